@@ -1,0 +1,25 @@
+# Compiler launcher and flags shared by every target.
+
+find_program(KV_CCACHE ccache)
+if(KV_CCACHE)
+  # Precompiled headers need these to be cacheable.
+  set(KV_LAUNCHER ${CMAKE_COMMAND} -E env
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${KV_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${KV_LAUNCHER})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${KV_LAUNCHER})
+endif()
+
+add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+
+
+if(KV_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+  # Sanitized builds are for tests: keep them quick to compile and still fast to run.
+  string(REPLACE "-O2" "-O1" CMAKE_CXX_FLAGS_RELWITHDEBINFO "${CMAKE_CXX_FLAGS_RELWITHDEBINFO}")
+  string(REPLACE "-O2" "-O1" CMAKE_C_FLAGS_RELWITHDEBINFO "${CMAKE_C_FLAGS_RELWITHDEBINFO}")
+endif()
+
+# Fail on undefined symbols in shared libraries instead of at load time.
+add_link_options($<$<NOT:$<BOOL:${KV_SANITIZE}>>:-Wl,--no-undefined>)

@@ -1,0 +1,77 @@
+# Build helpers shared by the deliverables, their tests and the benchmarks.
+
+set(KV_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
+set(KV_FIXTURES_DIR ${CMAKE_SOURCE_DIR}/../shared/fixtures/content)
+
+# Precompiled Qt headers for one target; GUI targets get the widget headers too.
+function(kv_use_pch target)
+  cmake_parse_arguments(ARG "GUI" "" "" ${ARGN})
+  if(ARG_GUI)
+    target_precompile_headers(${target} PRIVATE ${KV_PCH_DIR}/kvpch_gui.h)
+  else()
+    target_precompile_headers(${target} PRIVATE ${KV_PCH_DIR}/kvpch_core.h)
+  endif()
+endfunction()
+
+# The sources of a deliverable: every C++ file and form below the given folders.
+function(kv_collect_sources out)
+  set(result)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+         ${dir}/*.cpp ${dir}/*.c ${dir}/*.h ${dir}/*.ui ${dir}/*.qrc)
+    list(APPEND result ${found})
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# Copies a resource folder into the staged tree whenever a file in it changes.
+# EXCLUDE takes regular expressions of relative paths that stay behind.
+function(kv_stage_resources target src dst)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE ${src} ${src}/*)
+  foreach(pattern IN LISTS ARG_EXCLUDE)
+    list(FILTER files EXCLUDE REGEX "${pattern}")
+  endforeach()
+  set(outputs)
+  foreach(f IN LISTS files)
+    add_custom_command(OUTPUT ${dst}/${f}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${src}/${f} ${dst}/${f}
+      DEPENDS ${src}/${f} VERBATIM)
+    list(APPEND outputs ${dst}/${f})
+  endforeach()
+  add_custom_target(${target} ALL DEPENDS ${outputs})
+endfunction()
+
+# Every sub-folder of <dir> (except "support" and "data") that holds C++ files becomes one
+# GoogleTest executable named <prefix>_<folder>_tests. A CMakeLists.txt in such a folder is
+# included afterwards with KV_TEST_TARGET set, for extra targets the tests need.
+function(kv_add_test_areas dir prefix)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB areas LIST_DIRECTORIES true RELATIVE ${dir} ${dir}/*)
+  foreach(area IN LISTS areas)
+    if(NOT IS_DIRECTORY ${dir}/${area} OR area STREQUAL "support" OR area STREQUAL "data")
+      continue()
+    endif()
+    # Only the folder itself: sub-folders hold the sources of extra targets.
+    file(GLOB sources CONFIGURE_DEPENDS ${dir}/${area}/*.cpp ${dir}/${area}/*.h ${dir}/${area}/*.qrc)
+    if(NOT sources)
+      continue()
+    endif()
+    set(target ${prefix}_${area}_tests)
+    add_executable(${target} ${sources})
+    target_link_libraries(${target} PRIVATE kvtestsupport ${ARG_LIBS})
+    target_compile_definitions(${target} PRIVATE
+      KV_TEST_DATA_DIR="${dir}/data"
+      KV_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}/${area}")
+    kv_use_pch(${target} GUI)
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT 300
+                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0")
+    if(EXISTS ${dir}/${area}/CMakeLists.txt)
+      set(KV_TEST_TARGET ${target})
+      add_subdirectory(${dir}/${area} ${CMAKE_CURRENT_BINARY_DIR}/${area})
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,7 @@
+#include "object.h"
+
+namespace KV {
+
+Object::~Object() = default;
+
+} // namespace KV

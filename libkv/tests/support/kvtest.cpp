@@ -1,0 +1,25 @@
+#include "kvtest.h"
+
+#include <QFile>
+
+namespace KVTest {
+
+QString fixturePath(const QString& relative)
+{
+    return QStringLiteral(KV_FIXTURES_DIR "/") + relative;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QString homePath()
+{
+    return qEnvironmentVariable("HOME");
+}
+
+} // namespace KVTest

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Helpers for every test executable.
+namespace KVTest {
+
+// Absolute path of a file in the shared real-content fixtures.
+QString fixturePath(const QString& relative);
+
+// The whole content of a file, or an empty array when it cannot be read.
+QByteArray readFile(const QString& path);
+
+// The temporary folder that stands in for the user's home during this run
+// (HOME and XDG_CONFIG_HOME point into it).
+QString homePath();
+
+} // namespace KVTest

@@ -1,0 +1,31 @@
+// The main of every test executable: a private home folder, then a Qt application.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+// Qt's platform plug-ins keep a few objects until the process ends; leak reports would
+// only show those.
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+
+    // Tests never see the user's real settings.
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    QDir(home.path()).mkpath(QStringLiteral(".config"));
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
