@@ -1,0 +1,7 @@
+#include "basicdebugger.h"
+
+namespace KV {
+
+BasicDebugger::Breakpoint::~Breakpoint() = default;
+
+} // namespace KV
