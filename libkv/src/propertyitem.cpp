@@ -1,0 +1,7 @@
+#include "propertyitem.h"
+
+namespace KV {
+
+PropertyItem::~PropertyItem() = default;
+
+} // namespace KV
