@@ -1,0 +1,7 @@
+#include "jobstats.h"
+
+namespace KV {
+
+JobStats::~JobStats() = default;
+
+} // namespace KV

@@ -1,0 +1,7 @@
+#include "progressprovider.h"
+
+namespace KV {
+
+ProgressProvider::~ProgressProvider() = default;
+
+} // namespace KV

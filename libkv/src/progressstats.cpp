@@ -1,0 +1,7 @@
+#include "progressstats.h"
+
+namespace KV {
+
+ProgressStats::~ProgressStats() = default;
+
+} // namespace KV
