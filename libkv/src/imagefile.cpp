@@ -1,7 +1,10 @@
 #include "imagefile.h"
 
+#include "extensionmanager.h"
 #include "gifimage.h"
 #include "imageinfo.h"
+#include "imagereaderextension.h"
+#include "imagewriterextension.h"
 #include "pcx.h"
 
 #include <QDataStream>
@@ -81,6 +84,27 @@ bool saveOneFrameGIF(QIODevice* device, const QImage& source)
     return gif.save(device);
 }
 
+// The first image reader extension of the format that succeeds.
+bool readWithExtension(QIODevice* device, const char* format, QImage& image)
+{
+    for (Extension* extension : ExtensionManager::list(Extension::TypeImageReader)) {
+        auto* reader = dynamic_cast<ImageReaderExtension*>(extension);
+        if (reader && std::strcmp(reader->extension(), format) == 0 && reader->read(device, image))
+            return true;
+    }
+    return false;
+}
+
+bool writeWithExtension(QIODevice* device, const char* format, const QImage& image)
+{
+    for (Extension* extension : ExtensionManager::list(Extension::TypeImageWriter)) {
+        auto* writer = dynamic_cast<ImageWriterExtension*>(extension);
+        if (writer && std::strcmp(writer->extension(), format) == 0 && writer->write(image, device))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool loadImage(QIODevice* device, const char* format, QImage& image)
@@ -96,6 +120,8 @@ bool loadImage(QIODevice* device, const char* format, QImage& image)
         loadFirstGIFFrame(device, image);
     } else if (is(format, "PCX")) {
         loadPCX(image, device, nullptr);
+    } else {
+        readWithExtension(device, format, image);
     }
     return !image.isNull();
 }
@@ -110,7 +136,7 @@ bool saveImage(QIODevice* device, const char* format, const QImage& image)
         return saveOneFrameGIF(device, image);
     if (is(format, "PCX"))
         return savePCX(image, device);
-    return false;
+    return writeWithExtension(device, format, image);
 }
 
 const char* imageFileExtension(ImageExtensionType type)

@@ -1,6 +1,9 @@
+#include "extensionmanager.h"
 #include "gifimage.h"
 #include "imagefile.h"
 #include "imageinfo.h"
+#include "imagereaderextension.h"
+#include "imagewriterextension.h"
 #include "pcx.h"
 
 #include "imagetestutil.h"
@@ -123,10 +126,63 @@ TEST(ImageFile, RoundTripsEveryFormat)
     }
 }
 
-TEST(ImageFile, FormatNamesAreCaseSensitive)
+namespace {
+
+// Reads and writes "TXT" images as one text line "width height"; a failing twin comes first
+// (its key is another character array, or the manager would not file it).
+const char failingKey[] = "TXT";
+const char workingKey[] = "TXT";
+
+class TextImageReader : public KV::ImageReaderExtension
 {
-    QByteArray png = save("PNG", randomSprite(4, 4, 256, 1));
-    EXPECT_TRUE(load("png", png).isNull());
+public:
+    explicit TextImageReader(bool works) : m_works(works) {}
+    void release() override {}
+    const char* extension() const override { return m_works ? workingKey : failingKey; }
+    const char* extensionName() const override { return "Text image"; }
+    bool read(QIODevice* device, QImage& image) override
+    {
+        if (!m_works)
+            return false;
+        const QList<QByteArray> parts = device->readLine().trimmed().split(' ');
+        if (parts.size() != 2)
+            return false;
+        image = QImage(parts[0].toInt(), parts[1].toInt(), QImage::Format_RGB32);
+        return true;
+    }
+
+private:
+    bool m_works;
+};
+
+class TextImageWriter : public KV::ImageWriterExtension
+{
+public:
+    void release() override {}
+    const char* extension() const override { return "TXT"; }
+    const char* extensionName() const override { return "Text image"; }
+    bool write(const QImage& image, QIODevice* device) override
+    {
+        return device->write(QByteArray::number(image.width()) + ' ' + QByteArray::number(image.height())) > 0;
+    }
+};
+
+} // namespace
+
+TEST(ImageFile, OtherFormatsGoToTheExtensions)
+{
+    static TextImageReader failing(false);
+    static TextImageReader reader(true);
+    static TextImageWriter writer;
+    KV::ExtensionManager::add(&failing);
+    KV::ExtensionManager::add(&reader);
+    KV::ExtensionManager::add(&writer);
+    const QByteArray text = save("TXT", QImage(7, 3, QImage::Format_RGB32));
+    EXPECT_EQ(text, "7 3");
+    EXPECT_EQ(load("TXT", text).size(), QSize(7, 3));
+    // Names are compared case-sensitively: "txt" and "png" are no known format.
+    EXPECT_TRUE(load("txt", text).isNull());
+    EXPECT_TRUE(load("png", save("PNG", randomSprite(4, 4, 256, 1))).isNull());
     QByteArray out;
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
