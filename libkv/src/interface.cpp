@@ -1,5 +1,6 @@
 #include "interface.h"
 
+#include "control.h"
 #include "itemsdialog.h"
 
 #include <atomic>
@@ -34,6 +35,13 @@ ItemsDialog* Interface::itemsDialog(QWidget* parent, const char* iconName, const
                                     QAbstractItemModel* model, int currentRow) const
 {
     return new ItemsDialog(parent, iconName, title, model, currentRow);
+}
+
+QWidget* Interface::actionControl(const QString& name, QAction* action, Menu* menu)
+{
+    if (menu && action)
+        menu->addAction(action);
+    return control(name, Control::actionButton(action));
 }
 
 } // namespace KV

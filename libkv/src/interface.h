@@ -108,6 +108,9 @@ public:
     virtual QWidget* control(const QString& name, const Control& declaration) = 0;
     // Ignored for an unknown or untranslatable control.
     virtual void changeControlTranslation(const QString& name, const int* textIds) = 0;
+    // Adds `action` to `menu` (when both are given) and registers a tool-button control
+    // showing it.
+    virtual QWidget* actionControl(const QString& name, QAction* action, Menu* menu);
 
     // The menu bar's menu with this object name, created when there is none.
     virtual Menu* menu(const char* name) = 0;

@@ -2,6 +2,7 @@
 
 #include "messageicon.h"
 #include "messages.h"
+#include "projectfile.h"
 
 #include <QIcon>
 
@@ -106,6 +107,8 @@ QVariant MessageList::data(const QModelIndex& index, int role) const
     switch (index.column()) {
     case 0:
         return message.text;
+    case 1:
+        return source->file() ? source->file()->displayName() : QString();
     case 2:
         return qulonglong(message.line) + 1;
     default:
