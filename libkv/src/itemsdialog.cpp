@@ -60,8 +60,17 @@ ItemsDialog::~ItemsDialog() = default;
 
 QModelIndexList ItemsDialog::selected() const
 {
+    // The list view shows column 0 only, so a row counts as selected through that column
+    // (selectedRows() would ask for every column of the model).
     QItemSelectionModel* selection = m_list->selectionModel();
-    return selection ? selection->selectedRows(0) : QModelIndexList();
+    if (!selection)
+        return {};
+    QModelIndexList rows;
+    for (const QModelIndex& index : selection->selectedIndexes()) {
+        if (index.column() == 0)
+            rows.append(index);
+    }
+    return rows;
 }
 
 void ItemsDialog::release()

@@ -1,0 +1,166 @@
+#include "object.h"
+#include "progressivedeleter.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <vector>
+
+using KV::ProgressiveDeleter;
+
+namespace {
+
+// Logs its id when deleted.
+class Tracked : public ProgressiveDeleter::Object
+{
+public:
+    Tracked(int id, std::vector<int>& log) : m_id(id), m_log(log) {}
+    ~Tracked() override { m_log.push_back(m_id); }
+
+private:
+    int m_id;
+    std::vector<int>& m_log;
+};
+
+class Released : public KV::Object
+{
+public:
+    explicit Released(int& releases) : m_releases(releases) {}
+    void release() override { ++m_releases; }
+
+private:
+    int& m_releases;
+};
+
+struct Deleter : ::testing::Test
+{
+    // Nothing a test queued survives it.
+    ~Deleter() override { ProgressiveDeleter::deleteAll(); }
+
+    // Runs the event loop until `count` objects are logged or `limit` ms pass, and keeps
+    // the time of each deletion.
+    void runUntilDeleted(size_t count, int limit = 2000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        size_t seen = log.size();
+        while (log.size() < count && timer.elapsed() < limit) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            for (; seen < log.size(); ++seen)
+                times.push_back(timer.nsecsElapsed());
+        }
+    }
+
+    std::vector<int> log;
+    std::vector<qint64> times;
+};
+
+} // namespace
+
+TEST_F(Deleter, DeletesOneObjectPerTickInOrder)
+{
+    for (int id = 0; id < 3; ++id)
+        ProgressiveDeleter::enqueue(new Tracked(id, log));
+    EXPECT_TRUE(log.empty()); // nothing before the event loop runs
+    runUntilDeleted(3);
+    ASSERT_EQ(log, (std::vector<int>{0, 1, 2}));
+    ASSERT_EQ(times.size(), 3u);
+    // 10 ms ticks; Qt may fire a coarse timer up to 5% early.
+    for (size_t i = 1; i < times.size(); ++i)
+        EXPECT_GE(times[i] - times[i - 1], 9'000'000) << i;
+}
+
+TEST_F(Deleter, EntriesGoBeforeTheDataTheyWaitOn)
+{
+    auto* archive = new Tracked(100, log);
+    for (int id = 0; id < 3; ++id)
+        ProgressiveDeleter::enqueue(new Tracked(id, log), archive);
+    ProgressiveDeleter::enqueue(archive);
+    runUntilDeleted(4);
+    EXPECT_EQ(log, (std::vector<int>{0, 1, 2, 100}));
+}
+
+TEST_F(Deleter, AnObjectStillWaitedOnIsPassedOver)
+{
+    // The archive comes to the front first; each tick deletes the next deletable entry
+    // and moves the archive to the back.
+    auto* archive = new Tracked(100, log);
+    ProgressiveDeleter::enqueue(archive);
+    ProgressiveDeleter::enqueue(new Tracked(0, log), archive);
+    ProgressiveDeleter::enqueue(new Tracked(1, log), archive);
+    runUntilDeleted(1);
+    EXPECT_EQ(log, std::vector<int>{0});
+    runUntilDeleted(3);
+    EXPECT_EQ(log, (std::vector<int>{0, 1, 100}));
+}
+
+TEST_F(Deleter, DeleteAllDeletesEverythingNowInOrder)
+{
+    auto* archive = new Tracked(100, log);
+    ProgressiveDeleter::enqueue(archive);
+    for (int id = 0; id < 3; ++id)
+        ProgressiveDeleter::enqueue(new Tracked(id, log), archive);
+    ProgressiveDeleter::deleteAll();
+    EXPECT_EQ(log, (std::vector<int>{0, 1, 2, 100}));
+    // The stopped deleter has nothing left for later ticks.
+    runUntilDeleted(5, 50);
+    EXPECT_EQ(log.size(), 4u);
+}
+
+TEST_F(Deleter, PassingOverALongChainDoesNotRecurse)
+{
+    // Each object must outlive the next: the first tick passes over all but the last,
+    // which a recursive pass could not survive.
+    constexpr int count = 200000;
+    auto* previous = new Tracked(0, log);
+    ProgressiveDeleter::enqueue(previous);
+    for (int id = 1; id < count; ++id) {
+        auto* next = new Tracked(id, log);
+        ProgressiveDeleter::enqueue(next, previous);
+        previous = next;
+    }
+    runUntilDeleted(1);
+    ASSERT_EQ(log, std::vector<int>{count - 1});
+    ProgressiveDeleter::deleteAll();
+    ASSERT_EQ(log.size(), size_t(count));
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(log[size_t(i)], count - 1 - i);
+}
+
+TEST_F(Deleter, CoreObjectsAreReleasedNotDeleted)
+{
+    int releases = 0;
+    Released object(releases);
+    ProgressiveDeleter::enqueue(&object);
+    ProgressiveDeleter::deleteAll();
+    EXPECT_EQ(releases, 1);
+}
+
+TEST_F(Deleter, BadInputIsIgnored)
+{
+    ProgressiveDeleter::enqueue(static_cast<ProgressiveDeleter::Object*>(nullptr));
+    ProgressiveDeleter::enqueue(static_cast<KV::Object*>(nullptr));
+    auto* twice = new Tracked(1, log);
+    ProgressiveDeleter::enqueue(twice);
+    ProgressiveDeleter::enqueue(twice);
+    auto* self = new Tracked(2, log);
+    ProgressiveDeleter::enqueue(self, self);
+    ProgressiveDeleter::deleteAll();
+    EXPECT_EQ(log, (std::vector<int>{1, 2}));
+}
+
+TEST_F(Deleter, ACycleIsBrokenInsteadOfKeptForever)
+{
+    // a and b wait on each other; c waits on a.
+    auto* a = new Tracked(1, log);
+    auto* b = new Tracked(2, log);
+    auto* c = new Tracked(3, log);
+    ProgressiveDeleter::enqueue(a, b);
+    ProgressiveDeleter::enqueue(b, a);
+    ProgressiveDeleter::enqueue(c, a);
+    runUntilDeleted(3);
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log.front(), 3); // c has nothing waiting on it
+}
