@@ -79,7 +79,8 @@ Message MessageList::messageAt(int row, const Messages*& source) const
 
 int MessageList::count(Message::Type type) const
 {
-    return int(m_counts[qBound(0, int(type), 3)]);
+    const int slot = int(type);
+    return slot >= 0 && slot <= 3 ? int(m_counts[slot]) : 0;
 }
 
 int MessageList::rowCount(const QModelIndex& parent) const

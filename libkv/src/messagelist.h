@@ -33,7 +33,7 @@ public:
     // does not exist gives the empty message and leaves `source` unchanged.
     Message messageAt(int row, const Messages*& source) const;
 
-    // Counters of the last update.
+    // Counters of the last update; All gives the number of rows shown, an unknown type 0.
     int count(Message::Type type) const;
     Project* project() const { return m_project; }
 

@@ -49,6 +49,8 @@ TEST_F(TwoSources, CountsAndRowsFollowRegistrationOrder)
     EXPECT_EQ(table.count(Message::Error), 2);
     EXPECT_EQ(table.count(Message::Warning), 1);
     EXPECT_EQ(table.count(Message::Information), 1);
+    EXPECT_EQ(table.count(Message::All), 4);
+    EXPECT_EQ(table.count(Message::Type(9)), 0);
     ASSERT_EQ(table.rowCount(), 4);
     EXPECT_EQ(table.columnCount(), 3);
 
