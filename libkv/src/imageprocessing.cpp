@@ -40,9 +40,21 @@ QImage backToFormat(const QImage& result, QImage::Format format)
     return result.isNull() || result.format() == format ? result : result.convertToFormat(format);
 }
 
-// A new image of the size and format with the colour table of `like`.
+// Results are refused above 2 GiB of pixels: with memory overcommitted an allocation that
+// large rarely fails at once, it fails later when the pages are touched.
+constexpr std::size_t maxImageBytes = std::size_t(std::numeric_limits<int>::max());
+
+bool allocatable(std::size_t width, std::size_t height, std::size_t bytesPerPixel)
+{
+    return width > 0 && height > 0 && width <= maxImageBytes / bytesPerPixel / height;
+}
+
+// A new image of the size and format with the colour table of `like`; null when it cannot
+// be held.
 QImage newImageLike(const QImage& like, int width, int height)
 {
+    if (width <= 0 || height <= 0 || !allocatable(std::size_t(width), std::size_t(height), std::size_t(like.depth() / 8)))
+        return QImage();
     QImage image(width, height, like.format());
     if (!image.isNull() && isIndexed(like))
         image.setColorTable(like.colorTable());
@@ -146,9 +158,12 @@ float scaleFactor(const QImage& image, QSize size)
     return std::max(float(size.width()) / float(image.width()), float(size.height()) / float(image.height()));
 }
 
+// A source and a target size that a resize can work with: not empty, and a 32-bit image of
+// the target size can be held.
 bool usable(const QImage& image, QSize size)
 {
-    return !image.isNull() && size.width() > 0 && size.height() > 0;
+    return !image.isNull() && size.width() > 0 && size.height() > 0 &&
+           allocatable(std::size_t(size.width()), std::size_t(size.height()), 4);
 }
 
 QImage finish(const QImage& enlarged, QSize size, RGBA (&palette)[256], ImageResizeFilter final)
@@ -486,13 +501,10 @@ QImage resizeImageHQxX(QImage image, QSize size, RGBA (&palette)[256], ImageResi
     const float f = scaleFactor(image, size);
     const unsigned k = f > 3.0f ? 4 : f > 2.0f ? 3 : 2;
     const std::size_t w = std::size_t(image.width()), h = std::size_t(image.height());
-    // Refuse what cannot be held: the enlarged image must fit a QImage (32-bit line
-    // lengths) and its buffer must be allocatable.
-    if (k * w > std::size_t(std::numeric_limits<int>::max() / 4) || k * h > std::size_t(std::numeric_limits<int>::max()))
+    // Refuse what cannot be held, before anything is allocated.
+    if (!allocatable(k * w, k * h, 4))
         return QImage();
     const std::size_t words = k * w * k * h;
-    if (words / (k * w) != k * h || words > std::numeric_limits<std::size_t>::max() / 4)
-        return QImage();
 
     QImage work = image;
     if (isIndexed(work))

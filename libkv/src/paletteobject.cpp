@@ -1,9 +1,14 @@
 #include "paletteobject.h"
 
+#include "extensionmanager.h"
+#include "imagefile.h"
 #include "palettefiles.h"
+#include "palettereaderextension.h"
+#include "palettewriterextension.h"
 
 #include <QColor>
 #include <QIODevice>
+#include <QImage>
 
 #include <algorithm>
 #include <cstring>
@@ -89,6 +94,27 @@ void applyTo(RGBA& c, RGBPaletteEffect effect)
     }
 }
 
+// The colour table of an 8-bit indexed image; other images are no palette.
+bool readImageColours(QIODevice* device, const char* format, RGBA (&table)[256])
+{
+    QImage image;
+    if (!loadImage(device, format, image) || image.format() != QImage::Format_Indexed8)
+        return false;
+    const QVector<QRgb> colours = image.colorTable();
+    for (int i = 0; i < colours.size() && i < 256; ++i)
+        table[i] = RGBA(colours[i]);
+    return true;
+}
+
+// The first palette-reader extension of the format that reads the device.
+bool readByExtension(QIODevice* device, const char* format, RGBA (&table)[256])
+{
+    for (Extension* e : ExtensionManager::list(Extension::TypePaletteReader))
+        if (qstrcmp(e->extension(), format) == 0 && static_cast<PaletteReaderExtension*>(e)->read(device, table))
+            return true;
+    return false;
+}
+
 // The index of the next selected entry from i in direction dir, or -1 / 256 when none.
 int nextSelected(const bool* mask, int i, int dir)
 {
@@ -108,7 +134,9 @@ bool PaletteObject::fromFile(QIODevice* device, const char* format)
     RGBA table[256];
     const QByteArray name(format);
     bool ok = false;
-    if (name == "ACT") {
+    if (name == "PNG" || name == "PCX" || name == "BMP" || name == "GIF") {
+        ok = readImageColours(device, format, table);
+    } else if (name == "ACT") {
         ok = loadACT(device, table);
     } else if (name == "ACO") {
         ok = loadACO(device, table);
@@ -123,6 +151,8 @@ bool PaletteObject::fromFile(QIODevice* device, const char* format)
             ok = loadASE(device, table);
         else if (magic == "ROWS")
             ok = loadPainter(device, table);
+        else
+            ok = readByExtension(device, format, table);
     }
     if (!ok)
         return false;
@@ -147,6 +177,9 @@ bool PaletteObject::toFile(QIODevice* device, const char* format) const
         }
         return device->write(bytes, sizeof bytes) == qint64(sizeof bytes);
     }
+    for (Extension* e : ExtensionManager::list(Extension::TypePaletteWriter))
+        if (qstrcmp(e->extension(), format) == 0 && static_cast<PaletteWriterExtension*>(e)->write(m_palette, device))
+            return true;
     return false;
 }
 

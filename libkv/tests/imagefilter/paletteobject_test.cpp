@@ -1,5 +1,10 @@
 #include "paletteobject.h"
 
+#include "extensionmanager.h"
+#include "imagefile.h"
+#include "palettereaderextension.h"
+#include "palettewriterextension.h"
+
 #include "kvtest.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +12,7 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QDir>
+#include <QImage>
 #include <QSignalSpy>
 
 #include <algorithm>
@@ -491,4 +497,115 @@ TEST(PaletteObject, AddRgbAndHueSaturation)
     EXPECT_EQ(p.colours[2].green, p.colours[2].blue);
     EXPECT_NEAR(p.colours[2].red, 128, 1);
     EXPECT_EQ(p.colours[1].alpha, 30);
+}
+
+namespace {
+
+// A palette format "XPL": the bytes "XPL" then red, green, blue of entry 1; the writer
+// refuses when told to.
+class XplReader : public KV::PaletteReaderExtension
+{
+public:
+    void release() override {}
+    const char* extension() const override { return "XPL"; }
+    const char* extensionName() const override { return "Test palette"; }
+    bool read(QIODevice* device, RGBA (&colors)[256]) override
+    {
+        const QByteArray bytes = device->readAll();
+        if (!bytes.startsWith("XPL") || bytes.size() < 6)
+            return false;
+        colors[1] = rgb(uchar(bytes[3]), uchar(bytes[4]), uchar(bytes[5]));
+        return true;
+    }
+};
+
+class XplWriter : public KV::PaletteWriterExtension
+{
+public:
+    bool refuse = false;
+    void release() override {}
+    const char* extension() const override { return "XPL"; }
+    const char* extensionName() const override { return "Test palette"; }
+    bool write(const RGBA* colors, QIODevice* device) override
+    {
+        if (refuse)
+            return false;
+        const char bytes[] = {'X', 'P', 'L', char(colors[1].red), char(colors[1].green), char(colors[1].blue)};
+        return device->write(bytes, sizeof bytes) == qint64(sizeof bytes);
+    }
+};
+
+// Registers for one test and takes itself out again.
+template <typename T>
+struct Registered
+{
+    T extension;
+    Registered() { KV::ExtensionManager::add(&extension); }
+    ~Registered() { KV::ExtensionManager::list(extension.type()).removeAll(&extension); }
+};
+
+} // namespace
+
+TEST(PaletteFiles, OtherFormatsGoToTheExtensions)
+{
+    Palette p;
+    EXPECT_FALSE(p.load("XPL\x01\x02\x03", "XPL"));
+    bool ok = true;
+    p.save("XPL", &ok);
+    EXPECT_FALSE(ok);
+
+    Registered<XplReader> reader;
+    Registered<XplWriter> writer;
+    p.colours[1] = rgb(10, 20, 30);
+    const QByteArray bytes = p.save("XPL", &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(bytes, QByteArray("XPL\x0a\x14\x1e"));
+
+    Palette back;
+    ASSERT_TRUE(back.load(bytes, "XPL"));
+    // The reader starts from transparent black and entry 0 ends transparent.
+    EXPECT_EQ(back.colours[1], rgb(10, 20, 30));
+    EXPECT_EQ(back.colours[2], rgb(0, 0, 0, 0));
+    EXPECT_EQ(back.colours[0].alpha, 0);
+    // Only the extension of the asked format is used.
+    EXPECT_FALSE(back.load(bytes, "XPM"));
+
+    writer.extension.refuse = true;
+    p.save("XPL", &ok);
+    EXPECT_FALSE(ok);
+}
+
+TEST(PaletteFiles, ImageColourTables)
+{
+    Palette shadow;
+    ASSERT_TRUE(shadow.load(KVTest::readFile(KVTest::fixturePath("data/3S/shadow.png")), "PNG"));
+    EXPECT_EQ(shadow.colours[0], rgb(0, 0, 0, 0));
+    EXPECT_EQ(shadow.colours[1], rgb(128, 0, 0));
+    EXPECT_EQ(shadow.colours[2], rgb(0, 128, 0));
+    EXPECT_EQ(shadow.colours[3], rgb(128, 128, 0));
+
+    QImage image(4, 2, QImage::Format_Indexed8);
+    QVector<QRgb> table;
+    for (int i = 0; i < 16; ++i)
+        table << qRgb(10 * i, 255 - 10 * i, 7 * i);
+    image.setColorTable(table);
+    image.fill(3);
+    for (const char* format : {"PNG", "BMP", "GIF", "PCX"}) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(KV::saveImage(&buffer, format, image)) << format;
+        Palette p;
+        ASSERT_TRUE(p.load(bytes, format)) << format;
+        EXPECT_EQ(p.colours[0], rgb(0, 255, 0, 0)) << format;
+        for (int i = 1; i < 16; ++i)
+            EXPECT_EQ(p.colours[i], RGBA(table[i])) << format << " " << i;
+    }
+
+    QByteArray truecolour;
+    QBuffer buffer(&truecolour);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QImage(4, 4, QImage::Format_ARGB32).save(&buffer, "PNG"));
+    Palette p;
+    EXPECT_FALSE(p.load(truecolour, "PNG"));
 }
