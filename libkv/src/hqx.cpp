@@ -220,7 +220,7 @@ constexpr Mix resolve(const RoleMix& m, int corner)
     return out;
 }
 
-template <unsigned N, std::size_t Count>
+template <std::size_t Count>
 constexpr const Emit* findEmit(const Emit (&rules)[Count], Shape shape, unsigned row, unsigned column)
 {
     for (const Emit& e : rules)
@@ -262,8 +262,8 @@ constexpr Table<N> buildTable(const Emit (&rules)[Count])
             const Outcome o = cornerOutcome(pattern, corner);
             for (unsigned i = 0; i < half; ++i) {
                 for (unsigned j = 0; j < half; ++j) {
-                    const Emit* d = findEmit<N>(rules, o.ifDiff, i, j);
-                    const Emit* s = findEmit<N>(rules, o.ifSimilar, i, j);
+                    const Emit* d = findEmit(rules, o.ifDiff, i, j);
+                    const Emit* s = findEmit(rules, o.ifSimilar, i, j);
                     if (!d && !s)
                         continue;
                     const unsigned row = corner & 2 ? N - 1 - i : i;

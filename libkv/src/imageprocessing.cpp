@@ -451,6 +451,13 @@ QImage resizeImage(QImage image, QSize size, RGBA (&palette)[256], ImageResizeFi
 template <typename Pixel>
 QImage resizeImageEPX2(QImage image)
 {
+    // The pixel unit must match the image's: 32-bit units take other formats through ARGB32,
+    // index bytes only 8-bit images.
+    if (image.depth() != int(8 * sizeof(Pixel))) {
+        if (sizeof(Pixel) != 4 || image.isNull())
+            return QImage();
+        return backToFormat(resizeImageEPX2<Pixel>(image.convertToFormat(QImage::Format_ARGB32)), image.format());
+    }
     const int w = image.width(), h = image.height();
     QImage out = newImageLike(image, 2 * w, 2 * h);
     if (out.isNull())

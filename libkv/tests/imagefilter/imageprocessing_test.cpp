@@ -259,6 +259,16 @@ TEST(ImageProcessing, Epx)
     EXPECT_EQ(tripled.pixelIndex(4, 3), 1);
     EXPECT_EQ(tripled.pixelIndex(4, 4), 1);
 
+    // Pixel units that do not fit the image: 24-bit pixels go through 32 bits, index bytes
+    // take only 8-bit images.
+    QImage rgb888 = filled(3, 3, QImage::Format_RGB888, 0xff000000u);
+    rgb888.setPixel(1, 1, 0xffffffffu);
+    const QImage doubled888 = KV::resizeImageEPX2<unsigned int>(rgb888);
+    EXPECT_EQ(doubled888.format(), QImage::Format_RGB888);
+    EXPECT_EQ(doubled888.size(), QSize(6, 6));
+    EXPECT_EQ(doubled888.pixel(2, 2), 0xffffffffu);
+    EXPECT_TRUE(KV::resizeImageEPX2<unsigned char>(rgb888).isNull());
+
     const QImage half = KV::resizeImage(filled(2, 2, QImage::Format_RGB32, 0xff123456u), QSize(5, 5), p.colours,
                                         KV::ResizeEPXBilinear);
     EXPECT_EQ(half.size(), QSize(5, 5));
