@@ -214,7 +214,8 @@ bool GIFImage::save(QIODevice* device) const
     const SubImage& first = frames.first();
     const int tableSize = palette.isEmpty() ? first.palette.size() : palette.size();
     const int resolution = first.image.depth() == 1 ? 1 : GifBitSize(std::min(tableSize, 256));
-    const int background = frames.size() == 1 ? std::max<int>(first.transparent, 0) : 0;
+    const bool indexTransparent = first.transparent >= 0 && first.transparent <= 255;
+    const int background = frames.size() == 1 && indexTransparent ? first.transparent : 0;
     ColorMapObject* map = makeColorMap(palette);
     bool ok = EGifPutScreenDesc(gif, width, height, resolution, background, map) == GIF_OK;
     GifFreeMapObject(map);
