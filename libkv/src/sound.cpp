@@ -1,0 +1,12 @@
+#include "sound.h"
+
+#include <QStringList>
+
+namespace KV {
+
+QStringList Sound::propertyNames() const
+{
+    return {QStringLiteral("Identifier")};
+}
+
+} // namespace KV
