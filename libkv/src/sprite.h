@@ -8,7 +8,7 @@
 
 namespace KV {
 
-class ImageInfo;
+struct ImageInfo;
 class Palette;
 class Sprites;
 class Texture;
