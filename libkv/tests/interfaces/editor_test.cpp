@@ -1,0 +1,127 @@
+#include "extraeditor.h"
+#include "fileeditor.h"
+#include "workspace.h"
+
+#include "messageboxcloser.h"
+#include "testinterface.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+namespace {
+
+// A file with a modified flag and capabilities of its choosing.
+class FlagFile : public KV::ProjectFile
+{
+public:
+    FlagFile(bool modified, unsigned capabilities) : m_modified(modified), m_capabilities(capabilities) {}
+
+    bool isModified() const override { return m_modified; }
+    unsigned capabilities() const override { return m_capabilities; }
+    bool isEmpty() const override { return true; }
+    QList<SearchResult> search(const KV::RegExp&, unsigned) const override { return {}; }
+    void replace(const QList<SearchResult>&, const QString&) override {}
+    void deleteThis() override { delete this; }
+    KV::Messages* fileMessages() const override { return nullptr; }
+    void undo() override { ++undos; }
+
+    int undos = 0;
+
+private:
+    bool m_modified;
+    unsigned m_capabilities;
+};
+
+class TestEditor : public KV::FileEditor
+{
+public:
+    QAction* action() const override { return nullptr; }
+    const char* name() const override { return "tests"; }
+    unsigned areas() const override { return EditorPanel | ExtraToolBar; }
+    void retranslate() override {}
+    QList<KV::ProjectFile::SearchResult> find(const KV::RegExp&, unsigned) override { return {}; }
+    void replace(const QList<KV::ProjectFile::SearchResult>&, const QString&) override {}
+    int canEditFileType() const override { return 3; }
+    void cut() override {}
+    void copy() override {}
+    void paste() override {}
+    void release() override { delete this; }
+};
+
+TEST(FileEditor, StartsWithoutAFile)
+{
+    TestInterface::instance();
+    TestEditor editor;
+    EXPECT_EQ(editor.interface(), KV::Interface::instance());
+    EXPECT_FALSE(editor.isActive());
+    EXPECT_EQ(editor.currentFile(), nullptr);
+    EXPECT_FALSE(editor.isModified());
+    EXPECT_TRUE(editor.canSwitchOut());
+    editor.undo();
+    editor.activate();
+    EXPECT_TRUE(editor.isActive());
+    editor.deactivate();
+    EXPECT_FALSE(editor.isActive());
+}
+
+TEST(FileEditor, DiscardsWithoutAskingWhenNothingIsLost)
+{
+    TestEditor editor;
+    MessageBoxCloser closer;
+    FlagFile clean(false, 0);
+    FlagFile shared(true, KV::ProjectFile::SharedContent);
+    EXPECT_TRUE(editor.canDiscard(static_cast<const KV::ProjectFile*>(nullptr)));
+    EXPECT_TRUE(editor.canDiscard(&clean));
+    EXPECT_TRUE(editor.canDiscard(&shared));
+    EXPECT_TRUE(closer.texts.isEmpty());
+}
+
+TEST(FileEditor, AsksBeforeDroppingChanges)
+{
+    TestEditor editor;
+    MessageBoxCloser closer; // answers No
+    FlagFile modified(true, 0);
+    EXPECT_FALSE(editor.canDiscard(&modified));
+    ASSERT_EQ(closer.titles.size(), 1);
+    EXPECT_EQ(closer.titles.at(0), QStringLiteral("Discard changes?"));
+    EXPECT_EQ(closer.texts.at(0), QStringLiteral("Do you want to discard the changes made in tests?"));
+}
+
+TEST(FileEditor, CurrentFileDrivesModifiedAndUndo)
+{
+    TestEditor editor;
+    FlagFile file(true, 0);
+    QSignalSpy modified(&editor, &KV::FileEditor::modified);
+    editor.setCurrentFile(&file);
+    EXPECT_TRUE(editor.isModified());
+    editor.undo();
+    EXPECT_EQ(file.undos, 1);
+    editor.contentsChanged();
+    EXPECT_EQ(modified.size(), 1);
+    // Without a current project there is nothing to ask about.
+    EXPECT_TRUE(editor.canDiscard(static_cast<const KV::Project*>(nullptr)));
+}
+
+class TestExtraEditor : public KV::ExtraEditor
+{
+public:
+    const char* name() const override { return "organizer"; }
+    QString displayName() const override { return QStringLiteral("Organizer"); }
+    bool isModified() const override { return false; }
+    void release() override {}
+};
+
+TEST(ExtraEditor, ActiveFlagFollowsActivation)
+{
+    TestExtraEditor editor;
+    QSignalSpy modified(&editor, &KV::ExtraEditor::modified);
+    editor.activate();
+    EXPECT_TRUE(editor.isActive());
+    editor.deactivate();
+    EXPECT_FALSE(editor.isActive());
+    editor.contentsChanged();
+    EXPECT_EQ(modified.size(), 1);
+}
+
+} // namespace
