@@ -1,4 +1,5 @@
 #include "control.h"
+#include "translator.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,13 @@
 #include <QMenu>
 
 namespace {
+
+class NoTexts : public KV::Translator
+{
+public:
+    QString trText(unsigned) const override { return QString(); }
+    QString trToolTip(unsigned) const override { return QString(); }
+};
 
 TEST(ControlDeclaration, ActionRecords)
 {
@@ -104,7 +112,8 @@ TEST(ControlDeclaration, ExtensionsBySize)
 
 TEST(ControlDeclaration, TextRecordsOfTranslatableTypes)
 {
-    const KV::Translator* table = reinterpret_cast<const KV::Translator*>(0x1000);
+    const NoTexts texts;
+    const KV::Translator* table = &texts;
     for (KV::Control::Type type : {KV::Control::Button, KV::Control::Label, KV::Control::CheckBox,
                                    KV::Control::GroupBox, KV::Control::Section, KV::Control::ComboBox}) {
         SCOPED_TRACE(int(type));
@@ -120,10 +129,12 @@ TEST(ControlDeclaration, TextRecordsOfTranslatableTypes)
 TEST(ControlDeclaration, ComboBoxWithItems)
 {
     static const int ids[] = {5, 6, -1};
-    const auto record = KV::WidgetControl::ComboBox::make(KV::WidgetControl::make(KV::Control::ComboBox), nullptr,
+    const NoTexts texts;
+    const auto record = KV::WidgetControl::ComboBox::make(KV::WidgetControl::make(KV::Control::ComboBox), &texts,
                                                           ids, true, "^\\w*$");
     EXPECT_EQ(record.size, 88);
     ASSERT_NE(record.comboBox(), nullptr);
+    EXPECT_EQ(record.comboBox()->translator, &texts);
     EXPECT_EQ(record.comboBox()->itemTextIds, ids);
     EXPECT_TRUE(record.comboBox()->editable);
     EXPECT_STREQ(record.comboBox()->validator, "^\\w*$");

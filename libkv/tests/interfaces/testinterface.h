@@ -6,9 +6,9 @@
 #include <QMap>
 #include <QTextCharFormat>
 
-// An application interface for tests: folders and options of its own, nothing else.
-// Published as the global interface for as long as it lives... the global pointer is
-// never cleared, so one instance serves the whole test program.
+// An application interface for tests: folders, options and the two error texts of its
+// own, nothing else. The global interface is never cleared, so one instance, published on
+// first use, serves the whole test program.
 class TestInterface : public KV::Interface
 {
 public:
