@@ -181,3 +181,25 @@ TEST(HqxFilter, DestinationPitchPlacesBlockRows)
     const std::vector<Word> expected = {r, r, 0, 0, r, r, r, r, 0, 0, r, r, 0, 0, 0, 0};
     EXPECT_EQ(out, expected);
 }
+
+TEST(HqxFilter, ThinDiagonalStaysConnected)
+{
+    // A one-pixel line from bottom-left to top-right: the centre keeps its colour towards
+    // the line's neighbours and is rounded off towards the open sides.
+    const Word white = 0xffffffffu, black = 0xff000000u;
+    const Scale& s = scales[2];
+    const std::vector<Word> block =
+        centreBlock(s, {white, white, black, white, black, white, black, white, white});
+    auto cell = [&](unsigned row, unsigned column) { return block[row * 4 + column]; };
+    EXPECT_EQ(cell(0, 3), 0xff3e3f3eu); // 6:1:1 towards the two white sides
+    EXPECT_EQ(cell(3, 0), 0xff3e3f3eu);
+    EXPECT_EQ(cell(0, 0), 0xff7c7e7cu); // 2:1:1, the open corner
+    EXPECT_EQ(cell(3, 3), 0xff7c7e7cu);
+    EXPECT_EQ(cell(1, 2), black);
+    EXPECT_EQ(cell(2, 1), black);
+
+    // The white pixel beside the line fills its corner at the line.
+    const std::vector<Word> out = run(s, {white, white, black, white, black, white, black, white, white}, 3, 3);
+    EXPECT_EQ(at(out, s, 3, 7, 3), black);
+    EXPECT_EQ(at(out, s, 3, 4, 0), reduced(white));
+}
