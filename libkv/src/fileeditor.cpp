@@ -80,7 +80,7 @@ bool FileEditor::canSwitchOut() const
 
 bool FileEditor::canDiscard(const ProjectFile* file) const
 {
-    if (!file || (file->capabilities() & 1) || !file->isModified())
+    if (!file || (file->capabilities() & ProjectFile::SharedContent) || !file->isModified())
         return true;
     QWidget* parent = m_interface ? m_interface->mainWindow() : nullptr;
     return QMessageBox::question(parent, tr("Discard changes?"),
@@ -180,10 +180,12 @@ void FileEditor::save()
     ProjectFile* file = m_currentFile;
     if (!file || !file->isModified() || !file->canSave() || !m_interface)
         return;
+    ProgressProvider* provider = m_interface->progressProvider();
     ProgressStats* job =
-        m_interface->progressProvider()->create(tr("Saving") + QLatin1Char(' ') + file->displayName(), false);
-    const bool background = file->capabilities() & 4;
-    job->setMode(background ? ProgressStats::Background : ProgressStats::Modal);
+        provider ? provider->create(tr("Saving") + QLatin1Char(' ') + file->displayName(), false) : nullptr;
+    const bool background = file->capabilities() & ProjectFile::AsyncSave;
+    if (job)
+        job->setMode(background ? ProgressStats::Background : ProgressStats::Modal);
     Archive* archive = file->archive();
     const bool ok = archive && file->toFile(*archive, file->fileName(), background ? 2 : 0, job);
     if (ok)

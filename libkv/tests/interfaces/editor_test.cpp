@@ -17,6 +17,14 @@ class FlagFile : public KV::ProjectFile
 public:
     FlagFile(bool modified, unsigned capabilities) : m_modified(modified), m_capabilities(capabilities) {}
 
+    bool canSave() const override { return true; }
+    // Every write fails.
+    bool toFile(KV::Archive&, const QString&, unsigned, KV::JobStats*) override
+    {
+        ++writes;
+        return false;
+    }
+
     bool isModified() const override { return m_modified; }
     unsigned capabilities() const override { return m_capabilities; }
     bool isEmpty() const override { return true; }
@@ -27,6 +35,7 @@ public:
     void undo() override { ++undos; }
 
     int undos = 0;
+    int writes = 0;
 
 private:
     bool m_modified;
@@ -101,6 +110,28 @@ TEST(FileEditor, CurrentFileDrivesModifiedAndUndo)
     EXPECT_EQ(modified.size(), 1);
     // Without a current project there is nothing to ask about.
     EXPECT_TRUE(editor.canDiscard(static_cast<const KV::Project*>(nullptr)));
+}
+
+TEST(FileEditor, SavesOnlyModifiedFiles)
+{
+    TestEditor editor;
+    MessageBoxCloser closer;
+    FlagFile clean(false, 0);
+    editor.setCurrentFile(&clean);
+    editor.save();
+    EXPECT_EQ(clean.writes, 0);
+    EXPECT_TRUE(closer.titles.isEmpty());
+}
+
+TEST(FileEditor, FailedSaveTurnsIntoSaveAs)
+{
+    TestEditor editor;
+    MessageBoxCloser closer; // cancels the Save As dialog
+    FlagFile modified(true, 0);
+    editor.setCurrentFile(&modified);
+    editor.save();
+    EXPECT_EQ(modified.writes, 1);
+    EXPECT_EQ(closer.titles, QStringList{QStringLiteral("Save tests as...")});
 }
 
 class TestExtraEditor : public KV::ExtraEditor

@@ -3,8 +3,9 @@
 #include <QStringList>
 #include <QTimer>
 
-// Closes every modal message box while it lives and keeps the texts they showed, so
-// that failure paths can run without a user.
+// Answers No to every modal message box and cancels every other modal dialog while it
+// lives, keeping their titles and texts, so that questions and failure paths run without
+// a user.
 class MessageBoxCloser
 {
 public:
