@@ -4,6 +4,7 @@
 #include "filesystemarchive.h"
 #include "interface.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QCoreApplication>
 #include <QFile>
@@ -102,9 +103,19 @@ QString trEngine(const char* text)
     return QCoreApplication::translate("KV::Engine", text);
 }
 
+// A critical box; only a log line once the application object is gone (the engines are
+// destroyed, and their settings saved, after it).
+void showError(QWidget* parent, const QString& title, const QString& text)
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QMessageBox::critical(parent, title, text);
+    else
+        qWarning("%s: %s", qPrintable(title), qPrintable(text));
+}
+
 void showConfigurationError(const QString& text)
 {
-    QMessageBox::critical(nullptr, trEngine("Configuration error!"), text);
+    showError(nullptr, trEngine("Configuration error!"), text);
 }
 
 } // namespace
@@ -164,8 +175,8 @@ bool EnginePrivate::load()
         const Interface* interface = Interface::instance();
         const QString title = interface ? interface->trText(0) : trEngine("Error!");
         const QString text = interface ? interface->trText(1) : trEngine("XML error '%1' at line, %2, column %3");
-        QMessageBox::critical(interface ? interface->mainWindow() : nullptr, title,
-                              text.arg(reader.errorString()).arg(reader.lineNumber()).arg(reader.columnNumber()));
+        showError(interface ? interface->mainWindow() : nullptr, title,
+                  text.arg(reader.errorString()).arg(reader.lineNumber()).arg(reader.columnNumber()));
     }
     return !reader.hasError();
 }
