@@ -133,3 +133,24 @@ TEST(GIFImage, RefusesFramesItCannotWrite)
     EXPECT_FALSE(gif.save(&buffer));
     EXPECT_FALSE(KV::GIFImage().save(&buffer));
 }
+
+TEST(GIFImage, TwoColourFilesReadAsOneBit)
+{
+    KV::GIFImage gif = oneFrame(-1);
+    gif.palette.resize(2);
+    gif.frames[0].image = randomSprite(6, 3, 2, 4);
+    const KV::GIFImage back = read(write(gif));
+    EXPECT_EQ(back.frames[0].image.format(), QImage::Format_Mono);
+    for (int x = 0; x < 6; ++x)
+        EXPECT_EQ(back.frames[0].image.pixelIndex(x, 1), gif.frames[0].image.pixelIndex(x, 1));
+}
+
+TEST(GIFImage, ColourResolutionDoesNotTruncateLargerTables)
+{
+    // A writer that leaves the colour resolution at 1 bit but stores 16 colours.
+    QByteArray file = write(oneFrame(-1));
+    file[10] = char(file[10] & ~0x70);
+    const KV::GIFImage back = read(file);
+    EXPECT_EQ(back.frames[0].image.format(), QImage::Format_Indexed8);
+    EXPECT_EQ(pixelBytes(back.frames[0].image), pixelBytes(oneFrame(-1).frames[0].image));
+}

@@ -290,3 +290,13 @@ TEST(PNG, TakesTheFileSizeAndReportsBadData)
     EXPECT_FALSE(KV::loadPNG(back, &bad));
     EXPECT_TRUE(back.isNull());
 }
+
+TEST(RLE5, ReadsThePacketsDataBytesPastAFullImage)
+{
+    QByteArray data = bytes({0x01, 0x02, 0x21, 0x22, 0x7F});
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImage image(2, 1, QImage::Format_Indexed8);
+    ASSERT_TRUE(KV::loadRLE5(image, &buffer));
+    EXPECT_EQ(buffer.pos(), 4) << "both data bytes of the packet, nothing after it";
+}
