@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QRect>
 #include <QSignalSpy>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 namespace {
 
@@ -159,6 +161,41 @@ TEST_F(EngineSettings, OptionValuesKeepTheirText)
     }
     ASSERT_TRUE(engine.save());
     EXPECT_EQ(KVTest::readFile(settingsFile()).toStdString(), content.toStdString());
+}
+
+// The configuration export wraps each engine's block in an element of its own; the import
+// reads one block and leaves the reader after it.
+TEST_F(EngineSettings, OneBlockInsideALargerDocument)
+{
+    QByteArray document;
+    {
+        TestEngine engine;
+        engine.add(QStringLiteral("A"), QStringLiteral("a.exe"), QString(), QString());
+        engine.setOption(QStringLiteral("k"), QStringLiteral("v"));
+        QXmlStreamWriter writer(&document);
+        writer.writeStartElement(QStringLiteral("export"));
+        writer.writeStartElement(QStringLiteral("engine"));
+        writer.writeAttribute(QStringLiteral("name"), QStringLiteral("test"));
+        engine.save(&writer);
+        writer.writeEndElement();
+        writer.writeEmptyElement(QStringLiteral("after"));
+        writer.writeEndElement();
+        engine.clear();
+    }
+    QXmlStreamReader reader(document);
+    while (!reader.atEnd() && !(reader.isStartElement() && reader.name() == QLatin1String("configuration")))
+        reader.readNext();
+    TestEngine engine;
+    engine.add(QStringLiteral("replaced"), QString(), QString(), QString());
+    ASSERT_TRUE(engine.load(&reader));
+    ASSERT_EQ(engine.rowCount(), 1);
+    EXPECT_EQ(engine.instances().at(0).executable, QStringLiteral("a.exe"));
+    EXPECT_EQ(engine.option(QStringLiteral("k")).toString(), QStringLiteral("v"));
+    EXPECT_TRUE(reader.isEndElement());
+    EXPECT_EQ(reader.name(), QLatin1String("configuration"));
+    reader.readNext();
+    EXPECT_EQ(reader.name(), QLatin1String("engine"));
+    engine.clear();
 }
 
 TEST_F(EngineSettings, ParamsInAnyOrderAndUnknownOnesIgnored)
