@@ -107,10 +107,14 @@ signals:
 public slots:
     void fileHierarchyChanged();
 
+    // fileList() with each name resolved to the letter case and "/" separators that the
+    // project's archive really holds (content made on Windows).
+    QList<FileInfo> memberFiles() const;
+
 private:
-    bool saveFromMemory(Archive& destination, const QString& dest, bool copy,
+    void saveFromMemory(Archive& destination, const QString& dest, bool copy,
                         QList<FileInfo>& list);
-    bool copyFromStorage(Archive& destination, const QString& dest, const QList<FileInfo>& list);
+    void copyFromStorage(Archive& destination, const QString& dest, const QList<FileInfo>& list);
 
     qint32 m_type;
     ProjectPrivate* d;
