@@ -3,8 +3,11 @@
 #include "kvglobal.h"
 
 #include <QAbstractItemModel>
+#include <QList>
 
 namespace KV {
+
+template<class D> struct ItemModelInfo;
 
 // The core's item-model base.
 class KV_EXPORT ItemModel : public QAbstractItemModel
@@ -13,6 +16,14 @@ class KV_EXPORT ItemModel : public QAbstractItemModel
 public:
     explicit ItemModel(QObject* parent = nullptr);
     ~ItemModel() override;
+
+protected:
+    // Brings a node list in line with a list of node descriptions, announcing the row
+    // changes; defined in itemmodelinfo.h.
+    template<class T, class D>
+    void _updateNode(const QModelIndex& parent, T* parentNode, QList<T*>& current,
+                     const QList<ItemModelInfo<D>>& wanted, bool deleteRemoved, bool notify,
+                     bool merge);
 };
 
 } // namespace KV

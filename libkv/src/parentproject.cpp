@@ -396,6 +396,8 @@ bool ParentProject::restoreBackup(const QString& name, JobStats* job)
     }
     for (Project* project : projects) {
         project->reload();
+        for (const QString& file : project->failedFiles())
+            d->fail(file, job);
         if (job)
             job->incrementValue();
     }

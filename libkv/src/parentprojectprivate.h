@@ -19,6 +19,7 @@ public:
     ~ParentProjectPrivate() override;
 
     using BasePath::children;
+    using BasePath::setPathName;
 
     Archive* archive() const override;
     QFileSystemWatcher* watcher() override;

@@ -263,11 +263,13 @@ QList<Project::FileInfo> Project::memberFiles() const
 
 void Project::reload()
 {
+    d->failed.clear();
     const QList<ProjectFile*> members = d->types.keys();
     for (ProjectFile* file : members) {
         Archive* archive = file->archive();
-        if (archive->fileExists(file->fileName()))
-            file->fromFile(*archive, file->fileName(), 0, nullptr);
+        const QString name = file->fileName();
+        if (archive->fileExists(name) && !file->fromFile(*archive, name, 0, nullptr))
+            d->failed.append(name);
     }
 }
 

@@ -56,7 +56,8 @@ public:
     // binding; without, it moves there. False when the archive is read-only or any single
     // write or copy failed (failedFiles() names those).
     virtual bool saveAll(Archive& archive, const QString& folder, bool copy, QStringList* names);
-    // Reads every member file that still exists in its archive again.
+    // Reads every member file that still exists in its archive again; failedFiles() names
+    // those that could not be read.
     virtual void reload();
 
     ParentProject* parent() const;
@@ -95,8 +96,8 @@ public:
     // Registers the project with its parent.
     void addToParent();
 
-    // The names (as the project's files name themselves) whose write or copy failed in the
-    // last saveAll.
+    // The targets whose write or copy failed in the last saveAll, or the files that the
+    // last reload could not read.
     QStringList failedFiles() const;
 
 signals:

@@ -1,0 +1,271 @@
+#include "testproject.h"
+
+#include "filesystemarchive.h"
+#include "kvtest.h"
+#include "propertyitem.h"
+#include "regexp.h"
+#include "searchableprojectfile.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace KVTest;
+
+namespace {
+
+struct Groups
+{
+    bool deleted = false;
+    TestParentProject* parent = new TestParentProject(QStringLiteral("/content"),
+                                                      *KV::FileSystemArchive::instance(), &deleted);
+    TestFile* main = new TestFile(QStringLiteral("/content/unit.def"));
+    TestProject* project = new TestProject(parent, main);
+
+    ~Groups()
+    {
+        project->addToParent();
+        project->release();
+    }
+};
+
+} // namespace
+
+TEST(Project, TakeFileAnnouncesEveryGroupThenMinusOne)
+{
+    Groups g;
+    auto* file = new TestFile(QStringLiteral("/content/a.sff"));
+    g.project->addFile(file, KV::Project::Sprites);
+    g.project->addFile(file, KV::Project::Animations);
+    EXPECT_FALSE(g.project->addFile(file, KV::Project::Sprites));
+    QSignalSpy removed(g.project, &KV::Project::fileRemoved);
+    EXPECT_EQ(g.project->takeFile(file), file);
+    ASSERT_EQ(removed.count(), 3);
+    EXPECT_EQ(removed.at(0).at(1).toInt(), 1);
+    EXPECT_EQ(removed.at(1).at(1).toInt(), 3);
+    EXPECT_EQ(removed.at(2).at(1).toInt(), -1);
+    EXPECT_EQ(g.project->fileID(file), 0u);
+    file->release();
+}
+
+TEST(Project, RemovingOneGroupKeepsTheFileInTheOthers)
+{
+    Groups g;
+    auto* file = new TestFile(QStringLiteral("/content/a.sff"));
+    g.project->addFile(file, KV::Project::Sprites);
+    g.project->addFile(file, KV::Project::Animations);
+    QSignalSpy removed(g.project, &KV::Project::fileRemoved);
+    QSignalSpy closed(g.parent, &KV::ParentProject::fileClosed);
+    g.project->removeFile(KV::Project::Sprites, 0);
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_EQ(file->refCount(), 1);
+    EXPECT_EQ(g.project->fileID(file), 1u << KV::Project::Animations);
+    g.project->removeFile(KV::Project::Sprites, 5);  // outside the group: nothing
+}
+
+TEST(Project, SelectedFileOutsideTheGroupGivesTheFirst)
+{
+    Groups g;
+    EXPECT_EQ(g.project->file(KV::Project::Sounds), nullptr);
+    auto* a = new TestFile(QStringLiteral("/content/a.snd"));
+    auto* b = new TestFile(QStringLiteral("/content/b.snd"));
+    g.project->addFile(a, KV::Project::Sounds);
+    g.project->addFile(b, KV::Project::Sounds);
+    EXPECT_EQ(g.project->file(KV::Project::Sounds), b);  // the newest is selected
+    g.project->setSelectedFile(KV::Project::Sounds, 7);
+    EXPECT_EQ(g.project->file(KV::Project::Sounds), a);
+    EXPECT_EQ(g.project->fileCount(), 3u);
+}
+
+TEST(Project, OptionsFallBackFromFileToProject)
+{
+    bool deleted = false;
+    auto* parent = new TestParentProject(QStringLiteral("/content"), *KV::FileSystemArchive::instance(), &deleted);
+    auto* main = new TestFile(QStringLiteral("/content/unit.def"));
+    main->setOption(QStringLiteral("parseCode"), true);
+    auto* project = new TestProject(parent, main);
+    // The code options move from the main file to the project.
+    EXPECT_TRUE(project->option(QStringLiteral("parseCode")).toBool());
+    main->setOption(QStringLiteral("parseCode"), false);
+    main->setOption(QStringLiteral("parseCode"), QVariant());
+    EXPECT_TRUE(main->option(QStringLiteral("parseCode")).toBool());
+    main->setOption(QStringLiteral("zoom"), 3, true);
+    EXPECT_EQ(project->option(QStringLiteral("zoom")).toInt(), 3);
+    main->setOption(QStringLiteral("zoom"), 4);
+    EXPECT_EQ(main->option(QStringLiteral("zoom")).toInt(), 4);
+    EXPECT_EQ(main->option(QStringLiteral("none"), 9).toInt(), 9);
+    project->addToParent();
+    project->release();
+    EXPECT_TRUE(deleted);
+}
+
+TEST(ProjectFile, DisplayNameIsTheLastPart)
+{
+    TestFile* named = new TestFile(QStringLiteral("chars/kfm/kfm.def"));
+    TestFile* empty = new TestFile;
+    TestFile* folder = new TestFile(QStringLiteral("chars/"));
+    EXPECT_EQ(named->displayName(), QStringLiteral("kfm.def"));
+    EXPECT_EQ(empty->displayName(), QString());
+    EXPECT_EQ(folder->displayName(), QString());
+    EXPECT_FALSE(empty->isReadOnly());
+    named->release();
+    empty->release();
+    folder->release();
+}
+
+namespace {
+
+class Item : public KV::PropertyItem
+{
+public:
+    explicit Item(const QString& id) : identifier(id) {}
+    QString identifier;
+    QStringList propertyNames() const override { return {QStringLiteral("Identifier")}; }
+    QVariant property(const QString&) const override { return identifier; }
+    void setProperty(const QString&, const QVariant& value) override { identifier = value.toString(); }
+};
+
+class List : public KV::SearchableProjectFile
+{
+public:
+    explicit List(const QStringList& ids, int selection) : m_selected(selection)
+    {
+        for (const QString& id : ids)
+            items.append(Item(id));
+    }
+    QList<Item> items;
+    mutable QList<int> visited;
+    int begins = 0, ends = 0;
+
+    bool isEmpty() const override { return items.isEmpty(); }
+    void deleteThis() override { delete this; }
+    KV::Messages* fileMessages() const override { return nullptr; }
+    void beginChange() override { ++begins; }
+    void endChange() override { ++ends; }
+    unsigned count() const override { return unsigned(items.size()); }
+    int selected() const override { return m_selected; }
+    KV::PropertyItem* itemAt(int index) const override
+    {
+        visited.append(index);
+        return index >= 0 && index < items.size() ? const_cast<Item*>(&items[index]) : nullptr;
+    }
+
+private:
+    int m_selected;
+};
+
+struct SearchCase
+{
+    const char* pattern;
+    unsigned flags;
+    int selected;
+    QList<int> hits;
+    QList<int> visited;
+};
+
+} // namespace
+
+class SearchableSearch : public ::testing::TestWithParam<SearchCase> {};
+
+TEST_P(SearchableSearch, FindsAndVisitsInOrder)
+{
+    const SearchCase& c = GetParam();
+    List* list = new List({"stand", "walk", "jump", "walk back"}, c.selected);
+    const auto results = list->search(KV::RegExp(QLatin1String(c.pattern)), c.flags);
+    QList<int> hits;
+    for (const auto& r : results)
+        hits.append(int(r.line));
+    EXPECT_EQ(hits, c.hits);
+    EXPECT_EQ(list->visited, c.visited);
+    list->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, SearchableSearch, ::testing::Values(
+    SearchCase{"walk", 0, 0, {1}, {1}},
+    SearchCase{"walk", 0, 1, {3}, {2, 3}},
+    SearchCase{"stand", 0, 1, {}, {2, 3}},
+    SearchCase{"stand", 2, 1, {0}, {2, 3, 0}},
+    SearchCase{"none", 2, 3, {}, {0, 1, 2, 3}},     // wrap from the last: each item once more
+    SearchCase{"walk", 4, 3, {1}, {0, 1}},
+    SearchCase{"walk", 1, 3, {1}, {2, 1}},
+    SearchCase{"walk", 1 | 4, 0, {3}, {3}},
+    SearchCase{"back", 1 | 2, 0, {3}, {3}},
+    SearchCase{"walk", 8, 2, {1, 3}, {0, 1, 2, 3}}));
+
+TEST(Searchable, EmptyListAndCaptures)
+{
+    List* empty = new List({}, 0);
+    EXPECT_TRUE(empty->search(KV::RegExp(QStringLiteral("x")), 8).isEmpty());
+    empty->release();
+
+    List* list = new List({"walk back", "jump up", "run"}, 0);
+    const auto all = list->search(KV::RegExp(QStringLiteral("(\\w+) (\\w+)")), 8);
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(all.at(1).captures, (QStringList{"jump", "up"}));
+    EXPECT_EQ(all.at(1).length, 7);
+    list->replace(all.mid(0, 1), QStringLiteral("%2-%1"));
+    EXPECT_EQ(list->begins, 0);
+    EXPECT_EQ(list->items.at(0).identifier, QStringLiteral("back-walk"));
+    KV::ProjectFile::SearchResult outside;
+    outside.line = 9;
+    list->replace(all + QList<KV::ProjectFile::SearchResult>{outside}, QStringLiteral("%1"));
+    EXPECT_EQ(list->begins, 1);
+    EXPECT_EQ(list->ends, 1);
+    EXPECT_EQ(list->items.at(1).identifier, QStringLiteral("jump"));
+    list->release();
+}
+
+TEST(Project, SaveAllIntoReadOnlyArchiveChangesNothing)
+{
+    auto* storage = new MemoryArchive;
+    storage->files.insert(QStringLiteral("/m/unit.def"), "[Files]\nsprite = a.sff\n");
+    storage->files.insert(QStringLiteral("/m/a.sff"), "sprites");
+    auto* parent = new TestParentProject(QStringLiteral("/m"), *storage);
+    TestProject* project = TestProject::open(parent, QStringLiteral("/m/unit.def"));
+    ASSERT_TRUE(project);
+    auto* locked = new MemoryArchive(true);
+    EXPECT_FALSE(project->saveAll(*locked, QStringLiteral("/out"), false, nullptr));
+    EXPECT_EQ(project->archive(), storage);
+    for (KV::ProjectFile* file : project->files())
+        EXPECT_EQ(file->archive(), storage);
+    locked->release();
+    project->release();
+    storage->release();
+}
+
+TEST(Project, MovingOutOfAnotherArchiveWritesTheUnsavedChanges)
+{
+    auto* storage = new MemoryArchive;
+    storage->files.insert(QStringLiteral("/m/unit.def"), "[Files]\nsprite = a.sff\nsound = b.snd\n");
+    storage->files.insert(QStringLiteral("/m/a.sff"), "stored sprites");
+    storage->files.insert(QStringLiteral("/m/b.snd"), "stored sounds");
+    auto* parent = new TestParentProject(QStringLiteral("/m"), *storage);
+    TestProject* project = TestProject::open(parent, QStringLiteral("/m/unit.def"));
+    ASSERT_TRUE(project);
+    static_cast<TestFile*>(project->file(KV::Project::Sprites))->edit("edited sprites");
+
+    FixtureCopy out({});
+    KV::Archive& disk = *KV::FileSystemArchive::instance();
+    EXPECT_TRUE(project->saveAll(disk, out.path(), false, nullptr));
+    EXPECT_EQ(readFile(out.path(QStringLiteral("a.sff"))), QByteArray("edited sprites"));
+    EXPECT_EQ(readFile(out.path(QStringLiteral("b.snd"))), QByteArray("stored sounds"));
+    EXPECT_EQ(project->archive(), &disk);
+    EXPECT_EQ(project->file(KV::Project::Sprites)->archive(), &disk);
+    project->release();
+    storage->release();
+}
+
+TEST(Project, SaveAllNamesTheWritesThatFailed)
+{
+    FixtureCopy dir({"chars/raptor"});
+    auto* parent = new TestParentProject(dir.path(), *KV::FileSystemArchive::instance());
+    TestProject* project = TestProject::open(parent, dir.path(QStringLiteral("chars/raptor/raptor.def")));
+    ASSERT_TRUE(project);
+    static_cast<TestFile*>(project->file(KV::Project::Sprites))->edit("new");
+    writeFile(dir.path(QStringLiteral("blocked")), "a file, not a folder");
+    EXPECT_FALSE(project->saveAll(*KV::FileSystemArchive::instance(), dir.path(QStringLiteral("blocked/copy")), true, nullptr));
+    EXPECT_FALSE(project->failedFiles().isEmpty());
+    EXPECT_TRUE(project->failedFiles().first().startsWith(dir.path(QStringLiteral("blocked/copy"))));
+    EXPECT_EQ(readFile(dir.path(QStringLiteral("blocked"))), QByteArray("a file, not a folder"));
+    project->release();
+}
