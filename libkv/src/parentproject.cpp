@@ -6,7 +6,6 @@
 #include "extensionmanager.h"
 #include "fileeditor.h"
 #include "filesystemarchive.h"
-#include "filewatchobject.h"
 #include "interface.h"
 #include "parentprojectprivate.h"
 #include "progressprovider.h"
@@ -376,13 +375,6 @@ bool ParentProject::restoreBackup(const QString& name, JobStats* job)
         listing = source + QLatin1Char('/');
     }
     const QList<Project*> projects = d->projects.keys();
-    QList<FileWatchObject*> watched;
-    for (Project* project : projects)
-        for (ProjectFile* file : project->files())
-            if (auto* watch = dynamic_cast<FileWatchObject*>(file))
-                watched.append(watch);
-    for (FileWatchObject* watch : watched)
-        watch->pauseWatch(true);
     QStringList files;
     listBackup(*from, listing, files);
     if (job)
@@ -401,8 +393,6 @@ bool ParentProject::restoreBackup(const QString& name, JobStats* job)
         if (job)
             job->incrementValue();
     }
-    for (FileWatchObject* watch : watched)
-        watch->pauseWatch(false);
     if (Interface* application = Interface::instance())
         application->refreshCurrentEditor();
     from->release();

@@ -1,7 +1,6 @@
 #include "project.h"
 
 #include "archive.h"
-#include "codenodefile.h"
 #include "engine.h"
 #include "interface.h"
 #include "messages.h"
@@ -159,8 +158,6 @@ bool Project::addFile(ProjectFile* file, int type)
     if (types & bit)
         return false;
     types |= bit;
-    if (CodeNodeFile* view = dynamic_cast<CodeNodeFile*>(file))
-        view->document()->setProject(this);
     if (Messages* source = file->fileMessages())
         d->registerMessages(source);
     file->setProject(this);
