@@ -9,6 +9,8 @@ namespace KV {
 namespace {
 const int infoType =
     qRegisterMetaType<AsyncFileCache::Item::Info>("KV::AsyncFileCache::Item::Info");
+// itemLoaded crosses threads as a queued signal.
+const int itemType = qRegisterMetaType<const AsyncFileCache::Item*>("const KV::AsyncFileCache::Item*");
 }
 
 AsyncFileCache::Item::Item(AsyncFileCache* cache)

@@ -54,7 +54,7 @@ public:
 
         qint64 m_offset = 0;
         QAtomicPointer<StreamCache::Item> m_inner;
-        QFuture<void> m_loading;
+        mutable QFuture<void> m_loading;
     };
 
     // Reads from the archive file at path; takes inner and releases it when it goes.
@@ -82,3 +82,4 @@ private:
 } // namespace KV
 
 Q_DECLARE_METATYPE(KV::AsyncFileCache::Item::Info)
+Q_DECLARE_METATYPE(const KV::AsyncFileCache::Item*)
