@@ -11,9 +11,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QVariant>
-#include <QtConcurrent>
 
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -185,10 +186,14 @@ TEST_P(PackedCacheTest, ReadsFromOtherThreads)
     const QByteArray second = content('m', 50000);
     StreamCache::Item* a = addWith(cache.get(), first);
     StreamCache::Item* b = addWith(cache.get(), second);
-    const QList<StreamCache::Item*> items{a, b, a, b, a, b, a, b};
-    const QList<QByteArray> read =
-        QtConcurrent::blockingMapped(items, [](StreamCache::Item* item) { return item->data(); });
-    for (int i = 0; i < items.size(); ++i)
+    const std::vector<StreamCache::Item*> items{a, b, a, b, a, b, a, b};
+    std::vector<QByteArray> read(items.size());
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < items.size(); ++i)
+        threads.emplace_back([&, i] { read[i] = items[i]->data(); });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (size_t i = 0; i < items.size(); ++i)
         EXPECT_EQ(read[i], i % 2 ? second : first);
 }
 
