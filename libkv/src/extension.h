@@ -10,7 +10,7 @@ class KV_EXPORT Extension : public Object
 {
 public:
     // One list per value. Values without an enumerator have lists nobody reads.
-    enum Type {
+    enum Type : int {
         TypeArchive = 0,
         TypeImageReader = 1,
         TypeImageWriter = 2,

@@ -54,7 +54,9 @@ ExtensionManager::ExtensionManager(const QString& folder)
         auto library = std::make_unique<QLibrary>(folder + QLatin1Char('/') + file);
         auto entry = reinterpret_cast<RegisterExtension>(library->resolve("registerExtension"));
         if (!entry) {
-            qCDebug(lcExtensions) << "left aside:" << library->errorString();
+            qCDebug(lcExtensions).noquote() << "left aside:"
+                << (library->isLoaded() ? file + QStringLiteral(" has no registerExtension")
+                                        : library->errorString());
             continue;
         }
         entry(this);

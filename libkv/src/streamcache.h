@@ -19,7 +19,7 @@ namespace KV {
 class KV_EXPORT StreamCache
 {
 public:
-    enum Type { Configured = 0, Memory = 1, Disk = 2, Files = 3 };
+    enum Type : int { Configured = 0, Memory = 1, Disk = 2, Files = 3 };
 
     // Turns decoded content into a stored form of its own and back. Format 0 is always
     // raw; other formats and the codec data are the codec's own.
