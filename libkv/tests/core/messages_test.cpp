@@ -1,6 +1,7 @@
 #include "testinterface.h"
 
 #include "messagelist.h"
+#include "projectfile.h"
 #include "simplemessages.h"
 
 #include <gtest/gtest.h>
@@ -244,4 +245,30 @@ TEST(Messages, TypeIconsComeFromTheInterfaceWhenThereIsOne)
     EXPECT_EQ(ui.iconNames, QStringList{QStringLiteral("warning")});
     // Other columns get an empty icon.
     EXPECT_TRUE(table.data(table.index(1, 2), Qt::DecorationRole).value<QIcon>().isNull());
+}
+
+namespace {
+
+// A file that names itself with a folder.
+class NamedFile : public KV::ProjectFile
+{
+public:
+    QString fileName() const override { return QStringLiteral("chars/kfm/kfm.cns"); }
+    bool isEmpty() const override { return true; }
+    QList<SearchResult> search(const KV::RegExp&, unsigned) const override { return {}; }
+    void replace(const QList<SearchResult>&, const QString&) override {}
+    void deleteThis() override {}
+    KV::Messages* fileMessages() const override { return nullptr; }
+};
+
+} // namespace
+
+TEST(MessageList, ColumnOneShowsTheFileNameWithoutItsFolder)
+{
+    NamedFile file;
+    KV::SimpleMessages messages(&file);
+    messages.add(Message::Error, QStringLiteral("bad"), 0, 0);
+    KV::MessageList table(nullptr);
+    table.registerMessages(&messages);
+    EXPECT_EQ(cell(table, 0, 1), QStringLiteral("kfm.cns"));
 }
