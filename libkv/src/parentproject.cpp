@@ -258,13 +258,18 @@ bool ParentProject::saveAs(const QString& path, JobStats* job)
             d->fail(name, job);
     };
     QString root = path;
+    // The root follows the content once a main file lives at the new place.
+    bool moved = false;
     const QList<Project*> projects = d->projects.keys();
-    if (projects.size() == 1 && !isGame()) {
+    const bool single = projects.size() == 1 && !isGame();
+    if (single) {
         Project* project = projects.first();
         root = files.absoluteFilePath(path);
         saveProject(project, root + QLatin1Char('/'));
-        if (!project->mainFile()->toFile(files, path, 0, nullptr))
-            d->fail(path, nullptr);
+        if (project->mainFile()->toFile(files, path, 0, nullptr))
+            moved = true;
+        else
+            d->fail(path, job);
     } else {
         QStringList unopened;
         d->listProjects(d, unopened);
@@ -286,25 +291,27 @@ bool ParentProject::saveAs(const QString& path, JobStats* job)
             if (main->canSave()) {
                 const QString target = joinPath(joinPath(path, project->basePath()),
                                                 QFileInfo(main->fileName()).fileName());
-                if (!main->toFile(files, target, 0, nullptr))
+                if (main->toFile(files, target, 0, nullptr))
+                    moved = true;
+                else
                     d->fail(target, job);
             }
             if (job)
                 job->incrementValue();
         }
     }
-    if (!d->failed.isEmpty())
+    if (!moved)
         return false;
-    // Everything now lives on disk under the new root.
+    // The content now lives on disk under the new root.
     if (d->m_archive != &files) {
         files.addRef();
         d->m_archive->release();
         d->m_archive = &files;
     }
     d->setPathName(root);
-    if (projects.size() == 1 && !isGame())
+    if (single)
         d->updateProjectFiles(projects.first());
-    return true;
+    return d->failed.isEmpty();
 }
 
 QString ParentProjectPrivate::backupFolder() const

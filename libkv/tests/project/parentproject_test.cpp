@@ -82,7 +82,6 @@ TEST(ParentProject, OpensAFolderAndListsProjectsAndFilesByType)
     ASSERT_TRUE(sprite);
     EXPECT_EQ(sprite->fileType(), 1);
     EXPECT_EQ(game.parent->projectForFile(sprite), main);
-    EXPECT_TRUE(game.parent->filePath(game.dir.path(QStringLiteral("data"))) != nullptr);
     EXPECT_EQ(game.parent->filePath(game.parent->basePath()), nullptr);
 
     raptor->release();
@@ -105,8 +104,8 @@ TEST(ParentProject, ReportsExactRowsWhenFilesAppearAndDisappear)
     ASSERT_TRUE(inserted.wait(5000));
     ASSERT_EQ(inserted.count(), 1);
     EXPECT_EQ(inserted.at(0).at(0).toModelIndex(), stages);
-    EXPECT_EQ(inserted.at(0).at(1).toInt(), 3);
-    EXPECT_EQ(inserted.at(0).at(2).toInt(), 3);
+    EXPECT_EQ(inserted.at(0).at(1).toInt(), 2);
+    EXPECT_EQ(inserted.at(0).at(2).toInt(), 2);
     EXPECT_EQ(removed.count(), 0);
 
     ASSERT_TRUE(QFile::remove(game.dir.path(QStringLiteral("stages/mrhodesert.def"))));

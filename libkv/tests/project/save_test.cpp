@@ -13,11 +13,23 @@ using namespace KVTest;
 namespace {
 
 // One character opened from a copy of the fixtures, root = the copy.
+// root: the parent project's root below the copy; missing: a member removed before opening.
 struct Opened
 {
+    explicit Opened(const QString& root = QString(), const QString& missing = QString())
+        : parent(new TestParentProject(dir.path(root), *KV::FileSystemArchive::instance()))
+    {
+        if (!missing.isEmpty())
+            QFile::remove(dir.path(missing));
+        // A character folder that is its own root holds its common states.
+        if (!root.isEmpty())
+            QFile::copy(dir.path(QStringLiteral("data/common1.cns")), dir.path(root + QStringLiteral("/common1.cns")));
+        project = TestProject::open(parent, dir.path(QStringLiteral("chars/raptor/raptor.def")));
+    }
+
     FixtureCopy dir{{"chars/raptor", "data"}};
-    TestParentProject* parent = new TestParentProject(dir.path(), *KV::FileSystemArchive::instance());
-    TestProject* project = TestProject::open(parent, dir.path(QStringLiteral("chars/raptor/raptor.def")));
+    TestParentProject* parent;
+    TestProject* project = nullptr;
 
     ~Opened()
     {
@@ -65,7 +77,7 @@ TEST(Save, ReportsAFileThatHasNowhereToGo)
 
 TEST(SaveAs, SingleProjectUnderANewName)
 {
-    Opened o;
+    Opened o(QStringLiteral("chars/raptor"));
     ASSERT_TRUE(o.project);
     o.file(KV::Project::Sounds)->edit("unsaved sounds");
     const QString target = o.path(QStringLiteral("moved/renamed.def"));
@@ -127,9 +139,8 @@ TEST(Backup, FolderKindThenRestore)
 
 TEST(Backup, MissingMemberIsNamedAndTheRestIsKept)
 {
-    Opened o;
+    Opened o(QString(), QStringLiteral("chars/raptor/raptor7.act"));
     ASSERT_TRUE(o.project);
-    ASSERT_TRUE(QFile::remove(o.path(QStringLiteral("chars/raptor/raptor7.act"))));
     EXPECT_FALSE(o.parent->backup(QString(), nullptr));
     ASSERT_EQ(o.parent->failedFiles().size(), 1);
     EXPECT_TRUE(o.parent->failedFiles().first().endsWith(QStringLiteral("/chars/raptor/raptor7.act")));
