@@ -99,7 +99,7 @@ bool ParentProject::isGame() const
     Engine* game = engine();
     if (!game)
         return false;
-    const QString executable = game->queryString(Engine::StringType(2), 0);
+    const QString executable = game->queryString(Engine::ExecutableName, 0);
     return !executable.isEmpty() && d->m_archive->fileExists(basePath() + executable);
 }
 

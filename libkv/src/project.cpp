@@ -148,7 +148,7 @@ QString Project::basePath() const
 QString Project::typeName() const
 {
     Engine* engine = d->parent->engine();
-    return engine ? engine->queryString(Engine::StringType(4), unsigned(m_type)) : QString();
+    return engine ? engine->queryString(Engine::ProjectTypeName, unsigned(m_type)) : QString();
 }
 
 bool Project::addFile(ProjectFile* file, int type)

@@ -302,3 +302,17 @@ TEST(FileExtension, UpperCaseSuffix)
     EXPECT_EQ(KV::fileExtension(QStringLiteral("/a.b/none")), QByteArray());
     EXPECT_EQ(KV::fileExtension(QStringLiteral("x.tar.gz")), QByteArray("GZ"));
 }
+
+TEST(ParentProject, GameAndTypeNameFromTheEngine)
+{
+    Game game;
+    TestEngine engine;
+    game.parent->m_engine = &engine;
+    EXPECT_FALSE(game.parent->isGame());
+    writeFile(game.dir.path(QStringLiteral("mugen.exe")), "MZ");
+    EXPECT_TRUE(game.parent->isGame());
+    TestProject* raptor = TestProject::open(game.parent, game.dir.path(QStringLiteral("chars/raptor/raptor.def")));
+    ASSERT_TRUE(raptor);
+    EXPECT_EQ(raptor->typeName(), QStringLiteral("character"));
+    raptor->release();
+}

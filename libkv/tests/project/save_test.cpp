@@ -1,6 +1,7 @@
 #include "testproject.h"
 
 #include "filesystemarchive.h"
+#include "extensionmanager.h"
 #include "kvtest.h"
 
 #include <QDir>
@@ -191,4 +192,27 @@ TEST(Restore, UnreadableMemberIsReported)
     EXPECT_FALSE(o.parent->restoreBackup(o.backups().first(), nullptr));
     EXPECT_FALSE(o.parent->failedFiles().isEmpty());
     EXPECT_EQ(readFile(o.path(QStringLiteral("chars/raptor/raptor.sff"))), sprites);
+}
+
+TEST(Backup, ZipKindWhenTheExtensionIsThere)
+{
+    Opened o;
+    ASSERT_TRUE(o.project);
+    ZipStandIn zip;
+    QList<KV::Extension*>& archives = KV::ExtensionManager::list(KV::Extension::TypeArchive);
+    archives.append(&zip);
+    o.file(KV::Project::Sounds)->edit("sounds in memory");
+    const bool saved = o.parent->backup(QString(), nullptr);
+    archives.removeAll(&zip);
+    EXPECT_TRUE(saved);
+    ASSERT_EQ(zip.made.size(), 1);
+    const QString path = zip.made.firstKey();
+    EXPECT_TRUE(path.startsWith(o.path(QStringLiteral("backup/"))));
+    EXPECT_TRUE(path.endsWith(QStringLiteral("_.zip")));
+    EXPECT_TRUE(backupName.match(path.mid(o.path(QStringLiteral("backup/")).length()).chopped(4)).hasMatch());
+    const QMap<QString, QByteArray>& files = zip.made.first()->files;
+    const QString inside = path.chopped(4) + QStringLiteral("/chars/raptor/");
+    EXPECT_EQ(files.value(inside + QStringLiteral("raptor.snd")), QByteArray("sounds in memory"));
+    EXPECT_EQ(files.value(inside + QStringLiteral("raptor.sff")), readFile(o.path(QStringLiteral("chars/raptor/raptor.sff"))));
+    EXPECT_TRUE(o.backups().isEmpty());  // nothing on disk: the extension writes the zip
 }

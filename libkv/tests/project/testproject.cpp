@@ -179,3 +179,30 @@ bool MemoryArchive::closeFile(QIODevice* device)
 }
 
 } // namespace KVTest
+
+namespace KVTest {
+
+QString TestEngine::queryString(StringType type, unsigned index) const
+{
+    if (type == ExecutableName)
+        return QStringLiteral("mugen.exe");
+    if (type == ProjectTypeName && index == 0)
+        return QStringLiteral("character");
+    return QString();
+}
+
+ZipStandIn::~ZipStandIn()
+{
+    for (MemoryArchive* archive : made)
+        archive->release();
+}
+
+KV::Archive* ZipStandIn::archive(const QString& path, bool readOnly) const
+{
+    auto* archive = new MemoryArchive(readOnly);
+    archive->addRef();
+    made.insert(path, archive);
+    return archive;
+}
+
+} // namespace KVTest

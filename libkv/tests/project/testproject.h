@@ -4,6 +4,8 @@
 // reads the [Files] section of a definition file, and a parent project without an engine.
 
 #include "archive.h"
+#include "archiveextension.h"
+#include "engine.h"
 #include "parentproject.h"
 #include "project.h"
 #include "projectfile.h"
@@ -42,13 +44,38 @@ private:
     QString m_name;
 };
 
+// An engine that knows its executable and its project type names, nothing more.
+class TestEngine : public KV::Engine
+{
+public:
+    TestEngine() : KV::Engine(QStringLiteral("test")) {}
+    QString queryString(StringType type, unsigned index) const override;
+    QMap<int, QString> singleFileFilters() const override { return {}; }
+    KV::ProjectFile* createFile(int, KV::Project*) override { return nullptr; }
+    unsigned short APIVersion() const override { return 0x100; }
+    SearchInfo searchInfo() const override { return {}; }
+    void customReplace(unsigned, KV::ProjectFile*) const override {}
+    void customSearch(unsigned, const KV::ProjectFile*, QList<KV::ProjectFile::SearchResult>&) const override {}
+    void symbolSearch(const QString&, unsigned, const KV::CodeDocument*,
+                      QList<KV::ProjectFile::SearchResult>&) const override {}
+    void initializeInterface(QVector<KV::Editor*>&, QVector<KV::ExtraEditor*>&, QVector<KV::Workspace*>&) const override {}
+    QString fileFromArchive(const KV::Archive&) const override { return QString(); }
+    KV::Project* createProject(KV::ParentProject*, int, unsigned) const override { return nullptr; }
+    KV::Project* createProjectFromFile(KV::ParentProject*, KV::Archive&, const QString&, KV::JobStats*,
+                                       unsigned) const override { return nullptr; }
+    unsigned toolCount() const override { return 0; }
+    void executeTool(unsigned, KV::Project*) const override {}
+    QMap<QString, QString> parameterTemplates() const override { return {}; }
+};
+
 class TestParentProject : public KV::ParentProject
 {
 public:
     TestParentProject(const QString& root, KV::Archive& archive, bool* deleted = nullptr)
         : KV::ParentProject(root, archive), m_deleted(deleted) {}
 
-    KV::Engine* engine() const override { return nullptr; }
+    KV::Engine* engine() const override { return m_engine; }
+    KV::Engine* m_engine = nullptr;
     bool saveToRun(ProcessInfo&) override { return false; }
     void fileListWithDependencies(const QString&, QStringList&) const override {}
     void deleteThis() override
@@ -132,6 +159,24 @@ protected:
 
 private:
     bool m_readOnly;
+};
+
+} // namespace KVTest
+
+namespace KVTest {
+
+// Stands in for the zip extension: its archives are memory archives it keeps for the test.
+class ZipStandIn : public KV::ArchiveExtension
+{
+public:
+    ~ZipStandIn() override;
+    void release() override {}
+    Type type() const override { return TypeArchive; }
+    const char* extension() const override { return "ZIP"; }
+    const char* extensionName() const override { return "ZIP Archive"; }
+    KV::Archive* archive(const QString& path, bool readOnly) const override;
+
+    mutable QMap<QString, MemoryArchive*> made;
 };
 
 } // namespace KVTest
