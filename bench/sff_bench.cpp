@@ -1,0 +1,96 @@
+#include "sfffile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QThreadPool>
+
+namespace {
+
+QByteArray fixture(const char* path)
+{
+    QFile file(QStringLiteral(KV_FIXTURES_DIR "/") + path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// 5,000 indexed sprites of 64 x 96 with varied rows, one palette.
+const QByteArray& generated()
+{
+    static const QByteArray bytes = [] {
+        SFFFile file;
+        file.version = SFFFile::V201;
+        SFFFile::Palette palette;
+        palette.rgba = QByteArray(1024, char(255));
+        file.palettes << palette;
+        for (int i = 0; i < 5000; ++i) {
+            SFFFile::Sprite sprite;
+            sprite.group = quint16(i / 10);
+            sprite.index = quint16(i % 10);
+            sprite.palette = 0;
+            sprite.image = QImage(64, 96, QImage::Format_Indexed8);
+            for (int y = 0; y < 96; ++y)
+                for (int x = 0; x < 64; ++x)
+                    sprite.image.scanLine(y)[x] = uchar(((x / 4) * (y / 3) + i) % 48);
+            file.sprites << sprite;
+        }
+        return file.write(nullptr);
+    }();
+    return bytes;
+}
+
+const QByteArray& largestFixture()
+{
+    static const QByteArray bytes = fixture("data/3S/intro.sff");
+    return bytes;
+}
+
+// Argument: the global pool's thread count, 0 for all cores.
+void setThreads(const benchmark::State& state)
+{
+    const int threads = int(state.range(0));
+    QThreadPool::globalInstance()->setMaxThreadCount(threads ? threads : QThread::idealThreadCount());
+}
+
+void loadBytes(benchmark::State& state, const QByteArray& bytes)
+{
+    setThreads(state);
+    for (auto _ : state) {
+        SFFFile file;
+        benchmark::DoNotOptimize(file.read(bytes, false, nullptr));
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * bytes.size());
+    QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
+}
+
+void BM_SFFLoadLargestFixture(benchmark::State& state) { loadBytes(state, largestFixture()); }
+void BM_SFFLoadGenerated5000(benchmark::State& state) { loadBytes(state, generated()); }
+
+// What reading the file's bytes alone costs.
+void BM_SFFReadFileBytes(benchmark::State& state)
+{
+    const QString path = QStringLiteral(KV_FIXTURES_DIR "/data/3S/intro.sff");
+    for (auto _ : state) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        benchmark::DoNotOptimize(file.readAll());
+    }
+}
+
+void saveBytes(benchmark::State& state, const QByteArray& bytes)
+{
+    SFFFile file;
+    file.read(bytes, false, nullptr);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(file.write(nullptr));
+}
+
+void BM_SFFSaveLargestFixture(benchmark::State& state) { saveBytes(state, largestFixture()); }
+void BM_SFFSaveGenerated5000(benchmark::State& state) { saveBytes(state, generated()); }
+
+} // namespace
+
+BENCHMARK(BM_SFFLoadLargestFixture)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SFFLoadGenerated5000)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SFFReadFileBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SFFSaveLargestFixture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SFFSaveGenerated5000)->Unit(benchmark::kMillisecond);

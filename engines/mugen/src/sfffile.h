@@ -1,0 +1,137 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <QtGlobal>
+
+class QIODevice;
+
+// The byte layout of SFF sprite archives (versions 1.01, 2.00 and 2.01) and its reading
+// and writing. Every offset and length read from a file is checked against the file before
+// it is used; a file that points outside itself is a load error, never a crash.
+
+// Version 1.01 sprite subheader (32 bytes).
+struct SFFv1SubHeader
+{
+    quint32 next = 0;
+    quint32 length = 0;
+    qint16 x = 0;
+    qint16 y = 0;
+    quint16 group = 0;
+    quint16 index = 0;
+    quint16 link = 0;
+    quint8 samePalette = 0;
+    char comment[13] = {};
+};
+
+// Version 2 sprite node (28 bytes).
+struct SFFv2Sprite
+{
+    quint16 group = 0;
+    quint16 index = 0;
+    quint16 width = 0;
+    quint16 height = 0;
+    qint16 x = 0;
+    qint16 y = 0;
+    quint16 link = 0;
+    quint8 compression = 0;
+    quint8 depth = 0;
+    quint32 offset = 0;
+    quint32 length = 0;
+    quint16 palette = 0;
+    quint16 flags = 0;
+};
+
+// Version 2 palette node (16 bytes).
+struct SFFv2Palette
+{
+    quint16 group = 0;
+    quint16 index = 0;
+    quint16 colours = 0;
+    quint16 link = 0;
+    quint32 offset = 0;
+    quint32 length = 0;
+};
+
+class QDataStream;
+QDataStream& operator>>(QDataStream& stream, SFFv1SubHeader& header);
+QDataStream& operator<<(QDataStream& stream, const SFFv1SubHeader& header);
+QDataStream& operator>>(QDataStream& stream, SFFv2Sprite& node);
+QDataStream& operator<<(QDataStream& stream, const SFFv2Sprite& node);
+QDataStream& operator>>(QDataStream& stream, SFFv2Palette& node);
+QDataStream& operator<<(QDataStream& stream, const SFFv2Palette& node);
+
+// The whole content of one SFF file as read or to be written.
+class SFFFile
+{
+public:
+    enum Version : quint32 { V101 = 0x01000100, V200 = 0x02000000, V201 = 0x02000100 };
+
+    // Sprite data codec numbers under which stored bytes are kept.
+    enum Codec : unsigned { Decoded = 0, RawRows = 1, RLE8 = 2, RLE5 = 3, LZ5 = 4, PNG = 5, PCX = 6 };
+
+    struct Palette
+    {
+        quint16 group = 0;
+        quint16 index = 0;
+        quint16 colours = 256;
+        // Earlier palette whose colours this one shares; -1 for its own colours.
+        int link = -1;
+        // 256 colours as red, green, blue, alpha bytes.
+        QByteArray rgba;
+    };
+
+    struct Sprite
+    {
+        quint16 group = 0;
+        quint16 index = 0;
+        qint16 x = 0;
+        qint16 y = 0;
+        quint16 flags = 0;
+        QString comment;
+        // Earlier sprite whose image this one shares; -1 for its own image.
+        int link = -1;
+        // Position in the palette list; -1 for none.
+        int palette = -1;
+        // The stored bytes and the codec they are kept under (Decoded: `image` only).
+        unsigned codec = Decoded;
+        QByteArray data;
+        // The decoded pixels; indexed images hold palette indices (version 1.01 images keep
+        // their PCX colour table). Null for a sprite without pixels.
+        QImage image;
+    };
+
+    quint32 version = V201;
+    QVector<Sprite> sprites;
+    QVector<Palette> palettes;
+    // Errors of the last read that did not stop it (broken links and palette indices).
+    QStringList messages;
+
+    // Reads a whole file. `character` applies the engine's character palette rule to version
+    // 1.01 files. False with `error` set when the file is not a readable SFF; sprites are
+    // decoded on the global thread pool.
+    bool read(const QByteArray& file, bool character, QString* error);
+    bool read(QIODevice* device, bool character, QString* error);
+
+    // The file bytes of the content in `version`; empty with `error` set when a sprite cannot
+    // be stored in that version.
+    QByteArray write(QString* error) const;
+    bool write(QIODevice* device, QString* error) const;
+
+    // "1.0.1.0" style text of a version word.
+    static QString versionText(quint32 version);
+    // Image of the sprite at `index`, following links.
+    const Sprite& imageSprite(int index) const;
+
+private:
+    bool readV1(const QByteArray& file, bool character, QString* error);
+    bool readV2(const QByteArray& file, QString* error);
+    QByteArray writeV1(QString* error) const;
+    QByteArray writeV2(QString* error) const;
+};
+
+// The colours of a palette as a 256-entry colour table.
+QVector<QRgb> sffColourTable(const QByteArray& rgba);

@@ -1,0 +1,516 @@
+#include "sfffile.h"
+
+#include "kvtest.h"
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace {
+
+struct Fixture
+{
+    const char* path;
+    quint32 version;
+    int sprites;
+    bool character;
+};
+
+const Fixture Fixtures[] = {
+    {"chars/raptor/raptor.sff", SFFFile::V101, 246, true},
+    {"chars/sonic/sonic.sff", SFFFile::V201, 116, true},
+    {"chars/ryuu/ryuu.sff", SFFFile::V200, 157, true},
+    {"chars/EvilKen/storyboard/evilkenintro.sff", SFFFile::V101, 23, false},
+    {"stages/pacman.sff", SFFFile::V101, 35, false},
+    {"stages/LightHouse.sff", SFFFile::V200, 14, false},
+    {"stages/mrhodesert.sff", SFFFile::V200, 11, false},
+    {"data/3S/system.sff", SFFFile::V101, 41, false},
+    {"data/3S/sf3ts_lifebars.sff", SFFFile::V101, 121, false},
+    {"data/3S/intro.sff", SFFFile::V200, 137, false},
+    {"data/fightfx.sff", SFFFile::V101, 104, false},
+    {"font/f-4x6.sff", SFFFile::V200, 94, false},
+    {"font/COMBOP1.sff", SFFFile::V201, 11, false},
+    {"font/TIMER.sff", SFFFile::V201, 11, false},
+    {"font/NAME_LIFEBAR.sff", SFFFile::V201, 94, false},
+    {"font/POWERBAR_P1.sff", SFFFile::V201, 10, false},
+    {"font/POWERBAR_P2.sff", SFFFile::V201, 10, false},
+};
+
+quint32 u32(const QByteArray& bytes, int offset)
+{
+    return qFromLittleEndian<quint32>(bytes.constData() + offset);
+}
+
+quint16 u16(const QByteArray& bytes, int offset)
+{
+    return qFromLittleEndian<quint16>(bytes.constData() + offset);
+}
+
+QByteArray pixels(const QImage& image)
+{
+    QByteArray bytes;
+    for (int y = 0; y < image.height(); ++y)
+        bytes.append(reinterpret_cast<const char*>(image.constScanLine(y)),
+                     image.width() * image.depth() / 8);
+    return bytes;
+}
+
+// Same sprites: numbers, axes, pixels, palette colours and shared images.
+void expectSameSprites(const SFFFile& a, const SFFFile& b)
+{
+    ASSERT_EQ(a.sprites.size(), b.sprites.size());
+    for (int i = 0; i < a.sprites.size(); ++i) {
+        SCOPED_TRACE(i);
+        const SFFFile::Sprite& x = a.sprites[i];
+        const SFFFile::Sprite& y = b.sprites[i];
+        EXPECT_EQ(x.group, y.group);
+        EXPECT_EQ(x.index, y.index);
+        EXPECT_EQ(x.x, y.x);
+        EXPECT_EQ(x.y, y.y);
+        EXPECT_EQ(x.link >= 0, y.link >= 0);
+        EXPECT_EQ(&a.imageSprite(i) - a.sprites.constData(), &b.imageSprite(i) - b.sprites.constData());
+        EXPECT_EQ(pixels(a.imageSprite(i).image), pixels(b.imageSprite(i).image));
+        ASSERT_EQ(x.palette >= 0, y.palette >= 0);
+        if (x.palette >= 0)
+            EXPECT_EQ(a.palettes[x.palette].rgba.left(a.palettes[x.palette].colours * 4),
+                      b.palettes[y.palette].rgba.left(b.palettes[y.palette].colours * 4));
+    }
+}
+
+class SFFFixtureTest : public ::testing::TestWithParam<Fixture>
+{
+};
+
+TEST_P(SFFFixtureTest, LoadsSavesAndLoadsAgain)
+{
+    const Fixture& fixture = GetParam();
+    const QByteArray bytes = KVTest::readFile(KVTest::fixturePath(fixture.path));
+    ASSERT_FALSE(bytes.isEmpty());
+    SFFFile file;
+    QString error;
+    ASSERT_TRUE(file.read(bytes, fixture.character, &error)) << error.toStdString();
+    EXPECT_EQ(file.version, fixture.version);
+    EXPECT_EQ(file.sprites.size(), fixture.sprites);
+    EXPECT_TRUE(file.messages.isEmpty()) << file.messages.join('\n').toStdString();
+    int withPixels = 0;
+    for (int i = 0; i < file.sprites.size(); ++i)
+        withPixels += !file.imageSprite(i).image.isNull();
+    EXPECT_EQ(withPixels, file.sprites.size());
+
+    const QByteArray saved = file.write(&error);
+    ASSERT_FALSE(saved.isEmpty()) << error.toStdString();
+    SFFFile again;
+    ASSERT_TRUE(again.read(saved, fixture.character, &error)) << error.toStdString();
+    EXPECT_EQ(again.version, fixture.version);
+    expectSameSprites(file, again);
+
+    // The writer is deterministic: an unmodified archive is written byte for byte again.
+    EXPECT_EQ(again.write(&error), saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, SFFFixtureTest, ::testing::ValuesIn(Fixtures));
+
+TEST(SFFFile, CharacterSpritesTakeTheCharacterPalette)
+{
+    SFFFile file;
+    QString error;
+    ASSERT_TRUE(file.read(KVTest::readFile(KVTest::fixturePath("chars/raptor/raptor.sff")), true, &error));
+    auto find = [&file](int group, int index) {
+        for (int i = 0; i < file.sprites.size(); ++i)
+            if (file.sprites[i].group == group && file.sprites[i].index == index)
+                return i;
+        return -1;
+    };
+    const int standing = find(0, 0), smallPortrait = find(9000, 0), portrait = find(9000, 1);
+    ASSERT_GE(standing, 0);
+    ASSERT_GE(smallPortrait, 0);
+    ASSERT_GE(portrait, 0);
+    const int palette = file.sprites[standing].palette;
+    ASSERT_GE(palette, 0);
+    EXPECT_EQ(file.palettes[palette].group, 1);
+    EXPECT_EQ(file.palettes[palette].index, 1);
+    EXPECT_EQ(file.sprites[smallPortrait].palette, palette);
+    // The big portrait brings colours of its own and keeps them apart.
+    ASSERT_GE(file.sprites[portrait].palette, 0);
+    EXPECT_NE(file.sprites[portrait].palette, palette);
+    // A body sprite stored after the portraits, in the shared-palette chain, still takes the
+    // character palette.
+    EXPECT_EQ(file.sprites[find(0, 4)].palette, palette);
+
+    // The palette comes from the first sprite, the head of the shared-palette chain that the
+    // standing sprite belongs to, not from the portrait's own PCX colours.
+    const QVector<QRgb> first = file.imageSprite(0).image.colorTable();
+    const QVector<QRgb> colours = sffColourTable(file.palettes[palette].rgba);
+    const QVector<QRgb> portraitOwn = file.imageSprite(portrait).image.colorTable();
+    bool differsFromPortrait = false;
+    for (int c = 1; c < 256; ++c) {
+        ASSERT_EQ(colours[c] & 0xffffff, first[c] & 0xffffff) << c;
+        differsFromPortrait |= (colours[c] & 0xffffff) != (portraitOwn[c] & 0xffffff);
+    }
+    EXPECT_TRUE(differsFromPortrait);
+    QImage rendered = file.imageSprite(standing).image;
+    rendered.setColorTable(colours);
+    QImage expected = rendered;
+    expected.setColorTable(first);
+    for (int y = 0; y < rendered.height(); ++y)
+        for (int x = 0; x < rendered.width(); ++x)
+            if (rendered.pixelIndex(x, y))
+                ASSERT_EQ(rendered.pixel(x, y) & 0xffffff, expected.pixel(x, y) & 0xffffff);
+
+    // Shared-palette sprites of the body follow the character palette.
+    int shared = 0;
+    for (const SFFFile::Sprite& sprite : file.sprites)
+        shared += sprite.palette == palette;
+    EXPECT_GT(shared, file.sprites.size() / 2);
+}
+
+QImage indexedImage(int width, int height, int seed)
+{
+    QImage image(width, height, QImage::Format_Indexed8);
+    image.setColorTable(QVector<QRgb>(256, qRgb(0, 0, 0)));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.scanLine(y)[x] = uchar((x * 7 + y * 3 + seed) % 32);
+    return image;
+}
+
+QByteArray rampPalette(int colours)
+{
+    QByteArray rgba(1024, 0);
+    for (int i = 0; i < 256; ++i) {
+        rgba[4 * i] = char(i);
+        rgba[4 * i + 1] = char(255 - i);
+        rgba[4 * i + 2] = char(i / 2);
+        rgba[4 * i + 3] = char(i == 0 || i >= colours ? 0 : 255);
+    }
+    return rgba;
+}
+
+// Three sprites: the third shares the first's image; two palettes, the second linked.
+SFFFile smallArchive(quint32 version)
+{
+    SFFFile file;
+    file.version = version;
+    SFFFile::Palette palette;
+    palette.group = 1;
+    palette.index = 1;
+    palette.rgba = rampPalette(256);
+    file.palettes << palette;
+    palette.index = 2;
+    palette.link = 0;
+    file.palettes << palette;
+    SFFFile::Sprite sprite;
+    sprite.group = 0;
+    sprite.index = 0;
+    sprite.x = -3;
+    sprite.y = 40;
+    sprite.palette = 0;
+    sprite.image = indexedImage(10, 6, 0);
+    sprite.comment = "standing";
+    file.sprites << sprite;
+    sprite.group = 5;
+    sprite.index = 2;
+    sprite.x = 7;
+    sprite.image = indexedImage(3, 9, 1);
+    sprite.comment.clear();
+    file.sprites << sprite;
+    sprite.group = 5;
+    sprite.index = 3;
+    sprite.image = QImage();
+    sprite.link = 0;
+    file.sprites << sprite;
+    return file;
+}
+
+TEST(SFFFile, WritesTheVersion1Layout)
+{
+    QString error;
+    const QByteArray bytes = smallArchive(SFFFile::V101).write(&error);
+    ASSERT_FALSE(bytes.isEmpty()) << error.toStdString();
+    EXPECT_EQ(bytes.left(12), QByteArray("ElecbyteSpr", 12));
+    EXPECT_EQ(QByteArray(bytes.constData() + 12, 4), QByteArray("\x00\x01\x00\x01", 4));
+    EXPECT_EQ(u32(bytes, 16), 2u);  // groups 0 and 5
+    EXPECT_EQ(u32(bytes, 20), 3u);
+    EXPECT_EQ(u32(bytes, 24), 512u);
+    EXPECT_EQ(u32(bytes, 28), 32u);
+    EXPECT_EQ(quint8(bytes[32]), 1);  // one palette for all
+    EXPECT_EQ(bytes.mid(33, 3), QByteArray(3, 0));
+
+    // Subheader chain: each next offset is right after its data, the last one at the end.
+    quint32 pos = 512;
+    const quint32 next0 = u32(bytes, pos);
+    const quint32 length0 = u32(bytes, pos + 4);
+    EXPECT_EQ(next0, pos + 32 + length0);
+    EXPECT_EQ(qint16(u16(bytes, pos + 8)), -3);
+    EXPECT_EQ(u16(bytes, pos + 10), 40);
+    EXPECT_EQ(u16(bytes, pos + 12), 0);
+    EXPECT_EQ(u16(bytes, pos + 18) & 0xff, 0);  // first sprite: its own palette
+    EXPECT_EQ(QByteArray(bytes.constData() + pos + 19, 8), QByteArray("standing"));
+    EXPECT_EQ(quint8(bytes[pos + 32]), 10);  // PCX manufacturer byte
+    // The palette colours close the PCX.
+    EXPECT_EQ(quint8(bytes[next0 - 768 + 3 * 200]), 200);
+    pos = next0;
+    const quint32 next1 = u32(bytes, pos);
+    const quint32 length1 = u32(bytes, pos + 4);
+    EXPECT_EQ(next1, pos + 32 + length1);
+    EXPECT_EQ(u16(bytes, pos + 12), 5);
+    EXPECT_EQ(u16(bytes, pos + 14), 2);
+    EXPECT_EQ(quint8(bytes[pos + 18]), 1);  // same palette as the sprite before
+    pos = next1;
+    EXPECT_EQ(u32(bytes, pos + 4), 0u);  // linked: no data
+    EXPECT_EQ(u16(bytes, pos + 16), 0);  // to sprite 0
+    EXPECT_EQ(u32(bytes, pos), quint32(bytes.size()));
+
+    SFFFile back;
+    ASSERT_TRUE(back.read(bytes, true, &error)) << error.toStdString();
+    expectSameSprites(smallArchive(SFFFile::V101), back);
+    EXPECT_EQ(back.sprites[2].link, 0);
+    EXPECT_EQ(back.sprites[0].comment, "standing");
+}
+
+class SFFVersion2Test : public ::testing::TestWithParam<quint32>
+{
+};
+
+TEST_P(SFFVersion2Test, WritesTheLayout)
+{
+    const quint32 version = GetParam();
+    QString error;
+    const QByteArray bytes = smallArchive(version).write(&error);
+    ASSERT_FALSE(bytes.isEmpty()) << error.toStdString();
+    EXPECT_EQ(u32(bytes, 12), version);
+    EXPECT_EQ(u32(bytes, 16), 0u);
+    EXPECT_EQ(u32(bytes, 20), 0u);
+    EXPECT_EQ(u32(bytes, 24), version);
+    const quint32 spriteOffset = u32(bytes, 36);
+    EXPECT_EQ(spriteOffset, 512u + 2 * 16);
+    EXPECT_EQ(u32(bytes, 40), 3u);
+    EXPECT_EQ(u32(bytes, 44), 512u);
+    EXPECT_EQ(u32(bytes, 48), 2u);
+    const quint32 literal = u32(bytes, 52);
+    EXPECT_EQ(literal, spriteOffset + 3 * 28);
+    const quint32 literalLength = u32(bytes, 56);
+    EXPECT_EQ(u32(bytes, 60), literal + literalLength);
+    EXPECT_EQ(u32(bytes, 64), 0u);
+    EXPECT_EQ(u32(bytes, 60) + u32(bytes, 64), quint32(bytes.size()));
+
+    // Palette nodes: the second shares the first's colours with length 0.
+    EXPECT_EQ(u16(bytes, 512), 1);
+    EXPECT_EQ(u16(bytes, 514), 1);
+    EXPECT_EQ(u16(bytes, 516), 256);
+    EXPECT_EQ(u32(bytes, 520), 0u);
+    EXPECT_EQ(u32(bytes, 524), 1024u);
+    EXPECT_EQ(u16(bytes, 528 + 2), 2);
+    EXPECT_EQ(u16(bytes, 528 + 6), 0);
+    EXPECT_EQ(u32(bytes, 528 + 12), 0u);
+    EXPECT_EQ(quint8(bytes[literal + 4 * 200]), 200);
+
+    // Sprite nodes.
+    const int s0 = int(spriteOffset), s1 = s0 + 28, s2 = s1 + 28;
+    EXPECT_EQ(u16(bytes, s0 + 4), 10);
+    EXPECT_EQ(u16(bytes, s0 + 6), 6);
+    EXPECT_EQ(qint16(u16(bytes, s0 + 8)), -3);
+    EXPECT_EQ(u16(bytes, s0 + 10), 40);
+    const quint8 code = version == SFFFile::V200 ? 2 : 10;
+    EXPECT_EQ(quint8(bytes[s0 + 14]), code);
+    EXPECT_EQ(quint8(bytes[s0 + 15]), 8);
+    EXPECT_EQ(u32(bytes, s0 + 16), 1024u);  // after the colours
+    const quint32 length0 = u32(bytes, s0 + 20);
+    EXPECT_EQ(u32(bytes, literal + 1024), 60u);  // uncompressed size in front of the data
+    EXPECT_EQ(u32(bytes, s1 + 16), 1024 + length0);
+    EXPECT_EQ(u32(bytes, s1 + 16) + u32(bytes, s1 + 20), literalLength);
+    EXPECT_EQ(u16(bytes, s2 + 12), 0);
+    EXPECT_EQ(quint8(bytes[s2 + 14]), code);
+    EXPECT_EQ(u32(bytes, s2 + 20), 0u);
+
+    SFFFile back;
+    ASSERT_TRUE(back.read(bytes, false, &error)) << error.toStdString();
+    expectSameSprites(smallArchive(version), back);
+    EXPECT_EQ(back.palettes[1].link, 0);
+    EXPECT_EQ(back.sprites[2].link, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, SFFVersion2Test, ::testing::Values(SFFFile::V200, SFFFile::V201));
+
+TEST(SFFFile, ThirtyTwoColourPalettesGiveLZ5)
+{
+    SFFFile file = smallArchive(SFFFile::V201);
+    file.palettes[0].colours = 32;
+    QString error;
+    const QByteArray bytes = file.write(&error);
+    const int s0 = int(u32(bytes, 36));
+    EXPECT_EQ(quint8(bytes[s0 + 14]), 4);
+    EXPECT_EQ(quint8(bytes[s0 + 15]), 5);
+    EXPECT_EQ(u16(bytes, 516), 32);
+    EXPECT_EQ(u32(bytes, 524), 128u);
+}
+
+TEST(SFFFile, TrueColourNeedsVersion201)
+{
+    SFFFile file = smallArchive(SFFFile::V200);
+    file.sprites[1].image = QImage(4, 4, QImage::Format_ARGB32);
+    file.sprites[1].image.fill(qRgba(1, 2, 3, 4));
+    QString error;
+    EXPECT_TRUE(file.write(&error).isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+    file.version = SFFFile::V201;
+    const QByteArray bytes = file.write(&error);
+    ASSERT_FALSE(bytes.isEmpty());
+    EXPECT_EQ(quint8(bytes[int(u32(bytes, 36)) + 28 + 14]), 12);
+    SFFFile back;
+    ASSERT_TRUE(back.read(bytes, false, &error));
+    EXPECT_EQ(back.sprites[1].image.pixel(2, 2), qRgba(1, 2, 3, 4));
+    EXPECT_EQ(back.sprites[1].palette, -1);
+}
+
+// A version 2 file with one raw 4 x 2 sprite whose data are `data`.
+QByteArray rawFile(const QByteArray& data)
+{
+    SFFFile file = smallArchive(SFFFile::V200);
+    file.sprites.resize(1);
+    file.sprites[0].image = indexedImage(4, 2, 0);
+    QString error;
+    QByteArray bytes = file.write(&error);
+    const int node = int(u32(bytes, 36));
+    const quint32 literal = u32(bytes, 52);
+    bytes.truncate(int(literal + 1024));
+    bytes.append(data);
+    bytes[node + 14] = 0;
+    qToLittleEndian<quint32>(quint32(data.size()), bytes.data() + node + 20);
+    qToLittleEndian<quint32>(quint32(1024 + data.size()), bytes.data() + 56);
+    qToLittleEndian<quint32>(quint32(bytes.size()), bytes.data() + 60);
+    return bytes;
+}
+
+TEST(SFFFile, RawSpritesWithAndWithoutSize)
+{
+    const QByteArray rows("\x01\x02\x03\x04\x05\x06\x07\x08", 8);
+    for (const QByteArray& data : {rows, QByteArray("\x08\x00\x00\x00", 4) + rows}) {
+        SFFFile file;
+        QString error;
+        ASSERT_TRUE(file.read(rawFile(data), false, &error)) << error.toStdString();
+        EXPECT_EQ(pixels(file.sprites[0].image), rows);
+    }
+    SFFFile file;
+    QString error;
+    EXPECT_FALSE(file.read(rawFile(rows.left(7)), false, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(SFFFile, RefusesLengthsAndOffsetsOutsideTheFile)
+{
+    QString error;
+    const QByteArray v2 = smallArchive(SFFFile::V201).write(&error);
+    const int s0 = int(u32(v2, 36));
+    const QByteArray v1 = smallArchive(SFFFile::V101).write(&error);
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        int offset;
+        quint32 value;
+    };
+    const Case cases[] = {
+        {"v2 sprite length below 4", v2, s0 + 20, 3},
+        {"v2 sprite data past the block", v2, s0 + 20, 0x10000},
+        {"v2 sprite offset past the block", v2, s0 + 16, 0xfffffff0},
+        {"v2 sprite count past the file", v2, 40, 0x40000000},
+        {"v2 palette count past the file", v2, 48, 0xffffffff},
+        {"v2 palette colours past the block", v2, 524, 0x7fffffff},
+        {"v2 literal block past the file", v2, 56, quint32(v2.size())},
+        {"v1 next offset before the current one", v1, 512, 100},
+        {"v1 next offset past the file", v1, 512, quint32(v1.size() + 1)},
+        {"v1 first subheader past the file", v1, 24, quint32(v1.size())},
+        {"v1 image count beyond the chain", v1, 20, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = c.bytes;
+        qToLittleEndian<quint32>(c.value, bytes.data() + c.offset);
+        SFFFile file;
+        error.clear();
+        EXPECT_FALSE(file.read(bytes, false, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_TRUE(file.sprites.isEmpty());
+        EXPECT_EQ(file.version, 0u);
+    }
+}
+
+TEST(SFFFile, BrokenLinksAreReported)
+{
+    QString error;
+    QByteArray bytes = smallArchive(SFFFile::V201).write(&error);
+    qToLittleEndian<quint16>(1, bytes.data() + 528 + 6);  // palette 1 linked to itself
+    const int s2 = int(u32(bytes, 36)) + 56;
+    qToLittleEndian<quint16>(2, bytes.data() + s2 + 12);  // sprite 2 linked to itself
+    qToLittleEndian<quint16>(9, bytes.data() + s2 - 28 + 24);  // sprite 1: palette 9
+    SFFFile file;
+    ASSERT_TRUE(file.read(bytes, false, &error));
+    EXPECT_EQ(file.messages, QStringList({"Palette 1 incorrectly linked to index 1",
+                                          "Sprite 1 incorrectly linked to palette index 9",
+                                          "Sprite 2 incorrectly linked to index 2"}));
+}
+
+TEST(SFFFile, SignatureAndVersion)
+{
+    QByteArray bytes = smallArchive(SFFFile::V201).write(nullptr);
+    QByteArray sound = bytes;
+    std::memcpy(sound.data(), "ElecbyteSnd", 11);
+    SFFFile file;
+    QString error;
+    EXPECT_FALSE(file.read(sound, false, &error));
+    bytes[12] = 0;
+    bytes[13] = 0;
+    bytes[14] = 0;
+    bytes[15] = 3;
+    EXPECT_FALSE(file.read(bytes, false, &error));
+    EXPECT_EQ(error, "SFF version '3.0.0.0' not supported yet");
+}
+
+// Truncated and randomly damaged files end in a load error or a loaded archive, never a crash.
+TEST(SFFFile, SurvivesTruncatedAndRandomFiles)
+{
+    QRandomGenerator random(1234);
+    for (const char* path : {"chars/raptor/raptor.sff", "chars/ryuu/ryuu.sff", "font/COMBOP1.sff",
+                             "font/f-4x6.sff"}) {
+        const QByteArray original = KVTest::readFile(KVTest::fixturePath(path));
+        ASSERT_FALSE(original.isEmpty());
+        for (int cut : {0, 11, 16, 100, 511, 512, 530, original.size() / 3, original.size() - 1}) {
+            SFFFile file;
+            QString error;
+            if (!file.read(original.left(cut), false, &error))
+                EXPECT_FALSE(error.isEmpty());
+        }
+        for (int round = 0; round < 60; ++round) {
+            QByteArray bytes = original;
+            const int flips = 1 + int(random.bounded(8));
+            for (int f = 0; f < flips; ++f) {
+                // Mostly the header and node tables, where offsets and lengths live.
+                const int span = round % 2 ? bytes.size() : qMin(bytes.size(), 4096);
+                bytes[int(random.bounded(span))] = char(random.bounded(256));
+            }
+            SFFFile file;
+            QString error;
+            file.read(bytes, round % 3 == 0, &error);
+        }
+    }
+    for (int round = 0; round < 100; ++round) {
+        QByteArray bytes(int(random.bounded(4096)), 0);
+        for (char& c : bytes)
+            c = char(random.bounded(256));
+        if (bytes.size() >= 16) {
+            std::memcpy(bytes.data(), "ElecbyteSpr", 12);
+            const quint32 versions[] = {SFFFile::V101, SFFFile::V200, SFFFile::V201};
+            qToLittleEndian<quint32>(versions[round % 3], bytes.data() + 12);
+        }
+        SFFFile file;
+        QString error;
+        if (!file.read(bytes, false, &error))
+            EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+} // namespace
