@@ -9,10 +9,7 @@
 
 #include <cstring>
 
-namespace {
-
-// Bits of one packed pixel of the raw-rows codec.
-int rawBits(QImage::Format format)
+int SFFCodec::bitsPerPixel(QImage::Format format)
 {
     switch (format) {
     case QImage::Format_Indexed8: return 8;
@@ -23,10 +20,12 @@ int rawBits(QImage::Format format)
     }
 }
 
+namespace {
+
 // Packed rows widened into scan lines; 24-bit pixels become opaque 32-bit ones.
 QImage rawImage(const KV::ImageInfo& info, const QByteArray& input)
 {
-    const int bits = rawBits(info.format);
+    const int bits = SFFCodec::bitsPerPixel(info.format);
     if (!bits)
         return QImage();
     QImage image(info.width, info.height, info.format);

@@ -71,17 +71,6 @@ QImage::Format formatOfDepth(int depth)
     }
 }
 
-int depthOfFormat(QImage::Format format)
-{
-    switch (format) {
-    case QImage::Format_Indexed8: return 8;
-    case QImage::Format_RGB32: return 24;
-    case QImage::Format_ARGB32:
-    case QImage::Format_ARGB32_Premultiplied: return 32;
-    default: return 0;
-    }
-}
-
 // Root of a link chain (links always point to earlier entries once read).
 template <typename List>
 int linkRoot(const List& list, int index)
@@ -242,10 +231,19 @@ bool SFFFile::read(const QByteArray& file, bool character, QString* error)
     } else {
         std::memcpy(&version, file.constData() + 12, 4);
         version = qFromLittleEndian(version);
-        if (version == V101)
-            ok = readV1(file, character, &failure);
-        else if (version == V200 || version == V201)
-            ok = readV2(file, &failure);
+        QBuffer buffer;
+        buffer.setData(file);
+        buffer.open(QIODevice::ReadOnly);
+        QDataStream stream(&buffer);
+        stream.setByteOrder(QDataStream::LittleEndian);
+        buffer.seek(16);
+        const bool known = version == V101 || version == V200 || version == V201;
+        if (known && file.size() < HeaderSize)
+            failure = QStringLiteral("The header is truncated.");
+        else if (version == V101)
+            ok = readV1(file, buffer, stream, character, &failure);
+        else if (known)
+            ok = readV2(file, buffer, stream, &failure);
         else
             failure = QStringLiteral("SFF version '%1' not supported yet").arg(versionText(version));
     }
@@ -259,19 +257,10 @@ bool SFFFile::read(const QByteArray& file, bool character, QString* error)
     return ok;
 }
 
-bool SFFFile::readV1(const QByteArray& file, bool character, QString* error)
+bool SFFFile::readV1(const QByteArray& file, QBuffer& buffer, QDataStream& stream, bool character,
+                     QString* error)
 {
     const quint64 size = quint64(file.size());
-    if (size < HeaderSize) {
-        *error = QStringLiteral("The header is truncated.");
-        return false;
-    }
-    QBuffer buffer;
-    buffer.setData(file);
-    buffer.open(QIODevice::ReadOnly);
-    QDataStream stream(&buffer);
-    stream.setByteOrder(QDataStream::LittleEndian);
-    buffer.seek(16);
     quint32 groups = 0, images = 0, first = 0, subHeaderSize = 0;
     stream >> groups >> images >> first >> subHeaderSize;
     Q_UNUSED(groups)
@@ -380,19 +369,9 @@ bool SFFFile::readV1(const QByteArray& file, bool character, QString* error)
     return true;
 }
 
-bool SFFFile::readV2(const QByteArray& file, QString* error)
+bool SFFFile::readV2(const QByteArray& file, QBuffer& buffer, QDataStream& stream, QString* error)
 {
     const quint64 size = quint64(file.size());
-    if (size < HeaderSize) {
-        *error = QStringLiteral("The header is truncated.");
-        return false;
-    }
-    QBuffer buffer;
-    buffer.setData(file);
-    buffer.open(QIODevice::ReadOnly);
-    QDataStream stream(&buffer);
-    stream.setByteOrder(QDataStream::LittleEndian);
-    buffer.seek(16);
     quint32 reserved, spriteOffset, spriteCount, paletteOffset, paletteCount, literalOffset,
         literalLength, translatedOffset, translatedLength;
     stream >> reserved >> reserved >> reserved >> reserved >> reserved >> spriteOffset >> spriteCount
@@ -674,7 +653,7 @@ QByteArray SFFFile::writeV2(QString* error) const
         node.x = sprite.x;
         node.y = sprite.y;
         node.link = quint16(qMax(link, 0));
-        node.depth = quint8(colours32 ? 5 : depthOfFormat(image.format()));
+        node.depth = quint8(colours32 ? 5 : SFFCodec::bitsPerPixel(image.format()));
         node.palette = quint16(qMax(sprite.palette, 0));
         node.flags = sprite.flags;
         QByteArray& block = sprite.flags & 1 ? translated : literal;

@@ -7,6 +7,7 @@
 #include <QVector>
 #include <QtGlobal>
 
+class QBuffer;
 class QIODevice;
 
 // The byte layout of SFF sprite archives (versions 1.01, 2.00 and 2.01) and its reading
@@ -127,8 +128,10 @@ public:
     const Sprite& imageSprite(int index) const;
 
 private:
-    bool readV1(const QByteArray& file, bool character, QString* error);
-    bool readV2(const QByteArray& file, QString* error);
+    // Both go on after the 16 bytes of the file start.
+    bool readV1(const QByteArray& file, QBuffer& buffer, QDataStream& stream, bool character,
+                QString* error);
+    bool readV2(const QByteArray& file, QBuffer& buffer, QDataStream& stream, QString* error);
     QByteArray writeV1(QString* error) const;
     QByteArray writeV2(QString* error) const;
 };
