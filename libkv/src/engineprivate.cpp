@@ -15,6 +15,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <climits>
+
 namespace KV {
 
 namespace {
@@ -57,6 +59,9 @@ QVariant optionValue(const QString& text)
             return text;
     }
     if (count == 4) {
+        // The far edges must fit too.
+        if (qint64(values[0]) + values[2] > INT_MAX || qint64(values[1]) + values[3] > INT_MAX)
+            return text;
         const QRect rect(values[0], values[1], values[2], values[3]);
         return rectText(rect) == text ? QVariant(rect) : QVariant(text);
     }

@@ -144,6 +144,7 @@ TEST_F(EngineSettings, OptionValuesKeepTheirText)
         {"10,20,30", QVariant::Color},   {"0,0,255", QVariant::Color},   {"300,20,30", QVariant::String},
         {"10,20,256", QVariant::String}, {"010,20,30", QVariant::String}, {" 1,2,3", QVariant::String},
         {"1,2,3,4", QVariant::Rect},     {"1,2,3,99999999999", QVariant::String},
+        {"2147483647,0,5,5", QVariant::String},
         {"1,2", QVariant::String},       {"1,2,3,4,5", QVariant::String}, {"", QVariant::String}};
     QByteArray content = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<configuration>\n";
     int key = 0;
