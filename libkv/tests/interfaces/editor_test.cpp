@@ -60,9 +60,8 @@ public:
 
 TEST(FileEditor, StartsWithoutAFile)
 {
-    TestInterface::instance();
     TestEditor editor;
-    EXPECT_EQ(editor.interface(), KV::Interface::instance());
+    EXPECT_EQ(editor.interface(), &TestInterface::instance());
     EXPECT_FALSE(editor.isActive());
     EXPECT_EQ(editor.currentFile(), nullptr);
     EXPECT_FALSE(editor.isModified());

@@ -2,7 +2,21 @@
 
 #include "kvtest.h"
 
-#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Publishes the interface before the first test, so that no test depends on another
+// having run first.
+class PublishInterface : public ::testing::Environment
+{
+public:
+    void SetUp() override { TestInterface::instance(); }
+};
+
+const ::testing::Environment* const publish = ::testing::AddGlobalTestEnvironment(new PublishInterface);
+
+} // namespace
 
 TestInterface& TestInterface::instance()
 {
