@@ -249,14 +249,6 @@ bool ParentProject::saveAs(const QString& path, JobStats* job)
 {
     d->failed.clear();
     Archive& files = *FileSystemArchive::instance();
-    auto saveProject = [&](Project* project, const QString& folder) {
-        if (project->saveAll(files, folder, false, nullptr))
-            return;
-        if (project->failedFiles().isEmpty())
-            d->fail(folder, job);
-        for (const QString& name : project->failedFiles())
-            d->fail(name, job);
-    };
     QString root = path;
     // The root follows the content once a main file lives at the new place.
     bool moved = false;
@@ -265,7 +257,7 @@ bool ParentProject::saveAs(const QString& path, JobStats* job)
     if (single) {
         Project* project = projects.first();
         root = files.absoluteFilePath(path);
-        saveProject(project, root + QLatin1Char('/'));
+        d->saveProject(project, files, root + QLatin1Char('/'), false, job);
         if (project->mainFile()->toFile(files, path, 0, nullptr))
             moved = true;
         else
@@ -286,7 +278,7 @@ bool ParentProject::saveAs(const QString& path, JobStats* job)
                 job->incrementValue();
         }
         for (Project* project : projects) {
-            saveProject(project, path + QLatin1Char('/'));
+            d->saveProject(project, files, path + QLatin1Char('/'), false, job);
             ProjectFile* main = project->mainFile();
             if (main->canSave()) {
                 const QString target = joinPath(joinPath(path, project->basePath()),
@@ -347,12 +339,7 @@ bool ParentProject::backup(const QString& name, JobStats* job)
         job->setMaximum(unsigned(d->projects.size()));
     const QList<Project*> projects = d->projects.keys();
     for (Project* project : projects) {
-        if (!project->saveAll(*target, path, true, nullptr)) {
-            if (project->failedFiles().isEmpty())
-                d->fail(path, job);
-            for (const QString& file : project->failedFiles())
-                d->fail(file, job);
-        }
+        d->saveProject(project, *target, path, true, job);
         if (job)
             job->incrementValue();
     }

@@ -274,3 +274,19 @@ void ParentProjectPrivate::fail(const QString& name, JobStats* job)
 }
 
 } // namespace KV
+
+namespace KV {
+
+void ParentProjectPrivate::saveProject(Project* project, Archive& archive, const QString& folder,
+                                       bool copy, JobStats* job)
+{
+    if (project->saveAll(archive, folder, copy, nullptr))
+        return;
+    // A refused destination names no file: the folder stands for all of them.
+    if (project->failedFiles().isEmpty())
+        fail(folder, job);
+    for (const QString& name : project->failedFiles())
+        fail(name, job);
+}
+
+} // namespace KV

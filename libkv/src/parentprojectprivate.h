@@ -42,6 +42,8 @@ public:
 
     // The bookkeeping of a whole-content operation: files whose write failed.
     void fail(const QString& name, JobStats* job);
+    // A project's saveAll, its failures recorded.
+    void saveProject(Project* project, Archive& archive, const QString& folder, bool copy, JobStats* job);
 
     int refCount = 0;
     Archive* m_archive;

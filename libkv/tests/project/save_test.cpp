@@ -28,7 +28,7 @@ struct Opened
         project = TestProject::open(parent, dir.path(QStringLiteral("chars/raptor/raptor.def")));
     }
 
-    FixtureCopy dir{{"chars/raptor", "data"}};
+    FixtureCopy dir{{"chars/raptor", "chars/ryuu", "data"}};
     TestParentProject* parent;
     TestProject* project = nullptr;
 
@@ -215,4 +215,21 @@ TEST(Backup, ZipKindWhenTheExtensionIsThere)
     EXPECT_EQ(files.value(inside + QStringLiteral("raptor.snd")), QByteArray("sounds in memory"));
     EXPECT_EQ(files.value(inside + QStringLiteral("raptor.sff")), readFile(o.path(QStringLiteral("chars/raptor/raptor.sff"))));
     EXPECT_TRUE(o.backups().isEmpty());  // nothing on disk: the extension writes the zip
+}
+
+TEST(SaveAs, SeveralProjectsUnderANewFolder)
+{
+    Opened o;
+    ASSERT_TRUE(o.project);
+    TestProject* second = TestProject::open(o.parent, o.path(QStringLiteral("chars/ryuu/ryuu.def")));
+    ASSERT_TRUE(second);
+    o.file(KV::Project::Animations)->edit("unsaved animations");
+    const QString target = o.path(QStringLiteral("game2"));
+    EXPECT_TRUE(o.parent->saveAs(target, nullptr)) << o.parent->failedFiles().join(' ').toStdString();
+    EXPECT_EQ(readFile(target + QStringLiteral("/chars/raptor/raptor.air")), QByteArray("unsaved animations"));
+    EXPECT_TRUE(QFile::exists(target + QStringLiteral("/chars/raptor/raptor.def")));
+    EXPECT_TRUE(QFile::exists(target + QStringLiteral("/chars/ryuu/ryuu.sff")));
+    EXPECT_EQ(second->fileName(), target + QStringLiteral("/chars/ryuu/ryuu.def"));
+    EXPECT_EQ(o.parent->basePath(), target + QStringLiteral("/"));
+    second->release();
 }
