@@ -7,6 +7,9 @@
 #include "filecache.h"
 #include "streamcachedata.h"
 
+// The core tests' application interface, shared rather than copied.
+#include "../core/testinterface.h"
+
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -230,6 +233,24 @@ TEST(StreamCacheInstance, MakesTheKindAsked)
     };
     CachePtr files(StreamCache::instance(new PlainCodec, StreamCache::Files));
     EXPECT_EQ(files->codec(), nullptr);
+}
+
+TEST(StreamCacheInstance, ConfiguredKindFollowsTheCacheTypeOption)
+{
+    struct CacheTypeInterface : PublishedInterface {
+        QVariant option(const QString& key, const QVariant& defaultValue) const override
+        {
+            return key == QLatin1String("cache_type") ? QVariant(cacheType) : defaultValue;
+        }
+        int cacheType = 0;
+    };
+    CacheTypeInterface ui;
+    for (const auto& c : {std::make_pair(0, StreamCache::Memory), std::make_pair(1, StreamCache::Memory),
+                          std::make_pair(2, StreamCache::Disk)}) {
+        ui.cacheType = c.first;
+        CachePtr cache(StreamCache::instance(nullptr, StreamCache::Configured));
+        EXPECT_EQ(cache->type(), c.second) << c.first;
+    }
 }
 
 TEST(DiskCache, SlicesMoveWhenAnItemGrowsOrShrinks)
