@@ -65,11 +65,7 @@ void StreamCache::Item::record(unsigned format, void* codecData, unsigned crc, i
 
 void StreamCache::Item::assignCrc(unsigned crc)
 {
-    if (crc == m_crc)
-        return;
-    const unsigned old = m_crc;
-    m_crc = crc;
-    m_cache->reindex(this, old, crc);
+    m_cache->reindex(this, crc);
 }
 
 QByteArray StreamCache::Item::data() const
@@ -195,10 +191,14 @@ void StreamCache::detach(Item* item)
     item->m_serial = 0;
 }
 
-void StreamCache::reindex(Item* item, unsigned oldCrc, unsigned newCrc)
+void StreamCache::reindex(Item* item, unsigned newCrc)
 {
+    // The crc changes under the lock too, so that an insert on another thread (a
+    // background load) never files the item under a stale crc.
     QMutexLocker lock(&m_mutex);
-    if (!item->m_serial)
+    const unsigned oldCrc = item->m_crc;
+    item->m_crc = newCrc;
+    if (!item->m_serial || oldCrc == newCrc)
         return;
     if (oldCrc)
         m_byCrc.remove(oldCrc, item);

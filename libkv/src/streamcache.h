@@ -121,7 +121,7 @@ protected:
 private:
     void insert(Item* item);
     void detach(Item* item);
-    void reindex(Item* item, unsigned oldCrc, unsigned newCrc);
+    void reindex(Item* item, unsigned newCrc);
     // Computes and stores a missing crc; content receives the decoded content when it
     // had to be fetched. True when the crc was computed now.
     static bool ensureCrc(Item* item, QByteArray& content);
