@@ -1,6 +1,7 @@
 #include "filesystemarchive.h"
 
 #include "file.h"
+#include "filewatchermanager.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
@@ -91,15 +92,23 @@ bool FileSystemArchive::closeFile(QIODevice* device)
     if (!device)
         return false;
     auto* file = qobject_cast<File*>(device);
+    const bool writing = device->openMode() & QIODevice::WriteOnly;
     const bool committed = file ? file->commit() : true;
+    // Watchers take the file as it is now for the saver's own change.
+    if (file && writing)
+        FileWatcherManager::fileWritten(file->fileName(), committed);
     delete device;
     return committed;
 }
 
 void FileSystemArchive::discardFile(QIODevice* device)
 {
-    if (auto* file = qobject_cast<File*>(device))
+    if (auto* file = qobject_cast<File*>(device)) {
+        const bool writing = file->openMode() & QIODevice::WriteOnly;
         file->discard();
+        if (writing)
+            FileWatcherManager::fileWritten(file->fileName(), false);
+    }
     delete device;
 }
 
