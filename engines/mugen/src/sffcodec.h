@@ -1,5 +1,7 @@
 #pragma once
 
+#include "streamcache.h"
+
 #include <QByteArray>
 #include <QImage>
 
@@ -10,16 +12,14 @@ struct ImageInfo;
 // The codec of a sprite archive's stored pixels: numbers 1 (raw rows, decode only), 2 RLE8,
 // 3 RLE5 (decode only), 4 LZ5, 5 PNG (IHDR, PLTE, IDAT and IEND only) and 6 PCX. Decoded bytes
 // are the pixel bytes of a QImage of the item's size and format. Stateless: safe on any
-// thread at once.
-class SFFCodec
+// thread at once. A sprite archive's stream cache owns one.
+class SFFCodec : public KV::StreamCache::Codec
 {
 public:
-    virtual ~SFFCodec() = default;
-
     // Appends the decoded bytes to output. `info` points to the item's KV::ImageInfo.
-    virtual bool decode(unsigned codec, void* info, const QByteArray& input, QByteArray& output) const;
+    bool decode(unsigned codec, void* info, const QByteArray& input, QByteArray& output) const override;
     // Replaces output by the stored form of the decoded bytes in input.
-    virtual bool encode(unsigned codec, void* info, const QByteArray& input, QByteArray& output) const;
+    bool encode(unsigned codec, void* info, const QByteArray& input, QByteArray& output) const override;
 
     // The PNG with every chunk but IHDR, PLTE, IDAT and IEND removed; other bytes unchanged.
     QByteArray stripPNGChunks(const QByteArray& png) const;
