@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <vector>
 
 namespace KV {
 
@@ -22,44 +23,59 @@ QFileDialog::Options openOptions()
     return isOptionOn("use_native_open") ? QFileDialog::Options() : QFileDialog::DontUseNativeDialog;
 }
 
-// Whether the decimal digits `a` stand for a smaller number than those of `b`, at any length.
-bool numberLess(QStringRef a, QStringRef b)
+// A path split once for sorting: a name, a number and an extension, or not numbered.
+struct SortKey
 {
-    auto withoutLeadingZeros = [](QStringRef digits) {
+    explicit SortKey(const QString& path)
+        : path(path)
+    {
+        static const QRegularExpression numbered(
+            QRegularExpression::anchoredPattern(QStringLiteral("([^\\d]*)(\\d+)\\.[\\S]+")));
+        const QRegularExpressionMatch match = numbered.match(path);
+        isNumbered = match.hasMatch();
+        if (!isNumbered)
+            return;
+        name = match.captured(1);
+        digits = match.captured(2);
         int start = 0;
         while (start < digits.size() - 1 && digits.at(start) == QLatin1Char('0'))
             ++start;
-        return digits.mid(start);
-    };
-    a = withoutLeadingZeros(a);
-    b = withoutLeadingZeros(b);
-    if (a.size() != b.size())
-        return a.size() < b.size();
-    return a.compare(b) < 0;
-}
+        digits = digits.mid(start);
+    }
+
+    bool operator<(const SortKey& other) const
+    {
+        if (!isNumbered || !other.isNumbered)
+            return path < other.path;
+        if (name != other.name)
+            return name < other.name;
+        // The value of the number at any length: more digits is more.
+        if (digits.size() != other.digits.size())
+            return digits.size() < other.digits.size();
+        return digits < other.digits;
+    }
+
+    QString path;
+    bool isNumbered = false;
+    QString name;
+    QString digits;
+};
 
 } // namespace
 
 bool naturalFileNameLess(const QString& a, const QString& b)
 {
-    static const QRegularExpression numbered(
-        QRegularExpression::anchoredPattern(QStringLiteral("([^\\d]*)(\\d+)\\.[\\S]+")));
-    const QRegularExpressionMatch left = numbered.match(a);
-    const QRegularExpressionMatch right = numbered.match(b);
-    if (!left.hasMatch() || !right.hasMatch())
-        return a < b;
-    const QStringRef leftName = left.capturedRef(1);
-    const QStringRef rightName = right.capturedRef(1);
-    if (leftName != rightName)
-        return leftName.compare(rightName) < 0;
-    return numberLess(left.capturedRef(2), right.capturedRef(2));
+    return SortKey(a) < SortKey(b);
 }
 
 void sortFileNames(QStringList& paths)
 {
+    std::vector<SortKey> keys(paths.cbegin(), paths.cend());
     // A mix of numbered and other names does not make a strict order (x9.png < x10.png <
     // x2a.png < x9.png); a merge sort stays within the list whatever the comparisons say.
-    std::stable_sort(paths.begin(), paths.end(), naturalFileNameLess);
+    std::stable_sort(keys.begin(), keys.end());
+    for (int i = 0; i < paths.size(); ++i)
+        paths[i] = keys[size_t(i)].path;
 }
 
 QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
