@@ -15,6 +15,7 @@ DiskCache::DiskCache(Codec* codec)
     , m_moveBuffer(moveBlockSize, Qt::Uninitialized)
 {
     m_file.open();
+    m_fileName = m_file.fileName();
 }
 
 DiskCache::~DiskCache() = default;
@@ -73,7 +74,7 @@ QByteArray DiskCache::readSlice(qint64 offset, int length)
             return {};
         return bytes;
     }
-    QFile own(m_file.fileName());
+    QFile own(m_fileName);
     if (!own.open(QIODevice::ReadOnly) || !own.seek(offset)
         || own.read(bytes.data(), length) != length)
         return {};

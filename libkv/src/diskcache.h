@@ -33,6 +33,8 @@ private:
     QByteArray readSlice(qint64 offset, int length);
 
     QTemporaryFile m_file;
+    // Taken once: QTemporaryFile::fileName() is not safe to call from several threads.
+    QString m_fileName;
     QReadWriteLock m_fileLock;
     QByteArray m_moveBuffer;
     qint64 m_end = 0;
