@@ -6,6 +6,7 @@
 #include "extensionmanager.h"
 #include "fileeditor.h"
 #include "filesystemarchive.h"
+#include "filewatchobject.h"
 #include "interface.h"
 #include "parentprojectprivate.h"
 #include "progressprovider.h"
@@ -369,6 +370,14 @@ bool ParentProject::restoreBackup(const QString& name, JobStats* job)
         listing = source + QLatin1Char('/');
     }
     const QList<Project*> projects = d->projects.keys();
+    // The restore's own writes must not ask the user to reload.
+    QList<FileWatchObject*> watched;
+    for (Project* project : projects)
+        for (ProjectFile* file : project->files())
+            if (auto* watch = dynamic_cast<FileWatchObject*>(file))
+                watched.append(watch);
+    for (FileWatchObject* watch : watched)
+        watch->pauseWatch(true);
     QStringList files;
     listBackup(*from, listing, files);
     if (job)
@@ -387,6 +396,8 @@ bool ParentProject::restoreBackup(const QString& name, JobStats* job)
         if (job)
             job->incrementValue();
     }
+    for (FileWatchObject* watch : watched)
+        watch->pauseWatch(false);
     if (Interface* application = Interface::instance())
         application->refreshCurrentEditor();
     from->release();

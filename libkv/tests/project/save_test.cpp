@@ -2,6 +2,7 @@
 
 #include "filesystemarchive.h"
 #include "extensionmanager.h"
+#include "filewatchobject.h"
 #include "kvtest.h"
 
 #include <QDir>
@@ -232,4 +233,35 @@ TEST(SaveAs, SeveralProjectsUnderANewFolder)
     EXPECT_EQ(second->fileName(), target + QStringLiteral("/chars/ryuu/ryuu.def"));
     EXPECT_EQ(o.parent->basePath(), target + QStringLiteral("/"));
     second->release();
+}
+
+namespace {
+
+// A member that watches its file and records how the restore paused it.
+class WatchedFile : public TestFile, public KV::FileWatchObject
+{
+public:
+    QString fileName() const override { return TestFile::fileName(); }
+    void reload() override {}
+    void pauseWatch(bool pause) override
+    {
+        pauses.append(pause);
+        KV::FileWatchObject::pauseWatch(pause);
+    }
+    QList<bool> pauses;
+};
+
+} // namespace
+
+TEST(Restore, WatchingIsPausedWhileFilesAreCopiedBack)
+{
+    Opened o;
+    ASSERT_TRUE(o.project);
+    auto* watched = new WatchedFile;
+    ASSERT_TRUE(watched->fromFile(*KV::FileSystemArchive::instance(), o.path(QStringLiteral("chars/raptor/raptor.act")), 0, nullptr));
+    o.project->addFile(watched, 5);
+    ASSERT_TRUE(o.parent->backup(QString(), nullptr));
+    EXPECT_TRUE(o.parent->restoreBackup(o.backups().first(), nullptr));
+    EXPECT_EQ(watched->pauses, (QList<bool>{true, false}));
+    EXPECT_EQ(watched->loads, 2);
 }
