@@ -1,4 +1,5 @@
 #include "archivetestsupport.h"
+#include "../core/testinterface.h"
 
 #include "filesystemarchive.h"
 #include "filewatchermanager.h"
@@ -277,6 +278,43 @@ TEST_F(FileWatcherTest, LastObjectTakesTheManagerWithIt)
     writeFile(path, "[Info]\nname = \"outside\"\n");
     settle(1);
     EXPECT_EQ(again.reloads, 1);
+}
+
+// A main window whose configuration holds one value of "enable_file_watcher".
+class WatcherOptionInterface : public TestInterface
+{
+public:
+    explicit WatcherOptionInterface(bool enabled)
+        : m_enabled(enabled)
+    {
+        setGlobalInterface(this);
+    }
+
+    QVariant option(const QString& key, const QVariant& defaultValue) const override
+    {
+        return key == QLatin1String("enable_file_watcher") ? QVariant(m_enabled) : defaultValue;
+    }
+
+private:
+    bool m_enabled;
+};
+
+TEST_F(FileWatcherTest, OptionOffReportsNothingAndKeepsWatching)
+{
+    WatchedFile file;
+    file.load(path);
+    {
+        WatcherOptionInterface off(false);
+        writeFile(path, "[Info]\nname = \"unreported\"\n");
+        settle();
+        EXPECT_TRUE(titles.isEmpty());
+        EXPECT_TRUE(KV::FileWatcherManager::instance()->isWatching(path));
+    }
+    WatcherOptionInterface on(true);
+    writeFile(path, "[Info]\nname = \"reported\"\n");
+    settle(1);
+    EXPECT_EQ(titles.size(), 1);
+    EXPECT_EQ(file.reloads, 1);
 }
 
 } // namespace
