@@ -1,0 +1,219 @@
+#include "eengine.h"
+
+#include "einterface.h"
+
+#include "editor.h"
+#include "engine.h"
+#include "extraeditor.h"
+#include "fileeditor.h"
+#include "project.h"
+#include "workspace.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+using CreateEngine = KV::Engine* (*)(const QString& name);
+
+} // namespace
+
+Engines::Engines(const QString& enginesFolder)
+{
+    const QStringList names =
+        QDir(enginesFolder).entryList(QDir::Dirs | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& name : names) {
+        const QString library = libraryPath(enginesFolder, name);
+        if (!QFileInfo::exists(library))
+            continue;
+        auto* wrapper = new EEngine(library);
+        if (wrapper->engine())
+            insert(name, wrapper);
+        else
+            delete wrapper;
+    }
+}
+
+Engines::~Engines()
+{
+    qDeleteAll(*this);
+}
+
+QString Engines::libraryPath(const QString& enginesFolder, const QString& name)
+{
+    return enginesFolder + QLatin1Char('/') + name + QStringLiteral("/libkv.") + name + QStringLiteral(".so");
+}
+
+EEngine::EEngine(const QString& libraryPath) : m_library(libraryPath)
+{
+    const auto create = reinterpret_cast<CreateEngine>(m_library.resolve("createEngine"));
+    if (!create)
+        return;
+    m_name = QFileInfo(QFileInfo(libraryPath).absolutePath()).fileName();
+    m_engine = create(m_name);
+    if (m_engine && m_engine->APIVersion() != apiVersion) {
+        m_engine = nullptr;
+        m_library.unload();
+    }
+}
+
+Engines* EEngine::list()
+{
+    static Engines engines(EInterface::applicationDirPath() + QStringLiteral("/engines"));
+    return &engines;
+}
+
+EEngine* EEngine::fromName(const QString& name)
+{
+    return list()->value(name);
+}
+
+EEngine* EEngine::fromEngine(const KV::Engine* engine)
+{
+    for (EEngine* wrapper : qAsConst(*list())) {
+        if (wrapper->engine() && wrapper->engine()->publicEngine() == engine)
+            return wrapper;
+    }
+    return nullptr;
+}
+
+bool EEngine::matchesPatterns(const QString& patterns, const QString& path)
+{
+    const QString fileName = QFileInfo(path).fileName();
+    const QStringList wildcards = patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString& wildcard : wildcards) {
+        const QRegularExpression expression(QRegularExpression::wildcardToRegularExpression(wildcard),
+                                            QRegularExpression::CaseInsensitiveOption);
+        if (expression.match(fileName).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+KV::Project* EEngine::projectFromFile(KV::ParentProject* parent, KV::Archive& archive, const QString& path,
+                                      KV::JobStats* job, unsigned flags)
+{
+    for (EEngine* wrapper : qAsConst(*list())) {
+        if (matchesPatterns(wrapper->engine()->queryString(KV::Engine::ProjectFilter, 0), path))
+            return wrapper->createProjectFromFile(parent, archive, path, job, flags);
+    }
+    return nullptr;
+}
+
+KV::Project* EEngine::createProject(KV::ParentProject* parent, int type, unsigned flags)
+{
+    KV::Project* project = m_engine->createProject(parent, type, flags);
+    if (project)
+        initInterface();
+    return project;
+}
+
+KV::Project* EEngine::createProjectFromFile(KV::ParentProject* parent, KV::Archive& archive,
+                                            const QString& path, KV::JobStats* job, unsigned flags)
+{
+    KV::Project* project = m_engine->createProjectFromFile(parent, archive, path, job, flags);
+    if (project)
+        initInterface();
+    return project;
+}
+
+KV::Editor* EEngine::editor(int fileType) const
+{
+    for (KV::Editor* editor : m_editors) {
+        auto* fileEditor = qobject_cast<KV::FileEditor*>(editor);
+        if (fileEditor && fileEditor->canEditFileType() == fileType)
+            return editor;
+    }
+    return nullptr;
+}
+
+bool EEngine::canDiscardChanges(KV::Project* project) const
+{
+    bool agreed = true;
+    for (KV::Editor* editor : m_editors) {
+        if (auto* fileEditor = qobject_cast<KV::FileEditor*>(editor))
+            agreed = fileEditor->canDiscard(project) && agreed;
+    }
+    return agreed;
+}
+
+void EEngine::initInterface()
+{
+    if (m_useCount++ > 0)
+        return;
+    m_editors.clear();
+    m_extraEditors.clear();
+    m_workspaces.clear();
+    QVector<KV::Editor*> editors;
+    QVector<KV::ExtraEditor*> extraEditors;
+    EInterface* window = EInterface::instance();
+    {
+        // The engine's editors register their actions and controls with this engine.
+        EInterface::CurrentEngineScope scope(window, this);
+        m_engine->initializeInterface(editors, extraEditors, m_workspaces);
+    }
+    for (KV::Editor* editor : qAsConst(editors)) {
+        const QString name = QString::fromLatin1(editor->name());
+        m_editors.insert(name, editor);
+        if (QAction* action = editor->action()) {
+            action->setObjectName(name);
+            if (action->isVisible()) {
+                action->setVisible(false);
+                emit editor->visible(false);
+                emit editor->writable(false);
+            }
+        }
+    }
+    for (KV::ExtraEditor* extraEditor : qAsConst(extraEditors))
+        m_extraEditors.insert(QString::fromLatin1(extraEditor->name()), extraEditor);
+    if (window) {
+        for (KV::Workspace* workspace : qAsConst(m_workspaces))
+            window->addWorkspaceWidget(workspace->widget());
+    }
+    retranslate();
+    reconfig();
+}
+
+void EEngine::releaseInterface()
+{
+    if (--m_useCount > 0)
+        return;
+    m_useCount = 0;
+    for (KV::Editor* editor : qAsConst(m_editors))
+        editor->release();
+    m_editors.clear();
+    for (KV::ExtraEditor* extraEditor : qAsConst(m_extraEditors))
+        extraEditor->release();
+    m_extraEditors.clear();
+    for (auto it = m_workspaces.rbegin(); it != m_workspaces.rend(); ++it)
+        (*it)->release();
+    m_workspaces.clear();
+}
+
+void EEngine::releaseProject(KV::Project* project)
+{
+    project->release();
+    releaseInterface();
+}
+
+void EEngine::retranslate()
+{
+    for (KV::Workspace* workspace : qAsConst(m_workspaces))
+        workspace->retranslate();
+    for (KV::ExtraEditor* extraEditor : qAsConst(m_extraEditors))
+        extraEditor->retranslate();
+    for (KV::Editor* editor : qAsConst(m_editors))
+        editor->retranslate();
+}
+
+void EEngine::reconfig()
+{
+    for (KV::Workspace* workspace : qAsConst(m_workspaces))
+        workspace->reconfig();
+    for (KV::ExtraEditor* extraEditor : qAsConst(m_extraEditors))
+        extraEditor->reconfig();
+    for (KV::Editor* editor : qAsConst(m_editors))
+        editor->reconfig();
+}

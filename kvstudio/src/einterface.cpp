@@ -1,0 +1,797 @@
+#include "einterface.h"
+
+#include "actionmanager.h"
+#include "configmanager.h"
+#include "eengine.h"
+#include "eprogress.h"
+#include "iconmanager.h"
+#include "translation.h"
+
+#include "control.h"
+#include "editor.h"
+#include "menu.h"
+#include "project.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCloseEvent>
+#include <QColor>
+#include <QDebug>
+#include <QDesktopWidget>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListView>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QStackedLayout>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTextCharFormat>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QWidgetAction>
+
+#include <algorithm>
+
+namespace {
+
+EInterface* interfaceObj = nullptr;
+
+// The editor list that allows an action in every editor.
+const char* const allowAll[] = {nullptr};
+
+QString appDirPath()
+{
+    return QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources")).absoluteFilePath();
+}
+
+// The icon set the presets fall back to.
+const QString defaultIconSet = QStringLiteral("Nuvola");
+
+} // namespace
+
+EInterface::CurrentEngineScope::CurrentEngineScope(EInterface* window, EEngine* engine)
+    : m_window(window), m_previous(window ? window->m_currentEngine : nullptr)
+{
+    if (m_window)
+        m_window->m_currentEngine = engine;
+}
+
+EInterface::CurrentEngineScope::~CurrentEngineScope()
+{
+    if (m_window)
+        m_window->m_currentEngine = m_previous;
+}
+
+EInterface::EInterface() : m_progressProvider(new EProgressProvider(this))
+{
+    setWindowTitle(QStringLiteral("Orventa Korvane"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/icons/kv3.png")));
+    interfaceObj = this;
+    setGlobalInterface(this);
+    // Plug-ins load here, with the interface already published.
+    EEngine::list();
+
+    m_central = new QWidget(this);
+    setCentralWidget(m_central);
+    initAction();
+    initStatus();
+    initControls();
+    initToolBars();
+    initPanels();
+    initWorkspace();
+    m_welcome = new QWidget(m_central);
+
+    auto* layout = new QVBoxLayout(m_central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_projectTabs);
+    layout->addWidget(m_welcome);
+    layout->addWidget(m_editorToolBar);
+    layout->addWidget(m_mainArea, 1);
+}
+
+EInterface::~EInterface()
+{
+    delete m_progressProvider;
+    m_progressProvider = nullptr;
+    // Nothing may reach the window through the interface while it goes.
+    interfaceObj = nullptr;
+    setGlobalInterface(nullptr);
+    for (KV::Project* project : qAsConst(m_projects))
+        project->release();
+    m_projects.clear();
+    // The global actions are children of the window and go with it.
+    KVS::ActionManager::m_globalActions.clear();
+}
+
+EInterface* EInterface::instance()
+{
+    return interfaceObj;
+}
+
+QString EInterface::applicationDirPath()
+{
+    static const QString path = appDirPath();
+    return path;
+}
+
+QString EInterface::resourceDirPath()
+{
+    static const QString path = appDirPath();
+    return path.isEmpty() ? applicationDirPath() : path;
+}
+
+QAction* EInterface::windowAction(const char* name, unsigned textId, const char* slot, const char* enableSignal)
+{
+    return action(allowAll, QString::fromLatin1(name), Translation::Unit::instance(), textId, false, this, slot,
+                  enableSignal, false);
+}
+
+void EInterface::initAction()
+{
+    m_actionDock = new QDockWidget(this);
+    m_actionDock->setObjectName(QStringLiteral("actions"));
+    QSizePolicy policy = m_actionDock->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Fixed);
+    policy.setVerticalPolicy(QSizePolicy::Preferred);
+    m_actionDock->setSizePolicy(policy);
+    m_actionDock->setMinimumSize(160, 352);
+    m_actionDock->setMaximumSize(160, 0x7FFFF);
+    m_actionDock->setFeatures(QDockWidget::DockWidgetMovable);
+    m_actionDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    auto* holder = new QWidget(m_actionDock);
+    auto* layout = new QHBoxLayout(holder);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_actionList = new QListView(holder);
+    m_actionList->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_actionList->setMinimumSize(100, 330);
+    m_actionList->setMaximumSize(480, 65535);
+    layout->addWidget(m_actionList);
+    m_actionDock->setWidget(holder);
+    connect(m_actionList, &QListView::clicked, this, &EInterface::actionChanged);
+    addDockWidget(Qt::RightDockWidgetArea, m_actionDock);
+}
+
+void EInterface::initStatus()
+{
+    auto* bar = new QStatusBar(this);
+    for (QLabel*& label : m_statusLabels) {
+        label = new QLabel(bar);
+        label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        bar->addWidget(label, 1);
+    }
+    m_jobsMenu = new KV::Menu(this);
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_progressBar->setMaximumHeight(10);
+    m_progressBar->setTextVisible(false);
+    m_progressBar->installEventFilter(this);
+    bar->addWidget(m_progressBar);
+    setStatusBar(bar);
+}
+
+void EInterface::initControls()
+{
+    const struct
+    {
+        const char* name;
+        unsigned textId;
+        const char* signal;
+    } editorCommands[] = {
+        {"editor_new", 95, SIGNAL(editorNew())},
+        {"editor_open", 96, SIGNAL(editorOpen())},
+        {"editor_save", 97, SIGNAL(editorSave())},
+        {"editor_saveas", 98, SIGNAL(editorSaveAs())},
+    };
+    for (const auto& command : editorCommands) {
+        QAction* commandAction = windowAction(command.name, command.textId, nullptr, nullptr);
+        connect(commandAction, SIGNAL(triggered()), this, command.signal);
+        control(QString::fromLatin1(command.name), KV::Control::actionButton(commandAction));
+    }
+}
+
+void EInterface::initToolBars()
+{
+    m_mainToolBar = new QToolBar(tr("Main"), this);
+    m_mainToolBar->setObjectName(QStringLiteral("main"));
+    m_extraToolBar = new QToolBar(tr("Extra"), this);
+    m_extraToolBar->setObjectName(QStringLiteral("extra"));
+    m_editorToolBar = new QToolBar(m_central);
+    for (QToolBar* bar : {m_mainToolBar, m_extraToolBar, m_editorToolBar})
+        bar->setFloatable(false);
+}
+
+void EInterface::initPanels()
+{
+    m_projectTabs = new QTabBar(m_central);
+    m_projectTabs->setExpanding(false);
+    m_projectTabs->setMovable(true);
+    m_projectTabs->setTabsClosable(true);
+    m_projectTabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+
+    m_leftPanel = new QWidget(m_central);
+    m_leftPanel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
+    auto* leftLayout = new QVBoxLayout(m_leftPanel);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    m_leftTabs = new QTabBar(m_leftPanel);
+    m_leftTabs->addTab(QString());
+    m_leftTabs->addTab(QString());
+    leftLayout->addWidget(m_leftTabs);
+    m_leftStack = new QStackedLayout;
+    leftLayout->addLayout(m_leftStack);
+    m_leftStack->addWidget(new QWidget(m_leftPanel));
+    auto* explorerPage = new QWidget(m_leftPanel);
+    auto* explorerLayout = new QVBoxLayout(explorerPage);
+    explorerLayout->setContentsMargins(8, 8, 8, 8);
+    explorerLayout->setSpacing(0);
+    m_projectExplorer = new QTreeView(explorerPage);
+    m_projectExplorer->setHeaderHidden(true);
+    explorerLayout->addWidget(m_projectExplorer);
+    m_leftStack->addWidget(explorerPage);
+    connect(m_leftTabs, &QTabBar::currentChanged, m_leftStack, &QStackedLayout::setCurrentIndex);
+
+    m_rightPanel = new QWidget(m_central);
+    m_rightPanel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
+    m_rightStack = new QStackedLayout(m_rightPanel);
+    m_rightStack->addWidget(new QWidget(m_rightPanel));
+}
+
+void EInterface::initWorkspace()
+{
+    m_fileTabs = new QTabBar(this);
+    m_fileTabs->setExpanding(false);
+    m_fileTabs->setMovable(true);
+    m_fileTabs->setTabsClosable(true);
+    m_fileTabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_fileTabs->hide();
+
+    m_bottomPanel = new QWidget(this);
+    auto* bottomStack = new QStackedLayout(m_bottomPanel);
+    bottomStack->setContentsMargins(8, 8, 8, 8);
+    bottomStack->setSpacing(4);
+    m_bottomTabs = new QTabBar(this);
+    m_bottomTabs->setExpanding(false);
+    m_bottomTabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_bottomToggle = new QToolButton(this);
+    m_bottomToggle->setArrowType(Qt::UpArrow);
+    m_bottomToggle->setAutoRaise(true);
+    connect(m_bottomTabs, &QTabBar::currentChanged, bottomStack, &QStackedLayout::setCurrentIndex);
+    connect(m_bottomToggle, &QToolButton::clicked, this, [this] {
+        m_bottomPanel->setVisible(!m_bottomPanel->isVisible());
+        m_bottomToggle->setArrowType(m_bottomPanel->isVisible() ? Qt::DownArrow : Qt::UpArrow);
+    });
+
+    auto addPage = [&](QWidget* page) {
+        m_bottomTabs->addTab(QString());
+        bottomStack->addWidget(page);
+    };
+    addPage(new QTreeView(m_bottomPanel));
+    addPage(new QWidget(m_bottomPanel));
+    m_engineOutput = new QTextEdit(m_bottomPanel);
+    m_engineOutput->setReadOnly(true);
+    addPage(m_engineOutput);
+    auto pairPage = [&](QWidget* first, QWidget* second) {
+        auto* page = new QWidget(m_bottomPanel);
+        auto* layout = new QHBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        first->setParent(page);
+        second->setParent(page);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        return page;
+    };
+    auto undecorated = [] {
+        auto* view = new QTreeView;
+        view->setRootIsDecorated(false);
+        return view;
+    };
+    addPage(pairPage(undecorated(), new QTreeView));
+    addPage(pairPage(undecorated(), undecorated()));
+    emit breakEnable(false);
+    emit watchEnable(false);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setSpacing(0);
+    header->addWidget(m_bottomTabs);
+    header->addWidget(m_bottomToggle);
+
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->setSizeConstraint(QLayout::SetMaximumSize);
+    column->addWidget(m_fileTabs);
+    m_editorArea = new QStackedLayout;
+    m_editorArea->addWidget(new QWidget(this));
+    column->addLayout(m_editorArea, 1);
+    column->addLayout(header);
+    column->addWidget(m_bottomPanel);
+    m_bottomPanel->hide();
+
+    m_mainArea = new QWidget(this);
+    auto* area = new QHBoxLayout(m_mainArea);
+    area->setContentsMargins(0, 0, 0, 0);
+    area->setSpacing(0);
+    area->addWidget(m_leftPanel);
+    area->addLayout(column, 1);
+    area->addWidget(m_rightPanel);
+}
+
+void EInterface::retranslate()
+{
+    KVS::ActionManager::retranslateGlobal();
+    for (EEngine* engine : qAsConst(*EEngine::list()))
+        engine->retranslate();
+    m_leftTabs->setTabText(0, tr("Editor"));
+    m_leftTabs->setTabText(1, tr("Project explorer"));
+    const Translation::Unit* texts = Translation::Unit::instance();
+    for (int tab = 0; tab < 5; ++tab)
+        m_bottomTabs->setTabText(tab, texts->trText(54 + unsigned(tab)));
+    m_mainToolBar->setWindowTitle(tr("Main"));
+    m_extraToolBar->setWindowTitle(tr("Extra"));
+    m_actionDock->setWindowTitle(texts->trText(51));
+}
+
+void EInterface::actionChanged(const QModelIndex& index)
+{
+    Q_UNUSED(index)
+}
+
+void EInterface::start()
+{
+    KVS::IconManager::update();
+    loadConfig();
+    applyConfig();
+    emptyInterface();
+    show();
+    KVS::ConfigManager* store = KVS::ConfigManager::instance();
+    const QRect geometry(store->values[QStringLiteral("window_left")].toInt(),
+                         store->values[QStringLiteral("window_top")].toInt(),
+                         store->values[QStringLiteral("window_width")].toInt(),
+                         store->values[QStringLiteral("window_height")].toInt());
+    if (geometry.width() > 0 && geometry.height() > 0)
+        setGeometry(geometry);
+    setWindowState(Qt::WindowStates(store->values[QStringLiteral("window_state")].toInt()));
+}
+
+void EInterface::loadConfig()
+{
+    KVS::ConfigManager* store = KVS::ConfigManager::instance();
+    auto area = [store](const char* key, int fallback) {
+        const int value = store->values[QString::fromLatin1(key)].toInt();
+        return value == 0 ? fallback : value;
+    };
+    const auto mainArea = Qt::ToolBarArea(area("main_toolbar", Qt::TopToolBarArea));
+    const auto extraArea = Qt::ToolBarArea(area("extra_toolbar", Qt::TopToolBarArea));
+    const bool mainFirst = store->values[QStringLiteral("toolbar_first")].toBool();
+    const bool breakBetween = extraArea == mainArea && store->values[QStringLiteral("toolbar_break")].toBool();
+    addToolBar(mainFirst ? mainArea : extraArea, mainFirst ? m_mainToolBar : m_extraToolBar);
+    if (breakBetween)
+        addToolBarBreak(mainArea);
+    addToolBar(mainFirst ? extraArea : mainArea, mainFirst ? m_extraToolBar : m_mainToolBar);
+
+    m_actionDock->resize(store->values[QStringLiteral("action_list_width")].toInt(), 100);
+    addDockWidget(Qt::DockWidgetArea(area("action_list_area", Qt::RightDockWidgetArea)), m_actionDock);
+    m_actionDock->setVisible(store->values[QStringLiteral("show_action_list")].toBool());
+    m_leftPanel->setVisible(store->values[QStringLiteral("show_left_panel")].toBool());
+    m_rightPanel->setVisible(store->values[QStringLiteral("show_right_panel")].toBool());
+}
+
+void EInterface::applyConfig()
+{
+    m_autosaveTimer.stop();
+    const int top = scaleToDPI(30) + 2;
+    m_leftPanel->setContentsMargins(2, top, 2, 2);
+    m_rightPanel->setContentsMargins(2, top, 2, 2);
+    const QString iconSet = option(QStringLiteral("iconset"), QString()).toString();
+    KVS::IconManager::apply(iconSet.isEmpty() ? defaultIconSet : iconSet);
+    retranslate();
+    for (EEngine* engine : qAsConst(*EEngine::list()))
+        engine->reconfig();
+    if (m_projects.isEmpty())
+        emptyInterface();
+    emit enableInterface(!m_projects.isEmpty());
+    m_autosaveTimer.setInterval(option(QStringLiteral("autosave_interval"), 0).toInt() * 60000);
+    if (m_autosaveTimer.interval() > 0)
+        m_autosaveTimer.start();
+}
+
+void EInterface::emptyInterface()
+{
+    if (m_welcome->isVisible())
+        return;
+    m_currentProject = nullptr;
+    m_currentEditor = nullptr;
+    m_currentExtraEditor = nullptr;
+    m_currentWorkspace = nullptr;
+    m_projectTabs->setVisible(!m_projects.isEmpty());
+    m_editorToolBar->hide();
+    m_extraToolBar->hide();
+    for (QLabel* label : m_statusLabels)
+        label->hide();
+    m_progressBar->hide();
+    m_welcome->show();
+    emit enableInterface(false);
+}
+
+bool EInterface::started() const
+{
+    return m_welcome != nullptr;
+}
+
+bool EInterface::isInMainWindow() const
+{
+    return QApplication::activeWindow() == this;
+}
+
+void EInterface::closeEvent(QCloseEvent* event)
+{
+    if (option(QStringLiteral("confirm_close"), true).toBool()
+        && QMessageBox::question(this, tr("Close"), tr("Do you really want to close Korvane?"),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               == QMessageBox::No) {
+        event->ignore();
+        return;
+    }
+    if (!m_projects.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    saveConfig();
+    event->accept();
+}
+
+void EInterface::saveConfig()
+{
+    QMap<QString, QVariant>& values = KVS::ConfigManager::instance()->values;
+    values[QStringLiteral("show_left_panel")] = m_leftPanel->isVisibleTo(this);
+    values[QStringLiteral("show_right_panel")] = m_rightPanel->isVisibleTo(this);
+    if (!isMaximized()) {
+        const QRect frameless = geometry();
+        values[QStringLiteral("window_left")] = frameless.left();
+        values[QStringLiteral("window_top")] = frameless.top();
+        values[QStringLiteral("window_width")] = frameless.width();
+        values[QStringLiteral("window_height")] = frameless.height();
+    }
+    values[QStringLiteral("window_state")] = int(windowState());
+    values[QStringLiteral("main_toolbar")] = unsigned(toolBarArea(m_mainToolBar));
+}
+
+bool EInterface::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_progressBar && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !m_jobsMenu->isEmpty()) {
+        const QPoint corner = m_progressBar->mapToGlobal(QPoint(0, 0));
+        m_jobsMenu->popup(QPoint(corner.x(), corner.y() - m_jobsMenu->sizeHint().height()));
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void EInterface::openFile(const QString& fileName)
+{
+    navigateTo(fileName, 0, 0, 0);
+}
+
+void EInterface::addWorkspaceWidget(QWidget* widget)
+{
+    m_editorArea->addWidget(widget);
+}
+
+QMenu* EInterface::jobsMenu() const
+{
+    return m_jobsMenu;
+}
+
+void EInterface::addAsyncProgress(EProgressWidget* widget)
+{
+    auto* jobAction = new QWidgetAction(this);
+    jobAction->setDefaultWidget(widget);
+    m_jobActions << jobAction;
+    if (!m_jobsMenu->isEmpty())
+        m_jobsMenu->addSeparator();
+    m_jobsMenu->addAction(jobAction);
+    connect(widget, &EProgressWidget::progressChanged, this, &EInterface::progressChanged);
+    m_progressBar->show();
+    progressChanged();
+}
+
+void EInterface::removeAsyncProgress(EProgressWidget* widget)
+{
+    const auto found = std::find_if(m_jobActions.begin(), m_jobActions.end(),
+                                    [widget](QWidgetAction* job) { return job->defaultWidget() == widget; });
+    if (found == m_jobActions.end())
+        return;
+    QWidgetAction* jobAction = *found;
+    m_jobActions.erase(found);
+    disconnect(widget, &EProgressWidget::progressChanged, this, &EInterface::progressChanged);
+    const QList<QAction*> entries = m_jobsMenu->actions();
+    const int position = entries.indexOf(jobAction);
+    m_jobsMenu->removeAction(jobAction);
+    if (position > 0)
+        m_jobsMenu->removeAction(entries.at(position - 1));
+    else if (position == 0 && entries.size() > 1)
+        m_jobsMenu->removeAction(entries.at(1));
+    // The widget may be inside its own signal: it goes once control is back in the loop.
+    jobAction->deleteLater();
+    progressChanged();
+}
+
+void EInterface::progressChanged()
+{
+    int value = 0;
+    int maximum = 0;
+    for (QWidgetAction* job : qAsConst(m_jobActions)) {
+        auto* widget = static_cast<EProgressWidget*>(job->defaultWidget());
+        value += std::max(widget->bar()->value(), 0);
+        maximum += widget->bar()->maximum();
+    }
+    if (value == maximum) {
+        m_progressBar->reset();
+        return;
+    }
+    if (m_progressBar->maximum() != maximum)
+        m_progressBar->setMaximum(maximum);
+    m_progressBar->setValue(value);
+}
+
+QString EInterface::trText(unsigned id) const
+{
+    return Translation::Unit::instance()->trText(id);
+}
+
+QString EInterface::trToolTip(unsigned id) const
+{
+    return Translation::Unit::instance()->trToolTip(id);
+}
+
+QWidget* EInterface::mainWindow() const
+{
+    return const_cast<EInterface*>(this);
+}
+
+QString EInterface::applicationPath() const
+{
+    return applicationDirPath() + QStringLiteral("/qt5");
+}
+
+QString EInterface::resourcePath() const
+{
+    return resourceDirPath();
+}
+
+QString EInterface::settingsPath() const
+{
+    return KVS::ConfigManager::path();
+}
+
+KV::ProgressProvider* EInterface::progressProvider() const
+{
+    return m_progressProvider;
+}
+
+KV::Engine* EInterface::currentEngine() const
+{
+    return m_currentEngine ? m_currentEngine->engine() : nullptr;
+}
+
+KV::Editor* EInterface::currentEditor() const
+{
+    return m_currentEditor;
+}
+
+KV::Editor* EInterface::editor(const char* name) const
+{
+    return m_currentEngine ? m_currentEngine->editor(QString::fromLatin1(name)) : nullptr;
+}
+
+KV::Editor* EInterface::editor(const KV::ProjectFile* file, int fileType) const
+{
+    Q_UNUSED(file)
+    Q_UNUSED(fileType)
+    return nullptr;
+}
+
+KV::ExtraEditor* EInterface::currentExtraEditor() const
+{
+    return m_currentExtraEditor;
+}
+
+KV::ExtraEditor* EInterface::extraEditor(const char* name) const
+{
+    return m_currentEngine ? m_currentEngine->extraEditor(QString::fromLatin1(name)) : nullptr;
+}
+
+void EInterface::navigateTo(const QString& path, int fileType, unsigned line, unsigned column)
+{
+    Q_UNUSED(path)
+    Q_UNUSED(fileType)
+    Q_UNUSED(line)
+    Q_UNUSED(column)
+}
+
+unsigned EInterface::projectCount() const
+{
+    return unsigned(m_projects.size());
+}
+
+KV::Project* EInterface::projectAt(unsigned index) const
+{
+    return index < projectCount() ? m_projects.at(int(index)) : nullptr;
+}
+
+KV::Project* EInterface::currentProject() const
+{
+    return m_currentProject;
+}
+
+int EInterface::projectIndex(const KV::Project* project) const
+{
+    return m_projects.indexOf(const_cast<KV::Project*>(project));
+}
+
+namespace {
+
+double devicePixelRatio()
+{
+    return QApplication::desktop()->devicePixelRatioF();
+}
+
+} // namespace
+
+int EInterface::scaleToDPI(int size) const
+{
+    return int(size * devicePixelRatio());
+}
+
+unsigned EInterface::scaleToDPI(unsigned size) const
+{
+    return unsigned(size * devicePixelRatio());
+}
+
+QIcon EInterface::icon(const QString& name) const
+{
+    const QIcon result = KVS::IconManager::globalIcon(name);
+    if (result.isNull())
+        qDebug() << "Missing icon" << name;
+    return result;
+}
+
+QColor EInterface::color(const QString& name) const
+{
+    Q_UNUSED(name)
+    return QColor(Qt::black);
+}
+
+QTextCharFormat EInterface::textFormat(const QString& name) const
+{
+    QTextCharFormat format;
+    format.setFontWeight(QFont::Normal);
+    format.setFontItalic(false);
+    format.setForeground(QBrush(color(name)));
+    return format;
+}
+
+QVariant EInterface::option(const QString& key, const QVariant& defaultValue) const
+{
+    return KVS::ConfigManager::instance()->values.value(key, defaultValue);
+}
+
+void EInterface::setOption(const QString& key, const QVariant& value)
+{
+    KVS::ConfigManager::instance()->values[key] = value;
+}
+
+void EInterface::setStatusText(unsigned field, const QString& text)
+{
+    if (field < 4)
+        m_statusLabels[field]->setText(text);
+}
+
+QWidget* EInterface::control(const QString& name)
+{
+    return m_controls.value(name);
+}
+
+QWidget* EInterface::control(const QString& name, QWidget* widget)
+{
+    delete m_controls.value(name);
+    m_controls.insert(name, widget);
+    return widget;
+}
+
+QWidget* EInterface::control(const QString& name, const KV::Control& declaration)
+{
+    if (declaration.type != KV::Control::ActionButton && declaration.type != KV::Control::ActionMenuButton)
+        return nullptr;
+    auto* button = new QToolButton(this);
+    button->hide();
+    button->setAutoRaise(true);
+    if (declaration.action)
+        button->setDefaultAction(declaration.action);
+    if (QMenu* declared = declaration.declaredMenu()) {
+        button->setMenu(declared);
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+    return control(name, button);
+}
+
+void EInterface::changeControlTranslation(const QString& name, const int* textIds)
+{
+    Q_UNUSED(name)
+    Q_UNUSED(textIds)
+}
+
+KV::Menu* EInterface::menu(const char* name)
+{
+    const QString objectName = QString::fromLatin1(name);
+    for (KV::Menu* existing : menuBar()->findChildren<KV::Menu*>(objectName, Qt::FindDirectChildrenOnly))
+        return existing;
+    auto* created = new KV::Menu(menuBar());
+    created->setObjectName(objectName);
+    menuBar()->addMenu(created);
+    return created;
+}
+
+QAction* EInterface::action(const char* name)
+{
+    return KVS::ActionManager().findByIcon(QString::fromLatin1(name));
+}
+
+QAction* EInterface::action(const char* const* editors, const QString& name, const KV::Translator* translator,
+                            unsigned textId, bool checkable, QObject* receiver, const char* slot,
+                            const char* enableSignal, bool global)
+{
+    Q_UNUSED(editors)
+    Q_UNUSED(global)
+    return KVS::ActionManager::addGlobal(this, name, translator, textId, checkable, receiver, slot, enableSignal);
+}
+
+QAction* EInterface::editorAction(const QString& name, const KV::Translator* translator, unsigned textId)
+{
+    return action(allowAll, name, translator, textId, true, nullptr, nullptr, nullptr, false);
+}
+
+KV::Workspace* EInterface::currentWorkspace() const
+{
+    return m_currentWorkspace;
+}
+
+KV::Workspace* EInterface::defaultWorkspace(DefaultWorkspaces which)
+{
+    Q_UNUSED(which)
+    return nullptr;
+}
+
+KV::ExtraEditor* EInterface::defaultExtraEditor(DefaultExtraEditors which)
+{
+    Q_UNUSED(which)
+    return nullptr;
+}
+
+void EInterface::refreshCurrentEditor() {}
+
+void EInterface::switchEditor(KV::Editor* editor)
+{
+    Q_UNUSED(editor)
+}
+
+void EInterface::switchExtraEditor(KV::ExtraEditor* editor, unsigned width)
+{
+    Q_UNUSED(editor)
+    Q_UNUSED(width)
+}
+
+void EInterface::switchWorkspace(KV::Workspace* workspace)
+{
+    Q_UNUSED(workspace)
+}

@@ -1,0 +1,184 @@
+#pragma once
+
+#include "interface.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QTimer>
+
+class EEngine;
+class EProgressProvider;
+class EProgressWidget;
+class QDockWidget;
+class QLabel;
+class QListView;
+class QProgressBar;
+class QStackedLayout;
+class QTabBar;
+class QTextEdit;
+class QToolBar;
+class QToolButton;
+class QTreeView;
+class QWidgetAction;
+
+namespace KVS {
+class ActionManager;
+}
+
+// The program's main window and its side of the application interface.
+class EInterface : public QMainWindow, public KV::Interface
+{
+    Q_OBJECT
+
+public:
+    // Makes the current engine wrapper `engine` for one scope (while an engine builds its
+    // panes) and puts the previous one back.
+    class CurrentEngineScope
+    {
+    public:
+        CurrentEngineScope(EInterface* window, EEngine* engine);
+        ~CurrentEngineScope();
+
+    private:
+        EInterface* m_window;
+        EEngine* m_previous;
+    };
+
+    EInterface();
+    ~EInterface() override;
+
+    // Null before the window is made and after it is gone.
+    static EInterface* instance();
+    // The resource folder, "../Resources" beside the executable.
+    static QString applicationDirPath();
+    static QString resourceDirPath();
+
+    // Shows the window with the stored layout and the configuration applied.
+    void start();
+    void applyConfig();
+    void emptyInterface();
+    bool started() const;
+    bool isInMainWindow() const;
+
+    EEngine* currentEEngine() const { return m_currentEngine; }
+    void addWorkspaceWidget(QWidget* widget);
+    void addAsyncProgress(EProgressWidget* widget);
+    void removeAsyncProgress(EProgressWidget* widget);
+    QProgressBar* overallProgress() const { return m_progressBar; }
+    QMenu* jobsMenu() const;
+
+    // KV::Interface
+    QString trText(unsigned id) const override;
+    QString trToolTip(unsigned id) const override;
+    QWidget* mainWindow() const override;
+    QString applicationPath() const override;
+    QString resourcePath() const override;
+    QString settingsPath() const override;
+    KV::ProgressProvider* progressProvider() const override;
+    KV::Engine* currentEngine() const override;
+    KV::Editor* currentEditor() const override;
+    KV::Editor* editor(const char* name) const override;
+    KV::Editor* editor(const KV::ProjectFile* file, int fileType) const override;
+    KV::ExtraEditor* currentExtraEditor() const override;
+    KV::ExtraEditor* extraEditor(const char* name) const override;
+    void navigateTo(const QString& path, int fileType, unsigned line, unsigned column) override;
+    unsigned projectCount() const override;
+    KV::Project* projectAt(unsigned index) const override;
+    KV::Project* currentProject() const override;
+    int projectIndex(const KV::Project* project) const override;
+    int scaleToDPI(int size) const override;
+    unsigned scaleToDPI(unsigned size) const override;
+    QIcon icon(const QString& name) const override;
+    QColor color(const QString& name) const override;
+    QTextCharFormat textFormat(const QString& name) const override;
+    QVariant option(const QString& key, const QVariant& defaultValue) const override;
+    void setOption(const QString& key, const QVariant& value) override;
+    void setStatusText(unsigned field, const QString& text) override;
+    QWidget* control(const QString& name) override;
+    QWidget* control(const QString& name, QWidget* widget) override;
+    QWidget* control(const QString& name, const KV::Control& declaration) override;
+    void changeControlTranslation(const QString& name, const int* textIds) override;
+    KV::Menu* menu(const char* name) override;
+    QAction* action(const char* name) override;
+    QAction* action(const char* const* editors, const QString& name, const KV::Translator* translator,
+                    unsigned textId, bool checkable, QObject* receiver, const char* slot,
+                    const char* enableSignal, bool global) override;
+    QAction* editorAction(const QString& name, const KV::Translator* translator, unsigned textId) override;
+    KV::Workspace* currentWorkspace() const override;
+    KV::Workspace* defaultWorkspace(DefaultWorkspaces which) override;
+    KV::ExtraEditor* defaultExtraEditor(DefaultExtraEditors which) override;
+    void refreshCurrentEditor() override;
+    void switchEditor(KV::Editor* editor) override;
+    void switchExtraEditor(KV::ExtraEditor* editor, unsigned width) override;
+    void switchWorkspace(KV::Workspace* workspace) override;
+
+public slots:
+    void retranslate();
+    // Opens a file handed over by another start of the program.
+    void openFile(const QString& fileName);
+
+signals:
+    void enableInterface(bool enabled);
+    void editorNew();
+    void editorOpen();
+    void editorSave();
+    void editorSaveAs();
+    void debugPauseEnable(bool enabled);
+    void breakEnable(bool enabled);
+    void watchEnable(bool enabled);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private slots:
+    void progressChanged();
+    void actionChanged(const QModelIndex& index);
+
+private:
+    void initAction();
+    void initStatus();
+    void initControls();
+    void initToolBars();
+    void initPanels();
+    void initWorkspace();
+    void loadConfig();
+    void saveConfig();
+    QAction* windowAction(const char* name, unsigned textId, const char* slot, const char* enableSignal);
+
+    QTimer m_autosaveTimer;
+    EProgressProvider* m_progressProvider = nullptr;
+    EEngine* m_currentEngine = nullptr;
+    KV::Project* m_currentProject = nullptr;
+    KV::Editor* m_currentEditor = nullptr;
+    KV::ExtraEditor* m_currentExtraEditor = nullptr;
+    KV::Workspace* m_currentWorkspace = nullptr;
+    QList<KV::Project*> m_projects;
+    QMap<QString, QWidget*> m_controls;
+
+    QWidget* m_central = nullptr;
+    QDockWidget* m_actionDock = nullptr;
+    QListView* m_actionList = nullptr;
+    QLabel* m_statusLabels[4] = {};
+    KV::Menu* m_jobsMenu = nullptr;
+    QProgressBar* m_progressBar = nullptr;
+    QList<QWidgetAction*> m_jobActions;
+    QToolBar* m_mainToolBar = nullptr;
+    QToolBar* m_extraToolBar = nullptr;
+    QToolBar* m_editorToolBar = nullptr;
+    QTabBar* m_projectTabs = nullptr;
+    QWidget* m_leftPanel = nullptr;
+    QTabBar* m_leftTabs = nullptr;
+    QStackedLayout* m_leftStack = nullptr;
+    QWidget* m_rightPanel = nullptr;
+    QStackedLayout* m_rightStack = nullptr;
+    QTreeView* m_projectExplorer = nullptr;
+    QTabBar* m_fileTabs = nullptr;
+    QStackedLayout* m_editorArea = nullptr;
+    QWidget* m_bottomPanel = nullptr;
+    QTabBar* m_bottomTabs = nullptr;
+    QToolButton* m_bottomToggle = nullptr;
+    QTextEdit* m_engineOutput = nullptr;
+    QWidget* m_mainArea = nullptr;
+    QWidget* m_welcome = nullptr;
+};

@@ -1,0 +1,187 @@
+#include "configmanager.h"
+
+#include "kvstudioglobal.h"
+#include "translation.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRect>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace KVS {
+
+namespace {
+
+const QString configFileName = QStringLiteral("/config.xml");
+
+} // namespace
+
+ConfigManager::ConfigManager()
+{
+    loadDefaults();
+}
+
+ConfigManager* ConfigManager::instance()
+{
+    static ConfigManager store;
+    return &store;
+}
+
+QString ConfigManager::path()
+{
+    const QStringList locations = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
+    const QString base = locations.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : locations.first();
+    return base + QStringLiteral("/" KVS_PRODUCT_NAME);
+}
+
+void ConfigManager::loadDefaults()
+{
+    values.clear();
+    const std::initializer_list<std::pair<const char*, QVariant>> defaults = {
+        {"action_list_area", 2}, {"action_list_width", 162}, {"quicksearch_circular", true},
+        {"switch_frame_spr", true}, {"switch_to_imgpal", true}, {"thumb_size", 64},
+        {"toolbar_break", true}, {"toolbar_first", true}, {"language", QStringLiteral("en-us")},
+        {"preset", QStringLiteral("Neo")}, {"iconset", QString()}, {"stylesheet", QString()},
+        {"colorset", QString()}, {"zoom_level", 2}, {"origin_x", 150}, {"origin_y", 250},
+        {"zoom_mode", 1}, {"use_native_open", true}, {"can_close_editor", false},
+        {"reduce_flickering", false}, {"cache_type", 1}, {"undo_limit", 64}, {"max_history", 20},
+        {"onion_effect", 1}, {"onion_opacity", 1.0}, {"confirm_delete", true},
+        {"confirm_close", true}, {"confirm_editimg", true}, {"backup_onload", false},
+        {"show_trans_color", false}, {"sort_file_names", true}, {"enable_file_watcher", false},
+        {"show_cross1", true}, {"show_cross2", true}, {"show_left_panel", true},
+        {"show_right_panel", true}, {"show_rulers", true}, {"show_attack_box", true},
+        {"show_collision_box", true}, {"show_code_bar", true}, {"show_script_bar", true},
+        {"show_sctrl_list", true}, {"texUploadMethod", 1}, {"background_type", 1},
+        {"background_x", -213}, {"background_y", -208}, {"background_file", QString()},
+        {"crosshair_type", 0}, {"crosshair_main", QString()}, {"crosshair_secondary", QString()},
+        {"crosshair_extra", QString()}, {"default_codepage", 0}, {"font_name", QStringLiteral("Courier")},
+        {"font_size", 10}, {"code_line_numbers", true}, {"code_highlight_line", true},
+        {"code_highlight_blocks", false}, {"code_folding_markers", true},
+        {"code_paren_matching", true}, {"auto_expand_tree", false}, {"window_left", 0},
+        {"window_top", 0}, {"window_width", 580}, {"window_height", 750}, {"window_state", 0},
+        {"box_opacity", 0.5}, {"autosave_interval", 0}, {"autosave_async", true},
+    };
+    for (const auto& entry : defaults)
+        values.insert(QString::fromLatin1(entry.first), entry.second);
+}
+
+bool ConfigManager::loadFile(const QString& filePath)
+{
+    QFile file(filePath);
+    if (filePath.isEmpty() || !file.exists())
+        return false;
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_messages << QStringLiteral("%1: %2").arg(filePath, file.errorString());
+        return false;
+    }
+    QXmlStreamReader reader(&file);
+    reader.setNamespaceProcessing(false);
+    if (load(&reader))
+        return true;
+    m_messages << Translation::Unit::instance()->trText(1)
+                      .arg(reader.errorString())
+                      .arg(reader.lineNumber())
+                      .arg(reader.columnNumber());
+    return false;
+}
+
+bool ConfigManager::load(const QString& filePath)
+{
+    loadDefaults();
+    m_messages.clear();
+    // A broken file may have left some of its options behind: each fallback starts from
+    // the defaults again.
+    const QStringList candidates = {filePath, path() + configFileName,
+                                    QDir::currentPath() + QStringLiteral("/../Resources") + configFileName};
+    QStringList unique = candidates;
+    unique.removeDuplicates();
+    for (const QString& candidate : qAsConst(unique)) {
+        if (loadFile(candidate))
+            return true;
+        loadDefaults();
+    }
+    return false;
+}
+
+QVariant ConfigManager::textValue(const QString& text)
+{
+    static const QRegularExpression numbers(QStringLiteral("^(\\d+)\\,(\\d+)\\,(\\d+)(?:\\,(\\d+))?$"));
+    const QRegularExpressionMatch match = numbers.match(text);
+    if (!match.hasMatch())
+        return text;
+    const int a = match.captured(1).toInt();
+    const int b = match.captured(2).toInt();
+    const int c = match.captured(3).toInt();
+    if (match.captured(4).isEmpty())
+        return QColor(a, b, c);
+    return QRect(a, b, c, match.captured(4).toInt());
+}
+
+QString ConfigManager::valueText(const QVariant& value)
+{
+    if (value.type() == QVariant::Rect) {
+        const QRect r = value.toRect();
+        return QStringLiteral("%1,%2,%3,%4").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height());
+    }
+    if (value.type() == QVariant::Color) {
+        const QColor c = value.value<QColor>();
+        return QStringLiteral("%1,%2,%3").arg(c.red()).arg(c.green()).arg(c.blue());
+    }
+    return value.toString();
+}
+
+bool ConfigManager::load(QXmlStreamReader* reader)
+{
+    while (!reader->atEnd() && !reader->hasError()) {
+        reader->readNext();
+        if (reader->isEndElement() && reader->name() == QLatin1String("configuration"))
+            break;
+        if (!reader->isStartElement() || reader->name() != QLatin1String("config"))
+            continue;
+        const QXmlStreamAttributes attributes = reader->attributes();
+        values[attributes.value(QLatin1String("name")).toString()] =
+            textValue(attributes.value(QLatin1String("value")).toString());
+    }
+    return !reader->hasError();
+}
+
+bool ConfigManager::save(const QString& filePath)
+{
+    for (auto it = values.begin(); it != values.end();) {
+        if (it.key().startsWith(QLatin1String("mugen_")))
+            it = values.erase(it);
+        else
+            ++it;
+    }
+    const QString target = filePath.isEmpty() ? path() + configFileName : filePath;
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QXmlStreamWriter writer(&file);
+    writer.setAutoFormatting(true);
+    writer.writeStartDocument();
+    save(&writer);
+    writer.writeEndDocument();
+    return !writer.hasError() && file.commit();
+}
+
+bool ConfigManager::save(QXmlStreamWriter* writer) const
+{
+    writer->writeStartElement(QStringLiteral("configuration"));
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        writer->writeEmptyElement(QStringLiteral("config"));
+        writer->writeAttribute(QStringLiteral("name"), it.key());
+        writer->writeAttribute(QStringLiteral("value"), valueText(it.value()));
+    }
+    writer->writeEndElement();
+    return true;
+}
+
+} // namespace KVS

@@ -1,0 +1,130 @@
+#include "iconmanager.h"
+
+#include "actionmanager.h"
+#include "einterface.h"
+#include "engine.h"
+#include "translation.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QXmlStreamReader>
+
+namespace KVS {
+
+QStringList IconManager::m_icons;
+QString IconManager::m_current;
+QMap<QString, QString> IconManager::m_globalPngs;
+QMap<QString, QIcon> IconManager::m_icos;
+
+namespace {
+
+QString setsFolder(const QString& base)
+{
+    return base + QStringLiteral("/iconsets/");
+}
+
+KV::Engine* currentEngine()
+{
+    EInterface* window = EInterface::instance();
+    return window ? window->currentEngine() : nullptr;
+}
+
+} // namespace
+
+QString IconManager::basePath(bool global)
+{
+    KV::Engine* engine = currentEngine();
+    return global || !engine ? EInterface::resourceDirPath() : engine->resourcePath();
+}
+
+void IconManager::update()
+{
+    m_icons = QDir(setsFolder(EInterface::resourceDirPath()))
+                  .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+void IconManager::loadIconSet(const QString& path, QMap<QString, QString>& map)
+{
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return;
+    QXmlStreamReader reader(&file);
+    reader.setNamespaceProcessing(false);
+    while (!reader.atEnd() && !reader.hasError()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == QLatin1String("icon")) {
+            const QXmlStreamAttributes attributes = reader.attributes();
+            map[attributes.value(QLatin1String("name")).toString()] =
+                attributes.value(QLatin1String("file")).toString();
+        }
+    }
+    if (!reader.hasError())
+        return;
+    const Translation::Unit* texts = Translation::Unit::instance();
+    EInterface* window = EInterface::instance();
+    QMessageBox::critical(window, texts->trText(0),
+                          texts->trText(1).arg(reader.errorString()).arg(reader.lineNumber()).arg(reader.columnNumber()));
+}
+
+void IconManager::apply(const QString& name)
+{
+    m_current.clear();
+    m_globalPngs.clear();
+    m_icos.clear();
+    if (!m_icons.contains(name))
+        return;
+    m_current = name;
+    const QString dir = setsFolder(EInterface::resourceDirPath()) + name;
+    loadIconSet(dir + QStringLiteral("/iconset.xml"), m_globalPngs);
+    if (m_globalPngs.isEmpty())
+        return;
+    for (QAction* action : qAsConst(ActionManager::m_globalActions)) {
+        const QString file = m_globalPngs.value(ActionManager::iconFromGlobalAction(action));
+        action->setIcon(file.isEmpty() ? QIcon() : QIcon(dir + QLatin1Char('/') + file));
+    }
+}
+
+void IconManager::apply(ActionManager* actions)
+{
+    m_pngs.clear();
+    if (!actions || !m_icons.contains(m_current))
+        return;
+    loadIconSet(setsFolder(basePath(false)) + m_current + QStringLiteral("/iconset.xml"), m_pngs);
+    if (m_globalPngs.isEmpty() && m_pngs.isEmpty())
+        return;
+    for (QAction* action : actions->actions())
+        action->setIcon(icon(ActionManager::iconFromGlobalAction(action)));
+}
+
+QIcon IconManager::icon(const QString& name) const
+{
+    const auto cached = m_icos.constFind(name);
+    if (cached != m_icos.constEnd())
+        return *cached;
+    QString file = m_pngs.value(name);
+    bool global = true;
+    if (!file.isEmpty()) {
+        global = file.startsWith(QLatin1Char('*'));
+        if (global)
+            file.remove(0, 1);
+    } else {
+        file = m_globalPngs.value(name);
+    }
+    QIcon result;
+    if (!file.isEmpty())
+        result = QIcon(setsFolder(basePath(global)) + m_current + QLatin1Char('/') + file);
+    m_icos.insert(name, result);
+    return result;
+}
+
+QIcon IconManager::globalIcon(const QString& name)
+{
+    const QString file = m_globalPngs.value(name);
+    if (file.isEmpty())
+        return QIcon();
+    return QIcon(setsFolder(basePath(false)) + m_current + QLatin1Char('/') + file);
+}
+
+} // namespace KVS

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QIcon>
+#include <QMap>
+#include <QStringList>
+
+namespace KVS {
+
+class ActionManager;
+
+// Icons by name from the current icon set: a folder below "/iconsets/" whose
+// "iconset.xml" maps icon names to image files. An engine may ship a set of the same
+// name; its entries win, and a file beginning with "*" names the global set's file.
+class IconManager
+{
+public:
+    IconManager() = default;
+
+    // Lists the icon sets of the resource folder.
+    static void update();
+    // Makes `name` the current set and sets the icons of every global action.
+    static void apply(const QString& name);
+    // Loads the current engine's copy of the current set and sets the icons of the
+    // action manager's actions.
+    void apply(ActionManager* actions);
+
+    // Cached; an empty icon when no set has the name.
+    QIcon icon(const QString& name) const;
+    // From the global set only, not cached.
+    static QIcon globalIcon(const QString& name);
+    static QString basePath(bool global);
+    // Adds the "icon" elements of an "iconset.xml" to `map`.
+    static void loadIconSet(const QString& path, QMap<QString, QString>& map);
+
+    static const QStringList& iconSets() { return m_icons; }
+    static const QString& current() { return m_current; }
+
+private:
+    static QStringList m_icons;
+    static QString m_current;
+    static QMap<QString, QString> m_globalPngs;
+    static QMap<QString, QIcon> m_icos;
+
+    QMap<QString, QString> m_pngs;
+};
+
+} // namespace KVS

@@ -1,0 +1,57 @@
+#include "eengine.h"
+
+#include "engine.h"
+
+#include <QDir>
+
+#include <dlfcn.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool libraryLoaded(const QString& path)
+{
+    void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle != nullptr;
+}
+
+TEST(Engines, LoadsTheCurrentVersionAndUnloadsOthers)
+{
+    const QString folder = QStringLiteral(SHELL_TEST_ENGINES);
+    QDir(folder).mkpath(QStringLiteral("nolib"));
+    Engines engines(folder);
+    EXPECT_EQ(engines.keys(), QStringList{QStringLiteral("good")});
+    ASSERT_TRUE(engines.value(QStringLiteral("good"))->engine());
+    EXPECT_EQ(engines.value(QStringLiteral("good"))->name(), QStringLiteral("good"));
+    EXPECT_EQ(engines.value(QStringLiteral("good"))->engine()->APIVersion(), EEngine::apiVersion);
+    EXPECT_TRUE(libraryLoaded(Engines::libraryPath(folder, QStringLiteral("good"))));
+    EXPECT_FALSE(libraryLoaded(Engines::libraryPath(folder, QStringLiteral("old"))));
+}
+
+TEST(Engines, MissingFolderGivesNoEngines)
+{
+    Engines engines(QStringLiteral(SHELL_TEST_ENGINES "/absent"));
+    EXPECT_TRUE(engines.isEmpty());
+}
+
+TEST(Engines, ProjectPatternsMatchWholeWildcards)
+{
+    const struct
+    {
+        const char* patterns;
+        const char* path;
+        bool matches;
+    } cases[] = {
+        {"*.def", "/a/kfm.def", true},   {"*.def", "/a/KFM.DEF", true},  {"*.def", "/a/x.de", false},
+        {"*.def", "/a/noext", false},    {"*.def", "/a/x.ef", false},    {"*.sff *.def", "/a/x.def", true},
+        {"*.def", "/a.def/x.air", false}, {"", "/a/x.def", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EEngine::matchesPatterns(QString::fromLatin1(c.patterns), QString::fromLatin1(c.path)), c.matches)
+            << c.patterns << " " << c.path;
+}
+
+} // namespace

@@ -1,0 +1,67 @@
+#include "configmanager.h"
+#include "einterface.h"
+
+#include <QAction>
+#include <QDockWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MainWindow, PublishesItselfUntilItIsDestroyed)
+{
+    {
+        EInterface window;
+        EXPECT_EQ(EInterface::instance(), &window);
+        EXPECT_EQ(KV::Interface::instance(), static_cast<KV::Interface*>(&window));
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Orventa Korvane"));
+    }
+    EXPECT_EQ(EInterface::instance(), nullptr);
+    EXPECT_EQ(KV::Interface::instance(), nullptr);
+}
+
+TEST(MainWindow, OptionsFoldersAndTexts)
+{
+    EInterface window;
+    EXPECT_EQ(window.option(QStringLiteral("absent_key"), 5).toInt(), 5);
+    EXPECT_FALSE(KVS::ConfigManager::instance()->values.contains(QStringLiteral("absent_key")));
+    window.setOption(QStringLiteral("absent_key"), 7);
+    EXPECT_EQ(window.option(QStringLiteral("absent_key"), 5).toInt(), 7);
+    KVS::ConfigManager::instance()->values.remove(QStringLiteral("absent_key"));
+
+    EXPECT_EQ(window.applicationPath(), window.resourcePath() + QStringLiteral("/qt5"));
+    EXPECT_TRUE(window.resourcePath().endsWith(QStringLiteral("/Resources")));
+    EXPECT_FALSE(window.resourcePath().contains(QStringLiteral("..")));
+    EXPECT_TRUE(window.settingsPath().endsWith(QStringLiteral("/Korvane")));
+    EXPECT_EQ(window.trText(136), QStringLiteral("Cannot load configuration file!"));
+    EXPECT_EQ(window.scaleToDPI(15), 15);
+    window.setStatusText(4, QStringLiteral("ignored"));
+    ASSERT_TRUE(window.action("editor_new"));
+    EXPECT_EQ(window.action("editor_new")->text(), QStringLiteral("New"));
+    EXPECT_EQ(window.action("no_such_action"), nullptr);
+    EXPECT_TRUE(window.control(QStringLiteral("editor_save")));
+}
+
+TEST(MainWindow, StartsShownAndStoresItsLayoutOnClose)
+{
+    KVS::ConfigManager* store = KVS::ConfigManager::instance();
+    store->loadDefaults();
+    store->values[QStringLiteral("confirm_close")] = false;
+    store->values[QStringLiteral("window_left")] = 10;
+    store->values[QStringLiteral("window_top")] = 20;
+    store->values[QStringLiteral("window_width")] = 800;
+    store->values[QStringLiteral("window_height")] = 600;
+    {
+        EInterface window;
+        window.start();
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_TRUE(window.started());
+        EXPECT_EQ(window.geometry(), QRect(10, 20, 800, 600));
+        EXPECT_TRUE(window.close());
+    }
+    EXPECT_EQ(store->values.value(QStringLiteral("window_width")).toInt(), 800);
+    EXPECT_EQ(store->values.value(QStringLiteral("main_toolbar")).toInt(), int(Qt::TopToolBarArea));
+    store->loadDefaults();
+}
+
+} // namespace

@@ -1,0 +1,128 @@
+#include "einterface.h"
+#include "eprogress.h"
+
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QSignalSpy>
+#include <QThread>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs the event loop until `done` holds or about two seconds passed.
+template <typename Condition>
+bool waitFor(Condition done)
+{
+    for (int i = 0; i < 200 && !done(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(10);
+    }
+    return done();
+}
+
+class Progress : public ::testing::Test
+{
+protected:
+    EInterface window;
+};
+
+TEST_F(Progress, WorkerThreadReachesTheStatusBarWidget)
+{
+    KV::ProgressStats* job = window.progressProvider()->create(QStringLiteral("Saving"), false);
+    job->setMode(KV::ProgressStats::Background);
+    auto* progress = static_cast<EProgress*>(job);
+    ASSERT_TRUE(progress->widget());
+    EXPECT_FALSE(progress->widget()->cancelButton()->isVisibleTo(progress->widget()));
+    EXPECT_FALSE(window.jobsMenu()->isEmpty());
+    job->setMaximum(10);
+
+    QThread* worker = QThread::create([job] {
+        for (int i = 0; i < 4; ++i)
+            job->incrementValue();
+        EXPECT_FALSE(job->wasCancelled());
+    });
+    worker->start();
+    worker->wait();
+    ASSERT_TRUE(waitFor([&] { return progress->widget() && progress->widget()->bar()->value() == 4; }));
+    EXPECT_EQ(window.overallProgress()->value(), 4);
+    EXPECT_EQ(window.overallProgress()->maximum(), 10);
+    delete worker;
+}
+
+TEST_F(Progress, BackgroundJobsAddUpAndFinishedOnesLeaveTheMenu)
+{
+    KV::ProgressProvider* provider = window.progressProvider();
+    KV::ProgressStats* first = provider->create(QStringLiteral("one"), true);
+    KV::ProgressStats* second = provider->create(QStringLiteral("two"), true);
+    for (KV::ProgressStats* job : {first, second})
+        job->setMode(KV::ProgressStats::Background);
+    EXPECT_TRUE(static_cast<EProgress*>(first)->widget()->cancelButton()->isVisibleTo(
+        static_cast<EProgress*>(first)->widget()));
+    first->setMaximum(10);
+    second->setMaximum(20);
+    first->setValue(3);
+    second->setValue(5);
+    EXPECT_EQ(window.overallProgress()->value(), 8);
+    EXPECT_EQ(window.overallProgress()->maximum(), 30);
+    EXPECT_EQ(window.jobsMenu()->actions().size(), 3);
+
+    first->setValue(10);
+    EXPECT_EQ(window.jobsMenu()->actions().size(), 1);
+    // The finished job stays safe to call for a worker that still holds it.
+    first->incrementValue();
+    EXPECT_FALSE(first->wasCancelled());
+    second->setValue(20);
+    EXPECT_TRUE(window.jobsMenu()->isEmpty());
+    QCoreApplication::processEvents();
+}
+
+TEST_F(Progress, CancelledOnlyByTheUser)
+{
+    KV::ProgressStats* job = window.progressProvider()->create(QStringLiteral("Loading"), true);
+    EXPECT_FALSE(job->wasCancelled());
+    job->setMaximum(10);
+    EXPECT_FALSE(job->wasCancelled());
+    QProgressDialog* dialog = static_cast<EProgress*>(job)->dialog();
+    ASSERT_TRUE(dialog);
+    dialog->cancel();
+    EXPECT_TRUE(job->wasCancelled());
+}
+
+TEST_F(Progress, ModalDialogKeepsValueAndCompletes)
+{
+    EProgress job(&window, QStringLiteral("Reparsing"), false);
+    job.setMode(KV::ProgressStats::Background);
+    EXPECT_EQ(job.mode(), KV::ProgressStats::Background);
+
+    EProgress modal(&window, QStringLiteral("Reparsing"), false);
+    modal.setMaximum(10);
+    modal.setValue(7);
+    modal.setMode(KV::ProgressStats::Background);
+    EXPECT_EQ(modal.mode(), KV::ProgressStats::Modal);
+    modal.setMaximum(0);
+    ASSERT_TRUE(modal.dialog());
+    EXPECT_EQ(modal.dialog()->maximum(), 10);
+    modal.setMaximum(20);
+    EXPECT_EQ(modal.dialog()->value(), 7);
+    QSignalSpy accepted(modal.dialog(), &QDialog::accepted);
+    modal.setValue(20);
+    EXPECT_EQ(accepted.size(), 1);
+}
+
+TEST_F(Progress, ErrorsAreShownWhenTheJobEnds)
+{
+    EProgress job(&window, QStringLiteral("Export"), false);
+    job.setMaximum(2);
+    job.error(QStringLiteral("first failure"));
+    job.error(QStringLiteral("second failure"));
+    job.setValue(2);
+    const QList<QMessageBox*> boxes = window.findChildren<QMessageBox*>();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.first()->text(), QStringLiteral("first failure\nsecond failure"));
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+// The staged program run as a child process: exit codes and the hand-over of a file to
+// the running instance.
+#include "runguard.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString stage = QStringLiteral(KVS_STAGE_DIR);
+
+class Program : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        QDir(folder.path()).mkpath(QStringLiteral("config"));
+        QDir(folder.path()).mkpath(QStringLiteral("work"));
+    }
+
+    // Starts `program` with its own settings folder.
+    void start(const QString& program, const QStringList& arguments, const QString& platform)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), folder.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.path() + QStringLiteral("/config"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        child.setProcessEnvironment(environment);
+        child.setWorkingDirectory(folder.path() + QStringLiteral("/work"));
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(program, arguments);
+        ASSERT_TRUE(child.waitForStarted(10000));
+    }
+
+    int exitCode(int timeoutMs = 60000)
+    {
+        EXPECT_TRUE(child.waitForFinished(timeoutMs));
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        return child.exitCode();
+    }
+
+    QTemporaryDir folder;
+    QProcess child;
+};
+
+TEST_F(Program, SecondInstanceHandsItsFileOverAbsoluteAndEndsWithOne)
+{
+    RunGuard owner(QStringLiteral("orn_korvane"));
+    ASSERT_TRUE(owner.tryToRun());
+    QSignalSpy spy(&owner, &RunGuard::openFile);
+    owner.start();
+    const QString file = folder.path() + QStringLiteral("/work/kfm.def");
+    QFile(file).open(QIODevice::WriteOnly);
+
+    start(stage + QStringLiteral("/bin/kvstudio"), {QStringLiteral("kfm.def"), QStringLiteral("other.def")},
+          QStringLiteral("offscreen"));
+    EXPECT_EQ(exitCode(), 1);
+    ASSERT_TRUE(spy.wait(3000));
+    EXPECT_EQ(spy.size(), 1);
+    EXPECT_EQ(spy.first().first().toString(), QDir::cleanPath(file));
+}
+
+TEST_F(Program, MissingFileIsNotHandedOverButEndsWithOne)
+{
+    RunGuard owner(QStringLiteral("orn_korvane"));
+    ASSERT_TRUE(owner.tryToRun());
+    QSignalSpy spy(&owner, &RunGuard::openFile);
+    owner.start();
+    start(stage + QStringLiteral("/bin/kvstudio"), {QStringLiteral("absent.def")}, QStringLiteral("offscreen"));
+    EXPECT_EQ(exitCode(), 1);
+    EXPECT_FALSE(spy.wait(2000));
+}
+
+TEST_F(Program, StartsAndShowsItsWindow)
+{
+    start(stage + QStringLiteral("/bin/kvstudio"), {}, QStringLiteral("offscreen"));
+    EXPECT_FALSE(child.waitForFinished(5000)) << "ended with " << child.exitCode();
+    child.terminate();
+    child.waitForFinished(10000);
+    // The per-user files were made from the shipped ones.
+    EXPECT_TRUE(QFile::exists(folder.path() + QStringLiteral("/config/Korvane/shortcuts.xml")));
+}
+
+// A copy of the staged program whose shipped configuration is broken, so that no
+// configuration can be read; its message boxes are answered through the X display.
+TEST_F(Program, UnreadableConfigurationEndsWithTwo)
+{
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || xdotool.isEmpty())
+        GTEST_SKIP() << "needs an X display and xdotool";
+    const QString tree = folder.path() + QStringLiteral("/tree");
+    QDir(tree).mkpath(QStringLiteral("bin"));
+    QDir(tree).mkpath(QStringLiteral("Resources"));
+    ASSERT_TRUE(QFile::copy(stage + QStringLiteral("/bin/kvstudio"), tree + QStringLiteral("/bin/kvstudio")));
+    ASSERT_TRUE(QFile::link(stage + QStringLiteral("/lib"), tree + QStringLiteral("/lib")));
+    QFile broken(tree + QStringLiteral("/Resources/config.xml"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("<configuration><config name=\"preset\"");
+    broken.close();
+
+    start(tree + QStringLiteral("/bin/kvstudio"), {}, QStringLiteral("xcb"));
+    for (int i = 0; i < 60 && !child.waitForFinished(500); ++i) {
+        QProcess::execute(xdotool, {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Error!$"),
+                                    QStringLiteral("windowfocus"), QStringLiteral("key"), QStringLiteral("Return")});
+    }
+    EXPECT_EQ(exitCode(1000), 2);
+}
+
+} // namespace

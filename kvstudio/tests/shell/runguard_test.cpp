@@ -1,0 +1,92 @@
+#include "runguard.h"
+
+#include <QSignalSpy>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Each test gets a channel of its own.
+QString freshKey()
+{
+    return QStringLiteral("shell_test_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+TEST(RunGuard, KeysAreDigestsOfTheGuardKey)
+{
+    EXPECT_EQ(RunGuard::generateKeyHash(QStringLiteral("orn_korvane"), QStringLiteral("_sharedmemKey")).size(), 40);
+    EXPECT_EQ(RunGuard::generateKeyHash(QStringLiteral("abc"), QString()),
+              QStringLiteral("a9993e364706816aba3e25717850c26c9cd0d89d"));
+}
+
+TEST(RunGuard, SecondInstanceHandsItsFilesToTheOwnerInOrder)
+{
+    const QString key = freshKey();
+    RunGuard owner(key);
+    ASSERT_TRUE(owner.tryToRun());
+    EXPECT_FALSE(owner.isAnotherRunning());
+
+    RunGuard second(key);
+    EXPECT_TRUE(second.isAnotherRunning());
+    EXPECT_FALSE(second.tryToRun());
+    const QString longest(RunGuard::slotUnits - 1, QLatin1Char('p'));
+    EXPECT_TRUE(second.addOpenFile(longest));
+    EXPECT_TRUE(second.addOpenFile(QStringLiteral("/b/short.def")));
+    EXPECT_TRUE(second.addOpenFile(QStringLiteral("/c.def")));
+
+    QSignalSpy spy(&owner, &RunGuard::openFile);
+    owner.start();
+    ASSERT_TRUE(spy.wait(3000));
+    while (spy.size() < 3 && spy.wait(1500)) {
+    }
+    ASSERT_EQ(spy.size(), 3);
+    EXPECT_EQ(spy.at(0).at(0).toString(), longest);
+    EXPECT_EQ(spy.at(1).at(0).toString(), QStringLiteral("/b/short.def"));
+    EXPECT_EQ(spy.at(2).at(0).toString(), QStringLiteral("/c.def"));
+
+    // The emptied slot 0 is used again and holds nothing of the longer path before.
+    EXPECT_TRUE(second.addOpenFile(QStringLiteral("/d.def")));
+    ASSERT_TRUE(spy.wait(3000));
+    EXPECT_EQ(spy.last().at(0).toString(), QStringLiteral("/d.def"));
+}
+
+TEST(RunGuard, FullChannelAndOversizedPathsAreRefused)
+{
+    const QString key = freshKey();
+    RunGuard owner(key);
+    ASSERT_TRUE(owner.tryToRun());
+    RunGuard second(key);
+    EXPECT_FALSE(second.addOpenFile(QString(RunGuard::slotUnits, QLatin1Char('p'))));
+    for (int i = 0; i < RunGuard::slotCount; ++i)
+        EXPECT_TRUE(second.addOpenFile(QStringLiteral("/f%1").arg(i)));
+    EXPECT_FALSE(second.addOpenFile(QStringLiteral("/eleventh")));
+
+    QSignalSpy spy(&owner, &RunGuard::openFile);
+    owner.start();
+    ASSERT_TRUE(spy.wait(3000));
+    EXPECT_EQ(spy.size(), RunGuard::slotCount);
+    EXPECT_EQ(spy.last().at(0).toString(), QStringLiteral("/f9"));
+}
+
+TEST(RunGuard, NoOwnerMeansNothingIsHandedOver)
+{
+    RunGuard lone(freshKey());
+    EXPECT_FALSE(lone.isAnotherRunning());
+    EXPECT_FALSE(lone.addOpenFile(QStringLiteral("/x.def")));
+}
+
+TEST(RunGuard, ChannelGoesWithItsOwner)
+{
+    const QString key = freshKey();
+    {
+        RunGuard owner(key);
+        ASSERT_TRUE(owner.tryToRun());
+        owner.start();
+    }
+    RunGuard next(key);
+    EXPECT_FALSE(next.isAnotherRunning());
+    EXPECT_TRUE(next.tryToRun());
+}
+
+} // namespace
