@@ -15,6 +15,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCommandLinkButton>
+#include <QGridLayout>
+#include <QPushButton>
 #include <QCloseEvent>
 #include <QColor>
 #include <QDebug>
@@ -87,7 +90,7 @@ EInterface::EInterface() : m_progressProvider(new EProgressProvider(this))
     initToolBars();
     initPanels();
     initWorkspace();
-    m_welcome = new QWidget(m_central);
+    initWelcome();
 
     auto* layout = new QVBoxLayout(m_central);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -327,6 +330,80 @@ void EInterface::initWorkspace()
     area->addWidget(m_rightPanel);
 }
 
+void EInterface::initWelcome()
+{
+    m_welcome = new QWidget(m_central);
+    m_welcome->hide();
+    auto* page = new QHBoxLayout(m_welcome);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    const QString heading = QStringLiteral("font-size: %1pt;").arg(12);
+    const QString description = QStringLiteral("font-size: %1pt; color: #808080;").arg(9);
+    for (int i = 0; i < 5; ++i) {
+        m_welcomeTexts[i] = new QLabel(m_welcome);
+        m_welcomeTexts[i]->setStyleSheet(i % 2 == 0 ? heading : description);
+        m_welcomeTexts[i]->setWordWrap(i % 2 == 1);
+    }
+    m_welcomeTexts[1]->setMaximumWidth(300);
+    m_welcomeTexts[3]->setMaximumWidth(140);
+
+    auto* left = new QVBoxLayout;
+    left->setSpacing(12);
+    left->setContentsMargins(24, 24, 24, 24);
+    m_getStarted = new QPushButton(m_welcome);
+    m_supportUs = new QPushButton(m_welcome);
+    left->addWidget(m_welcomeTexts[0]);
+    left->addWidget(m_welcomeTexts[1]);
+    left->addWidget(m_getStarted);
+    left->addWidget(m_welcomeTexts[2]);
+    auto* support = new QHBoxLayout;
+    support->setContentsMargins(0, 0, 0, 0);
+    support->setSpacing(8);
+    support->addWidget(m_welcomeTexts[3]);
+    auto* qrCode = new QLabel(m_welcome);
+    qrCode->setPixmap(QPixmap(QStringLiteral(":/icons/icons/qrcode.png")));
+    support->addWidget(qrCode);
+    left->addLayout(support);
+    left->addWidget(m_supportUs);
+    left->addStretch();
+    page->addLayout(left);
+
+    auto* separator = new QWidget(m_welcome);
+    separator->setFixedWidth(1);
+    separator->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    separator->setStyleSheet(QStringLiteral("background-color: #777;"));
+    page->addWidget(separator);
+
+    m_recentLayout = new QGridLayout;
+    m_recentLayout->setSpacing(12);
+    m_recentLayout->setContentsMargins(24, 24, 24, 24);
+    auto* header = new QHBoxLayout;
+    header->addWidget(m_welcomeTexts[4]);
+    header->addStretch();
+    m_welcomeEdit = new QToolButton(m_welcome);
+    m_welcomeEdit->setCheckable(true);
+    m_welcomeDelete = new QToolButton(m_welcome);
+    m_welcomeDelete->hide();
+    header->addWidget(m_welcomeEdit);
+    header->addWidget(m_welcomeDelete);
+    m_recentLayout->addLayout(header, 0, 0, 1, 2);
+    m_recentLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), 30, 0);
+    page->addLayout(m_recentLayout, 1);
+}
+
+void EInterface::rebuildRecentProjects()
+{
+    m_welcomeEdit->setChecked(false);
+    m_welcomeDelete->hide();
+    qDeleteAll(m_recentButtons);
+    m_recentButtons.clear();
+    // The recent-projects history is not kept yet: the list offers opening a project.
+    auto* open = new QCommandLinkButton(tr("Open project..."), tr("No recent projects. Open one now and start the fun!"),
+                                        m_welcome);
+    m_recentLayout->addWidget(open, 1, 0, 1, 2);
+    m_recentButtons << open;
+}
+
 void EInterface::retranslate()
 {
     KVS::ActionManager::retranslateGlobal();
@@ -340,6 +417,17 @@ void EInterface::retranslate()
     m_mainToolBar->setWindowTitle(tr("Main"));
     m_extraToolBar->setWindowTitle(tr("Extra"));
     m_actionDock->setWindowTitle(texts->trText(51));
+    m_welcomeTexts[0]->setText(tr("New to Korvane?"));
+    m_welcomeTexts[1]->setText(tr("Learn how to edit and create your own game and explore Korvane."));
+    m_welcomeTexts[2]->setText(tr("Support us"));
+    m_welcomeTexts[3]->setText(
+        tr("Help us to make Korvane the pinnacle editing software for the most popular 2D game engines.\nThe "
+           "software is a work of many years. A lot of contribution to the community we love!"));
+    m_welcomeTexts[4]->setText(tr("Recent Projects"));
+    m_getStarted->setText(tr("GET STARTED NOW"));
+    m_supportUs->setText(tr("SUPPORT US NOW"));
+    m_welcomeEdit->setText(tr("Edit"));
+    m_welcomeDelete->setText(tr("Remove selected"));
 }
 
 void EInterface::actionChanged(const QModelIndex& index)
@@ -383,8 +471,6 @@ void EInterface::loadConfig()
     m_actionDock->resize(store->values[QStringLiteral("action_list_width")].toInt(), 100);
     addDockWidget(Qt::DockWidgetArea(area("action_list_area", Qt::RightDockWidgetArea)), m_actionDock);
     m_actionDock->setVisible(store->values[QStringLiteral("show_action_list")].toBool());
-    m_leftPanel->setVisible(store->values[QStringLiteral("show_left_panel")].toBool());
-    m_rightPanel->setVisible(store->values[QStringLiteral("show_right_panel")].toBool());
 }
 
 void EInterface::applyConfig()
@@ -408,7 +494,7 @@ void EInterface::applyConfig()
 
 void EInterface::emptyInterface()
 {
-    if (m_welcome->isVisible())
+    if (!m_welcome->isHidden())
         return;
     m_currentProject = nullptr;
     m_currentEditor = nullptr;
@@ -417,9 +503,13 @@ void EInterface::emptyInterface()
     m_projectTabs->setVisible(!m_projects.isEmpty());
     m_editorToolBar->hide();
     m_extraToolBar->hide();
+    m_leftPanel->hide();
+    m_rightPanel->hide();
     for (QLabel* label : m_statusLabels)
         label->hide();
     m_progressBar->hide();
+    m_mainArea->hide();
+    rebuildRecentProjects();
     m_welcome->show();
     emit enableInterface(false);
 }
@@ -454,8 +544,6 @@ void EInterface::closeEvent(QCloseEvent* event)
 void EInterface::saveConfig()
 {
     QMap<QString, QVariant>& values = KVS::ConfigManager::instance()->values;
-    values[QStringLiteral("show_left_panel")] = m_leftPanel->isVisibleTo(this);
-    values[QStringLiteral("show_right_panel")] = m_rightPanel->isVisibleTo(this);
     if (!isMaximized()) {
         const QRect frameless = geometry();
         values[QStringLiteral("window_left")] = frameless.left();

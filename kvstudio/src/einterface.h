@@ -9,7 +9,10 @@
 class EEngine;
 class EProgressProvider;
 class EProgressWidget;
+class QCommandLinkButton;
 class QDockWidget;
+class QGridLayout;
+class QPushButton;
 class QLabel;
 class QListView;
 class QProgressBar;
@@ -142,6 +145,8 @@ private:
     void initToolBars();
     void initPanels();
     void initWorkspace();
+    void initWelcome();
+    void rebuildRecentProjects();
     void loadConfig();
     void saveConfig();
     QAction* windowAction(const char* name, unsigned textId, const char* slot, const char* enableSignal);
@@ -181,4 +186,11 @@ private:
     QTextEdit* m_engineOutput = nullptr;
     QWidget* m_mainArea = nullptr;
     QWidget* m_welcome = nullptr;
+    QLabel* m_welcomeTexts[5] = {};
+    QPushButton* m_getStarted = nullptr;
+    QPushButton* m_supportUs = nullptr;
+    QToolButton* m_welcomeEdit = nullptr;
+    QToolButton* m_welcomeDelete = nullptr;
+    QGridLayout* m_recentLayout = nullptr;
+    QList<QCommandLinkButton*> m_recentButtons;
 };

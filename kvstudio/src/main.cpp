@@ -50,11 +50,17 @@ QString sharedFile(const char* fileName, const QString& appFolder, const char* r
     const QString userPath = KVS::ConfigManager::path() + QLatin1String(fileName);
     if (holdsElement(userPath, rootElement))
         return userPath;
-    QString source = appFolder + QStringLiteral("/../common");
-    if (!QFileInfo(source).isDir())
-        source = QFileInfo(appFolder + QStringLiteral("/../Resources")).absoluteFilePath();
-    if (!QFileInfo(source + QStringLiteral("/presets")).isDir())
-        source = appFolder;
+    // The shipped copy: the first of the shared folder, the resource folder and the
+    // executable's folder that holds the file.
+    const QStringList sources = {appFolder + QStringLiteral("/../common"),
+                                 QFileInfo(appFolder + QStringLiteral("/../Resources")).absoluteFilePath(), appFolder};
+    QString source = appFolder;
+    for (const QString& candidate : sources) {
+        if (QFileInfo::exists(candidate + QLatin1String(fileName))) {
+            source = candidate;
+            break;
+        }
+    }
     QDir().mkpath(QFileInfo(userPath).absolutePath());
     QFile::copy(source + QLatin1String(fileName), userPath);
     return userPath;

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QThread>
 #include <QToolButton>
@@ -88,7 +89,9 @@ TEST_F(Progress, CancelledOnlyByTheUser)
     EXPECT_FALSE(job->wasCancelled());
     QProgressDialog* dialog = static_cast<EProgress*>(job)->dialog();
     ASSERT_TRUE(dialog);
-    dialog->cancel();
+    QPushButton* cancel = dialog->findChild<QPushButton*>();
+    ASSERT_TRUE(cancel);
+    cancel->click();
     EXPECT_TRUE(job->wasCancelled());
 }
 

@@ -42,7 +42,8 @@ protected:
 
     int exitCode(int timeoutMs = 60000)
     {
-        EXPECT_TRUE(child.waitForFinished(timeoutMs));
+        if (child.state() != QProcess::NotRunning)
+            EXPECT_TRUE(child.waitForFinished(timeoutMs));
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
         return child.exitCode();
     }
@@ -108,8 +109,15 @@ TEST_F(Program, UnreadableConfigurationEndsWithTwo)
 
     start(tree + QStringLiteral("/bin/kvstudio"), {}, QStringLiteral("xcb"));
     for (int i = 0; i < 60 && !child.waitForFinished(500); ++i) {
-        QProcess::execute(xdotool, {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Error!$"),
-                                    QStringLiteral("windowfocus"), QStringLiteral("key"), QStringLiteral("Return")});
+        QProcess search;
+        search.start(xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                               QStringLiteral("^Error!$")});
+        search.waitForFinished(5000);
+        const QList<QByteArray> windows = search.readAllStandardOutput().split('\n');
+        if (!windows.first().isEmpty())
+            QProcess::execute(xdotool, {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                                        QString::fromLatin1(windows.first()), QStringLiteral("key"),
+                                        QStringLiteral("Return")});
     }
     EXPECT_EQ(exitCode(1000), 2);
 }

@@ -7,6 +7,14 @@
 
 namespace {
 
+// The guard emits from its own thread: the spy fills while the test waits.
+bool waitForCount(QSignalSpy& spy, int count)
+{
+    for (int i = 0; i < 30 && spy.size() < count; ++i)
+        spy.wait(200);
+    return spy.size() >= count;
+}
+
 // Each test gets a channel of its own.
 QString freshKey()
 {
@@ -37,9 +45,7 @@ TEST(RunGuard, SecondInstanceHandsItsFilesToTheOwnerInOrder)
 
     QSignalSpy spy(&owner, &RunGuard::openFile);
     owner.start();
-    ASSERT_TRUE(spy.wait(3000));
-    while (spy.size() < 3 && spy.wait(1500)) {
-    }
+    ASSERT_TRUE(waitForCount(spy, 3));
     ASSERT_EQ(spy.size(), 3);
     EXPECT_EQ(spy.at(0).at(0).toString(), longest);
     EXPECT_EQ(spy.at(1).at(0).toString(), QStringLiteral("/b/short.def"));
@@ -47,7 +53,7 @@ TEST(RunGuard, SecondInstanceHandsItsFilesToTheOwnerInOrder)
 
     // The emptied slot 0 is used again and holds nothing of the longer path before.
     EXPECT_TRUE(second.addOpenFile(QStringLiteral("/d.def")));
-    ASSERT_TRUE(spy.wait(3000));
+    ASSERT_TRUE(waitForCount(spy, 4));
     EXPECT_EQ(spy.last().at(0).toString(), QStringLiteral("/d.def"));
 }
 
@@ -64,7 +70,8 @@ TEST(RunGuard, FullChannelAndOversizedPathsAreRefused)
 
     QSignalSpy spy(&owner, &RunGuard::openFile);
     owner.start();
-    ASSERT_TRUE(spy.wait(3000));
+    ASSERT_TRUE(waitForCount(spy, RunGuard::slotCount));
+    QThread::msleep(1500);
     EXPECT_EQ(spy.size(), RunGuard::slotCount);
     EXPECT_EQ(spy.last().at(0).toString(), QStringLiteral("/f9"));
 }
