@@ -198,22 +198,23 @@ void EEngine::releaseProject(KV::Project* project)
     releaseInterface();
 }
 
+template <typename Visit>
+void EEngine::forEachPane(Visit visit) const
+{
+    for (KV::Workspace* workspace : m_workspaces)
+        visit(workspace);
+    for (KV::ExtraEditor* extraEditor : m_extraEditors)
+        visit(extraEditor);
+    for (KV::Editor* editor : m_editors)
+        visit(editor);
+}
+
 void EEngine::retranslate()
 {
-    for (KV::Workspace* workspace : qAsConst(m_workspaces))
-        workspace->retranslate();
-    for (KV::ExtraEditor* extraEditor : qAsConst(m_extraEditors))
-        extraEditor->retranslate();
-    for (KV::Editor* editor : qAsConst(m_editors))
-        editor->retranslate();
+    forEachPane([](auto* pane) { pane->retranslate(); });
 }
 
 void EEngine::reconfig()
 {
-    for (KV::Workspace* workspace : qAsConst(m_workspaces))
-        workspace->reconfig();
-    for (KV::ExtraEditor* extraEditor : qAsConst(m_extraEditors))
-        extraEditor->reconfig();
-    for (KV::Editor* editor : qAsConst(m_editors))
-        editor->reconfig();
+    forEachPane([](auto* pane) { pane->reconfig(); });
 }

@@ -84,6 +84,10 @@ public:
     void reconfig();
 
 private:
+    // Workspaces in their order, then extra editors and editors by name.
+    template <typename Visit>
+    void forEachPane(Visit visit) const;
+
     QLibrary m_library;
     KV::Engine* m_engine = nullptr;
     QString m_name;

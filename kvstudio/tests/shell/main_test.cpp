@@ -52,32 +52,28 @@ protected:
     QProcess child;
 };
 
+// One test for both hand-overs: the guard key is the program's own, so the two must not
+// run side by side.
 TEST_F(Program, SecondInstanceHandsItsFileOverAbsoluteAndEndsWithOne)
 {
     RunGuard owner(QStringLiteral("orn_korvane"));
     ASSERT_TRUE(owner.tryToRun());
     QSignalSpy spy(&owner, &RunGuard::openFile);
     owner.start();
+
+    start(stage + QStringLiteral("/bin/kvstudio"), {QStringLiteral("absent.def")}, QStringLiteral("offscreen"));
+    EXPECT_EQ(exitCode(), 1);
+    EXPECT_FALSE(spy.wait(1500));
+
     const QString file = folder.path() + QStringLiteral("/work/kfm.def");
     QFile(file).open(QIODevice::WriteOnly);
-
     start(stage + QStringLiteral("/bin/kvstudio"), {QStringLiteral("kfm.def"), QStringLiteral("other.def")},
           QStringLiteral("offscreen"));
     EXPECT_EQ(exitCode(), 1);
-    ASSERT_TRUE(spy.wait(3000));
-    EXPECT_EQ(spy.size(), 1);
+    for (int i = 0; i < 15 && spy.isEmpty(); ++i)
+        spy.wait(200);
+    ASSERT_EQ(spy.size(), 1);
     EXPECT_EQ(spy.first().first().toString(), QDir::cleanPath(file));
-}
-
-TEST_F(Program, MissingFileIsNotHandedOverButEndsWithOne)
-{
-    RunGuard owner(QStringLiteral("orn_korvane"));
-    ASSERT_TRUE(owner.tryToRun());
-    QSignalSpy spy(&owner, &RunGuard::openFile);
-    owner.start();
-    start(stage + QStringLiteral("/bin/kvstudio"), {QStringLiteral("absent.def")}, QStringLiteral("offscreen"));
-    EXPECT_EQ(exitCode(), 1);
-    EXPECT_FALSE(spy.wait(2000));
 }
 
 TEST_F(Program, StartsAndShowsItsWindow)
