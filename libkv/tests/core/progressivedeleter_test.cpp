@@ -67,9 +67,11 @@ TEST_F(Deleter, DeletesOneObjectPerTickInOrder)
     runUntilDeleted(3);
     ASSERT_EQ(log, (std::vector<int>{0, 1, 2}));
     ASSERT_EQ(times.size(), 3u);
-    // 10 ms ticks; Qt may fire a coarse timer up to 5% early.
-    for (size_t i = 1; i < times.size(); ++i)
-        EXPECT_GE(times[i] - times[i - 1], 9'000'000) << i;
+    // One object per 10 ms tick. A late tick is followed by one on the original schedule,
+    // so gaps between deletions may be short; counted from the start, deletion i never
+    // comes before tick i + 1 (Qt may fire a coarse timer up to 5% early).
+    for (size_t i = 0; i < times.size(); ++i)
+        EXPECT_GE(times[i], qint64(i + 1) * 9'000'000) << i;
 }
 
 TEST_F(Deleter, EntriesGoBeforeTheDataTheyWaitOn)
