@@ -3,6 +3,6 @@
 namespace KV {
 
 // Whether new content may share the storage of equal content already held.
-enum ShareMode { NoShare = 0, Share = 1, AskToShare = 2 };
+enum ShareMode { NoShare = 0, Share = 1, AskToShare = 2, ShareInPlace = 3 };
 
 } // namespace KV
