@@ -112,7 +112,9 @@ void Texture::fromImage(const QImage& image)
 
 void Texture::fromPalette(const KV::RGBA* colors)
 {
-    localGL()->textureFromPalette(colors, &m_textureId);
+    // No hidden context is made while OpenGL is off.
+    if (s_active)
+        localGL()->textureFromPalette(colors, &m_textureId);
     m_texCoordScale = QPointF(1, 1);
     m_imageSize = QSize(256, 1);
     m_type = Palette;
@@ -120,7 +122,8 @@ void Texture::fromPalette(const KV::RGBA* colors)
 
 QPointF Texture::fromData(const ImageData& data)
 {
-    localGL()->textureFromData(&data, &m_textureId);
+    if (s_active)
+        localGL()->textureFromData(&data, &m_textureId);
     takeSizes(data);
     return m_texCoordScale;
 }

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "palette.h"
+#include "progressivedeleter.h"
+#include "streamcachedata.h"
+#include "subitem.h"
+#include "texture.h"
+
+class MPalettes;
+class QString;
+
+namespace KV {
+class Archive;
+}
+
+// One palette of a sprite archive. Palettes that hold one Data are instances of one palette.
+class MPalette : public KV::Palette, public KV::ProgressiveDeleter::Object
+{
+public:
+    // 256 colours in the archive's stream cache (1024 raw bytes) and their texture.
+    class Data : public KV::StreamCacheData
+    {
+    public:
+        using KV::StreamCacheData::StreamCacheData;
+        void toPalette(KV::RGBA (&out)[256]) const;
+        // Takes a fresh item first when another holder still has the old colours.
+        void fromPalette(const KV::RGBA* colors, bool updateTexture);
+        void fromColorTable(const QVector<QRgb>& table);
+        void toColorTable(QVector<QRgb>& table) const;
+        KV::Texture texture;
+
+    protected:
+        void deleteThis() override;
+    };
+
+    // Takes over one reference of data.
+    MPalette(MPalettes* list, KV::SubItem id, quint16 colorCount, Data* data);
+    ~MPalette() override;
+
+    QStringList propertyNames() const override;
+    QVariant property(const QString& name) const override;
+    void setProperty(const QString& name, const QVariant& value) override;
+    unsigned index() const override;
+    KV::Palettes* parent() const override;
+    KV::Palette* duplicate() const override;
+    bool isEmpty() const override;
+    bool isEqualTo(const KV::Palette* other) const override;
+    KV::Texture* texture() const override;
+    bool colors(KV::RGBA (&table)[256]) const override;
+    void setColors(const KV::RGBA* table, KV::ShareMode share) override;
+
+    MPalettes* list() const { return m_list; }
+    Data* data() const { return m_data; }
+    KV::SubItem subItem() const { return m_id; }
+    quint16 colorCount() const { return m_colorCount; }
+    void setSubItem(KV::SubItem id);
+    void setColorCount(quint16 count);
+    void removeThis();
+    // Writes the colours as ACT.
+    bool toFile(KV::Archive& archive, const QString& path) const;
+    bool canSharePalette() const;
+
+private:
+    friend class PaletteChangeInfo;
+    friend class PaletteSetData;
+    friend class PaletteInsert;
+    void changeInfo(KV::SubItem id, quint16 count);
+
+    MPalettes* m_list;
+    Data* m_data;
+    KV::SubItem m_id;
+    quint16 m_colorCount;
+    int m_holders = 0;
+};

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "imageinfo.h"
+#include "progressivedeleter.h"
+#include "sprite.h"
+#include "subitem.h"
+#include "streamcachedata.h"
+#include "texture.h"
+
+#include <QMetaType>
+#include <QString>
+
+class MPalette;
+class MSprites;
+
+// One sprite of an SFF archive. Its pixels live in a counted Data block that sprites showing
+// the same image share.
+class MSprite : public KV::Sprite, public KV::ProgressiveDeleter::Object
+{
+public:
+    enum ImagePalette { NoPalette = 0, AssignedPalette = 1, RemappedPalette = 2 };
+
+    struct Properties
+    {
+        enum Flags : quint16 { DecompressOnLoad = 1 };
+        KV::Palette* palette = nullptr;
+        qint32 group = 0;
+        qint32 index = 0;
+        qint32 x = 0;
+        qint32 y = 0;
+        quint16 flags = 0;
+        QString name;
+        bool operator==(const Properties& o) const
+        {
+            return palette == o.palette && group == o.group && index == o.index && x == o.x && y == o.y
+                   && flags == o.flags && name == o.name;
+        }
+    };
+
+    // The pixels of one or more sprites, as an item of the archive's stream cache.
+    class Data : public KV::StreamCacheData
+    {
+    public:
+        Data(KV::StreamCache::Item* item, MSprites* owner);
+        // Stores decoded pixels; a fresh item first when another holder keeps the old ones.
+        void fromImage(const QImage& image);
+        // Stores bytes already encoded under codec.
+        void fromData(const QByteArray& bytes, KV::ImageInfo info, unsigned codec, unsigned crc);
+        QImage image() const;
+        bool holdsPixels() const;
+        bool isEqualTo(const Data* other) const;
+        KV::Texture* texture();
+        // The texture is rebuilt from the pixels at its next use.
+        void invalidateTexture() { m_texturePending = true; }
+        KV::ImageInfo info;
+
+    protected:
+        void deleteThis() override;
+
+    private:
+        MSprites* m_owner;
+        KV::Texture m_texture;
+        bool m_texturePending = true;
+    };
+
+    // Takes over the caller's count of data.
+    MSprite(MSprites* owner, const Properties& properties, Data* data);
+    ~MSprite() override;
+
+    QStringList propertyNames() const override;
+    QVariant property(const QString& name) const override;
+    void setProperty(const QString& name, const QVariant& value) override;
+    unsigned index() const override;
+    KV::Sprites* parent() const override;
+    KV::Sprite* duplicate() const override;
+    void crop() override;
+    void splitRGB() override;
+    bool isEmpty() const override;
+    bool isEqualTo(const KV::Sprite* other) const override;
+    KV::Texture* texture() const override;
+    QImage image() const override;
+    KV::ImageInfo imageInformation() const override;
+    bool imageIsShared() const override;
+    void setImage(const QImage& image, KV::ShareMode share) override;
+    void setImage(const QImage& image, bool reversed, PaletteMode mode, KV::Palette* palette,
+                  KV::ShareMode share) override;
+    using KV::Sprite::setImage;
+    KV::Palette* palette() const override;
+    void setPalette(KV::Palette* palette) override;
+    QPoint offset() const override;
+    void setOffset(QPoint offset) override;
+
+    QImage image(ImagePalette palette) const;
+    MSprites* owner() const { return m_owner; }
+    Data* data() const { return m_data; }
+    const Properties& properties() const { return m_properties; }
+    void setProperties(const Properties& properties);
+    void setName(const QString& name);
+    void setItem(KV::SubItem id);
+    void setFlags(quint16 flags);
+    bool canShareSprite() const;
+
+private:
+    friend class SpriteChangeInfo;
+    friend class SpriteSetData;
+    friend class SpriteInsert;
+
+    MSprites* m_owner;
+    Data* m_data;
+    Properties m_properties;
+    int m_holders = 0;
+};
+
+Q_DECLARE_METATYPE(MSprite::Properties)

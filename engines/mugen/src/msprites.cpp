@@ -1,0 +1,733 @@
+#include "msprites.h"
+
+#include "archive.h"
+#include "crc.h"
+#include "jobstats.h"
+#include "mpalette.h"
+#include "mpalettes.h"
+#include "paletteundocommand.h"
+#include "sffcodec.h"
+#include "sfffile.h"
+#include "simplemessages.h"
+#include "spriteundocommand.h"
+#include "streamcache.h"
+#include "subitem.h"
+
+#include <QMessageBox>
+#include <QUndoStack>
+#include <QtConcurrent>
+
+#include <cstring>
+
+namespace {
+
+constexpr unsigned CharacterFlag = 0x400;
+constexpr unsigned SpriteArchiveFlag = 0x800;
+
+// The sprites every character needs, as group and the list of its images.
+struct Required
+{
+    int group;
+    QVector<int> images;
+};
+
+const QVector<Required>& requiredSprites()
+{
+    static const QVector<Required> list = [] {
+        QVector<Required> result;
+        for (int group : {5000, 5001, 5002, 5010, 5011, 5012, 5020, 5040, 5041, 5042, 5070, 5071, 5072})
+            result.append({group, {0, 10, 20}});
+        for (int group : {5030, 5031, 5032})
+            result.append({group, {0, 10, 20, 30, 40, 50}});
+        for (int group : {5060, 5061, 5062})
+            result.append({group, {0, 10}});
+        return result;
+    }();
+    return list;
+}
+
+QByteArray imageBytes(const QImage& image)
+{
+    return QByteArray(reinterpret_cast<const char*>(image.constBits()),
+                      int(image.bytesPerLine() * image.height()));
+}
+
+} // namespace
+
+struct MSprites::SaveData
+{
+    SFFFile file;
+    // The undo position the snapshot stands for.
+    int undoIndex = 0;
+};
+
+MSprites::Data::Data(MSprites* archive, unsigned undoLimit)
+    : undoStack(new QUndoStack), cache(KV::StreamCache::instance(new SFFCodec, KV::StreamCache::Configured)),
+      owner(archive)
+{
+    if (!cache)
+        cache = KV::StreamCache::instance(new SFFCodec, KV::StreamCache::Memory);
+    undoStack->setUndoLimit(int(undoLimit));
+    QObject::connect(undoStack, &QUndoStack::cleanChanged, archive, [archive] { emit archive->modified(); });
+}
+
+MSprites::Data::~Data()
+{
+    delete undoStack;
+    cache->release();
+}
+
+MSprites::MSprites(unsigned undoLimit)
+    : m_messages(new KV::SimpleMessages(this)), m_undoLimit(undoLimit), m_data(new Data(this, undoLimit)),
+      m_palettes(new MPalettes(this))
+{
+    qRegisterMetaType<MSprites::SaveData*>("MSprites::SaveData*");
+    qRegisterMetaType<KV::Archive*>("KV::Archive*");
+    qRegisterMetaType<QIODevice*>("QIODevice*");
+    connect(this, &MSprites::asyncSaveFinished, this, &MSprites::saveFinished, Qt::QueuedConnection);
+    connect(this, &MSprites::asyncSaveDiscard, this, &MSprites::saveDiscard, Qt::QueuedConnection);
+}
+
+MSprites::~MSprites()
+{
+    waitForSave();
+    deleteData();
+    delete m_palettes;
+    delete m_messages;
+}
+
+void MSprites::deleteData()
+{
+    m_data->undoStack->clear();
+    for (MSprite* sprite : qAsConst(m_data->sprites))
+        KV::ProgressiveDeleter::enqueue(static_cast<KV::ProgressiveDeleter::Object*>(sprite), m_data);
+    for (MPalette* palette : qAsConst(m_data->palettes))
+        KV::ProgressiveDeleter::enqueue(static_cast<KV::ProgressiveDeleter::Object*>(palette), m_data);
+    m_data->sprites.clear();
+    m_data->palettes.clear();
+    KV::ProgressiveDeleter::enqueue(m_data);
+}
+
+// List model.
+
+int MSprites::rowCount(const QModelIndex&) const
+{
+    return int(count());
+}
+
+unsigned MSprites::count() const
+{
+    return unsigned(m_data->sprites.size());
+}
+
+QVariant MSprites::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || unsigned(index.row()) >= count() || role != Qt::DisplayRole)
+        return QVariant();
+    const MSprite::Properties& p = m_data->sprites[index.row()]->properties();
+    return p.name.isEmpty() ? QStringLiteral("%1, %2").arg(p.group).arg(p.index)
+                            : QStringLiteral("%1, %2 - %3").arg(p.group).arg(p.index).arg(p.name);
+}
+
+MSprite* MSprites::sprite(unsigned index) const
+{
+    return index < count() ? m_data->sprites[int(index)] : nullptr;
+}
+
+KV::Sprite* MSprites::at(unsigned index) const
+{
+    return sprite(index);
+}
+
+KV::Palettes* MSprites::palettes() const
+{
+    return m_palettes;
+}
+
+int MSprites::find(unsigned from, const QVariant& id) const
+{
+    KV::SubItem item;
+    const bool text = id.type() == QVariant::String;
+    if (text) {
+        if (!KV::SubItem::parse(id.toString(), item))
+            return -1;
+    } else {
+        item = id.value<KV::SubItem>();
+    }
+    for (unsigned i = from; i < count(); ++i) {
+        const MSprite::Properties& p = m_data->sprites[int(i)]->properties();
+        if ((text && p.name.compare(id.toString(), Qt::CaseInsensitive) == 0)
+            || (p.group == item.group && p.index == item.number))
+            return int(i);
+    }
+    return -1;
+}
+
+int MSprites::compare(unsigned left, unsigned right) const
+{
+    const MSprite::Properties& a = m_data->sprites[int(left)]->properties();
+    const MSprite::Properties& b = m_data->sprites[int(right)]->properties();
+    if (m_version == SFFFile::V101) {
+        if (a.group == 9000)
+            return b.group == 9000 ? a.index - b.index : -1;
+        if (b.group == 9000)
+            return 1;
+        if (!a.palette)
+            return 1;
+        if (!b.palette)
+            return -1;
+        const bool aCharacter = static_cast<MPalette*>(a.palette)->subItem().group == 1;
+        const bool bCharacter = static_cast<MPalette*>(b.palette)->subItem().group == 1;
+        if (aCharacter != bCharacter)
+            return aCharacter ? -1 : 1;
+        if (!aCharacter && a.palette != b.palette)
+            return a.palette < b.palette ? -1 : 1;
+    }
+    return a.group != b.group ? a.group - b.group : a.index - b.index;
+}
+
+// Edits.
+
+MSprite* MSprites::insert(unsigned index, const MSprite::Properties& properties, const QImage& image,
+                          KV::ShareMode share)
+{
+    auto* created = new MSprite(this, properties, new MSprite::Data(m_data->cache->addItem(QVariant()), this));
+    if (!image.isNull())
+        beginChange();
+    pushChange(new SpriteInsert(index, created, m_data));
+    if (!image.isNull()) {
+        created->setImage(image, false, KV::Sprite::OwnPalette, nullptr, share);
+        endChange();
+    }
+    return created;
+}
+
+KV::Sprite* MSprites::insert(unsigned index, const QVariant& id, const QImage& image, KV::ShareMode share)
+{
+    MSprite::Properties properties;
+    if (id.type() == QVariant::Map) {
+        const QVariantMap map = id.toMap();
+        const int palette = m_palettes->find(0, map.value("Palette", QString()));
+        properties.palette = palette >= 0 ? m_palettes->at(unsigned(palette)) : nullptr;
+        KV::SubItem item;
+        KV::SubItem::parse(map.value("Identifier", QString()).toString(), item);
+        properties.group = item.group;
+        properties.index = item.number;
+        properties.x = map.value("OffsetX", 0).toInt();
+        properties.y = map.value("OffsetY", 0).toInt();
+        properties.flags = quint16(map.value("Flags", 0).toUInt());
+        properties.name = map.value("Name", QString()).toString();
+    } else if (id.canConvert<MSprite::Properties>()) {
+        properties = id.value<MSprite::Properties>();
+    } else {
+        KV::SubItem item;
+        if (id.type() == QVariant::String)
+            KV::SubItem::parse(id.toString(), item);
+        else
+            item = id.value<KV::SubItem>();
+        properties.group = item.group;
+        properties.index = item.number;
+    }
+    return insert(index, properties, image, share);
+}
+
+void MSprites::remove(unsigned index)
+{
+    if (index < count())
+        pushChange(new SpriteRemove(index, m_data->sprites[int(index)], m_data));
+}
+
+void MSprites::move(unsigned from, unsigned to)
+{
+    if (from != to && from < count() && to < count())
+        pushChange(new SpriteMove(from, to, m_data));
+}
+
+void MSprites::clear()
+{
+    beginChange();
+    while (count())
+        pushChange(new SpriteRemove(count() - 1, m_data->sprites.last(), m_data));
+    endChange();
+}
+
+void MSprites::pushChange(QUndoCommand* command)
+{
+    if (m_undoLimit > 0) {
+        m_data->undoStack->push(command);
+        return;
+    }
+    command->redo();
+    delete command;
+    emit modified();
+}
+
+// Batches and notifications.
+
+void MSprites::beginChange()
+{
+    m_data->undoStack->beginMacro(QString());
+    m_data->batches.push(false);
+}
+
+void MSprites::endChange()
+{
+    m_data->undoStack->endMacro();
+    const bool countChanged = m_data->batches.pop();
+    if (m_data->batches.isEmpty())
+        setModified(countChanged);
+    else
+        m_data->batches.top() = m_data->batches.top() || countChanged;
+}
+
+void MSprites::setModified(bool countChanged)
+{
+    if (inBatch()) {
+        m_data->batches.top() = m_data->batches.top() || countChanged;
+        return;
+    }
+    checkErrors();
+    emit changed(countChanged);
+    if (m_palettes->changePending())
+        m_palettes->palettesChanged();
+}
+
+void MSprites::notifyChanged()
+{
+    if (!inBatch())
+        setModified(false);
+}
+
+void MSprites::beginInsert(int first, int last)
+{
+    beginInsertRows(QModelIndex(), first, last);
+}
+
+void MSprites::endInsert()
+{
+    endInsertRows();
+    setModified(true);
+}
+
+void MSprites::beginRemove(int first, int last)
+{
+    beginRemoveRows(QModelIndex(), first, last);
+}
+
+void MSprites::endRemove()
+{
+    endRemoveRows();
+    setModified(true);
+}
+
+void MSprites::beginMove(int from, int to)
+{
+    beginMoveRows(QModelIndex(), from, from, QModelIndex(), from < to ? to + 1 : to);
+}
+
+void MSprites::endMove()
+{
+    endMoveRows();
+    notifyChanged();
+}
+
+void MSprites::undo()
+{
+    m_data->batches.push(false);
+    m_data->undoStack->undo();
+    m_data->batches.pop();
+    notifyChanged();
+}
+
+void MSprites::redo()
+{
+    m_data->batches.push(false);
+    m_data->undoStack->redo();
+    m_data->batches.pop();
+    notifyChanged();
+}
+
+void MSprites::checkErrors()
+{
+    m_messages->beginChange();
+    m_messages->clear();
+    QSet<QPair<int, int>> present;
+    QHash<QPair<int, int>, int> firstUse;
+    for (int i = 0; i < m_data->sprites.size(); ++i) {
+        MSprite* sprite = m_data->sprites[i];
+        const MSprite::Properties& p = sprite->properties();
+        const unsigned line = unsigned(i);
+        if (sprite->isEmpty()) {
+            m_messages->add(KV::Message::Error, "Empty sprite!", line, 0);
+        } else {
+            const QImage::Format format = sprite->imageInformation().format;
+            if (format == QImage::Format_Indexed8 && !p.palette)
+                m_messages->add(KV::Message::Error, "Indexed sprite without palette!", line, 0);
+            if (format != QImage::Format_Indexed8 && m_version != SFFFile::V201)
+                m_messages->add(KV::Message::Error, "Image format not supported in this version!", line, 0);
+        }
+        auto isBody = [](const MSprite::Properties& q) { return (q.group == 0 || q.group == 9000) && q.index == 0; };
+        if (m_character && m_version == SFFFile::V101 && i > 0 && p.palette
+            && static_cast<MPalette*>(p.palette)->subItem().group == 1 && !isBody(p)) {
+            const MSprite::Properties& previous = m_data->sprites[i - 1]->properties();
+            if (!isBody(previous)
+                && (!previous.palette || static_cast<MPalette*>(previous.palette)->subItem().group != 1))
+                m_messages->add(KV::Message::Warning,
+                                "Sprite can't receive the group 1 (character) palette at his position!", line, 0);
+        }
+        const QPair<int, int> id(p.group, p.index);
+        const auto earlier = firstUse.constFind(id);
+        if (earlier != firstUse.constEnd())
+            m_messages->add(KV::Message::Warning,
+                            QStringLiteral("The group %1, index %2 is already in use by sprite #%3!")
+                                .arg(p.group).arg(p.index).arg(earlier.value() + 1),
+                            line, 0);
+        else
+            firstUse.insert(id, i);
+        present.insert(id);
+    }
+    if (m_character)
+        for (const Required& required : requiredSprites())
+            for (int image : required.images)
+                if (!present.contains(qMakePair(required.group, image)))
+                    m_messages->add(KV::Message::Warning,
+                                    QStringLiteral("Required sprite %1, %2 is missing!").arg(required.group).arg(image), 0, 0);
+    QHash<QPair<int, int>, int> firstPalette;
+    for (int i = 0; i < m_data->palettes.size(); ++i) {
+        MPalette* palette = m_data->palettes[i];
+        if (palette->isEmpty())
+            m_messages->add(KV::Message::Error, "Empty palette!", unsigned(i), 0);
+        const QPair<int, int> id(palette->subItem().group, palette->subItem().number);
+        const auto earlier = firstPalette.constFind(id);
+        if (earlier != firstPalette.constEnd())
+            m_messages->add(KV::Message::Warning,
+                            QStringLiteral("The group %1, index %2 is already in use by palette #%3!")
+                                .arg(id.first).arg(id.second).arg(earlier.value() + 1),
+                            unsigned(i), 0);
+        else
+            firstPalette.insert(id, i);
+    }
+    m_messages->endChange();
+}
+
+void MSprites::refreshTextures()
+{
+    for (MSprite* sprite : qAsConst(m_data->sprites))
+        if (sprite->data())
+            sprite->data()->invalidateTexture();
+    for (MPalette* palette : qAsConst(m_data->palettes)) {
+        KV::RGBA colours[256];
+        for (KV::RGBA& c : colours)
+            c = KV::RGBA(0, 0, 0, 255);
+        palette->colors(colours);
+        if (palette->data())
+            palette->data()->texture.fromPalette(colours);
+    }
+}
+
+// Project file.
+
+void MSprites::reset()
+{
+    waitForSave();
+    beginResetModel();
+    m_palettes->beginRemove(0, -1);
+    deleteData();
+    m_data = new Data(this, m_undoLimit);
+    m_fileName.clear();
+    endResetModel();
+}
+
+unsigned MSprites::capabilities() const
+{
+    return KV::ProjectFile::AsyncSave;
+}
+
+bool MSprites::isModified() const
+{
+    return m_loadedAsCopy || !m_data->undoStack->isClean();
+}
+
+bool MSprites::isEmpty() const
+{
+    return m_data->sprites.isEmpty() && m_data->palettes.isEmpty();
+}
+
+void MSprites::reload()
+{
+    fromFile(*archive(), fileName(), 0, nullptr);
+}
+
+void MSprites::deleteThis()
+{
+    delete this;
+}
+
+KV::Messages* MSprites::fileMessages() const
+{
+    return m_messages;
+}
+
+void MSprites::waitForSave()
+{
+    m_saveFuture.waitForFinished();
+    // The queued result of a finished save is handled before anything replaces the data.
+    QCoreApplication::sendPostedEvents(this);
+}
+
+void MSprites::load(const SFFFile& file)
+{
+    QVector<MPalette::Data*> paletteData;
+    for (const SFFFile::Palette& source : file.palettes) {
+        MPalette::Data* data;
+        if (source.link >= 0) {
+            data = paletteData[source.link];
+            data->addRef();
+        } else {
+            data = new MPalette::Data(m_data->cache->addItem(QVariant()));
+            if (source.rgba.size() == 1024)
+                data->fromPalette(reinterpret_cast<const KV::RGBA*>(source.rgba.constData()), true);
+        }
+        paletteData.append(data);
+        m_data->palettes.append(new MPalette(m_palettes, KV::SubItem{source.group, source.index}, source.colours, data));
+    }
+    QVector<MSprite::Data*> spriteData;
+    for (const SFFFile::Sprite& source : file.sprites) {
+        MSprite::Data* data;
+        if (source.link >= 0) {
+            data = spriteData[source.link];
+            data->addRef();
+        } else {
+            data = new MSprite::Data(m_data->cache->addItem(QVariant()), this);
+            if (!source.image.isNull()) {
+                const KV::ImageInfo info{quint16(source.image.width()), quint16(source.image.height()),
+                                         source.image.format()};
+                const unsigned crc = CRC32(source.image.constBits(), int(source.image.bytesPerLine() * source.image.height()));
+                if (source.codec == SFFFile::Decoded)
+                    data->fromData(imageBytes(source.image), info, 0, crc);
+                else
+                    data->fromData(source.data, info, source.codec, crc);
+            }
+        }
+        spriteData.append(data);
+        MSprite::Properties properties;
+        properties.palette = source.palette >= 0 ? m_data->palettes[source.palette] : nullptr;
+        properties.group = source.group;
+        properties.index = source.index;
+        properties.x = source.x;
+        properties.y = source.y;
+        properties.flags = source.flags;
+        properties.name = source.comment;
+        m_data->sprites.append(new MSprite(this, properties, data));
+    }
+}
+
+bool MSprites::fromFile(KV::Archive& archive, const QString& name, unsigned flags, KV::JobStats* stats)
+{
+    QIODevice* device = archive.openFile(name, QIODevice::ReadOnly);
+    if (!device) {
+        m_version = 0;
+        return false;
+    }
+    fileLoaded(archive, name, flags & KV::ProjectFile::CopyFlag);
+    waitForSave();
+    beginResetModel();
+    m_palettes->beginRemove(0, -1);
+    deleteData();
+    m_data = new Data(this, m_undoLimit);
+    flags |= SpriteArchiveFlag;
+    m_character = flags & CharacterFlag;
+    SFFFile file;
+    QString error;
+    const bool ok = file.read(device, m_character, &error);
+    archive.closeFile(device);
+    m_version = file.version;
+    if (ok)
+        load(file);
+    endResetModel();
+    if (stats) {
+        stats->setMaximum(unsigned(file.sprites.size()));
+        stats->setValue(unsigned(file.sprites.size()));
+    }
+    checkErrors();
+    if (!ok) {
+        m_messages->add(KV::Message::Error, error, 0, 0);
+        return false;
+    }
+    for (const QString& message : qAsConst(file.messages))
+        m_messages->add(KV::Message::Error, message, 0, 0);
+    emit changed(true);
+    m_loadedAsCopy = flags & KV::ProjectFile::CopyFlag;
+    if (!m_loadedAsCopy)
+        m_fileName = name;
+    KV::ProjectFile::fromFile(archive, name, flags, nullptr);
+    return true;
+}
+
+bool MSprites::hasNonIndexedSprites() const
+{
+    for (MSprite* sprite : qAsConst(m_data->sprites))
+        if (!sprite->isEmpty() && sprite->imageInformation().format != QImage::Format_Indexed8)
+            return true;
+    return false;
+}
+
+MSprites::SaveData* MSprites::snapshot() const
+{
+    auto* save = new SaveData;
+    save->file.version = m_version;
+    save->undoIndex = m_data->undoStack->index();
+    QHash<const MPalette::Data*, int> paletteRoots;
+    for (MPalette* palette : qAsConst(m_data->palettes)) {
+        SFFFile::Palette out;
+        out.group = quint16(palette->subItem().group);
+        out.index = quint16(palette->subItem().number);
+        out.colours = palette->colorCount();
+        out.link = paletteRoots.value(palette->data(), -1);
+        if (palette->data() && out.link < 0)
+            paletteRoots.insert(palette->data(), save->file.palettes.size());
+        if (!palette->isEmpty())
+            out.rgba = palette->data()->item()->data();
+        save->file.palettes.append(out);
+    }
+    QHash<const MSprite::Data*, int> spriteRoots;
+    for (MSprite* sprite : qAsConst(m_data->sprites)) {
+        const MSprite::Properties& p = sprite->properties();
+        SFFFile::Sprite out;
+        out.group = quint16(p.group);
+        out.index = quint16(p.index);
+        out.x = qint16(p.x);
+        out.y = qint16(p.y);
+        out.flags = p.flags;
+        out.comment = p.name;
+        out.palette = p.palette ? m_data->palettes.indexOf(static_cast<MPalette*>(p.palette)) : -1;
+        out.link = spriteRoots.value(sprite->data(), -1);
+        if (out.link < 0 && !sprite->isEmpty()) {
+            spriteRoots.insert(sprite->data(), save->file.sprites.size());
+            out.image = sprite->data()->image();
+            out.codec = sprite->data()->item()->format();
+            if (out.codec != SFFFile::Decoded)
+                out.data = sprite->data()->item()->rawData();
+        }
+        save->file.sprites.append(out);
+    }
+    return save;
+}
+
+bool MSprites::toFile(KV::Archive& archive, const QString& name, unsigned flags, KV::JobStats* stats)
+{
+    if (!archive.isWritable(name) || m_saving || (m_version != SFFFile::V201 && hasNonIndexedSprites()))
+        return false;
+    QIODevice* device = archive.openFile(name, QIODevice::WriteOnly);
+    if (!device)
+        return false;
+    m_saving = true;
+    fileSaved(archive, name, flags & KV::ProjectFile::CopyFlag);
+    SaveData* save = snapshot();
+    if (stats)
+        stats->setMaximum(unsigned(save->file.sprites.size()));
+    if (!(flags & KV::ProjectFile::AsyncFlag)) {
+        QString error;
+        if (!save->file.write(device, &error)) {
+            saveDiscard(save, &archive, device, error);
+            return false;
+        }
+        return commitSave(save, &archive, device, name, flags);
+    }
+    m_saveFuture.waitForFinished();
+    KV::Archive* target = &archive;
+    m_saveFuture = QtConcurrent::run([this, save, target, device, name, flags] {
+        QString error;
+        if (save->file.write(device, &error))
+            emit asyncSaveFinished(save, target, device, name, flags);
+        else
+            emit asyncSaveDiscard(save, target, device, error);
+    });
+    return true;
+}
+
+bool MSprites::commitSave(SaveData* save, KV::Archive* archive, QIODevice* device, const QString& name,
+                          unsigned flags)
+{
+    const int undoIndex = save->undoIndex;
+    delete save;
+    m_saving = false;
+    if (!archive->closeFile(device)) {
+        saveFailed(QStringLiteral("The file could not be written."));
+        return false;
+    }
+    // Clean and bound only now that the file is written, and clean only when nothing was
+    // edited while the save ran.
+    if (!(flags & KV::ProjectFile::CopyFlag)) {
+        m_loadedAsCopy = false;
+        m_fileName = name;
+        if (m_data->undoStack->index() == undoIndex)
+            m_data->undoStack->setClean();
+    }
+    KV::ProjectFile::toFile(*archive, name, flags, nullptr);
+    return true;
+}
+
+void MSprites::saveFinished(SaveData* save, KV::Archive* archive, QIODevice* device, const QString& name,
+                            unsigned flags)
+{
+    commitSave(save, archive, device, name, flags);
+}
+
+void MSprites::saveDiscard(SaveData* save, KV::Archive* archive, QIODevice* device, const QString& error)
+{
+    delete save;
+    archive->discardFile(device);
+    m_saving = false;
+    saveFailed(error);
+}
+
+void MSprites::saveFailed(const QString& error)
+{
+    m_messages->add(KV::Message::Error, QStringLiteral("The SFF was not saved: %1").arg(error), 0, 0);
+    emit modified();
+}
+
+QString MSprites::saveQuestion(int errors)
+{
+    return QStringLiteral("Found %1 error(s). Do you want to save anyway?\n"
+                          "Choosing 'Yes' saves the sprites as they are: M.U.G.E.N. may not open the file "
+                          "(you can convert the sprites by changing the current version on the status bar).\n"
+                          "'No' will cancel this operation and you can manually fix the issues.")
+        .arg(errors);
+}
+
+bool MSprites::canSave() const
+{
+    if (m_data->sprites.isEmpty()) {
+        QMessageBox::warning(nullptr, tr("Save SFF"),
+                             tr("You can't save an empty SFF because M.U.G.E.N. will not open it."));
+        return false;
+    }
+    for (MSprite* sprite : qAsConst(m_data->sprites))
+        if (!sprite->isEmpty() && sprite->imageInformation().format == QImage::Format_Indexed8 && !sprite->palette()) {
+            QMessageBox::warning(nullptr, tr("Save SFF"), tr("You can't save this SFF without palettes."));
+            return false;
+        }
+    const int errors = m_messages->count(KV::Message::Error);
+    if (errors == 0)
+        return true;
+    return QMessageBox::warning(nullptr, tr("Save SFF"), saveQuestion(errors), QMessageBox::Yes | QMessageBox::No,
+                                QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+void MSprites::setVersion(Version version)
+{
+    if (version == m_version)
+        return;
+    const Version old = m_version;
+    m_version = version;
+    beginChange();
+    if (version != SFFFile::V201)
+        for (MSprite* sprite : QList<MSprite*>(m_data->sprites))
+            if (!sprite->isEmpty() && sprite->imageInformation().format != QImage::Format_Indexed8)
+                sprite->setImage(sprite->image(MSprite::NoPalette), false, KV::Sprite::OwnPalette, nullptr, KV::Share);
+    pushChange(new VersionChanged(this, old, version));
+    endChange();
+}

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "filewatchobject.h"
+#include "msprite.h"
+#include "sprites.h"
+
+#include <QFuture>
+#include <QStack>
+
+class MPalette;
+class MPalettes;
+class QIODevice;
+class QUndoCommand;
+class QUndoStack;
+class SFFFile;
+
+namespace KV {
+class SimpleMessages;
+class StreamCache;
+}
+
+// The SFF sprite archive of a project: sprites and palettes, edited through undo commands
+// on the archive's own undo stack.
+class MSprites : public KV::Sprites, public KV::FileWatchObject
+{
+    Q_OBJECT
+public:
+    using Version = quint32;
+
+    // The archive's replaceable content.
+    struct Data : public KV::ProgressiveDeleter::Object
+    {
+        Data(MSprites* owner, unsigned undoLimit);
+        ~Data() override;
+        QUndoStack* undoStack;
+        QStack<bool> batches;
+        KV::StreamCache* cache;
+        QList<MSprite*> sprites;
+        QList<MPalette*> palettes;
+        MSprites* owner;
+    };
+
+    // What an asynchronous save writes: a snapshot taken on the GUI thread.
+    struct SaveData;
+
+    // With an undo limit of 0 every edit is applied at once and cannot be undone.
+    explicit MSprites(unsigned undoLimit);
+    ~MSprites() override;
+
+    // List model.
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    void move(unsigned from, unsigned to) override;
+    void beginChange() override;
+    void endChange() override;
+    void remove(unsigned index) override;
+    int compare(unsigned left, unsigned right) const override;
+
+    // Sprite list.
+    int selected() const override { return int(m_selected); }
+    void setSelected(unsigned index) override { m_selected = index; }
+    KV::Palettes* palettes() const override;
+    KV::Sprite* at(unsigned index) const override;
+    KV::Sprite* insert(unsigned index, const QVariant& id, const QImage& image, KV::ShareMode share) override;
+    MSprite* insert(unsigned index, const MSprite::Properties& properties, const QImage& image,
+                    KV::ShareMode share);
+    int find(unsigned from, const QVariant& id) const override;
+    void clear() override;
+    void refreshTextures() override;
+
+    // Project file.
+    void reset() override;
+    QString fileName() const override { return m_fileName; }
+    unsigned capabilities() const override;
+    bool isModified() const override;
+    bool isEmpty() const override;
+    void undo() override;
+    void redo() override;
+    unsigned count() const override;
+    void reload() override;
+    bool fromFile(KV::Archive& archive, const QString& name, unsigned flags, KV::JobStats* stats) override;
+    bool toFile(KV::Archive& archive, const QString& name, unsigned flags, KV::JobStats* stats) override;
+    bool canSave() const override;
+    void deleteThis() override;
+    KV::Messages* fileMessages() const override;
+
+    Version version() const { return m_version; }
+    void setVersionWord(Version version) { m_version = version; }
+    // Converts to another version; sprites the version cannot hold become indexed.
+    void setVersion(Version version);
+    bool hasNonIndexedSprites() const;
+    // The question of canSave, with the error count filled in.
+    static QString saveQuestion(int errors);
+    // Whether a save is running.
+    bool isSaving() const { return m_saving; }
+    // Waits for a running asynchronous save.
+    void waitForSave();
+
+    MPalettes* paletteList() const { return m_palettes; }
+    MSprite* sprite(unsigned index) const;
+    Data* content() const { return m_data; }
+    unsigned undoLimit() const { return m_undoLimit; }
+    KV::SimpleMessages* messages() const { return m_messages; }
+    bool inBatch() const { return !m_data->batches.isEmpty(); }
+
+    // Runs a command through the undo stack, or at once without undo.
+    void pushChange(QUndoCommand* command);
+    void checkErrors();
+    void notifyChanged();
+    void setModified(bool countChanged);
+    void beginInsert(int first, int last);
+    void endInsert();
+    void beginRemove(int first, int last);
+    void endRemove();
+    void beginMove(int from, int to);
+    void endMove();
+
+signals:
+    void asyncSaveFinished(MSprites::SaveData* data, KV::Archive* archive, QIODevice* device,
+                           const QString& name, unsigned flags);
+    void asyncSaveDiscard(MSprites::SaveData* data, KV::Archive* archive, QIODevice* device,
+                          const QString& error);
+
+private slots:
+    void saveFinished(MSprites::SaveData* data, KV::Archive* archive, QIODevice* device,
+                      const QString& name, unsigned flags);
+    void saveDiscard(MSprites::SaveData* data, KV::Archive* archive, QIODevice* device,
+                     const QString& error);
+
+private:
+    void deleteData();
+    void load(const SFFFile& file);
+    SaveData* snapshot() const;
+    void saveFailed(const QString& error);
+    // Ends a written save: commits the file, then binds and cleans the archive.
+    bool commitSave(SaveData* save, KV::Archive* archive, QIODevice* device, const QString& name, unsigned flags);
+
+    unsigned m_selected = 0;
+    KV::SimpleMessages* m_messages;
+    QString m_fileName;
+    Version m_version = 0x02000100;
+    unsigned m_undoLimit;
+    Data* m_data;
+    MPalettes* m_palettes;
+    bool m_loadedAsCopy = false;
+    bool m_saving = false;
+    bool m_character = false;
+    QFuture<void> m_saveFuture;
+};

@@ -1,0 +1,269 @@
+#include "mpalette.h"
+#include "mpalettes.h"
+#include "msprites.h"
+#include "sfffile.h"
+
+#include "filesystemarchive.h"
+#include "kvtest.h"
+#include "rgba.h"
+#include "simplemessages.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+namespace {
+
+// The file system, except that committing a written file fails.
+class UncommittingArchive : public KV::Archive
+{
+public:
+    KV::FileSystemArchive* fs = KV::FileSystemArchive::instance();
+    QString name() const override { return fs->name(); }
+    QString path() const override { return fs->path(); }
+    QString absoluteFilePath(const QString& file) const override { return fs->absoluteFilePath(file); }
+    QString absoluteFileName(const QString& file) const override { return fs->absoluteFileName(file); }
+    QStringList entries(const QString& dir, QStringList filters, QDir::Filters f, QDir::SortFlags s) const override
+    {
+        return fs->entries(dir, filters, f, s);
+    }
+    QIODevice* openFile(const QString& file, QIODevice::OpenMode mode) override { return fs->openFile(file, mode); }
+    bool closeFile(QIODevice* device) override
+    {
+        fs->discardFile(device);
+        return false;
+    }
+    void discardFile(QIODevice* device) override { fs->discardFile(device); }
+    bool removeFile(const QString& file) override { return fs->removeFile(file); }
+    bool renameFile(const QString& from, const QString& to) override { return fs->renameFile(from, to); }
+    void flush() override {}
+    bool isReadOnly() const override { return false; }
+    bool isWritable(const QString& file) const override { return fs->isWritable(file); }
+    bool fileExists(const QString& file) const override { return fs->fileExists(file); }
+    bool directoryExists(const QString& dir) const override { return fs->directoryExists(dir); }
+
+protected:
+    void free() override {}
+};
+
+QByteArray pixels(const QImage& image)
+{
+    QByteArray bytes;
+    for (int y = 0; y < image.height(); ++y)
+        bytes.append(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * image.depth() / 8);
+    return bytes;
+}
+
+void drainSave(MSprites& sprites)
+{
+    sprites.waitForSave();
+    QCoreApplication::processEvents();
+}
+
+class MSpritesTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    KV::FileSystemArchive& fs = *KV::FileSystemArchive::instance();
+    QString target() const { return dir.filePath("out.sff"); }
+};
+
+TEST_F(MSpritesTest, LoadsAndSavesFixtures)
+{
+    for (const char* path : {"chars/raptor/raptor.sff", "chars/ryuu/ryuu.sff", "chars/sonic/sonic.sff"}) {
+        SCOPED_TRACE(path);
+        MSprites sprites(10);
+        ASSERT_TRUE(sprites.fromFile(fs, KVTest::fixturePath(path), 0x400, nullptr));
+        EXPECT_FALSE(sprites.isModified());
+        EXPECT_EQ(sprites.messages()->count(KV::Message::Error), 0);
+        ASSERT_TRUE(sprites.toFile(fs, target(), 0, nullptr));
+        MSprites again(10);
+        ASSERT_TRUE(again.fromFile(fs, target(), 0x400, nullptr));
+        ASSERT_EQ(again.count(), sprites.count());
+        EXPECT_EQ(again.version(), sprites.version());
+        for (unsigned i = 0; i < sprites.count(); ++i) {
+            MSprite* a = sprites.sprite(i);
+            MSprite* b = again.sprite(i);
+            ASSERT_EQ(a->properties().group, b->properties().group);
+            ASSERT_EQ(a->offset(), b->offset());
+            ASSERT_EQ(pixels(a->image(MSprite::NoPalette)), pixels(b->image(MSprite::NoPalette))) << i;
+            ASSERT_EQ(a->image(MSprite::AssignedPalette).colorTable(), b->image(MSprite::AssignedPalette).colorTable()) << i;
+            ASSERT_EQ(a->imageIsShared(), b->imageIsShared()) << i;
+        }
+        EXPECT_EQ(KVTest::readFile(KVTest::fixturePath(path)).size() > 0, true);
+    }
+}
+
+TEST_F(MSpritesTest, AsyncSaveMarksCleanOnlyWhenWritten)
+{
+    MSprites sprites(10);
+    ASSERT_TRUE(sprites.fromFile(fs, KVTest::fixturePath("chars/ryuu/ryuu.sff"), 0, nullptr));
+    sprites.sprite(0)->setOffset(QPoint(5, 6));
+    ASSERT_TRUE(sprites.isModified());
+
+    UncommittingArchive failing;
+    ASSERT_TRUE(sprites.toFile(failing, target(), 2, nullptr));
+    EXPECT_TRUE(sprites.isModified());
+    drainSave(sprites);
+    EXPECT_TRUE(sprites.isModified());
+    EXPECT_FALSE(sprites.isSaving());
+    EXPECT_NE(sprites.fileName(), target());
+    ASSERT_GT(sprites.messages()->count(KV::Message::Error), 0);
+    EXPECT_FALSE(QFile::exists(target()));
+
+    ASSERT_TRUE(sprites.toFile(fs, target(), 2, nullptr));
+    EXPECT_TRUE(sprites.isModified());
+    drainSave(sprites);
+    EXPECT_FALSE(sprites.isModified());
+    EXPECT_EQ(sprites.fileName(), target());
+    MSprites again(10);
+    ASSERT_TRUE(again.fromFile(fs, target(), 0, nullptr));
+    EXPECT_EQ(again.sprite(0)->offset(), QPoint(5, 6));
+}
+
+TEST_F(MSpritesTest, EditsDuringAnAsyncSaveKeepTheArchiveModified)
+{
+    MSprites sprites(10);
+    ASSERT_TRUE(sprites.fromFile(fs, KVTest::fixturePath("chars/ryuu/ryuu.sff"), 0, nullptr));
+    sprites.sprite(0)->setOffset(QPoint(1, 1));
+    ASSERT_TRUE(sprites.toFile(fs, target(), 2, nullptr));
+    sprites.sprite(1)->setOffset(QPoint(9, 9));
+    drainSave(sprites);
+    EXPECT_TRUE(sprites.isModified());
+}
+
+TEST_F(MSpritesTest, SyncSaveFailureStaysModified)
+{
+    MSprites sprites(10);
+    ASSERT_TRUE(sprites.fromFile(fs, KVTest::fixturePath("font/COMBOP1.sff"), 0, nullptr));
+    sprites.sprite(0)->setOffset(QPoint(2, 2));
+    UncommittingArchive failing;
+    EXPECT_FALSE(sprites.toFile(failing, target(), 0, nullptr));
+    EXPECT_TRUE(sprites.isModified());
+    EXPECT_FALSE(sprites.isSaving());
+    // True-colour sprites cannot be written as 2.00.
+    sprites.setVersionWord(SFFFile::V200);
+    EXPECT_FALSE(sprites.toFile(fs, target(), 0, nullptr));
+}
+
+TEST_F(MSpritesTest, InsertBeyondTheEndUndoesAndRedoes)
+{
+    MSprites sprites(10);
+    QImage image(4, 4, QImage::Format_Indexed8);
+    image.fill(1);
+    sprites.add(QVariant::fromValue(KV::SubItem{1, 0}), image, KV::Share);
+    MSprite::Properties properties;
+    properties.group = 7;
+    MSprite* far = sprites.insert(99, properties, QImage(), KV::Share);
+    ASSERT_EQ(sprites.count(), 2u);
+    EXPECT_EQ(sprites.sprite(1), far);
+    for (int round = 0; round < 2; ++round) {
+        sprites.undo();
+        EXPECT_EQ(sprites.count(), 1u);
+        sprites.redo();
+        ASSERT_EQ(sprites.count(), 2u);
+        EXPECT_EQ(sprites.sprite(1), far);
+    }
+
+    MPalettes* palettes = sprites.paletteList();
+    const unsigned before = palettes->count();
+    KV::RGBA colours[256];
+    colours[7] = KV::RGBA(1, 2, 3, 255);
+    MPalette* palette = palettes->insertAt(50, colours, KV::NoShare, 3, -1);
+    ASSERT_EQ(palettes->count(), before + 1);
+    for (int round = 0; round < 2; ++round) {
+        sprites.undo();
+        EXPECT_EQ(palettes->count(), before);
+        sprites.redo();
+        ASSERT_EQ(palettes->count(), before + 1);
+        EXPECT_EQ(palettes->palette(before), palette);
+    }
+}
+
+TEST_F(MSpritesTest, SharedImagesAndUndo)
+{
+    MSprites sprites(10);
+    QImage image(4, 8, QImage::Format_Indexed8);
+    image.fill(2);
+    KV::Sprite* a = sprites.add(QVariant::fromValue(KV::SubItem{0, 0}), image, KV::Share);
+    KV::Sprite* b = sprites.add(QVariant::fromValue(KV::SubItem{0, 1}), image, KV::Share);
+    EXPECT_TRUE(a->isEqualTo(b));
+    EXPECT_TRUE(a->imageIsShared());
+    QImage other(8, 4, QImage::Format_Indexed8);
+    other.fill(2);
+    KV::Sprite* c = sprites.add(QVariant::fromValue(KV::SubItem{0, 2}), other, KV::Share);
+    EXPECT_FALSE(c->isEqualTo(a));
+
+    // Saved and read back, the shared image is one node and a link.
+    ASSERT_TRUE(sprites.toFile(fs, target(), 0, nullptr));
+    SFFFile file;
+    ASSERT_TRUE(file.read(KVTest::readFile(target()), false, nullptr));
+    ASSERT_EQ(file.sprites.size(), 3);
+    EXPECT_EQ(file.sprites[1].link, 0);
+    EXPECT_EQ(file.sprites[2].link, -1);
+
+    sprites.remove(0);
+    EXPECT_EQ(sprites.count(), 2u);
+    sprites.undo();
+    ASSERT_EQ(sprites.count(), 3u);
+    EXPECT_EQ(sprites.at(0), a);
+    EXPECT_TRUE(a->isEqualTo(b));
+}
+
+TEST_F(MSpritesTest, OneBatchOneNotification)
+{
+    MSprites sprites(10);
+    QSignalSpy changed(&sprites, &KV::OrganizableObject::changed);
+    QImage image(2, 2, QImage::Format_Indexed8);
+    image.fill(0);
+    sprites.beginChange();
+    sprites.add(QVariant::fromValue(KV::SubItem{0, 0}), image, KV::Share);
+    sprites.beginChange();
+    sprites.add(QVariant::fromValue(KV::SubItem{0, 1}), image, KV::Share);
+    sprites.endChange();
+    EXPECT_EQ(changed.count(), 0);
+    sprites.endChange();
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_TRUE(changed[0][0].toBool());
+    sprites.undo();
+    EXPECT_EQ(sprites.count(), 0u);
+}
+
+TEST(MSpritesQuestion, CountsErrorsAndSaysWhatHappens)
+{
+    const QString text = MSprites::saveQuestion(1);
+    EXPECT_TRUE(text.startsWith("Found 1 error(s)."));
+    EXPECT_FALSE(text.contains("automatically fix"));
+}
+
+TEST_F(MSpritesTest, ErrorsAreCountedApartFromWarnings)
+{
+    MSprites sprites(10);
+    QImage image(2, 2, QImage::Format_Indexed8);
+    image.fill(0);
+    MSprite::Properties properties;
+    sprites.insert(0, properties, image, KV::Share);
+    sprites.insert(1, properties, image, KV::Share);  // same identifier: a warning
+    sprites.insert(2, properties, QImage(), KV::Share);  // empty: an error
+    EXPECT_EQ(sprites.messages()->count(KV::Message::Error), 1);
+    EXPECT_EQ(sprites.messages()->count(KV::Message::Warning), 2);
+}
+
+TEST_F(MSpritesTest, UndoLimitZeroAppliesAtOnce)
+{
+    MSprites sprites(0);
+    QSignalSpy modified(&sprites, &KV::OrganizableObject::modified);
+    QImage image(2, 2, QImage::Format_Indexed8);
+    image.fill(0);
+    sprites.add(QVariant::fromValue(KV::SubItem{0, 0}), image, KV::Share);
+    EXPECT_EQ(sprites.count(), 1u);
+    EXPECT_GT(modified.count(), 0);
+    sprites.undo();
+    EXPECT_EQ(sprites.count(), 1u);
+}
+
+} // namespace
