@@ -2,7 +2,12 @@
 
 #include "archive.h"
 #include "crc.h"
+#include "imagefile.h"
+#include "interface.h"
 #include "jobstats.h"
+#include "mcodelexer.h"
+#include "paletteobject.h"
+#include "parentproject.h"
 #include "mpalette.h"
 #include "mpalettes.h"
 #include "paletteundocommand.h"
@@ -13,11 +18,15 @@
 #include "streamcache.h"
 #include "subitem.h"
 
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QUndoStack>
 #include <QtConcurrent>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -730,4 +739,384 @@ void MSprites::setVersion(Version version)
                 sprite->setImage(sprite->image(MSprite::NoPalette), false, KV::Sprite::OwnPalette, nullptr, KV::Share);
     pushChange(new VersionChanged(this, old, version));
     endChange();
+}
+
+namespace {
+
+// One text of an export: UTF-8 with line feeds, or Latin-1 with CRLF (already in the pieces).
+class DefinitionText
+{
+public:
+    explicit DefinitionText(bool latin1) : m_latin1(latin1) {}
+    DefinitionText& operator<<(const QString& piece)
+    {
+        m_bytes += m_latin1 ? piece.toLatin1() : piece.toUtf8();
+        return *this;
+    }
+    const QByteArray& bytes() const { return m_bytes; }
+
+private:
+    bool m_latin1;
+    QByteArray m_bytes;
+};
+
+bool writeFile(const QString& path, const std::function<bool(QIODevice*)>& write)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && write(&file) && file.flush();
+}
+
+} // namespace
+
+bool MSprites::exportToFiles(const QString& path, int group, KV::JobStats* stats, QStringList* failed)
+{
+    QStringList failures;
+    QFile definition(path);
+    if (!definition.open(QIODevice::WriteOnly)) {
+        if (failed)
+            *failed = QStringList{path};
+        return false;
+    }
+    const QFileInfo info(path);
+    const QString folder = info.path() + "/";
+    const bool maker = info.suffix() == "def";
+
+    QList<MSprite*> sprites;
+    QList<MPalette*> palettes;
+    if (group < 0) {
+        sprites = m_data->sprites;
+        palettes = m_data->palettes;
+    } else {
+        for (MSprite* sprite : qAsConst(m_data->sprites)) {
+            if (sprite->properties().group != group || sprite->isEmpty())
+                continue;
+            sprites.append(sprite);
+            auto* palette = static_cast<MPalette*>(sprite->palette());
+            if (sprite->imageInformation().format == QImage::Format_Indexed8 && palette && palette->data()
+                && !palettes.contains(palette))
+                palettes.append(palette);
+        }
+    }
+    if (stats)
+        stats->setMaximum(unsigned(palettes.size() + sprites.size()));
+
+    DefinitionText text(maker);
+    if (maker)
+        text << "[Output]\r\n;filename = " + info.completeBaseName()
+                    + ".sff\r\n\r\n[Option]\r\nsprite.compress.5 = lz5\r\nsprite.compress.8 = png8\r\n"
+                      "sprite.compress.24 = png24\r\nsprite.compress.32 = png32\r\nsprite.decompressonload = 0\r\n"
+                      "pal.reversepng = 0\r\n\r\n";
+    else
+        text << ";0 always import the palette, 1 import only if all colors doesn't match to any existing palette\n"
+                "noDuplicatePal = 0\n";
+
+    bool cancelled = false;
+    QHash<const MPalette::Data*, QString> paletteFiles;
+    if (maker && !palettes.isEmpty())
+        text << "[Pal]\r\n";
+    for (MPalette* palette : qAsConst(palettes)) {
+        if (!palette->isEmpty()) {
+            const KV::SubItem id = palette->subItem();
+            if (!paletteFiles.contains(palette->data())) {
+                const QString name = QStringLiteral("%1-%2.act").arg(id.group).arg(id.number);
+                KV::RGBA colours[256];
+                palette->colors(colours);
+                if (!writeFile(folder + name, [&](QIODevice* d) { return KV::PaletteObject(colours).toFile(d, "ACT"); }))
+                    failures << folder + name;
+                paletteFiles.insert(palette->data(), name);
+            }
+            const QString file = paletteFiles.value(palette->data());
+            if (maker)
+                text << QStringLiteral("%1,%2, %3, 0,%4\r\n").arg(id.group).arg(id.number).arg(file).arg(palette->colorCount() - 1);
+            else
+                text << QStringLiteral("\n[PaletteDef]\ngroup = %1\nnumber = %2\nfile = %3\n").arg(id.group).arg(id.number).arg(file);
+        }
+        if (stats) {
+            stats->incrementValue();
+            if ((cancelled = stats->wasCancelled()))
+                break;
+        }
+    }
+
+    QHash<const MSprite::Data*, QString> imageFiles;
+    if (!cancelled && maker && !sprites.isEmpty())
+        text << "\r\n[Sprite]\r\n";
+    for (MSprite* sprite : qAsConst(sprites)) {
+        if (cancelled)
+            break;
+        if (!sprite->isEmpty()) {
+            const MSprite::Properties& p = sprite->properties();
+            auto* palette = static_cast<MPalette*>(p.palette);
+            const bool indexed = sprite->imageInformation().format == QImage::Format_Indexed8 && palette;
+            if (maker) {
+                const bool decompress = p.flags & MSprite::Properties::DecompressOnLoad;
+                const bool removeColours = m_version >= SFFFile::V200 && indexed && palette->colorCount() < 256;
+                if (decompress || removeColours) {
+                    text << "\r\n[Option]\r\n";
+                    if (decompress)
+                        text << "sprite.decompressonload = 1\r\n";
+                    if (removeColours)
+                        text << "sprite.removecolors = 32,255\r\n";
+                    text << "\r\n[Sprite]\r\n";
+                }
+            }
+            if (!imageFiles.contains(sprite->data())) {
+                const QString name = QStringLiteral("%1-%2.png").arg(p.group).arg(p.index);
+                const QImage image = sprite->image(MSprite::RemappedPalette);
+                if (!writeFile(folder + name, [&](QIODevice* d) { return KV::saveImage(d, "PNG", image); }))
+                    failures << folder + name;
+                imageFiles.insert(sprite->data(), name);
+            }
+            const QString file = imageFiles.value(sprite->data());
+            if (maker) {
+                text << QStringLiteral("%1,%2, %3, %4,%5").arg(p.group).arg(p.index).arg(file).arg(p.x).arg(p.y);
+                text << (indexed ? QStringLiteral(" ? usepal = %1,%2\r\n").arg(palette->subItem().group).arg(palette->subItem().number)
+                                 : QStringLiteral("\r\n"));
+            } else {
+                text << QStringLiteral("\n[SpriteDef]\ngroup = %1\nimage = %2\nxaxis = %3\nyaxis = %4\nflags = %5\n")
+                            .arg(p.group).arg(p.index).arg(p.x).arg(p.y).arg(unsigned(p.flags));
+                if (indexed)
+                    text << QStringLiteral("palette = %1,%2\n").arg(palette->subItem().group).arg(palette->subItem().number);
+                text << QStringLiteral("file = %1\n").arg(file);
+            }
+        }
+        if (stats) {
+            stats->incrementValue();
+            cancelled = stats->wasCancelled();
+        }
+    }
+    if (definition.write(text.bytes()) != text.bytes().size() || !definition.flush())
+        failures.prepend(path);
+    if (failed)
+        *failed = failures;
+    return failures.isEmpty();
+}
+
+namespace {
+
+struct PalItem
+{
+    int target = -2;
+    KV::SubItem id;
+    QString file;
+};
+
+struct SprItem
+{
+    MSprite* target = nullptr;
+    KV::SubItem id;
+    QPoint axis;
+    quint16 flags = 0;
+    KV::SubItem palette;
+    QString file;
+};
+
+// The conflict answer kept for a whole import.
+class ConflictAnswer
+{
+public:
+    explicit ConflictAnswer(MSprites::ConflictMode mode)
+    {
+        m_ask = mode == MSprites::AskConflict && KV::Interface::instance();
+        m_answer = mode == MSprites::InsertConflict ? QMessageBox::Ignore
+                   : mode == MSprites::SkipConflict ? QMessageBox::No
+                                                    : QMessageBox::Yes;
+    }
+    int resolve(const QString& what)
+    {
+        if (m_ask && m_answer != QMessageBox::YesToAll && m_answer != QMessageBox::NoToAll)
+            m_answer = QMessageBox::question(
+                QApplication::activeWindow(), QObject::tr("Conflict!"),
+                QObject::tr("The %1 already exists. Do you want do replace it?\nChoose 'No' to skip it, or 'Ignore' to "
+                            "insert as is (remember to rename later).")
+                    .arg(what),
+                QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll | QMessageBox::Ignore,
+                QMessageBox::No);
+        return m_answer;
+    }
+
+private:
+    bool m_ask;
+    int m_answer;
+};
+
+} // namespace
+
+void MSprites::importFromFiles(const QString& path, int position, ConflictMode mode, KV::JobStats* stats)
+{
+    QFile source(path);
+    if (!source.exists() || !source.open(QIODevice::ReadOnly))
+        return;
+    const QString text = QString::fromUtf8(source.readAll());
+    source.close();
+    const QString folder = QFileInfo(path).path() + "/";
+    ConflictAnswer answer(mode);
+    bool sharePalettes = false;
+    QList<PalItem> palItems;
+    QList<SprItem> sprItems;
+
+    MCodeLexer lexer(text, nullptr);
+    auto tokenText = [&lexer] { return lexer.tokenString(); };
+    auto readInt = [&lexer](int& value) {
+        MToken t = lexer.nextToken();
+        if (t != MToken::Equal)
+            return t;
+        t = lexer.nextToken();
+        if (t != MToken::Integer)
+            return t;
+        value = lexer.tokenInt();
+        return lexer.nextToken();
+    };
+    MToken t = lexer.nextToken();
+    for (;;) {
+        if (t == MToken::OpenBracket || (t == MToken::Identifier && tokenText() != "noDuplicatePal")) {
+            const MToken u = lexer.nextToken();
+            const QString section = tokenText();
+            if (u != MToken::Identifier || (section != "SpriteDef" && section != "PaletteDef")) {
+                t = u;
+                continue;
+            }
+            const bool isSprite = section == "SpriteDef";
+            PalItem pal;
+            SprItem spr;
+            int group = 0, index = 0, x = 0, y = 0, flags = 0;
+            t = lexer.skipLine();
+            while (t == MToken::Identifier) {
+                const QString key = tokenText().toLower();
+                if (key == "group") {
+                    t = readInt(group);
+                } else if (key == "number" || (isSprite && key == "image")) {
+                    t = readInt(index);
+                } else if (isSprite && key == "xaxis") {
+                    t = readInt(x);
+                } else if (isSprite && key == "yaxis") {
+                    t = readInt(y);
+                } else if (isSprite && key == "flags") {
+                    t = readInt(flags);
+                } else if (isSprite && key == "palette") {
+                    int paletteGroup = 0;
+                    t = readInt(paletteGroup);
+                    spr.palette.group = paletteGroup;
+                    if (t == MToken::Comma && lexer.nextToken() == MToken::Integer) {
+                        spr.palette.number = lexer.tokenInt();
+                        t = lexer.nextToken();
+                    }
+                } else if (key == "file" || (isSprite && key == "pcxfile")) {
+                    t = lexer.nextToken();
+                    if (t == MToken::Equal) {
+                        QString rest;
+                        t = lexer.skipLine(rest);
+                        (isSprite ? spr.file : pal.file) = folder + rest.trimmed();
+                    }
+                } else {
+                    t = lexer.nextToken();
+                }
+            }
+            const QString file = isSprite ? spr.file : pal.file;
+            if (file.isEmpty() || !QFile::exists(file))
+                continue;
+            const KV::SubItem id{group, index};
+            if (isSprite) {
+                spr.id = id;
+                spr.axis = QPoint(x, y);
+                spr.flags = quint16(flags);
+                const int found = find(0, QVariant::fromValue(id));
+                if (found >= 0) {
+                    const int choice = answer.resolve(QStringLiteral("sprite group '%1' number '%2'").arg(group).arg(index));
+                    if (choice == QMessageBox::No || choice == QMessageBox::NoToAll)
+                        continue;
+                    if (choice != QMessageBox::Ignore)
+                        spr.target = sprite(unsigned(found));
+                }
+                sprItems.append(spr);
+            } else {
+                pal.id = id;
+                pal.target = m_palettes->find(0, QVariant::fromValue(id));
+                if (pal.target >= 0) {
+                    const int choice = answer.resolve(QStringLiteral("palette group '%1' number '%2'").arg(group).arg(index));
+                    if (choice == QMessageBox::No || choice == QMessageBox::NoToAll)
+                        continue;
+                    if (choice == QMessageBox::Ignore)
+                        pal.target = -1;
+                }
+                palItems.append(pal);
+            }
+        } else if (t == MToken::Identifier) {
+            t = lexer.nextToken();
+            if (t == MToken::Equal)
+                t = lexer.nextToken();
+            if (t == MToken::Integer) {
+                sharePalettes = lexer.tokenInt() > 0;
+                t = lexer.nextToken();
+            }
+        } else {
+            break;
+        }
+    }
+
+    if (position < 0)
+        position = int(count());
+    beginChange();
+    if (stats)
+        stats->setMaximum(unsigned(palItems.size() + sprItems.size()));
+    bool cancelled = false;
+    const KV::ShareMode paletteShare = sharePalettes ? KV::Share : KV::NoShare;
+    for (const PalItem& item : qAsConst(palItems)) {
+        KV::RGBA colours[256];
+        for (KV::RGBA& c : colours)
+            c = KV::RGBA(0, 0, 0, 255);
+        QFile act(item.file);
+        if (act.open(QIODevice::ReadOnly))
+            KV::PaletteObject(colours).fromFile(&act, KV::fileExtension(item.file).constData());
+        if (item.target < 0)
+            m_palettes->add(colours, QVariant::fromValue(item.id), paletteShare);
+        else
+            m_palettes->palette(unsigned(item.target))->setColors(colours, paletteShare);
+        if (stats) {
+            stats->incrementValue();
+            if ((cancelled = stats->wasCancelled()))
+                break;
+        }
+    }
+    bool inserted = false;
+    QHash<QString, MSprite*> loaded;
+    for (const SprItem& item : qAsConst(sprItems)) {
+        if (cancelled)
+            break;
+        const int paletteAt = m_palettes->find(0, QVariant::fromValue(item.palette));
+        MPalette* palette = paletteAt >= 0 ? m_palettes->palette(unsigned(paletteAt)) : nullptr;
+        MSprite* target = item.target;
+        if (!target) {
+            target = insert(unsigned(position++), MSprite::Properties(), QImage(), KV::Share);
+            inserted = true;
+        }
+        MSprite::Properties properties;
+        properties.palette = palette;
+        properties.group = item.id.group;
+        properties.index = item.id.number;
+        properties.x = item.axis.x();
+        properties.y = item.axis.y();
+        properties.flags = item.flags;
+        target->setProperties(properties);
+        const auto earlier = loaded.constFind(item.file);
+        if (earlier == loaded.constEnd()) {
+            QImage image;
+            QFile png(item.file);
+            if (png.open(QIODevice::ReadOnly))
+                KV::loadImage(&png, KV::fileExtension(item.file).constData(), image);
+            target->setImage(image, KV::Share);
+            loaded.insert(item.file, target);
+        } else if (earlier.value()->data() != target->data()) {
+            // Shares the image already loaded from that file, as an undoable change.
+            earlier.value()->data()->addRef();
+            pushChange(new SpriteSetData(target, earlier.value()->data(), m_data));
+        }
+        if (stats) {
+            stats->incrementValue();
+            cancelled = stats->wasCancelled();
+        }
+    }
+    endChange();
+    if (inserted)
+        setModified(true);
 }

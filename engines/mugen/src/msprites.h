@@ -84,6 +84,17 @@ public:
     void deleteThis() override;
     KV::Messages* fileMessages() const override;
 
+    // What an import does with an item whose identifier exists: values of QMessageBox buttons
+    // as the answer kept for the whole import.
+    enum ConflictMode { AskConflict = 0, ReplaceConflict = 1, InsertConflict = 2, SkipConflict = 3 };
+    // Writes the definition at path ("def": the engine's sprite-maker definition, else the own
+    // export definition) with one ACT per palette and one PNG per image beside it. A negative
+    // group exports everything. False when a file could not be written; `failed` names them.
+    bool exportToFiles(const QString& path, int group, KV::JobStats* stats, QStringList* failed = nullptr);
+    // Reads an own export definition: palettes are added or replaced, sprites inserted at
+    // position (negative: the end) or replaced; one undo step.
+    void importFromFiles(const QString& path, int position, ConflictMode mode, KV::JobStats* stats);
+
     Version version() const { return m_version; }
     void setVersionWord(Version version) { m_version = version; }
     // Converts to another version; sprites the version cannot hold become indexed.
