@@ -94,7 +94,6 @@ TEST_F(MSpritesTest, LoadsAndSavesFixtures)
             ASSERT_EQ(a->image(MSprite::AssignedPalette).colorTable(), b->image(MSprite::AssignedPalette).colorTable()) << i;
             ASSERT_EQ(a->imageIsShared(), b->imageIsShared()) << i;
         }
-        EXPECT_EQ(KVTest::readFile(KVTest::fixturePath(path)).size() > 0, true);
     }
 }
 

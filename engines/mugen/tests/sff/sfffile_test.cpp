@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QtEndian>
 
@@ -111,7 +112,14 @@ TEST_P(SFFFixtureTest, LoadsSavesAndLoadsAgain)
     EXPECT_EQ(again.write(&error), saved);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, SFFFixtureTest, ::testing::ValuesIn(Fixtures));
+INSTANTIATE_TEST_SUITE_P(Fixtures, SFFFixtureTest, ::testing::ValuesIn(Fixtures),
+                         [](const ::testing::TestParamInfo<Fixture>& info) {
+                             std::string name = QFileInfo(info.param.path).completeBaseName().toStdString();
+                             for (char& c : name)
+                                 if (!isalnum(uchar(c)))
+                                     c = '_';
+                             return name;
+                         });
 
 TEST(SFFFile, CharacterSpritesTakeTheCharacterPalette)
 {
