@@ -12,7 +12,6 @@
 
 namespace {
 
-const uint InvalidKeyInt = 0xFFFFFFFF;
 const uint NumberMask = 0x1FFFF;
 const uint ClassMask = 0x1E0000;
 const uint IndexShift = 21;

@@ -8,11 +8,18 @@
 #include <QString>
 #include <QVector>
 
+#include "mparsersyntax.h"
+#include "mtoken.h"
+#include "mtrigger.h"
+#include "mversionedinfo.h"
+
+#include <QList>
+#include <QVariant>
+
 class MCodeLexer;
-class MParserSyntax;
 struct MGroupInfo;
 struct MParamInfo;
-struct MTrigger;
+struct MHitFlags;
 class QXmlStreamReader;
 
 namespace KV {
@@ -26,12 +33,25 @@ public:
     MCodeFilePrivate();
     ~MCodeFilePrivate() override;
 
+    // A missing keyword, and vector components the text leaves out.
+    static constexpr uint InvalidKeyInt = 0xFFFFFFFF;
+    static const int InvalidInt;
+    static const float InvalidFloat;
+    // How deep expressions may nest before the rest of the line is refused.
+    static constexpr int MaxExpressionDepth = 256;
+
     // Parse state of the current line.
     MParserSyntax* syntax = nullptr;
     MCodeLexer* lexer = nullptr;
-    int token = 0;
+    MToken token = MToken::EndOfLine;
     KV::RootCode* root = nullptr;
     bool nil = false;
+    // The document's engine version code, taken from the root for each line.
+    quint32 version = 0x05000000;
+    // Expression nesting; past the limit the rest of the line is refused once and
+    // the reports of the unwinding levels are left out.
+    int depth = 0;
+    bool expressionAborted = false;
 
     // Block records by file kind and block id.
     QMap<uint, MGroupInfo*> groups[11];
@@ -54,6 +74,37 @@ public:
     static int decodeFile(const QString& word);
 
     void registerBuiltinKeywords();
+
+    // Token matching and version checks.
+    void next();
+    void syntaxOK(MParserSyntax::TokenType type);
+    bool match(MToken expected, MParserSyntax::TokenType type, bool advance);
+    bool match(MToken expected, unsigned index, unsigned count, MParserSyntax::TokenType type,
+               bool advance);
+    void matchRedirection(MExpContext context, const QString& word);
+    bool checkVersioning(MParserSyntax::TokenType type, const MVersionedInfo& item, int start);
+
+    // Vector, keyword and hit value readers.
+    bool parseIntVec(QList<QVariant>& out, const QList<QVariant>& defaults, unsigned int count,
+                     const MOptionalValue* modes);
+    bool parseFloatVec(QList<QVariant>& out, const QList<QVariant>& defaults, unsigned int count,
+                       const MOptionalValue* modes);
+    void parseKeyword(const MParamInfo* param, bool store, QList<QVariant>& out);
+    bool parseHitFlags(const char* letters, const MHitFlags* values, unsigned char count,
+                       unsigned char& flags);
+    void parseHitAttr(unsigned char* attr);
+
+    // Expressions and triggers.
+    void parseLogicExp(const MOptionalValue& mode, bool nil, MExpContext context);
+    void parseBitExp(const MOptionalValue& mode, bool nil, MExpContext context);
+    void parseEqualExp(const MOptionalValue& mode, bool nil, MExpContext context);
+    void parsePlusMinusExp(const MOptionalValue& mode, bool nil, MExpContext context);
+    void parseTimesOverModExp(const MOptionalValue& mode, bool nil, MExpContext context);
+    void parseValueExp(const MOptionalValue& mode, bool nil, MExpContext context);
+    void parseTriggerExp(const MOptionalValue& mode, bool nil, MExpContext context,
+                         unsigned int redirection, const QString& name, unsigned int trigger);
+    void parseTriggerConst(unsigned int trigger);
+    bool matchCmdKey();
     void readDescriptor(const QString& path, QStringList& errors);
 
 private:
@@ -63,4 +114,18 @@ private:
     void readConsts(QXmlStreamReader& xml);
     void readTrigger(QXmlStreamReader& xml);
     uint lookupReference(const QString& word) const;
+
+    template <class T>
+    bool parseVec(QList<QVariant>& out, const QList<QVariant>& defaults, unsigned int count,
+                  const MOptionalValue* modes);
+    void error(MParserSyntax::TokenType type, const QString& message, int start, int end);
+    void errorOnToken(MParserSyntax::TokenType type, const QString& message);
+    QString tokenText() const;
+    void parseCloseInterval();
+    void parseTriggerArgs(const MTrigger& trigger, unsigned int number, const MOptionalValue& mode,
+                          bool nil, MExpContext context);
+    void parseOperatorNumber(bool required);
+    void matchNumber();
+    void parseTriggerWord(const MTrigger& trigger);
+    bool tooDeep();
 };

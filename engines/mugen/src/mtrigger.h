@@ -4,20 +4,20 @@
 
 #include <QVector>
 
-// Where a trigger may be used: bit n stands for context n.
+// Where an expression stands: a trigger is valid in context n when bit n of its contexts
+// is set. The redirection contexts serve completion.
 enum MExpContext : quint32 {
-    StateContext = 1,
-    BGCtrlContext = 2,
-    RootContext = 4,
-    ParentContext = 8,
-    PartnerContext = 16,
-    EnemyContext = 32,
-    EnemyNearContext = 64,
-    PlayerContext = 128,
-    TargetContext = 256,
-    HelperContext = 512,
-    BGContext = 1024,
-    DefaultContext = 1021,
+    StateContext = 0,
+    BGCtrlContext = 1,
+    RootContext = 2,
+    ParentContext = 3,
+    PartnerContext = 4,
+    EnemyContext = 5,
+    EnemyNearContext = 6,
+    PlayerContext = 7,
+    TargetContext = 8,
+    HelperContext = 9,
+    BGContext = 10,
 };
 
 // One trigger of the expression language.

@@ -1,4 +1,5 @@
 #include "mcodelexer.h"
+#include "recordingsyntax.h"
 
 #include <gtest/gtest.h>
 
@@ -25,26 +26,6 @@ std::vector<Token> lex(const QString& line, MParserSyntax* syntax = nullptr)
             return tokens;
     }
 }
-
-// Records what the lexer reports.
-class RecordingSyntax : public MParserSyntax
-{
-public:
-    void ok(TokenType type, unsigned start, unsigned end) override
-    {
-        reports << QStringLiteral("ok %1 %2-%3").arg(type).arg(start).arg(end);
-    }
-    void error(TokenType, const QString&, unsigned, unsigned) override {}
-    void warning(TokenType, const QString&, unsigned, unsigned) override {}
-    void deprecated(TokenType, const QString&, unsigned, unsigned) override {}
-    void parenthesis(bool opening, QChar character, unsigned column) override
-    {
-        reports << QStringLiteral("%1%2 %3").arg(opening ? '+' : '-').arg(character).arg(column);
-    }
-    void link(KV::CodeLink*) override {}
-
-    QStringList reports;
-};
 
 TEST(Lexer, Kinds)
 {
