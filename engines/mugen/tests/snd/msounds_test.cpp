@@ -1,0 +1,215 @@
+#include "msound.h"
+#include "msounds.h"
+#include "simplemessages.h"
+
+#include "kvtest.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+struct SoundsDeleter
+{
+    void operator()(MSounds* sounds) const
+    {
+        delete sounds;
+        KV::ProgressiveDeleter::deleteAll();
+    }
+};
+using Sounds = std::unique_ptr<MSounds, SoundsDeleter>;
+
+KV::SoundSample pcm(const QByteArray& bytes)
+{
+    KV::SoundSample s;
+    s.info.channels = 1;
+    s.info.bits = 8;
+    s.info.rate = 8000;
+    s.info.numSamples = quint32(bytes.size());
+    s.data = bytes;
+    return s;
+}
+
+QList<KV::SubItem> identifiers(const MSounds& sounds)
+{
+    QList<KV::SubItem> out;
+    for (unsigned i = 0; i < sounds.count(); ++i)
+        out << sounds.at(i)->item();
+    return out;
+}
+
+} // namespace
+
+TEST(MSounds, InsertBeyondTheEndUndoesAndRedoesOnce)
+{
+    Sounds sounds(new MSounds(10));
+    sounds->insert(0, KV::SubItem{1, 0}, pcm("a"));
+    MSound* late = sounds->insert(99, KV::SubItem{2, 0}, pcm("b"));
+    EXPECT_EQ(sounds->count(), 2u);
+    sounds->undo();
+    EXPECT_EQ(sounds->count(), 1u);
+    sounds->redo();
+    sounds->undo();
+    sounds->redo();
+    ASSERT_EQ(sounds->count(), 2u);
+    EXPECT_EQ(sounds->at(1), late);
+}
+
+TEST(MSounds, CommandsUndoAndRedo)
+{
+    Sounds sounds(new MSounds(10));
+    sounds->insert(0, KV::SubItem{1, 0}, pcm("a"));
+    sounds->insert(1, KV::SubItem{2, 0}, pcm("b"));
+    sounds->move(0, 1);
+    EXPECT_EQ(identifiers(*sounds), (QList<KV::SubItem>{{2, 0}, {1, 0}}));
+    sounds->at(0)->setSampleData(pcm("new").info, "new");
+    EXPECT_EQ(sounds->at(0)->sampleData(), "new");
+    sounds->remove(1);
+    EXPECT_EQ(sounds->count(), 1u);
+    sounds->undo();
+    sounds->undo();
+    EXPECT_EQ(sounds->at(0)->sampleData(), "b");
+    sounds->undo();
+    EXPECT_EQ(identifiers(*sounds), (QList<KV::SubItem>{{1, 0}, {2, 0}}));
+    KV::Sound* copy = sounds->at(1)->duplicate();
+    EXPECT_EQ(sounds->count(), 3u);
+    EXPECT_TRUE(copy->isEqualTo(sounds->at(1)));
+    sounds->clear();
+    EXPECT_EQ(sounds->count(), 0u);
+    sounds->undo();
+    EXPECT_EQ(sounds->count(), 3u);
+}
+
+TEST(MSounds, IdentifierStepsMergeIntoOneUndoStep)
+{
+    Sounds sounds(new MSounds(10));
+    MSound* sound = sounds->insert(0, KV::SubItem{1, 0}, pcm("a"));
+    for (int i = 1; i <= 5; ++i)
+        sound->setItemIndex(i);
+    sound->setItemGroup(12);  // 1 -> 12: a digit typed
+    sound->setItemGroup(123);
+    sounds->undo();
+    EXPECT_EQ(sound->item(), (KV::SubItem{1, 0}));
+    sounds->redo();
+    EXPECT_EQ(sound->item(), (KV::SubItem{123, 5}));
+
+    MSound* other = sounds->insert(1, KV::SubItem{12, 0}, pcm("b"));
+    other->setItemGroup(15);  // 12 -> 15: neither a step nor a digit
+    other->setItemIndex(5);   // a jump of 5
+    sounds->undo();
+    EXPECT_EQ(other->item(), (KV::SubItem{15, 0}));
+    sounds->undo();
+    EXPECT_EQ(other->item(), (KV::SubItem{12, 0}));
+}
+
+TEST(MSounds, BatchesReportOnce)
+{
+    Sounds sounds(new MSounds(10));
+    QSignalSpy changed(sounds.get(), &KV::OrganizableObject::changed);
+    sounds->beginChange();
+    sounds->beginChange();
+    for (int i = 0; i < 4; ++i)
+        sounds->insert(unsigned(i), KV::SubItem{i, 0}, pcm("a"));
+    sounds->endChange();
+    EXPECT_EQ(changed.count(), 0);
+    sounds->endChange();
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_TRUE(changed.at(0).at(0).toBool());
+    sounds->undo();
+    EXPECT_EQ(sounds->count(), 0u);
+}
+
+TEST(MSounds, WithoutUndoEveryEditIsModified)
+{
+    Sounds sounds(new MSounds(0));
+    QSignalSpy modified(sounds.get(), &KV::OrganizableObject::modified);
+    sounds->insert(0, KV::SubItem{1, 0}, pcm("a"));
+    sounds->remove(0);
+    EXPECT_EQ(modified.count(), 2);
+    sounds->undo();
+    EXPECT_EQ(sounds->count(), 0u);
+}
+
+TEST(MSounds, FindAndGroups)
+{
+    Sounds sounds(new MSounds(10));
+    const KV::SubItem ids[] = {{1, 0}, {1, 1}, {2, 0}, {2, 1}, {3, 0}};
+    for (const KV::SubItem& id : ids)
+        sounds->insert(sounds->count(), id, pcm("a"));
+    EXPECT_EQ(sounds->find(0, QStringLiteral("2,1")), 3);
+    EXPECT_EQ(sounds->find(0, QStringLiteral("2,x")), -1);
+    EXPECT_EQ(sounds->find(9, QStringLiteral("2,1")), -1);
+    EXPECT_EQ(sounds->at(2)->previousGroup(), 0u);
+    EXPECT_EQ(sounds->at(4)->previousGroup(), 2u);
+    EXPECT_EQ(sounds->at(0)->nextGroup(), 2u);
+    EXPECT_EQ(sounds->at(4)->nextGroup(), 0u);
+    sounds->at(0)->setProperty(QStringLiteral("Identifier"), QStringLiteral("g -7, 9"));
+    EXPECT_EQ(sounds->at(0)->item(), (KV::SubItem{1, 0}));
+    sounds->at(0)->setProperty(QStringLiteral("Identifier"), QStringLiteral("-7,9"));
+    EXPECT_EQ(sounds->at(0)->item(), (KV::SubItem{7, 9}));
+}
+
+TEST(MSounds, ExportAndImportRoundTrip)
+{
+    QTemporaryDir dir;
+    Sounds sounds(new MSounds(10));
+    sounds->insert(0, KV::SubItem{1, 0}, pcm("first"));
+    sounds->insert(1, KV::SubItem{1, 1}, pcm("second"));
+    sounds->insert(2, KV::SubItem{2, 0}, pcm("third"));
+    sounds->insert(3, KV::SubItem{3, 0}, KV::SoundSample());
+
+    const QString kve = dir.filePath(QStringLiteral("all.kve"));
+    const MSounds::TransferResult written = sounds->exportToFiles(kve, 0, nullptr);
+    EXPECT_TRUE(written.ok());
+    const QByteArray text = KVTest::readFile(kve);
+    EXPECT_TRUE(text.startsWith("\n[SoundDef]\ngroup = 1\nsample = 0\nfile = 1-0.wav\n"));
+    EXPECT_EQ(text.count("[SoundDef]"), 3);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("1-1.wav"))));
+
+    const QString txt = dir.filePath(QStringLiteral("x.txt"));
+    EXPECT_TRUE(sounds->exportToFiles(txt, 1, nullptr).ok());
+    EXPECT_EQ(KVTest::readFile(txt), "x\n1-0.wav\n1\n0\n1-1.wav\n1\n1\n");
+
+    Sounds back(new MSounds(10));
+    EXPECT_TRUE(back->importFromFiles(kve, -1, MSounds::AskConflict, nullptr).ok());
+    EXPECT_EQ(identifiers(*back), (QList<KV::SubItem>{{1, 0}, {1, 1}, {2, 0}}));
+    EXPECT_EQ(back->at(1)->sampleData(), "second");
+    back->undo();
+    EXPECT_EQ(back->count(), 0u);
+    back->redo();
+
+    back->importFromFiles(kve, -1, MSounds::SkipConflict, nullptr);
+    EXPECT_EQ(back->count(), 3u);
+    back->importFromFiles(kve, -1, MSounds::InsertConflict, nullptr);
+    EXPECT_EQ(back->count(), 6u);
+    EXPECT_EQ(back->fileMessages()->count(KV::Message::Warning), 3);
+    back->at(0)->setSampleData(pcm("x").info, "x");
+    back->importFromFiles(kve, 0, MSounds::ReplaceConflict, nullptr);
+    EXPECT_EQ(back->count(), 6u);
+    EXPECT_EQ(back->at(0)->sampleData(), "first");
+}
+
+TEST(MSounds, ExportNamesTheFilesThatFailed)
+{
+    QTemporaryDir dir;
+    Sounds sounds(new MSounds(10));
+    sounds->insert(0, KV::SubItem{1, 0}, pcm("first"));
+    sounds->insert(1, KV::SubItem{1, 1}, pcm("second"));
+    // a folder where a WAV file should go
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("1-1.wav/inside")));
+    const MSounds::TransferResult result =
+        sounds->exportToFiles(dir.filePath(QStringLiteral("all.kve")), 0, nullptr);
+    EXPECT_TRUE(result.opened);
+    EXPECT_EQ(result.failedFiles, QStringList{dir.filePath(QStringLiteral("1-1.wav"))});
+
+    const MSounds::TransferResult unopened =
+        sounds->exportToFiles(dir.filePath(QStringLiteral("1-1.wav/inside")), 0, nullptr);
+    EXPECT_FALSE(unopened.opened);
+    EXPECT_FALSE(unopened.ok());
+}

@@ -1,0 +1,167 @@
+#include "sound_editor/wav.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QRandomGenerator>
+#include <QtEndian>
+
+namespace {
+
+QByteArray le32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+QByteArray le16(quint16 v)
+{
+    QByteArray b(2, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+QByteArray fmtChunk(quint16 tag, quint16 channels, quint32 rate, quint16 bits, quint32 extra = 0,
+                    quint32 byteRate = ~0u)
+{
+    const quint16 align = quint16(channels * bits / 8);
+    QByteArray c = "fmt " + le32(16 + extra) + le16(tag) + le16(channels) + le32(rate)
+        + le32(byteRate == ~0u ? rate * align : byteRate) + le16(align) + le16(bits);
+    return c + QByteArray(int(extra), '\0');
+}
+
+QByteArray chunk(const char* id, const QByteArray& body)
+{
+    return QByteArray(id, 4) + le32(quint32(body.size())) + body;
+}
+
+QByteArray riff(const QByteArray& body)
+{
+    return "RIFF" + le32(quint32(body.size() + 4)) + "WAVE" + body;
+}
+
+KV::SoundSample read(QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    return KV::soundFromWAV(&buffer);
+}
+
+QByteArray write(const KV::SoundSample& sample)
+{
+    QByteArray out;
+    QBuffer buffer(&out);
+    EXPECT_TRUE(KV::soundToWAV(sample, &buffer));
+    return out;
+}
+
+KV::SoundSample sample(quint16 channels, quint16 bits, quint32 rate, const QByteArray& data)
+{
+    KV::SoundSample s;
+    s.info.channels = channels;
+    s.info.bits = bits;
+    s.info.rate = rate;
+    s.info.numSamples = quint32(data.size()) / (channels * bits / 8);
+    s.data = data;
+    return s;
+}
+
+} // namespace
+
+TEST(Wav, WritesTheFortyFourByteLayout)
+{
+    const QByteArray out = write(sample(2, 16, 22050, QByteArray("\x01\x02\x03", 3)));
+    ASSERT_EQ(out.size(), 47);
+    EXPECT_EQ(out.left(4), "RIFF");
+    EXPECT_EQ(qFromLittleEndian<quint32>(out.constData() + 4), 39u);
+    EXPECT_EQ(out.mid(8, 8), "WAVEfmt ");
+    EXPECT_EQ(qFromLittleEndian<quint32>(out.constData() + 16), 16u);
+    EXPECT_EQ(qFromLittleEndian<quint16>(out.constData() + 20), 1u);
+    EXPECT_EQ(qFromLittleEndian<quint16>(out.constData() + 22), 2u);
+    EXPECT_EQ(qFromLittleEndian<quint32>(out.constData() + 24), 22050u);
+    EXPECT_EQ(qFromLittleEndian<quint32>(out.constData() + 28), 22050u * 4);
+    EXPECT_EQ(qFromLittleEndian<quint16>(out.constData() + 32), 4u);
+    EXPECT_EQ(qFromLittleEndian<quint16>(out.constData() + 34), 16u);
+    EXPECT_EQ(out.mid(36, 4), "data");
+    EXPECT_EQ(qFromLittleEndian<quint32>(out.constData() + 40), 3u);
+    EXPECT_EQ(out.mid(44), QByteArray("\x01\x02\x03", 3));
+}
+
+TEST(Wav, RoundTrips)
+{
+    QByteArray pcm(1000, '\0');
+    for (int i = 0; i < pcm.size(); ++i)
+        pcm[i] = char(i * 7);
+    const KV::SoundSample cases[] = {sample(2, 16, 44100, pcm), sample(1, 8, 11025, pcm),
+                                     sample(1, 24, 48000, pcm.left(999)), sample(1, 16, 8000, {})};
+    for (const KV::SoundSample& original : cases) {
+        const KV::SoundSample back = read(write(original));
+        EXPECT_EQ(back.data, original.data);
+        EXPECT_EQ(back.info.channels, original.info.channels);
+        EXPECT_EQ(back.info.bits, original.info.bits);
+        EXPECT_EQ(back.info.rate, original.info.rate);
+        EXPECT_EQ(back.info.numSamples, original.info.numSamples);
+    }
+}
+
+TEST(Wav, ReadsAroundOtherChunksAndLongerFormats)
+{
+    const QByteArray pcm(1000, '\x11');
+    const KV::SoundSample list = read(riff(fmtChunk(1, 2, 8000, 16) + chunk("LIST", "INFOabcd")
+                                           + chunk("data", pcm)));
+    EXPECT_EQ(list.data, pcm);
+    EXPECT_EQ(list.info.numSamples, 250u);
+    for (quint32 extra : {2u, 24u}) {
+        const KV::SoundSample longer = read(riff(fmtChunk(1, 1, 8000, 8, extra) + chunk("data", pcm)));
+        EXPECT_EQ(longer.data, pcm) << extra;
+    }
+    const KV::SoundSample zeroRate = read(riff(fmtChunk(1, 2, 8000, 16, 0, 0) + chunk("data", pcm)));
+    EXPECT_EQ(zeroRate.data, pcm);
+    EXPECT_EQ(zeroRate.info.numSamples, 0u);
+}
+
+TEST(Wav, RefusesWhatIsNotPlainPcm)
+{
+    const QByteArray pcm(16, '\x11');
+    const QByteArray cases[] = {
+        riff(chunk("JUNK", "1234") + fmtChunk(1, 1, 8000, 8) + chunk("data", pcm)),
+        riff(fmtChunk(3, 1, 8000, 32) + chunk("data", pcm)),
+        riff(fmtChunk(0xFFFE, 1, 8000, 16) + chunk("data", pcm)),
+        "RIFF" + le32(100) + "AVI " + fmtChunk(1, 1, 8000, 8),
+        QByteArray(),
+    };
+    for (const QByteArray& bytes : cases)
+        EXPECT_TRUE(read(bytes).data.isEmpty());
+}
+
+TEST(Wav, ADataChunkLongerThanTheFileKeepsOnlyWhatIsThere)
+{
+    QByteArray bytes = riff(fmtChunk(1, 1, 8000, 8) + chunk("data", QByteArray(10, '\x22')));
+    qToLittleEndian<qint32>(0x7FFFFFF0, bytes.data() + 40);
+    qToLittleEndian<qint32>(0x7FFFFFF0, bytes.data() + 4);
+    const KV::SoundSample s = read(bytes);
+    EXPECT_EQ(s.data, QByteArray(10, '\x22'));
+    EXPECT_EQ(s.info.numSamples, 10u);
+}
+
+TEST(Wav, SurvivesTruncatedAndRandomInput)
+{
+    const QByteArray valid = write(sample(2, 16, 22050, QByteArray(400, '\x33')));
+    for (int n = 0; n < valid.size(); ++n) {
+        const KV::SoundSample s = read(valid.left(n));
+        EXPECT_LE(s.data.size(), n);
+    }
+    QRandomGenerator random(1234);
+    for (int round = 0; round < 2000; ++round) {
+        QByteArray bytes = valid;
+        const int flips = 1 + int(random.bounded(8));
+        for (int f = 0; f < flips; ++f)
+            bytes[int(random.bounded(bytes.size()))] = char(random.bounded(256));
+        if (round % 3 == 0)
+            bytes.truncate(int(random.bounded(bytes.size())));
+        const KV::SoundSample s = read(bytes);
+        EXPECT_LE(s.data.size(), bytes.size());
+        QBuffer buffer(&bytes);
+        KV::soundInfoFromWAV(&buffer);
+    }
+}
