@@ -424,7 +424,7 @@ bool MSounds::readSounds(QIODevice* source, KV::JobStats* job)
     if (stream.status() != QDataStream::Ok)
         return loadFailure(QStringLiteral("The SND header is truncated!"), 0);
     const quint32 count = quint32(header.count);
-    if (count > quint32((fileSize - QSNDv1Header::FileSize) / QSNDv1SubHeader::Size))
+    if (qint64(count) > (fileSize - QSNDv1Header::FileSize) / QSNDv1SubHeader::Size)
         return loadFailure(QStringLiteral("The SND declares %1 sounds, more than the file holds!")
                                .arg(count), 0);
     if (job)

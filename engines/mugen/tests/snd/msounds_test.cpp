@@ -213,3 +213,22 @@ TEST(MSounds, ExportNamesTheFilesThatFailed)
     EXPECT_FALSE(unopened.opened);
     EXPECT_FALSE(unopened.ok());
 }
+
+TEST(MSounds, ImportReadsKeysAsTheDefinitionLanguageDoes)
+{
+    QTemporaryDir dir;
+    Sounds source(new MSounds(10));
+    source->insert(0, KV::SubItem{1, 0}, pcm("wave"));
+    ASSERT_TRUE(source->exportToFiles(dir.filePath(QStringLiteral("w.kve")), 0, nullptr).ok());
+    const QString path = dir.filePath(QStringLiteral("hand.kve"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("; made by hand\n[SoundDef] ; first\nGROUP = 3\nNumber = 4\nwavfile = 1-0.wav \n"
+               "[SoundDef]\ngroup = 5\nvolume = 2\nfile = 1-0.wav\n"
+               "[SoundDef]\ngroup = 6\nfile = 1-0.wav\n");
+    file.close();
+    Sounds target(new MSounds(10));
+    EXPECT_TRUE(target->importFromFiles(path, -1, MSounds::AskConflict, nullptr).ok());
+    EXPECT_EQ(identifiers(*target), (QList<KV::SubItem>{{3, 4}}));
+    EXPECT_EQ(target->at(0)->sampleData(), "wave");
+}

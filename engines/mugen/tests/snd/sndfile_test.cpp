@@ -148,8 +148,13 @@ TEST(SndFixtures, EveryFixtureLoadsAndRoundTrips)
         // The writer is deterministic: an unmodified archive saves to the same bytes.
         ASSERT_TRUE(second->toFile(archive, QStringLiteral("c.snd"), 0, nullptr));
         EXPECT_EQ(archive.files.value(QStringLiteral("c.snd")), saved);
-        std::printf("%s: %u sounds, re-save of the original %s\n", fixture, first->count(),
-                    saved == original ? "identical" : "differs");
+        // Beyond the comment area, an original with plain 44-byte WAV images is rewritten as
+        // it was; the others carry extra chunks (fact, LIST, smpl, 18-byte formats) that
+        // the sample model does not keep.
+        if (QByteArray(fixture) == "data/common.snd") {
+            EXPECT_EQ(saved.left(24), original.left(24));
+            EXPECT_EQ(saved.mid(512), original.mid(512));
+        }
     }
 }
 
