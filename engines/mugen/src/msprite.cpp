@@ -13,6 +13,7 @@
 
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QtConcurrent>
 
 #include <cstring>
 
@@ -233,6 +234,14 @@ void MSprite::splitRGB()
         part->setImage(channel, false, Ignore, nullptr, KV::Share);
     }
     m_owner->endChange();
+}
+
+void MSprite::replaceData(Data* data)
+{
+    Data* old = m_data;
+    m_data = data;
+    if (old)
+        QtConcurrent::run([old] { old->release(); });
 }
 
 bool MSprite::isEmpty() const

@@ -99,6 +99,9 @@ public:
     void setItem(KV::SubItem id);
     void setFlags(quint16 flags);
     bool canShareSprite() const;
+    // Takes over one count of data without an undo command (loading only); the old block is
+    // released on the global thread pool.
+    void replaceData(Data* data);
 
 private:
     friend class SpriteChangeInfo;

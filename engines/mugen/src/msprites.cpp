@@ -32,6 +32,7 @@ namespace {
 
 constexpr unsigned CharacterFlag = 0x400;
 constexpr unsigned SpriteArchiveFlag = 0x800;
+constexpr unsigned RemoveDuplicatesFlag = 0x1000;
 
 // The sprites every character needs, as group and the list of its images.
 struct Required
@@ -553,6 +554,8 @@ bool MSprites::fromFile(KV::Archive& archive, const QString& name, unsigned flag
     m_version = file.version;
     if (ok)
         load(file);
+    if (ok && (flags & RemoveDuplicatesFlag))
+        removeDuplicateSprites();
     endResetModel();
     if (stats) {
         stats->setMaximum(unsigned(file.sprites.size()));
@@ -571,6 +574,23 @@ bool MSprites::fromFile(KV::Archive& archive, const QString& name, unsigned flag
         m_fileName = name;
     KV::ProjectFile::fromFile(archive, name, flags, nullptr);
     return true;
+}
+
+void MSprites::removeDuplicateSprites()
+{
+    for (int i = 1; i < m_data->sprites.size(); ++i) {
+        MSprite* sprite = m_data->sprites[i];
+        if (sprite->isEmpty())
+            continue;
+        for (int j = i - 1; j >= 0; --j) {
+            MSprite::Data* candidate = m_data->sprites[j]->data();
+            if (candidate && candidate != sprite->data() && candidate->isEqualTo(sprite->data())) {
+                candidate->addRef();
+                sprite->replaceData(candidate);
+                break;
+            }
+        }
+    }
 }
 
 bool MSprites::hasNonIndexedSprites() const

@@ -99,6 +99,8 @@ public:
     void setVersionWord(Version version) { m_version = version; }
     // Converts to another version; sprites the version cannot hold become indexed.
     void setVersion(Version version);
+    // Lets every sprite share the block of the first earlier sprite with equal pixels; no undo.
+    void removeDuplicateSprites();
     bool hasNonIndexedSprites() const;
     // The question of canSave, with the error count filled in.
     static QString saveQuestion(int errors);

@@ -97,6 +97,24 @@ TEST_F(MSpritesTest, LoadsAndSavesFixtures)
     }
 }
 
+TEST_F(MSpritesTest, DuplicateSpritesMergeOnLoad)
+{
+    // Two sprites with equal pixels but their own nodes are one block after a merging load.
+    MSprites sprites(10);
+    QImage image(4, 4, QImage::Format_Indexed8);
+    image.fill(3);
+    sprites.add(QVariant::fromValue(KV::SubItem{0, 0}), image, KV::Share);
+    sprites.add(QVariant::fromValue(KV::SubItem{0, 1}), image, KV::NoShare);
+    ASSERT_FALSE(sprites.sprite(0)->isEqualTo(sprites.sprite(1)));
+    ASSERT_TRUE(sprites.toFile(fs, target(), 0, nullptr));
+    MSprites plain(10), merged(10);
+    ASSERT_TRUE(plain.fromFile(fs, target(), 0, nullptr));
+    ASSERT_TRUE(merged.fromFile(fs, target(), 0x1000, nullptr));
+    EXPECT_FALSE(plain.sprite(0)->isEqualTo(plain.sprite(1)));
+    EXPECT_TRUE(merged.sprite(0)->isEqualTo(merged.sprite(1)));
+    QThreadPool::globalInstance()->waitForDone();
+}
+
 TEST_F(MSpritesTest, AsyncSaveMarksCleanOnlyWhenWritten)
 {
     MSprites sprites(10);
