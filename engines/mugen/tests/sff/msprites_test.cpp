@@ -167,6 +167,29 @@ TEST_F(MSpritesTest, SyncSaveFailureStaysModified)
     EXPECT_FALSE(sprites.toFile(fs, target(), 0, nullptr));
 }
 
+TEST_F(MSpritesTest, VersionConversionMakesSpritesIndexed)
+{
+    MSprites sprites(10);
+    ASSERT_TRUE(sprites.fromFile(fs, KVTest::fixturePath("font/TIMER.sff"), 0, nullptr));
+    ASSERT_TRUE(sprites.hasNonIndexedSprites());
+    const QImage before = sprites.sprite(0)->image();
+    sprites.setVersion(SFFFile::V200);
+    EXPECT_EQ(sprites.version(), SFFFile::V200);
+    EXPECT_FALSE(sprites.hasNonIndexedSprites());
+    const QImage after = sprites.sprite(0)->image();
+    ASSERT_EQ(after.format(), QImage::Format_Indexed8);
+    ASSERT_EQ(after.size(), before.size());
+    // Opaque pixels keep their colour closely; the transparent colour is index 0.
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            if (qAlpha(before.pixel(x, y)) == 255)
+                ASSERT_LE(qAbs(qRed(after.pixel(x, y)) - qRed(before.pixel(x, y))), 24);
+    EXPECT_TRUE(sprites.toFile(fs, target(), 0, nullptr));
+    sprites.undo();
+    EXPECT_EQ(sprites.version(), SFFFile::V201);
+    EXPECT_TRUE(sprites.hasNonIndexedSprites());
+}
+
 TEST_F(MSpritesTest, InsertBeyondTheEndUndoesAndRedoes)
 {
     MSprites sprites(10);
