@@ -94,6 +94,13 @@ public:
                        unsigned char& flags);
     void parseHitAttr(unsigned char* attr);
 
+    // The value of a parameter line after its name: index, "=", prefix letter and the
+    // value by the record's type. `values` holds the key and the record and gains the
+    // stored value; `key` gains the index of an indexed parameter. False when the line
+    // cannot give a value (an index beyond the key's room).
+    bool parseValue(const MParamInfo& param, const QList<QVariant>& defaults, int fileType,
+                    bool canParseCode, bool charactersBlock, uint& key, QList<QVariant>& values);
+
     // Expressions and triggers.
     void parseLogicExp(const MOptionalValue& mode, bool nil, MExpContext context);
     void parseBitExp(const MOptionalValue& mode, bool nil, MExpContext context);
@@ -128,4 +135,10 @@ private:
     void matchNumber();
     void parseTriggerWord(const MTrigger& trigger);
     bool tooDeep();
+    bool parseIndex(uint& key);
+    void parsePrefix(const MParamInfo& param);
+    void parseNumberList(const MParamInfo& param, bool floats, int valueStart, QList<QVariant>& out);
+    void parseKeywordList(const MParamInfo& param, QList<QVariant>& out);
+    void parseExpressions(const MParamInfo& param, int count, MExpContext context);
+    bool commaFor(const MParamInfo& param, unsigned index, unsigned count);
 };

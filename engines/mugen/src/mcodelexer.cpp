@@ -44,7 +44,19 @@ const char* const MCodeLexer::tokenName[MTokenCount] = {
 MCodeLexer::MCodeLexer(const QString& text, MParserSyntax* syntax)
     : cur(text.utf16())
     , syntax(syntax)
+    , begin(cur)
 {
+}
+
+QString MCodeLexer::text(int from, int length) const
+{
+    const ushort* start = begin;
+    for (int i = 0; i < from && *start; ++i)
+        ++start;
+    const ushort* end = start;
+    while (*end && (length < 0 || end - start < length))
+        ++end;
+    return QString(reinterpret_cast<const QChar*>(start), int(end - start));
 }
 
 ushort MCodeLexer::getNextChar()

@@ -30,6 +30,9 @@ public:
     // The whole text of the current token, also past the buffer's 512 characters.
     QString tokenString() const;
 
+    // Characters of the text from column `from`, at most `length` of them (all with -1).
+    QString text(int from, int length = -1) const;
+
     const ushort* cur;
     bool atEnd = false;
     int pos = 0;
@@ -66,6 +69,7 @@ private:
         return QString(reinterpret_cast<const QChar*>(start), int(cur - start));
     }
 
+    const ushort* begin;
     int tokenLength = 0;
     // Characters of a token longer than the buffer, from its first one.
     QString longText;
