@@ -1,0 +1,56 @@
+#include "iconmanager.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(IconSets, IconElementsAtAnyDepthLaterOnesWin)
+{
+    QTemporaryDir folder;
+    const QString path = folder.path() + QStringLiteral("/iconset.xml");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<set><group><icon name=\"file_open\" file=\"a.png\"/></group>"
+               "<icon name=\"file_open\" file=\"b.png\"/><icon file=\"c.png\"/><other name=\"x\" file=\"y\"/></set>");
+    file.close();
+    QMap<QString, QString> map;
+    map.insert(QStringLiteral("kept"), QStringLiteral("k.png"));
+    KVS::IconManager::loadIconSet(path, map);
+    const QMap<QString, QString> expected = {{QStringLiteral("kept"), QStringLiteral("k.png")},
+                                             {QStringLiteral("file_open"), QStringLiteral("b.png")},
+                                             {QString(), QStringLiteral("c.png")}};
+    EXPECT_EQ(map, expected);
+
+    KVS::IconManager::loadIconSet(folder.path() + QStringLiteral("/absent.xml"), map);
+    EXPECT_EQ(map, expected);
+}
+
+TEST(IconSets, NoCurrentSetGivesEmptyIcons)
+{
+    KVS::IconManager::apply(QStringLiteral("no such set"));
+    EXPECT_TRUE(KVS::IconManager::current().isEmpty());
+    KVS::IconManager manager;
+    EXPECT_TRUE(manager.icon(QStringLiteral("file_open")).isNull());
+    EXPECT_TRUE(KVS::IconManager::globalIcon(QStringLiteral("file_open")).isNull());
+}
+
+} // namespace
+
+namespace {
+
+TEST(IconSets, StagedDefaultSetHasEveryImageItNames)
+{
+    const QString set = QStringLiteral(KVS_STAGE_DIR "/Resources/iconsets/Nuvola");
+    QMap<QString, QString> map;
+    KVS::IconManager::loadIconSet(set + QStringLiteral("/iconset.xml"), map);
+    ASSERT_FALSE(map.isEmpty());
+    EXPECT_EQ(map.value(QStringLiteral("file_open")), QStringLiteral("document-open.png"));
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        EXPECT_FALSE(QImage(set + QLatin1Char('/') + it.value()).isNull()) << qPrintable(it.key());
+}
+
+} // namespace
