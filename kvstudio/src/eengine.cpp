@@ -5,6 +5,7 @@
 #include "editor.h"
 #include "engine.h"
 #include "extraeditor.h"
+#include "archive.h"
 #include "fileeditor.h"
 #include "project.h"
 #include "workspace.h"
@@ -13,6 +14,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -192,8 +195,78 @@ void EEngine::releaseInterface()
     m_workspaces.clear();
 }
 
+QString EEngine::projectPath(const KV::ParentProject::Path* node, const KV::Archive& archive) const
+{
+    if (!node->isProject())
+        return QString();
+    const QString path = node->absolutePath();
+    if (archive.fileExists(path))
+        return path;
+    const QStringList patterns = m_engine->queryString(KV::Engine::ProjectFilter, 0).split(QLatin1Char(' '));
+    for (const QString& pattern : patterns) {
+        if (archive.fileExists(path + pattern))
+            return path + pattern;
+    }
+    return path;
+}
+
+void EEngine::editorVisibility(KV::Editor* editor, bool visible)
+{
+    QAction* action = editor->action();
+    if (!action || action->isVisible() == visible)
+        return;
+    action->setVisible(visible);
+    emit editor->visible(visible);
+    if (!visible)
+        emit editor->writable(false);
+}
+
+void EEngine::setProject(KV::Project* project)
+{
+    const QMap<KV::ProjectFile*, KV::Project::FileTypes> files =
+        project ? project->filesWithIDs() : QMap<KV::ProjectFile*, KV::Project::FileTypes>();
+    EInterface* window = EInterface::instance();
+    const bool current = window && window->currentEEngine() == this;
+    for (KV::Editor* editor : qAsConst(m_editors)) {
+        editor->projectSwitched(project);
+        if (!current)
+            continue;
+        auto* fileEditor = qobject_cast<KV::FileEditor*>(editor);
+        if (!fileEditor) {
+            editorVisibility(editor, true);
+            continue;
+        }
+        const int type = fileEditor->canEditFileType();
+        const bool needed = type >= 0 && type < 32
+                            && std::any_of(files.cbegin(), files.cend(),
+                                           [type](KV::Project::FileTypes mask) { return mask & (1u << type); });
+        editorVisibility(editor, needed);
+    }
+    for (KV::ExtraEditor* extraEditor : qAsConst(m_extraEditors))
+        extraEditor->projectSwitched(project);
+}
+
+void EEngine::engineChanged(bool active)
+{
+    if (EInterface* window = EInterface::instance()) {
+        for (auto which : {KV::Interface::WorkspaceCode, KV::Interface::WorkspaceGraphics,
+                           KV::Interface::WorkspaceSound}) {
+            if (KV::Workspace* shared = window->defaultWorkspace(which))
+                shared->engineSwitched(active);
+        }
+    }
+    for (KV::Workspace* workspace : qAsConst(m_workspaces))
+        workspace->engineSwitched(active);
+    for (KV::ExtraEditor* extraEditor : qAsConst(m_extraEditors))
+        extraEditor->engineSwitched(active);
+    for (KV::Editor* editor : qAsConst(m_editors))
+        editor->engineSwitched(active);
+}
+
 void EEngine::releaseProject(KV::Project* project)
 {
+    if (m_useCount == 1)
+        setProject(nullptr);
     project->release();
     releaseInterface();
 }

@@ -5,13 +5,14 @@
 #include <QString>
 #include <QVector>
 
+#include "parentproject.h"
+
 namespace KV {
 class Archive;
 class Editor;
 class Engine;
 class ExtraEditor;
 class JobStats;
-class ParentProject;
 class Project;
 class Workspace;
 } // namespace KV
@@ -75,6 +76,15 @@ public:
     KV::ExtraEditor* extraEditor(const QString& name) const { return m_extraEditors.value(name); }
     // Every file editor is asked, even after one refused.
     bool canDiscardChanges(KV::Project* project) const;
+    // The project file behind a node of the parent project's tree, or empty.
+    QString projectPath(const KV::ParentProject::Path* node, const KV::Archive& archive) const;
+    // Shows or hides an editor's switch action, telling the editor when it changes.
+    static void editorVisibility(KV::Editor* editor, bool visible);
+    // Tells every pane the project (null: none); when this engine is current, shows
+    // exactly the file editors the project has files for.
+    void setProject(KV::Project* project);
+    // This engine became, or stopped being, the engine of the current project.
+    void engineChanged(bool active);
     // Releases a project of this engine and, with the last one, the engine's panes.
     void releaseProject(KV::Project* project);
     // Builds the engine's panes with its first project; counted.

@@ -10,7 +10,9 @@
 #include "control.h"
 #include "editor.h"
 #include "menu.h"
+#include "parentproject.h"
 #include "project.h"
+#include "projectfile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -684,9 +686,10 @@ KV::Editor* EInterface::editor(const char* name) const
 
 KV::Editor* EInterface::editor(const KV::ProjectFile* file, int fileType) const
 {
-    Q_UNUSED(file)
-    Q_UNUSED(fileType)
-    return nullptr;
+    KV::Project* project = file ? file->project() : nullptr;
+    KV::ParentProject* parent = project ? project->parent() : nullptr;
+    EEngine* wrapper = parent ? EEngine::fromEngine(parent->engine()) : nullptr;
+    return wrapper ? wrapper->editor(fileType) : nullptr;
 }
 
 KV::ExtraEditor* EInterface::currentExtraEditor() const

@@ -1,8 +1,13 @@
 #include "eengine.h"
 
+#include "editor.h"
 #include "engine.h"
 
+#include <QAction>
 #include <QDir>
+#include <QSignalSpy>
+
+#include <memory>
 
 #include <dlfcn.h>
 
@@ -52,6 +57,41 @@ TEST(Engines, ProjectPatternsMatchWholeWildcards)
     for (const auto& c : cases)
         EXPECT_EQ(EEngine::matchesPatterns(QString::fromLatin1(c.patterns), QString::fromLatin1(c.path)), c.matches)
             << c.patterns << " " << c.path;
+}
+
+} // namespace
+
+namespace {
+
+class SwitchedEditor : public KV::Editor
+{
+public:
+    QAction* action() const override { return switchAction.get(); }
+    const char* name() const override { return "definitions"; }
+    unsigned areas() const override { return 0; }
+    void release() override {}
+    void retranslate() override {}
+    QList<KV::ProjectFile::SearchResult> find(const KV::RegExp&, unsigned) override { return {}; }
+    void replace(const QList<KV::ProjectFile::SearchResult>&, const QString&) override {}
+
+    std::unique_ptr<QAction> switchAction = std::make_unique<QAction>();
+};
+
+TEST(Engines, EditorVisibilityTellsTheEditorOnlyOfChanges)
+{
+    SwitchedEditor editor;
+    QSignalSpy visible(&editor, &KV::Editor::visible);
+    QSignalSpy writable(&editor, &KV::Editor::writable);
+    EEngine::editorVisibility(&editor, true);
+    EXPECT_TRUE(visible.isEmpty());
+    EEngine::editorVisibility(&editor, false);
+    EXPECT_FALSE(editor.action()->isVisible());
+    ASSERT_EQ(visible.size(), 1);
+    EXPECT_FALSE(visible.first().first().toBool());
+    ASSERT_EQ(writable.size(), 1);
+    EEngine::editorVisibility(&editor, true);
+    EXPECT_EQ(visible.size(), 2);
+    EXPECT_EQ(writable.size(), 1);
 }
 
 } // namespace
