@@ -174,7 +174,11 @@ TEST(MSounds, ExportAndImportRoundTrip)
 
     const QString txt = dir.filePath(QStringLiteral("x.txt"));
     EXPECT_TRUE(sounds->exportToFiles(txt, 1, nullptr).ok());
-    EXPECT_EQ(KVTest::readFile(txt), "x\n1-0.wav\n1\n0\n1-1.wav\n1\n1\n");
+    EXPECT_EQ(KVTest::readFile(txt), "x\r\n1-0.wav\r\n1\r\n0\r\n1-1.wav\r\n1\r\n1\r\n");
+    // only the exact suffix "txt" is the sound-maker list
+    const QString upper = dir.filePath(QStringLiteral("y.TXT"));
+    EXPECT_TRUE(sounds->exportToFiles(upper, 1, nullptr).ok());
+    EXPECT_TRUE(KVTest::readFile(upper).startsWith("\n[SoundDef]"));
 
     Sounds back(new MSounds(10));
     EXPECT_TRUE(back->importFromFiles(kve, -1, MSounds::AskConflict, nullptr).ok());
