@@ -1,6 +1,7 @@
 #include "mpalette.h"
 
 #include "archive.h"
+#include "groupsteps.h"
 #include "mpalettes.h"
 #include "msprites.h"
 #include "paletteobject.h"
@@ -244,4 +245,17 @@ bool MPalette::toFile(KV::Archive& archive, const QString& path) const
         return false;
     }
     return archive.closeFile(device);
+}
+
+unsigned MPalette::previousGroup() const
+{
+    const auto& palettes = m_list->archive()->content()->palettes;
+    return previousGroupPosition(index(), [&palettes](unsigned i) { return palettes[int(i)]->m_id.group; });
+}
+
+unsigned MPalette::nextGroup() const
+{
+    const auto& palettes = m_list->archive()->content()->palettes;
+    return nextGroupPosition(index(), unsigned(palettes.size()),
+                             [&palettes](unsigned i) { return palettes[int(i)]->m_id.group; });
 }

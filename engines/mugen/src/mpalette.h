@@ -59,6 +59,10 @@ public:
     // Writes the colours as ACT.
     bool toFile(KV::Archive& archive, const QString& path) const;
     bool canSharePalette() const;
+    // List positions of the first palette of the previous group and of the next group; 0 when
+    // there is none.
+    unsigned previousGroup() const;
+    unsigned nextGroup() const;
 
 private:
     friend class PaletteChangeInfo;

@@ -2,6 +2,7 @@
 
 #include "colorquantizer.h"
 #include "crc.h"
+#include "groupsteps.h"
 #include "imageprocessing.h"
 #include "mpalette.h"
 #include "mpalettes.h"
@@ -477,4 +478,17 @@ void MSprite::setFlags(quint16 flags)
     Properties properties = m_properties;
     properties.flags = flags;
     setProperties(properties);
+}
+
+unsigned MSprite::previousGroup() const
+{
+    const auto& sprites = m_owner->content()->sprites;
+    return previousGroupPosition(index(), [&sprites](unsigned i) { return sprites[int(i)]->m_properties.group; });
+}
+
+unsigned MSprite::nextGroup() const
+{
+    const auto& sprites = m_owner->content()->sprites;
+    return nextGroupPosition(index(), unsigned(sprites.size()),
+                             [&sprites](unsigned i) { return sprites[int(i)]->m_properties.group; });
 }

@@ -99,6 +99,10 @@ public:
     void setItem(KV::SubItem id);
     void setFlags(quint16 flags);
     bool canShareSprite() const;
+    // List positions of the first sprite of the previous group and of the next group; 0 when
+    // there is none.
+    unsigned previousGroup() const;
+    unsigned nextGroup() const;
     // Takes over one count of data without an undo command (loading only); the old block is
     // released on the global thread pool.
     void replaceData(Data* data);

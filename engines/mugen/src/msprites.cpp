@@ -593,6 +593,23 @@ void MSprites::removeDuplicateSprites()
     }
 }
 
+void MSprites::fullAxis(bool all, int group, int first, int last, QPoint& axis, QPoint& extent) const
+{
+    axis = extent = QPoint(0, 0);
+    for (MSprite* sprite : qAsConst(m_data->sprites)) {
+        const MSprite::Properties& p = sprite->properties();
+        if (!all && (p.group != group || p.index < first || p.index > last))
+            continue;
+        axis.setX(qMax(axis.x(), p.x));
+        axis.setY(qMax(axis.y(), p.y));
+        if (!sprite->isEmpty()) {
+            const KV::ImageInfo info = sprite->imageInformation();
+            extent.setX(qMax(extent.x(), info.width - p.x));
+            extent.setY(qMax(extent.y(), info.height - p.y));
+        }
+    }
+}
+
 bool MSprites::hasNonIndexedSprites() const
 {
     for (MSprite* sprite : qAsConst(m_data->sprites))

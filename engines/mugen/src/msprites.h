@@ -101,6 +101,9 @@ public:
     void setVersion(Version version);
     // Lets every sprite share the block of the first earlier sprite with equal pixels; no undo.
     void removeDuplicateSprites();
+    // The canvas that holds every sprite (all) or the sprites of group with an index in
+    // [first, last] at a common axis.
+    void fullAxis(bool all, int group, int first, int last, QPoint& axis, QPoint& extent) const;
     bool hasNonIndexedSprites() const;
     // The question of canSave, with the error count filled in.
     static QString saveQuestion(int errors);

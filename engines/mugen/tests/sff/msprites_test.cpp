@@ -190,6 +190,38 @@ TEST_F(MSpritesTest, VersionConversionMakesSpritesIndexed)
     EXPECT_TRUE(sprites.hasNonIndexedSprites());
 }
 
+TEST_F(MSpritesTest, GroupStepsAndFullAxis)
+{
+    MSprites sprites(10);
+    const int groups[] = {0, 0, 5, 5, 5, 9, 9};
+    for (int group : groups) {
+        MSprite::Properties properties;
+        properties.group = group;
+        sprites.insert(sprites.count(), properties, QImage(), KV::Share);
+    }
+    EXPECT_EQ(sprites.sprite(5)->previousGroup(), 2u);
+    EXPECT_EQ(sprites.sprite(3)->previousGroup(), 0u);
+    EXPECT_EQ(sprites.sprite(2)->nextGroup(), 5u);
+    EXPECT_EQ(sprites.sprite(6)->nextGroup(), 0u);
+
+    MSprites two(10);
+    QImage a(40, 50, QImage::Format_Indexed8), b(20, 30, QImage::Format_Indexed8);
+    a.fill(1);
+    b.fill(2);
+    MSprite::Properties properties;
+    properties.x = 10;
+    properties.y = 20;
+    two.insert(0, properties, a, KV::Share);
+    properties.index = 10;
+    properties.x = 30;
+    properties.y = 5;
+    two.insert(1, properties, b, KV::Share);
+    QPoint axis, extent;
+    two.fullAxis(false, 0, 0, 10, axis, extent);
+    EXPECT_EQ(axis, QPoint(30, 20));
+    EXPECT_EQ(extent, QPoint(30, 30));
+}
+
 TEST_F(MSpritesTest, InsertBeyondTheEndUndoesAndRedoes)
 {
     MSprites sprites(10);
