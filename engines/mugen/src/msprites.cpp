@@ -19,6 +19,7 @@
 #include "subitem.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -591,6 +592,45 @@ void MSprites::removeDuplicateSprites()
             }
         }
     }
+}
+
+void MSprites::copy() const
+{
+    MSprite* selected = sprite(m_selected);
+    if (!selected)
+        return;
+    const MSprite::Properties& p = selected->properties();
+    QImage image = selected->image();
+    image.setText("group", QString::number(p.group));
+    image.setText("index", QString::number(p.index));
+    image.setText("xaxis", QString::number(p.x));
+    image.setText("yaxis", QString::number(p.y));
+    image.setText("flags", QString::number(p.flags));
+    image.setText("name", p.name);
+    QApplication::clipboard()->setImage(image, QClipboard::Clipboard);
+}
+
+void MSprites::cut()
+{
+    copy();
+    if (m_selected < count())
+        remove(m_selected);
+}
+
+bool MSprites::paste()
+{
+    const QImage image = QApplication::clipboard()->image(QClipboard::Clipboard);
+    if (image.isNull())
+        return false;
+    MSprite::Properties properties;
+    properties.group = image.text("group").toInt();
+    properties.index = image.text("index").toInt();
+    properties.x = image.text("xaxis").toInt();
+    properties.y = image.text("yaxis").toInt();
+    properties.flags = quint16(image.text("flags").toUInt());
+    properties.name = image.text("name");
+    insert(qMin(m_selected, count()), properties, image, KV::Share);
+    return true;
 }
 
 void MSprites::fullAxis(bool all, int group, int first, int last, QPoint& axis, QPoint& extent) const

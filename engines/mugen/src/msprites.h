@@ -101,6 +101,11 @@ public:
     void setVersion(Version version);
     // Lets every sprite share the block of the first earlier sprite with equal pixels; no undo.
     void removeDuplicateSprites();
+    // The selected sprite's image with its properties as image text keys on the clipboard;
+    // paste inserts the clipboard's image at the selection (false without an image).
+    void copy() const;
+    void cut();
+    bool paste();
     // The canvas that holds every sprite (all) or the sprites of group with an index in
     // [first, last] at a common axis.
     void fullAxis(bool all, int group, int first, int last, QPoint& axis, QPoint& extent) const;

@@ -222,6 +222,35 @@ TEST_F(MSpritesTest, GroupStepsAndFullAxis)
     EXPECT_EQ(extent, QPoint(30, 30));
 }
 
+TEST_F(MSpritesTest, ClipboardKeepsProperties)
+{
+    MSprites sprites(10);
+    QImage image(3, 3, QImage::Format_Indexed8);
+    image.fill(4);
+    MSprite::Properties properties;
+    properties.group = 7;
+    properties.index = 2;
+    properties.x = -1;
+    properties.y = 8;
+    properties.flags = 1;
+    properties.name = "stand";
+    for (int i = 0; i < 3; ++i)
+        sprites.insert(unsigned(i), properties, image, KV::Share);
+    sprites.setSelected(0);
+    sprites.cut();
+    EXPECT_EQ(sprites.count(), 2u);
+    sprites.setSelected(5);
+    ASSERT_TRUE(sprites.paste());
+    ASSERT_EQ(sprites.count(), 3u);
+    const MSprite::Properties& pasted = sprites.sprite(2)->properties();
+    EXPECT_EQ(pasted.group, 7);
+    EXPECT_EQ(pasted.index, 2);
+    EXPECT_EQ(sprites.sprite(2)->offset(), QPoint(-1, 8));
+    EXPECT_EQ(pasted.flags, 1);
+    EXPECT_EQ(pasted.name, "stand");
+    EXPECT_EQ(sprites.sprite(2)->imageInformation().width, 3);
+}
+
 TEST_F(MSpritesTest, InsertBeyondTheEndUndoesAndRedoes)
 {
     MSprites sprites(10);
