@@ -1,0 +1,8 @@
+#include "codeparser.h"
+
+namespace KV {
+
+CodeParserSyntax::~CodeParserSyntax() = default;
+CodeParser::~CodeParser() = default;
+
+} // namespace KV

@@ -1,0 +1,7 @@
+#include "contactboxescode.h"
+
+namespace KV {
+
+ContactBoxesCode::~ContactBoxesCode() = default;
+
+} // namespace KV

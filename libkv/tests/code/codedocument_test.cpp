@@ -1,0 +1,395 @@
+#include "testparser.h"
+
+#include "codeblockdata.h"
+#include "codemark.h"
+#include "filesystemarchive.h"
+#include "kvtest.h"
+#include "messages.h"
+#include "regexp.h"
+#include "textcodecs.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QTemporaryDir>
+#include <QTextBlock>
+
+namespace {
+
+const char* const s_text =
+    "; header comment\n"
+    "[Info]\n"
+    "name = one\n"
+    "author = two\n"
+    "\n"
+    "[Files]\n"
+    "sprite = a.sff\n"
+    "sound = a.snd\n"
+    "; trailing\n"
+    "anim = a.air\n";
+
+class CodeDocumentTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { KV::TextCodecs::initialize(); }
+
+    void SetUp() override
+    {
+        doc = new TestDocument;
+        doc->fromString(QString::fromLatin1(s_text));
+    }
+    void TearDown() override { doc->release(); }
+
+    // The document's nodes must be those of a fresh parse of its text.
+    void expectFreshParse()
+    {
+        QString problems;
+        const QString edited = describeNodes(*doc, &problems);
+        TestDocument fresh;
+        fresh.fromString(doc->toPlainText());
+        QString freshProblems;
+        EXPECT_EQ(edited, describeNodes(fresh, &freshProblems));
+        EXPECT_TRUE(problems.isEmpty()) << problems.toStdString();
+        EXPECT_TRUE(freshProblems.isEmpty()) << freshProblems.toStdString();
+    }
+
+    void edit(int line, int column, int removed, const QString& text)
+    {
+        QTextCursor c(doc->findBlockByNumber(line));
+        c.setPosition(c.position() + column);
+        c.setPosition(c.position() + removed, QTextCursor::KeepAnchor);
+        c.insertText(text);
+    }
+
+    TestDocument* doc = nullptr;
+};
+
+TEST_F(CodeDocumentTest, BuildsTheTreeOfTheText)
+{
+    QString problems;
+    EXPECT_EQ(describeNodes(*doc, &problems),
+              QStringLiteral("1 type 2 Info parent root row 0\n"
+                             "2 type 4 name parent 1 row 0\n"
+                             "3 type 4 author parent 1 row 1\n"
+                             "5 type 2 Files parent root row 1\n"
+                             "6 type 4 sprite parent 5 row 0\n"
+                             "7 type 4 sound parent 5 row 1\n"
+                             "9 type 4 anim parent 5 row 2\n"));
+    EXPECT_TRUE(problems.isEmpty());
+    EXPECT_EQ(doc->model()->rowCount(), 2);
+    EXPECT_EQ(doc->indexInLine(3).internalPointer(), doc->nodeInBlock(doc->findBlockByNumber(3)));
+    EXPECT_EQ(doc->indexInLine(4).internalPointer(), doc->nodeInBlock(doc->findBlockByNumber(1)));
+}
+
+// Each edit, and undoing it, leaves the nodes as a fresh parse of the same text.
+TEST_F(CodeDocumentTest, TreeFollowsEditsAndUndo)
+{
+    struct Edit
+    {
+        int line, column, removed;
+        const char* text;
+    };
+    struct Case
+    {
+        const char* what;
+        QVector<Edit> edits;
+    };
+    const Case cases[] = {
+        {"header typed inside a block", {{3, 0, 0, "[New]\n"}}},
+        {"header line deleted", {{5, 0, 8, ""}}},
+        {"header turned into a comment", {{5, 0, 0, ";"}}},
+        {"header turned into an entry", {{5, 0, 7, "x = 1"}}},
+        {"lines across two blocks deleted", {{2, 3, 42, ""}}},
+        {"value changed", {{2, 7, 3, "three"}}},
+        {"block pasted at the start", {{0, 0, 0, "[A]\nk = v\n"}}},
+        {"everything deleted", {{0, 0, int(strlen(s_text)), ""}}},
+        {"keystrokes", {{2, 7, 0, "x"}, {2, 8, 0, "y"}, {2, 8, 1, ""}}},
+        {"syntax error line", {{4, 0, 0, "garbage"}}},
+    };
+    const QString original = doc->toPlainText();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const Edit& e : c.edits)
+            edit(e.line, e.column, e.removed, QString::fromLatin1(e.text));
+        expectFreshParse();
+        while (doc->isUndoAvailable())
+            doc->undo();
+        EXPECT_EQ(doc->toPlainText(), original);
+        EXPECT_FALSE(doc->isModified());
+        expectFreshParse();
+    }
+}
+
+TEST_F(CodeDocumentTest, NestedChangesAreOneUndoStep)
+{
+    const QString original = doc->toPlainText();
+    doc->beginChange();
+    doc->insertAfter(doc->nodeInBlock(doc->findBlockByNumber(1)), QStringLiteral("x = 1"), false);
+    doc->beginChange();
+    doc->insert(QStringLiteral("\n[Tail]"));
+    doc->insertBefore(doc->nodeInBlock(doc->findBlockByNumber(1)), QStringLiteral("; first"), true);
+    EXPECT_TRUE(doc->isCodeBeingChanged());
+    doc->endChange();
+    EXPECT_TRUE(doc->isCodeBeingChanged());
+    // Inside the change the inserted lines are already parsed.
+    EXPECT_NE(doc->nodeInBlock(doc->lastBlock()), nullptr);
+    doc->endChange();
+    EXPECT_FALSE(doc->isCodeBeingChanged());
+    EXPECT_EQ(doc->findBlockByNumber(6).text(), QStringLiteral("x = 1"));
+    expectFreshParse();
+    doc->undo();
+    EXPECT_EQ(doc->toPlainText(), original);
+    EXPECT_FALSE(doc->isUndoAvailable());
+    expectFreshParse();
+}
+
+TEST_F(CodeDocumentTest, KeystrokeParsesOneLine)
+{
+    doc->parser.parsedLines = 0;
+    edit(7, 3, 0, QStringLiteral("x"));
+    EXPECT_EQ(doc->parser.parsedLines, 1);
+    // A new header changes the parse context of the lines below it.
+    doc->parser.parsedLines = 0;
+    edit(4, 0, 0, QStringLiteral("[X]"));
+    EXPECT_GT(doc->parser.parsedLines, 1);
+}
+
+TEST_F(CodeDocumentTest, SyntaxMessagesAndCounts)
+{
+    edit(4, 0, 0, QStringLiteral("bad line"));
+    auto* messages = doc->fileMessages();
+    EXPECT_EQ(messages->count(KV::Message::Error), 1);
+    EXPECT_EQ(messages->rowCount(), 1);
+    EXPECT_EQ(messages->at(0, KV::Message::All).line, 4u);
+    edit(4, 0, 8, QString());
+    EXPECT_EQ(messages->count(KV::Message::All), 0);
+    EXPECT_EQ(messages->at(0, KV::Message::All).type, KV::Message::All);
+}
+
+class TestMark : public KV::CodeMark
+{
+public:
+    QIcon icon() const override { return QIcon(); }
+    void removedFromEditor() override { ++removed; }
+    int removed = 0;
+};
+
+TEST_F(CodeDocumentTest, MarksFollowTheirLinesAndReportDeletion)
+{
+    TestMark bookmark;
+    TestMark breakpoint;
+    EXPECT_FALSE(doc->addMark(&bookmark, 0));
+    EXPECT_FALSE(doc->addMark(&bookmark, doc->blockCount() + 1));
+    ASSERT_TRUE(doc->addMark(&bookmark, 8));
+    ASSERT_TRUE(doc->addMark(&breakpoint, 3));
+    EXPECT_EQ(bookmark.lineNumber(), 8);
+
+    edit(0, 0, 0, QStringLiteral("; one more\n; and another\n"));
+    EXPECT_EQ(doc->marksAt(10), QList<KV::CodeMark*>{&bookmark});
+    EXPECT_TRUE(doc->marksAt(8).isEmpty());
+
+    // Deleting the breakpoint's line (now line 5) tells it; the bookmark stays.
+    const QTextBlock line = doc->findBlockByNumber(4);
+    QTextCursor c(line);
+    c.setPosition(line.position() + line.length(), QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    EXPECT_EQ(breakpoint.removed, 1);
+    EXPECT_FALSE(doc->hasMark(&breakpoint));
+    EXPECT_TRUE(doc->hasMark(&bookmark));
+    EXPECT_EQ(doc->marksAt(9), QList<KV::CodeMark*>{&bookmark});
+    doc->removeMark(&bookmark);
+    EXPECT_FALSE(doc->hasMark(&bookmark));
+    EXPECT_EQ(bookmark.removed, 0);
+}
+
+TEST_F(CodeDocumentTest, SearchAndReplaceInOnePass)
+{
+    const KV::RegExp exp(QStringLiteral("(\\w+) = (\\w+)"));
+    QList<KV::ProjectFile::SearchResult> all = doc->search(exp, 8);
+    ASSERT_EQ(all.size(), 5);
+    EXPECT_EQ(all.at(0).line, 2u);
+    EXPECT_EQ(all.at(0).captures, (QStringList{"name", "one"}));
+    // A capture holding a placeholder is not substituted again.
+    doc->replace({all.at(0)}, QStringLiteral("%2 = %1"));
+    EXPECT_EQ(doc->findBlockByNumber(2).text(), QStringLiteral("one = name"));
+    all = doc->search(KV::RegExp(QStringLiteral("(t\\w+)")), 8);
+    all.erase(all.begin() + 1, all.end());
+    doc->replace(all, QStringLiteral("%2-%1"));
+    EXPECT_EQ(doc->findBlockByNumber(3).text(), QStringLiteral("au%2-thor = two"));
+
+    QTextCursor at(doc->findBlockByNumber(8));
+    doc->setCursor(at);
+    EXPECT_EQ(doc->search(KV::RegExp(QStringLiteral("name")), 2).value(0).line, 2u);
+    EXPECT_TRUE(doc->search(KV::RegExp(QStringLiteral("name")), 2 | 4).value(0).line == 2u);
+    EXPECT_TRUE(doc->search(KV::RegExp(QStringLiteral("sprite")), 0).isEmpty());
+    EXPECT_EQ(doc->search(KV::RegExp(QStringLiteral("s\\w+")), 1).value(0).line, 7u);
+}
+
+TEST_F(CodeDocumentTest, DestroyingTheDocumentDoesNotReportMarks)
+{
+    TestMark mark;
+    auto* other = new TestDocument;
+    other->fromString(QStringLiteral("[A]\nk = v\n"));
+    other->addMark(&mark, 2);
+    other->release();
+    EXPECT_EQ(mark.removed, 0);
+}
+
+// ---- files ----
+
+class CodeDocumentFileTest : public CodeDocumentTest
+{
+protected:
+    void SetUp() override
+    {
+        CodeDocumentTest::SetUp();
+        // A failed write is not retried.
+        previousQuestion = KV::FileSystemArchive::setQuestion([](const QString&, const QString&) { return false; });
+    }
+    void TearDown() override
+    {
+        KV::FileSystemArchive::setQuestion(previousQuestion);
+        CodeDocumentTest::TearDown();
+    }
+
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+
+    QByteArray roundTrip(const QByteArray& bytes, unsigned flags)
+    {
+        const QString path = write(QStringLiteral("file.def"), bytes);
+        KV::Archive& fs = *KV::FileSystemArchive::instance();
+        EXPECT_TRUE(doc->fromFile(fs, path, 0, nullptr));
+        EXPECT_TRUE(doc->toFile(fs, path, flags, nullptr));
+        doc->waitForPendingSave();
+        EXPECT_TRUE(doc->lastSaveSucceeded());
+        EXPECT_FALSE(doc->isModified());
+        return KVTest::readFile(path);
+    }
+
+    static QByteArray crlf(QByteArray bytes)
+    {
+        return bytes.replace("\r\n", "\n").replace("\n", "\r\n");
+    }
+
+    QTemporaryDir dir;
+    KV::FileSystemArchive::Question previousQuestion;
+};
+
+TEST_F(CodeDocumentFileTest, UneditedFilesComeBackByteIdentical)
+{
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"UTF-8 with byte-order mark", KVTest::readFile(KVTest::fixturePath("font/TIMER.def"))},
+        {"UTF-8 without byte-order mark", crlf("[Info]\r\nname = \"Jos\xc3\xa9 Mar\xc3\xada\"\r\n")},
+        {"Windows-1252 text", crlf(KVTest::readFile(KVTest::fixturePath("chars/ryuu/ryuu.cns")))},
+        {"Windows-1252 names", crlf("[Info]\nname = \"Fran\xe7ois \xc9lo\xefse M\xfcller\"\nauthor = \"Se\xf1or\xa0Pe\xf1a\"\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        EXPECT_EQ(roundTrip(c.bytes, 0), c.bytes);
+        EXPECT_EQ(roundTrip(c.bytes, KV::ProjectFile::AsyncFlag), c.bytes);
+    }
+}
+
+TEST_F(CodeDocumentFileTest, LineFeedsAreSavedAsCrLf)
+{
+    EXPECT_EQ(roundTrip("[A]\nk = v\n\nx = 1", 0), QByteArray("[A]\r\nk = v\r\n\r\nx = 1"));
+}
+
+TEST_F(CodeDocumentFileTest, EditedAndUndoneIsCleanAndExact)
+{
+    const QByteArray bytes = crlf(KVTest::readFile(KVTest::fixturePath("chars/raptor/raptor.cmd")));
+    const QString path = write(QStringLiteral("raptor.cmd"), bytes);
+    ASSERT_TRUE(doc->fromFile(*KV::FileSystemArchive::instance(), path, 0, nullptr));
+    const QString loaded = doc->toPlainText();
+    edit(10, 0, 0, QStringLiteral("[Added]\nkey = 1\n"));
+    edit(3, 2, 30, QString());
+    EXPECT_TRUE(doc->isModified());
+    while (doc->isUndoAvailable())
+        doc->undo();
+    EXPECT_EQ(doc->toPlainText(), loaded);
+    EXPECT_FALSE(doc->isModified());
+    expectFreshParse();
+}
+
+TEST_F(CodeDocumentFileTest, BadInputLoadsWithoutLoss)
+{
+    const QByteArray bytes("[A]\r\nk = \x00v\r\nj = \xff\xfe\r\n", 21);
+    const QString path = write(QStringLiteral("bad.def"), bytes);
+    ASSERT_TRUE(doc->fromFile(*KV::FileSystemArchive::instance(), path, 0, nullptr));
+    EXPECT_EQ(doc->blockCount(), 4);
+    EXPECT_TRUE(KV::TextCodecs::isValid(doc->codecId()));
+    ASSERT_TRUE(doc->toFile(*KV::FileSystemArchive::instance(), path, 0, nullptr));
+    EXPECT_EQ(KVTest::readFile(path), bytes);
+    EXPECT_FALSE(doc->fromFile(*KV::FileSystemArchive::instance(), dir.filePath("missing.def"), 0, nullptr));
+    EXPECT_EQ(doc->fileName(), path);
+}
+
+TEST_F(CodeDocumentFileTest, FolderThatVanishesDuringASaveKeepsTheDocumentModified)
+{
+    QDir(dir.path()).mkdir(QStringLiteral("sub"));
+    const QString path = write(QStringLiteral("sub/file.def"), "[A]\r\n");
+    KV::Archive& fs = *KV::FileSystemArchive::instance();
+    ASSERT_TRUE(doc->fromFile(fs, path, 0, nullptr));
+    edit(0, 0, 0, QStringLiteral("; edited\n"));
+    ASSERT_TRUE(doc->toFile(fs, path, KV::ProjectFile::AsyncFlag, nullptr));
+    EXPECT_TRUE(doc->title().isEmpty());
+    ASSERT_TRUE(QDir(dir.filePath(QStringLiteral("sub"))).removeRecursively());
+    doc->waitForPendingSave();
+    EXPECT_FALSE(doc->lastSaveSucceeded());
+    EXPECT_TRUE(doc->isModified());
+    EXPECT_EQ(doc->fileName(), path);
+    EXPECT_TRUE(doc->toPlainText().startsWith(QStringLiteral("; edited\n[A]")));
+    // The queued completion that arrives later changes nothing.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(doc->isModified());
+}
+
+TEST_F(CodeDocumentFileTest, AsyncSaveCompletesFromTheEventLoop)
+{
+    const QString path = write(QStringLiteral("a.def"), "[A]\r\n");
+    KV::Archive& fs = *KV::FileSystemArchive::instance();
+    ASSERT_TRUE(doc->fromFile(fs, path, 0, nullptr));
+    edit(0, 0, 0, QStringLiteral("; x\n"));
+    const int utf16 = KV::TextCodecs::index("UTF-16LE");
+    ASSERT_TRUE(doc->toFile(fs, path, KV::ProjectFile::AsyncFlag, nullptr));
+    // A codec change waits for the save, which was written in the old encoding.
+    doc->setCodecId(utf16);
+    EXPECT_EQ(doc->codecId(), utf16);
+    for (int i = 0; i < 100 && doc->isModified(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(doc->isModified());
+    EXPECT_EQ(doc->title(), QStringLiteral("a.def"));
+    EXPECT_EQ(KVTest::readFile(path), QByteArray("; x\r\n[A]\r\n"));
+}
+
+TEST_F(CodeDocumentFileTest, ReadOnlyTargetChangesNothing)
+{
+    const QString path = write(QStringLiteral("ro.def"), "[A]\r\n");
+    KV::Archive& fs = *KV::FileSystemArchive::instance();
+    ASSERT_TRUE(doc->fromFile(fs, path, 0, nullptr));
+    edit(0, 0, 0, QStringLiteral("; x\n"));
+    QFile::setPermissions(path, QFileDevice::ReadOwner);
+    if (fs.isWritable(path))
+        GTEST_SKIP() << "running with rights that ignore file permissions";
+    EXPECT_FALSE(doc->toFile(fs, path, 0, nullptr));
+    EXPECT_TRUE(doc->isModified());
+    EXPECT_EQ(doc->fileName(), path);
+}
+
+} // namespace

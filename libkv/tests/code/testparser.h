@@ -1,0 +1,78 @@
+#pragma once
+
+// A small line parser for the tests: "[Name]" starts a block, "key = value" is an entry,
+// ";" starts a comment, "@Name" starts an animation and "frame N" is a frame of it;
+// anything else is a syntax error.
+
+#include "animationcode.h"
+#include "codedocument.h"
+#include "codeparser.h"
+#include "groupcode.h"
+#include "valuecode.h"
+
+#include <QString>
+
+class TestGroup : public KV::GroupCode
+{
+public:
+    TestGroup(const QTextBlock& block, KV::CodeNode* preceding, const QString& name);
+    QString name() const override { return m_name; }
+    void setName(const QString& name) override { m_name = name; }
+    void insertValue(unsigned, const QString&, const QString&, bool) override {}
+    void addValue(const QString&, const QString&, bool) override {}
+
+private:
+    QString m_name;
+};
+
+class TestValue : public KV::ValueCode
+{
+public:
+    TestValue(const QTextBlock& block, KV::CodeNode* preceding, const QString& key, const QString& value);
+    QString name() const override { return m_key; }
+    void setName(const QString& name) override { m_key = name; }
+    QString asString() const override { return asString(this, valueType(), storedValue(), QChar(',')); }
+    QString keywordToString(unsigned int keyword) const override { return QString::number(keyword); }
+    using KV::ValueCode::asString;
+
+private:
+    QString m_key;
+};
+
+class TestAnimation : public KV::AnimationCode
+{
+public:
+    TestAnimation(const QTextBlock& block, KV::CodeNode* preceding, const QString& name);
+    QString name() const override { return m_name; }
+    void setName(const QString& name) override { m_name = name; }
+    QVariant property(const QString& name) const override;
+    unsigned loopStartFrame() const override { return 0; }
+    void insertFrame(unsigned, int) override {}
+    void addFrame(int) override {}
+
+private:
+    QString m_name;
+};
+
+class TestParser : public KV::CodeParser
+{
+public:
+    KV::CodeNode* parseLine(const QString& text, const QTextBlock& block, KV::CodeNode* oldNode,
+                            KV::CodeNode* preceding, KV::RootCode& root, KV::CodeParserSyntax* syntax) override;
+    // Lines parsed so far, to see what a change costs.
+    int parsedLines = 0;
+};
+
+// A document parsed by TestParser, with highlighting, parsing and the outline on.
+class TestDocument : public KV::CodeDocument
+{
+public:
+    TestDocument();
+    void reformatCode(uint, uint, bool) override {}
+    void deleteThis() override { delete this; }
+    TestParser parser;
+};
+
+// Every node of the chain in line order with its parent and row, one line each, for
+// comparing a document with a fresh parse of its text; link faults go to `problems`.
+QString describeNodes(KV::CodeDocument& document, QString* problems);
