@@ -17,6 +17,7 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -84,8 +85,8 @@ MSounds::~MSounds()
             m_pending.archive->discardFile(m_pending.device);
         releaseRecords(m_pending.records);
     }
-    dropSounds();
-    m_data->delayedDelete();
+    // The block stays readable (and empty) until the deleter's turn.
+    removeAllRows([this] { m_data->delayedDelete(); });
     delete m_messages;
 }
 
@@ -195,8 +196,7 @@ void MSounds::reset()
 {
     waitForSave();
     m_fileName.clear();
-    dropSounds();
-    replaceData();
+    removeAllRows([this] { replaceData(); });
 }
 
 bool MSounds::isModified() const
@@ -342,16 +342,24 @@ void MSounds::replaceData()
 
 void MSounds::dropSounds()
 {
-    if (m_data->sounds.isEmpty())
-        return;
-    beginRemoveRows(QModelIndex(), 0, m_data->sounds.size() - 1);
-    if (m_data->undo.count() == 0) {
+    removeAllRows([this] {
+        if (m_data->undo.count() > 0) {
+            replaceData();
+            return;
+        }
         qDeleteAll(m_data->sounds);
         m_data->sounds.clear();
-    } else {
-        replaceData();
-    }
-    endRemoveRows();
+    });
+}
+
+void MSounds::removeAllRows(const std::function<void()>& drop)
+{
+    const int rows = m_data->sounds.size();
+    if (rows > 0)
+        beginRemoveRows(QModelIndex(), 0, rows - 1);
+    drop();
+    if (rows > 0)
+        endRemoveRows();
 }
 
 // Loading

@@ -10,6 +10,8 @@
 #include "subitem.h"
 
 #include <QFuture>
+
+#include <functional>
 #include <QList>
 #include <QStack>
 #include <QStringList>
@@ -157,7 +159,10 @@ public slots:
 
 private:
     void replaceData();
+    // Drops the sounds for a load: at once without history, else with the whole block.
     void dropSounds();
+    // Announces the removal of every row around drop, which empties the list.
+    void removeAllRows(const std::function<void()>& drop);
     // Puts the failure of a save into the message list.
     void sayCannotSave(const QString& path);
     bool loadFailure(const QString& text, unsigned line);

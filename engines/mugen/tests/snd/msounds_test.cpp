@@ -236,3 +236,17 @@ TEST(MSounds, ImportReadsKeysAsTheDefinitionLanguageDoes)
     EXPECT_EQ(identifiers(*target), (QList<KV::SubItem>{{3, 4}}));
     EXPECT_EQ(target->at(0)->sampleData(), "wave");
 }
+
+TEST(MSounds, ResetAndReloadDropTheHistory)
+{
+    Sounds sounds(new MSounds(10));
+    QSignalSpy removed(sounds.get(), &QAbstractItemModel::rowsRemoved);
+    sounds->insert(0, KV::SubItem{1, 0}, pcm("a"));
+    sounds->insert(1, KV::SubItem{1, 1}, pcm("b"));
+    sounds->reset();
+    EXPECT_EQ(sounds->count(), 0u);
+    EXPECT_EQ(removed.count(), 1);
+    sounds->undo();
+    EXPECT_EQ(sounds->count(), 0u);
+    EXPECT_FALSE(sounds->isModified());
+}
