@@ -6,6 +6,7 @@
 #include "msprites.h"
 #include "paletteobject.h"
 #include "paletteundocommand.h"
+#include "parentproject.h"
 #include "rgba.h"
 
 #include <QMessageBox>
@@ -228,6 +229,24 @@ void MPalette::changeInfo(KV::SubItem id, quint16 count)
 void MPalette::removeThis()
 {
     m_list->remove(index());
+}
+
+bool MPalette::fromFile(KV::Archive& archive, const QString& path)
+{
+    QIODevice* device = archive.openFile(path, QIODevice::ReadOnly);
+    if (!device)
+        return false;
+    KV::RGBA colours[256];
+    for (KV::RGBA& c : colours)
+        c = KV::RGBA(0, 0, 0, 255);
+    const bool ok = KV::PaletteObject(colours).fromFile(device, KV::fileExtension(path).constData());
+    archive.closeFile(device);
+    if (ok && m_data) {
+        auto* command = new PaletteChangeData(this, colours);
+        command->setText(QObject::tr("Load palette at index %1 from file").arg(index()));
+        m_list->archive()->pushChange(command);
+    }
+    return ok;
 }
 
 bool MPalette::toFile(KV::Archive& archive, const QString& path) const

@@ -56,6 +56,8 @@ public:
     void setSubItem(KV::SubItem id);
     void setColorCount(quint16 count);
     void removeThis();
+    // Reads the colours from a palette file (format by its suffix) as one undoable change.
+    bool fromFile(KV::Archive& archive, const QString& path);
     // Writes the colours as ACT.
     bool toFile(KV::Archive& archive, const QString& path) const;
     bool canSharePalette() const;

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -249,6 +250,29 @@ TEST_F(MSpritesTest, ClipboardKeepsProperties)
     EXPECT_EQ(pasted.flags, 1);
     EXPECT_EQ(pasted.name, "stand");
     EXPECT_EQ(sprites.sprite(2)->imageInformation().width, 3);
+}
+
+TEST_F(MSpritesTest, PaletteFilesRoundTrip)
+{
+    MSprites sprites(10);
+    KV::RGBA first[256], second[256];
+    for (int i = 0; i < 256; ++i) {
+        first[i] = KV::RGBA(uchar(i), 1, 2, 255);
+        second[i] = KV::RGBA(3, uchar(i), 4, 255);
+    }
+    MPalette* a = sprites.paletteList()->insertAt(0, first, KV::NoShare, 1, 1);
+    MPalette* b = sprites.paletteList()->insertAt(1, second, KV::NoShare, 1, 2);
+    const QString act = dir.filePath("a.act");
+    ASSERT_TRUE(a->toFile(fs, act));
+    EXPECT_EQ(QFileInfo(act).size(), 768);
+    EXPECT_FALSE(b->fromFile(fs, dir.filePath("missing.act")));
+    ASSERT_TRUE(b->fromFile(fs, act));
+    KV::RGBA read[256];
+    ASSERT_TRUE(b->colors(read));
+    EXPECT_EQ(read[100], first[100]);
+    sprites.undo();
+    b->colors(read);
+    EXPECT_EQ(read[100], second[100]);
 }
 
 TEST_F(MSpritesTest, InsertBeyondTheEndUndoesAndRedoes)
