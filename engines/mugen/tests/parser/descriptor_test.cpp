@@ -217,3 +217,18 @@ TEST_F(Descriptor, ShippedDescriptorReadsCleanly)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DescriptorInstance, WaitsForTheResourceFolder)
+{
+    // No application interface in the tests: no folder to read from yet, and no error.
+    const int before = MCodeFile::syntaxDescriptorErrors().size();
+    MCodeFile* parser = MCodeFile::instance();
+    EXPECT_EQ(parser, MCodeFile::instance());
+    EXPECT_FALSE(parser->descriptorRead());
+    EXPECT_EQ(MCodeFile::syntaxDescriptorErrors().size(), before);
+    EXPECT_EQ(parser->keyIntFromKeyword(QStringLiteral("StateDef")), 0x20003u);
+}
+
+} // namespace
