@@ -1,6 +1,8 @@
 #include "project.h"
 
 #include "archive.h"
+#include "codedocument.h"
+#include "codenodefile.h"
 #include "engine.h"
 #include "interface.h"
 #include "messages.h"
@@ -158,6 +160,9 @@ bool Project::addFile(ProjectFile* file, int type)
     if (types & bit)
         return false;
     types |= bit;
+    // A view over a code document's nodes brings its document into the project too.
+    if (auto* view = dynamic_cast<CodeNodeFile*>(file))
+        static_cast<ProjectFile*>(view->document())->setProject(this);
     if (Messages* source = file->fileMessages())
         d->registerMessages(source);
     file->setProject(this);

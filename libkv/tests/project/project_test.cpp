@@ -164,3 +164,38 @@ TEST(Project, SaveAllNamesTheWritesThatFailed)
     EXPECT_EQ(readFile(dir.path(QStringLiteral("blocked"))), QByteArray("a file, not a folder"));
     project->release();
 }
+
+#include "codedocument.h"
+#include "codenodefile.h"
+
+namespace {
+
+class Document : public KV::CodeDocument
+{
+public:
+    Document() : KV::CodeDocument(0) {}
+    void reformatCode(uint, uint, bool) override {}
+    void deleteThis() override { delete this; }
+};
+
+class NodeView : public KV::CodeNodeFile
+{
+public:
+    explicit NodeView(KV::CodeDocument* document) : KV::CodeNodeFile(document) {}
+    void deleteThis() override { delete this; }
+    void insertChild(KV::CodeNode*, unsigned) override {}
+    void removeChild(KV::CodeNode*) override {}
+};
+
+} // namespace
+
+TEST(Project, ANodeViewBringsItsDocumentIntoTheProject)
+{
+    Groups g;
+    auto* document = new Document;
+    auto* view = new NodeView(document);
+    g.project->addFile(view, KV::Project::Animations);
+    EXPECT_EQ(document->KV::ProjectFile::project(), g.project);
+    g.project->removeFile(view);
+    document->release();
+}
