@@ -1,0 +1,148 @@
+// Loading and parsing a large code document, and the re-parse of one keystroke in it.
+#include "codedocument.h"
+#include "codeparser.h"
+#include "groupcode.h"
+#include "textcodecs.h"
+#include "valuecode.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QTextBlock>
+
+namespace {
+
+class BenchGroup : public KV::GroupCode
+{
+public:
+    BenchGroup(const QTextBlock& block, KV::CodeNode* preceding, const QString& name)
+        : KV::GroupCode(block, preceding, 1), m_name(name) {}
+    QString name() const override { return m_name; }
+    void setName(const QString& name) override { m_name = name; }
+    void insertValue(unsigned, const QString&, const QString&, bool) override {}
+    void addValue(const QString&, const QString&, bool) override {}
+
+private:
+    QString m_name;
+};
+
+class BenchValue : public KV::ValueCode
+{
+public:
+    BenchValue(const QTextBlock& block, KV::CodeNode* preceding, const QString& key, const QString& value)
+        : KV::ValueCode(String, block, preceding, value), m_key(key) {}
+    QString name() const override { return m_key; }
+    void setName(const QString& name) override { m_key = name; }
+    QString asString() const override { return value().toString(); }
+    QString keywordToString(unsigned int) const override { return QString(); }
+
+private:
+    QString m_key;
+};
+
+// "[Name]" headers and "key = value" entries, with highlighting reports.
+class BenchParser : public KV::CodeParser
+{
+public:
+    KV::CodeNode* parseLine(const QString& text, const QTextBlock& block, KV::CodeNode* oldNode,
+                            KV::CodeNode* preceding, KV::RootCode& root, KV::CodeParserSyntax* syntax) override
+    {
+        if (text.startsWith(QLatin1Char('['))) {
+            if (syntax)
+                syntax->ok(KV::CodeParserSyntax::Block, 0, unsigned(text.size()));
+            auto* group = allocateNode<BenchGroup>(block, preceding, text.mid(1, text.size() - 2));
+            root.insertRootChild(group);
+            return group;
+        }
+        const int eq = text.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            return nullptr;
+        if (syntax) {
+            syntax->ok(KV::CodeParserSyntax::Keyword, 0, unsigned(eq));
+            syntax->ok(KV::CodeParserSyntax::Number, unsigned(eq + 1), unsigned(text.size()));
+        }
+        const QString key = text.left(eq).trimmed();
+        if (oldNode && oldNode->type() == KV::CodeNode::Value && static_cast<BenchValue*>(oldNode)->name() == key) {
+            oldNode->valueChanged(text.mid(eq + 1).trimmed());
+            return oldNode;
+        }
+        return allocateNode<BenchValue>(block, preceding, key, text.mid(eq + 1).trimmed());
+    }
+};
+
+class BenchDocument : public KV::CodeDocument
+{
+public:
+    BenchDocument() : KV::CodeDocument(0)
+    {
+        setOption(QStringLiteral("highlightCode"), true);
+        setOption(QStringLiteral("parseCode"), true);
+        setOption(QStringLiteral("modelCode"), true);
+        setParser(&parser);
+    }
+    void reformatCode(uint, uint, bool) override {}
+    void deleteThis() override { delete this; }
+    BenchParser parser;
+};
+
+// Text documents need fonts, so a GUI application (kvbench's main makes none).
+void ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "kvbench";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QGuiApplication(argc, argv);
+    }
+    KV::TextCodecs::initialize();
+}
+
+QString documentText(int lines)
+{
+    QString text;
+    for (int i = 0; i < lines; ++i) {
+        if (i % 20 == 0)
+            text += QStringLiteral("[Block %1]\n").arg(i / 20);
+        else
+            text += QStringLiteral("key%1 = %2, %3\n").arg(i % 20).arg(i).arg(i * 7);
+    }
+    return text;
+}
+
+void BM_LoadAndParseDocument(benchmark::State& state)
+{
+    ensureApplication();
+    const QString text = documentText(int(state.range(0)));
+    for (auto _ : state) {
+        auto* document = new BenchDocument;
+        document->fromString(text);
+        benchmark::DoNotOptimize(document->root().childCount());
+        state.PauseTiming();
+        document->release();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LoadAndParseDocument)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// One character typed into an entry in the middle of the document, then deleted again.
+void BM_KeystrokeInTheMiddle(benchmark::State& state)
+{
+    ensureApplication();
+    auto* document = new BenchDocument;
+    document->fromString(documentText(int(state.range(0))));
+    document->setUndoRedoEnabled(false);
+    const QTextBlock line = document->findBlockByNumber(int(state.range(0)) / 2 + 1);
+    for (auto _ : state) {
+        QTextCursor cursor(line);
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        cursor.insertText(QStringLiteral("1"));
+        cursor.deletePreviousChar();
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+    document->release();
+}
+BENCHMARK(BM_KeystrokeInTheMiddle)->Arg(1000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
