@@ -4,6 +4,7 @@
 #include "translation.h"
 
 #include "extensionmanager.h"
+#include "textcodecs.h"
 
 #include <QApplication>
 #include <QDesktopWidget>
@@ -117,6 +118,7 @@ int main(int argc, char* argv[])
     if (!store->values.value(QStringLiteral("initialized"), false).toBool() && !runFirstRunDialog())
         return FirstRunCancelled;
 
+    KV::TextCodecs::initialize();
     window.start();
     QObject::connect(&guard, &RunGuard::openFile, &window, &EInterface::openFile);
     guard.start(QThread::InheritPriority);
