@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QWidget>
+
+// The content holder of a side panel: always as wide as its preferred width; as high as
+// the current page when its layout is a stacked layout.
+class EContainerWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit EContainerWidget(QWidget* parent = nullptr);
+
+    int preferredWidth() const { return m_preferredWidth; }
+    void setPreferredWidth(int width);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+private:
+    int m_preferredWidth = 240;
+};

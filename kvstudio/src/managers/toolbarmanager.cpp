@@ -1,0 +1,33 @@
+#include "toolbarmanager.h"
+
+#include "toolbaritems.h"
+
+#include <QToolBar>
+
+namespace KVS {
+
+void ToolBarManager::setItems(ToolBarItems* items, bool append)
+{
+    const bool listed = items && !items->actions().isEmpty();
+    bool visible = listed;
+    if (append) {
+        visible = listed || !m_toolBar->actions().isEmpty();
+    } else {
+        if (items)
+            m_toolBar->setIconSize(QSize(items->iconSize(), items->iconSize()));
+        m_toolBar->clear();
+    }
+    if (items) {
+        for (QAction* action : items->actions()) {
+            if (action)
+                m_toolBar->addAction(action);
+            else
+                m_toolBar->addSeparator();
+        }
+    }
+    // The toolbar's own flag, not whether its window is on screen yet.
+    if (m_toolBar->isHidden() == visible)
+        m_toolBar->setVisible(visible);
+}
+
+} // namespace KVS
