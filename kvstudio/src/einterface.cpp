@@ -1,10 +1,13 @@
 #include "einterface.h"
 
 #include "actionmanager.h"
+#include "colorman.h"
 #include "configmanager.h"
 #include "eengine.h"
+#include "epanelwidget.h"
 #include "eprogress.h"
 #include "iconmanager.h"
+#include "toolbarmanager.h"
 #include "translation.h"
 
 #include "control.h"
@@ -213,6 +216,9 @@ void EInterface::initToolBars()
     m_editorToolBar = new QToolBar(m_central);
     for (QToolBar* bar : {m_mainToolBar, m_extraToolBar, m_editorToolBar})
         bar->setFloatable(false);
+    m_mainToolBarManager = std::make_unique<KVS::ToolBarManager>(m_mainToolBar);
+    m_extraToolBarManager = std::make_unique<KVS::ToolBarManager>(m_extraToolBar);
+    m_editorToolBarManager = std::make_unique<KVS::ToolBarManager>(m_editorToolBar);
 }
 
 void EInterface::initPanels()
@@ -223,16 +229,10 @@ void EInterface::initPanels()
     m_projectTabs->setTabsClosable(true);
     m_projectTabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
-    m_leftPanel = new QWidget(m_central);
+    m_leftPanel = new EPanelWidget(m_central);
     m_leftPanel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
-    auto* leftLayout = new QVBoxLayout(m_leftPanel);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    m_leftTabs = new QTabBar(m_leftPanel);
-    m_leftTabs->addTab(QString());
-    m_leftTabs->addTab(QString());
-    leftLayout->addWidget(m_leftTabs);
     m_leftStack = new QStackedLayout;
-    leftLayout->addLayout(m_leftStack);
+    m_leftPanel->setLayout(m_leftStack);
     m_leftStack->addWidget(new QWidget(m_leftPanel));
     auto* explorerPage = new QWidget(m_leftPanel);
     auto* explorerLayout = new QVBoxLayout(explorerPage);
@@ -242,11 +242,15 @@ void EInterface::initPanels()
     m_projectExplorer->setHeaderHidden(true);
     explorerLayout->addWidget(m_projectExplorer);
     m_leftStack->addWidget(explorerPage);
-    connect(m_leftTabs, &QTabBar::currentChanged, m_leftStack, &QStackedLayout::setCurrentIndex);
+    m_leftPanel->addTab(QString());
+    m_leftPanel->addTab(QString());
+    m_leftTabs = m_leftPanel->tabBar();
+    connect(m_leftPanel, &EPanelWidget::currentTabChanged, m_leftStack, &QStackedLayout::setCurrentIndex);
 
-    m_rightPanel = new QWidget(m_central);
+    m_rightPanel = new EPanelWidget(m_central);
     m_rightPanel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
-    m_rightStack = new QStackedLayout(m_rightPanel);
+    m_rightStack = new QStackedLayout;
+    m_rightPanel->setLayout(m_rightStack);
     m_rightStack->addWidget(new QWidget(m_rightPanel));
 }
 
@@ -759,16 +763,16 @@ QIcon EInterface::icon(const QString& name) const
 
 QColor EInterface::color(const QString& name) const
 {
-    Q_UNUSED(name)
-    return QColor(Qt::black);
+    return KVS::ColorManager::instance()->entry(name).color;
 }
 
 QTextCharFormat EInterface::textFormat(const QString& name) const
 {
+    const KVS::ColorManager::Color entry = KVS::ColorManager::instance()->entry(name);
     QTextCharFormat format;
-    format.setFontWeight(QFont::Normal);
-    format.setFontItalic(false);
-    format.setForeground(QBrush(color(name)));
+    format.setFontWeight(entry.bold ? QFont::Bold : QFont::Normal);
+    format.setFontItalic(entry.italic);
+    format.setForeground(QBrush(entry.color));
     return format;
 }
 

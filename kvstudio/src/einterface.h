@@ -6,7 +6,10 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <memory>
+
 class EEngine;
+class EPanelWidget;
 class EProgressProvider;
 class EProgressWidget;
 class QCommandLinkButton;
@@ -26,6 +29,7 @@ class QWidgetAction;
 
 namespace KVS {
 class ActionManager;
+class ToolBarManager;
 }
 
 // The program's main window and its side of the application interface.
@@ -171,11 +175,15 @@ private:
     QToolBar* m_mainToolBar = nullptr;
     QToolBar* m_extraToolBar = nullptr;
     QToolBar* m_editorToolBar = nullptr;
+    std::unique_ptr<KVS::ToolBarManager> m_mainToolBarManager;
+    std::unique_ptr<KVS::ToolBarManager> m_extraToolBarManager;
+    std::unique_ptr<KVS::ToolBarManager> m_editorToolBarManager;
     QTabBar* m_projectTabs = nullptr;
-    QWidget* m_leftPanel = nullptr;
+    EPanelWidget* m_leftPanel = nullptr;
+    // The left panel's own tab bar.
     QTabBar* m_leftTabs = nullptr;
     QStackedLayout* m_leftStack = nullptr;
-    QWidget* m_rightPanel = nullptr;
+    EPanelWidget* m_rightPanel = nullptr;
     QStackedLayout* m_rightStack = nullptr;
     QTreeView* m_projectExplorer = nullptr;
     QTabBar* m_fileTabs = nullptr;
