@@ -2,6 +2,7 @@
 #include "einterface.h"
 #include "runguard.h"
 #include "translation.h"
+#include "welcomedialog.h"
 
 #include "extensionmanager.h"
 #include "textcodecs.h"
@@ -67,12 +68,6 @@ QString sharedFile(const char* fileName, const QString& appFolder, const char* r
     return userPath;
 }
 
-// The first-run dialog has not been built yet: starting counts as completed.
-bool runFirstRunDialog()
-{
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -115,7 +110,8 @@ int main(int argc, char* argv[])
     }
 
     EInterface window;
-    if (!store->values.value(QStringLiteral("initialized"), false).toBool() && !runFirstRunDialog())
+    if (!store->values.value(QStringLiteral("initialized"), false).toBool()
+        && WelcomeDialog().exec() != QDialog::Accepted)
         return FirstRunCancelled;
 
     KV::TextCodecs::initialize();

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace KVSTest {
+
+// True when an X display can be opened.
+bool hasDisplay();
+// Waits up to `timeoutMs` for a viewable top-level window whose title begins with
+// `titlePrefix` and asks it to close as a window manager's close button does
+// (WM_DELETE_WINDOW). False when no such window appeared.
+bool closeWindow(const QString& titlePrefix, int timeoutMs);
+
+} // namespace KVSTest
