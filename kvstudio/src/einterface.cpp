@@ -1,12 +1,19 @@
 #include "einterface.h"
 
+#include "aboutdlg.h"
 #include "actionmanager.h"
+#include "calculator.h"
+#include "clipdlg.h"
 #include "colorman.h"
 #include "configmanager.h"
 #include "eengine.h"
 #include "epanelwidget.h"
 #include "eprogress.h"
+#include "equickfind.h"
+#include "finddlgmlt.h"
 #include "iconmanager.h"
+#include "kvstudioglobal.h"
+#include "options.h"
 #include "toolbarmanager.h"
 #include "translation.h"
 
@@ -16,6 +23,7 @@
 #include "parentproject.h"
 #include "project.h"
 #include "projectfile.h"
+#include "textcodecs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +34,7 @@
 #include <QCloseEvent>
 #include <QColor>
 #include <QDebug>
+#include <QDesktopServices>
 #include <QDesktopWidget>
 #include <QDir>
 #include <QDockWidget>
@@ -34,6 +43,7 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QStackedLayout>
@@ -44,6 +54,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <QUrl>
 #include <QWidgetAction>
 
 #include <algorithm>
@@ -64,6 +75,8 @@ QString appDirPath()
 const QString defaultIconSet = QStringLiteral("Nuvola");
 
 } // namespace
+
+bool EInterface::s_blocked = false;
 
 EInterface::CurrentEngineScope::CurrentEngineScope(EInterface* window, EEngine* engine)
     : m_window(window), m_previous(window ? window->m_currentEngine : nullptr)
@@ -96,6 +109,7 @@ EInterface::EInterface() : m_progressProvider(new EProgressProvider(this))
     initPanels();
     initWorkspace();
     initWelcome();
+    initToolWindows();
 
     auto* layout = new QVBoxLayout(m_central);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -104,6 +118,16 @@ EInterface::EInterface() : m_progressProvider(new EProgressProvider(this))
     layout->addWidget(m_welcome);
     layout->addWidget(m_editorToolBar);
     layout->addWidget(m_mainArea, 1);
+    layout->addWidget(m_quickFind);
+}
+
+void EInterface::initToolWindows()
+{
+    m_quickFind = new EQuickFind(this);
+    m_quickFind->hide();
+    m_findMulti = new FindDlgMlt(this);
+    m_clipboard = new ClipDlg(this);
+    m_calculator = new Calculator(this);
 }
 
 EInterface::~EInterface()
@@ -392,6 +416,8 @@ void EInterface::initWelcome()
     m_welcomeDelete->hide();
     header->addWidget(m_welcomeEdit);
     header->addWidget(m_welcomeDelete);
+    connect(m_supportUs, &QPushButton::clicked, this, &EInterface::donate);
+    connect(m_welcomeEdit, &QToolButton::toggled, this, &EInterface::welcomeEditToggled);
     m_recentLayout->addLayout(header, 0, 0, 1, 2);
     m_recentLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), 30, 0);
     page->addLayout(m_recentLayout, 1);
@@ -408,6 +434,43 @@ void EInterface::rebuildRecentProjects()
                                         m_welcome);
     m_recentLayout->addWidget(open, 1, 0, 1, 2);
     m_recentButtons << open;
+}
+
+void EInterface::welcome()
+{
+    if (m_projects.isEmpty())
+        return;
+    if (!m_projects.contains(nullptr)) {
+        m_projects.insert(0, nullptr);
+        m_projectTabs->insertTab(0, tr("Welcome"));
+    }
+    m_projectTabs->setCurrentIndex(m_projects.indexOf(nullptr));
+}
+
+void EInterface::welcomeEditToggled(bool on)
+{
+    for (QCommandLinkButton* button : qAsConst(m_recentButtons)) {
+        button->setCheckable(on);
+        button->setChecked(false);
+        button->update();
+    }
+    m_welcomeDelete->setVisible(on);
+}
+
+void EInterface::donate()
+{
+    QDesktopServices::openUrl(QUrl(QStringLiteral(KVS_DONATION_URL)));
+}
+
+void EInterface::toolsOptions()
+{
+    EOptions options(this);
+    options.show();
+}
+
+void EInterface::helpAbout()
+{
+    AboutDlg(this).exec();
 }
 
 void EInterface::retranslate()
@@ -434,6 +497,10 @@ void EInterface::retranslate()
     m_supportUs->setText(tr("SUPPORT US NOW"));
     m_welcomeEdit->setText(tr("Edit"));
     m_welcomeDelete->setText(tr("Remove selected"));
+    m_quickFind->retranslate();
+    m_findMulti->retranslate();
+    m_clipboard->retranslate();
+    m_calculator->retranslate();
 }
 
 void EInterface::actionChanged(const QModelIndex& index)
@@ -477,11 +544,53 @@ void EInterface::loadConfig()
     m_actionDock->resize(store->values[QStringLiteral("action_list_width")].toInt(), 100);
     addDockWidget(Qt::DockWidgetArea(area("action_list_area", Qt::RightDockWidgetArea)), m_actionDock);
     m_actionDock->setVisible(store->values[QStringLiteral("show_action_list")].toBool());
+    m_quickFind->setVisible(store->values[QStringLiteral("show_quicksearch")].toBool());
+    restoreDialogsStates();
+}
+
+namespace {
+
+// The tool windows whose visibility and place are kept in the options "show_%1", "%1_x"
+// and "%1_y".
+template<typename Window>
+void forEachToolWindow(FindDlgMlt* findMulti, ClipDlg* clipboard, Calculator* calculator, Window&& visit)
+{
+    visit(QStringLiteral("find_multi"), static_cast<QWidget*>(findMulti));
+    visit(QStringLiteral("clipboard"), static_cast<QWidget*>(clipboard));
+    visit(QStringLiteral("calculator"), static_cast<QWidget*>(calculator));
+}
+
+} // namespace
+
+void EInterface::saveDialogsState()
+{
+    forEachToolWindow(m_findMulti, m_clipboard, m_calculator, [this](const QString& name, QWidget* window) {
+        const bool visible = window->isVisible();
+        setOption(QStringLiteral("show_%1").arg(name), visible);
+        if (!visible)
+            return;
+        setOption(QStringLiteral("%1_x").arg(name), window->geometry().x());
+        setOption(QStringLiteral("%1_y").arg(name), window->geometry().y());
+        window->hide();
+    });
+}
+
+void EInterface::restoreDialogsStates()
+{
+    forEachToolWindow(m_findMulti, m_clipboard, m_calculator, [this](const QString& name, QWidget* window) {
+        if (!option(QStringLiteral("show_%1").arg(name), false).toBool())
+            return;
+        window->setGeometry(QRect(QPoint(option(QStringLiteral("%1_x").arg(name), 0).toInt(),
+                                         option(QStringLiteral("%1_y").arg(name), 0).toInt()),
+                                  window->sizeHint()));
+        window->show();
+    });
 }
 
 void EInterface::applyConfig()
 {
     m_autosaveTimer.stop();
+    KV::TextCodecs::setDefaultCodec(EOptions::defaultCodecIndex());
     const int top = scaleToDPI(30) + 2;
     m_leftPanel->setContentsMargins(2, top, 2, 2);
     m_rightPanel->setContentsMargins(2, top, 2, 2);
@@ -492,6 +601,7 @@ void EInterface::applyConfig()
         engine->reconfig();
     if (m_projects.isEmpty())
         emptyInterface();
+    m_quickFind->iconsChanged();
     emit enableInterface(!m_projects.isEmpty());
     m_autosaveTimer.setInterval(option(QStringLiteral("autosave_interval"), 0).toInt() * 60000);
     if (m_autosaveTimer.interval() > 0)
@@ -550,6 +660,7 @@ void EInterface::closeEvent(QCloseEvent* event)
 void EInterface::saveConfig()
 {
     QMap<QString, QVariant>& values = KVS::ConfigManager::instance()->values;
+    values[QStringLiteral("show_quicksearch")] = m_quickFind->isVisible();
     if (!isMaximized()) {
         const QRect frameless = geometry();
         values[QStringLiteral("window_left")] = frameless.left();
@@ -559,6 +670,39 @@ void EInterface::saveConfig()
     }
     values[QStringLiteral("window_state")] = int(windowState());
     values[QStringLiteral("main_toolbar")] = unsigned(toolBarArea(m_mainToolBar));
+    saveDialogsState();
+}
+
+bool EInterface::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::WindowBlocked:
+        s_blocked = true;
+        if (QApplication::activeModalWidget() == this)
+            return true;
+        break;
+    case QEvent::WindowUnblocked:
+        // The key that closed the dialog is released after this: it must not search.
+        QTimer::singleShot(250, this, &EInterface::unblock);
+        break;
+    case QEvent::KeyRelease:
+        if (!s_blocked) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Escape && m_quickFind->isVisible())
+                m_quickFind->hide();
+            else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_quickFind->hasSearchFocus())
+                m_quickFind->doSearch(0);
+        }
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::event(event);
+}
+
+void EInterface::unblock()
+{
+    s_blocked = false;
 }
 
 bool EInterface::eventFilter(QObject* watched, QEvent* event)

@@ -8,8 +8,12 @@
 
 #include <memory>
 
+class Calculator;
+class ClipDlg;
 class EEngine;
 class EPanelWidget;
+class EQuickFind;
+class FindDlgMlt;
 class EProgressProvider;
 class EProgressWidget;
 class QCommandLinkButton;
@@ -123,6 +127,12 @@ public slots:
     void retranslate();
     // Opens a file handed over by another start of the program.
     void openFile(const QString& fileName);
+    // Shows the welcome page as a tab beside the open projects.
+    void welcome();
+    void welcomeEditToggled(bool on);
+    void donate();
+    void toolsOptions();
+    void helpAbout();
 
 signals:
     void enableInterface(bool enabled);
@@ -135,12 +145,14 @@ signals:
     void watchEnable(bool enabled);
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private slots:
     void progressChanged();
     void actionChanged(const QModelIndex& index);
+    void unblock();
 
 private:
     void initAction();
@@ -153,6 +165,9 @@ private:
     void rebuildRecentProjects();
     void loadConfig();
     void saveConfig();
+    void initToolWindows();
+    void saveDialogsState();
+    void restoreDialogsStates();
     QAction* windowAction(const char* name, unsigned textId, const char* slot, const char* enableSignal);
 
     QTimer m_autosaveTimer;
@@ -201,4 +216,10 @@ private:
     QToolButton* m_welcomeDelete = nullptr;
     QGridLayout* m_recentLayout = nullptr;
     QList<QCommandLinkButton*> m_recentButtons;
+    EQuickFind* m_quickFind = nullptr;
+    FindDlgMlt* m_findMulti = nullptr;
+    ClipDlg* m_clipboard = nullptr;
+    Calculator* m_calculator = nullptr;
+    // Set while a modal dialog is open over the window and 250 ms after.
+    static bool s_blocked;
 };

@@ -1,0 +1,298 @@
+#include "options.h"
+
+#include "configmanager.h"
+#include "eengine.h"
+#include "einterface.h"
+#include "iconmanager.h"
+#include "ui_options.h"
+
+#include "filedialogs.h"
+#include "textcodecs.h"
+
+#include <QStackedLayout>
+
+#include <cmath>
+
+QString EOptions::lastColorset;
+
+namespace {
+
+QMap<QString, QVariant>& store()
+{
+    return KVS::ConfigManager::instance()->values;
+}
+
+QVariant stored(const char* key)
+{
+    return store().value(QLatin1String(key));
+}
+
+void put(const char* key, const QVariant& value)
+{
+    store()[QLatin1String(key)] = value;
+}
+
+// The settings that map one-to-one onto a widget, by the widget's object name.
+const struct
+{
+    const char* key;
+    const char* widget;
+} checkBoxes[] = {
+    {"confirm_close", "confirmExit"},       {"confirm_delete", "confirmDelete"},
+    {"can_close_editor", "closeEditor"},    {"enable_file_watcher", "fileW"},
+    {"use_native_open", "nativeDlg"},       {"sort_file_names", "sortFiles"},
+    {"backup_onload", "backupLoad"},        {"auto_update", "update"},
+    {"autosave_async", "saveAsyncOnly"},    {"dpi_auto", "autoDPI"},
+    {"pal_fit_space", "palFitSpace"},       {"contact_over_cross", "clnsAxis"},
+    {"sprite_over_guides", "sprGuides"},    {"reverse_spr_axis", "revAxis"},
+    {"code_line_numbers", "lineNum"},       {"code_highlight_line", "highLine"},
+    {"code_highlight_blocks", "highBlock"}, {"code_folding_markers", "foldMark"},
+    {"code_paren_matching", "parenMatch"},  {"auto_expand_tree", "lineNav"},
+    {"open_tabToSpace", "openTab"},         {"save_spaceToTab", "saveTab"},
+},
+  spinBoxes[] = {
+      {"undo_limit", "undoLimit"},       {"max_history", "maxHistory"}, {"thumb_size", "thumbSize"},
+      {"autosave_interval", "saveInterval"}, {"background_x", "bkX"},   {"background_y", "bkY"},
+      {"font_size", "fontSize"},
+},
+  lineEdits[] = {
+      {"crosshair_main", "crossSpr"},
+      {"crosshair_secondary", "crossAir"},
+      {"crosshair_extra", "crossEx"},
+      {"background_file", "bkFile"},
+},
+  // Opacities: a fraction stored, a percentage shown.
+  sliders[] = {
+      {"onion_opacity", "onionOpac"},
+      {"box_opacity", "clsnOpc"},
+};
+
+// Combo boxes that store their index plus an offset.
+const struct
+{
+    const char* key;
+    const char* widget;
+    int offset;
+} indexCombos[] = {
+    {"cache_type", "cacheMode", 1}, {"texUploadMethod", "texUp", 0},  {"onion_effect", "onionEffect", 0},
+    {"zoom_mode", "zoomMode", 0},   {"zoom_center", "zoomCenter", 0},
+};
+
+// Radio groups that store the position of the checked button; other values check the first.
+const struct
+{
+    const char* key;
+    const char* buttons[3];
+} radioGroups[] = {
+    {"crosshair_type", {"crossDef", "crossMod", "crossCustom"}},
+    {"background_type", {"bkNone", "bkDef", "bkCustom"}},
+};
+
+template<typename Widget>
+Widget* child(const QObject* dialog, const char* name)
+{
+    return dialog->findChild<Widget*>(QLatin1String(name));
+}
+
+void selectText(QComboBox* combo, const QString& text)
+{
+    combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+} // namespace
+
+EOptions::EOptions(QWidget* parent) : QDialog(parent), m_ui(new Ui_Options), m_engineStack(new QStackedLayout)
+{
+    m_ui->setupUi(this);
+    adjustSize();
+    for (int i = 0; i < KV::TextCodecs::count(); ++i)
+        m_ui->codePage->addItem(KV::TextCodecs::displayName(i) + QStringLiteral(" - ") + KV::TextCodecs::aliases(i));
+    m_ui->engineLayout->addLayout(m_engineStack, 1, 1);
+    const Engines* engines = EEngine::list();
+    EInterface* window = EInterface::instance();
+    for (const EEngine* engine : *engines) {
+        m_ui->engines->addItem(engine->name());
+        if (window && window->currentEEngine() == engine)
+            m_ui->engines->setCurrentIndex(m_ui->engines->count() - 1);
+    }
+    if (engines->isEmpty())
+        m_ui->tabWidget->removeTab(5);
+    m_ui->dpiBox->hide();
+    m_ui->glMode->hide();
+    m_ui->glModeCb->insertItem(2, tr("DirectX (ANGLE)"));
+    m_ui->texUp->addItem(tr("Multi-threaded (in the background)"));
+    if (window)
+        setWindowIcon(window->icon(QStringLiteral("tools_options")));
+}
+
+EOptions::~EOptions()
+{
+    delete m_ui;
+}
+
+bool EOptions::show()
+{
+    loadConfig();
+    return exec() == QDialog::Accepted;
+}
+
+int EOptions::defaultCodecIndex()
+{
+    const QString value = stored("default_codepage").toString();
+    bool isNumber = false;
+    const int number = value.toInt(&isNumber, 10);
+    if (isNumber)
+        return number;
+    if (value == QLatin1String("system"))
+        return 0;
+    return KV::TextCodecs::index(value.toLocal8Bit().constData());
+}
+
+void EOptions::loadConfig()
+{
+    loadWidgets();
+    fillNameCombos();
+    selectText(m_ui->preset, stored("preset").toString());
+    for (QComboBox* combo : {m_ui->iconset, m_ui->stylesheet}) {
+        const QString name = stored(combo == m_ui->iconset ? "iconset" : "stylesheet").toString();
+        if (!name.isEmpty())
+            selectText(combo, name);
+    }
+    loadCodePage();
+}
+
+void EOptions::loadWidgets()
+{
+    m_ui->autoDPI->setChecked(stored("dpi_auto").toBool());
+    m_ui->scaleFactor->setValue(stored("dpi_scale").toDouble());
+    on_autoDPI_toggled(m_ui->autoDPI->isChecked());
+    for (const auto& entry : checkBoxes)
+        child<QAbstractButton>(this, entry.widget)->setChecked(stored(entry.key).toBool());
+    for (const auto& entry : spinBoxes)
+        child<QSpinBox>(this, entry.widget)->setValue(stored(entry.key).toInt());
+    for (const auto& entry : lineEdits)
+        child<QLineEdit>(this, entry.widget)->setText(stored(entry.key).toString());
+    for (const auto& entry : sliders)
+        child<QSlider>(this, entry.widget)->setValue(int(std::lround(stored(entry.key).toDouble() * 100.0)));
+    for (const auto& entry : indexCombos)
+        child<QComboBox>(this, entry.widget)->setCurrentIndex(stored(entry.key).toInt() - entry.offset);
+    for (const auto& group : radioGroups) {
+        const int value = stored(group.key).toInt();
+        child<QAbstractButton>(this, group.buttons[value == 1 || value == 2 ? value : 0])->setChecked(true);
+    }
+    m_ui->fontName->setCurrentFont(QFont(stored("font_name").toString()));
+}
+
+void EOptions::fillNameCombos()
+{
+    m_handlersEnabled = false;
+    m_ui->iconset->clear();
+    m_ui->iconset->addItems(KVS::IconManager::iconSets());
+    m_handlersEnabled = true;
+}
+
+void EOptions::loadCodePage()
+{
+    const int index = defaultCodecIndex();
+    m_ui->codePage->setCurrentIndex(index < m_ui->codePage->count() ? index : -1);
+}
+
+void EOptions::saveConfig()
+{
+    storeWidgets();
+    put("preset", m_ui->preset->currentText());
+    put("iconset", m_ui->iconset->currentText());
+    put("stylesheet", m_ui->stylesheet->currentText());
+    storeCodePage();
+    if (EInterface* window = EInterface::instance())
+        window->applyConfig();
+    m_ui->retranslateUi(this);
+    for (const auto& entry : indexCombos)
+        child<QComboBox>(this, entry.widget)->setCurrentIndex(stored(entry.key).toInt() - entry.offset);
+}
+
+void EOptions::storeWidgets() const
+{
+    put("dpi_auto", m_ui->autoDPI->isChecked());
+    put("dpi_scale", m_ui->scaleFactor->value());
+    for (const auto& entry : checkBoxes)
+        put(entry.key, child<QAbstractButton>(this, entry.widget)->isChecked());
+    for (const auto& entry : spinBoxes)
+        put(entry.key, child<QSpinBox>(this, entry.widget)->value());
+    for (const auto& entry : lineEdits)
+        put(entry.key, child<QLineEdit>(this, entry.widget)->text());
+    for (const auto& entry : sliders)
+        put(entry.key, child<QSlider>(this, entry.widget)->value() / 100.0);
+    for (const auto& entry : indexCombos)
+        put(entry.key, child<QComboBox>(this, entry.widget)->currentIndex() + entry.offset);
+    for (const auto& group : radioGroups) {
+        int checked = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (child<QAbstractButton>(this, group.buttons[i])->isChecked())
+                checked = i;
+        }
+        put(group.key, checked);
+    }
+    // The renderer choice is hidden; it always shows "Automatic".
+    put("native_painting", m_ui->glModeCb->currentIndex() == 3);
+    put("font_name", m_ui->fontName->currentFont().family());
+}
+
+void EOptions::storeCodePage() const
+{
+    // A stored codec that is not in the list stays as it is.
+    const int index = m_ui->codePage->currentIndex();
+    if (index == 0)
+        put("default_codepage", QStringLiteral("system"));
+    else if (KV::TextCodecs::isValid(index))
+        put("default_codepage", KV::TextCodecs::name(index));
+}
+
+void EOptions::on_autoDPI_toggled(bool checked)
+{
+    m_ui->scaleFactor->setEnabled(!checked);
+}
+
+void EOptions::on_applyBut_clicked()
+{
+    saveConfig();
+}
+
+void EOptions::on_closeBut_clicked()
+{
+    reject();
+}
+
+void EOptions::on_defaultsBut_clicked()
+{
+    KVS::ConfigManager::instance()->loadDefaults();
+    loadConfig();
+}
+
+void EOptions::choosePngFile(const QString& caption, const char* editName)
+{
+    const QString path =
+        KV::getOpenFileName(this, caption, QString(), QStringLiteral("Portable Network Graphic (*.png)"));
+    if (!path.isEmpty())
+        child<QLineEdit>(this, editName)->setText(path);
+}
+
+void EOptions::on_sprCrossBut_clicked()
+{
+    choosePngFile(tr("Sprite crosshair"), "crossSpr");
+}
+
+void EOptions::on_animCrossBut_clicked()
+{
+    choosePngFile(tr("Animation crosshair"), "crossAir");
+}
+
+void EOptions::on_extraCrossBut_clicked()
+{
+    choosePngFile(tr("Extra crosshair"), "crossEx");
+}
+
+void EOptions::on_bkimgBut_clicked()
+{
+    choosePngFile(tr("Background image"), "bkFile");
+}

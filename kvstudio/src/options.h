@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDialog>
+
+class QModelIndex;
+class QStackedLayout;
+class Ui_Options;
+
+// The modal options dialog. It moves the settings between the configuration store and its
+// widgets: Apply writes every control back and has the main window apply the configuration;
+// Load defaults changes the store at once. The store is written to disk only at exit.
+class EOptions : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit EOptions(QWidget* parent);
+    ~EOptions() override;
+
+    // Loads the configuration into the widgets and runs the dialog modally; true when it
+    // ended accepted.
+    bool show();
+    void loadConfig();
+    // Apply: every widget into the store, then the configuration is applied.
+    void saveConfig();
+
+    // The codec index "default_codepage" names: a number, "system" (0) or a codec name.
+    static int defaultCodecIndex();
+    // The colour set in effect at the last load or Apply; Close goes back to it.
+    static QString lastColorset;
+
+private slots:
+    void on_defaultsBut_clicked();
+    void on_applyBut_clicked();
+    void on_closeBut_clicked();
+    void on_sprCrossBut_clicked();
+    void on_animCrossBut_clicked();
+    void on_extraCrossBut_clicked();
+    void on_bkimgBut_clicked();
+    void on_autoDPI_toggled(bool checked);
+
+private:
+    void loadWidgets();
+    void storeWidgets() const;
+    void loadCodePage();
+    void storeCodePage() const;
+    void fillNameCombos();
+    void choosePngFile(const QString& caption, const char* editName);
+
+    Ui_Options* m_ui;
+    QStackedLayout* m_engineStack;
+    bool m_handlersEnabled = true;
+};

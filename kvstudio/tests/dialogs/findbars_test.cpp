@@ -1,0 +1,157 @@
+#include "configmanager.h"
+#include "equickfind.h"
+#include "finddlgmlt.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const uint silent = 0x40000000;
+
+QList<QToolButton*> toggles(const EQuickFind& bar)
+{
+    return bar.findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly).mid(0, 4);
+}
+
+TEST(QuickFind, FirstStartHasOnlyCircularOnAndTheTogglesAreKept)
+{
+    KVS::ConfigManager::instance()->loadDefaults();
+    {
+        EQuickFind bar(nullptr);
+        const QList<QToolButton*> buttons = toggles(bar);
+        ASSERT_EQ(buttons.size(), 4);
+        EXPECT_FALSE(buttons[0]->isChecked());
+        EXPECT_FALSE(buttons[1]->isChecked());
+        EXPECT_FALSE(buttons[2]->isChecked());
+        EXPECT_TRUE(buttons[3]->isChecked());
+        buttons[0]->setChecked(true);
+        buttons[3]->setChecked(false);
+    }
+    const QMap<QString, QVariant>& values = KVS::ConfigManager::instance()->values;
+    EXPECT_TRUE(values.value(QStringLiteral("quicksearch_regexp")).toBool());
+    EXPECT_FALSE(values.value(QStringLiteral("quicksearch_circular")).toBool());
+    EXPECT_FALSE(values.value(QStringLiteral("quicksearch_case")).toBool());
+    EXPECT_TRUE(values.contains(QStringLiteral("quicksearch_back")));
+}
+
+TEST(QuickFind, PatternsAndOptionBits)
+{
+    KVS::ConfigManager::instance()->loadDefaults();
+    EQuickFind bar(nullptr);
+    QSignalSpy finds(&bar, &EQuickFind::doFind);
+    const QList<QToolButton*> buttons = toggles(bar);
+
+    bar.activate(QStringLiteral("a.b[1]"));
+    ASSERT_EQ(finds.size(), 1);
+    EXPECT_EQ(finds[0][0].toString(), QStringLiteral("a\\.b\\[1\\]"));
+    EXPECT_FALSE(finds[0][1].toBool());
+    EXPECT_EQ(finds[0][2].toUInt(), silent | 2u);
+
+    buttons[0]->setChecked(true);
+    buttons[1]->setChecked(true);
+    buttons[2]->setChecked(true);
+    bar.find();
+    EXPECT_EQ(finds[1][0].toString(), QStringLiteral("a.b[1]"));
+    EXPECT_TRUE(finds[1][1].toBool());
+    EXPECT_EQ(finds[1][2].toUInt(), 3u);
+
+    // An empty text searches again for the text in the field.
+    bar.activate(QString());
+    EXPECT_EQ(finds[2][0].toString(), QStringLiteral("a.b[1]"));
+}
+
+TEST(QuickFind, ReplaceButtonsAndClosing)
+{
+    EQuickFind bar(nullptr);
+    QSignalSpy replaces(&bar, &EQuickFind::doReplace);
+    QSignalSpy closed(&bar, &EQuickFind::closed);
+    bar.findChildren<QLineEdit*>().at(1)->setText(QStringLiteral("new"));
+    bar.replace();
+    bar.replaceAll();
+    ASSERT_EQ(replaces.size(), 2);
+    EXPECT_EQ(replaces[0][0].toString(), QStringLiteral("new"));
+    EXPECT_EQ(replaces[0][1].toUInt(), 0u);
+    EXPECT_EQ(replaces[1][1].toUInt(), 8u);
+
+    bar.show();
+    bar.hide();
+    EXPECT_EQ(closed.size(), 1);
+    EXPECT_TRUE(bar.isHidden());
+}
+
+TEST(QuickFind, KeypadEnterActsLikeReturn)
+{
+    EQuickFind bar(nullptr);
+    QSignalSpy replaces(&bar, &EQuickFind::doReplace);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Enter, Qt::KeypadModifier);
+    QApplication::sendEvent(bar.findChildren<QLineEdit*>().at(1), &release);
+    EXPECT_EQ(replaces.size(), 1);
+}
+
+class MultiLineFind : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dialog.findChild<QPlainTextEdit*>(QStringLiteral("findTxt"))->setPlainText(QStringLiteral("a.b\n[c]*"));
+        dialog.findChild<QPlainTextEdit*>(QStringLiteral("replaceTxt"))->setPlainText(QStringLiteral("x\ny"));
+    }
+
+    void click(const char* name) { dialog.findChild<QPushButton*>(QLatin1String(name))->click(); }
+
+    FindDlgMlt dialog{nullptr};
+    QSignalSpy finds{&dialog, &FindDlgMlt::doFind};
+    QSignalSpy replaces{&dialog, &FindDlgMlt::doReplace};
+};
+
+TEST_F(MultiLineFind, SearchesTheWholeTextLiterally)
+{
+    click("next_but");
+    ASSERT_EQ(finds.size(), 1);
+    EXPECT_EQ(finds[0][0].toString(), QStringLiteral("a\\.b\\\n\\[c\\]\\*"));
+    EXPECT_EQ(finds[0][2].toUInt(), 0u);
+    click("previous_but");
+    EXPECT_EQ(finds[1][2].toUInt(), 1u);
+}
+
+TEST_F(MultiLineFind, ReplacementsFollowTheLastDirection)
+{
+    click("previous_but");
+    click("next_but_2");
+    ASSERT_EQ(replaces.size(), 1);
+    EXPECT_EQ(replaces[0][0].toString(), QStringLiteral("x\ny"));
+    EXPECT_EQ(replaces[0][1].toUInt(), 0u);
+    dialog.find(silent);
+    EXPECT_EQ(finds.last()[2].toUInt(), silent | 1u);
+    click("next_but");
+    dialog.find(silent);
+    EXPECT_EQ(finds.last()[2].toUInt(), silent);
+
+    finds.clear();
+    click("all_but");
+    ASSERT_EQ(finds.size(), 1);
+    EXPECT_EQ(finds[0][2].toUInt(), 8u);
+    EXPECT_EQ(replaces.last()[1].toUInt(), 8u);
+}
+
+TEST_F(MultiLineFind, ReopensWhereItWasClosed)
+{
+    dialog.showDlg();
+    dialog.move(120, 80);
+    const QPoint place = dialog.pos();
+    dialog.close();
+    dialog.move(0, 0);
+    dialog.showDlg();
+    EXPECT_EQ(dialog.pos(), place);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Find/Replace (multi-line)"));
+}
+
+} // namespace

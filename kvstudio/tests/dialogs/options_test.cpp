@@ -1,0 +1,135 @@
+#include "aboutdlg.h"
+#include "configmanager.h"
+#include "options.h"
+
+#include "textcodecs.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFontComboBox>
+#include <QLabel>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Options : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { KV::TextCodecs::initialize(); }
+
+    void SetUp() override { store->loadDefaults(); }
+
+    template<typename Widget>
+    Widget* widget(EOptions& dialog, const char* name)
+    {
+        return dialog.findChild<Widget*>(QLatin1String(name));
+    }
+
+    QVariant& value(const char* key) { return store->values[QLatin1String(key)]; }
+
+    KVS::ConfigManager* store = KVS::ConfigManager::instance();
+};
+
+TEST_F(Options, DefaultCodecIndexFromTheStoredCodePage)
+{
+    const int utf8 = KV::TextCodecs::index("UTF-8");
+    ASSERT_GT(utf8, 0);
+    const struct
+    {
+        QVariant stored;
+        int index;
+    } cases[] = {
+        {QStringLiteral("system"), 0}, {0, 0}, {QStringLiteral("12"), 12}, {QStringLiteral("UTF-8"), utf8},
+        {QStringLiteral("utf-8"), utf8}, {QStringLiteral("no such codec"), 0}, {QStringLiteral("System"), 0},
+    };
+    for (const auto& row : cases) {
+        value("default_codepage") = row.stored;
+        EXPECT_EQ(EOptions::defaultCodecIndex(), row.index) << row.stored.toString().toStdString();
+    }
+}
+
+TEST_F(Options, ApplyStoresWhatTheWidgetsShow)
+{
+    value("cache_type") = 2;
+    value("onion_opacity") = 0.37;
+    value("box_opacity") = 0.999;
+    value("background_type") = 3;
+    value("crosshair_type") = 2;
+    value("default_codepage") = QStringLiteral("0");
+    value("undo_limit") = 100;
+    value("native_painting") = true;
+    EOptions dialog(nullptr);
+    dialog.loadConfig();
+    EXPECT_EQ(widget<QComboBox>(dialog, "cacheMode")->currentText(), QStringLiteral("Hard disk (low memory usage)"));
+    EXPECT_EQ(widget<QSlider>(dialog, "onionOpac")->value(), 37);
+    EXPECT_EQ(widget<QSlider>(dialog, "clsnOpc")->value(), 100);
+    EXPECT_TRUE(widget<QAbstractButton>(dialog, "bkNone")->isChecked());
+    EXPECT_TRUE(widget<QAbstractButton>(dialog, "crossCustom")->isChecked());
+    EXPECT_EQ(widget<QComboBox>(dialog, "codePage")->currentIndex(), 0);
+
+    dialog.saveConfig();
+    EXPECT_EQ(value("cache_type").toInt(), 2);
+    EXPECT_DOUBLE_EQ(value("onion_opacity").toDouble(), 0.37);
+    EXPECT_DOUBLE_EQ(value("box_opacity").toDouble(), 1.0);
+    EXPECT_EQ(value("background_type").toInt(), 0);
+    EXPECT_EQ(value("crosshair_type").toInt(), 2);
+    EXPECT_EQ(value("default_codepage").toString(), QStringLiteral("system"));
+    EXPECT_EQ(value("undo_limit").toInt(), 100);
+    EXPECT_FALSE(value("native_painting").toBool());
+    EXPECT_TRUE(value("confirm_close").toBool());
+    EXPECT_EQ(value("font_name").toString(), widget<QFontComboBox>(dialog, "fontName")->currentFont().family());
+}
+
+TEST_F(Options, MissingKeysShowNothingAndStoreZero)
+{
+    store->values.remove(QStringLiteral("cache_type"));
+    value("onion_opacity") = 0.29;
+    value("default_codepage") = QStringLiteral("12");
+    EOptions dialog(nullptr);
+    dialog.loadConfig();
+    EXPECT_EQ(widget<QComboBox>(dialog, "cacheMode")->currentIndex(), -1);
+    EXPECT_EQ(widget<QSlider>(dialog, "onionOpac")->value(), 29);
+    EXPECT_EQ(widget<QComboBox>(dialog, "codePage")->currentIndex(), 12);
+    dialog.saveConfig();
+    EXPECT_EQ(value("cache_type").toInt(), 0);
+    EXPECT_EQ(value("default_codepage").toString(), KV::TextCodecs::name(12));
+}
+
+TEST_F(Options, LoadDefaultsResetsTheStoreAtOnce)
+{
+    value("undo_limit") = 7;
+    value("kept_elsewhere") = true;
+    EOptions dialog(nullptr);
+    dialog.loadConfig();
+    widget<QAbstractButton>(dialog, "defaultsBut")->click();
+    EXPECT_EQ(value("undo_limit").toInt(), 64);
+    EXPECT_FALSE(store->values.contains(QStringLiteral("kept_elsewhere")));
+    EXPECT_EQ(widget<QSpinBox>(dialog, "undoLimit")->value(), 64);
+}
+
+TEST_F(Options, PagesWithoutEngines)
+{
+    EOptions dialog(nullptr);
+    auto* tabs = widget<QTabWidget>(dialog, "tabWidget");
+    ASSERT_EQ(tabs->count(), 5);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("General"));
+    EXPECT_EQ(tabs->tabText(4), QStringLiteral("Code"));
+    EXPECT_EQ(widget<QComboBox>(dialog, "glModeCb")->itemText(2), QStringLiteral("DirectX (ANGLE)"));
+    EXPECT_EQ(widget<QComboBox>(dialog, "texUp")->count(), 3);
+    EXPECT_EQ(widget<QComboBox>(dialog, "codePage")->count(), KV::TextCodecs::count());
+    EXPECT_TRUE(widget<QWidget>(dialog, "dpiBox")->isHidden());
+}
+
+TEST(About, VersionLineNamesTheQtItWasBuiltWith)
+{
+    AboutDlg dialog(nullptr);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("About..."));
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("version"))->text(),
+              QStringLiteral("3.6.0.0 (Qt " QT_VERSION_STR ")"));
+}
+
+} // namespace
