@@ -1,6 +1,8 @@
 #include "options.h"
 
+#include "colorman.h"
 #include "configmanager.h"
+#include "cssman.h"
 #include "eengine.h"
 #include "einterface.h"
 #include "iconmanager.h"
@@ -9,6 +11,8 @@
 #include "filedialogs.h"
 #include "textcodecs.h"
 
+#include <QColorDialog>
+#include <QInputDialog>
 #include <QStackedLayout>
 
 #include <cmath>
@@ -132,6 +136,9 @@ EOptions::~EOptions()
 
 bool EOptions::show()
 {
+    m_ui->colors->setModel(KVS::ColorManager::instance());
+    connect(m_ui->colors->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &EOptions::colors_selection_changed);
     loadConfig();
     return exec() == QDialog::Accepted;
 }
@@ -158,7 +165,18 @@ void EOptions::loadConfig()
         if (!name.isEmpty())
             selectText(combo, name);
     }
+    loadColorset();
     loadCodePage();
+}
+
+void EOptions::loadColorset()
+{
+    const QString name = stored("colorset").toString();
+    if (name == QLatin1String("Custom"))
+        m_ui->colorset->setCurrentIndex(0);
+    else if (!name.isEmpty())
+        selectText(m_ui->colorset, name);
+    lastColorset = KVS::ColorManager::instance()->currentName();
 }
 
 void EOptions::loadWidgets()
@@ -185,9 +203,20 @@ void EOptions::loadWidgets()
 
 void EOptions::fillNameCombos()
 {
+    fillColorsets();
     m_handlersEnabled = false;
     m_ui->iconset->clear();
     m_ui->iconset->addItems(KVS::IconManager::iconSets());
+    m_ui->stylesheet->clear();
+    m_ui->stylesheet->addItems(KVS::StylesheetManager::instance()->styles());
+    m_handlersEnabled = true;
+}
+
+void EOptions::fillColorsets()
+{
+    m_handlersEnabled = false;
+    m_ui->colorset->clear();
+    m_ui->colorset->addItems(KVS::ColorManager::instance()->setNames());
     m_handlersEnabled = true;
 }
 
@@ -199,13 +228,16 @@ void EOptions::loadCodePage()
 
 void EOptions::saveConfig()
 {
+    const QString chosenColorset = m_ui->colorset->currentText();
     storeWidgets();
     put("preset", m_ui->preset->currentText());
     put("iconset", m_ui->iconset->currentText());
     put("stylesheet", m_ui->stylesheet->currentText());
+    storeColorset(chosenColorset);
     storeCodePage();
     if (EInterface* window = EInterface::instance())
         window->applyConfig();
+    lastColorset = chosenColorset;
     m_ui->retranslateUi(this);
     for (const auto& entry : indexCombos)
         child<QComboBox>(this, entry.widget)->setCurrentIndex(stored(entry.key).toInt() - entry.offset);
@@ -238,6 +270,16 @@ void EOptions::storeWidgets() const
     put("font_name", m_ui->fontName->currentFont().family());
 }
 
+void EOptions::storeColorset(const QString& chosen)
+{
+    if (m_ui->colorset->count() > 0 && chosen == m_ui->colorset->itemText(0)) {
+        put("colorset", QStringLiteral("Custom"));
+        KVS::ColorManager::instance()->save(QStringLiteral("Custom"), false);
+    } else if (chosen != stored("colorset").toString()) {
+        put("colorset", chosen);
+    }
+}
+
 void EOptions::storeCodePage() const
 {
     // A stored codec that is not in the list stays as it is.
@@ -260,7 +302,89 @@ void EOptions::on_applyBut_clicked()
 
 void EOptions::on_closeBut_clicked()
 {
+    // A colour set chosen but not applied is dropped.
+    KVS::ColorManager* colors = KVS::ColorManager::instance();
+    if (!lastColorset.isEmpty() && lastColorset != colors->currentName())
+        colors->load(lastColorset, true);
     reject();
+}
+
+void EOptions::on_colorset_currentIndexChanged(const QString& name)
+{
+    if (m_handlersEnabled)
+        KVS::ColorManager::instance()->load(name, true);
+}
+
+QString EOptions::currentRole() const
+{
+    const QModelIndex current = m_ui->colors->currentIndex();
+    return current.isValid() ? KVS::ColorManager::name(current.row()) : QString();
+}
+
+void EOptions::colors_selection_changed(const QModelIndex& current, const QModelIndex& previous)
+{
+    Q_UNUSED(previous)
+    if (!current.isValid())
+        return;
+    const KVS::ColorManager::Color entry = KVS::ColorManager::instance()->entry(KVS::ColorManager::name(current.row()));
+    m_handlersEnabled = false;
+    m_ui->bold->setChecked(entry.bold);
+    m_ui->italic->setChecked(entry.italic);
+    m_handlersEnabled = true;
+    // Only the text-format roles have a weight and a slant.
+    const bool textRole = current.row() >= 1 && current.row() <= 11;
+    m_ui->bold->setEnabled(textRole);
+    m_ui->italic->setEnabled(textRole);
+}
+
+void EOptions::on_bold_toggled(bool checked)
+{
+    const QString role = currentRole();
+    if (role.isEmpty() || !m_handlersEnabled)
+        return;
+    KVS::ColorManager::instance()->colors()[role].bold = checked;
+    markCustom();
+}
+
+void EOptions::on_italic_toggled(bool checked)
+{
+    const QString role = currentRole();
+    if (role.isEmpty() || !m_handlersEnabled)
+        return;
+    KVS::ColorManager::instance()->colors()[role].italic = checked;
+    markCustom();
+}
+
+void EOptions::on_setColor_clicked()
+{
+    const QString role = currentRole();
+    if (role.isEmpty())
+        return;
+    KVS::ColorManager* colors = KVS::ColorManager::instance();
+    const QColor chosen = QColorDialog::getColor(colors->entry(role).color, this, QString());
+    if (!chosen.isValid())
+        return;
+    colors->colors()[role].color = chosen;
+    markCustom();
+}
+
+void EOptions::markCustom()
+{
+    m_handlersEnabled = false;
+    m_ui->colorset->setCurrentIndex(0);
+    m_handlersEnabled = true;
+    lastColorset.clear();
+}
+
+void EOptions::on_colorSave_clicked()
+{
+    const QString name = QInputDialog::getText(this, tr("Save colorset"), tr("Colorset name:"));
+    if (name.isEmpty())
+        return;
+    KVS::ColorManager* colors = KVS::ColorManager::instance();
+    colors->save(name, true);
+    fillColorsets();
+    selectText(m_ui->colorset, colors->currentName());
 }
 
 void EOptions::on_defaultsBut_clicked()

@@ -30,6 +30,11 @@ public:
     static QString lastColorset;
 
 private slots:
+    void on_colorSave_clicked();
+    void on_colorset_currentIndexChanged(const QString& name);
+    void on_setColor_clicked();
+    void on_italic_toggled(bool checked);
+    void on_bold_toggled(bool checked);
     void on_defaultsBut_clicked();
     void on_applyBut_clicked();
     void on_closeBut_clicked();
@@ -38,6 +43,7 @@ private slots:
     void on_extraCrossBut_clicked();
     void on_bkimgBut_clicked();
     void on_autoDPI_toggled(bool checked);
+    void colors_selection_changed(const QModelIndex& current, const QModelIndex& previous);
 
 private:
     void loadWidgets();
@@ -45,6 +51,13 @@ private:
     void loadCodePage();
     void storeCodePage() const;
     void fillNameCombos();
+    void fillColorsets();
+    void loadColorset();
+    void storeColorset(const QString& chosen);
+    // The role of the colour list's current row; empty without one.
+    QString currentRole() const;
+    // The colours no longer match a stored set: the custom item is chosen without loading.
+    void markCustom();
     void choosePngFile(const QString& caption, const char* editName);
 
     Ui_Options* m_ui;

@@ -1,4 +1,4 @@
-#include "modalcloser.h"
+#include "messageboxcloser.h"
 
 #include "calculator.h"
 
@@ -94,9 +94,9 @@ TEST_F(CalculatorTest, DivisionByZeroWarnsAndGivesZero)
     };
     for (const auto& row : cases) {
         calculator.on_clear_clicked();
-        KVSTest::ModalCloser closer;
+        MessageBoxCloser closer;
         EXPECT_EQ(press(QLatin1String(row.buttons)), QLatin1String(row.display)) << row.buttons;
-        EXPECT_EQ(closer.closed(), 1) << row.buttons;
+        EXPECT_EQ(closer.titles.size(), 1) << row.buttons;
     }
 }
 

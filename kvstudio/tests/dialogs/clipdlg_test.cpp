@@ -1,4 +1,4 @@
-#include "modalcloser.h"
+#include "messageboxcloser.h"
 
 #include "clipdlg.h"
 
@@ -71,10 +71,10 @@ TEST_F(ClipboardRing, CopyKeepsWhatTheEditorPutOnTheClipboard)
 
 TEST_F(ClipboardRing, NothingIsAskedWhenTheEditorLeftTheClipboardEmpty)
 {
-    KVSTest::ModalCloser closer;
+    MessageBoxCloser closer;
     QApplication::clipboard()->setText(QStringLiteral("stale"));
     click("bCut");
-    EXPECT_EQ(closer.closed(), 0);
+    EXPECT_EQ(closer.titles.size(), 0);
     EXPECT_EQ(dialog.items()->rowCount(), 0);
     EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
     EXPECT_EQ(actions.first().first().value<EClipboardManager::Action>(), EClipboardManager::Cut);
@@ -86,9 +86,9 @@ TEST_F(ClipboardRing, AnEmptyNameOrCancelStoresNothing)
     answer(QString());
     click("bCut");
     {
-        KVSTest::ModalCloser closer;
+        MessageBoxCloser closer;
         click("bCut");
-        EXPECT_EQ(closer.closed(), 1);
+        EXPECT_EQ(closer.titles.size(), 1);
     }
     EXPECT_EQ(dialog.items()->rowCount(), 0);
 }
