@@ -19,8 +19,8 @@ public:
         : KV::GroupCode(block, preceding, 1), m_name(name) {}
     QString name() const override { return m_name; }
     void setName(const QString& name) override { m_name = name; }
-    void insertValue(unsigned, const QString&, const QString&, bool) override {}
-    void addValue(const QString&, const QString&, bool) override {}
+    KV::ValueCode* insertValue(unsigned, const QString&, const QString&, bool) override { return nullptr; }
+    KV::ValueCode* addValue(const QString&, const QString&, bool) override { return nullptr; }
 
 private:
     QString m_name;

@@ -36,8 +36,13 @@ public:
     void insertChild(CodeNode* node, unsigned int row) override;
     void removeChild(CodeNode* node) override;
 
-    virtual void insertValue(unsigned int row, const QString& key, const QString& value, bool flag) = 0;
-    virtual void addValue(const QString& key, const QString& value, bool flag) = 0;
+    // Write a new value line into the block; the node of the line after the edit, or null.
+    virtual ValueCode* insertValue(unsigned int row, const QString& key, const QString& value, bool flag) = 0;
+    virtual ValueCode* addValue(const QString& key, const QString& value, bool flag) = 0;
+
+protected:
+    // For a header re-typed by the parser.
+    void setSubTypeValue(unsigned int subType) { m_subType = subType; }
 
 private:
     QList<ValueCode*> m_values;

@@ -72,6 +72,8 @@ public:
 
 protected:
     const QVariant& storedValue() const { return m_value; }
+    // For a line the parser re-read as another kind of value; the value is not converted.
+    void setValueType(Type kind) { m_kind = kind; }
 
 private:
     bool isSingleValue() const;

@@ -18,8 +18,8 @@ public:
     TestGroup(const QTextBlock& block, KV::CodeNode* preceding, const QString& name);
     QString name() const override { return m_name; }
     void setName(const QString& name) override { m_name = name; }
-    void insertValue(unsigned, const QString&, const QString&, bool) override {}
-    void addValue(const QString&, const QString&, bool) override {}
+    KV::ValueCode* insertValue(unsigned, const QString&, const QString&, bool) override { return nullptr; }
+    KV::ValueCode* addValue(const QString&, const QString&, bool) override { return nullptr; }
 
 private:
     QString m_name;
