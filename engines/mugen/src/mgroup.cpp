@@ -1,0 +1,446 @@
+#include "mgroup.h"
+
+#include "bgctrldefgroup.h"
+#include "bgctrlgroup.h"
+#include "bgdefgroup.h"
+#include "bggroup.h"
+#include "codedocument.h"
+#include "filesgroup.h"
+#include "infogroup.h"
+#include "mbg.h"
+#include "mcodefile.h"
+#include "mcodefileprivate.h"
+#include "mparaminfo.h"
+#include "mvalue.h"
+#include "scenedefgroup.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace {
+
+const quint32 ClassMask = 0x1E0000;
+const quint32 NumberMask = 0x1FFFF;
+const quint32 StateClass = 0x20000;
+const quint32 StateDef = 0x20003;
+const quint32 BGClass = 0x40000;
+const quint32 BGCtrlClass = 0x80000;
+
+MCodeFilePrivate* registry()
+{
+    return MCodeFile::instance()->privatePart();
+}
+
+// A state controller's set with the parameters every controller takes.
+const MGroupInfo* withControllerParams(const MGroupInfo* set)
+{
+    static std::map<const MGroupInfo*, MGroupInfo> extended;
+    auto it = extended.find(set);
+    if (it != extended.end())
+        return &it->second;
+    MGroupInfo copy = *set;
+    const std::pair<uint, MParamInfo*> common[] = {
+        {58, &MParamInfo::expParam}, // triggerall
+        {57, &MParamInfo::expParam}, // trigger*
+        {53, &MParamInfo::expParam}, // ignorehitpause
+        {54, &MParamInfo::expParam}, // persistent
+        {43, &MParamInfo::typeParam}, // type
+    };
+    for (const auto& param : common) {
+        if (!copy.params.contains(param.first))
+            copy.params.insert(param.first, param.second);
+    }
+    return &extended.emplace(set, copy).first->second;
+}
+
+const MGroupInfo* infoSet(int kind)
+{
+    static const InfoGroup sets[] = {InfoGroup(MCodeFile::CharFile), InfoGroup(MCodeFile::StageFile),
+                                     InfoGroup(MCodeFile::StoryboardFile),
+                                     InfoGroup(MCodeFile::MotifFile)};
+    return &sets[kind];
+}
+
+const MGroupInfo* filesSet(int kind)
+{
+    static const FilesGroup sets[] = {FilesGroup(MCodeFile::CharFile), FilesGroup(MCodeFile::MotifFile),
+                                      FilesGroup(MCodeFile::FightFile)};
+    return &sets[kind == MCodeFile::CharFile ? 0 : kind == MCodeFile::MotifFile ? 1 : 2];
+}
+
+const MGroupInfo* controllerSet(quint32 number)
+{
+    static const BGCtrlDefGroup definition;
+    static const BGCtrlGroup sets[] = {BGCtrlGroup(BGCtrlGroup::ValueType),
+                                       BGCtrlGroup(BGCtrlGroup::PositionType),
+                                       BGCtrlGroup(BGCtrlGroup::SineType)};
+    if (number == 15)
+        return &definition;
+    if (number == 44 || number == 49 || number == 50)
+        return &sets[0];
+    if (number >= 45 && number <= 48)
+        return &sets[1];
+    if (number == 51 || number == 52)
+        return &sets[2];
+    return nullptr;
+}
+
+const MGroupInfo* backgroundSet(quint32 number, quint32 version)
+{
+    static const BGDefGroup definition;
+    static const BGGroup sets[2][4] = {
+        {BGGroup(MCodeFile::AnimBG, MCodeFile::DOSBeta), BGGroup(MCodeFile::NormalBG, MCodeFile::DOSBeta),
+         BGGroup(MCodeFile::ParallaxBG, MCodeFile::DOSBeta), BGGroup(MCodeFile::DummyBG, MCodeFile::DOSBeta)},
+        {BGGroup(MCodeFile::AnimBG, MCodeFile::Version10), BGGroup(MCodeFile::NormalBG, MCodeFile::Version10),
+         BGGroup(MCodeFile::ParallaxBG, MCodeFile::Version10),
+         BGGroup(MCodeFile::DummyBG, MCodeFile::Version10)},
+    };
+    if (number == 16)
+        return &definition;
+    if (number >= MCodeFile::AnimBG && number <= MCodeFile::DummyBG)
+        return &sets[version >= 0x02000000 ? 1 : 0][number - MCodeFile::AnimBG];
+    return nullptr;
+}
+
+// The built-in set of a block the descriptor does not describe.
+const MGroupInfo* builtinSet(int kind, quint32 key, quint32 version)
+{
+    if (kind >= MCodeFile::CharFile && kind <= MCodeFile::MotifFile && key == 1)
+        return infoSet(kind);
+    if (key == 10 && (kind == MCodeFile::CharFile || kind == MCodeFile::MotifFile
+                      || kind == MCodeFile::FightFile))
+        return filesSet(kind);
+    if (kind == MCodeFile::StoryboardFile && key == 27) {
+        static const SceneDefGroup sceneDef;
+        return &sceneDef;
+    }
+    if (kind != MCodeFile::StageFile && kind != MCodeFile::StoryboardFile
+        && kind != MCodeFile::MotifFile)
+        return nullptr;
+    if (key & BGCtrlClass)
+        return controllerSet(key & NumberMask);
+    if (key & BGClass)
+        return backgroundSet(key & NumberMask, version);
+    return nullptr;
+}
+
+// Header words of background blocks end in these; the rest is the screen's prefix and "BG".
+const char* const bgSuffixes[] = {"CtrlDef", "Ctrl", "Def"};
+
+QString bgHeaderWord(const QString& kept, quint32 key)
+{
+    QString word = kept;
+    for (const char* suffix : bgSuffixes) {
+        if (word.endsWith(QLatin1String(suffix), Qt::CaseInsensitive)) {
+            word.chop(int(qstrlen(suffix)));
+            break;
+        }
+    }
+    if (!word.endsWith(QLatin1String("BG"), Qt::CaseInsensitive))
+        word += QLatin1String("BG");
+    const quint32 number = key & NumberMask;
+    if ((key & ClassMask) == BGCtrlClass)
+        return word + QLatin1String(number == 15 ? "CtrlDef" : "Ctrl");
+    return word + QLatin1String(number == 16 ? "Def" : "");
+}
+
+} // namespace
+
+MGroup::MGroup(const QTextBlock& block, KV::CodeNode* preceding, quint32 key, const char* langPrefix,
+               quint32 headerForm, int number, const QString& name)
+    : KV::GroupCode(block, preceding, key), m_headerForm(headerForm), m_number(number), m_name(name)
+{
+    std::memset(m_langPrefix, 0, sizeof m_langPrefix);
+    // At most two characters, and none past the terminator of a shorter code.
+    for (int i = 0; langPrefix && i < 2 && langPrefix[i]; ++i)
+        m_langPrefix[i] = langPrefix[i];
+}
+
+MGroup::~MGroup() = default;
+
+QString MGroup::langPrefix() const
+{
+    return QString::fromLatin1(m_langPrefix);
+}
+
+int MGroup::firstLine() const
+{
+    return MNamedGroup::line(this);
+}
+
+MValue* MGroup::findLast(std::initializer_list<quint32> keys) const
+{
+    const QList<KV::ValueCode*>& list = values();
+    for (int i = list.size() - 1; i >= 0; --i) {
+        auto* value = static_cast<MValue*>(list.at(i));
+        for (quint32 key : keys) {
+            if (value->key() == key)
+                return value;
+        }
+    }
+    return nullptr;
+}
+
+MValue* MGroup::valueFromKeyInt(quint32 key) const
+{
+    return findLast({key});
+}
+
+MValue* MGroup::valueFromKeyInt(quint32 key1, quint32 key2) const
+{
+    return findLast({key1, key2});
+}
+
+MValue* MGroup::valueFromKeyInt(quint32 key1, quint32 key2, quint32 key3) const
+{
+    return findLast({key1, key2, key3});
+}
+
+void MGroup::removeValue(quint32 key, bool keepLast)
+{
+    QList<MValue*> doomed;
+    bool kept = !keepLast;
+    const QList<KV::ValueCode*>& list = values();
+    for (int i = list.size() - 1; i >= 0; --i) {
+        auto* value = static_cast<MValue*>(list.at(i));
+        if (value->key() != key)
+            continue;
+        if (kept)
+            doomed.append(value);
+        kept = true;
+    }
+    removeLines(doomed);
+}
+
+void MGroup::removeValues(std::initializer_list<quint32> keys)
+{
+    QList<MValue*> doomed;
+    const QList<KV::ValueCode*>& list = values();
+    for (int i = list.size() - 1; i >= 0; --i) {
+        auto* value = static_cast<MValue*>(list.at(i));
+        if (std::find(keys.begin(), keys.end(), value->key()) != keys.end())
+            doomed.append(value);
+    }
+    removeLines(doomed);
+}
+
+void MGroup::removeLines(const QList<MValue*>& doomed)
+{
+    KV::CodeDocument* doc = document();
+    if (doomed.isEmpty() || !doc)
+        return;
+    const bool open = !doc->isCodeBeingChanged();
+    if (open)
+        doc->beginChange();
+    // Each deletion re-parses; a node whose line went with an earlier one is gone.
+    for (MValue* value : doomed) {
+        if (value->isValid())
+            value->remove(true);
+    }
+    if (open)
+        doc->endChange();
+}
+
+namespace {
+
+QString valueLine(const QString& key, const QString& value, bool enabled)
+{
+    return singleLine(QStringLiteral("%1%2 = %3").arg(enabled ? QString() : QStringLiteral(";"), key, value));
+}
+
+} // namespace
+
+KV::ValueCode* MGroup::insertValue(unsigned int index, const QString& key, const QString& value,
+                                   bool enabled)
+{
+    if (index >= unsigned(values().size()))
+        return addValue(key, value, enabled);
+    if (KV::CodeDocument* doc = document())
+        doc->insertBefore(values().at(int(index)), valueLine(key, value, enabled), false);
+    return valueAt(index);
+}
+
+KV::ValueCode* MGroup::addValue(const QString& key, const QString& value, bool enabled)
+{
+    KV::CodeDocument* doc = document();
+    if (!doc)
+        return nullptr;
+    // Right under the header when there is no value: a definition's range holds its
+    // sub-blocks.
+    if (values().isEmpty())
+        doc->insertAfter(this, valueLine(key, value, enabled), true);
+    else
+        doc->insertAfter(values().last(), valueLine(key, value, enabled), false);
+    return values().isEmpty() ? nullptr : values().last();
+}
+
+KV::ValueCode* MGroup::insertValue(unsigned int index, quint32 key, const QString& value, bool enabled)
+{
+    return insertValue(index, MValue::keyToStr(key), value, enabled);
+}
+
+KV::ValueCode* MGroup::addValue(quint32 key, const QString& value, bool enabled)
+{
+    return addValue(MValue::keyToStr(key), value, enabled);
+}
+
+QStringList MGroup::propertyNames() const
+{
+    QStringList names = KV::NamedCode::propertyNames();
+    if (const MGroupInfo* set = answer(m_info)) {
+        for (auto it = set->params.constBegin(); it != set->params.constEnd(); ++it)
+            names.append(MValue::keyToStr(it.key()));
+    }
+    return names;
+}
+
+QVariant MGroup::property(const QString& name) const
+{
+    const QVariant own = KV::NamedCode::property(name);
+    if (!own.isNull() || !m_info)
+        return own;
+    const quint32 key = registry()->keywordIds.value(name, MValue::InvalidKeyInt);
+    if (key == MValue::InvalidKeyInt)
+        return own;
+    const MValue* value = valueFromKeyInt(key);
+    return value ? value->value() : own;
+}
+
+void MGroup::setProperty(const QString& name, const QVariant& value)
+{
+    KV::NamedCode::setProperty(name, value);
+    const QStringList own = KV::NamedCode::propertyNames();
+    if (!m_info || own.contains(name))
+        return;
+    const quint32 key = registry()->keywordIds.value(name, MValue::InvalidKeyInt);
+    if (key == MValue::InvalidKeyInt)
+        return;
+    if (MValue* line = valueFromKeyInt(key))
+        line->setValue(value);
+}
+
+QString MGroup::name() const
+{
+    QString text;
+    if (m_headerForm == KeywordOnly)
+        text = registry()->intToKeyword(key() & 0x1FFFFF);
+    else if ((m_headerForm & NameForm) && !m_name.isEmpty())
+        text = m_name;
+    else
+        text = MNamedGroup::name(this);
+    if (m_langPrefix[0])
+        text += QStringLiteral(" [%1]").arg(langPrefix());
+    return text;
+}
+
+QString MGroup::displayName() const
+{
+    if (!(m_headerForm & NumberForm))
+        return name();
+    const QString text = name();
+    return text.isEmpty() ? QString::number(m_number)
+                          : QStringLiteral("%1 - %2").arg(m_number).arg(text);
+}
+
+QString MGroup::headerKeyword() const
+{
+    const quint32 family = key() & ClassMask;
+    if (family == BGClass || family == BGCtrlClass) {
+        if (const auto* bg = dynamic_cast<const MBG*>(this))
+            return bgHeaderWord(bg->headerWord(), key());
+    }
+    if (family != 0 && key() != StateDef)
+        return registry()->intToKeyword(family);
+    return registry()->intToKeyword(key() & 0x1FFFFF);
+}
+
+void MGroup::writeHeader(int number, const QString& name)
+{
+    QString head = headerKeyword();
+    if (m_langPrefix[0])
+        head = langPrefix() + QLatin1Char('.') + head;
+    const QString text = singleLine(name);
+    QString line;
+    switch (m_headerForm) {
+    case NumberAndNameForm:
+        line = text.isEmpty() ? QStringLiteral("[%1 %2]").arg(head).arg(number)
+                              : QStringLiteral("[%1 %2, %3]").arg(head).arg(number).arg(text);
+        break;
+    case NumberForm:
+        line = QStringLiteral("[%1 %2]").arg(head).arg(number);
+        break;
+    default:
+        line = text.isEmpty() ? QStringLiteral("[%1]").arg(head)
+                              : QStringLiteral("[%1 %2]").arg(head, text);
+        break;
+    }
+    change(line);
+}
+
+void MGroup::setName(const QString& name)
+{
+    if (m_headerForm == KeywordOnly)
+        MNamedGroup::setName(this, name);
+    else
+        writeHeader(m_number, name);
+}
+
+void MGroup::setNumber(int number)
+{
+    if (m_headerForm & NumberForm)
+        writeHeader(number, m_name);
+}
+
+void MGroup::setSubType(quint32 key, const MGroupInfo* info)
+{
+    setSubTypeValue(key);
+    m_info = info;
+}
+
+const MGroupInfo* MGroup::answer(const MGroupInfo* set) const
+{
+    // Every state controller takes the trigger, pause and type parameters.
+    if (set && (key() & StateClass) && key() != StateDef)
+        return withControllerParams(set);
+    return set;
+}
+
+const MGroupInfo* MGroup::lookUpInfo() const
+{
+    const KV::CodeDocument* doc = document();
+    if (!doc)
+        return nullptr;
+    const int kind = int(doc->root().fileType());
+    if (kind < 0 || kind >= MCodeFile::FileTypeCount)
+        return nullptr;
+    if (const MGroupInfo* hit = registry()->groups[kind].value(key()))
+        return hit;
+    return builtinSet(kind, key(), doc->root().version());
+}
+
+const MGroupInfo* MGroup::info() const
+{
+    if (!m_info)
+        m_info = lookUpInfo();
+    return answer(m_info);
+}
+
+void MGroup::valueChanged(const QVariant& value)
+{
+    m_info = nullptr;
+    const bool isList = value.type() == QVariant::List || value.type() == QVariant::StringList;
+    if (isList && !value.toList().isEmpty()) {
+        const QVariantList list = value.toList();
+        m_headerForm = NumberAndNameForm;
+        m_name = list.at(0).toString();
+        m_number = list.value(1).toInt();
+    } else if (value.type() == QVariant::String) {
+        m_headerForm = NameForm;
+        m_name = value.toString();
+    } else {
+        m_headerForm = NumberForm;
+        m_number = value.toInt();
+    }
+    KV::CodeNode::valueChanged(value);
+}

@@ -1,0 +1,102 @@
+#include "mcodefileprivate.h"
+#include "mgroupdef.h"
+#include "mgroupinfo.h"
+#include "msubgroup.h"
+#include "nodedocument.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const folder = KV_SOURCE_DIR "/engines/mugen/sctrls";
+
+MCodeFilePrivate* registry()
+{
+    return MCodeFile::instance()->privatePart();
+}
+
+QStringList templates()
+{
+    return QDir(QString::fromUtf8(folder)).entryList({QStringLiteral("*.sctrl")}, QDir::Files);
+}
+
+// The controller types of the descriptor's state files, by their registered spelling.
+QStringList controllerTypes()
+{
+    NodeTest::useResources();
+    QStringList types;
+    const QMap<uint, MGroupInfo*>& blocks = registry()->groups[MCodeFile::StateFile];
+    for (auto it = blocks.constBegin(); it != blocks.constEnd(); ++it) {
+        if ((it.key() & 0x1E0000) == 0x20000 && it.key() != 0x20003 && (it.key() & 0x1FFFF) != 0)
+            types << registry()->intToKeyword(it.key());
+    }
+    return types;
+}
+
+TEST(ControllerTemplates, OneForEveryControllerType)
+{
+    const QStringList files = templates();
+    const QStringList types = controllerTypes();
+    ASSERT_GT(types.size(), 80);
+    for (const QString& type : types) {
+        EXPECT_TRUE(files.contains(type + QStringLiteral(".sctrl"), Qt::CaseInsensitive))
+            << type.toStdString();
+    }
+    EXPECT_TRUE(files.contains(QStringLiteral("Null.sctrl")));
+}
+
+TEST(ControllerTemplates, EachIsOneBlockOfItsType)
+{
+    NodeTest::useResources();
+    for (const QString& name : templates()) {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(QString::fromUtf8(folder) + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QString text = QString::fromUtf8(file.readAll());
+        const QString type = name.chopped(6);
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        ASSERT_GE(lines.size(), 3);
+        EXPECT_EQ(lines[0], QStringLiteral("[State 0, %1]").arg(type));
+        EXPECT_EQ(lines[1], QStringLiteral("type = %1").arg(type));
+        EXPECT_TRUE(lines[2].startsWith(QStringLiteral("trigger1 = ")));
+        EXPECT_FALSE(text.endsWith(QLatin1Char('\n')));
+
+        const quint32 typed = 0x20000 | (registry()->keywordIds.value(type.toLower(), 0) & 0x1FFFF);
+        const MGroupInfo* set = registry()->groups[MCodeFile::StateFile].value(typed);
+        if (type != QLatin1String("Null")) {
+            ASSERT_NE(set, nullptr);
+        }
+        for (int i = 3; i < lines.size(); ++i) {
+            const int eq = lines[i].indexOf(QStringLiteral(" = "));
+            ASSERT_GT(eq, 0) << lines[i].toStdString();
+            const quint32 id = registry()->keywordToInt(lines[i].left(eq).toLower()) & 0x1FFFFF;
+            EXPECT_TRUE(set && (set->params.contains(id) || set->params.contains(id & ~0x1E0000u)))
+                << lines[i].toStdString();
+        }
+
+        // Read back, the template is one controller block with a node per line.
+        NodeTest::Document doc;
+        doc.fromString(QStringLiteral("[Statedef 200]\n") + text);
+        auto* def = dynamic_cast<MGroupDef*>(doc.node(0));
+        ASSERT_NE(def, nullptr);
+        ASSERT_EQ(def->childCount(), 1u);
+        EXPECT_EQ(static_cast<MSubGroup*>(def->childAt(0))->values().size(), lines.size() - 1);
+        EXPECT_EQ(static_cast<MSubGroup*>(def->childAt(0))->key(), typed);
+    }
+}
+
+// The file system tells case; a type in another spelling still finds its template.
+TEST(ControllerTemplates, FoundInAnySpelling)
+{
+    NodeTest::Document doc;
+    doc.fromString(QStringLiteral("[Statedef 210]"));
+    auto* def = static_cast<MGroupDef*>(doc.node(0));
+    def->addGroup(QStringLiteral("go"), QStringLiteral("changestate"));
+    EXPECT_TRUE(doc.text().startsWith(QStringLiteral("[Statedef 210]\n\n[State 210, go]\ntype = ChangeState\n")))
+        << doc.text().toStdString();
+}
+
+} // namespace
