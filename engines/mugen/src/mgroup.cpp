@@ -355,27 +355,28 @@ QString MGroup::headerKeyword() const
     return registry()->intToKeyword(key() & 0x1FFFFF);
 }
 
+QString MGroup::headerText(const QString& word, quint32 form, int number, const QString& name)
+{
+    const QString text = singleLine(name);
+    switch (form) {
+    case NumberAndNameForm:
+        return text.isEmpty() ? QStringLiteral("[%1 %2]").arg(word).arg(number)
+                              : QStringLiteral("[%1 %2, %3]").arg(word).arg(number).arg(text);
+    case NumberForm:
+        return QStringLiteral("[%1 %2]").arg(word).arg(number);
+    case NameForm:
+        return text.isEmpty() ? QStringLiteral("[%1]").arg(word) : QStringLiteral("[%1 %2]").arg(word, text);
+    default:
+        return QString();
+    }
+}
+
 void MGroup::writeHeader(int number, const QString& name)
 {
-    QString head = headerKeyword();
+    QString word = headerKeyword();
     if (m_langPrefix[0])
-        head = langPrefix() + QLatin1Char('.') + head;
-    const QString text = singleLine(name);
-    QString line;
-    switch (m_headerForm) {
-    case NumberAndNameForm:
-        line = text.isEmpty() ? QStringLiteral("[%1 %2]").arg(head).arg(number)
-                              : QStringLiteral("[%1 %2, %3]").arg(head).arg(number).arg(text);
-        break;
-    case NumberForm:
-        line = QStringLiteral("[%1 %2]").arg(head).arg(number);
-        break;
-    default:
-        line = text.isEmpty() ? QStringLiteral("[%1]").arg(head)
-                              : QStringLiteral("[%1 %2]").arg(head, text);
-        break;
-    }
-    change(line);
+        word = langPrefix() + QLatin1Char('.') + word;
+    change(headerText(word, m_headerForm, number, name));
 }
 
 void MGroup::setName(const QString& name)

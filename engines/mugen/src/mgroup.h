@@ -80,6 +80,11 @@ public:
     // The parser's refresh of the header: a list (name, number), a name, or a number.
     void valueChanged(const QVariant& value) override;
 
+protected:
+    // The header line of a block word in a form; empty for the form without number and
+    // name.
+    static QString headerText(const QString& word, quint32 form, int number, const QString& name);
+
 private:
     MValue* findLast(std::initializer_list<quint32> keys) const;
     // Deletes the lines of the values as one undo step.

@@ -221,24 +221,7 @@ QString MGroupDef::templateText(const QString& name, const QString& type) const
 QString MGroupDef::minimalBlock(const QString& name, const QString& type) const
 {
     const QString word = MCodeFile::instance()->privatePart()->intToKeyword(family(key()));
-    const QString text = singleLine(name);
-    QString header;
-    switch (headerForm()) {
-    case NumberAndNameForm:
-        header = text.isEmpty() ? QStringLiteral("[%1 %2]").arg(word).arg(number())
-                                : QStringLiteral("[%1 %2, %3]").arg(word).arg(number()).arg(text);
-        break;
-    case NumberForm:
-        header = QStringLiteral("[%1 %2]").arg(word).arg(number());
-        break;
-    case NameForm:
-        header = text.isEmpty() ? QStringLiteral("[%1]").arg(word)
-                                : QStringLiteral("[%1 %2]").arg(word, text);
-        break;
-    default:
-        break;
-    }
-    return header + QStringLiteral("\ntype = %1").arg(singleLine(type));
+    return headerText(word, headerForm(), number(), name) + QStringLiteral("\ntype = %1").arg(singleLine(type));
 }
 
 MSubGroup* MGroupDef::insertGroup(unsigned int index, const QString& name, const QString& type)
