@@ -3,12 +3,16 @@
 #include "archive.h"
 #include "filesystemarchive.h"
 #include "codedocument_p.h"
+#include "codedocumentlayout.h"
 #include "codemark.h"
 #include "codenodefile.h"
 #include "codeparser.h"
+#include "engine.h"
 #include "groupcode.h"
 #include "interface.h"
 #include "jobstats.h"
+#include "parentproject.h"
+#include "project.h"
 #include "regexp.h"
 #include "textcodecs.h"
 #include "valuecode.h"
@@ -16,7 +20,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
 #include <QIcon>
-#include <QPlainTextDocumentLayout>
 #include <QThreadPool>
 #include <QtConcurrent>
 
@@ -154,7 +157,7 @@ CodeDocument::CodeDocument(short fileType)
     connect(&m_root, &RootCode::typeChanged, this, &CodeDocument::rehighlight);
 
     setUserData(s_codecUserDataId, new CodeDocumentUserData(TextCodecs::index("UTF-8")));
-    setDocumentLayout(new QPlainTextDocumentLayout(this));
+    setDocumentLayout(new CodeDocumentLayout(this, d));
     QFont font(QStringLiteral("Courier"), 10);
     font.setFixedPitch(true);
     font.setStyleHint(QFont::Monospace, QFont::PreferDefault);
@@ -368,7 +371,10 @@ CodeNode* CodeDocument::nodeInBlock(const QTextBlock& block) const
 
 QString CodeDocument::lineCommentPrefix() const
 {
-    return QStringLiteral(";");
+    const Project* owner = project();
+    const ParentProject* top = owner ? owner->parent() : nullptr;
+    const Engine* engine = top ? top->engine() : nullptr;
+    return engine ? engine->queryString(Engine::CommentToken, 0) : QStringLiteral(";");
 }
 
 int CodeDocument::savedRevision() const

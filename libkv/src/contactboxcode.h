@@ -1,5 +1,6 @@
 #pragma once
 
+#include "boxdepth.h"
 #include "codenode.h"
 #include "propertyitem.h"
 
@@ -20,6 +21,9 @@ public:
     QRect rect() const { return m_rect; }
     // Rewrites the box's line.
     virtual void setRect(const QRect& rect) = 0;
+    // Rewrites the box's line with the depth; false when the line cannot carry it (the
+    // caller then takes the box's own depth back).
+    virtual bool setDepth(const BoxDepth& depth) = 0;
 
 protected:
     void storeRect(const QRect& rect) { m_rect = rect; }
