@@ -29,6 +29,9 @@ public:
     bool folded = false;
     bool parsed = false;
     int foldingIndent = 0;
+    // The width the document layout counts for the line (counted in that generation).
+    qreal layoutWidth = 0;
+    quint32 layoutGeneration = 0;
     QTextBlock block;
     QList<CodeMark*> marks;
     QList<CodeLink*> links;

@@ -1,6 +1,7 @@
 #include "codedocument_p.h"
 
 #include "codedocument.h"
+#include "codedocumentlayout.h"
 #include "codelink.h"
 #include "codemark.h"
 #include "codeparser.h"
@@ -539,6 +540,8 @@ void CodeDocumentPrivate::reparseSilently(const QTextBlock& first, const QTextBl
 void CodeDocumentPrivate::destroyBlockData(CodeBlockDataPrivate* data)
 {
     if (!destroying) {
+        if (auto* layout = qobject_cast<CodeDocumentLayout*>(document->documentLayout()))
+            layout->forget(data);
         for (CodeMark* mark : qAsConst(data->marks))
             mark->removedFromEditor();
     }

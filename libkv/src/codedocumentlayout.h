@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QMap>
+#include <QPlainTextDocumentLayout>
+
+namespace KV {
+
+class CodeBlockDataPrivate;
+class CodeDocumentPrivate;
+
+// The plain-text layout of code documents. It lays lines out as QPlainTextDocumentLayout
+// does, but keeps the widths of the laid-out lines counted, so that a change never walks
+// every line of the document: Qt's layout measures all lines again whenever its widest
+// line gets narrower.
+class CodeDocumentLayout : public QPlainTextDocumentLayout
+{
+    Q_OBJECT
+public:
+    CodeDocumentLayout(QTextDocument* document, CodeDocumentPrivate* owner);
+
+    QRectF blockBoundingRect(const QTextBlock& block) const override;
+    // The widest laid-out line (at least the wrap width) by the line count.
+    QSizeF documentSize() const override;
+    // Hides the base's, which would lay the line out past the width count.
+    void ensureBlockLayout(const QTextBlock& block) const;
+    // A laid-out line leaves the document.
+    void forget(CodeBlockDataPrivate* data);
+
+protected:
+    void documentChanged(int from, int charsRemoved, int charsAdded) override;
+
+private:
+    // The width lines wrap at (0: no wrapping).
+    qreal wrapWidth() const;
+    void layoutBlock(const QTextBlock& block);
+    void count(CodeBlockDataPrivate* data, qreal width);
+    qreal widest() const;
+
+    CodeDocumentPrivate* m_owner;
+    int m_blockCount = 1;
+    // Laid-out line width -> number of lines of that width.
+    QMap<qreal, int> m_widths;
+    // Widths depend on the wrap width; a new wrap width starts a new count.
+    qreal m_countedWrapWidth = 0;
+    quint32 m_generation = 1;
+};
+
+} // namespace KV

@@ -1,0 +1,98 @@
+#include "testparser.h"
+
+#include "textcodecs.h"
+
+#include <gtest/gtest.h>
+
+#include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+
+namespace {
+
+class CodeDocumentLayoutTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { KV::TextCodecs::initialize(); }
+    void SetUp() override { doc = new TestDocument; }
+    void TearDown() override { doc->release(); }
+
+    // The width Qt's own plain-text layout gives the same text, every line laid out.
+    static qreal referenceWidth(const QTextDocument& like)
+    {
+        QTextDocument plain;
+        plain.setDefaultFont(like.defaultFont());
+        plain.setDocumentLayout(new QPlainTextDocumentLayout(&plain));
+        plain.setPlainText(like.toPlainText());
+        return layOutAll(plain).width();
+    }
+    static QSizeF layOutAll(QTextDocument& document)
+    {
+        for (QTextBlock b = document.begin(); b.isValid(); b = b.next())
+            document.documentLayout()->blockBoundingRect(b);
+        return document.documentLayout()->documentSize();
+    }
+    void replaceLine(int line, const QString& text)
+    {
+        QTextCursor c(doc->findBlockByNumber(line));
+        c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        c.insertText(text);
+    }
+
+    TestDocument* doc = nullptr;
+};
+
+TEST_F(CodeDocumentLayoutTest, SizeIsTheWidestLaidOutLineByTheLineCount)
+{
+    doc->fromString(QStringLiteral("[A]\nkey = a long value, 1, 2, 3\nk = 1\n[B]\nshort = 2\n"));
+    ASSERT_NE(qobject_cast<QPlainTextDocumentLayout*>(doc->documentLayout()), nullptr);
+    const QSizeF size = layOutAll(*doc);
+    EXPECT_EQ(size.width(), referenceWidth(*doc));
+    EXPECT_EQ(size.height(), doc->blockCount());
+
+    // The widest line gets narrower, then goes.
+    replaceLine(1, QStringLiteral("key = 1"));
+    EXPECT_EQ(layOutAll(*doc).width(), referenceWidth(*doc));
+    QTextCursor c(doc->findBlockByNumber(4));
+    c.select(QTextCursor::BlockUnderCursor);
+    c.removeSelectedText();
+    EXPECT_EQ(layOutAll(*doc).width(), referenceWidth(*doc));
+    EXPECT_EQ(doc->documentLayout()->documentSize().height(), doc->blockCount());
+
+    doc->fromString(QString());
+    EXPECT_LT(layOutAll(*doc).width(), size.width());
+}
+
+TEST_F(CodeDocumentLayoutTest, PlainTextEditShowsAndEditsTheDocument)
+{
+    doc->fromString(QStringLiteral("[A]\nk = 1\n"));
+    QPlainTextEdit edit;
+    edit.setLineWrapMode(QPlainTextEdit::NoWrap);
+    edit.setDocument(doc);
+    ASSERT_EQ(edit.document(), doc);
+    edit.resize(200, 120);
+    edit.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+
+    edit.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&edit, QStringLiteral("wide = ") + QString(80, QLatin1Char('x')));
+    EXPECT_EQ(doc->findBlockByNumber(2).text().size(), 87);
+    EXPECT_GT(edit.horizontalScrollBar()->maximum(), 0);
+    for (int i = 0; i < 80; ++i)
+        QTest::keyClick(&edit, Qt::Key_Backspace);
+    EXPECT_EQ(doc->findBlockByNumber(2).text(), QStringLiteral("wide = "));
+    EXPECT_EQ(edit.horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(edit.blockCount(), 3);
+
+    // Wrapping lines follow the editor's width.
+    edit.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    QTest::keyClicks(&edit, QString(80, QLatin1Char('y')));
+    QTest::qWait(10);
+    EXPECT_GT(doc->findBlockByNumber(2).layout()->lineCount(), 1);
+    EXPECT_EQ(edit.horizontalScrollBar()->maximum(), 0);
+    edit.setDocument(nullptr);
+}
+
+} // namespace
