@@ -15,8 +15,9 @@ TestValue::TestValue(const QTextBlock& block, KV::CodeNode* preceding, const QSt
 {
 }
 
-TestAnimation::TestAnimation(const QTextBlock& block, KV::CodeNode* preceding, const QString& name)
-    : KV::AnimationCode(block, preceding), m_name(name)
+TestAnimation::TestAnimation(const QTextBlock& block, KV::CodeNode* preceding, const QString& name,
+                             unsigned loopStart)
+    : KV::AnimationCode(block, preceding), m_name(name), m_loopStart(loopStart)
 {
 }
 
@@ -99,11 +100,14 @@ KV::CodeNode* TestParser::parseLine(const QString& text, const QTextBlock& block
         return group;
     }
     if (line.startsWith(QLatin1Char('@'))) {
-        const QString name = line.mid(1);
+        const QStringList parts = line.mid(1).split(QStringLiteral(" loop "));
+        const QString name = parts.first();
+        const unsigned loopStart = parts.value(1).toUInt();
         if (oldNode && oldNode->type() == KV::CodeNode::Animation
-            && static_cast<TestAnimation*>(oldNode)->name() == name)
+            && static_cast<TestAnimation*>(oldNode)->name() == name
+            && static_cast<TestAnimation*>(oldNode)->loopStartFrame() == loopStart)
             return oldNode;
-        return allocateNode<TestAnimation>(block, preceding, name);
+        return allocateNode<TestAnimation>(block, preceding, name, loopStart);
     }
     static const QRegularExpression frame(QStringLiteral("^frame\\s+(-?\\d+)$"));
     const QRegularExpressionMatch f = frame.match(line);

@@ -1,8 +1,8 @@
 #pragma once
 
 // A small line parser for the tests: "[Name]" starts a block, "key = value" is an entry,
-// ";" starts a comment, "@Name" starts an animation and "frame N" is a frame of it;
-// anything else is a syntax error.
+// ";" starts a comment, "@Name" starts an animation ("@Name loop N" loops from frame row N)
+// and "frame N" is a frame of it with the delay N; anything else is a syntax error.
 
 #include "animationcode.h"
 #include "codedocument.h"
@@ -42,16 +42,17 @@ private:
 class TestAnimation : public KV::AnimationCode
 {
 public:
-    TestAnimation(const QTextBlock& block, KV::CodeNode* preceding, const QString& name);
+    TestAnimation(const QTextBlock& block, KV::CodeNode* preceding, const QString& name, unsigned loopStart);
     QString name() const override { return m_name; }
     void setName(const QString& name) override { m_name = name; }
     QVariant property(const QString& name) const override;
-    unsigned loopStartFrame() const override { return 0; }
+    unsigned loopStartFrame() const override { return m_loopStart; }
     void insertFrame(unsigned, int) override {}
     void addFrame(int) override {}
 
 private:
     QString m_name;
+    unsigned m_loopStart;
 };
 
 class TestParser : public KV::CodeParser
