@@ -166,7 +166,8 @@ QString MGroup::langPrefix() const
 
 int MGroup::firstLine() const
 {
-    return MNamedGroup::line(this);
+    // A header whose line is already gone answers as the core does, by the nodes after it.
+    return block().isValid() ? MNamedGroup::line(this) : KV::GroupCode::firstLine();
 }
 
 MValue* MGroup::findLast(std::initializer_list<quint32> keys) const
@@ -443,5 +444,8 @@ void MGroup::valueChanged(const QVariant& value)
         m_headerForm = NumberForm;
         m_number = value.toInt();
     }
+    // The parser marks a header without number so.
+    if (m_number == MValue::InvalidInt)
+        m_headerForm &= ~quint32(NumberForm);
     KV::CodeNode::valueChanged(value);
 }

@@ -110,6 +110,10 @@ TEST(HeaderRefresh, FormFollowsTheParser)
     EXPECT_EQ(group->headerForm(), MGroup::NumberForm);
     EXPECT_EQ(group->headerName(), QStringLiteral("c"));
     EXPECT_EQ(group->number(), 9);
+    // A header without number.
+    group->valueChanged(QVariantList{QStringLiteral("d"), MValue::InvalidInt});
+    EXPECT_EQ(group->headerForm(), MGroup::NameForm);
+    EXPECT_EQ(group->displayName(), QStringLiteral("d"));
 }
 
 // The prefix is read up to its terminator: a one-byte empty string is not read past.
