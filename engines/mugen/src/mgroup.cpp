@@ -14,8 +14,8 @@
 #include "mvalue.h"
 #include "scenedefgroup.h"
 
-#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 
 namespace {
@@ -200,43 +200,45 @@ MValue* MGroup::valueFromKeyInt(quint32 key1, quint32 key2, quint32 key3) const
 
 void MGroup::removeValue(quint32 key, bool keepLast)
 {
-    QList<MValue*> doomed;
-    bool kept = !keepLast;
-    const QList<KV::ValueCode*>& list = values();
-    for (int i = list.size() - 1; i >= 0; --i) {
-        auto* value = static_cast<MValue*>(list.at(i));
-        if (value->key() != key)
-            continue;
-        if (kept)
-            doomed.append(value);
-        kept = true;
-    }
-    removeLines(doomed);
+    removeLines([key](quint32 k) { return k == key; }, keepLast);
 }
 
 void MGroup::removeValues(std::initializer_list<quint32> keys)
 {
-    QList<MValue*> doomed;
-    const QList<KV::ValueCode*>& list = values();
-    for (int i = list.size() - 1; i >= 0; --i) {
-        auto* value = static_cast<MValue*>(list.at(i));
-        if (std::find(keys.begin(), keys.end(), value->key()) != keys.end())
-            doomed.append(value);
-    }
-    removeLines(doomed);
+    const QVector<quint32> list(keys);
+    removeLines([&list](quint32 k) { return list.contains(k); }, false);
 }
 
-void MGroup::removeLines(const QList<MValue*>& doomed)
+void MGroup::removeLines(const std::function<bool(quint32)>& matches, bool keepLast)
 {
     KV::CodeDocument* doc = document();
-    if (doomed.isEmpty() || !doc)
+    if (!doc)
+        return;
+    const auto lastMatch = [&](int skip, int* count) -> MValue* {
+        MValue* found = nullptr;
+        const QList<KV::ValueCode*>& list = values();
+        for (int i = list.size() - 1; i >= 0; --i) {
+            auto* value = static_cast<MValue*>(list.at(i));
+            if (!matches(value->key()) || skip-- > 0)
+                continue;
+            if (!found)
+                found = value;
+            if (count)
+                ++*count;
+        }
+        return found;
+    };
+    // Every deletion re-parses and may replace nodes, so each line is looked up afresh
+    // (from the end, the line in force kept first); at most as many as matched at first.
+    int count = 0;
+    lastMatch(keepLast ? 1 : 0, &count);
+    if (count == 0)
         return;
     const bool open = !doc->isCodeBeingChanged();
     if (open)
         doc->beginChange();
-    // Each deletion re-parses; a node whose line went with an earlier one is gone.
-    for (MValue* value : doomed) {
-        if (value->isValid())
+    for (; count > 0; --count) {
+        if (MValue* value = lastMatch(keepLast ? 1 : 0, nullptr))
             value->remove(true);
     }
     if (open)

@@ -5,6 +5,7 @@
 #include "groupcode.h"
 #include "mnamedgroup.h"
 
+#include <functional>
 #include <initializer_list>
 
 struct MGroupInfo;
@@ -87,8 +88,9 @@ protected:
 
 private:
     MValue* findLast(std::initializer_list<quint32> keys) const;
-    // Deletes the lines of the values as one undo step.
-    void removeLines(const QList<MValue*>& doomed);
+    // Deletes the lines of the values whose key matches (but the last one with
+    // `keepLast`) as one undo step.
+    void removeLines(const std::function<bool(quint32)>& matches, bool keepLast);
     // The word a rewritten header starts with; it never changes the kind of block.
     QString headerKeyword() const;
     void writeHeader(int number, const QString& name);
