@@ -195,14 +195,14 @@ void MPalette::setColors(const KV::RGBA* table, KV::ShareMode share)
     if (found) {
         if (found->m_data != m_data) {
             found->m_data->addRef();
-            archive->pushChange(new PaletteSetData(this, found->m_data));
+            archive->pushChange(new PaletteSetData(this, found->m_data, archive->content()));
         }
     } else if (!isEmpty() && (!shared || (share != KV::NoShare && allowed))) {
-        archive->pushChange(new PaletteChangeData(this, table));
+        archive->pushChange(new PaletteChangeData(this, table, archive->content()));
     } else {
         auto* data = new Data(archive->content()->cache->addItem(QVariant()));
         data->fromPalette(table, true);
-        archive->pushChange(new PaletteSetData(this, data));
+        archive->pushChange(new PaletteSetData(this, data, archive->content()));
     }
     if (batch)
         archive->endChange();
@@ -211,13 +211,13 @@ void MPalette::setColors(const KV::RGBA* table, KV::ShareMode share)
 void MPalette::setSubItem(KV::SubItem id)
 {
     if (id != m_id)
-        m_list->archive()->pushChange(new PaletteChangeInfo(this, id, m_colorCount));
+        m_list->archive()->pushChange(new PaletteChangeInfo(this, id, m_colorCount, m_list->archive()->content()));
 }
 
 void MPalette::setColorCount(quint16 count)
 {
     if (count != m_colorCount)
-        m_list->archive()->pushChange(new PaletteChangeInfo(this, m_id, count));
+        m_list->archive()->pushChange(new PaletteChangeInfo(this, m_id, count, m_list->archive()->content()));
 }
 
 void MPalette::changeInfo(KV::SubItem id, quint16 count)
@@ -242,7 +242,7 @@ bool MPalette::fromFile(KV::Archive& archive, const QString& path)
     const bool ok = KV::PaletteObject(colours).fromFile(device, KV::fileExtension(path).constData());
     archive.closeFile(device);
     if (ok && m_data) {
-        auto* command = new PaletteChangeData(this, colours);
+        auto* command = new PaletteChangeData(this, colours, m_list->archive()->content());
         command->setText(QObject::tr("Load palette at index %1 from file").arg(index()));
         m_list->archive()->pushChange(command);
     }

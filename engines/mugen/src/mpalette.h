@@ -69,7 +69,7 @@ public:
 private:
     friend class PaletteChangeInfo;
     friend class PaletteSetData;
-    friend class PaletteInsert;
+    template <typename> friend class ListInsert;
     void changeInfo(KV::SubItem id, quint16 count);
 
     MPalettes* m_list;

@@ -65,7 +65,7 @@ void MSounds::Data::delayedDelete()
 
 MSounds::MSounds(unsigned undoLimit)
     : m_messages(new KV::SimpleMessages(this)), m_data(new Data(this, undoLimit)),
-      m_undoLimit(undoLimit)
+      m_undoLimit(undoLimit), m_save(*this, m_fileName, m_loadedAsCopy)
 {
     qRegisterMetaType<QVector<MSounds::SoundData>*>();
     qRegisterMetaType<KV::Archive*>();
@@ -77,14 +77,7 @@ MSounds::MSounds(unsigned undoLimit)
 MSounds::~MSounds()
 {
     // The queued completion would never reach a destroyed archive: complete the save here.
-    if (m_saving) {
-        m_saveFuture.waitForFinished();
-        if (m_saveFuture.result())
-            m_pending.archive->closeFile(m_pending.device);
-        else
-            m_pending.archive->discardFile(m_pending.device);
-        releaseRecords(m_pending.records);
-    }
+    waitForSave();
     // The block stays readable (and empty) until the deleter's turn.
     removeAllRows([this] { m_data->delayedDelete(); });
     delete m_messages;
@@ -247,7 +240,7 @@ KV::Messages* MSounds::fileMessages() const
 
 void MSounds::waitForSave()
 {
-    m_saveFuture.waitForFinished();
+    m_save.wait(this);
 }
 
 void MSounds::cut()
@@ -474,12 +467,9 @@ bool MSounds::readSounds(QIODevice* source, KV::JobStats* job)
 
 bool MSounds::toFile(KV::Archive& archive, const QString& name, unsigned flags, KV::JobStats* job)
 {
-    if (m_saving || !archive.isWritable(name))
-        return false;
-    QIODevice* device = archive.openFile(name, QIODevice::WriteOnly);
+    QIODevice* device = m_save.begin(archive, name, &m_data->undo);
     if (!device)
         return false;
-    m_saving = true;
     fileSaved(archive, name, flags & CopyFlag);
 
     auto* records = new QVector<SoundData>;
@@ -490,24 +480,14 @@ bool MSounds::toFile(KV::Archive& archive, const QString& name, unsigned flags, 
             item->addRef();
         records->append({sound, item, sound->sampleInformation(), sound->item()});
     }
-    m_pending = {records, &archive, device, name, m_data->undo.index(), m_data};
-
     if (flags & AsyncFlag) {
         const Version version = m_version;
         KV::Archive* target = &archive;
-        m_saveFuture = QtConcurrent::run(QThreadPool::globalInstance(), [=]() {
-            const bool written = toFile(device, *records, version, job);
-            // The items go with the job, so waiting for it frees the cache's items.
-            for (SoundData& record : *records) {
-                if (record.item)
-                    record.item->release();
-                record.item = nullptr;
-            }
-            if (written)
+        m_save.runAsync([=]() {
+            if (toFile(device, *records, version, job))
                 emit asyncSaveFinished(records, target, device, name, flags);
             else
                 emit asyncSaveDiscard(records, target, device);
-            return written;
         });
         return true;
     }
@@ -565,33 +545,19 @@ void MSounds::releaseRecords(QVector<SoundData>* records)
 bool MSounds::saveFinished(QVector<SoundData>* records, KV::Archive* archive, QIODevice* device,
                            QString path, unsigned flags)
 {
-    const PendingSave pending = m_pending;
-    m_pending = {};
     releaseRecords(records);
-    m_saving = false;
-    if (!archive->closeFile(device)) {
+    if (!m_save.commit(*archive, device, flags, &m_data->undo)) {
         sayCannotSave(path);
         return false;
     }
-    if (!(flags & CopyFlag)) {
-        m_loadedAsCopy = false;
-        m_fileName = path;
-        // Only the state that was written is clean; edits made meanwhile stay modified.
-        if (pending.data == m_data && pending.undoIndex == m_data->undo.index())
-            m_data->undo.setClean();
-    }
-    KV::ProjectFile::toFile(*archive, path, flags, nullptr);
     return true;
 }
 
 void MSounds::saveDiscard(QVector<SoundData>* records, KV::Archive* archive, QIODevice* device)
 {
-    const QString path = m_pending.path;
-    m_pending = {};
-    archive->discardFile(device);
     releaseRecords(records);
-    m_saving = false;
-    sayCannotSave(path);
+    m_save.discard(*archive, device);
+    sayCannotSave(m_save.name());
 }
 
 void MSounds::sayCannotSave(const QString& path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive.h"
+#include "archivesave.h"
 #include "filewatchobject.h"
 #include "msound.h"
 #include "progressivedeleter.h"
@@ -8,8 +9,6 @@
 #include "sounds.h"
 #include "streamcache.h"
 #include "subitem.h"
-
-#include <QFuture>
 
 #include <functional>
 #include <QList>
@@ -117,7 +116,7 @@ public:
     Version version() const { return m_version; }
     // Waits for a running asynchronous save.
     void waitForSave();
-    bool isSaving() const { return m_saving; }
+    bool isSaving() const { return m_save.isRunning(); }
 
     void cut();
     void copy() {}
@@ -176,20 +175,7 @@ private:
     Data* m_data;
     unsigned m_undoLimit;
     bool m_loadedAsCopy = false;
-    bool m_saving = false;
-    // The running save: its job (the writer's result), what it writes, and the undo
-    // position and block at its start, the only state that its success marks clean.
-    struct PendingSave
-    {
-        QVector<SoundData>* records = nullptr;
-        KV::Archive* archive = nullptr;
-        QIODevice* device = nullptr;
-        QString path;
-        int undoIndex = -1;
-        const Data* data = nullptr;
-    };
-    QFuture<bool> m_saveFuture;
-    PendingSave m_pending;
+    ArchiveSave m_save;
 };
 
 Q_DECLARE_METATYPE(QVector<MSounds::SoundData>*)

@@ -4,13 +4,12 @@
 #include "msounds.h"
 
 #include "filesystemarchive.h"
-#include "interface.h"
+#include "importconflict.h"
 #include "jobstats.h"
 #include "sound_editor/wav.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QTextStream>
 
 namespace {
@@ -180,33 +179,6 @@ QList<SndItem> readSections(const QString& text, const QString& base)
     return items;
 }
 
-// The conflict answer of mode, and whether to ask.
-QMessageBox::StandardButton initialAnswer(MSounds::ConflictMode mode)
-{
-    switch (mode) {
-    case MSounds::InsertConflict:
-        return QMessageBox::Ignore;
-    case MSounds::SkipConflict:
-        return QMessageBox::No;
-    default:
-        return QMessageBox::Yes;
-    }
-}
-
-QMessageBox::StandardButton askConflict(KV::SubItem id)
-{
-    const KV::Interface* ui = KV::Interface::instance();
-    const QString what = QStringLiteral("sound group '%1' number '%2'").arg(id.group).arg(id.number);
-    return QMessageBox::question(
-        ui->mainWindow(), QStringLiteral("Conflict!"),
-        QStringLiteral("The %1 already exists. Do you want do replace it?\nChoose 'No' to skip it, "
-                       "or 'Ignore' to insert as is (remember to rename later).")
-            .arg(what),
-        QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll
-            | QMessageBox::Ignore,
-        QMessageBox::No);
-}
-
 } // namespace
 
 MSounds::TransferResult MSounds::exportToFiles(const QString& path, int group,
@@ -272,8 +244,7 @@ MSounds::TransferResult MSounds::importFromFiles(const QString& path, int positi
     const QString text = QString::fromUtf8(file.readAll());
     const QString base = QFileInfo(path).absolutePath() + QLatin1Char('/');
 
-    QMessageBox::StandardButton answer = initialAnswer(mode);
-    const bool ask = mode == AskConflict && KV::Interface::instance();
+    ImportConflict conflict(mode);
     QList<SndItem> items;
     // Replacement targets as sounds, so that inserts before them cannot misdirect them.
     QList<MSound*> targets;
@@ -282,14 +253,11 @@ MSounds::TransferResult MSounds::importFromFiles(const QString& path, int positi
         if (found < 0) {
             item.target = -1;
         } else {
-            if (ask && answer != QMessageBox::YesToAll && answer != QMessageBox::NoToAll)
-                answer = askConflict(item.identifier);
-            if (answer == QMessageBox::Yes || answer == QMessageBox::YesToAll)
-                item.target = found;
-            else if (answer == QMessageBox::Ignore)
-                item.target = -1;
-            else
+            const ImportConflict::Choice choice = conflict.resolve(
+                QStringLiteral("sound group '%1' number '%2'").arg(item.identifier.group).arg(item.identifier.number));
+            if (choice == ImportConflict::Skip)
                 continue;
+            item.target = choice == ImportConflict::Replace ? found : -1;
         }
         items.append(item);
         targets.append(item.target >= 0 ? at(unsigned(item.target)) : nullptr);

@@ -4,11 +4,11 @@
 #include "crc.h"
 #include "groupsteps.h"
 #include "imageprocessing.h"
+#include "listundocommand.h"
 #include "mpalette.h"
 #include "mpalettes.h"
 #include "msprites.h"
 #include "rgba.h"
-#include "spriteundocommand.h"
 #include "streamcache.h"
 #include "subitem.h"
 

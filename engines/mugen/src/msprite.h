@@ -110,7 +110,7 @@ public:
 private:
     friend class SpriteChangeInfo;
     friend class SpriteSetData;
-    friend class SpriteInsert;
+    template <typename> friend class ListInsert;
 
     MSprites* m_owner;
     Data* m_data;

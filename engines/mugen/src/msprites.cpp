@@ -3,6 +3,7 @@
 #include "archive.h"
 #include "crc.h"
 #include "imagefile.h"
+#include "importconflict.h"
 #include "interface.h"
 #include "jobstats.h"
 #include "mcodelexer.h"
@@ -68,8 +69,26 @@ QByteArray imageBytes(const QImage& image)
 struct MSprites::SaveData
 {
     SFFFile file;
-    // The undo position the snapshot stands for.
-    int undoIndex = 0;
+    // The stored item of each sprite whose bytes the writer copies or decodes, one reference
+    // each; null for sprites without own pixels. Stored bytes are never overwritten while
+    // another holder keeps their item, so these are the sprites as they were at the snapshot.
+    QVector<KV::StreamCache::Item*> items;
+
+    ~SaveData()
+    {
+        for (KV::StreamCache::Item* item : qAsConst(items))
+            if (item)
+                item->release();
+    }
+    // Fetches the stored bytes (from wherever the cache keeps them) and writes the file; runs
+    // on the writer's thread.
+    bool write(QIODevice* device, QString* error)
+    {
+        for (int i = 0; i < items.size(); ++i)
+            if (items[i])
+                file.sprites[i].data = items[i]->rawData();
+        return file.write(device, error);
+    }
 };
 
 MSprites::Data::Data(MSprites* archive, unsigned undoLimit)
@@ -90,7 +109,7 @@ MSprites::Data::~Data()
 
 MSprites::MSprites(unsigned undoLimit)
     : m_messages(new KV::SimpleMessages(this)), m_undoLimit(undoLimit), m_data(new Data(this, undoLimit)),
-      m_palettes(new MPalettes(this))
+      m_palettes(new MPalettes(this)), m_save(*this, m_fileName, m_loadedAsCopy)
 {
     qRegisterMetaType<MSprites::SaveData*>("MSprites::SaveData*");
     qRegisterMetaType<KV::Archive*>("KV::Archive*");
@@ -481,9 +500,8 @@ KV::Messages* MSprites::fileMessages() const
 
 void MSprites::waitForSave()
 {
-    m_saveFuture.waitForFinished();
     // The queued result of a finished save is handled before anything replaces the data.
-    QCoreApplication::sendPostedEvents(this);
+    m_save.wait(this);
 }
 
 void MSprites::load(const SFFFile& file)
@@ -662,7 +680,6 @@ MSprites::SaveData* MSprites::snapshot() const
 {
     auto* save = new SaveData;
     save->file.version = m_version;
-    save->undoIndex = m_data->undoStack->index();
     QHash<const MPalette::Data*, int> paletteRoots;
     for (MPalette* palette : qAsConst(m_data->palettes)) {
         SFFFile::Palette out;
@@ -677,6 +694,7 @@ MSprites::SaveData* MSprites::snapshot() const
         save->file.palettes.append(out);
     }
     QHash<const MSprite::Data*, int> spriteRoots;
+    save->items.fill(nullptr, m_data->sprites.size());
     for (MSprite* sprite : qAsConst(m_data->sprites)) {
         const MSprite::Properties& p = sprite->properties();
         SFFFile::Sprite out;
@@ -690,10 +708,11 @@ MSprites::SaveData* MSprites::snapshot() const
         out.link = spriteRoots.value(sprite->data(), -1);
         if (out.link < 0 && !sprite->isEmpty()) {
             spriteRoots.insert(sprite->data(), save->file.sprites.size());
-            out.image = sprite->data()->image();
-            out.codec = sprite->data()->item()->format();
-            if (out.codec != SFFFile::Decoded)
-                out.data = sprite->data()->item()->rawData();
+            KV::StreamCache::Item* item = sprite->data()->item();
+            item->addRef();
+            save->items[save->file.sprites.size()] = item;
+            out.info = sprite->data()->info;
+            out.codec = item->format();
         }
         save->file.sprites.append(out);
     }
@@ -702,29 +721,27 @@ MSprites::SaveData* MSprites::snapshot() const
 
 bool MSprites::toFile(KV::Archive& archive, const QString& name, unsigned flags, KV::JobStats* stats)
 {
-    if (!archive.isWritable(name) || m_saving || (m_version != SFFFile::V201 && hasNonIndexedSprites()))
+    if (m_version != SFFFile::V201 && hasNonIndexedSprites())
         return false;
-    QIODevice* device = archive.openFile(name, QIODevice::WriteOnly);
+    QIODevice* device = m_save.begin(archive, name, m_data->undoStack);
     if (!device)
         return false;
-    m_saving = true;
     fileSaved(archive, name, flags & KV::ProjectFile::CopyFlag);
     SaveData* save = snapshot();
     if (stats)
         stats->setMaximum(unsigned(save->file.sprites.size()));
     if (!(flags & KV::ProjectFile::AsyncFlag)) {
         QString error;
-        if (!save->file.write(device, &error)) {
+        if (!save->write(device, &error)) {
             saveDiscard(save, &archive, device, error);
             return false;
         }
-        return commitSave(save, &archive, device, name, flags);
+        return commitSave(save, &archive, device, flags);
     }
-    m_saveFuture.waitForFinished();
     KV::Archive* target = &archive;
-    m_saveFuture = QtConcurrent::run([this, save, target, device, name, flags] {
+    m_save.runAsync([this, save, target, device, name, flags] {
         QString error;
-        if (save->file.write(device, &error))
+        if (save->write(device, &error))
             emit asyncSaveFinished(save, target, device, name, flags);
         else
             emit asyncSaveDiscard(save, target, device, error);
@@ -732,39 +749,26 @@ bool MSprites::toFile(KV::Archive& archive, const QString& name, unsigned flags,
     return true;
 }
 
-bool MSprites::commitSave(SaveData* save, KV::Archive* archive, QIODevice* device, const QString& name,
-                          unsigned flags)
+bool MSprites::commitSave(SaveData* save, KV::Archive* archive, QIODevice* device, unsigned flags)
 {
-    const int undoIndex = save->undoIndex;
     delete save;
-    m_saving = false;
-    if (!archive->closeFile(device)) {
+    if (!m_save.commit(*archive, device, flags, m_data->undoStack)) {
         saveFailed(QStringLiteral("The file could not be written."));
         return false;
     }
-    // Clean and bound only now that the file is written, and clean only when nothing was
-    // edited while the save ran.
-    if (!(flags & KV::ProjectFile::CopyFlag)) {
-        m_loadedAsCopy = false;
-        m_fileName = name;
-        if (m_data->undoStack->index() == undoIndex)
-            m_data->undoStack->setClean();
-    }
-    KV::ProjectFile::toFile(*archive, name, flags, nullptr);
     return true;
 }
 
-void MSprites::saveFinished(SaveData* save, KV::Archive* archive, QIODevice* device, const QString& name,
+void MSprites::saveFinished(SaveData* save, KV::Archive* archive, QIODevice* device, const QString&,
                             unsigned flags)
 {
-    commitSave(save, archive, device, name, flags);
+    commitSave(save, archive, device, flags);
 }
 
 void MSprites::saveDiscard(SaveData* save, KV::Archive* archive, QIODevice* device, const QString& error)
 {
     delete save;
-    archive->discardFile(device);
-    m_saving = false;
+    m_save.discard(*archive, device);
     saveFailed(error);
 }
 
@@ -988,35 +992,6 @@ struct SprItem
     QString file;
 };
 
-// The conflict answer kept for a whole import.
-class ConflictAnswer
-{
-public:
-    explicit ConflictAnswer(MSprites::ConflictMode mode)
-    {
-        m_ask = mode == MSprites::AskConflict && KV::Interface::instance();
-        m_answer = mode == MSprites::InsertConflict ? QMessageBox::Ignore
-                   : mode == MSprites::SkipConflict ? QMessageBox::No
-                                                    : QMessageBox::Yes;
-    }
-    int resolve(const QString& what)
-    {
-        if (m_ask && m_answer != QMessageBox::YesToAll && m_answer != QMessageBox::NoToAll)
-            m_answer = QMessageBox::question(
-                QApplication::activeWindow(), QObject::tr("Conflict!"),
-                QObject::tr("The %1 already exists. Do you want do replace it?\nChoose 'No' to skip it, or 'Ignore' to "
-                            "insert as is (remember to rename later).")
-                    .arg(what),
-                QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll | QMessageBox::Ignore,
-                QMessageBox::No);
-        return m_answer;
-    }
-
-private:
-    bool m_ask;
-    int m_answer;
-};
-
 } // namespace
 
 void MSprites::importFromFiles(const QString& path, int position, ConflictMode mode, KV::JobStats* stats)
@@ -1027,7 +1002,7 @@ void MSprites::importFromFiles(const QString& path, int position, ConflictMode m
     const QString text = QString::fromUtf8(source.readAll());
     source.close();
     const QString folder = QFileInfo(path).path() + "/";
-    ConflictAnswer answer(mode);
+    ImportConflict conflict(mode);
     bool sharePalettes = false;
     QList<PalItem> palItems;
     QList<SprItem> sprItems;
@@ -1099,10 +1074,11 @@ void MSprites::importFromFiles(const QString& path, int position, ConflictMode m
                 spr.flags = quint16(flags);
                 const int found = find(0, QVariant::fromValue(id));
                 if (found >= 0) {
-                    const int choice = answer.resolve(QStringLiteral("sprite group '%1' number '%2'").arg(group).arg(index));
-                    if (choice == QMessageBox::No || choice == QMessageBox::NoToAll)
+                    const ImportConflict::Choice choice =
+                        conflict.resolve(QStringLiteral("sprite group '%1' number '%2'").arg(group).arg(index));
+                    if (choice == ImportConflict::Skip)
                         continue;
-                    if (choice != QMessageBox::Ignore)
+                    if (choice == ImportConflict::Replace)
                         spr.target = sprite(unsigned(found));
                 }
                 sprItems.append(spr);
@@ -1110,10 +1086,11 @@ void MSprites::importFromFiles(const QString& path, int position, ConflictMode m
                 pal.id = id;
                 pal.target = m_palettes->find(0, QVariant::fromValue(id));
                 if (pal.target >= 0) {
-                    const int choice = answer.resolve(QStringLiteral("palette group '%1' number '%2'").arg(group).arg(index));
-                    if (choice == QMessageBox::No || choice == QMessageBox::NoToAll)
+                    const ImportConflict::Choice choice =
+                        conflict.resolve(QStringLiteral("palette group '%1' number '%2'").arg(group).arg(index));
+                    if (choice == ImportConflict::Skip)
                         continue;
-                    if (choice == QMessageBox::Ignore)
+                    if (choice == ImportConflict::Insert)
                         pal.target = -1;
                 }
                 palItems.append(pal);

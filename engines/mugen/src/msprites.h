@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archivesave.h"
 #include "filewatchobject.h"
 #include "msprite.h"
 #include "sprites.h"
@@ -113,7 +114,7 @@ public:
     // The question of canSave, with the error count filled in.
     static QString saveQuestion(int errors);
     // Whether a save is running.
-    bool isSaving() const { return m_saving; }
+    bool isSaving() const { return m_save.isRunning(); }
     // Waits for a running asynchronous save.
     void waitForSave();
 
@@ -154,7 +155,7 @@ private:
     SaveData* snapshot() const;
     void saveFailed(const QString& error);
     // Ends a written save: commits the file, then binds and cleans the archive.
-    bool commitSave(SaveData* save, KV::Archive* archive, QIODevice* device, const QString& name, unsigned flags);
+    bool commitSave(SaveData* save, KV::Archive* archive, QIODevice* device, unsigned flags);
 
     unsigned m_selected = 0;
     KV::SimpleMessages* m_messages;
@@ -164,7 +165,6 @@ private:
     Data* m_data;
     MPalettes* m_palettes;
     bool m_loadedAsCopy = false;
-    bool m_saving = false;
     bool m_character = false;
-    QFuture<void> m_saveFuture;
+    ArchiveSave m_save;
 };

@@ -1,54 +1,13 @@
 #pragma once
 
-#include "mpalette.h"
-#include "msprites.h"
+#include "listundocommand.h"
 
-#include <QUndoCommand>
-
-// The undo commands of a palette list; they notify through the list's change reporting.
-class PaletteInsert : public QUndoCommand
+// The undo commands of a palette list besides insert, remove and move (listundocommand.h);
+// they notify through the list's change reporting.
+class PaletteChangeInfo : public SpriteUndoCommand
 {
 public:
-    // Positions past the end append: the position is clamped here, so undo finds the palette.
-    PaletteInsert(unsigned position, MPalette* palette, MSprites::Data* data);
-    ~PaletteInsert() override;
-    void undo() override;
-    void redo() override;
-
-protected:
-    void insert();
-    void take();
-    unsigned m_position;
-    MPalette* m_palette;
-    MSprites::Data* m_data;
-};
-
-class PaletteRemove : public PaletteInsert
-{
-public:
-    using PaletteInsert::PaletteInsert;
-    void undo() override { insert(); }
-    void redo() override { take(); }
-};
-
-class PaletteMove : public QUndoCommand
-{
-public:
-    PaletteMove(unsigned from, unsigned to, MSprites::Data* data);
-    void undo() override { moveRow(m_to, m_from); }
-    void redo() override { moveRow(m_from, m_to); }
-
-private:
-    void moveRow(unsigned from, unsigned to);
-    unsigned m_from;
-    unsigned m_to;
-    MSprites::Data* m_data;
-};
-
-class PaletteChangeInfo : public QUndoCommand
-{
-public:
-    PaletteChangeInfo(MPalette* palette, KV::SubItem id, quint16 count);
+    PaletteChangeInfo(MPalette* palette, KV::SubItem id, quint16 count, MSprites::Data* data);
     void undo() override { apply(m_oldId, m_oldCount); }
     void redo() override { apply(m_newId, m_newCount); }
 
@@ -59,11 +18,11 @@ private:
     quint16 m_oldCount, m_newCount;
 };
 
-class PaletteSetData : public QUndoCommand
+class PaletteSetData : public SpriteUndoCommand
 {
 public:
     // Takes over one count of newData; counts the palette's current data.
-    PaletteSetData(MPalette* palette, MPalette::Data* newData);
+    PaletteSetData(MPalette* palette, MPalette::Data* newData, MSprites::Data* data);
     ~PaletteSetData() override;
     void undo() override { apply(m_old); }
     void redo() override { apply(m_new); }
@@ -75,17 +34,20 @@ private:
     MPalette::Data* m_old;
 };
 
-// Changes the colours of a palette's data, and so of every instance.
-class PaletteChangeData : public QUndoCommand
+// Changes the colours of a palette's data, and so of every instance: the new colours go into
+// a fresh item of the archive's cache, and the data swaps between it and its old item.
+class PaletteChangeData : public SpriteUndoCommand
 {
 public:
-    PaletteChangeData(MPalette* palette, const KV::RGBA* colors);
-    void undo() override { apply(m_old); }
-    void redo() override { apply(m_new); }
+    PaletteChangeData(MPalette* palette, const KV::RGBA* colors, MSprites::Data* data);
+    ~PaletteChangeData() override;
+    void undo() override { apply(m_oldItem); }
+    void redo() override { apply(m_newItem); }
 
 private:
-    void apply(const KV::RGBA* colors);
+    void apply(KV::StreamCache::Item* item);
     MPalette* m_palette;
-    KV::RGBA m_old[256];
-    KV::RGBA m_new[256];
+    KV::StreamCache::Item* m_newItem;
+    // Null when the palette was empty: undo empties it again.
+    KV::StreamCache::Item* m_oldItem = nullptr;
 };

@@ -71,6 +71,11 @@ QImage::Format formatOfDepth(int depth)
     }
 }
 
+KV::ImageInfo infoOf(const QImage& image)
+{
+    return KV::ImageInfo{quint16(image.width()), quint16(image.height()), image.format()};
+}
+
 // Root of a link chain (links always point to earlier entries once read).
 template <typename List>
 int linkRoot(const List& list, int index)
@@ -192,6 +197,25 @@ QVector<QRgb> sffColourTable(const QByteArray& rgba)
         table[i] = qRgba(c[0], c[1], c[2], c[3]);
     }
     return table;
+}
+
+QImage SFFFile::Sprite::pixels() const
+{
+    if (!image.isNull() || data.isEmpty())
+        return image;
+    if (codec != Decoded)
+        return SFFCodec::decodeImage(codec, info, data);
+    QImage decoded(info.width, info.height, info.format);
+    const qint64 bytes = qint64(decoded.bytesPerLine()) * decoded.height();
+    if (decoded.isNull() || data.size() != bytes)
+        return QImage();
+    std::memcpy(decoded.bits(), data.constData(), size_t(bytes));
+    return decoded;
+}
+
+KV::ImageInfo SFFFile::Sprite::pixelInfo() const
+{
+    return image.isNull() ? info : infoOf(image);
 }
 
 QString SFFFile::versionText(quint32 version)
@@ -543,11 +567,11 @@ QByteArray SFFFile::writeV1(QString* error) const
     for (int i = 0; i < sprites.size(); ++i) {
         const Sprite& sprite = sprites[i];
         roots[i] = linkRoot(sprites, i);
-        const QImage& image = sprites[roots[i]].image;
-        paletteOf[i] = image.isNull() ? -1 : sprite.palette;
+        const Sprite& source = sprites[roots[i]];
+        paletteOf[i] = source.hasPixels() ? sprite.palette : -1;
         const int palette = paletteOf[i];
         int link = -1;
-        if (!image.isNull())
+        if (source.hasPixels())
             for (int j = 0; j < i && link < 0; ++j)
                 if (roots[j] == roots[i] && (paletteOf[j] == palette || palette == previous))
                     link = j;
@@ -555,16 +579,15 @@ QByteArray SFFFile::writeV1(QString* error) const
         previous = palette;
 
         QByteArray data;
-        if (link < 0 && !image.isNull()) {
-            if (image.format() != QImage::Format_Indexed8) {
+        if (link < 0 && source.hasPixels()) {
+            if (source.pixelInfo().format != QImage::Format_Indexed8) {
                 *error = QStringLiteral("Sprite %1 is not indexed: version 1.01 stores only indexed images.").arg(i);
                 return QByteArray();
             }
-            const Sprite& source = sprites[roots[i]];
             if (source.codec == PCX) {
                 data = source.data;
             } else {
-                QImage pcx = image;
+                QImage pcx = source.pixels();
                 pcx.setColorTable(palette >= 0 ? sffColourTable(palettes[palette].rgba) : QVector<QRgb>(256, 0));
                 data = SFFCodec::encodeImage(PCX, pcx);
             }
@@ -638,7 +661,7 @@ QByteArray SFFFile::writeV2(QString* error) const
         const Sprite& sprite = sprites[i];
         roots[i] = linkRoot(sprites, i);
         const Sprite& source = sprites[roots[i]];
-        const QImage& image = source.image;
+        const KV::ImageInfo info = source.pixelInfo();
         const bool colours32 = sprite.palette >= 0 && sprite.palette < palettes.size()
                                && palettes[sprite.palette].colours == 32;
         int link = -1;
@@ -648,28 +671,28 @@ QByteArray SFFFile::writeV2(QString* error) const
         SFFv2Sprite node;
         node.group = sprite.group;
         node.index = sprite.index;
-        node.width = quint16(image.width());
-        node.height = quint16(image.height());
+        node.width = source.hasPixels() ? info.width : 0;
+        node.height = source.hasPixels() ? info.height : 0;
         node.x = sprite.x;
         node.y = sprite.y;
         node.link = quint16(qMax(link, 0));
-        node.depth = quint8(colours32 ? 5 : SFFCodec::bitsPerPixel(image.format()));
+        node.depth = quint8(colours32 ? 5 : source.hasPixels() ? SFFCodec::bitsPerPixel(info.format) : 0);
         node.palette = quint16(qMax(sprite.palette, 0));
         node.flags = sprite.flags;
         QByteArray& block = sprite.flags & 1 ? translated : literal;
         node.offset = quint32(block.size());
         if (link >= 0) {
             codes[i] = codes[link];
-        } else if (image.isNull()) {
+        } else if (!source.hasPixels()) {
             codes[i] = 1;
         } else {
-            if (image.format() != QImage::Format_Indexed8 && version != V201) {
+            if (info.format != QImage::Format_Indexed8 && version != V201) {
                 *error = QStringLiteral("Sprite %1 is not indexed: version 2.00 stores only indexed images.").arg(i);
                 return QByteArray();
             }
-            if (image.format() == QImage::Format_RGB32)
+            if (info.format == QImage::Format_RGB32)
                 codes[i] = 11;
-            else if (image.format() != QImage::Format_Indexed8)
+            else if (info.format != QImage::Format_Indexed8)
                 codes[i] = 12;
             else if (colours32)
                 codes[i] = 4;
@@ -677,7 +700,7 @@ QByteArray SFFFile::writeV2(QString* error) const
                 codes[i] = version == V200 ? 2 : 10;
             const unsigned codec = SFFCodec::codecOfCompression(codes[i]);
             const bool keep = source.codec == codec && !(codes[i] == 10 && !source.data.contains("PLTE"));
-            const QByteArray data = keep ? source.data : SFFCodec::encodeImage(codec, image);
+            const QByteArray data = keep ? source.data : SFFCodec::encodeImage(codec, source.pixels());
             if (data.isEmpty()) {
                 *error = QStringLiteral("Sprite %1 could not be encoded.").arg(i);
                 return QByteArray();

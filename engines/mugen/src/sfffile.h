@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imageinfo.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -97,12 +99,22 @@ public:
         int link = -1;
         // Position in the palette list; -1 for none.
         int palette = -1;
-        // The stored bytes and the codec they are kept under (Decoded: `image` only).
+        // The stored bytes and the codec they are kept under (Decoded: the image's own bytes,
+        // or none when `image` holds them).
         unsigned codec = Decoded;
         QByteArray data;
         // The decoded pixels; indexed images hold palette indices (version 1.01 images keep
-        // their PCX colour table). Null for a sprite without pixels.
+        // their PCX colour table). Null for a sprite without pixels, and for one that is to be
+        // written from its stored bytes: the writer decodes those only when it must encode.
         QImage image;
+        // Size and format of pixels that are not decoded.
+        KV::ImageInfo info;
+
+        bool hasPixels() const { return !image.isNull() || !data.isEmpty(); }
+        // Size and format of the pixels, decoded or not.
+        KV::ImageInfo pixelInfo() const;
+        // The image, or the stored bytes decoded; null when they do not decode.
+        QImage pixels() const;
     };
 
     quint32 version = V201;

@@ -69,43 +69,6 @@ private:
     KV::StreamCache::Item* m_oldItem = nullptr;
 };
 
-class SpriteInsert : public SpriteUndoCommand
-{
-public:
-    // Positions past the end append: the position is clamped here, so undo finds the sprite.
-    SpriteInsert(unsigned position, MSprite* sprite, MSprites::Data* data);
-    ~SpriteInsert() override;
-    void undo() override;
-    void redo() override;
-
-protected:
-    void insert();
-    void take();
-    unsigned m_position;
-    MSprite* m_sprite;
-};
-
-class SpriteRemove : public SpriteInsert
-{
-public:
-    using SpriteInsert::SpriteInsert;
-    void undo() override { insert(); }
-    void redo() override { take(); }
-};
-
-class SpriteMove : public SpriteUndoCommand
-{
-public:
-    SpriteMove(unsigned from, unsigned to, MSprites::Data* data);
-    void undo() override { moveRow(m_to, m_from); }
-    void redo() override { moveRow(m_from, m_to); }
-
-private:
-    void moveRow(unsigned from, unsigned to);
-    unsigned m_from;
-    unsigned m_to;
-};
-
 class VersionChanged : public QUndoCommand
 {
 public:
