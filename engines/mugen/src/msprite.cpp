@@ -17,6 +17,7 @@
 #include <QtConcurrent>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -37,8 +38,16 @@ void paletteColours(const KV::Palette* palette, KV::RGBA (&colours)[256])
 
 } // namespace
 
-MSprite::Data::Data(KV::StreamCache::Item* item, MSprites* owner) : KV::StreamCacheData(item), m_owner(owner)
+MSprite::Data::Data(KV::StreamCache::Item* item, MSprites* owner)
+    : KV::StreamCacheData(item), m_owner(owner),
+      m_uploadMethod(UploadMethod(owner->option("texUploadMethod", int(UploadOnUse)).toInt()))
 {
+}
+
+MSprite::Data::~Data()
+{
+    m_upload.cancel();
+    m_upload.waitForFinished();
 }
 
 void MSprite::Data::deleteThis()
@@ -48,24 +57,86 @@ void MSprite::Data::deleteThis()
 
 void MSprite::Data::fromImage(const QImage& image)
 {
+    // A running upload ends before the pixels change; a texture due at its use is not built
+    // from pixels about to go.
+    m_upload.waitForFinished();
     info = KV::ImageInfo{quint16(image.width()), quint16(image.height()), image.format()};
     KV::StreamCache::Item* current = item();
     if (current && current->refCount() > 1)
         current = createItem(current->cache(), QVariant());
     if (current)
         current->setRawData(imageBytes(image), 0, &info, 0);
-    m_texturePending = true;
+    updateTexture(image);
 }
 
 void MSprite::Data::fromData(const QByteArray& bytes, KV::ImageInfo imageInfo, unsigned codec, unsigned crc)
 {
+    m_upload.waitForFinished();
     info = imageInfo;
     KV::StreamCache::Item* current = item();
     if (current && current->refCount() > 1)
         current = createItem(current->cache(), QVariant());
     if (current)
         current->setRawData(bytes, codec, &info, crc);
-    m_texturePending = true;
+    m_uploadPending = true;
+}
+
+void MSprite::Data::updateTexture(const QImage& image)
+{
+    KV::Texture::ImageData* data = nullptr;
+    if (m_uploadMethod != UploadOnUse) {
+        data = new KV::Texture::ImageData;
+        KV::Texture::dataFromImage(image, *data);
+    }
+    updateTexture(data);
+}
+
+void MSprite::Data::updateTexture(KV::Texture::ImageData* data)
+{
+    // One upload of this texture at a time: a started one finishes first.
+    m_upload.cancel();
+    m_upload.waitForFinished();
+    std::unique_ptr<KV::Texture::ImageData> owned(data);
+    switch (m_uploadMethod) {
+    case UploadOnPool:
+        if (owned) {
+            KV::Texture* texture = &m_texture;
+            m_upload = QtConcurrent::run(QThreadPool::globalInstance(), [texture, data = owned.release()] {
+                texture->fromData(*data);
+                delete data;
+            });
+            m_uploadPending = false;
+        }
+        break;
+    case UploadOnUse:
+        m_texture.reset();
+        m_uploadPending = true;
+        break;
+    case UploadAtOnce:
+        if (owned) {
+            m_texture.fromData(*owned);
+            m_uploadPending = false;
+        }
+        break;
+    }
+}
+
+void MSprite::Data::refreshTexture()
+{
+    // Method 1 needs no pixels now.
+    if (m_uploadMethod == UploadOnUse)
+        updateTexture(nullptr);
+    else
+        updateTexture(image());
+}
+
+void MSprite::Data::waitForTextureReady()
+{
+    m_upload.waitForFinished();
+    if (m_uploadPending) {
+        m_texture.fromImage(image());
+        m_uploadPending = false;
+    }
 }
 
 bool MSprite::Data::holdsPixels() const
@@ -99,14 +170,7 @@ bool MSprite::Data::isEqualTo(const Data* other) const
 
 KV::Texture* MSprite::Data::texture()
 {
-    // Built on first use from the raw indices; the palette texture gives the colours.
-    if (m_texturePending) {
-        QImage pixels = image();
-        if (pixels.format() == QImage::Format_Indexed8)
-            pixels.setColorTable(QVector<QRgb>());
-        m_texture.fromImage(pixels);
-        m_texturePending = false;
-    }
+    waitForTextureReady();
     return &m_texture;
 }
 

@@ -7,6 +7,7 @@
 #include "streamcachedata.h"
 #include "texture.h"
 
+#include <QFuture>
 #include <QMetaType>
 #include <QString>
 
@@ -37,21 +38,36 @@ public:
         }
     };
 
-    // The pixels of one or more sprites, as an item of the archive's stream cache.
+    // The pixels of one or more sprites, as an item of the archive's stream cache, and their
+    // texture. The archive's file option "texUploadMethod" decides when the texture follows
+    // the pixels: 0 at once, 1 (the default) at its next use, 2 on the global thread pool.
     class Data : public KV::StreamCacheData
     {
     public:
+        enum UploadMethod : qint16 { UploadAtOnce = 0, UploadOnUse = 1, UploadOnPool = 2 };
+
         Data(KV::StreamCache::Item* item, MSprites* owner);
-        // Stores decoded pixels; a fresh item first when another holder keeps the old ones.
+        // Waits for a running upload.
+        ~Data() override;
+        // Stores decoded pixels (a fresh item first when another holder keeps the old ones)
+        // and updates the texture.
         void fromImage(const QImage& image);
-        // Stores bytes already encoded under codec.
+        // Stores bytes already encoded under codec; the texture is left to the caller.
         void fromData(const QByteArray& bytes, KV::ImageInfo info, unsigned codec, unsigned crc);
         QImage image() const;
         bool holdsPixels() const;
         bool isEqualTo(const Data* other) const;
+        // The texture once it is ready.
         KV::Texture* texture();
-        // The texture is rebuilt from the pixels at its next use.
-        void invalidateTexture() { m_texturePending = true; }
+        // Waits for a running upload and builds a texture that is due at its use.
+        void waitForTextureReady();
+        // The texture from an image (palette indices for indexed images) by the upload method.
+        void updateTexture(const QImage& image);
+        // Takes over prepared texture data (null with method 1) and uploads them by the method.
+        void updateTexture(KV::Texture::ImageData* data);
+        // The texture from the current pixels, by the upload method.
+        void refreshTexture();
+        UploadMethod uploadMethod() const { return m_uploadMethod; }
         KV::ImageInfo info;
 
     protected:
@@ -60,7 +76,10 @@ public:
     private:
         MSprites* m_owner;
         KV::Texture m_texture;
-        bool m_texturePending = true;
+        UploadMethod m_uploadMethod;
+        // The texture does not show the pixels and nothing is uploading them.
+        bool m_uploadPending = true;
+        QFuture<void> m_upload;
     };
 
     // Takes over the caller's count of data.

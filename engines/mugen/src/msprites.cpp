@@ -29,6 +29,7 @@
 
 #include <cstring>
 #include <functional>
+#include <numeric>
 
 namespace {
 
@@ -442,16 +443,23 @@ void MSprites::checkErrors()
 
 void MSprites::refreshTextures()
 {
+    // Shared pixels and colours have one texture each.
+    QSet<MSprite::Data*> images;
     for (MSprite* sprite : qAsConst(m_data->sprites))
-        if (sprite->data())
-            sprite->data()->invalidateTexture();
+        if (sprite->data() && !images.contains(sprite->data())) {
+            images.insert(sprite->data());
+            sprite->data()->refreshTexture();
+        }
+    QSet<MPalette::Data*> colourSets;
     for (MPalette* palette : qAsConst(m_data->palettes)) {
+        if (!palette->data() || colourSets.contains(palette->data()))
+            continue;
+        colourSets.insert(palette->data());
         KV::RGBA colours[256];
         for (KV::RGBA& c : colours)
             c = KV::RGBA(0, 0, 0, 255);
         palette->colors(colours);
-        if (palette->data())
-            palette->data()->texture.fromPalette(colours);
+        palette->data()->texture.fromPalette(colours);
     }
 }
 
@@ -520,6 +528,7 @@ void MSprites::load(const SFFFile& file)
         paletteData.append(data);
         m_data->palettes.append(new MPalette(m_palettes, KV::SubItem{source.group, source.index}, source.colours, data));
     }
+    const QVector<KV::Texture::ImageData*> textures = textureData(file);
     QVector<MSprite::Data*> spriteData;
     for (const SFFFile::Sprite& source : file.sprites) {
         MSprite::Data* data;
@@ -536,6 +545,8 @@ void MSprites::load(const SFFFile& file)
                     data->fromData(imageBytes(source.image), info, 0, crc);
                 else
                     data->fromData(source.data, info, source.codec, crc);
+                if (!textures.isEmpty())
+                    data->updateTexture(textures[spriteData.size()]);
             }
         }
         spriteData.append(data);
@@ -549,6 +560,23 @@ void MSprites::load(const SFFFile& file)
         properties.name = source.comment;
         m_data->sprites.append(new MSprite(this, properties, data));
     }
+}
+
+QVector<KV::Texture::ImageData*> MSprites::textureData(const SFFFile& file) const
+{
+    if (option("texUploadMethod", int(MSprite::Data::UploadOnUse)).toInt() == MSprite::Data::UploadOnUse)
+        return {};
+    QVector<KV::Texture::ImageData*> textures(file.sprites.size(), nullptr);
+    QVector<int> positions(file.sprites.size());
+    std::iota(positions.begin(), positions.end(), 0);
+    QtConcurrent::blockingMap(positions, [&file, &textures](int i) {
+        const SFFFile::Sprite& sprite = file.sprites[i];
+        if (sprite.link < 0 && !sprite.image.isNull()) {
+            textures[i] = new KV::Texture::ImageData;
+            KV::Texture::dataFromImage(sprite.image, *textures[i]);
+        }
+    });
+    return textures;
 }
 
 bool MSprites::fromFile(KV::Archive& archive, const QString& name, unsigned flags, KV::JobStats* stats)
@@ -567,6 +595,8 @@ bool MSprites::fromFile(KV::Archive& archive, const QString& name, unsigned flag
     flags |= SpriteArchiveFlag;
     m_character = flags & CharacterFlag;
     SFFFile file;
+    file.progress = stats;
+    file.characterColours = [this](KV::RGBA(&colours)[256]) { emit charPaletteNeeded(colours); };
     QString error;
     const bool ok = file.read(device, m_character, &error);
     archive.closeFile(device);
@@ -576,10 +606,6 @@ bool MSprites::fromFile(KV::Archive& archive, const QString& name, unsigned flag
     if (ok && (flags & RemoveDuplicatesFlag))
         removeDuplicateSprites();
     endResetModel();
-    if (stats) {
-        stats->setMaximum(unsigned(file.sprites.size()));
-        stats->setValue(unsigned(file.sprites.size()));
-    }
     checkErrors();
     if (!ok) {
         m_messages->add(KV::Message::Error, error, 0, 0);

@@ -3,6 +3,7 @@
 #include "archivesave.h"
 #include "filewatchobject.h"
 #include "msprite.h"
+#include "rgba.h"
 #include "sprites.h"
 
 #include <QFuture>
@@ -27,6 +28,7 @@ class MSprites : public KV::Sprites, public KV::FileWatchObject
     Q_OBJECT
 public:
     using Version = quint32;
+    using CharacterColours = KV::RGBA[256];
 
     // The archive's replaceable content.
     struct Data : public KV::ProgressiveDeleter::Object
@@ -138,6 +140,9 @@ public:
     void endMove();
 
 signals:
+    // Loading a version 1.01 character whose sprite 0,0 or 9000,0 brings no colours: a
+    // receiver may fill the 256 colours (opaque black) of the character palette.
+    void charPaletteNeeded(MSprites::CharacterColours& colors);
     void asyncSaveFinished(MSprites::SaveData* data, KV::Archive* archive, QIODevice* device,
                            const QString& name, unsigned flags);
     void asyncSaveDiscard(MSprites::SaveData* data, KV::Archive* archive, QIODevice* device,
@@ -152,6 +157,9 @@ private slots:
 private:
     void deleteData();
     void load(const SFFFile& file);
+    // The texture data of every sprite with own pixels, prepared on the global pool; none
+    // when textures wait for their use.
+    QVector<KV::Texture::ImageData*> textureData(const SFFFile& file) const;
     SaveData* snapshot() const;
     void saveFailed(const QString& error);
     // Ends a written save: commits the file, then binds and cleans the archive.

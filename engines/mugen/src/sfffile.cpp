@@ -1,6 +1,7 @@
 #include "sfffile.h"
 
 #include "imageinfo.h"
+#include "jobstats.h"
 #include "pcx.h"
 #include "sffcodec.h"
 
@@ -281,6 +282,32 @@ bool SFFFile::read(const QByteArray& file, bool character, QString* error)
     return ok;
 }
 
+template <typename Item>
+void SFFFile::decodeAll(QVector<Item>& items, void (*decode)(Item&)) const
+{
+    if (progress)
+        progress->setMaximum(unsigned(items.size()));
+    KV::JobStats* stats = progress;
+    // One task per sprite on the global pool.
+    QtConcurrent::blockingMap(items, [decode, stats](Item& item) {
+        decode(item);
+        if (stats)
+            stats->incrementValue();
+    });
+    if (progress)
+        progress->setValue(unsigned(items.size()));
+}
+
+QByteArray SFFFile::askCharacterColours() const
+{
+    KV::RGBA colours[256];
+    for (KV::RGBA& c : colours)
+        c = KV::RGBA(0, 0, 0, 255);
+    if (characterColours)
+        characterColours(colours);
+    return QByteArray(reinterpret_cast<const char*>(colours), PaletteBytes);
+}
+
 bool SFFFile::readV1(const QByteArray& file, QBuffer& buffer, QDataStream& stream, bool character,
                      QString* error)
 {
@@ -323,8 +350,7 @@ bool SFFFile::readV1(const QByteArray& file, QBuffer& buffer, QDataStream& strea
         items.append(item);
         pos = next;
     }
-    // One task per sprite on the global pool.
-    QtConcurrent::blockingMap(items, processSprite1);
+    decodeAll(items, processSprite1);
 
     auto appendPalette = [this](quint16 group, quint16 index, const QByteArray& rgba, quint16 colours) {
         Palette palette;
@@ -369,7 +395,7 @@ bool SFFFile::readV1(const QByteArray& file, QBuffer& buffer, QDataStream& strea
             const QVector<QRgb> table = item.image.colorTable();
             if (character && (sprite.group == 0 || sprite.group == 9000) && sprite.index == 0) {
                 if (characterPalette < 0)
-                    characterPalette = appendPalette(1, 1, paletteFromTable(table), 256);
+                    characterPalette = appendPalette(1, 1, table.isEmpty() ? askCharacterColours() : paletteFromTable(table), 256);
                 sprite.palette = characterPalette;
             } else if (samePalette && i > 0) {
                 sprite.palette = previous;
@@ -476,8 +502,7 @@ bool SFFFile::readV2(const QByteArray& file, QBuffer& buffer, QDataStream& strea
         }
         items.append(item);
     }
-    // One task per sprite on the global pool.
-    QtConcurrent::blockingMap(items, processSprite2);
+    decodeAll(items, processSprite2);
 
     sprites.reserve(items.size());
     for (int i = 0; i < items.size(); ++i) {

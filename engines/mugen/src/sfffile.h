@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imageinfo.h"
+#include "rgba.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -9,8 +10,14 @@
 #include <QVector>
 #include <QtGlobal>
 
+#include <functional>
+
 class QBuffer;
 class QIODevice;
+
+namespace KV {
+class JobStats;
+}
 
 // The byte layout of SFF sprite archives (versions 1.01, 2.00 and 2.01) and its reading
 // and writing. Every offset and length read from a file is checked against the file before
@@ -123,6 +130,13 @@ public:
     // Errors of the last read that did not stop it (broken links and palette indices).
     QStringList messages;
 
+    // Reading: told of the sprite count and of every decoded sprite (from the decoding
+    // threads); may be null.
+    KV::JobStats* progress = nullptr;
+    // Reading a version 1.01 character whose sprite 0,0 or 9000,0 brings no colours: may fill
+    // the character palette's colours, handed over as 256 opaque black ones.
+    std::function<void(KV::RGBA (&colours)[256])> characterColours;
+
     // Reads a whole file. `character` applies the engine's character palette rule to version
     // 1.01 files. False with `error` set when the file is not a readable SFF; sprites are
     // decoded on the global thread pool.
@@ -144,6 +158,11 @@ private:
     bool readV1(const QByteArray& file, QBuffer& buffer, QDataStream& stream, bool character,
                 QString* error);
     bool readV2(const QByteArray& file, QBuffer& buffer, QDataStream& stream, QString* error);
+    // Decodes the sprites on the global pool, reporting each to `progress`.
+    template <typename Item>
+    void decodeAll(QVector<Item>& items, void (*decode)(Item&)) const;
+    // The colours `characterColours` gives, as red, green, blue, alpha bytes.
+    QByteArray askCharacterColours() const;
     QByteArray writeV1(QString* error) const;
     QByteArray writeV2(QString* error) const;
 };

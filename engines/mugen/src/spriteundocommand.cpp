@@ -128,6 +128,6 @@ void SpriteChangeData::apply(KV::ImageInfo info, KV::StreamCache::Item* item)
 {
     m_block->info = info;
     m_block->itemSwap(item);
-    m_block->invalidateTexture();
+    m_block->refreshTexture();
     notify();
 }
