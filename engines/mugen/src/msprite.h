@@ -68,6 +68,8 @@ public:
         // The texture from the current pixels, by the upload method.
         void refreshTexture();
         UploadMethod uploadMethod() const { return m_uploadMethod; }
+        // The texture is built from the pixels at its next use.
+        bool isTextureDue() const { return m_uploadPending; }
         KV::ImageInfo info;
 
     protected:

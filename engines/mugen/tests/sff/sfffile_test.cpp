@@ -1,12 +1,16 @@
 #include "sfffile.h"
 
+#include "jobstats.h"
 #include "kvtest.h"
+#include "sffcodec.h"
 
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QtEndian>
+
+#include <atomic>
 
 #include <cstring>
 
@@ -165,8 +169,9 @@ TEST(SFFFile, CharacterSpritesTakeTheCharacterPalette)
     expected.setColorTable(first);
     for (int y = 0; y < rendered.height(); ++y)
         for (int x = 0; x < rendered.width(); ++x)
-            if (rendered.pixelIndex(x, y))
+            if (rendered.pixelIndex(x, y)) {
                 ASSERT_EQ(rendered.pixel(x, y) & 0xffffff, expected.pixel(x, y) & 0xffffff);
+            }
 
     // Shared-palette sprites of the body follow the character palette.
     int shared = 0;
@@ -489,8 +494,9 @@ TEST(SFFFile, SurvivesTruncatedAndRandomFiles)
         for (int cut : {0, 11, 16, 100, 511, 512, 530, original.size() / 3, original.size() - 1}) {
             SFFFile file;
             QString error;
-            if (!file.read(original.left(cut), false, &error))
+            if (!file.read(original.left(cut), false, &error)) {
                 EXPECT_FALSE(error.isEmpty());
+            }
         }
         for (int round = 0; round < 60; ++round) {
             QByteArray bytes = original;
@@ -516,8 +522,105 @@ TEST(SFFFile, SurvivesTruncatedAndRandomFiles)
         }
         SFFFile file;
         QString error;
-        if (!file.read(bytes, false, &error))
+        if (!file.read(bytes, false, &error)) {
             EXPECT_FALSE(error.isEmpty());
+        }
+    }
+}
+
+// The writer copies stored bytes it can keep and decodes only those it must encode again: a
+// sprite held as (broken) PNG bytes is written to 2.01 as it is, and refused by 2.00, which
+// must turn it into RLE8.
+TEST(SFFFile, WritesStoredBytesWithoutDecodingThem)
+{
+    for (quint32 version : {SFFFile::V200, SFFFile::V201}) {
+        SCOPED_TRACE(version);
+        SFFFile file = smallArchive(version);
+        SFFFile::Sprite& stored = file.sprites[1];
+        stored.info = KV::ImageInfo{3, 9, QImage::Format_Indexed8};
+        stored.image = QImage();
+        stored.codec = SFFFile::PNG;
+        stored.data = QByteArray("not a PNG but has a PLTE");
+        QString error;
+        const QByteArray bytes = file.write(&error);
+        if (version == SFFFile::V200) {
+            EXPECT_TRUE(bytes.isEmpty());
+            EXPECT_EQ(error, "Sprite 1 could not be encoded.");
+            continue;
+        }
+        ASSERT_FALSE(bytes.isEmpty()) << error.toStdString();
+        const int node = int(u32(bytes, 36)) + 28;
+        EXPECT_EQ(u16(bytes, node + 4), 3);
+        EXPECT_EQ(u16(bytes, node + 6), 9);
+        EXPECT_EQ(bytes[node + 14], char(10));
+        EXPECT_EQ(u32(bytes, node + 20), unsigned(stored.data.size()) + 4u);
+        EXPECT_EQ(bytes.mid(int(u32(bytes, 52) + u32(bytes, node + 16)) + 4, stored.data.size()), stored.data);
+    }
+    // Stored bytes that decode are encoded again where the version needs another form.
+    SFFFile file = smallArchive(SFFFile::V201);
+    const QImage image = file.sprites[1].image;
+    file.sprites[1].info = KV::ImageInfo{quint16(image.width()), quint16(image.height()), image.format()};
+    file.sprites[1].data = SFFCodec::encodeImage(SFFFile::RLE8, image);
+    file.sprites[1].codec = SFFFile::RLE8;
+    file.sprites[1].image = QImage();
+    SFFFile again;
+    QString error;
+    ASSERT_TRUE(again.read(file.write(&error), false, &error)) << error.toStdString();
+    EXPECT_EQ(again.sprites[1].codec, unsigned(SFFFile::PNG));
+    EXPECT_EQ(pixels(again.sprites[1].image), pixels(image));
+}
+
+// A version 1.01 character whose sprite 0,0 brings no colours asks for the character palette.
+TEST(SFFFile, AsksForMissingCharacterColours)
+{
+    QString error;
+    QByteArray bytes = smallArchive(SFFFile::V101).write(&error);
+    ASSERT_EQ(bytes[512 + 32], char(10));
+    bytes[512 + 32] = 0;  // sprite 0,0: not a PCX any more
+    SFFFile file;
+    int asked = 0;
+    file.characterColours = [&asked](KV::RGBA(&colours)[256]) {
+        ++asked;
+        EXPECT_EQ(colours[7].red, 0);
+        EXPECT_EQ(colours[7].alpha, 255);
+        colours[7] = KV::RGBA(0xff102030u);
+    };
+    ASSERT_TRUE(file.read(bytes, true, &error)) << error.toStdString();
+    EXPECT_EQ(asked, 1);
+    const int palette = file.sprites[0].palette;
+    ASSERT_GE(palette, 0);
+    EXPECT_EQ(file.palettes[palette].group, 1);
+    EXPECT_EQ(file.palettes[palette].index, 1);
+    EXPECT_EQ(sffColourTable(file.palettes[palette].rgba)[7], qRgba(0x10, 0x20, 0x30, 0xff));
+
+    // Without a character nobody is asked.
+    ASSERT_TRUE(file.read(bytes, false, &error));
+    EXPECT_EQ(asked, 1);
+}
+
+class CountingStats : public KV::JobStats
+{
+public:
+    void error(const QString&) override {}
+    void setMaximum(unsigned value) override { maximum = value; }
+    void setValue(unsigned v) override { value = v; }
+    void incrementValue() override { ++value; ++increments; }
+    bool wasCancelled() const override { return false; }
+    std::atomic<unsigned> maximum{0}, value{0}, increments{0};
+};
+
+TEST(SFFFile, ReportsDecodingProgress)
+{
+    for (const char* path : {"chars/raptor/raptor.sff", "chars/ryuu/ryuu.sff"}) {
+        SCOPED_TRACE(path);
+        CountingStats stats;
+        SFFFile file;
+        file.progress = &stats;
+        QString error;
+        ASSERT_TRUE(file.read(KVTest::readFile(KVTest::fixturePath(path)), false, &error));
+        EXPECT_EQ(stats.maximum, unsigned(file.sprites.size()));
+        EXPECT_EQ(stats.increments, unsigned(file.sprites.size()));
+        EXPECT_EQ(stats.value, stats.maximum);
     }
 }
 
