@@ -1,8 +1,13 @@
+#include "msprites.h"
 #include "sfffile.h"
+
+#include "filesystemarchive.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QThreadPool>
 
 namespace {
@@ -87,8 +92,67 @@ void saveBytes(benchmark::State& state, const QByteArray& bytes)
 void BM_SFFSaveLargestFixture(benchmark::State& state) { saveBytes(state, largestFixture()); }
 void BM_SFFSaveGenerated5000(benchmark::State& state) { saveBytes(state, generated()); }
 
+// The sprite archive (model, stream cache and items) over the generated file.
+void ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "kvbench";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+}
+
+QTemporaryDir& folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+const QString& generatedFile()
+{
+    static const QString path = [] {
+        const QString name = folder().filePath("generated.sff");
+        QFile file(name);
+        file.open(QIODevice::WriteOnly);
+        file.write(generated());
+        return name;
+    }();
+    return path;
+}
+
+void BM_SpriteArchiveLoadGenerated5000(benchmark::State& state)
+{
+    ensureApplication();
+    setThreads(state);
+    KV::FileSystemArchive& fs = *KV::FileSystemArchive::instance();
+    for (auto _ : state) {
+        MSprites sprites(10);
+        benchmark::DoNotOptimize(sprites.fromFile(fs, generatedFile(), 0, nullptr));
+    }
+    QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
+}
+
+// Argument: 0 a synchronous save; 2 what an asynchronous save costs the calling thread.
+void BM_SpriteArchiveSaveGenerated5000(benchmark::State& state)
+{
+    ensureApplication();
+    KV::FileSystemArchive& fs = *KV::FileSystemArchive::instance();
+    MSprites sprites(10);
+    sprites.fromFile(fs, generatedFile(), 0, nullptr);
+    const QString target = folder().filePath("saved.sff");
+    const unsigned flags = unsigned(state.range(0));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(sprites.toFile(fs, target, flags, nullptr));
+        state.PauseTiming();
+        sprites.waitForSave();
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_SpriteArchiveLoadGenerated5000)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpriteArchiveSaveGenerated5000)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SFFLoadLargestFixture)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SFFLoadGenerated5000)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SFFReadFileBytes)->Unit(benchmark::kMillisecond);
