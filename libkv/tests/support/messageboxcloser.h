@@ -1,15 +1,16 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QStringList>
 #include <QTimer>
 
-// Answers No to every modal message box and cancels every other modal dialog while it
-// lives, keeping their titles and texts, so that questions and failure paths run without
-// a user.
+// Answers every modal message box (No unless told otherwise) and cancels every other modal
+// dialog while it lives, keeping their titles and texts, so that questions and failure paths
+// run without a user.
 class MessageBoxCloser
 {
 public:
-    MessageBoxCloser();
+    explicit MessageBoxCloser(QMessageBox::StandardButton answer = QMessageBox::No);
 
     QStringList titles;
     QStringList texts;
