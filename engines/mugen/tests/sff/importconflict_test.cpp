@@ -1,13 +1,9 @@
 #include "importconflict.h"
 
+#include "messageboxcloser.h"
 #include "nullinterface.h"
 
 #include <gtest/gtest.h>
-
-#include <QAbstractButton>
-#include <QApplication>
-#include <QMessageBox>
-#include <QTimer>
 
 namespace {
 
@@ -21,33 +17,10 @@ public:
     }
 };
 
-// Answers every question box with one button and records what it showed.
-class Answerer
-{
-public:
-    explicit Answerer(QMessageBox::StandardButton button) : m_button(button)
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            titles << box->windowTitle();
-            texts << box->text();
-            box->button(m_button)->click();
-        });
-        m_timer.start(5);
-    }
-    QStringList titles, texts;
-
-private:
-    QMessageBox::StandardButton m_button;
-    QTimer m_timer;
-};
-
 TEST(ImportConflict, AsksWithTheApplicationTextsUntilAnAnswerForAll)
 {
     TextsInterface ui;
-    Answerer answerer(QMessageBox::YesToAll);
+    MessageBoxCloser answerer(QMessageBox::YesToAll);
     ImportConflict conflict(0);
     EXPECT_EQ(conflict.resolve("sprite group '1' number '2'"), ImportConflict::Replace);
     EXPECT_EQ(conflict.resolve("palette group '3' number '4'"), ImportConflict::Replace);
@@ -58,7 +31,7 @@ TEST(ImportConflict, AsksWithTheApplicationTextsUntilAnAnswerForAll)
 TEST(ImportConflict, AnswersOfTheModes)
 {
     TextsInterface ui;
-    Answerer answerer(QMessageBox::Ignore);
+    MessageBoxCloser answerer(QMessageBox::Ignore);
     ImportConflict ask(0);
     EXPECT_EQ(ask.resolve("x"), ImportConflict::Insert);
     EXPECT_EQ(ask.resolve("y"), ImportConflict::Insert);
