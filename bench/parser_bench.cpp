@@ -1,26 +1,38 @@
+#include "codedocument.h"
 #include "mcodefile.h"
-#include "mcodefileprivate.h"
-#include "mcodelexer.h"
+#include "rootcode.h"
+#include "textcodecs.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
+#include <QGuiApplication>
 #include <QStringList>
+#include <QTextBlock>
+#include <QTextCursor>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
 // The largest state file among the fixtures.
-QStringList stateLines()
+QString stateText()
 {
     QFile file(QStringLiteral(KV_FIXTURES_DIR "/chars/ryuu/ryuu.cns"));
     file.open(QIODevice::ReadOnly);
-    return QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'));
+    return QString::fromLatin1(file.readAll());
 }
 
-MCodeFile& parser()
+// The state file repeated up to `lines` lines.
+QString longStateText(int lines)
+{
+    const QStringList source = stateText().split(QLatin1Char('\n'));
+    QStringList out;
+    while (out.size() < lines)
+        out += source.mid(0, lines - out.size());
+    return out.join(QLatin1Char('\n'));
+}
+
+MCodeFile& engineParser()
 {
     // The descriptor of the source tree beside this folder.
     static MCodeFile file(QFileInfo(QStringLiteral(__FILE__)).absolutePath()
@@ -28,48 +40,84 @@ MCodeFile& parser()
     return file;
 }
 
-// Lexes a line and checks it as an expression when it is a trigger line: the part of a
-// line parse that exists so far.
-void checkLine(MCodeFilePrivate* d, const QString& line)
+class StateDocument : public KV::CodeDocument
 {
-    static const QRegularExpression triggerLine(QStringLiteral("^\\s*trigger(?:all|\\d+)\\s*="),
-                                                QRegularExpression::CaseInsensitiveOption);
-    MCodeLexer lexer(line, nullptr);
-    d->lexer = &lexer;
-    d->next();
-    if (triggerLine.match(line).hasMatch()) {
-        while (d->token != MToken::Equal)
-            d->next();
-        d->next();
-        d->depth = 0;
-        d->parseLogicExp(MOptionalValue::Required, false, StateContext);
+public:
+    StateDocument() : KV::CodeDocument(MCodeFile::StateFile)
+    {
+        setOption(QStringLiteral("highlightCode"), true);
+        setOption(QStringLiteral("parseCode"), true);
+        setOption(QStringLiteral("modelCode"), true);
+        setParser(&engineParser());
+        setVersion(0x02000000);
     }
-    while (d->token != MToken::EndOfLine)
-        d->next();
-    d->lexer = nullptr;
+    void reformatCode(uint, uint, bool) override {}
+    void deleteThis() override { delete this; }
+};
+
+// Text documents need fonts, so a GUI application (kvbench's main makes none).
+void ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "kvbench";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QGuiApplication(argc, argv);
+    }
+    KV::TextCodecs::initialize();
 }
 
-void fullFile(benchmark::State& state)
+// Loading and parsing a whole state file with highlighting and messages.
+void parseDocument(benchmark::State& state, const QString& text)
 {
-    const QStringList lines = stateLines();
-    MCodeFilePrivate* d = parser().privatePart();
-    for (auto _ : state)
-        for (const QString& line : lines)
-            checkLine(d, line);
+    ensureApplication();
+    const int lines = text.count(QLatin1Char('\n')) + 1;
+    for (auto _ : state) {
+        auto* document = new StateDocument;
+        document->fromString(text);
+        benchmark::DoNotOptimize(document->root().childCount());
+        state.PauseTiming();
+        document->release();
+        state.ResumeTiming();
+    }
     state.counters["lines/s"] =
-        benchmark::Counter(double(lines.size()) * state.iterations(), benchmark::Counter::kIsRate);
+        benchmark::Counter(double(lines) * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(fullFile);
 
-void middleLine(benchmark::State& state)
+void BM_ParseLargestStateFile(benchmark::State& state)
 {
-    const QStringList lines = stateLines();
-    MCodeFilePrivate* d = parser().privatePart();
-    const QString& line = lines[lines.size() / 2];
-    for (auto _ : state)
-        checkLine(d, line);
-    state.counters["lines/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    parseDocument(state, stateText());
 }
-BENCHMARK(middleLine);
+BENCHMARK(BM_ParseLargestStateFile)->Unit(benchmark::kMillisecond);
+
+void BM_ParseTenThousandLineStateFile(benchmark::State& state)
+{
+    parseDocument(state, longStateText(10000));
+}
+BENCHMARK(BM_ParseTenThousandLineStateFile)->Unit(benchmark::kMillisecond);
+
+// One character typed at the end of a parameter line in the middle of the state file and
+// deleted again: two re-parses of that line.
+void BM_ReparseMiddleLine(benchmark::State& state)
+{
+    ensureApplication();
+    auto* document = new StateDocument;
+    document->fromString(stateText());
+    document->setUndoRedoEnabled(false);
+    QTextBlock line = document->findBlockByNumber(document->blockCount() / 2);
+    while (line.isValid() && !line.text().contains(QLatin1Char('=')))
+        line = line.next();
+    for (auto _ : state) {
+        QTextCursor cursor(line);
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        cursor.insertText(QStringLiteral("1"));
+        cursor.deletePreviousChar();
+    }
+    state.counters["lines/s"] =
+        benchmark::Counter(2.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+    document->release();
+}
+BENCHMARK(BM_ReparseMiddleLine);
 
 } // namespace

@@ -14,11 +14,18 @@ QString descriptorPath()
 } // namespace
 
 MCodeFile::MCodeFile(const QString& path)
-    : d(new MCodeFilePrivate)
+    : d(new MCodeFilePrivate(this))
 {
     d->registerBuiltinKeywords();
     if (!path.isEmpty())
         readDescriptor(path);
+}
+
+KV::CodeNode* MCodeFile::parseLine(const QString& text, const QTextBlock& block, KV::CodeNode* oldNode,
+                                   KV::CodeNode* preceding, KV::RootCode& root,
+                                   KV::CodeParserSyntax* syntax)
+{
+    return d->parseLine(text, block, oldNode, preceding, root, syntax);
 }
 
 MCodeFile::~MCodeFile()

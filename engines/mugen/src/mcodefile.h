@@ -1,15 +1,23 @@
 #pragma once
 
+#include "codeparser.h"
 #include "mugenglobal.h"
 
 #include <QObject>
 #include <QStringList>
 
 class MCodeFilePrivate;
+class MGroup;
+class MValue;
 
-// The parser of the engine's definition files: the keyword registry and the tables of the
-// syntax descriptor. One object serves the whole process.
-class KV_EXPORT MCodeFile : public QObject
+namespace KV {
+class RootCode;
+}
+
+// The parser of the engine's definition files: the keyword registry, the tables of the
+// syntax descriptor and the line parser of every engine document. One object serves the
+// whole process; it parses one line at a time.
+class KV_EXPORT MCodeFile : public QObject, public KV::CodeParser
 {
 public:
     using KeywordInt = quint32;
@@ -65,6 +73,21 @@ public:
     KeywordInt keyIntFromKeyword(const QString& word) const;
     void registerKeyword(const QString& word, KeywordInt id);
     static QString versionName(quint32 code);
+
+    // The node of one line: the old node refreshed, a new node after `preceding` (the
+    // root when null), or null. Reports go to `syntax` when it is given; the nodes do not
+    // depend on it. May change the root's file kind and version.
+    KV::CodeNode* parseLine(const QString& text, const QTextBlock& block, KV::CodeNode* oldNode,
+                            KV::CodeNode* preceding, KV::RootCode& root,
+                            KV::CodeParserSyntax* syntax) override;
+
+    // The value of a parameter line whose name the lexer has just read (in the select
+    // file's character list: stands on). Null when nothing was stored or the parameter is
+    // unknown; `oldNode` when it was refreshed.
+    MValue* parseParameter(const MGroup* block, const QTextBlock& line, KV::CodeNode* oldNode,
+                           KV::CodeNode* precedingNode, const QString& lineText,
+                           const QString& keyText, unsigned int key, unsigned int keyStart,
+                           unsigned int keyEnd, bool enabled);
 
     MCodeFilePrivate* privatePart() const { return d; }
 

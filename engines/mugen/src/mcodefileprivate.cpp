@@ -430,7 +430,10 @@ void readElement(QXmlStreamReader& xml, F onStart)
 
 } // namespace
 
-MCodeFilePrivate::MCodeFilePrivate() = default;
+MCodeFilePrivate::MCodeFilePrivate(MCodeFile* owner)
+    : owner(owner)
+{
+}
 
 MCodeFilePrivate::~MCodeFilePrivate()
 {

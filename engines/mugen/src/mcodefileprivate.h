@@ -16,13 +16,20 @@
 #include <QList>
 #include <QVariant>
 
+class MCodeFile;
 class MCodeLexer;
+class MGroup;
+class MValue;
 struct MGroupInfo;
 struct MParamInfo;
 struct MHitFlags;
 class QXmlStreamReader;
 
+class QTextBlock;
+
 namespace KV {
+class CodeNode;
+class ParentCode;
 class RootCode;
 }
 
@@ -30,7 +37,16 @@ class RootCode;
 class KV_EXPORT MCodeFilePrivate : public QObject
 {
 public:
-    MCodeFilePrivate();
+    // What a header of a block kind reads after its block word.
+    struct HeaderRules
+    {
+        bool number = false;
+        bool name = false;
+        bool naming = false;
+        bool definition = false;
+    };
+
+    explicit MCodeFilePrivate(MCodeFile* owner = nullptr);
     ~MCodeFilePrivate() override;
 
     // A missing keyword, and vector components the text leaves out.
@@ -52,6 +68,10 @@ public:
     // the reports of the unwinding levels are left out.
     int depth = 0;
     bool expressionAborted = false;
+    // The node before the parameter line being read and its parameter number.
+    KV::CodeNode* preceding = nullptr;
+    uint parameterNumber = 0;
+    MCodeFile* owner;
 
     // Block records by file kind and block id.
     QMap<uint, MGroupInfo*> groups[11];
@@ -101,6 +121,21 @@ public:
     bool parseValue(const MParamInfo& param, const QList<QVariant>& defaults, int fileType,
                     bool canParseCode, bool charactersBlock, uint& key, QList<QVariant>& values);
 
+    // Lines, headers and parameter lines.
+    KV::CodeNode* parseLine(const QString& text, const QTextBlock& block, KV::CodeNode* oldNode,
+                            KV::CodeNode* preceding, KV::RootCode& root, MParserSyntax* sink);
+    MValue* parseParameter(const MGroup* block, const QTextBlock& line, KV::CodeNode* oldNode,
+                           KV::CodeNode* precedingNode, const QString& lineText,
+                           const QString& keyText, uint key, uint keyStart, uint keyEnd,
+                           bool enabled);
+    // The built-in record of a parameter of the block, with the defaults of its left-out
+    // components; null sends the parameter to the descriptor. May set the document's kind
+    // and version.
+    const MParamInfo* builtinRecord(uint blockId, uint number, QList<QVariant>& defaults);
+    quint32 readVersion();
+    QVariant readLocalCoord();
+    void checkCharacter();
+
     // Expressions and triggers.
     void parseLogicExp(const MOptionalValue& mode, bool nil, MExpContext context);
     void parseBitExp(const MOptionalValue& mode, bool nil, MExpContext context);
@@ -141,4 +176,44 @@ private:
     void parseKeywordList(const MParamInfo& param, QList<QVariant>& out);
     void parseExpressions(const MParamInfo& param, int count, MExpContext context);
     bool commaFor(const MParamInfo& param, unsigned index, unsigned count);
+
+    int fileType() const;
+    void setFileType(int kind);
+    void setVersion(quint32 code);
+    KV::CodeNode* parseDisabledLine(const QString& text, const QTextBlock& block,
+                                    KV::CodeNode* oldNode, KV::CodeNode* preceding,
+                                    MParserSyntax* sink);
+    void reportHeader(MParserSyntax::TokenType type, int start);
+    KV::CodeNode* parseHeader(const QString& text, const QTextBlock& block, KV::CodeNode* oldNode,
+                              KV::CodeNode* preceding);
+    KV::CodeNode* parseHeaderWord(const QTextBlock& block, KV::CodeNode* oldNode,
+                                  KV::CodeNode* preceding, int start);
+    KV::CodeNode* singleton(const QTextBlock& block, KV::CodeNode* oldNode, KV::CodeNode* preceding,
+                            uint id, const char* prefix);
+    void inferKind(uint id);
+    KV::CodeNode* endEarlyHeader(KV::CodeNode* node, uint id, int start);
+    KV::CodeNode* parseHeaderRest(const QTextBlock& block, KV::CodeNode* oldNode,
+                                  KV::CodeNode* preceding, int start, uint id, const QString& word,
+                                  const char* prefix);
+    KV::CodeNode* newHeaderNode(const QTextBlock& block, KV::CodeNode* preceding, uint id,
+                                const HeaderRules& rules, const QString& word, const char* prefix,
+                                bool numberRead, int number, const QString& name);
+    uint lookAheadSubType(const QTextBlock& header) const;
+    KV::CodeNode* parseBlockLine(const QString& text, const QTextBlock& block, KV::CodeNode* oldNode,
+                                 KV::CodeNode* preceding);
+    KV::CodeNode* parseTypeLine(const QTextBlock& block, KV::CodeNode* oldNode,
+                                KV::CodeNode* preceding, MGroup* group);
+    void announceBlockChange(KV::ParentCode* block);
+    KV::CodeNode* parseAnimationLine(const QTextBlock& block, KV::CodeNode* oldNode,
+                                     KV::CodeNode* preceding);
+    KV::CodeNode* parseFrame(const QTextBlock& block, KV::CodeNode* oldNode, KV::CodeNode* preceding,
+                             bool store);
+    KV::CodeNode* parseBox(const QTextBlock& block, KV::CodeNode* oldNode, KV::CodeNode* preceding,
+                           uint list, bool store);
+    bool emptyValue(const MParamInfo& param, const QString& lineText) const;
+    const MParamInfo* filesRecord(uint number);
+    const MParamInfo* elementRecord(uint type, uint number, QList<QVariant>& defaults);
+    bool versionDeclaredBefore() const;
+    void applyVersionRule();
+    QString rawUntilComma();
 };

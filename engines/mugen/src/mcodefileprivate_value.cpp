@@ -63,7 +63,10 @@ void MCodeFilePrivate::parsePrefix(const MParamInfo& param)
         c = lexer->getNextChar();
     } while (c == ' ');
     const ushort lower = QChar(c).toLower().unicode();
-    const bool prefix = !lexer->atEnd && lower < 256
+    // A letter that starts a word ("sysvar", "fvar") is the value, not a prefix.
+    const ushort after = lexer->atEnd ? 0 : *lexer->cur;
+    const bool startsWord = QChar(after).isLetter() || after == '_';
+    const bool prefix = !lexer->atEnd && !startsWord && lower < 256
                         && (lower == (param.flags >> 8 & 0xFF) || lower == (param.flags >> 16 & 0xFF)
                             || lower == (param.flags >> 24 & 0xFF));
     if (prefix) {
@@ -328,6 +331,18 @@ bool MCodeFilePrivate::parseValue(const MParamInfo& param, const QList<QVariant>
         store(lexer->text(start, lexer->tokenEnd - start));
         break;
     }
+    case 20:
+        values.append(readVersion());
+        break;
+    case 21: {
+        const QVariant point = readLocalCoord();
+        if (point.isValid())
+            values.append(point);
+        break;
+    }
+    case 45:
+        checkCharacter();
+        break;
     default:
         break;
     }

@@ -1,0 +1,6 @@
+#include "mcommand.h"
+
+MCommand::MCommand(const QTextBlock& block, KV::CodeNode* preceding)
+    : MSingletonGroup(block, preceding, 12, "")
+{
+}

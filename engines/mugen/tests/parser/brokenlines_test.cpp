@@ -1,0 +1,66 @@
+#include "enginedocument.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// One broken line among correct ones and what it is told, "line: message" with lines
+// from 1.
+struct BrokenLine
+{
+    int fileType;
+    const char* text;
+    const char* messages;
+};
+
+const BrokenLine brokenLines[] = {
+    // Headers.
+    {MCodeFile::StageFile, "[Info]\nname = \"x\"\n[Files]\n",
+     "3: Block invalid for the type of the current project"},
+    {MCodeFile::StateFile, "[Statedef 200, foo]\n", "1: You should not be naming this type of block"},
+    {MCodeFile::StateFile, "[Statedef 200]\n[State 200\n",
+     "2: Invalid block State|2: Unknown block header"},
+    {MCodeFile::StateFile, "[Foo Bar]\nfoo = 1\n", "1: Unknown block header"},
+    {MCodeFile::StateFile, "[Statedef 200]\ntype = S\n[State 200, 1] x\n",
+     "3: Syntax error - code ends before line"},
+    // A type word that no block of the kind has is only shown as a comment.
+    {MCodeFile::StateFile, "[Statedef 200]\n[State 200, 1]\ntype = Juggle\n", ""},
+    // Parameters.
+    {MCodeFile::StateFile, "[Statedef 200]\n[State 200, 1]\ntype = ChangeState\nvalue = 0\nfoo = 1\n",
+     "5: Unknown parameter 'foo' for 'ChangeState' block"},
+    {MCodeFile::CharFile, "[Info]\npal.defaults = 1,2,3,4,5,6,7,8,9,10,11,12,13\n",
+     "2: Maximum of '12' reached|2: Syntax error - code ends before line"},
+    {MCodeFile::StateFile, "[Statedef 200]\n[State 200, 1]\ntype = ChangeState\nvalue = 0\nctrl = 1 2\n",
+     "5: Syntax error - code ends before line"},
+    {MCodeFile::StateFile, "[Statedef 200]\n[State 200, 1]\ntype = ChangeState\nvalue = (1\n",
+     "4: Unexpected token: expected ) got End of Line"},
+    {MCodeFile::StateFile, "[Statedef 200]\n[State 200, 1]\ntype = VarSet\nvar(1024) = 1\n",
+     "4: Index out of range '1024'"},
+    {MCodeFile::SelectFile, "[Characters]\nkfm, stages/x.def, foo = 1\n", "2: Invalid option 'foo'"},
+    // Animation lines.
+    {MCodeFile::AnimationFile, "[Begin Action 0]\nHello\n", "2: Unknown identifier 'Hello' for animation"},
+    {MCodeFile::AnimationFile, "[Begin Action 0]\nInterpolate Spin\n0,0, 0,0, 5\n",
+     "2: Unknown interpolation 'Spin'"},
+    {MCodeFile::AnimationFile, "[Begin Action 0]\n0,0, 0,0, 5, X\n", "2: Unknown flip type 'X'"},
+    {MCodeFile::AnimationFile, "[Begin Action 0]\n0,0, 0,0, 5, H, Q\n", "2: Unknown transparency 'Q'"},
+    {MCodeFile::AnimationFile, "[Begin Action 0]\n0,0, 0,0\n",
+     "2: Unexpected token: expected , got End of Line|2: Unexpected token: expected Integer got End of Line"},
+    {MCodeFile::AnimationFile, "[Begin Action 0]\nClsn2[0] = 1, 2, 3, 4, 5, 6\n0,0, 0,0, 5\n",
+     "2: Syntax error - code ends before line"},
+};
+
+class BrokenLines : public ::testing::TestWithParam<BrokenLine>
+{
+};
+
+TEST_P(BrokenLines, ReportTheirMessageOnTheirLine)
+{
+    const BrokenLine& b = GetParam();
+    EngineDocument document(b.fileType);
+    document.fromString(QString::fromLatin1(b.text));
+    EXPECT_EQ(document.messages().join(QLatin1Char('|')).toStdString(), b.messages) << b.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BrokenLines, ::testing::ValuesIn(brokenLines));
+
+} // namespace

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "codedocument.h"
+#include "mcodefile.h"
+#include "message.h"
+#include "messages.h"
+
+#include <QDir>
+#include <QStringList>
+
+// A code document of one engine file kind parsed by the process-wide engine parser, with
+// highlighting on so that every message is recorded.
+class EngineDocument : public KV::CodeDocument
+{
+public:
+    explicit EngineDocument(int fileType) : KV::CodeDocument(short(fileType))
+    {
+        // Not the process-wide parser, whose first descriptor read other tests watch.
+        static MCodeFile parser(QDir::cleanPath(QStringLiteral(KV_TEST_DATA_DIR "/../../syntax.xml")));
+        setOption(QStringLiteral("highlightCode"), true);
+        setOption(QStringLiteral("parseCode"), true);
+        setOption(QStringLiteral("modelCode"), true);
+        setParser(&parser);
+    }
+    void reformatCode(uint, uint, bool) override {}
+    void deleteThis() override { delete this; }
+
+    // Every message as "line: text", lines from 1.
+    QStringList messages() const
+    {
+        QStringList out;
+        KV::Messages* list = fileMessages();
+        for (int i = 0, n = list->count(KV::Message::All); i < n; ++i) {
+            const KV::Message m = list->at(unsigned(i), KV::Message::All);
+            out << QStringLiteral("%1: %2").arg(m.line + 1).arg(m.text);
+        }
+        return out;
+    }
+};

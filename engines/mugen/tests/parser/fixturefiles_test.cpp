@@ -1,0 +1,265 @@
+#include "enginedocument.h"
+#include "kvtest.h"
+#include "recordingsyntax.h"
+#include "rootcode.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTextCodec>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every definition file of the fixtures with the kind its project gives it.
+struct FixtureFile
+{
+    const char* path;
+    int fileType;
+    // The unit's main file, whose engine version the project hands on; null for a main
+    // file itself.
+    const char* main;
+};
+
+const FixtureFile fixtureFiles[] = {
+    {"chars/raptor/raptor.def", MCodeFile::CharFile, nullptr},
+    {"chars/raptor/raptor.cns", MCodeFile::StateFile, "chars/raptor/raptor.def"},
+    {"chars/raptor/raptor.cmd", MCodeFile::CommandFile, "chars/raptor/raptor.def"},
+    {"chars/raptor/raptor.air", MCodeFile::AnimationFile, "chars/raptor/raptor.def"},
+    {"data/common1.cns", MCodeFile::StateFile, "chars/ryuu/ryuu.def"},
+    {"chars/sonic/sonic.def", MCodeFile::CharFile, nullptr},
+    {"chars/sonic/sonic.cns", MCodeFile::StateFile, "chars/sonic/sonic.def"},
+    {"chars/sonic/attack.cns", MCodeFile::StateFile, "chars/sonic/sonic.def"},
+    {"chars/sonic/common1.cns", MCodeFile::StateFile, "chars/sonic/sonic.def"},
+    {"chars/sonic/sonic.cmd", MCodeFile::CommandFile, "chars/sonic/sonic.def"},
+    {"chars/sonic/sonic.air", MCodeFile::AnimationFile, "chars/sonic/sonic.def"},
+    {"chars/ryuu/ryuu.def", MCodeFile::CharFile, nullptr},
+    {"chars/ryuu/ryuu.cns", MCodeFile::StateFile, "chars/ryuu/ryuu.def"},
+    {"chars/ryuu/ryuu.cmd", MCodeFile::CommandFile, "chars/ryuu/ryuu.def"},
+    {"chars/ryuu/ryuu.air", MCodeFile::AnimationFile, "chars/ryuu/ryuu.def"},
+    {"stages/pacman.def", MCodeFile::StageFile, nullptr},
+    {"stages/LightHouse1.1.def", MCodeFile::StageFile, nullptr},
+    {"stages/mrhodesert.def", MCodeFile::StageFile, nullptr},
+    {"data/3S/system.def", MCodeFile::MotifFile, nullptr},
+    {"data/3S/select.def", MCodeFile::SelectFile, "data/3S/system.def"},
+    {"data/3S/sf3ts_lifebars.def", MCodeFile::FightFile, "data/3S/system.def"},
+    {"data/3S/intro.def", MCodeFile::StoryboardFile, "data/3S/system.def"},
+    {"data/fightfx.air", MCodeFile::AnimationFile, "data/3S/sf3ts_lifebars.def"},
+    {"chars/EvilKen/storyboard/evilkenintro.def", MCodeFile::StoryboardFile, nullptr},
+    {"font/f-4x6.def", MCodeFile::FontFile, nullptr},
+    {"font/COMBOP1.def", MCodeFile::FontFile, nullptr},
+    {"font/TIMER.def", MCodeFile::FontFile, nullptr},
+    {"font/NAME_LIFEBAR.def", MCodeFile::FontFile, nullptr},
+    {"font/POWERBAR_P1.def", MCodeFile::FontFile, nullptr},
+    {"font/POWERBAR_P2.def", MCodeFile::FontFile, nullptr},
+    {"font/SYSTEM_FONT.def", MCodeFile::FontFile, nullptr},
+};
+
+// Mistakes the authors made, which the engine passes over: file, line (from 1), message.
+struct AuthorError
+{
+    const char* path;
+    int line;
+    const char* message;
+};
+
+const AuthorError authorErrors[] = {
+    // A second spark number, a third velocity component, "sprpriority" for
+    // "projsprpriority" and "ctr" for "ctrl".
+    {"chars/raptor/raptor.cns", 13, "Syntax error - code ends before line"},
+    {"chars/raptor/raptor.cns", 14, "Syntax error - code ends before line"},
+    {"chars/raptor/raptor.cns", 63, "Syntax error - code ends before line"},
+    {"chars/raptor/raptor.cns", 94, "Syntax error - code ends before line"},
+    {"chars/raptor/raptor.cns", 113, "Syntax error - code ends before line"},
+    {"chars/raptor/raptor.cns", 132, "Syntax error - code ends before line"},
+    {"chars/raptor/raptor.cns", 160, "Unknown parameter 'sprpriority' for 'Projectile' block"},
+    {"chars/raptor/raptor.cns", 170, "Syntax error - code ends before line"},
+    {"chars/raptor/raptor.cns", 222, "Syntax error - code ends before line"},
+    {"chars/raptor/raptor.cns", 282, "Syntax error - code ends before line"},
+    {"chars/raptor/raptor.cns", 336, "Syntax error - code ends before line"},
+    {"chars/raptor/raptor.cns", 1165, "Unknown parameter 'ctr' for 'StateDef' block"},
+    {"chars/raptor/raptor.cns", 1171, "Unknown parameter 'ctr' for 'ChangeState' block"},
+    {"chars/raptor/raptor.cns", 1247, "Unknown parameter 'ctr' for 'StateDef' block"},
+    {"chars/raptor/raptor.cns", 1253, "Unknown parameter 'ctr' for 'ChangeState' block"},
+    {"chars/raptor/raptor.cns", 1260, "Unknown parameter 'ctr' for 'StateDef' block"},
+    {"chars/raptor/raptor.cns", 1271, "Unknown parameter 'ctr' for 'ChangeState' block"},
+    {"chars/raptor/raptor.cns", 1278, "Unknown parameter 'ctr' for 'StateDef' block"},
+    {"chars/raptor/raptor.cns", 1295, "Unknown parameter 'ctr' for 'ChangeState' block"},
+    // A second spark number and a third velocity component.
+    {"chars/sonic/sonic.cns", 24, "Syntax error - code ends before line"},
+    {"chars/sonic/sonic.cns", 25, "Syntax error - code ends before line"},
+    {"chars/sonic/sonic.cns", 88, "Syntax error - code ends before line"},
+    {"chars/sonic/sonic.cns", 112, "Syntax error - code ends before line"},
+    {"chars/sonic/sonic.cns", 199, "Syntax error - code ends before line"},
+    // "volume" in hit definitions, a "value" and "ctrl" in DestroySelf, "fall recover"
+    // for "fall.recover", a third velocity component.
+    {"chars/sonic/attack.cns", 39, "Unknown parameter 'volume' for 'HitDef' block"},
+    {"chars/sonic/attack.cns", 113, "Unknown parameter 'value' for 'DestroySelf' block"},
+    {"chars/sonic/attack.cns", 114, "Unknown parameter 'ctrl' for 'DestroySelf' block"},
+    {"chars/sonic/attack.cns", 148, "Unknown parameter 'volume' for 'HitDef' block"},
+    {"chars/sonic/attack.cns", 229, "Unknown parameter 'volume' for 'HitDef' block"},
+    {"chars/sonic/attack.cns", 281, "Unknown parameter 'volume' for 'HitDef' block"},
+    {"chars/sonic/attack.cns", 288, "Unexpected: expected = got Identifier ('recover')"},
+    {"chars/sonic/attack.cns", 288, "Unexpected: expected Identifier got = ('=')"},
+    {"chars/sonic/attack.cns", 288, "Syntax error - code ends before line"},
+    {"chars/sonic/attack.cns", 399, "Unknown parameter 'volume' for 'HitDef' block"},
+    {"chars/sonic/attack.cns", 406, "Unexpected: expected = got Identifier ('recover')"},
+    {"chars/sonic/attack.cns", 406, "Unexpected: expected Identifier got = ('=')"},
+    {"chars/sonic/attack.cns", 406, "Syntax error - code ends before line"},
+    {"chars/sonic/attack.cns", 469, "Unknown parameter 'volume' for 'HitDef' block"},
+    {"chars/sonic/attack.cns", 519, "Unknown parameter 'volume' for 'HitDef' block"},
+    {"chars/sonic/attack.cns", 773, "Syntax error - code ends before line"},
+    {"chars/sonic/attack.cns", 892, "Syntax error - code ends before line"},
+    // "volume" and "air.fall.recover" in hit definitions, a stray "value" in StateTypeSet.
+    {"chars/sonic/common1.cns", 424, "Unknown parameter 'volume' for 'HitDef' block"},
+    {"chars/sonic/common1.cns", 432, "Unknown parameter 'air.fall.recover' for 'HitDef' block"},
+    {"chars/sonic/common1.cns", 1064, "Unknown parameter 'value' for 'StateTypeSet' block"},
+    // A button behind the direction-only modifier "$".
+    {"chars/sonic/sonic.cmd", 408, "Unknown command key"},
+    {"chars/sonic/sonic.cmd", 413, "Unknown command key"},
+    // A stray ":" and titles written without ";".
+    {"chars/sonic/sonic.air", 349, "Syntax error - code ends before line"},
+    {"chars/sonic/sonic.air", 565, "Unknown identifier 'GUARDSTART' for animation"},
+    {"chars/sonic/sonic.air", 565, "Syntax error - code ends before line"},
+    {"chars/sonic/sonic.air", 571, "Unknown identifier 'GUARDSTART' for animation"},
+    {"chars/sonic/sonic.air", 571, "Syntax error - code ends before line"},
+    {"chars/sonic/sonic.air", 577, "Unknown identifier 'GUARDSTART' for animation"},
+    {"chars/sonic/sonic.air", 577, "Syntax error - code ends before line"},
+    {"chars/sonic/sonic.air", 583, "Unknown identifier 'GUARDSTART' for animation"},
+    {"chars/sonic/sonic.air", 583, "Syntax error - code ends before line"},
+    {"chars/sonic/sonic.air", 589, "Unknown identifier 'GUARD' for animation"},
+    {"chars/sonic/sonic.air", 589, "Syntax error - code ends before line"},
+    {"chars/sonic/sonic.air", 595, "Unknown identifier 'GUARD' for animation"},
+    {"chars/sonic/sonic.air", 595, "Syntax error - code ends before line"},
+    {"chars/sonic/sonic.air", 601, "Unknown identifier 'GUARD' for animation"},
+    {"chars/sonic/sonic.air", 601, "Syntax error - code ends before line"},
+    {"chars/sonic/sonic.air", 607, "Unknown identifier 'GUARD' for animation"},
+    {"chars/sonic/sonic.air", 607, "Syntax error - code ends before line"},
+    {"chars/sonic/sonic.air", 613, "Unknown identifier 'GUARDEND' for animation"},
+    {"chars/sonic/sonic.air", 613, "Syntax error - code ends before line"},
+    {"chars/sonic/sonic.air", 619, "Unknown identifier 'GUARDEND' for animation"},
+    {"chars/sonic/sonic.air", 619, "Syntax error - code ends before line"},
+    {"chars/sonic/sonic.air", 625, "Unknown identifier 'GUARDEND' for animation"},
+    {"chars/sonic/sonic.air", 625, "Syntax error - code ends before line"},
+    {"chars/sonic/sonic.air", 631, "Unknown identifier 'GUARDEND' for animation"},
+    {"chars/sonic/sonic.air", 631, "Syntax error - code ends before line"},
+    {"chars/sonic/sonic.air", 637, "Unknown identifier 'Hit' for animation"},
+    {"chars/sonic/sonic.air", 637, "Syntax error - code ends before line"},
+    {"chars/sonic/sonic.air", 647, "Unknown identifier 'Hit' for animation"},
+    {"chars/sonic/sonic.air", 647, "Syntax error - code ends before line"},
+    {"chars/sonic/sonic.air", 653, "Unknown identifier 'Hit' for animation"},
+    {"chars/sonic/sonic.air", 653, "Syntax error - code ends before line"},
+    {"chars/sonic/sonic.air", 659, "Unknown identifier 'Hit' for animation"},
+    {"chars/sonic/sonic.air", 659, "Syntax error - code ends before line"},
+    {"chars/sonic/sonic.air", 724, "Unknown identifier 'Stand' for animation"},
+    {"chars/sonic/sonic.air", 724, "Syntax error - code ends before line"},
+    // PosFreeze has no x and y.
+    {"chars/ryuu/ryuu.cns", 1490, "Unknown parameter 'x' for 'PosFreeze' block"},
+    {"chars/ryuu/ryuu.cns", 1491, "Unknown parameter 'y' for 'PosFreeze' block"},
+    // An unquoted author, zoom parameters of version 1.1 in a file that declares no
+    // version, and "1,1" for a start zoom of 1.1.
+    {"stages/LightHouse1.1.def", 4, "Unexpected: expected String got Identifier ('OldGamer')"},
+    {"stages/LightHouse1.1.def", 16, "Invalid parameter for current project version"},
+    {"stages/LightHouse1.1.def", 17, "Invalid parameter for current project version"},
+    {"stages/LightHouse1.1.def", 18, "Invalid parameter for current project version"},
+    {"stages/LightHouse1.1.def", 18, "Syntax error - code ends before line"},
+    // Blocks switched off by renaming them.
+    {"data/3S/system.def", 107, "Unknown block header"},
+    {"data/3S/system.def", 346, "Unknown block header"},
+    {"data/3S/system.def", 452, "Unknown block header"},
+    {"data/3S/system.def", 632, "Unknown block header"},
+    // A banner above the first block written without ";".
+    {"data/3S/sf3ts_lifebars.def", 2, "Syntax error - code ends before line"},
+    {"data/3S/sf3ts_lifebars.def", 4, "Unknown identifier 'Street' for animation"},
+    {"data/3S/sf3ts_lifebars.def", 4, "Syntax error - code ends before line"},
+    {"data/3S/sf3ts_lifebars.def", 6, "Unknown identifier 'Last' for animation"},
+    {"data/3S/sf3ts_lifebars.def", 6, "Syntax error - code ends before line"},
+    {"data/3S/sf3ts_lifebars.def", 9, "Syntax error - code ends before line"},
+    {"data/3S/sf3ts_lifebars.def", 11, "Unknown identifier 'URL' for animation"},
+    {"data/3S/sf3ts_lifebars.def", 11, "Syntax error - code ends before line"},
+    {"data/3S/sf3ts_lifebars.def", 12, "Unknown identifier 'E' for animation"},
+    {"data/3S/sf3ts_lifebars.def", 12, "Syntax error - code ends before line"},
+    {"data/3S/sf3ts_lifebars.def", 14, "Syntax error - code ends before line"},
+};
+
+QString readText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = file.readAll();
+    QTextCodec::ConverterState state;
+    const QString text = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+    QString out = state.invalidChars ? QString::fromLatin1(bytes) : text;
+    if (out.startsWith(QChar(0xFEFF)))
+        out.remove(0, 1);
+    return out;
+}
+
+class FixtureFiles : public ::testing::TestWithParam<FixtureFile>
+{
+};
+
+TEST_P(FixtureFiles, ParseWithoutMessagesButTheAuthorsOwn)
+{
+    const FixtureFile& f = GetParam();
+    const QString text = readText(KVTest::fixturePath(QString::fromLatin1(f.path)));
+    ASSERT_FALSE(text.isEmpty()) << f.path;
+    EngineDocument document(f.fileType);
+    if (f.main) {
+        EngineDocument main(-1);
+        main.fromString(readText(KVTest::fixturePath(QString::fromLatin1(f.main))));
+        document.setVersion(main.root().version());
+    }
+    document.fromString(text);
+
+    QStringList expected;
+    for (const AuthorError& e : authorErrors)
+        if (QLatin1String(e.path) == QLatin1String(f.path))
+            expected << QStringLiteral("%1: %2").arg(e.line).arg(QLatin1String(e.message));
+    EXPECT_EQ(document.messages().join(QLatin1Char('\n')).toStdString(),
+              expected.join(QLatin1Char('\n')).toStdString())
+        << f.path;
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, FixtureFiles, ::testing::ValuesIn(fixtureFiles),
+                         [](const ::testing::TestParamInfo<FixtureFile>& info) {
+                             QString name = QString::fromLatin1(info.param.path);
+                             name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
+                             return name.toStdString();
+                         });
+
+// Documents of unknown kind take their kind and version from the text.
+struct Inference
+{
+    const char* path;
+    int fileType;
+    quint32 version;
+};
+
+const Inference inferences[] = {
+    {"chars/raptor/raptor.def", MCodeFile::CharFile, 11u << 20 | 1u << 15 | 2001u},
+    {"chars/sonic/sonic.def", MCodeFile::CharFile, 7u << 20 | 31u << 15 | 2000u},
+    {"chars/ryuu/ryuu.def", MCodeFile::CharFile, 0x02000000},
+    {"chars/ryuu/ryuu.cns", MCodeFile::StateFile, 0},
+    {"chars/ryuu/ryuu.cmd", MCodeFile::CommandFile, 0},
+    {"chars/ryuu/ryuu.air", MCodeFile::AnimationFile, 0},
+    {"stages/pacman.def", MCodeFile::StageFile, 0},
+    {"stages/mrhodesert.def", MCodeFile::StageFile, 0x03000000},
+    {"data/3S/select.def", MCodeFile::SelectFile, 0},
+    {"data/3S/sf3ts_lifebars.def", MCodeFile::FightFile, 0},
+    {"data/3S/intro.def", MCodeFile::StoryboardFile, 0x02000000},
+    {"font/f-4x6.def", MCodeFile::FontFile, 0},
+};
+
+TEST(FixtureInference, KindAndVersionComeFromTheText)
+{
+    for (const Inference& i : inferences) {
+        EngineDocument document(MCodeFile::NoFile);
+        document.fromString(readText(KVTest::fixturePath(QString::fromLatin1(i.path))));
+        EXPECT_EQ(int(document.root().fileType()), i.fileType) << i.path;
+        EXPECT_EQ(document.root().version(), i.version) << i.path;
+    }
+}
+
+} // namespace
