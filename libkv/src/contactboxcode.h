@@ -8,13 +8,6 @@
 
 namespace KV {
 
-// The depth range of a contact box; only the built-in engine writes it.
-struct BoxDepth
-{
-    qint32 first = 0;
-    qint32 second = 0;
-};
-
 // One contact box line of an animation frame.
 class KV_EXPORT ContactBoxCode : public CodeNode, public PropertyItem
 {

@@ -1,5 +1,9 @@
 #include "mclsnbox.h"
 
+#include "codedocument.h"
+#include "mcodefile.h"
+#include "rootcode.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 #include <QVariant>
@@ -10,22 +14,39 @@ MCLSNBox::MCLSNBox(const QTextBlock& block, KV::CodeNode* preceding, BoxType kin
 {
 }
 
-QString MCLSNBox::text(BoxType kind, int index, const QRect& rect)
+QString MCLSNBox::text(BoxType kind, int index, const QRect& rect, const KV::BoxDepth& depth)
 {
-    return QStringLiteral(" Clsn%1[%2] = %3, %4, %5, %6")
-        .arg(uint(kind))
-        .arg(index)
-        .arg(rect.left())
-        .arg(rect.top())
-        .arg(rect.right())
-        .arg(rect.bottom());
+    QString line = QStringLiteral(" Clsn%1[%2] = %3, %4, %5, %6")
+                       .arg(uint(kind))
+                       .arg(index)
+                       .arg(rect.left())
+                       .arg(rect.top())
+                       .arg(rect.right())
+                       .arg(rect.bottom());
+    if (depth != KV::BoxDepth(0, 0))
+        line += QStringLiteral(", %1, %2").arg(depth.first).arg(depth.second);
+    return line;
+}
+
+void MCLSNBox::write(const QRect& rect, const KV::BoxDepth& depth)
+{
+    static const QRegularExpression index(QStringLiteral("\\[\\s*(\\d+)\\s*\\]"));
+    const QRegularExpressionMatch found = index.match(block().text());
+    change(text(boxType(), found.hasMatch() ? found.captured(1).toInt() : 0, rect, depth));
 }
 
 void MCLSNBox::setRect(const QRect& rect)
 {
-    static const QRegularExpression index(QStringLiteral("\\[\\s*(\\d+)\\s*\\]"));
-    const QRegularExpressionMatch found = index.match(block().text());
-    change(text(boxType(), found.hasMatch() ? found.captured(1).toInt() : 0, rect));
+    write(rect, m_depth);
+}
+
+bool MCLSNBox::setDepth(const KV::BoxDepth& depth)
+{
+    const KV::CodeDocument* doc = document();
+    if (!doc || doc->root().version() >> 24 != MCodeFile::Velmora)
+        return false;
+    write(rect(), depth);
+    return true;
 }
 
 void MCLSNBox::valueChanged(const QVariant& value)
@@ -33,7 +54,7 @@ void MCLSNBox::valueChanged(const QVariant& value)
     const QVariantList list = value.toList();
     if (list.size() == 4) {
         storeRect(list.at(1).toRect());
-        m_depth = KV::BoxDepth{list.at(2).toInt(), list.at(3).toInt()};
+        m_depth = KV::BoxDepth(list.at(2).toInt(), list.at(3).toInt());
     }
     KV::ContactBoxCode::valueChanged(value);
 }

@@ -216,7 +216,7 @@ KV::CodeNode* MCodeFilePrivate::parseBox(const QTextBlock& block, KV::CodeNode* 
         if (ok && i < 3)
             ok = match(MToken::Comma, MParserSyntax::Foreground, true);
     }
-    KV::BoxDepth depth{0, 0};
+    KV::BoxDepth depth(0, 0);
     if (ok && version >> 24 == MCodeFile::Velmora && token == MToken::Comma) {
         next();
         depth.first = lexer->tokenInt();
