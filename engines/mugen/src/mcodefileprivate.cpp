@@ -483,17 +483,26 @@ uint MCodeFilePrivate::keywordToInt(const QString& word) const
     if (it != keywordIds.constEnd())
         return word.contains(QLatin1Char('*')) ? InvalidKeyInt : it.value();
 
+    quint64 index = 0;
+    const uint pattern = patternKeyword(word, index);
+    // An index beyond the id's nine bits names no word.
+    if (pattern == InvalidKeyInt || index > MaxIndex)
+        return InvalidKeyInt;
+    return pattern | uint(index) << IndexShift | PatternBit;
+}
+
+uint MCodeFilePrivate::patternKeyword(const QString& word, quint64& index) const
+{
     QString prefix;
     QString suffix;
-    quint64 index = 0;
+    index = 0;
     bool digits = false;
     for (QChar c : word) {
         if (c.isDigit()) {
             digits = true;
-            // An index beyond the id's nine bits names no word.
-            index = index * 10 + uint(c.digitValue());
-            if (index > MaxIndex)
-                return InvalidKeyInt;
+            // Saturates above the largest index, which is all callers need to know.
+            if (index <= MaxIndex)
+                index = index * 10 + uint(c.digitValue());
         } else if (digits) {
             suffix += c;
         } else {
@@ -502,10 +511,13 @@ uint MCodeFilePrivate::keywordToInt(const QString& word) const
     }
     if (!digits)
         return InvalidKeyInt;
-    it = keywordIds.constFind(prefix + QLatin1Char('*') + suffix);
-    if (it == keywordIds.constEnd())
-        return InvalidKeyInt;
-    return it.value() | uint(index) << IndexShift | PatternBit;
+    return keywordIds.value(prefix + QLatin1Char('*') + suffix, InvalidKeyInt);
+}
+
+bool MCodeFilePrivate::indexOutOfRange(const QString& word) const
+{
+    quint64 index = 0;
+    return patternKeyword(word, index) != InvalidKeyInt && index > MaxIndex;
 }
 
 QString MCodeFilePrivate::intToKeyword(uint id) const

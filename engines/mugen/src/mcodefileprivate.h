@@ -89,6 +89,8 @@ public:
     QString registerKeyword(const QString& word, uint id);
     uint keywordInt(const QString& word, bool stateClass);
     uint keywordToInt(const QString& word) const;
+    // Whether the (lower-case) word is a numbered word whose index does not fit a key.
+    bool indexOutOfRange(const QString& word) const;
     QString intToKeyword(uint id) const;
     static quint32 decodeVersion(const QStringRef& text, quint32 fallback);
     static int decodeFile(const QString& word);
@@ -156,6 +158,9 @@ private:
     void readConsts(QXmlStreamReader& xml);
     void readTrigger(QXmlStreamReader& xml);
     uint lookupReference(const QString& word) const;
+    // The id of the pattern word ("pal*") a numbered word ("pal3") stands for, with its
+    // index (saturated above the largest); InvalidKeyInt when there is none.
+    uint patternKeyword(const QString& word, quint64& index) const;
 
     template <class T>
     bool parseVec(QList<QVariant>& out, const QList<QVariant>& defaults, unsigned int count,

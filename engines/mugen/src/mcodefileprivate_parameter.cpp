@@ -136,7 +136,9 @@ MValue* MCodeFilePrivate::parseParameter(const MGroup* block, const QTextBlock& 
         }
     }
     if (!param) {
-        if (syntax && blockId != 0x2002B && blockId != 0x8002B) {
+        if (syntax && key == InvalidKeyInt && indexOutOfRange(keyText.toLower())) {
+            syntax->error(MParserSyntax::Keyword, msg("Index out of range '%1'").arg(keyText), keyStart, keyEnd);
+        } else if (syntax && blockId != 0x2002B && blockId != 0x8002B) {
             if (blockInfo)
                 syntax->error(MParserSyntax::Keyword,
                               msg("Unknown parameter '%1' for '%2' block").arg(keyText, intToKeyword(blockId)),

@@ -11,6 +11,7 @@ struct BrokenLine
     int fileType;
     const char* text;
     const char* messages;
+    quint32 version = 0;
 };
 
 const BrokenLine brokenLines[] = {
@@ -36,6 +37,12 @@ const BrokenLine brokenLines[] = {
      "4: Unexpected token: expected ) got End of Line"},
     {MCodeFile::StateFile, "[Statedef 200]\n[State 200, 1]\ntype = VarSet\nvar(1024) = 1\n",
      "4: Index out of range '1024'"},
+    {MCodeFile::CharFile, "[Files]\npal1024 = x.act\npal12 = y.act\n",
+     "2: Index out of range 'pal1024'"},
+    {MCodeFile::StateFile, "[Size]\nweight = 10\n", "2: Invalid parameter for current project version",
+     0x02000000},
+    {MCodeFile::StageFile, "[StageInfo]\nhires = 1\n", "2: Parameter deprecated in M.U.G.E.N 1.0",
+     0x02000000},
     {MCodeFile::SelectFile, "[Characters]\nkfm, stages/x.def, foo = 1\n", "2: Invalid option 'foo'"},
     // Animation lines.
     {MCodeFile::AnimationFile, "[Begin Action 0]\nHello\n", "2: Unknown identifier 'Hello' for animation"},
@@ -57,6 +64,8 @@ TEST_P(BrokenLines, ReportTheirMessageOnTheirLine)
 {
     const BrokenLine& b = GetParam();
     EngineDocument document(b.fileType);
+    if (b.version)
+        document.setVersion(b.version);
     document.fromString(QString::fromLatin1(b.text));
     EXPECT_EQ(document.messages().join(QLatin1Char('|')).toStdString(), b.messages) << b.text;
 }
