@@ -228,13 +228,13 @@ KV::CodeNode* Parser::value(const QString& text, const QTextBlock& block, KV::Co
     return allocateNode<MValue>(block, preceding, kind, stored, key, record, enabled);
 }
 
-Document::Document(MCodeFile::FileType kind) : MCodeDocument(short(kind))
+Document::Document(MCodeFile::FileType kind, KV::CodeParser* parser) : MCodeDocument(short(kind))
 {
     useResources();
     setOption(QStringLiteral("highlightCode"), true);
     setOption(QStringLiteral("parseCode"), true);
     setOption(QStringLiteral("modelCode"), true);
-    setParser(&m_parser);
+    setParser(parser ? parser : &m_parser);
 }
 
 void Document::notifyChange(ChangeReason reason, const MSingletonGroup* group, const MValue* value)

@@ -55,7 +55,8 @@ struct Report
 class Document : public MCodeDocument
 {
 public:
-    explicit Document(MCodeFile::FileType kind = MCodeFile::StateFile);
+    // With the small parser above, or with `parser` when given.
+    explicit Document(MCodeFile::FileType kind = MCodeFile::StateFile, KV::CodeParser* parser = nullptr);
 
     void reformatCode(uint, uint, bool) override {}
     void deleteThis() override { delete this; }
