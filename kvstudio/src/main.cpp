@@ -1,3 +1,4 @@
+#include "closerequest.h"
 #include "configmanager.h"
 #include "einterface.h"
 #include "runguard.h"
@@ -100,6 +101,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Orventa Korvane"));
     setupAppFont(application);
     QThreadPool::globalInstance()->setExpiryTimeout(-1);
+    CloseRequest closeRequest;
 
     const Translation::Unit* texts = Translation::Unit::instance();
     for (const QString& message : store->messages())

@@ -48,9 +48,22 @@ protected:
         ASSERT_TRUE(child.waitForStarted(10000));
     }
 
+    // Asks the window to close until the program ends: a request that arrives before the
+    // window runs its event loop is lost.
+    bool closeUntilFinished(const QString& titlePrefix)
+    {
+        bool found = false;
+        for (int i = 0; i < 60 && child.state() != QProcess::NotRunning; ++i) {
+            found = KVSTest::closeWindow(child.processId(), titlePrefix, 500) || found;
+            child.waitForFinished(500);
+        }
+        return found;
+    }
+
     int exitCode()
     {
-        EXPECT_TRUE(child.waitForFinished(60000));
+        if (child.state() != QProcess::NotRunning)
+            EXPECT_TRUE(child.waitForFinished(60000));
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
         return child.exitCode();
     }
@@ -69,7 +82,7 @@ TEST_F(Program, ClosingTheFirstRunDialogEndsWithThreeAndSavesNothing)
     configure("<config name=\"preset\" value=\"Neo\"/>");
     const QByteArray before = KVTest::readFile(configPath());
     start(QStringLiteral("xcb"));
-    EXPECT_TRUE(KVSTest::closeWindow(QStringLiteral("Welcome to Korvane"), 30000));
+    EXPECT_TRUE(closeUntilFinished(QStringLiteral("Welcome to Korvane")));
     EXPECT_EQ(exitCode(), 3);
     EXPECT_EQ(KVTest::readFile(configPath()), before);
 }
@@ -80,7 +93,18 @@ TEST_F(Program, ClosingTheMainWindowEndsWithZeroAndSavesTheLayout)
         GTEST_SKIP() << "needs an X display";
     configure(initialized);
     start(QStringLiteral("xcb"));
-    EXPECT_TRUE(KVSTest::closeWindow(QStringLiteral("Orventa Korvane"), 30000));
+    EXPECT_TRUE(closeUntilFinished(QStringLiteral("Orventa Korvane")));
+    EXPECT_EQ(exitCode(), 0);
+    EXPECT_TRUE(KVTest::readFile(configPath()).contains("window_width"));
+}
+
+// Without a display nothing outside can click: a termination request closes the windows.
+TEST_F(Program, OffscreenMainWindowClosesOnATerminationRequestAndEndsWithZero)
+{
+    configure(initialized);
+    start(QStringLiteral("offscreen"));
+    ASSERT_FALSE(child.waitForFinished(5000)) << "ended with " << child.exitCode();
+    child.terminate();
     EXPECT_EQ(exitCode(), 0);
     EXPECT_TRUE(KVTest::readFile(configPath()).contains("window_width"));
 }

@@ -10,21 +10,30 @@ namespace KVSTest {
 
 namespace {
 
-QByteArray windowName(Display* display, Window window)
+// The raw bytes of a window property; empty when the window lacks it.
+QByteArray property(Display* display, Window window, Atom name)
 {
     Atom type = 0;
     int format = 0;
     unsigned long count = 0;
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, XA_WM_NAME, 0, 1024, False, AnyPropertyType, &type, &format, &count,
+    if (XGetWindowProperty(display, window, name, 0, 1024, False, AnyPropertyType, &type, &format, &count,
                            &remaining, &data)
             != Success
         || !data)
         return QByteArray();
-    const QByteArray name(reinterpret_cast<const char*>(data), int(count));
+    // 32-bit items come as longs.
+    const int itemSize = format == 32 ? int(sizeof(long)) : format / 8;
+    const QByteArray bytes(reinterpret_cast<const char*>(data), int(count) * itemSize);
     XFree(data);
-    return name;
+    return bytes;
+}
+
+qint64 windowPid(Display* display, Window window)
+{
+    const QByteArray bytes = property(display, window, XInternAtom(display, "_NET_WM_PID", False));
+    return bytes.size() == int(sizeof(long)) ? qint64(*reinterpret_cast<const long*>(bytes.constData())) : -1;
 }
 
 bool viewable(Display* display, Window window)
@@ -33,7 +42,7 @@ bool viewable(Display* display, Window window)
     return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
 }
 
-Window findWindow(Display* display, Window parent, const QByteArray& prefix)
+Window findWindow(Display* display, Window parent, qint64 pid, const QByteArray& prefix)
 {
     Window root = 0;
     Window grandParent = 0;
@@ -43,10 +52,11 @@ Window findWindow(Display* display, Window parent, const QByteArray& prefix)
         return 0;
     Window found = 0;
     for (unsigned i = 0; i < count && !found; ++i) {
-        if (windowName(display, children[i]).startsWith(prefix) && viewable(display, children[i]))
+        if (property(display, children[i], XA_WM_NAME).startsWith(prefix) && windowPid(display, children[i]) == pid
+            && viewable(display, children[i]))
             found = children[i];
         else
-            found = findWindow(display, children[i], prefix);
+            found = findWindow(display, children[i], pid, prefix);
     }
     if (children)
         XFree(children);
@@ -77,7 +87,7 @@ bool hasDisplay()
     return true;
 }
 
-bool closeWindow(const QString& titlePrefix, int timeoutMs)
+bool closeWindow(qint64 pid, const QString& titlePrefix, int timeoutMs)
 {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
@@ -86,7 +96,7 @@ bool closeWindow(const QString& titlePrefix, int timeoutMs)
     QElapsedTimer clock;
     clock.start();
     Window window = 0;
-    while (!(window = findWindow(display, DefaultRootWindow(display), prefix)) && clock.elapsed() < timeoutMs)
+    while (!(window = findWindow(display, DefaultRootWindow(display), pid, prefix)) && clock.elapsed() < timeoutMs)
         QThread::msleep(100);
     if (window)
         sendDelete(display, window);

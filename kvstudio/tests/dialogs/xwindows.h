@@ -6,9 +6,9 @@ namespace KVSTest {
 
 // True when an X display can be opened.
 bool hasDisplay();
-// Waits up to `timeoutMs` for a viewable top-level window whose title begins with
+// Waits up to `timeoutMs` for a viewable window of process `pid` whose title begins with
 // `titlePrefix` and asks it to close as a window manager's close button does
 // (WM_DELETE_WINDOW). False when no such window appeared.
-bool closeWindow(const QString& titlePrefix, int timeoutMs);
+bool closeWindow(qint64 pid, const QString& titlePrefix, int timeoutMs);
 
 } // namespace KVSTest
