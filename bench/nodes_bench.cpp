@@ -1,0 +1,118 @@
+// Engine nodes on a real state file: lookups by key, rewriting a value line, writing a new
+// controller block into a definition (and undoing it).
+#include "codedocument.h"
+#include "mcodefile.h"
+#include "mgroupdef.h"
+#include "msubgroup.h"
+#include "mvalue.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTextBlock>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// The process-wide parser, whose registry the nodes read, with the source tree's descriptor.
+MCodeFile* nodeParser()
+{
+    MCodeFile* parser = MCodeFile::instance();
+    parser->readDescriptor(QFileInfo(QStringLiteral(__FILE__)).absolutePath()
+                           + QStringLiteral("/../engines/mugen/syntax.xml"));
+    return parser;
+}
+
+class NodeDocument : public KV::CodeDocument
+{
+public:
+    explicit NodeDocument(const QString& text) : KV::CodeDocument(MCodeFile::StateFile)
+    {
+        setOption(QStringLiteral("highlightCode"), true);
+        setOption(QStringLiteral("parseCode"), true);
+        setOption(QStringLiteral("modelCode"), true);
+        setParser(nodeParser());
+        setVersion(0x02000000);
+        fromString(text);
+    }
+    void reformatCode(uint, uint, bool) override {}
+    void deleteThis() override { delete this; }
+
+    template <class T>
+    T* first() const
+    {
+        for (QTextBlock b = begin(); b.isValid(); b = b.next()) {
+            if (auto* node = dynamic_cast<T*>(nodeInBlock(b)))
+                return node;
+        }
+        return nullptr;
+    }
+};
+
+void ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "kvbench";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QGuiApplication(argc, argv);
+    }
+}
+
+QString commonStates()
+{
+    QFile file(QStringLiteral(KV_FIXTURES_DIR "/data/common1.cns"));
+    file.open(QIODevice::ReadOnly);
+    return QString::fromLatin1(file.readAll());
+}
+
+// The line in force of a key that is written first among 1000 lines of its block.
+void BM_NodeLookupLastOfKey(benchmark::State& state)
+{
+    ensureApplication();
+    QString text = QStringLiteral("[Data]\npower = 3000\n");
+    for (int i = 0; i < 1000; ++i)
+        text += QStringLiteral("life = %1\n").arg(i);
+    NodeDocument doc(text);
+    const MGroup* data = doc.first<MGroup>();
+    const quint32 power = MValue::strToKey(QStringLiteral("power"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(data->valueFromKeyInt(power));
+}
+BENCHMARK(BM_NodeLookupLastOfKey);
+
+void BM_NodeRewriteValue(benchmark::State& state)
+{
+    ensureApplication();
+    NodeDocument doc(commonStates());
+    const MGroupDef* def = doc.first<MGroupDef>();
+    const quint32 key = MValue::strToKey(QStringLiteral("value"));
+    if (!def || def->subGroups().isEmpty() || !def->subGroups().first()->valueFromKeyInt(key)) {
+        state.SkipWithError("the first controller has no value line");
+        return;
+    }
+    int value = 0;
+    for (auto _ : state)
+        def->subGroups().first()->valueFromKeyInt(key)->setValue(++value % 100);
+}
+BENCHMARK(BM_NodeRewriteValue);
+
+void BM_NodeAddControllerAndUndo(benchmark::State& state)
+{
+    ensureApplication();
+    NodeDocument doc(commonStates());
+    MGroupDef* def = doc.first<MGroupDef>();
+    if (!def) {
+        state.SkipWithError("no definition");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(def->addGroup(QStringLiteral("bench"), QStringLiteral("ChangeState")));
+        doc.undo();
+    }
+}
+BENCHMARK(BM_NodeAddControllerAndUndo);
+
+} // namespace
