@@ -81,6 +81,12 @@ void MSprite::Data::fromData(const QByteArray& bytes, KV::ImageInfo imageInfo, u
     m_uploadPending = true;
 }
 
+void MSprite::Data::keepEncoded(const QByteArray& bytes, unsigned codec)
+{
+    if (item() && item()->format() != codec)
+        item()->setRawData(bytes, codec, &info, item()->crc());
+}
+
 void MSprite::Data::updateTexture(const QImage& image)
 {
     KV::Texture::ImageData* data = nullptr;

@@ -54,6 +54,9 @@ public:
         void fromImage(const QImage& image);
         // Stores bytes already encoded under codec; the texture is left to the caller.
         void fromData(const QByteArray& bytes, KV::ImageInfo info, unsigned codec, unsigned crc);
+        // Keeps the same pixels in another stored form (one a save wrote), in the same item:
+        // every holder of the item still decodes the same content.
+        void keepEncoded(const QByteArray& bytes, unsigned codec);
         QImage image() const;
         bool holdsPixels() const;
         bool isEqualTo(const Data* other) const;

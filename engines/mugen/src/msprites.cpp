@@ -74,6 +74,9 @@ struct MSprites::SaveData
     // each; null for sprites without own pixels. Stored bytes are never overwritten while
     // another holder keeps their item, so these are the sprites as they were at the snapshot.
     QVector<KV::StreamCache::Item*> items;
+    // The sprites as at the snapshot, and the pixels the writer encoded again.
+    QVector<MSprite*> sprites;
+    QVector<SFFFile::Encoded> encoded;
 
     ~SaveData()
     {
@@ -88,7 +91,18 @@ struct MSprites::SaveData
         for (int i = 0; i < items.size(); ++i)
             if (items[i])
                 file.sprites[i].data = items[i]->rawData();
-        return file.write(device, error);
+        return file.write(device, error, &encoded);
+    }
+    // Sprites whose pixels are still those written keep them in the form just written, so the
+    // next save copies them.
+    void keepEncoded(const QList<MSprite*>& current) const
+    {
+        const QSet<MSprite*> present(current.begin(), current.end());
+        for (const SFFFile::Encoded& e : encoded) {
+            MSprite* sprite = sprites[e.sprite];
+            if (present.contains(sprite) && sprite->data()->item() == items[e.sprite])
+                sprite->data()->keepEncoded(e.data, e.codec);
+        }
     }
 };
 
@@ -741,6 +755,7 @@ MSprites::SaveData* MSprites::snapshot() const
             out.codec = item->format();
         }
         save->file.sprites.append(out);
+        save->sprites.append(sprite);
     }
     return save;
 }
@@ -777,6 +792,7 @@ bool MSprites::toFile(KV::Archive& archive, const QString& name, unsigned flags,
 
 bool MSprites::commitSave(SaveData* save, KV::Archive* archive, QIODevice* device, unsigned flags)
 {
+    save->keepEncoded(m_data->sprites);
     delete save;
     if (!m_save.commit(*archive, device, flags, m_data->undoStack)) {
         saveFailed(QStringLiteral("The file could not be written."));

@@ -536,9 +536,9 @@ bool SFFFile::readV2(const QByteArray& file, QBuffer& buffer, QDataStream& strea
     return true;
 }
 
-bool SFFFile::write(QIODevice* device, QString* error) const
+bool SFFFile::write(QIODevice* device, QString* error, QVector<Encoded>* encoded) const
 {
-    const QByteArray bytes = write(error);
+    const QByteArray bytes = write(error, encoded);
     if (bytes.isEmpty())
         return false;
     if (device->write(bytes) != bytes.size()) {
@@ -549,14 +549,14 @@ bool SFFFile::write(QIODevice* device, QString* error) const
     return true;
 }
 
-QByteArray SFFFile::write(QString* error) const
+QByteArray SFFFile::write(QString* error, QVector<Encoded>* encoded) const
 {
     QString failure;
     QByteArray bytes;
     if (version == V101)
-        bytes = writeV1(&failure);
+        bytes = writeV1(&failure, encoded);
     else if (version == V200 || version == V201)
-        bytes = writeV2(&failure);
+        bytes = writeV2(&failure, encoded);
     else
         failure = QStringLiteral("SFF version '%1' not supported yet").arg(versionText(version));
     if (bytes.isEmpty() && error)
@@ -564,7 +564,7 @@ QByteArray SFFFile::write(QString* error) const
     return bytes;
 }
 
-QByteArray SFFFile::writeV1(QString* error) const
+QByteArray SFFFile::writeV1(QString* error, QVector<Encoded>* encoded) const
 {
     QByteArray out;
     QBuffer buffer(&out);
@@ -615,6 +615,8 @@ QByteArray SFFFile::writeV1(QString* error) const
                 QImage pcx = source.pixels();
                 pcx.setColorTable(palette >= 0 ? sffColourTable(palettes[palette].rgba) : QVector<QRgb>(256, 0));
                 data = SFFCodec::encodeImage(PCX, pcx);
+                if (encoded && !data.isEmpty())
+                    encoded->append({roots[i], PCX, data});
             }
             // A same-palette PCX drops its colours and keeps the 128-byte header.
             if (data.size() < (samePalette ? 128 + PCXColourBytes : PCXColourBytes)) {
@@ -650,7 +652,7 @@ QByteArray SFFFile::writeV1(QString* error) const
     return out;
 }
 
-QByteArray SFFFile::writeV2(QString* error) const
+QByteArray SFFFile::writeV2(QString* error, QVector<Encoded>* encoded) const
 {
     QByteArray literal, translated, nodes;
     QBuffer nodeBuffer(&nodes);
@@ -730,6 +732,8 @@ QByteArray SFFFile::writeV2(QString* error) const
                 *error = QStringLiteral("Sprite %1 could not be encoded.").arg(i);
                 return QByteArray();
             }
+            if (encoded && !keep)
+                encoded->append({i, codec, data});
             node.length = quint32(data.size() + 4);
             const quint32 uncompressed = quint32(qMax<int>(node.depth, 8) * node.height * node.width / 8);
             char size[4];

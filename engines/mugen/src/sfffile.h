@@ -143,10 +143,19 @@ public:
     bool read(const QByteArray& file, bool character, QString* error);
     bool read(QIODevice* device, bool character, QString* error);
 
+    // Pixels the writer had to encode again: the stored form it wrote for the sprite at
+    // `sprite` (whose pixels are its own), under `codec`.
+    struct Encoded
+    {
+        int sprite;
+        unsigned codec;
+        QByteArray data;
+    };
+
     // The file bytes of the content in `version`; empty with `error` set when a sprite cannot
-    // be stored in that version.
-    QByteArray write(QString* error) const;
-    bool write(QIODevice* device, QString* error) const;
+    // be stored in that version. `encoded`, when given, receives what was encoded again.
+    QByteArray write(QString* error, QVector<Encoded>* encoded = nullptr) const;
+    bool write(QIODevice* device, QString* error, QVector<Encoded>* encoded = nullptr) const;
 
     // "1.0.1.0" style text of a version word.
     static QString versionText(quint32 version);
@@ -163,8 +172,8 @@ private:
     void decodeAll(QVector<Item>& items, void (*decode)(Item&)) const;
     // The colours `characterColours` gives, as red, green, blue, alpha bytes.
     QByteArray askCharacterColours() const;
-    QByteArray writeV1(QString* error) const;
-    QByteArray writeV2(QString* error) const;
+    QByteArray writeV1(QString* error, QVector<Encoded>* encoded) const;
+    QByteArray writeV2(QString* error, QVector<Encoded>* encoded) const;
 };
 
 // The colours of a palette as a 256-entry colour table.

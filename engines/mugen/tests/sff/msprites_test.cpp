@@ -119,6 +119,38 @@ TEST_F(MSpritesTest, LoadsAndSavesFixtures)
     }
 }
 
+// A save that had to encode pixels again leaves them in the written form, except where they
+// changed while it ran; the next save copies them.
+TEST_F(MSpritesTest, SavedSpritesKeepTheFormWritten)
+{
+    MSprites sprites(10);
+    ASSERT_TRUE(sprites.fromFile(fs, KVTest::fixturePath("chars/ryuu/ryuu.sff"), 0, nullptr));
+    ASSERT_EQ(sprites.version(), SFFFile::V200);
+    ASSERT_EQ(sprites.sprite(1)->data()->item()->format(), unsigned(SFFFile::RLE8));
+    const QByteArray before = pixels(sprites.sprite(1)->image(MSprite::NoPalette));
+    sprites.setVersionWord(SFFFile::V201);
+    ASSERT_TRUE(sprites.toFile(fs, target(), 2, nullptr));
+    QImage image(5, 5, QImage::Format_Indexed8);
+    image.fill(2);
+    sprites.sprite(0)->setImage(image, KV::NoShare);
+    drainSave(sprites);
+    EXPECT_EQ(sprites.sprite(0)->data()->item()->format(), 0u);
+    // RLE8 is no form of 2.01: those sprites are PNG now (32-colour ones stay LZ5).
+    for (unsigned i = 1; i < sprites.count(); ++i)
+        ASSERT_NE(sprites.sprite(i)->data()->item()->format(), unsigned(SFFFile::RLE8)) << i;
+    EXPECT_EQ(sprites.sprite(1)->data()->item()->format(), unsigned(SFFFile::PNG));
+    EXPECT_EQ(pixels(sprites.sprite(1)->image(MSprite::NoPalette)), before);
+
+    sprites.undo();
+    const QString first = dir.filePath("first.sff"), second = dir.filePath("second.sff");
+    ASSERT_TRUE(sprites.toFile(fs, first, 0, nullptr));
+    ASSERT_TRUE(sprites.toFile(fs, second, 0, nullptr));
+    EXPECT_EQ(KVTest::readFile(first), KVTest::readFile(second));
+    MSprites again(10);
+    ASSERT_TRUE(again.fromFile(fs, first, 0, nullptr));
+    EXPECT_EQ(pixels(again.sprite(1)->image(MSprite::NoPalette)), before);
+}
+
 TEST_F(MSpritesTest, DuplicateSpritesMergeOnLoad)
 {
     // Two sprites with equal pixels but their own nodes are one block after a merging load.
