@@ -1,0 +1,10 @@
+#include "scriptman.h"
+
+namespace KVS {
+
+void Script::registerPreset(KV::LuaTable& table)
+{
+    Q_UNUSED(table)
+}
+
+} // namespace KVS
