@@ -19,6 +19,7 @@
 
 #include "control.h"
 #include "editor.h"
+#include "filesystemarchive.h"
 #include "menu.h"
 #include "parentproject.h"
 #include "project.h"
@@ -501,6 +502,37 @@ void EInterface::retranslate()
     m_findMulti->retranslate();
     m_clipboard->retranslate();
     m_calculator->retranslate();
+}
+
+KV::Project* EInterface::newProject(EEngine* engine, int type, unsigned flags)
+{
+    KV::Project* project = engine ? engine->createProject(nullptr, type, flags) : nullptr;
+    if (project)
+        addProject(project);
+    return project;
+}
+
+KV::Project* EInterface::openProject(KV::ParentProject* parent, KV::Archive& archive, const QString& path,
+                                     unsigned flags)
+{
+    KV::Project* project = EEngine::projectFromFile(parent, archive, path, nullptr, flags);
+    if (!project)
+        return nullptr;
+    addProject(project);
+    if (!(flags & 1) && &archive == KV::FileSystemArchive::instance())
+        setOption(QStringLiteral("project_path"), QFileInfo(path).absolutePath());
+    return project;
+}
+
+void EInterface::addProject(KV::Project* project)
+{
+    static int unnamed = 0;
+    const QString name = project->name();
+    m_projects << project;
+    m_projectTabs->addTab(name.isEmpty() ? tr("Project %1").arg(++unnamed) : name);
+    m_projectTabs->show();
+    m_projectTabs->setCurrentIndex(m_projectTabs->count() - 1);
+    m_currentProject = project;
 }
 
 void EInterface::actionChanged(const QModelIndex& index)

@@ -31,6 +31,11 @@ class QToolButton;
 class QTreeView;
 class QWidgetAction;
 
+namespace KV {
+class Archive;
+class ParentProject;
+} // namespace KV
+
 namespace KVS {
 class ActionManager;
 class ToolBarManager;
@@ -72,6 +77,14 @@ public:
     bool isInMainWindow() const;
 
     EEngine* currentEEngine() const { return m_currentEngine; }
+    // A new project of the engine's project type `type` in a new current tab; null without
+    // an engine or when the engine makes none.
+    KV::Project* newProject(EEngine* engine, int type, unsigned flags);
+    // The project whose main file is `path` in `archive`, opened by the first engine that
+    // takes the file into `parent` (null: a new parent project), in a new current tab; null
+    // when none opens it. Unless flag 1 is set, a file of the plain file system has its
+    // folder kept as "project_path".
+    KV::Project* openProject(KV::ParentProject* parent, KV::Archive& archive, const QString& path, unsigned flags);
     void addWorkspaceWidget(QWidget* widget);
     void addAsyncProgress(EProgressWidget* widget);
     void removeAsyncProgress(EProgressWidget* widget);
@@ -163,6 +176,7 @@ private:
     void initWorkspace();
     void initWelcome();
     void rebuildRecentProjects();
+    void addProject(KV::Project* project);
     void loadConfig();
     void saveConfig();
     void initToolWindows();

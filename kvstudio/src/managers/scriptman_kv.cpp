@@ -4,6 +4,8 @@
 #include "einterface.h"
 
 #include "engine.h"
+#include "filesystemarchive.h"
+#include "parentproject.h"
 #include "project.h"
 
 namespace KVS {
@@ -28,6 +30,34 @@ KV::Project* projectAt(lua_Integer index)
     if (!window || index < 0 || index >= lua_Integer(window->projectCount()))
         return nullptr;
     return window->projectAt(unsigned(index));
+}
+
+// Syntax highlighting and the code model of the project's definition files.
+constexpr unsigned scriptProjectFlags = 2 | 4;
+
+KV::Project* emptyProject(const QByteArray& engineName, int type)
+{
+    EInterface* window = EInterface::instance();
+    EEngine* wrapper = EEngine::fromName(latin1Name(engineName));
+    return window && wrapper ? window->newProject(wrapper, type, scriptProjectFlags) : nullptr;
+}
+
+// projectFromFile(path, flag) or projectFromFile(parent, path, flag): a parent project or nil,
+// a string and a boolean; anything else is refused before anything is opened.
+int projectFromFile(lua_State* L)
+{
+    const int count = lua_gettop(L);
+    const int first = count - 1;
+    if ((count != 2 && count != 3) || lua_type(L, first) != LUA_TSTRING || lua_type(L, count) != LUA_TBOOLEAN)
+        throw KV::LuaError{"a path and a flag expected, or a parent project, a path and a flag"};
+    KV::ParentProject* parent = count == 3 ? KV::LuaDetail::Value<KV::ParentProject*>::get(L, 1) : nullptr;
+    const QString path = latin1Name(KV::LuaDetail::Value<QByteArray>::get(L, first));
+    const unsigned flags = scriptProjectFlags | (lua_toboolean(L, count) ? 1 : 0);
+    EInterface* window = EInterface::instance();
+    KV::Project* project =
+        window ? window->openProject(parent, *KV::FileSystemArchive::instance(), path, flags) : nullptr;
+    KV::LuaDetail::push(L, project);
+    return 1;
 }
 
 int engineList(lua_State* L)
@@ -61,6 +91,8 @@ void Script::registerKV(KV::LuaTable& table)
         EInterface* window = EInterface::instance();
         return window ? window->projectCount() : 0;
     });
+    table.setFunction("emptyProject", &emptyProject);
+    table.setFunction("projectFromFile", &projectFromFile);
 }
 
 } // namespace KVS

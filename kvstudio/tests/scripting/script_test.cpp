@@ -42,13 +42,13 @@ TEST(Script, BindingsFollowTheFlags)
     EXPECT_TRUE(holds(plain, "type(KV) == 'table' and next(KV) == nil"));
     EXPECT_TRUE(holds(plain, "bit32 == nil and io == nil and os == nil and require == nil"));
     EXPECT_TRUE(holds(plain, "string ~= nil and math ~= nil and table ~= nil and utf8 ~= nil"));
-    EXPECT_TRUE(holds(plain, "SCRIPTED == nil"));
+    EXPECT_TRUE(holds(plain, "TESTENGINE == nil"));
 
     KVS::Script core(KVS::Script::CoreBindings);
     EXPECT_TRUE(holds(core, "KV.Engine ~= nil and KV.Project ~= nil and KV.ParentProject ~= nil"));
     EXPECT_TRUE(holds(core, "KV.engineList ~= nil and KV.projectCount ~= nil"));
     // Every loaded engine adds its own tables.
-    EXPECT_TRUE(holds(core, "SCRIPTED.Kind.First == 1"));
+    EXPECT_TRUE(holds(core, "TESTENGINE.Kind.First == 1"));
 }
 
 TEST(Script, GlobalsAsText)

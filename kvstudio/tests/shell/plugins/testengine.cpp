@@ -1,6 +1,8 @@
-// A minimal engine plug-in for the loader tests; TEST_API_VERSION picks the interface
-// version it reports.
+// A minimal engine plug-in for the loader and script tests; TEST_API_VERSION picks the
+// interface version it reports. It makes no projects and adds the table "TESTENGINE" to
+// script states.
 #include "engine.h"
+#include "luastate.h"
 
 namespace {
 
@@ -21,6 +23,10 @@ public:
     void initializeInterface(QVector<KV::Editor*>&, QVector<KV::ExtraEditor*>&,
                              QVector<KV::Workspace*>&) const override
     {
+    }
+    void registerScriptClasses(KV::LuaState& lua) override
+    {
+        lua.globals().table("TESTENGINE").setEnumeration("Kind", {{"First", 1}});
     }
     QString fileFromArchive(const KV::Archive&) const override { return QString(); }
     KV::Project* createProject(KV::ParentProject*, int, unsigned) const override { return nullptr; }
