@@ -13,14 +13,20 @@
 class EngineDocument : public KV::CodeDocument
 {
 public:
-    explicit EngineDocument(int fileType) : KV::CodeDocument(short(fileType))
+    // Parsed by `parser`, else by a parser of the plug-in's own descriptor.
+    explicit EngineDocument(int fileType, MCodeFile* parser = nullptr) : KV::CodeDocument(short(fileType))
     {
-        // Not the process-wide parser, whose first descriptor read other tests watch.
-        static MCodeFile parser(QDir::cleanPath(QStringLiteral(KV_TEST_DATA_DIR "/../../syntax.xml")));
         setOption(QStringLiteral("highlightCode"), true);
         setOption(QStringLiteral("parseCode"), true);
         setOption(QStringLiteral("modelCode"), true);
-        setParser(&parser);
+        setParser(parser ? parser : &descriptorParser());
+    }
+
+    // Not the process-wide parser, whose first descriptor read other tests watch.
+    static MCodeFile& descriptorParser()
+    {
+        static MCodeFile parser(QDir::cleanPath(QStringLiteral(KV_TEST_DATA_DIR "/../../syntax.xml")));
+        return parser;
     }
     void reformatCode(uint, uint, bool) override {}
     void deleteThis() override { delete this; }

@@ -1,10 +1,13 @@
 #include "enginedocument.h"
 #include "kvtest.h"
 #include "recordingsyntax.h"
+#include "groupcode.h"
+#include "mvalue.h"
 #include "rootcode.h"
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextCodec>
 
 #include <gtest/gtest.h>
@@ -260,6 +263,34 @@ TEST(FixtureInference, KindAndVersionComeFromTheText)
         EXPECT_EQ(int(document.root().fileType()), i.fileType) << i.path;
         EXPECT_EQ(document.root().version(), i.version) << i.path;
     }
+}
+
+// Each line's node as text: its type and, for headers and values, key and value.
+QStringList describeLines(const KV::CodeDocument& document)
+{
+    QStringList out;
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+        const KV::CodeNode* node = document.nodeInBlock(b);
+        QString line = node ? QString::number(node->type()) : QStringLiteral("-");
+        if (const auto* value = dynamic_cast<const MValue*>(node))
+            line += QStringLiteral(" %1 %2").arg(value->key()).arg(value->asString());
+        else if (const auto* group = dynamic_cast<const KV::GroupCode*>(node))
+            line += QStringLiteral(" %1").arg(group->subType());
+        out << line;
+    }
+    return out;
+}
+
+TEST_P(FixtureFiles, NodesDoNotDependOnHighlighting)
+{
+    const FixtureFile& f = GetParam();
+    const QString text = readText(KVTest::fixturePath(QString::fromLatin1(f.path)));
+    EngineDocument highlighted(f.fileType);
+    highlighted.fromString(text);
+    EngineDocument plain(f.fileType);
+    plain.setOption(QStringLiteral("highlightCode"), false);
+    plain.fromString(text);
+    EXPECT_EQ(describeLines(plain), describeLines(highlighted)) << f.path;
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "enginedocument.h"
+#include "mdocslink.h"
+#include "parsestate.h"
 #include "manimation.h"
 #include "mclsnbox.h"
 #include "mclsnlist.h"
@@ -123,6 +125,43 @@ TEST(LineParser, TypeValueEditKeepsItsNode)
     p.replaceLine(2, QStringLiteral("type = VarSet"));
     EXPECT_EQ(p.node(2), type);
     EXPECT_EQ(type->asUInt(), 0x20080u);
+}
+
+// Keeps the links a line reports.
+class LinkSyntax : public RecordingSyntax
+{
+public:
+    void link(KV::CodeLink* link) override { links.emplace_back(link); }
+    std::vector<std::unique_ptr<KV::CodeLink>> links;
+};
+
+TEST(LineParser, ControllerTypeLinksToItsDocumentation)
+{
+    Parsed p(MCodeFile::StateFile, "[Statedef 200]\n[State 200, 1]\ntype = ChangeState\n", 0x02000000);
+    const QTextBlock line = p.document.findBlockByNumber(2);
+    KV::CodeNode* old = p.document.nodeInBlock(line);
+    ASSERT_TRUE(old);
+    LinkSyntax sink;
+    KV::CodeNode* node = EngineDocument::descriptorParser().parseLine(line.text(), line, old, old->previous(),
+                                                                     p.document.root(), &sink);
+    EXPECT_EQ(node, old);
+    ASSERT_EQ(sink.links.size(), 1u);
+    auto* docs = dynamic_cast<MDocsLink*>(sink.links.front().get());
+    ASSERT_TRUE(docs);
+    EXPECT_STREQ(docs->category(), "sctrl");
+    EXPECT_EQ(docs->id(), QStringLiteral("changestate"));
+    EXPECT_EQ(docs->start(), 7);
+    EXPECT_EQ(docs->end(), 18);
+}
+
+TEST(LineParser, TypeOfABlockRecordWithoutTypeParameter)
+{
+    // A controller block listed without its type parameter.
+    ParseState s("<syntax><file type=\"state\"><block type=\"ChangeState\"/></file></syntax>");
+    EngineDocument document(MCodeFile::StateFile, s.file.get());
+    document.setVersion(0x02000000);
+    document.fromString(QStringLiteral("[State 200, 1]\ntype = ChangeState\n"));
+    EXPECT_EQ(document.messages(), QStringList{QStringLiteral("2: Unknown type 'changestate' for this block")});
 }
 
 TEST(LineParser, DisabledParameterOnlyInSingleInstanceBlocks)
