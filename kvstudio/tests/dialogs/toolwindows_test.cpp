@@ -1,0 +1,62 @@
+#include "calculator.h"
+#include "clipdlg.h"
+#include "configmanager.h"
+#include "einterface.h"
+#include "equickfind.h"
+#include "finddlgmlt.h"
+
+#include "textcodecs.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MainWindowToolWindows, ShownAtExitAreShownAgainWhereTheyWere)
+{
+    KVS::ConfigManager* store = KVS::ConfigManager::instance();
+    store->loadDefaults();
+    QMap<QString, QVariant>& values = store->values;
+    values[QStringLiteral("confirm_close")] = false;
+    values[QStringLiteral("show_calculator")] = true;
+    values[QStringLiteral("calculator_x")] = 40;
+    values[QStringLiteral("calculator_y")] = 50;
+    values[QStringLiteral("find_multi_x")] = 7;
+    values[QStringLiteral("show_quicksearch")] = true;
+    {
+        EInterface window;
+        window.start();
+        auto* calculator = window.findChild<Calculator*>();
+        ASSERT_TRUE(calculator);
+        EXPECT_TRUE(calculator->isVisible());
+        EXPECT_EQ(calculator->geometry().topLeft(), QPoint(40, 50));
+        EXPECT_FALSE(window.findChild<FindDlgMlt*>()->isVisible());
+        EXPECT_FALSE(window.findChild<ClipDlg*>()->isVisible());
+        EXPECT_TRUE(window.findChild<EQuickFind*>()->isVisible());
+
+        calculator->setGeometry(QRect(QPoint(60, 70), calculator->size()));
+        window.findChild<EQuickFind*>()->hide();
+        EXPECT_TRUE(window.close());
+        EXPECT_FALSE(calculator->isVisible());
+    }
+    EXPECT_TRUE(values.value(QStringLiteral("show_calculator")).toBool());
+    EXPECT_EQ(values.value(QStringLiteral("calculator_x")).toInt(), 60);
+    EXPECT_FALSE(values.value(QStringLiteral("show_find_multi")).toBool());
+    EXPECT_EQ(values.value(QStringLiteral("find_multi_x")).toInt(), 7);
+    EXPECT_FALSE(values.value(QStringLiteral("show_quicksearch")).toBool());
+}
+
+TEST(MainWindowToolWindows, ApplyingTheConfigurationSetsTheDefaultCodec)
+{
+    KV::TextCodecs::initialize();
+    KVS::ConfigManager* store = KVS::ConfigManager::instance();
+    store->loadDefaults();
+    store->values[QStringLiteral("default_codepage")] = QStringLiteral("UTF-8");
+    EInterface window;
+    window.applyConfig();
+    EXPECT_EQ(KV::TextCodecs::defaultCodec(), KV::TextCodecs::index("UTF-8"));
+    store->values[QStringLiteral("default_codepage")] = QStringLiteral("system");
+    window.applyConfig();
+    EXPECT_EQ(KV::TextCodecs::defaultCodec(), 0);
+}
+
+} // namespace
