@@ -8,6 +8,7 @@
 #include "iconmanager.h"
 #include "ui_options.h"
 
+#include "engine.h"
 #include "filedialogs.h"
 #include "textcodecs.h"
 
@@ -111,27 +112,97 @@ EOptions::EOptions(QWidget* parent) : QDialog(parent), m_ui(new Ui_Options), m_e
     adjustSize();
     for (int i = 0; i < KV::TextCodecs::count(); ++i)
         m_ui->codePage->addItem(KV::TextCodecs::displayName(i) + QStringLiteral(" - ") + KV::TextCodecs::aliases(i));
-    m_ui->engineLayout->addLayout(m_engineStack, 1, 1);
-    const Engines* engines = EEngine::list();
-    EInterface* window = EInterface::instance();
-    for (const EEngine* engine : *engines) {
-        m_ui->engines->addItem(engine->name());
-        if (window && window->currentEEngine() == engine)
-            m_ui->engines->setCurrentIndex(m_ui->engines->count() - 1);
-    }
-    if (engines->isEmpty())
+    addEnginePages();
+    if (EEngine::list()->isEmpty())
         m_ui->tabWidget->removeTab(5);
     m_ui->dpiBox->hide();
     m_ui->glMode->hide();
     m_ui->glModeCb->insertItem(2, tr("DirectX (ANGLE)"));
     m_ui->texUp->addItem(tr("Multi-threaded (in the background)"));
-    if (window)
+    if (EInterface* window = EInterface::instance())
         setWindowIcon(window->icon(QStringLiteral("tools_options")));
 }
 
 EOptions::~EOptions()
 {
+    for (EEngine* engine : *EEngine::list()) {
+        if (engine->engine())
+            engine->engine()->save();
+    }
     delete m_ui;
+}
+
+void EOptions::addEnginePages()
+{
+    m_ui->engineLayout->addLayout(m_engineStack, 1, 1);
+    // The program editor is not part of this dialog yet: programs are listed, ordered and
+    // removed here.
+    m_ui->engAdd->hide();
+    m_ui->engEdit->hide();
+    const EInterface* window = EInterface::instance();
+    int current = -1;
+    for (EEngine* engine : *EEngine::list()) {
+        KV::Engine* plugin = engine->engine();
+        if (!plugin)
+            continue;
+        auto* page = new QWidget(m_ui->engineTab);
+        plugin->registerCustomOptions(page);
+        m_engineStack->addWidget(page);
+        if (window && window->currentEEngine() == engine)
+            current = m_ui->engines->count();
+        m_ui->engines->addItem(plugin->queryString(KV::Engine::EngineName, 0), engine->name());
+    }
+    if (current >= 0)
+        m_ui->engines->setCurrentIndex(current);
+}
+
+void EOptions::on_engines_currentIndexChanged(int index)
+{
+    const EEngine* engine = EEngine::fromName(m_ui->engines->itemData(index).toString());
+    KV::Engine* plugin = engine ? engine->engine() : nullptr;
+    m_shownPrograms = plugin;
+    m_ui->engineList->setModel(plugin);
+    if (plugin)
+        m_ui->tabWidget->setTabText(5, plugin->queryString(KV::Engine::EngineName, 0));
+    m_engineStack->setCurrentIndex(index);
+}
+
+int EOptions::selectedProgram() const
+{
+    const QItemSelectionModel* selection = m_ui->engineList->selectionModel();
+    const QModelIndexList rows = selection ? selection->selectedIndexes() : QModelIndexList();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void EOptions::on_engDel_clicked()
+{
+    KV::EngineInstances* programs = m_shownPrograms;
+    const int row = selectedProgram();
+    if (programs && row >= 0)
+        programs->remove(unsigned(row));
+}
+
+void EOptions::on_engClear_clicked()
+{
+    if (KV::EngineInstances* programs = m_shownPrograms)
+        programs->clear();
+}
+
+void EOptions::on_engUp_clicked()
+{
+    KV::EngineInstances* programs = m_shownPrograms;
+    const int row = selectedProgram();
+    if (programs && row > 0)
+        programs->move(unsigned(row), unsigned(row - 1));
+}
+
+void EOptions::on_engDown_clicked()
+{
+    KV::EngineInstances* programs = m_shownPrograms;
+    const int row = selectedProgram();
+    // The row below moves above the selected one.
+    if (programs && row >= 0 && row < programs->rowCount() - 1)
+        programs->move(unsigned(row + 1), unsigned(row));
 }
 
 bool EOptions::show()

@@ -2,6 +2,10 @@
 
 #include <QDialog>
 
+namespace KV {
+class EngineInstances;
+}
+
 class QModelIndex;
 class QStackedLayout;
 class Ui_Options;
@@ -43,6 +47,11 @@ private slots:
     void on_extraCrossBut_clicked();
     void on_bkimgBut_clicked();
     void on_autoDPI_toggled(bool checked);
+    void on_engines_currentIndexChanged(int index);
+    void on_engDel_clicked();
+    void on_engClear_clicked();
+    void on_engUp_clicked();
+    void on_engDown_clicked();
     void colors_selection_changed(const QModelIndex& current, const QModelIndex& previous);
 
 private:
@@ -59,8 +68,13 @@ private:
     // The colours no longer match a stored set: the custom item is chosen without loading.
     void markCustom();
     void choosePngFile(const QString& caption, const char* editName);
+    void addEnginePages();
+    // The first selected row of the programs shown; negative when none.
+    int selectedProgram() const;
 
     Ui_Options* m_ui;
     QStackedLayout* m_engineStack;
     bool m_handlersEnabled = true;
+    // The external programs of the engine the Engine page shows.
+    KV::EngineInstances* m_shownPrograms = nullptr;
 };
