@@ -6,13 +6,16 @@
 #include "eengine.h"
 #include "einterface.h"
 #include "iconmanager.h"
+#include "scriptman.h"
 #include "ui_options.h"
 
 #include "engine.h"
+#include "interface.h"
 #include "filedialogs.h"
 #include "textcodecs.h"
 
 #include <QColorDialog>
+#include <QFile>
 #include <QInputDialog>
 #include <QStackedLayout>
 
@@ -490,4 +493,30 @@ void EOptions::on_extraCrossBut_clicked()
 void EOptions::on_bkimgBut_clicked()
 {
     choosePngFile(tr("Background image"), "bkFile");
+}
+
+void EOptions::on_preset_currentIndexChanged(const QString& name)
+{
+    if (!m_handlersEnabled)
+        return;
+    const KV::Interface* interface = KV::Interface::instance();
+    if (!interface)
+        return;
+    QFile file(interface->resourcePath() + QStringLiteral("/presets/") + name + QStringLiteral(".lua"));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    // Only a look at the script's globals: nothing is bound, `apply` is not called and a
+    // failing script changes nothing without a word.
+    KVS::Script script(0);
+    if (!script.state().run(file.readAll()).valid)
+        return;
+    const std::pair<QComboBox*, std::pair<const char*, const char*>> choices[] = {
+        {m_ui->iconset, {"iconset", "Nuvola"}},
+        {m_ui->stylesheet, {"stylesheet", "Dark"}},
+        {m_ui->colorset, {"colorset", "Dark"}},
+    };
+    for (const auto& choice : choices) {
+        const QString chosen = script[choice.second.first];
+        selectText(choice.first, chosen.isEmpty() ? QLatin1String(choice.second.second) : chosen);
+    }
 }

@@ -48,6 +48,8 @@ private slots:
     void on_bkimgBut_clicked();
     void on_autoDPI_toggled(bool checked);
     void on_engines_currentIndexChanged(int index);
+    // Shows the icon set, style sheet and colour set the preset script names.
+    void on_preset_currentIndexChanged(const QString& name);
     void on_engDel_clicked();
     void on_engClear_clicked();
     void on_engUp_clicked();

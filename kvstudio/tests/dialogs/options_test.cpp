@@ -1,3 +1,5 @@
+#include "resourcefolder.h"
+
 #include "aboutdlg.h"
 #include "configmanager.h"
 #include "options.h"
@@ -122,6 +124,35 @@ TEST_F(Options, PagesWithoutEngines)
     EXPECT_EQ(widget<QComboBox>(dialog, "texUp")->count(), 3);
     EXPECT_EQ(widget<QComboBox>(dialog, "codePage")->count(), KV::TextCodecs::count());
     EXPECT_TRUE(widget<QWidget>(dialog, "dpiBox")->isHidden());
+}
+
+TEST_F(Options, ChoosingAPresetShowsTheSetsItsScriptNames)
+{
+    KVSTest::ResourceFolder resources;
+    resources.write(QStringLiteral("presets/Look.lua"), "stylesheet = 'Light'\nfunction apply() error('no') end");
+    resources.write(QStringLiteral("presets/Broken.lua"), "iconset = 'Other' error('fails')");
+    EOptions dialog(nullptr);
+    const struct
+    {
+        const char* combo;
+        QStringList items;
+    } combos[] = {
+        {"iconset", {"Other", "Nuvola"}},
+        {"stylesheet", {"Dark", "Light"}},
+        {"colorset", {"Custom", "Dark"}},
+    };
+    for (const auto& row : combos)
+        widget<QComboBox>(dialog, row.combo)->addItems(row.items);
+    widget<QComboBox>(dialog, "preset")->addItems({QStringLiteral("Missing"), QStringLiteral("Look")});
+    widget<QComboBox>(dialog, "preset")->setCurrentIndex(1);
+    EXPECT_EQ(widget<QComboBox>(dialog, "iconset")->currentText(), QStringLiteral("Nuvola"));
+    EXPECT_EQ(widget<QComboBox>(dialog, "stylesheet")->currentText(), QStringLiteral("Light"));
+    EXPECT_EQ(widget<QComboBox>(dialog, "colorset")->currentText(), QStringLiteral("Dark"));
+
+    widget<QComboBox>(dialog, "preset")->addItem(QStringLiteral("Broken"));
+    widget<QComboBox>(dialog, "preset")->setCurrentIndex(2);
+    widget<QComboBox>(dialog, "preset")->setCurrentIndex(0);
+    EXPECT_EQ(widget<QComboBox>(dialog, "iconset")->currentText(), QStringLiteral("Nuvola"));
 }
 
 TEST(About, VersionLineNamesTheQtItWasBuiltWith)
