@@ -12,6 +12,7 @@
 #include "equickfind.h"
 #include "finddlgmlt.h"
 #include "iconmanager.h"
+#include "scripted.h"
 #include "kvstudioglobal.h"
 #include "options.h"
 #include "toolbarmanager.h"
@@ -522,6 +523,17 @@ KV::Project* EInterface::openProject(KV::ParentProject* parent, KV::Archive& arc
     if (!(flags & 1) && &archive == KV::FileSystemArchive::instance())
         setOption(QStringLiteral("project_path"), QFileInfo(path).absolutePath());
     return project;
+}
+
+void EInterface::toolsScript()
+{
+    static const QRect stored = option(QStringLiteral("script_geometry"), QRect()).toRect();
+    ScriptEd editor(this);
+    if (!stored.isNull())
+        editor.setGeometry(stored);
+    editor.exec();
+    setOption(QStringLiteral("script_geometry"), editor.geometry());
+    refreshCurrentEditor();
 }
 
 void EInterface::addProject(KV::Project* project)

@@ -140,6 +140,8 @@ public slots:
     void retranslate();
     // Opens a file handed over by another start of the program.
     void openFile(const QString& fileName);
+    // Runs the script editor modally in its last geometry.
+    void toolsScript();
     // Shows the welcome page as a tab beside the open projects.
     void welcome();
     void welcomeEditToggled(bool on);

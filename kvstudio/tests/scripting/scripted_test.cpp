@@ -1,0 +1,168 @@
+#include "scripted.h"
+
+#include "einterface.h"
+#include "scriptman.h"
+
+#include "messageboxcloser.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QRect>
+#include <QStringListModel>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString resources = QStringLiteral(SCRIPTING_RESOURCES);
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+class ScriptEditor : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        writeFile(resources + QStringLiteral("/scripts/tool/sub/x.lua"), "x = 1\n");
+        writeFile(resources + QStringLiteral("/engines/scripted/scripts/tool/own.lua"), "own = 1\n");
+        KVS::ScriptManager::instance()->update();
+    }
+
+    QComboBox* box(int index) const { return editor.findChildren<QComboBox*>().at(index); }
+    QListView* scriptList() const
+    {
+        for (QListView* view : editor.findChildren<QListView*>()) {
+            if (qobject_cast<QStringListModel*>(view->model()))
+                return view;
+        }
+        return nullptr;
+    }
+    QPlainTextEdit* textEditor() const { return editor.findChildren<QPlainTextEdit*>().at(0); }
+    QPlainTextEdit* output() const { return editor.findChildren<QPlainTextEdit*>().at(1); }
+    QStringList names() const { return static_cast<QStringListModel*>(scriptList()->model())->stringList(); }
+
+    EInterface window;
+    ScriptEd editor{&window};
+};
+
+TEST_F(ScriptEditor, ListsTheGeneralToolScriptsFirst)
+{
+    EXPECT_EQ(editor.windowTitle(), QStringLiteral("Script Editor"));
+    EXPECT_EQ(box(0)->currentText(), QStringLiteral("All engines"));
+    EXPECT_EQ(box(1)->currentText(), QStringLiteral("Tool"));
+    EXPECT_TRUE(names().contains(QStringLiteral("sub/x")));
+    EXPECT_FALSE(names().contains(QStringLiteral("own")));
+    EXPECT_EQ(editor.scriptFolder(), resources + QStringLiteral("/scripts/tool"));
+
+    box(0)->setCurrentIndex(1);
+    EXPECT_EQ(names(), QStringList{QStringLiteral("own")});
+    EXPECT_EQ(editor.scriptFolder(), resources + QStringLiteral("/engines/scripted/scripts/tool"));
+
+    // No scripts of the category: empty list, no folder.
+    box(1)->setCurrentIndex(0);
+    EXPECT_TRUE(names().isEmpty());
+    EXPECT_TRUE(editor.scriptFolder().isEmpty());
+}
+
+TEST_F(ScriptEditor, ChoosingAScriptLoadsIt)
+{
+    const int row = names().indexOf(QStringLiteral("sub/x"));
+    ASSERT_GE(row, 0);
+    scriptList()->setCurrentIndex(scriptList()->model()->index(row, 0));
+    EXPECT_EQ(textEditor()->toPlainText(), QStringLiteral("x = 1\n"));
+    editor.sNew();
+    EXPECT_TRUE(textEditor()->toPlainText().isEmpty());
+}
+
+TEST_F(ScriptEditor, SnippetRunsShowTheirOutput)
+{
+    box(1)->setCurrentIndex(2);
+    textEditor()->setPlainText(
+        QStringLiteral("debugOutput('a') debugOutput(2) debugOutput(nil)\nfunction codeSnippet() return 'abc' end"));
+    editor.sRun();
+    EXPECT_EQ(output()->toPlainText(), QStringLiteral("a2abc"));
+    // A second run starts with an empty output.
+    textEditor()->setPlainText(QStringLiteral("function codeSnippet() error('no') end"));
+    editor.sRun();
+    EXPECT_TRUE(output()->toPlainText().isEmpty());
+}
+
+TEST_F(ScriptEditor, ToolRunsCallMainAndShowOnlyTheTextsErrors)
+{
+    MessageBoxCloser closer;
+    textEditor()->setPlainText(QStringLiteral("debugOutput('loaded')"));
+    editor.sRun();
+    EXPECT_TRUE(closer.titles.isEmpty());
+    EXPECT_EQ(output()->toPlainText(), QStringLiteral("loaded"));
+    textEditor()->setPlainText(QStringLiteral("function main() debugOutput('main') end"));
+    editor.sRun();
+    EXPECT_EQ(output()->toPlainText(), QStringLiteral("main"));
+    textEditor()->setPlainText(QStringLiteral("function main( end"));
+    editor.sRun();
+    EXPECT_EQ(closer.titles, QStringList{QStringLiteral("Script error!")});
+}
+
+TEST_F(ScriptEditor, TranslationNeedsASavedScript)
+{
+    MessageBoxCloser closer;
+    editor.sNew();
+    editor.sTrans();
+    EXPECT_EQ(closer.titles, QStringList{QStringLiteral("Error!")});
+    EXPECT_EQ(closer.texts, QStringList{QStringLiteral("You must save the script before use this function.")});
+}
+
+TEST(ScriptTranslation, SourceHoldsTheNameTheFolderAndEveryTranslatedText)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString target = folder.filePath(QStringLiteral("x.ts"));
+    const QString code = QStringLiteral("a = translate(\"Hello\") b = translate(\"Bye\")\nc = translate(\"Hello\")\n"
+                                        "d = translate(\"Fish & <chips>\") e = translate (\"Spaced\") "
+                                        "f = translate('Single') g = translate(\"say \\\"hi\\\"\")");
+    ASSERT_TRUE(ScriptEd::writeTranslationSource(target, QStringLiteral("/res/scripts/tool/sub/x.lua"), code));
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    auto message = [](const char* source, const char* comment) {
+        return QStringLiteral("\t<message>\n\t\t<source>%1</source>\n\t\t<translation type=\"unfinished\">"
+                              "</translation>\n\t\t<comment>%2</comment>\n\t</message>\n")
+            .arg(QLatin1String(source), QLatin1String(comment));
+    };
+    const QString expected = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n"
+                                            "<TS version=\"2.0\">\n<context>\n\t<name>QScriptManager</name>\n")
+                             + message("x", "tool/sub/x") + message("sub", "tool") + message("Hello", "tool/sub/x")
+                             + message("Bye", "tool/sub/x") + message("Fish &amp; &lt;chips&gt;", "tool/sub/x")
+                             + message("say \\\"hi\\\"", "tool/sub/x") + QStringLiteral("</context>\n</TS>");
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), expected);
+
+    // A script directly in its category has no folder entry.
+    ASSERT_TRUE(ScriptEd::writeTranslationSource(target, QStringLiteral("/res/scripts/tool/y.z.lua"), QString()));
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()),
+              QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n"
+                             "<TS version=\"2.0\">\n<context>\n\t<name>QScriptManager</name>\n")
+                  + message("y", "tool/y.z") + QStringLiteral("</context>\n</TS>"));
+    // A folder cannot be written over.
+    EXPECT_FALSE(ScriptEd::writeTranslationSource(folder.path(), QStringLiteral("x.lua"), QString()));
+}
+
+TEST(ScriptEditorWindow, TheMainWindowKeepsItsGeometry)
+{
+    EInterface window;
+    MessageBoxCloser closer;
+    window.toolsScript();
+    EXPECT_EQ(closer.titles, QStringList{QStringLiteral("Script Editor")});
+    EXPECT_FALSE(window.option(QStringLiteral("script_geometry"), QRect()).toRect().isNull());
+}
+
+} // namespace
