@@ -1,4 +1,5 @@
 #include "scriptman.h"
+#include "scriptingtest.h"
 
 #include "eengine.h"
 #include "einterface.h"
@@ -13,15 +14,8 @@
 
 namespace {
 
-const QString resources = QStringLiteral(SCRIPTING_RESOURCES);
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
+using ScriptingTest::resources;
+using ScriptingTest::writeFile;
 
 // A check run in the script's own state; true when it holds.
 bool holds(KVS::Script& script, const char* condition)

@@ -2,6 +2,7 @@
 
 #include "einterface.h"
 #include "scriptman.h"
+#include "scriptingtest.h"
 
 #include "messageboxcloser.h"
 
@@ -18,15 +19,8 @@
 
 namespace {
 
-const QString resources = QStringLiteral(SCRIPTING_RESOURCES);
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
+using ScriptingTest::resources;
+using ScriptingTest::writeFile;
 
 class ScriptEditor : public ::testing::Test
 {

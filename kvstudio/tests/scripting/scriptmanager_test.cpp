@@ -1,4 +1,5 @@
 #include "scriptman.h"
+#include "scriptingtest.h"
 
 #include "eengine.h"
 
@@ -10,12 +11,7 @@
 
 namespace {
 
-void touch(const QString& path)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-}
+using ScriptingTest::writeFile;
 
 TEST(ScriptManager, ListsScriptsByCategoryTwoLevelsDeep)
 {
@@ -25,10 +21,10 @@ TEST(ScriptManager, ListsScriptsByCategoryTwoLevelsDeep)
     for (const char* file : {"tool/b.lua", "tool/A.LUA", "tool/notes.txt", "tool/my.tool.lua", "tool/.hidden.lua",
                              "tool/sub/inner.lua", "tool/sub/deeper/lost.lua", "tool/.secret/x.lua",
                              "project/empty/readme.txt", "docs/readme.txt", "snippet/one.lua"})
-        touch(root + QLatin1String(file));
+        writeFile(root + QLatin1String(file));
     ASSERT_TRUE(QFile::link(root + QStringLiteral("tool/b.lua"), root + QStringLiteral("tool/link.lua")));
     QDir().mkpath(root + QStringLiteral(".hiddencategory"));
-    touch(root + QStringLiteral(".hiddencategory/x.lua"));
+    writeFile(root + QStringLiteral(".hiddencategory/x.lua"));
 
     KVS::ScriptManager* manager = KVS::ScriptManager::instance();
     const int before = manager->lists().size();
@@ -57,9 +53,9 @@ TEST(ScriptManager, EveryOriginHasAListEvenWithoutScripts)
 
 TEST(ScriptManager, ScansTheResourceFolderAndEachEngine)
 {
-    const QString resources = QStringLiteral(SCRIPTING_RESOURCES);
-    touch(resources + QStringLiteral("/scripts/tool/general.lua"));
-    touch(resources + QStringLiteral("/engines/scripted/scripts/tool/own.lua"));
+    const QString& resources = ScriptingTest::resources;
+    writeFile(resources + QStringLiteral("/scripts/tool/general.lua"));
+    writeFile(resources + QStringLiteral("/engines/scripted/scripts/tool/own.lua"));
     KVS::ScriptManager* manager = KVS::ScriptManager::instance();
     manager->update();
     KV::Engine* engine = EEngine::fromName(QStringLiteral("scripted"))->engine();
