@@ -261,7 +261,8 @@ KV::ValueCode* MGroup::insertValue(unsigned int index, const QString& key, const
         return addValue(key, value, enabled);
     if (KV::CodeDocument* doc = document())
         doc->insertBefore(values().at(int(index)), valueLine(key, value, enabled), false);
-    return valueAt(index);
+    // The value list, not the children: a definition's children are its sub-blocks.
+    return values().value(int(index));
 }
 
 KV::ValueCode* MGroup::addValue(const QString& key, const QString& value, bool enabled)

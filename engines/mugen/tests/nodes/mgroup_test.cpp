@@ -231,6 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "[Camera]\nstartx = 1\n;power = 3000\n\n[Data]", 2},
         InsertCase{"append", "[Camera]\nstartx = 1", -1, true, "[Camera]\nstartx = 1\npower = 3000", 2},
         InsertCase{"empty block", "[Camera]\n\n[Data]", -1, true, "[Camera]\npower = 3000\n\n[Data]", 1},
+        InsertCase{"definition line", "[Statedef 200]\ntype = S", 0, true, "[Statedef 200]\npower = 3000\ntype = S", 1},
         InsertCase{"definition without values", "[Statedef 200]\n[State 200, a]\ntype = Turn", -1, true,
                    "[Statedef 200]\npower = 3000\n[State 200, a]\ntype = Turn", 1}),
     [](const testing::TestParamInfo<InsertCase>& info) { return NodeTest::caseName(info.param.label); });
