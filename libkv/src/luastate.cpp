@@ -124,7 +124,8 @@ struct Handle
 int equalHandles(lua_State* L)
 {
     bool equal = false;
-    if (lua_getmetatable(L, 1) && lua_getmetatable(L, 2)) {
+    if (lua_type(L, 1) == LUA_TUSERDATA && lua_type(L, 2) == LUA_TUSERDATA && lua_getmetatable(L, 1)
+        && lua_getmetatable(L, 2)) {
         auto* first = static_cast<Handle*>(lua_touserdata(L, 1));
         auto* second = static_cast<Handle*>(lua_touserdata(L, 2));
         equal = lua_rawequal(L, -1, -2) && first->object == second->object;
@@ -300,14 +301,19 @@ void LuaTable::setEnumeration(const char* name,
     lua_setfield(m_state, -2, "__index");
     lua_pushcfunction(m_state, &writeEnumeration);
     lua_setfield(m_state, -2, "__newindex");
-    lua_pushboolean(m_state, false);
-    lua_setfield(m_state, -2, "__metatable");
+    LuaDetail::hideMetatable(m_state);
     lua_setmetatable(m_state, -2);
     lua_setfield(m_state, -2, name);
     lua_pop(m_state, 1);
 }
 
 namespace LuaDetail {
+
+void hideMetatable(lua_State* L)
+{
+    lua_pushboolean(L, false);
+    lua_setfield(L, -2, "__metatable");
+}
 
 void pushText(lua_State* L, const QString& text)
 {
@@ -355,6 +361,7 @@ void pushHandleMetatable(lua_State* L, const char* key)
     }
     lua_pushboolean(L, true);
     lua_setfield(L, -2, handleMark);
+    hideMetatable(L);
 }
 
 void pushHandle(lua_State* L, void* object, const char* key)

@@ -112,6 +112,9 @@ KV_EXPORT void setMember(lua_State* L, const char* key, const char* table, const
 KV_EXPORT QByteArray className(lua_State* L, const char* key);
 KV_EXPORT void setClassName(lua_State* L, const char* key, const char* name);
 KV_EXPORT void pushReadOnlyError(lua_State* L);
+// Keeps scripts from reading or changing the metatable on top of the stack: getmetatable
+// gives false.
+KV_EXPORT void hideMetatable(lua_State* L);
 KV_EXPORT int raiseNotConstructible(lua_State* L);
 
 template <class T>
@@ -278,6 +281,7 @@ struct ListValue
                                          {"__pairs", &ListValue::pairs}, {"__newindex", &ListValue::readOnly},
                                          {"__gc", &ListValue::collect}, {nullptr, nullptr}};
             luaL_setfuncs(L, handlers, 0);
+            hideMetatable(L);
         }
         lua_setmetatable(L, -2);
     }

@@ -213,6 +213,9 @@ TEST_F(Lua, PropertiesAndMethodsOfAHandle)
     EXPECT_TRUE(error("KV.Item:new()").contains(QStringLiteral("Item has no constructor")));
     EXPECT_TRUE(error("return item.grow(3)").contains(QStringLiteral("grow: Item expected as the object")));
     EXPECT_TRUE(error("for k in pairs(item) do end").contains(QStringLiteral("table expected")));
+    // Scripts cannot reach the members behind a handle.
+    EXPECT_FALSE(value("return getmetatable(item)").toBool());
+    EXPECT_FALSE(value("return getmetatable(KV.same(item))").toBool());
 }
 
 TEST_F(Lua, HandlesAreTheObjectsTheyStandFor)
@@ -276,6 +279,7 @@ TEST_F(Lua, ListsAreIndexedMeasuredAndIterated)
     EXPECT_EQ(value("local s = '' for i, v in pairs(box.notes) do s = s .. i .. v end return s").toString(),
               QStringLiteral("1a2b3c"));
     EXPECT_FALSE(error("box.notes[1] = 'x'").isEmpty());
+    EXPECT_FALSE(value("return getmetatable(box.notes)").toBool());
 
     // A view follows the list; a copy keeps what it was given.
     value("view, copy = box:view(), box:copy()");
