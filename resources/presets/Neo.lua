@@ -6,17 +6,20 @@ stylesheet = "Dark"
 colorset = "Dark"
 iconset = "Nuvola"
 
+-- Fills the toolbar list `name`: buttons by action name, a separator between groups.
+local function fill(name, size, groups)
+    local bar = KV.toolBar(name)
+    bar.iconSize = size
+    for i, group in ipairs(groups) do
+        if i > 1 then bar:addSeparator() end
+        for _, action in ipairs(group) do bar:addButton(action) end
+    end
+end
+
 function apply()
-    local start = KV.toolBar("start")
-    start.iconSize = 24
-    start:addButton("file_new")
-    start:addButton("file_open")
-    start:addButton("file_open_archive")
-    start:addButton("file_open_single")
-    start:addSeparator()
-    start:addButton("file_welcome")
-    start:addSeparator()
-    start:addButton("tools_options")
-    start:addButton("ref_docs")
-    start:addButton("help_about")
+    fill("start", 24, {
+        {"file_new", "file_open", "file_open_archive", "file_open_single"},
+        {"file_welcome"},
+        {"tools_options", "ref_docs", "help_about"},
+    })
 end

@@ -5,16 +5,20 @@ stylesheet = "Dark"
 colorset = "Dark"
 iconset = "Nuvola"
 
+-- Fills the toolbar list `name`: buttons by action name, a separator between groups.
+local function fill(name, size, groups)
+    local bar = KV.toolBar(name)
+    bar.iconSize = size
+    for i, group in ipairs(groups) do
+        if i > 1 then bar:addSeparator() end
+        for _, action in ipairs(group) do bar:addButton(action) end
+    end
+end
+
 function apply()
-    local start = KV.toolBar("start")
-    start.iconSize = 32
-    start:addButton("file_new")
-    start:addButton("file_open")
-    start:addButton("file_open_archive")
-    start:addSeparator()
-    start:addButton("file_welcome")
-    start:addButton("tools_options")
-    start:addSeparator()
-    start:addButton("check_updates")
-    start:addButton("help_about")
+    fill("start", 32, {
+        {"file_new", "file_open", "file_open_archive"},
+        {"file_welcome", "tools_options"},
+        {"check_updates", "help_about"},
+    })
 end
