@@ -7,6 +7,7 @@
 #include "einterface.h"
 #include "iconmanager.h"
 #include "scriptman.h"
+#include "translation.h"
 #include "ui_options.h"
 
 #include "engine.h"
@@ -17,6 +18,10 @@
 #include <QColorDialog>
 #include <QFile>
 #include <QInputDialog>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 #include <QStackedLayout>
 
 #include <cmath>
@@ -519,4 +524,86 @@ void EOptions::on_preset_currentIndexChanged(const QString& name)
         const QString chosen = script[choice.second.first];
         selectText(choice.first, chosen.isEmpty() ? QLatin1String(choice.second.second) : chosen);
     }
+}
+
+namespace {
+
+const char kvcFilter[] = "Korvane Configuration (*.kvc)";
+
+} // namespace
+
+void EOptions::on_saveBut_clicked()
+{
+    const QString path = KV::getSaveFileName(this, tr("Save configuration"), QString(), QLatin1String(kvcFilter));
+    if (!path.isEmpty())
+        saveKVC(path);
+}
+
+void EOptions::on_openBut_clicked()
+{
+    const QString path = KV::getOpenFileName(this, tr("Open configuration"), QString(), QLatin1String(kvcFilter));
+    if (path.isEmpty())
+        return;
+    loadKVC(path);
+    loadConfig();
+    if (EInterface* window = EInterface::instance())
+        window->applyConfig();
+}
+
+bool EOptions::saveKVC(const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QXmlStreamWriter writer(&file);
+    writer.setAutoFormatting(true);
+    writer.setAutoFormattingIndent(4);
+    writer.writeStartDocument();
+    writer.writeStartElement(QStringLiteral("settings"));
+    KVS::ConfigManager::instance()->save(&writer);
+    for (const EEngine* engine : *EEngine::list()) {
+        if (!engine->engine())
+            continue;
+        writer.writeStartElement(QStringLiteral("engine"));
+        writer.writeAttribute(QStringLiteral("name"), engine->name());
+        engine->engine()->save(&writer);
+        writer.writeEndElement();
+    }
+    writer.writeEndElement();
+    writer.writeEndDocument();
+    return !writer.hasError() && file.commit();
+}
+
+bool EOptions::loadKVC(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QXmlStreamReader reader(&file);
+    reader.setNamespaceProcessing(false);
+    while (!reader.atEnd() && !reader.hasError()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (reader.name() == QLatin1String("configuration")) {
+            KVS::ConfigManager::instance()->load(&reader);
+        } else if (reader.name() == QLatin1String("engine")) {
+            // An engine block: its own "engine" elements inside are its programs.
+            const EEngine* engine = EEngine::fromName(reader.attributes().value(QLatin1String("name")).toString());
+            if (engine && engine->engine()) {
+                while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::StartElement) {
+                }
+                if (reader.isStartElement() && reader.name() == QLatin1String("configuration"))
+                    engine->engine()->load(&reader);
+            } else {
+                reader.skipCurrentElement();
+            }
+        }
+    }
+    if (!reader.hasError())
+        return true;
+    const Translation::Unit* texts = Translation::Unit::instance();
+    QMessageBox::critical(EInterface::instance(), texts->trText(0),
+                          texts->trText(1).arg(reader.errorString()).arg(reader.lineNumber()).arg(reader.columnNumber()),
+                          QMessageBox::Ok);
+    return false;
 }

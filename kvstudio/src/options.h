@@ -28,6 +28,13 @@ public:
     // Apply: every widget into the store, then the configuration is applied.
     void saveConfig();
 
+    // Writes the whole configuration (options, every engine's settings) into a
+    // "Korvane Configuration" file; false when it cannot be written.
+    bool saveKVC(const QString& path);
+    // Reads such a file into the stores, block by block; false when it is missing, cannot
+    // be read or holds an XML error (then shown; the blocks before it stay applied).
+    bool loadKVC(const QString& path);
+
     // The codec index "default_codepage" names: a number, "system" (0) or a codec name.
     static int defaultCodecIndex();
     // The colour set in effect at the last load or Apply; Close goes back to it.
@@ -40,6 +47,8 @@ private slots:
     void on_italic_toggled(bool checked);
     void on_bold_toggled(bool checked);
     void on_defaultsBut_clicked();
+    void on_openBut_clicked();
+    void on_saveBut_clicked();
     void on_applyBut_clicked();
     void on_closeBut_clicked();
     void on_sprCrossBut_clicked();

@@ -4,6 +4,8 @@
 #include "configmanager.h"
 #include "options.h"
 
+#include "kvtest.h"
+#include "messageboxcloser.h"
 #include "textcodecs.h"
 
 #include <QAbstractButton>
@@ -13,6 +15,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +156,50 @@ TEST_F(Options, ChoosingAPresetShowsTheSetsItsScriptNames)
     widget<QComboBox>(dialog, "preset")->setCurrentIndex(2);
     widget<QComboBox>(dialog, "preset")->setCurrentIndex(0);
     EXPECT_EQ(widget<QComboBox>(dialog, "iconset")->currentText(), QStringLiteral("Nuvola"));
+}
+
+TEST_F(Options, ConfigurationFileKeepsEveryOption)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("moved.kvc"));
+    value("mugen_zoom") = 3;
+    value("undo_limit") = 12;
+    EOptions dialog(nullptr);
+    ASSERT_TRUE(dialog.saveKVC(path));
+    const QByteArray written = KVTest::readFile(path);
+    EXPECT_TRUE(written.startsWith("<?xml"));
+    EXPECT_TRUE(written.contains("<settings>\n    <configuration>\n        <config name=\"action_list_area\""));
+    EXPECT_TRUE(written.contains("<config name=\"mugen_zoom\" value=\"3\"/>"));
+
+    store->loadDefaults();
+    EXPECT_TRUE(dialog.loadKVC(path));
+    EXPECT_EQ(value("undo_limit").toInt(), 12);
+    EXPECT_EQ(value("mugen_zoom").toInt(), 3);
+    EXPECT_FALSE(dialog.saveKVC(folder.filePath(QStringLiteral("absent/moved.kvc"))));
+    EXPECT_FALSE(dialog.loadKVC(folder.filePath(QStringLiteral("absent.kvc"))));
+}
+
+TEST_F(Options, ConfigurationFileBlocksOfAbsentEnginesAndBrokenFiles)
+{
+    QTemporaryDir folder;
+    auto writeFile = [&](const QByteArray& content) {
+        QFile file(folder.filePath(QStringLiteral("in.kvc")));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return file.fileName();
+    };
+    EOptions dialog(nullptr);
+    EXPECT_TRUE(dialog.loadKVC(writeFile("<settings><engine name=\"absent\"><configuration>"
+                                         "<config name=\"undo_limit\" value=\"5\"/></configuration></engine>"
+                                         "<shortcuts/></settings>")));
+    EXPECT_EQ(value("undo_limit").toInt(), 64);
+
+    MessageBoxCloser closer;
+    EXPECT_FALSE(dialog.loadKVC(writeFile("<settings><configuration><config name=\"undo_limit\" value=\"9\"/>")));
+    EXPECT_EQ(value("undo_limit").toInt(), 9);
+    ASSERT_EQ(closer.titles.size(), 1);
+    EXPECT_EQ(closer.titles.first(), QStringLiteral("Error!"));
+    EXPECT_TRUE(closer.texts.first().startsWith(QStringLiteral("XML error '")));
 }
 
 TEST(About, VersionLineNamesTheQtItWasBuiltWith)
