@@ -32,14 +32,23 @@ MCodeFilePrivate* registry()
     return MCodeFile::instance()->privatePart();
 }
 
-// A state controller's set with the parameters every controller takes.
+// A state controller's set with the parameters every controller takes. Kept per record;
+// the record's own map is held too, so that a record freed and another made at its
+// address is not mistaken for it.
 const MGroupInfo* withControllerParams(const MGroupInfo* set)
 {
-    static std::map<const MGroupInfo*, MGroupInfo> extended;
-    auto it = extended.find(set);
-    if (it != extended.end())
-        return &it->second;
-    MGroupInfo copy = *set;
+    struct Extended
+    {
+        QMap<uint, MParamInfo*> source;
+        MGroupInfo set;
+    };
+    static std::map<const MGroupInfo*, Extended> extended;
+    Extended& entry = extended[set];
+    // A built entry is never empty: it has the common parameters at least.
+    if (!entry.set.params.isEmpty() && entry.source.isSharedWith(set->params))
+        return &entry.set;
+    entry.source = set->params;
+    entry.set = *set;
     const std::pair<uint, MParamInfo*> common[] = {
         {58, &MParamInfo::expParam}, // triggerall
         {57, &MParamInfo::expParam}, // trigger*
@@ -48,10 +57,10 @@ const MGroupInfo* withControllerParams(const MGroupInfo* set)
         {43, &MParamInfo::typeParam}, // type
     };
     for (const auto& param : common) {
-        if (!copy.params.contains(param.first))
-            copy.params.insert(param.first, param.second);
+        if (!entry.set.params.contains(param.first))
+            entry.set.params.insert(param.first, param.second);
     }
-    return &extended.emplace(set, copy).first->second;
+    return &entry.set;
 }
 
 const MGroupInfo* infoSet(int kind)

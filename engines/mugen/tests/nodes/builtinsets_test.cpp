@@ -152,6 +152,25 @@ TEST(SetChoice, ControllersTakeTheCommonParameters)
     EXPECT_TRUE(group->propertyNames().contains(QStringLiteral("triggerall")));
 }
 
+TEST(SetChoice, ControllerRecordsAreExtendedAsTheyAreNow)
+{
+    NodeTest::Document doc(MCodeFile::StateFile);
+    doc.fromString(QStringLiteral("[State 200, a]\ntype = ChangeState"));
+    MGroup* group = doc.group(0);
+    MGroupInfo record;
+    group->setSubType(group->key(), &record);
+    ASSERT_NE(group->info(), nullptr);
+    EXPECT_TRUE(group->info()->params.contains(58));
+    // Another record in the same place is not taken for the one before.
+    record.params.insert(0x300, &MParamInfo::intParam);
+    EXPECT_TRUE(group->info()->params.contains(0x300));
+    record.params.clear();
+    record.params.insert(0x301, &MParamInfo::intParam);
+    EXPECT_FALSE(group->info()->params.contains(0x300));
+    EXPECT_TRUE(group->info()->params.contains(0x301));
+    group->setSubType(group->key(), nullptr);
+}
+
 TEST(SetChoice, StateDefinitionTakesNoTriggers)
 {
     NodeTest::Document doc(MCodeFile::StateFile);
