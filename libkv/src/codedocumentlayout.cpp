@@ -70,6 +70,9 @@ void CodeDocumentLayout::documentChanged(int from, int charsRemoved, int charsAd
     } else {
         for (QTextBlock block = first; block.isValid(); block = block.next()) {
             block.clearLayout();
+            // Counted again when laid out, maybe with another font or margin.
+            if (const CodeBlockData* data = CodeBlockData::testBlockData(block))
+                forget(data->d);
             if (block.isVisible() ? block.lineCount() == 0 : block.lineCount() > 0) {
                 visibilityChanged = true;
                 block.setLineCount(block.isVisible() ? 1 : 0);

@@ -24,6 +24,7 @@ protected:
     {
         QTextDocument plain;
         plain.setDefaultFont(like.defaultFont());
+        plain.setDocumentMargin(like.documentMargin());
         plain.setDocumentLayout(new QPlainTextDocumentLayout(&plain));
         plain.setPlainText(like.toPlainText());
         return layOutAll(plain).width();
@@ -61,8 +62,16 @@ TEST_F(CodeDocumentLayoutTest, SizeIsTheWidestLaidOutLineByTheLineCount)
     EXPECT_EQ(layOutAll(*doc).width(), referenceWidth(*doc));
     EXPECT_EQ(doc->documentLayout()->documentSize().height(), doc->blockCount());
 
+    // A new margin lays every line out again; until then only the lines laid out count.
+    doc->setDocumentMargin(1);
+    const qreal first = doc->documentLayout()->blockBoundingRect(doc->begin()).width();
+    EXPECT_EQ(doc->documentLayout()->documentSize().width(), first);
+    const qreal narrower = layOutAll(*doc).width();
+    EXPECT_EQ(narrower, referenceWidth(*doc));
+    EXPECT_LT(narrower, size.width());
+
     doc->fromString(QString());
-    EXPECT_LT(layOutAll(*doc).width(), size.width());
+    EXPECT_LT(layOutAll(*doc).width(), narrower);
 }
 
 TEST_F(CodeDocumentLayoutTest, PlainTextEditShowsAndEditsTheDocument)
