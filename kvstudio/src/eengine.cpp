@@ -1,5 +1,6 @@
 #include "eengine.h"
 
+#include "actionmanager.h"
 #include "einterface.h"
 
 #include "editor.h"
@@ -49,7 +50,7 @@ QString Engines::libraryPath(const QString& enginesFolder, const QString& name)
     return enginesFolder + QLatin1Char('/') + name + QStringLiteral("/libkv.") + name + QStringLiteral(".so");
 }
 
-EEngine::EEngine(const QString& libraryPath) : m_library(libraryPath)
+EEngine::EEngine(const QString& libraryPath) : m_library(libraryPath), m_actions(new KVS::ActionManager)
 {
     const auto create = reinterpret_cast<CreateEngine>(m_library.resolve("createEngine"));
     if (!create)
@@ -61,6 +62,8 @@ EEngine::EEngine(const QString& libraryPath) : m_library(libraryPath)
         m_library.unload();
     }
 }
+
+EEngine::~EEngine() = default;
 
 Engines* EEngine::list()
 {
@@ -193,6 +196,7 @@ void EEngine::releaseInterface()
     for (auto it = m_workspaces.rbegin(); it != m_workspaces.rend(); ++it)
         (*it)->release();
     m_workspaces.clear();
+    m_actions->reset();
 }
 
 QString EEngine::projectPath(const KV::ParentProject::Path* node, const KV::Archive& archive) const
@@ -248,7 +252,8 @@ void EEngine::setProject(KV::Project* project)
 
 void EEngine::engineChanged(bool active)
 {
-    if (EInterface* window = EInterface::instance()) {
+    EInterface* window = EInterface::instance();
+    if (window) {
         for (auto which : {KV::Interface::WorkspaceCode, KV::Interface::WorkspaceGraphics,
                            KV::Interface::WorkspaceSound}) {
             if (KV::Workspace* shared = window->defaultWorkspace(which))
@@ -257,10 +262,18 @@ void EEngine::engineChanged(bool active)
     }
     for (KV::Workspace* workspace : qAsConst(m_workspaces))
         workspace->engineSwitched(active);
-    for (KV::ExtraEditor* extraEditor : qAsConst(m_extraEditors))
-        extraEditor->engineSwitched(active);
-    for (KV::Editor* editor : qAsConst(m_editors))
-        editor->engineSwitched(active);
+    auto switched = [this, window, active](const QString& name, auto* pane) {
+        const QByteArray latin = name.toLatin1();
+        m_actions->setVisibility(latin.constData(), active);
+        if (window)
+            window->menuVisibility(latin.constData(), active);
+        pane->engineSwitched(active);
+    };
+    for (auto it = m_extraEditors.cbegin(); it != m_extraEditors.cend(); ++it)
+        switched(it.key(), it.value());
+    for (auto it = m_editors.cbegin(); it != m_editors.cend(); ++it)
+        switched(it.key(), it.value());
+    m_actions->engineChanged(active);
 }
 
 void EEngine::releaseProject(KV::Project* project)
@@ -284,6 +297,7 @@ void EEngine::forEachPane(Visit visit) const
 
 void EEngine::retranslate()
 {
+    m_actions->retranslate();
     forEachPane([](auto* pane) { pane->retranslate(); });
 }
 

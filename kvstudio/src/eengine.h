@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
+
 #include "parentproject.h"
 
 namespace KV {
@@ -18,6 +20,10 @@ class Workspace;
 } // namespace KV
 
 class EEngine;
+
+namespace KVS {
+class ActionManager;
+}
 
 // The loaded engine plug-ins by folder name; the name order is the engine order
 // everywhere. One function-static instance; the plug-ins stay loaded until the process
@@ -45,6 +51,7 @@ public:
     // "createEngine", gives no engine, or speaks another interface version (then the
     // library is unloaded again).
     explicit EEngine(const QString& libraryPath);
+    ~EEngine();
 
     EEngine(const EEngine&) = delete;
     EEngine& operator=(const EEngine&) = delete;
@@ -64,6 +71,8 @@ public:
     static bool matchesPatterns(const QString& patterns, const QString& path);
 
     KV::Engine* engine() const { return m_engine; }
+    // The engine's actions: those its editors register while it builds its interface.
+    KVS::ActionManager* actionManager() const { return m_actions.get(); }
     const QString& name() const { return m_name; }
     int useCount() const { return m_useCount; }
 
@@ -99,6 +108,7 @@ private:
     void forEachPane(Visit visit) const;
 
     QLibrary m_library;
+    std::unique_ptr<KVS::ActionManager> m_actions;
     KV::Engine* m_engine = nullptr;
     QString m_name;
     int m_useCount = 0;

@@ -1,13 +1,19 @@
 #include "einterface.h"
 
 #include "aboutdlg.h"
+#include "actionlist.h"
 #include "actionmanager.h"
 #include "calculator.h"
 #include "clipdlg.h"
 #include "colorman.h"
 #include "configmanager.h"
+#include "eclickablelabel.h"
+#include "econtrol.h"
 #include "eengine.h"
 #include "epanelwidget.h"
+#include "etreeview.h"
+#include "historymanager.h"
+#include "languagemanager.h"
 #include "eprogress.h"
 #include "equickfind.h"
 #include "finddlgmlt.h"
@@ -28,6 +34,7 @@
 #include "textcodecs.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCommandLinkButton>
@@ -95,17 +102,20 @@ EInterface::CurrentEngineScope::~CurrentEngineScope()
 
 EInterface::EInterface() : m_progressProvider(new EProgressProvider(this))
 {
+    m_editorActions = new QActionGroup(this);
     setWindowTitle(QStringLiteral("Orventa Korvane"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/icons/kv3.png")));
     interfaceObj = this;
     setGlobalInterface(this);
     // Plug-ins load here, with the interface already published.
     EEngine::list();
+    connect(KVS::LanguageManager::instance(), &KVS::LanguageManager::langChanged, this, &EInterface::retranslate);
 
     m_central = new QWidget(this);
     setCentralWidget(m_central);
     initAction();
     initStatus();
+    initMenus();
     initControls();
     initToolBars();
     initPanels();
@@ -136,14 +146,16 @@ EInterface::~EInterface()
 {
     delete m_progressProvider;
     m_progressProvider = nullptr;
+    KVS::LanguageManager::instance()->clear();
     // Nothing may reach the window through the interface while it goes.
     interfaceObj = nullptr;
     setGlobalInterface(nullptr);
     for (KV::Project* project : qAsConst(m_projects))
         project->release();
     m_projects.clear();
-    // The global actions are children of the window and go with it.
-    KVS::ActionManager::m_globalActions.clear();
+    qDeleteAll(m_controls);
+    m_controls.clear();
+    KVS::ActionManager::releaseGlobal();
 }
 
 EInterface* EInterface::instance()
@@ -199,7 +211,7 @@ void EInterface::initStatus()
 {
     auto* bar = new QStatusBar(this);
     for (QLabel*& label : m_statusLabels) {
-        label = new QLabel(bar);
+        label = new EClickableLabel;
         label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         bar->addWidget(label, 1);
     }
@@ -227,10 +239,32 @@ void EInterface::initControls()
         {"editor_saveas", 98, SIGNAL(editorSaveAs())},
     };
     for (const auto& command : editorCommands) {
-        QAction* commandAction = windowAction(command.name, command.textId, nullptr, nullptr);
-        connect(commandAction, SIGNAL(triggered()), this, command.signal);
+        QAction* commandAction = windowAction(command.name, command.textId, command.signal, nullptr);
         control(QString::fromLatin1(command.name), KV::Control::actionButton(commandAction));
     }
+    QAction* start = windowAction("debug_start", 65, ownMethod(SLOT(debugResume())), SIGNAL(debugPauseEnable(bool)));
+    control(QStringLiteral("debug_start"), KV::Control::actionButton(start));
+    const struct
+    {
+        const char* name;
+        KV::Menu* menu;
+        int position;
+    } menuCommands[] = {
+        {"edit_undo", m_editMenu, 0},         {"edit_redo", m_editMenu, 1},
+        {"edit_cut", m_editMenu, 3},          {"edit_copy", m_editMenu, 4},
+        {"edit_paste", m_editMenu, 5},        {"edit_find_replace", m_editMenu, 7},
+        {"edit_find_replace_multi", m_editMenu, 8},
+        {"view_left_panel", m_viewMenu, 0},   {"view_right_panel", m_viewMenu, 1},
+        {"view_organizer", m_viewMenu, 2},    {"view_actions", m_viewMenu, 3},
+        {"view_calculator", m_viewMenu, 4},   {"view_clipboard", m_viewMenu, 5},
+        {"debug_interrupt", m_debugMenu, 3},  {"debug_stop", m_debugMenu, 5},
+        {"debug_restart", m_debugMenu, 6},    {"debug_step_over", m_debugMenu, 8},
+        {"debug_step_into", m_debugMenu, 9},  {"debug_step_out", m_debugMenu, 10},
+        {"debug_step_frame", m_debugMenu, 11}, {"tools_pal_editor", m_toolsMenu, 2},
+    };
+    for (const auto& command : menuCommands)
+        control(QString::fromLatin1(command.name),
+                KV::Control::actionButton(command.menu->actions().at(command.position)));
 }
 
 void EInterface::initToolBars()
@@ -259,12 +293,14 @@ void EInterface::initPanels()
     m_leftPanel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
     m_leftStack = new QStackedLayout;
     m_leftPanel->setLayout(m_leftStack);
-    m_leftStack->addWidget(new QWidget(m_leftPanel));
+    auto* holdingPage = new QWidget(m_leftPanel);
+    m_leftStack->addWidget(holdingPage);
+    EWidgetControl::setHoldingPage(holdingPage);
     auto* explorerPage = new QWidget(m_leftPanel);
     auto* explorerLayout = new QVBoxLayout(explorerPage);
     explorerLayout->setContentsMargins(8, 8, 8, 8);
     explorerLayout->setSpacing(0);
-    m_projectExplorer = new QTreeView(explorerPage);
+    m_projectExplorer = new ETreeView(explorerPage);
     m_projectExplorer->setHeaderHidden(true);
     explorerLayout->addWidget(m_projectExplorer);
     m_leftStack->addWidget(explorerPage);
@@ -477,9 +513,12 @@ void EInterface::helpAbout()
 
 void EInterface::retranslate()
 {
+    for (EControl* global : qAsConst(m_controls))
+        global->retranslate();
     KVS::ActionManager::retranslateGlobal();
     for (EEngine* engine : qAsConst(*EEngine::list()))
         engine->retranslate();
+    retranslateMenus();
     m_leftTabs->setTabText(0, tr("Editor"));
     m_leftTabs->setTabText(1, tr("Project explorer"));
     const Translation::Unit* texts = Translation::Unit::instance();
@@ -549,7 +588,11 @@ void EInterface::addProject(KV::Project* project)
 
 void EInterface::actionChanged(const QModelIndex& index)
 {
-    Q_UNUSED(index)
+    if (index.row() < 0 || index.column() < 0 || !index.model() || !m_currentEngine)
+        return;
+    QAction* chosen = m_currentEngine->actionManager()->list()->at(unsigned(index.row()));
+    if (chosen && chosen->isEnabled())
+        chosen->trigger();
 }
 
 void EInterface::start()
@@ -558,6 +601,7 @@ void EInterface::start()
     loadConfig();
     applyConfig();
     emptyInterface();
+    updateToolsMenu();
     show();
     KVS::ConfigManager* store = KVS::ConfigManager::instance();
     const QRect geometry(store->values[QStringLiteral("window_left")].toInt(),
@@ -571,7 +615,11 @@ void EInterface::start()
 
 void EInterface::loadConfig()
 {
+    KVS::ActionManager::load();
     KVS::ConfigManager* store = KVS::ConfigManager::instance();
+    const char* const toggleKeys[] = {"show_left_panel", "show_right_panel", "show_organizer", "show_action_list"};
+    for (int i = 0; i < 4; ++i)
+        m_viewToggles[i]->setChecked(store->values[QString::fromLatin1(toggleKeys[i])].toBool());
     auto area = [store](const char* key, int fallback) {
         const int value = store->values[QString::fromLatin1(key)].toInt();
         return value == 0 ? fallback : value;
@@ -587,7 +635,7 @@ void EInterface::loadConfig()
 
     m_actionDock->resize(store->values[QStringLiteral("action_list_width")].toInt(), 100);
     addDockWidget(Qt::DockWidgetArea(area("action_list_area", Qt::RightDockWidgetArea)), m_actionDock);
-    m_actionDock->setVisible(store->values[QStringLiteral("show_action_list")].toBool());
+    m_actionDock->setVisible(m_viewToggles[3]->isChecked());
     m_quickFind->setVisible(store->values[QStringLiteral("show_quicksearch")].toBool());
     restoreDialogsStates();
 }
@@ -640,6 +688,7 @@ void EInterface::applyConfig()
     m_rightPanel->setContentsMargins(2, top, 2, 2);
     const QString iconSet = option(QStringLiteral("iconset"), QString()).toString();
     KVS::IconManager::apply(iconSet.isEmpty() ? defaultIconSet : iconSet);
+    KVS::LanguageManager::instance()->setActive(option(QStringLiteral("language"), QString()).toString());
     retranslate();
     for (EEngine* engine : qAsConst(*EEngine::list()))
         engine->reconfig();
@@ -703,8 +752,12 @@ void EInterface::closeEvent(QCloseEvent* event)
 
 void EInterface::saveConfig()
 {
+    m_history->save();
+    KVS::ActionManager::save();
     QMap<QString, QVariant>& values = KVS::ConfigManager::instance()->values;
     values[QStringLiteral("show_quicksearch")] = m_quickFind->isVisible();
+    values[QStringLiteral("show_left_panel")] = m_viewToggles[0]->isChecked();
+    values[QStringLiteral("show_right_panel")] = m_viewToggles[1]->isChecked();
     if (!isMaximized()) {
         const QRect frameless = geometry();
         values[QStringLiteral("window_left")] = frameless.left();
@@ -982,66 +1035,85 @@ void EInterface::setStatusText(unsigned field, const QString& text)
 
 QWidget* EInterface::control(const QString& name)
 {
-    return m_controls.value(name);
+    EControl* found = m_controls.value(name);
+    return found ? found->widget() : nullptr;
+}
+
+void EInterface::registerControl(const QString& name, EControl* control)
+{
+    delete m_controls.value(name);
+    m_controls.insert(name, control);
 }
 
 QWidget* EInterface::control(const QString& name, QWidget* widget)
 {
-    delete m_controls.value(name);
-    m_controls.insert(name, widget);
+    registerControl(name, new EWidgetControl(widget, KV::WidgetControl::Events()));
     return widget;
 }
 
 QWidget* EInterface::control(const QString& name, const KV::Control& declaration)
 {
-    if (declaration.type != KV::Control::ActionButton && declaration.type != KV::Control::ActionMenuButton)
-        return nullptr;
-    auto* button = new QToolButton(this);
-    button->hide();
-    button->setAutoRaise(true);
-    if (declaration.action)
-        button->setDefaultAction(declaration.action);
-    if (QMenu* declared = declaration.declaredMenu()) {
-        button->setMenu(declared);
-        button->setPopupMode(QToolButton::MenuButtonPopup);
+    EControl* made = nullptr;
+    switch (declaration.type) {
+    case KV::Control::ActionButton:
+        made = new EToolButtonControl(declaration.action);
+        break;
+    case KV::Control::ActionMenuButton:
+        made = new EMenuToolButtonControl(declaration.action, declaration.declaredMenu());
+        break;
+    case KV::Control::Button:
+    case KV::Control::Label:
+    case KV::Control::CheckBox:
+        made = declaration.size == 64 ? static_cast<EControl*>(new EtrWidgetControl(&declaration))
+                                      : new EWidgetControl(&declaration);
+        break;
+    case KV::Control::ComboBox:
+        made = new EtrWidgetControl(&declaration);
+        break;
+    default:
+        made = new EWidgetControl(&declaration);
+        break;
     }
-    return control(name, button);
+    registerControl(name, made);
+    return made->widget();
 }
 
 void EInterface::changeControlTranslation(const QString& name, const int* textIds)
 {
-    Q_UNUSED(name)
-    Q_UNUSED(textIds)
-}
-
-KV::Menu* EInterface::menu(const char* name)
-{
-    const QString objectName = QString::fromLatin1(name);
-    for (KV::Menu* existing : menuBar()->findChildren<KV::Menu*>(objectName, Qt::FindDirectChildrenOnly))
-        return existing;
-    auto* created = new KV::Menu(menuBar());
-    created->setObjectName(objectName);
-    menuBar()->addMenu(created);
-    return created;
+    if (auto* translated = dynamic_cast<EtrWidgetControl*>(m_controls.value(name)))
+        translated->setTranslation(textIds);
 }
 
 QAction* EInterface::action(const char* name)
 {
-    return KVS::ActionManager().findByIcon(QString::fromLatin1(name));
+    const QString wanted = QString::fromLatin1(name);
+    return m_currentEngine ? m_currentEngine->actionManager()->findByIcon(wanted)
+                           : KVS::ActionManager::findGlobalByIcon(wanted);
 }
 
 QAction* EInterface::action(const char* const* editors, const QString& name, const KV::Translator* translator,
                             unsigned textId, bool checkable, QObject* receiver, const char* slot,
                             const char* enableSignal, bool global)
 {
-    Q_UNUSED(editors)
-    Q_UNUSED(global)
-    return KVS::ActionManager::addGlobal(this, name, translator, textId, checkable, receiver, slot, enableSignal);
+    if (m_projectTabs && m_currentEngine && !global)
+        return m_currentEngine->actionManager()->add(editors, name, translator, textId, checkable, receiver, slot,
+                                                     enableSignal);
+    return KVS::ActionManager::addGlobal(editors, name, translator, textId, checkable, receiver, slot,
+                                         enableSignal);
 }
 
 QAction* EInterface::editorAction(const QString& name, const KV::Translator* translator, unsigned textId)
 {
-    return action(allowAll, name, translator, textId, true, nullptr, nullptr, nullptr, false);
+    KVS::ActionManager* actions = m_currentEngine ? m_currentEngine->actionManager() : nullptr;
+    if (!actions)
+        return nullptr;
+    for (QAction* existing : m_editorActions->actions()) {
+        if (actions->iconFromAction(existing) == name)
+            return existing;
+    }
+    QAction* created = actions->add(allowAll, name, translator, textId, true, nullptr, nullptr, nullptr);
+    m_editorActions->addAction(created);
+    return created;
 }
 
 KV::Workspace* EInterface::currentWorkspace() const

@@ -29,6 +29,7 @@ class QTextEdit;
 class QToolBar;
 class QToolButton;
 class QTreeView;
+class QActionGroup;
 class QWidgetAction;
 
 namespace KV {
@@ -36,9 +37,12 @@ class Archive;
 class ParentProject;
 } // namespace KV
 
+class EControl;
+
 namespace KVS {
 class ActionManager;
 class ToolBarManager;
+class HistoryManager;
 }
 
 // The program's main window and its side of the application interface.
@@ -90,6 +94,11 @@ public:
     void removeAsyncProgress(EProgressWidget* widget);
     QProgressBar* overallProgress() const { return m_progressBar; }
     QMenu* jobsMenu() const;
+    KVS::HistoryManager* history() const { return m_history; }
+    // Shows or hides the top-level menu of that object name.
+    void menuVisibility(const char* name, bool visible);
+    // Rebuilds the engine's tools and the tool scripts of the Tools menu.
+    void updateToolsMenu();
 
     // KV::Interface
     QString trText(unsigned id) const override;
@@ -148,6 +157,12 @@ public slots:
     void donate();
     void toolsOptions();
     void helpAbout();
+    void viewLeftPanel(bool checked);
+    void viewRightPanel(bool checked);
+    void viewOrganizer(bool checked);
+    void viewActions(bool checked);
+    void toolActivated();
+    void helpRefDocs();
 
 signals:
     void enableInterface(bool enabled);
@@ -155,7 +170,15 @@ signals:
     void editorOpen();
     void editorSave();
     void editorSaveAs();
+    void editUndo();
+    void editRedo();
+    void editCut();
+    void editCopy();
+    void editPaste();
+    void debugEmulEnable(bool enabled);
+    void debugEngEnable(bool enabled);
     void debugPauseEnable(bool enabled);
+    void debugEnable(bool enabled);
     void breakEnable(bool enabled);
     void watchEnable(bool enabled);
 
@@ -168,10 +191,13 @@ private slots:
     void progressChanged();
     void actionChanged(const QModelIndex& index);
     void unblock();
+    void clearHistory();
 
 private:
     void initAction();
     void initStatus();
+    void initMenus();
+    void retranslateMenus();
     void initControls();
     void initToolBars();
     void initPanels();
@@ -185,6 +211,9 @@ private:
     void saveDialogsState();
     void restoreDialogsStates();
     QAction* windowAction(const char* name, unsigned textId, const char* slot, const char* enableSignal);
+    // `method` when the window has that slot or signal, else null.
+    const char* ownMethod(const char* method) const;
+    void registerControl(const QString& name, EControl* control);
 
     QTimer m_autosaveTimer;
     EProgressProvider* m_progressProvider = nullptr;
@@ -194,13 +223,28 @@ private:
     KV::ExtraEditor* m_currentExtraEditor = nullptr;
     KV::Workspace* m_currentWorkspace = nullptr;
     QList<KV::Project*> m_projects;
-    QMap<QString, QWidget*> m_controls;
+    QMap<QString, EControl*> m_controls;
 
     QWidget* m_central = nullptr;
     QDockWidget* m_actionDock = nullptr;
     QListView* m_actionList = nullptr;
     QLabel* m_statusLabels[4] = {};
     KV::Menu* m_jobsMenu = nullptr;
+    KV::Menu* m_projectMenu = nullptr;
+    KV::Menu* m_recentMenu = nullptr;
+    KV::Menu* m_editMenu = nullptr;
+    KV::Menu* m_viewMenu = nullptr;
+    KV::Menu* m_zoomMenu = nullptr;
+    KV::Menu* m_debugMenu = nullptr;
+    KV::Menu* m_toolsMenu = nullptr;
+    KV::Menu* m_helpMenu = nullptr;
+    // The View toggles: left panel, right panel, organizer, action list.
+    QAction* m_viewToggles[4] = {};
+    // Actual size, fit, zoom out, zoom in.
+    QAction* m_zoomActions[4] = {};
+    KVS::HistoryManager* m_history = nullptr;
+    // One checkable action per editor of the editor switcher.
+    QActionGroup* m_editorActions = nullptr;
     QProgressBar* m_progressBar = nullptr;
     QList<QWidgetAction*> m_jobActions;
     QToolBar* m_mainToolBar = nullptr;

@@ -37,9 +37,10 @@ TEST(MainWindow, OptionsFoldersAndTexts)
     EXPECT_EQ(window.scaleToDPI(15), 15);
     window.setStatusText(4, QStringLiteral("ignored"));
     ASSERT_TRUE(window.action("editor_new"));
+    EXPECT_TRUE(window.action("editor_new")->text().isEmpty()) << "texts come with the first retranslation";
+    window.retranslate();
     EXPECT_EQ(window.action("editor_new")->text(), QStringLiteral("New"));
     EXPECT_EQ(window.action("no_such_action"), nullptr);
-    EXPECT_TRUE(window.control(QStringLiteral("editor_save")));
 }
 
 TEST(MainWindow, StartsShownAndStoresItsLayoutOnClose)

@@ -1,0 +1,12 @@
+#include "eclickablelabel.h"
+
+#include <QMouseEvent>
+
+EClickableLabel::EClickableLabel() = default;
+
+void EClickableLabel::mousePressEvent(QMouseEvent* event)
+{
+    QLabel::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit clicked();
+}

@@ -1,0 +1,208 @@
+#include "actionmanager.h"
+#include "configmanager.h"
+#include "einterface.h"
+
+#include "control.h"
+#include "menu.h"
+#include "translator.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPointer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// "-" for a separator, ">" before a submenu's title.
+QStringList entries(const QMenu* menu)
+{
+    QStringList texts;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            texts << QStringLiteral("-");
+        else if (action->menu())
+            texts << QStringLiteral(">") + action->menu()->title();
+        else
+            texts << action->text();
+    }
+    return texts;
+}
+
+QStringList names(const QMenu* menu)
+{
+    QStringList found;
+    for (QAction* action : menu->actions())
+        found << (action->isSeparator() || action->menu() ? QStringLiteral("-")
+                                                          : KVS::ActionManager::iconFromGlobalAction(action));
+    return found;
+}
+
+QMenu* topMenu(EInterface& window, int position)
+{
+    return window.menuBar()->actions().at(position)->menu();
+}
+
+class Menus : public ::testing::Test
+{
+protected:
+    Menus() { window.retranslate(); }
+
+    EInterface window;
+};
+
+TEST_F(Menus, MenuBarTitlesAndObjectNames)
+{
+    QStringList titles;
+    QStringList objectNames;
+    for (QAction* entry : window.menuBar()->actions()) {
+        titles << entry->menu()->title();
+        objectNames << entry->menu()->objectName();
+    }
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Project"), QStringLiteral("Edit"), QStringLiteral("View"),
+                                   QStringLiteral("Debug"), QStringLiteral("Tools"), QStringLiteral("Help")}));
+    EXPECT_EQ(objectNames, (QStringList{QString(), QStringLiteral("edit"), QStringLiteral("view"),
+                                        QStringLiteral("debug"), QStringLiteral("tools"), QString()}));
+    EXPECT_TRUE(qobject_cast<KV::Menu*>(topMenu(window, 0)));
+}
+
+TEST_F(Menus, ProjectMenuEntriesAndRecentSubmenu)
+{
+    const QStringList expected = {
+        QStringLiteral("New"),          QStringLiteral("Open..."),       QStringLiteral("Open from archive..."),
+        QStringLiteral("Open single file..."), QStringLiteral(">Open recent"), QStringLiteral("Save"),
+        QStringLiteral("Save as..."),   QStringLiteral("-"),             QStringLiteral("Close"),
+        QStringLiteral("Close all"),    QStringLiteral("Close others"),  QStringLiteral("-"),
+        QStringLiteral("Create backup"), QStringLiteral("Load backup"),  QStringLiteral("-"),
+        QStringLiteral("Run in engine..."), QStringLiteral("-"),         QStringLiteral("Welcome screen"),
+        QStringLiteral("-"),            QStringLiteral("Exit")};
+    EXPECT_EQ(entries(topMenu(window, 0)), expected);
+    QMenu* project = topMenu(window, 0);
+    EXPECT_EQ(project->actions().at(0)->toolTip(), QStringLiteral("Create a new project"));
+    EXPECT_EQ(project->actions().at(4)->menu()->toolTip(), QStringLiteral("Open a recent  project"));
+    EXPECT_EQ(entries(project->actions().at(4)->menu()),
+              (QStringList{QStringLiteral("-"), QStringLiteral("Open all"), QStringLiteral("Clear")}));
+}
+
+TEST_F(Menus, EditViewDebugToolsAndHelpByName)
+{
+    auto dash = QStringLiteral("-");
+    EXPECT_EQ(names(topMenu(window, 1)),
+              (QStringList{QStringLiteral("edit_undo"), QStringLiteral("edit_redo"), dash, QStringLiteral("edit_cut"),
+                           QStringLiteral("edit_copy"), QStringLiteral("edit_paste"), dash,
+                           QStringLiteral("edit_find_replace"), QStringLiteral("edit_find_replace_multi")}));
+    EXPECT_EQ(names(topMenu(window, 2)),
+              (QStringList{QStringLiteral("view_left_panel"), QStringLiteral("view_right_panel"),
+                           QStringLiteral("view_organizer"), QStringLiteral("view_actions"),
+                           QStringLiteral("view_calculator"), QStringLiteral("view_clipboard"), dash, dash,
+                           QStringLiteral("view_issues"), QStringLiteral("view_advanced_search"),
+                           QStringLiteral("view_engine_output"), QStringLiteral("view_debugger"),
+                           QStringLiteral("view_watch")}));
+    QMenu* zoom = topMenu(window, 2)->actions().at(6)->menu();
+    ASSERT_TRUE(zoom);
+    EXPECT_EQ(zoom->title(), QStringLiteral("Zoom"));
+    EXPECT_EQ(entries(zoom), (QStringList{QStringLiteral("Actual size"), QStringLiteral("Fit screen size"),
+                                          QStringLiteral("Decrease zoom"), QStringLiteral("Increase zoom")}));
+    EXPECT_EQ(names(topMenu(window, 3)),
+              (QStringList{QStringLiteral("debug_start_engine"), QStringLiteral("debug_start_emul"), dash,
+                           QStringLiteral("debug_interrupt"), QStringLiteral("debug_continue"),
+                           QStringLiteral("debug_stop"), QStringLiteral("debug_restart"), dash,
+                           QStringLiteral("debug_step_over"), QStringLiteral("debug_step_into"),
+                           QStringLiteral("debug_step_out"), QStringLiteral("debug_step_frame"), dash,
+                           QStringLiteral("debug_breakpoint"), QStringLiteral("debug_breakpoint_add")}));
+    EXPECT_EQ(entries(topMenu(window, 4)), (QStringList{QStringLiteral("Options..."), dash,
+                                                        QStringLiteral("Advanced palette editor"),
+                                                        QStringLiteral("Script editor")}));
+    EXPECT_EQ(entries(topMenu(window, 5)), (QStringList{QStringLiteral("Check updates..."), dash,
+                                                        QStringLiteral("Reference Documentation"),
+                                                        QStringLiteral("About...")}));
+    EXPECT_TRUE(topMenu(window, 2)->actions().at(0)->isCheckable());
+    EXPECT_FALSE(topMenu(window, 2)->actions().at(4)->isCheckable());
+}
+
+TEST_F(Menus, EveryMenuActionIsGlobalAndEnabledByTheInterfaceSignal)
+{
+    QAction* save = window.action("file_save");
+    QAction* open = window.action("file_open");
+    ASSERT_TRUE(save && open);
+    EXPECT_TRUE(KVS::ActionManager::globalActions().contains(save));
+    emit window.enableInterface(false);
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_TRUE(open->isEnabled());
+    emit window.enableInterface(true);
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_TRUE(window.action("debug_start_emul")->isEnabled());
+    emit window.debugEmulEnable(false);
+    EXPECT_FALSE(window.action("debug_start_emul")->isEnabled());
+}
+
+TEST_F(Menus, EditCommandsRelayTheWindowsSignals)
+{
+    int undos = 0;
+    QObject::connect(&window, &EInterface::editUndo, [&undos] { ++undos; });
+    window.action("edit_undo")->trigger();
+    EXPECT_EQ(undos, 1);
+}
+
+TEST_F(Menus, MenusByNameGoBeforeToolsAndCanBeHidden)
+{
+    KV::Menu* sprites = window.menu("sprites");
+    EXPECT_EQ(window.menu("sprites"), sprites);
+    KV::Menu* sounds = window.menu("sounds");
+    const QList<QAction*> bar = window.menuBar()->actions();
+    ASSERT_EQ(bar.size(), 8);
+    EXPECT_EQ(bar.at(4)->menu(), sprites);
+    EXPECT_EQ(bar.at(5)->menu(), sounds);
+    EXPECT_EQ(bar.at(6)->menu()->objectName(), QStringLiteral("tools"));
+    EXPECT_EQ(window.menu(""), topMenu(window, 0)) << "the Project menu has no object name";
+    EXPECT_EQ(window.menu("edit"), topMenu(window, 1));
+
+    window.menuVisibility("sprites", false);
+    EXPECT_FALSE(bar.at(4)->isVisible());
+    window.menuVisibility("unknown", false);
+    window.menuVisibility("sprites", true);
+    EXPECT_TRUE(bar.at(4)->isVisible());
+}
+
+TEST_F(Menus, ToolsMenuWithoutEngineKeepsItsFourEntries)
+{
+    window.updateToolsMenu();
+    EXPECT_EQ(topMenu(window, 4)->actions().size(), 4);
+}
+
+TEST_F(Menus, ToolbarControlsShowTheMenuActions)
+{
+    for (const char* name : {"editor_new", "edit_undo", "edit_find_replace_multi", "view_clipboard",
+                             "debug_start", "debug_step_frame", "tools_pal_editor"})
+        EXPECT_EQ(window.control(QString::fromLatin1(name)), nullptr) << name << ": no placement yet";
+    EXPECT_EQ(window.action("debug_start")->text(), QStringLiteral("Start/Resume"));
+}
+
+TEST_F(Menus, ControlsByDeclarationAndTranslation)
+{
+    struct Texts : KV::Translator
+    {
+        QString trText(unsigned id) const override { return QStringLiteral("text %1").arg(id); }
+        QString trToolTip(unsigned) const override { return QString(); }
+    } texts;
+    const KV::WidgetControl::Text translated =
+        KV::WidgetControl::Text::make(KV::WidgetControl::make(KV::Control::Label), &texts, 4);
+    auto* label = qobject_cast<QLabel*>(window.control(QStringLiteral("test_lb"), translated.declaration()));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(window.control(QStringLiteral("test_lb")), label);
+    const int ids[] = {9, -1};
+    window.changeControlTranslation(QStringLiteral("test_lb"), ids);
+    EXPECT_EQ(label->text(), QStringLiteral("text 9"));
+
+    const KV::WidgetControl plain = KV::WidgetControl::make(KV::Control::Label);
+    QPointer<QWidget> replaced = label;
+    QWidget* plainLabel = window.control(QStringLiteral("test_lb"), plain.declaration());
+    EXPECT_TRUE(replaced.isNull()) << "the older control of the name is deleted";
+    window.changeControlTranslation(QStringLiteral("test_lb"), ids);
+    EXPECT_TRUE(static_cast<QLabel*>(plainLabel)->text().isEmpty());
+    EXPECT_EQ(window.control(QStringLiteral("never_registered")), nullptr);
+}
+
+} // namespace
