@@ -3,7 +3,7 @@
 #include "configmanager.h"
 #include "modalanswer.h"
 
-#include "translator.h"
+#include "testtexts.h"
 
 #include <QAction>
 #include <QDir>
@@ -15,14 +15,7 @@
 
 namespace {
 
-class Texts : public KV::Translator
-{
-public:
-    QString trText(unsigned id) const override { return QStringLiteral("text %1").arg(id); }
-    QString trToolTip(unsigned id) const override { return QStringLiteral("tip %1").arg(id); }
-};
-
-const Texts texts;
+const TestTexts texts;
 const char* const allowAll[] = {nullptr};
 
 // Every case starts without global actions and without keys.

@@ -1,7 +1,7 @@
 #include "econtrol.h"
 #include "etreeview.h"
 
-#include "translator.h"
+#include "testtexts.h"
 #include "treemodel.h"
 
 #include <QAction>
@@ -19,14 +19,7 @@
 
 namespace {
 
-class Texts : public KV::Translator
-{
-public:
-    QString trText(unsigned id) const override { return QStringLiteral("text %1").arg(id); }
-    QString trToolTip(unsigned id) const override { return QStringLiteral("tip %1").arg(id); }
-};
-
-const Texts texts;
+const TestTexts texts;
 
 // The receiver of value controls: counts the values it is given and drives its widgets.
 class Receiver : public QObject

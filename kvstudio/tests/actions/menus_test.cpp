@@ -4,7 +4,7 @@
 
 #include "control.h"
 #include "menu.h"
-#include "translator.h"
+#include "testtexts.h"
 
 #include <QAction>
 #include <QLabel>
@@ -182,11 +182,7 @@ TEST_F(Menus, ToolbarControlsShowTheMenuActions)
 
 TEST_F(Menus, ControlsByDeclarationAndTranslation)
 {
-    struct Texts : KV::Translator
-    {
-        QString trText(unsigned id) const override { return QStringLiteral("text %1").arg(id); }
-        QString trToolTip(unsigned) const override { return QString(); }
-    } texts;
+    const TestTexts texts;
     const KV::WidgetControl::Text translated =
         KV::WidgetControl::Text::make(KV::WidgetControl::make(KV::Control::Label), &texts, 4);
     auto* label = qobject_cast<QLabel*>(window.control(QStringLiteral("test_lb"), translated.declaration()));
