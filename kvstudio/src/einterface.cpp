@@ -13,7 +13,7 @@
 #include "epanelwidget.h"
 #include "etreeview.h"
 #include "historymanager.h"
-#include "languagemanager.h"
+#include "langman.h"
 #include "eprogress.h"
 #include "equickfind.h"
 #include "finddlgmlt.h"
@@ -115,13 +115,13 @@ EInterface::EInterface() : m_progressProvider(new EProgressProvider(this))
     setCentralWidget(m_central);
     initAction();
     initStatus();
+    initToolWindows();
     initMenus();
     initControls();
     initToolBars();
     initPanels();
     initWorkspace();
     initWelcome();
-    initToolWindows();
 
     auto* layout = new QVBoxLayout(m_central);
     layout->setContentsMargins(0, 0, 0, 0);

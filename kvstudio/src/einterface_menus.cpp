@@ -3,8 +3,12 @@
 #include "einterface.h"
 
 #include "actionmanager.h"
+#include "calculator.h"
+#include "clipdlg.h"
 #include "configmanager.h"
 #include "eengine.h"
+#include "epanelwidget.h"
+#include "finddlgmlt.h"
 #include "historymanager.h"
 #include "translation.h"
 
@@ -202,6 +206,9 @@ void EInterface::initMenus()
     m_helpMenu = topLevel("");
     addCommands(m_helpMenu, helpCommands, make);
 
+    connect(action("edit_find_replace_multi"), SIGNAL(triggered()), m_findMulti, SLOT(showDlg()));
+    connect(action("view_calculator"), SIGNAL(triggered()), m_calculator, SLOT(showDlg()));
+    connect(action("view_clipboard"), SIGNAL(triggered()), m_clipboard, SLOT(showDlg()));
     setMenuBar(bar);
     m_history = new KVS::HistoryManager(m_recentMenu, this);
     if (const char* open = ownMethod(SLOT(openProject(QString))))

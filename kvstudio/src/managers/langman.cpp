@@ -1,4 +1,4 @@
-#include "languagemanager.h"
+#include "langman.h"
 
 #include "einterface.h"
 #include "settingsxml.h"

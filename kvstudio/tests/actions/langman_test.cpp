@@ -1,5 +1,5 @@
 #include "einterface.h"
-#include "languagemanager.h"
+#include "langman.h"
 #include "modalanswer.h"
 #include "translation.h"
 
