@@ -9,6 +9,13 @@ MSingletonGroup::MSingletonGroup(const QTextBlock& block, KV::CodeNode* precedin
     insertRootChild(this);
 }
 
+MSingletonGroup::~MSingletonGroup()
+{
+    // Later the core moves the lines as a plain block, which tells no one.
+    for (KV::ValueCode* value : values())
+        notify(MCodeDocument::ValueRemoved, static_cast<const MValue*>(value));
+}
+
 void MSingletonGroup::insertChild(KV::CodeNode* node, unsigned int index)
 {
     MGroup::insertChild(node, index);

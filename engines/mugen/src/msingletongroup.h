@@ -11,6 +11,9 @@ class KV_EXPORT MSingletonGroup : public MGroup
 public:
     MSingletonGroup(const QTextBlock& block, KV::CodeNode* preceding, quint32 key,
                     const char* langPrefix);
+    // Its lines leave it with it: they are announced as removed, then the core hands them
+    // to the block above.
+    ~MSingletonGroup() override;
 
     void insertChild(KV::CodeNode* node, unsigned int index) override;
     void removeChild(KV::CodeNode* node) override;

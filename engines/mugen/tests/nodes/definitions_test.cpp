@@ -221,6 +221,21 @@ TEST_F(SingletonReports, LinesAdoptedByANewHeaderAreNotAnnounced)
         EXPECT_NE(report.reason, MCodeDocument::ValueAdded);
 }
 
+TEST_F(SingletonReports, LinesOfADeletedHeaderAreRemoved)
+{
+    const quint32 key = doc.value(2)->key();
+    insertLine(doc, 2, QStringLiteral("[Music]"));
+    doc.reports.clear();
+    deleteLine(doc, 2);
+    const QVector<NodeTest::Report> reports = of(key);
+    ASSERT_FALSE(reports.isEmpty());
+    EXPECT_EQ(reports[0].reason, MCodeDocument::ValueRemoved);
+    EXPECT_EQ(reports[0].group, 0x18u);
+    // The block above takes the line in.
+    EXPECT_EQ(reports.last().group, camera);
+    EXPECT_NE(reports.last().reason, MCodeDocument::ValueRemoved);
+}
+
 QString templateOf(const QString& type)
 {
     QFile file(QStringLiteral(KV_SOURCE_DIR "/engines/mugen/sctrls/") + type + QStringLiteral(".sctrl"));
