@@ -70,7 +70,8 @@ TEST_F(Program, SecondInstanceHandsItsFileOverAbsoluteAndEndsWithOne)
     start(stage + QStringLiteral("/bin/kvstudio"), {QStringLiteral("kfm.def"), QStringLiteral("other.def")},
           QStringLiteral("offscreen"));
     EXPECT_EQ(exitCode(), 1);
-    for (int i = 0; i < 15 && spy.isEmpty(); ++i)
+    // The owner polls once a second; a loaded machine can take several.
+    for (int i = 0; i < 75 && spy.isEmpty(); ++i)
         spy.wait(200);
     ASSERT_EQ(spy.size(), 1);
     EXPECT_EQ(spy.first().first().toString(), QDir::cleanPath(file));
