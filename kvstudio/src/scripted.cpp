@@ -37,6 +37,9 @@ public:
 
 namespace {
 
+// The script editor's commands serve every editor.
+const char* const allowAll[] = {nullptr};
+
 // The output of the open editor; debugOutput writes into it.
 QTextDocument* outDoc = nullptr;
 
@@ -144,11 +147,11 @@ ScriptEd::ScriptEd(KV::Interface* interface)
         {"script_run", 103, SLOT(sRun())},         {"script_translate", 104, SLOT(sTrans())},
     };
     for (const auto& command : commands)
-        toolBar->addAction(m_actionManager.add(this, QString::fromLatin1(command.name), Translation::Unit::instance(),
-                                               command.textId, false, this, command.slot, nullptr));
+        toolBar->addAction(m_actionManager.add(allowAll, QString::fromLatin1(command.name),
+                                               Translation::Unit::instance(), command.textId, false, this,
+                                               command.slot, nullptr));
     m_iconManager.apply(&m_actionManager);
-    for (QAction* action : m_actionManager.actions())
-        KVS::ActionManager::retranslate(action);
+    m_actionManager.retranslate();
 
     connect(m_engineBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ScriptEd::engChanged);
     connect(m_categoryBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &ScriptEd::categChanged);
