@@ -125,6 +125,7 @@ void BM_SpriteArchiveLoadGenerated5000(benchmark::State& state)
     ensureApplication();
     setThreads(state);
     KV::FileSystemArchive& fs = *KV::FileSystemArchive::instance();
+    generatedFile();
     for (auto _ : state) {
         MSprites sprites(10);
         benchmark::DoNotOptimize(sprites.fromFile(fs, generatedFile(), 0, nullptr));
