@@ -769,8 +769,7 @@ bool MSprites::toFile(KV::Archive& archive, const QString& name, unsigned flags,
         return false;
     fileSaved(archive, name, flags & KV::ProjectFile::CopyFlag);
     SaveData* save = snapshot();
-    if (stats)
-        stats->setMaximum(unsigned(save->file.sprites.size()));
+    save->file.progress = stats;
     if (!(flags & KV::ProjectFile::AsyncFlag)) {
         QString error;
         if (!save->write(device, &error)) {

@@ -298,6 +298,12 @@ void SFFFile::decodeAll(QVector<Item>& items, void (*decode)(Item&)) const
         progress->setValue(unsigned(items.size()));
 }
 
+void SFFFile::step() const
+{
+    if (progress)
+        progress->incrementValue();
+}
+
 QByteArray SFFFile::askCharacterColours() const
 {
     KV::RGBA colours[256];
@@ -551,6 +557,10 @@ bool SFFFile::write(QIODevice* device, QString* error, QVector<Encoded>* encoded
 
 QByteArray SFFFile::write(QString* error, QVector<Encoded>* encoded) const
 {
+    // One step a sprite, and for version 2 one a palette and one for the header.
+    const unsigned steps = unsigned(sprites.size() + (version == V101 ? 0 : palettes.size() + 1));
+    if (progress)
+        progress->setMaximum(steps);
     QString failure;
     QByteArray bytes;
     if (version == V101)
@@ -559,6 +569,8 @@ QByteArray SFFFile::write(QString* error, QVector<Encoded>* encoded) const
         bytes = writeV2(&failure, encoded);
     else
         failure = QStringLiteral("SFF version '%1' not supported yet").arg(versionText(version));
+    if (bytes.isEmpty() && progress)
+        progress->setValue(steps);
     if (bytes.isEmpty() && error)
         *error = failure;
     return bytes;
@@ -648,6 +660,7 @@ QByteArray SFFFile::writeV1(QString* error, QVector<Encoded>* encoded) const
         std::memcpy(header.comment, text.constData(), size_t(text.size()));
         stream << header;
         stream.writeRawData(data.constData(), data.size());
+        step();
     }
     return out;
 }
@@ -680,6 +693,7 @@ QByteArray SFFFile::writeV2(QString* error, QVector<Encoded>* encoded) const
             literal.append(palette.rgba.constData(), length);
         }
         nodeStream << node;
+        step();
     }
 
     QVector<int> roots(sprites.size());
@@ -743,6 +757,7 @@ QByteArray SFFFile::writeV2(QString* error, QVector<Encoded>* encoded) const
         }
         node.compression = codes[i];
         nodeStream << node;
+        step();
     }
 
     const quint32 spriteOffset = quint32(HeaderSize + V2PaletteNodeSize * palettes.size());
@@ -763,5 +778,6 @@ QByteArray SFFFile::writeV2(QString* error, QVector<Encoded>* encoded) const
     out.append(nodes);
     out.append(literal);
     out.append(translated);
+    step();
     return out;
 }

@@ -130,8 +130,8 @@ public:
     // Errors of the last read that did not stop it (broken links and palette indices).
     QStringList messages;
 
-    // Reading: told of the sprite count and of every decoded sprite (from the decoding
-    // threads); may be null.
+    // Told of the sprite count and of every decoded sprite (from the decoding threads) while
+    // reading, of every sprite, palette and the header while writing; may be null.
     KV::JobStats* progress = nullptr;
     // Reading a version 1.01 character whose sprite 0,0 or 9000,0 brings no colours: may fill
     // the character palette's colours, handed over as 256 opaque black ones.
@@ -170,6 +170,8 @@ private:
     // Decodes the sprites on the global pool, reporting each to `progress`.
     template <typename Item>
     void decodeAll(QVector<Item>& items, void (*decode)(Item&)) const;
+    // One step of `progress`.
+    void step() const;
     // The colours `characterColours` gives, as red, green, blue, alpha bytes.
     QByteArray askCharacterColours() const;
     QByteArray writeV1(QString* error, QVector<Encoded>* encoded) const;

@@ -609,19 +609,36 @@ public:
     std::atomic<unsigned> maximum{0}, value{0}, increments{0};
 };
 
-TEST(SFFFile, ReportsDecodingProgress)
+TEST(SFFFile, ReportsProgress)
 {
     for (const char* path : {"chars/raptor/raptor.sff", "chars/ryuu/ryuu.sff"}) {
         SCOPED_TRACE(path);
-        CountingStats stats;
+        CountingStats decoding;
         SFFFile file;
-        file.progress = &stats;
+        file.progress = &decoding;
         QString error;
         ASSERT_TRUE(file.read(KVTest::readFile(KVTest::fixturePath(path)), false, &error));
-        EXPECT_EQ(stats.maximum, unsigned(file.sprites.size()));
-        EXPECT_EQ(stats.increments, unsigned(file.sprites.size()));
-        EXPECT_EQ(stats.value, stats.maximum);
+        EXPECT_EQ(decoding.maximum, unsigned(file.sprites.size()));
+        EXPECT_EQ(decoding.increments, unsigned(file.sprites.size()));
+        EXPECT_EQ(decoding.value, decoding.maximum);
+
+        // Writing: a step a sprite; version 2 also a step a palette and one for the header.
+        CountingStats writing;
+        file.progress = &writing;
+        ASSERT_FALSE(file.write(&error).isEmpty());
+        const unsigned steps = unsigned(file.sprites.size() + (file.version == SFFFile::V101 ? 0 : file.palettes.size() + 1));
+        EXPECT_EQ(writing.maximum, steps);
+        EXPECT_EQ(writing.increments, steps);
     }
+    // A failed write completes the progress.
+    SFFFile file = smallArchive(SFFFile::V200);
+    file.sprites[1].image = QImage(2, 2, QImage::Format_RGB32);
+    CountingStats writing;
+    file.progress = &writing;
+    QString error;
+    EXPECT_TRUE(file.write(&error).isEmpty());
+    EXPECT_EQ(writing.value, writing.maximum);
+    EXPECT_EQ(writing.maximum, 6u);
 }
 
 } // namespace
