@@ -68,7 +68,7 @@ public:
 
 private:
     friend class PaletteChangeInfo;
-    friend class PaletteSetData;
+    template <typename> friend class SetDataCommand;
     template <typename> friend class ListInsert;
     void changeInfo(KV::SubItem id, quint16 count);
 

@@ -108,7 +108,7 @@ void MSound::setSampleData(const KV::SampleInfo& info, const QByteArray& data)
     fresh->info = info;
     fresh->createItem(block->cache, QVariant());
     fresh->store(block->cache, data);
-    m_owner->pushChange(new SoundSetData(block, this, fresh));
+    m_owner->pushChange(new SoundSetData(this, fresh, block));
 }
 
 KV::Sounds* MSound::parent() const

@@ -69,7 +69,7 @@ public:
 private:
     friend class SoundChangeInfo;
     friend class SoundChangeData;
-    friend class SoundSetData;
+    template <typename> friend class SetDataCommand;
     friend class SoundInsert;
 
     MSounds* m_owner;

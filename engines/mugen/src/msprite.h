@@ -133,7 +133,7 @@ public:
 
 private:
     friend class SpriteChangeInfo;
-    friend class SpriteSetData;
+    template <typename> friend class SetDataCommand;
     template <typename> friend class ListInsert;
 
     MSprites* m_owner;

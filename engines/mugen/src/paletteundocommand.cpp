@@ -17,30 +17,6 @@ void PaletteChangeInfo::apply(KV::SubItem id, quint16 count)
     m_palette->list()->setModified(false);
 }
 
-PaletteSetData::PaletteSetData(MPalette* palette, MPalette::Data* newData, MSprites::Data* data)
-    : SpriteUndoCommand(data), m_palette(palette), m_new(newData), m_old(palette->data())
-{
-    if (m_old)
-        m_old->addRef();
-}
-
-PaletteSetData::~PaletteSetData()
-{
-    if (m_old)
-        KV::ProgressiveDeleter::enqueue(static_cast<KV::Object*>(m_old), m_data);
-    KV::ProgressiveDeleter::enqueue(static_cast<KV::Object*>(m_new), m_data);
-}
-
-void PaletteSetData::apply(MPalette::Data* data)
-{
-    if (data)
-        data->addRef();
-    if (m_palette->m_data)
-        m_palette->m_data->release();
-    m_palette->m_data = data;
-    m_palette->list()->setModified(false);
-}
-
 PaletteChangeData::PaletteChangeData(MPalette* palette, const KV::RGBA* colors, MSprites::Data* data)
     : SpriteUndoCommand(data), m_palette(palette), m_newItem(data->cache->addItem(QVariant()))
 {

@@ -18,21 +18,15 @@ private:
     quint16 m_oldCount, m_newCount;
 };
 
-class PaletteSetData : public SpriteUndoCommand
+struct PaletteBlocks
 {
-public:
-    // Takes over one count of newData; counts the palette's current data.
-    PaletteSetData(MPalette* palette, MPalette::Data* newData, MSprites::Data* data);
-    ~PaletteSetData() override;
-    void undo() override { apply(m_old); }
-    void redo() override { apply(m_new); }
-
-private:
-    void apply(MPalette::Data* data);
-    MPalette* m_palette;
-    MPalette::Data* m_new;
-    MPalette::Data* m_old;
+    using Command = SpriteUndoCommand;
+    using Holder = MPalette;
+    using Block = MPalette::Data;
+    using Content = MSprites::Data;
+    static void changed(MPalette* palette, MSprites::Data*) { palette->list()->setModified(false); }
 };
+using PaletteSetData = SetDataCommand<PaletteBlocks>;
 
 // Changes the colours of a palette's data, and so of every instance: the new colours go into
 // a fresh item of the archive's cache, and the data swaps between it and its old item.

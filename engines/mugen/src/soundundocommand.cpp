@@ -99,39 +99,6 @@ void SoundChangeData::apply(const KV::SampleInfo& info, KV::StreamCache::Item* i
     owner()->notifyChange(false);
 }
 
-SoundSetData::SoundSetData(MSounds::Data* data, MSound* sound, MSound::Data* block)
-    : SoundUndoCommand(data), m_sound(sound), m_new(block), m_old(sound->data())
-{
-    if (m_old)
-        m_old->addRef();
-}
-
-SoundSetData::~SoundSetData()
-{
-    KV::ProgressiveDeleter::enqueue(m_new, m_data);
-    KV::ProgressiveDeleter::enqueue(m_old, m_data);
-}
-
-void SoundSetData::redo()
-{
-    apply(m_new);
-}
-
-void SoundSetData::undo()
-{
-    apply(m_old);
-}
-
-void SoundSetData::apply(MSound::Data* block)
-{
-    if (block)
-        block->addRef();
-    if (m_sound->m_data)
-        m_sound->m_data->release();
-    m_sound->m_data = block;
-    owner()->notifyChange(false);
-}
-
 SoundInsert::SoundInsert(MSounds::Data* data, unsigned position, MSound* sound)
     : SoundUndoCommand(data), m_position(std::min<unsigned>(position, unsigned(data->sounds.size()))),
       m_sound(sound)

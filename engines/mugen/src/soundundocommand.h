@@ -2,6 +2,7 @@
 
 #include "msound.h"
 #include "msounds.h"
+#include "setdatacommand.h"
 
 #include <QDateTime>
 #include <QUndoCommand>
@@ -58,23 +59,16 @@ private:
     KV::StreamCache::Item* m_oldItem;
 };
 
-// A new block for the sound.
-class SoundSetData : public SoundUndoCommand
+struct SoundBlocks
 {
-public:
-    // Takes over the reference of block.
-    SoundSetData(MSounds::Data* data, MSound* sound, MSound::Data* block);
-    ~SoundSetData() override;
-    void redo() override;
-    void undo() override;
-
-private:
-    void apply(MSound::Data* block);
-
-    MSound* m_sound;
-    MSound::Data* m_new;
-    MSound::Data* m_old;
+    using Command = SoundUndoCommand;
+    using Holder = MSound;
+    using Block = MSound::Data;
+    using Content = MSounds::Data;
+    static void changed(MSound*, MSounds::Data* content) { content->owner->notifyChange(false); }
 };
+// A new block for the sound.
+using SoundSetData = SetDataCommand<SoundBlocks>;
 
 class SoundInsert : public SoundUndoCommand
 {

@@ -3,10 +3,10 @@
 #include "progressivedeleter.h"
 #include "streamcache.h"
 
-void SpriteUndoCommand::notify() const
+void SpriteUndoCommand::notify(MSprites::Data* data)
 {
-    if (m_data->batches.isEmpty())
-        m_data->owner->notifyChanged();
+    if (data->batches.isEmpty())
+        data->owner->notifyChanged();
 }
 
 SpriteChangeInfo::SpriteChangeInfo(MSprite* sprite, const MSprite::Properties& properties, MSprites::Data* data)
@@ -65,40 +65,6 @@ bool SpriteChangeInfo::mergeWith(const QUndoCommand* command)
         return false;
     m_new = b;
     return true;
-}
-
-SpriteSetData::SpriteSetData(MSprite* sprite, MSprite::Data* newData, MSprites::Data* data)
-    : SpriteUndoCommand(data), m_sprite(sprite), m_new(newData), m_old(sprite->data())
-{
-    if (m_old)
-        m_old->addRef();
-}
-
-SpriteSetData::~SpriteSetData()
-{
-    if (m_old)
-        KV::ProgressiveDeleter::enqueue(static_cast<KV::Object*>(m_old), m_data);
-    KV::ProgressiveDeleter::enqueue(static_cast<KV::Object*>(m_new), m_data);
-}
-
-void SpriteSetData::take(MSprite::Data* block)
-{
-    if (block)
-        block->addRef();
-    if (m_sprite->m_data)
-        m_sprite->m_data->release();
-    m_sprite->m_data = block;
-    notify();
-}
-
-void SpriteSetData::undo()
-{
-    take(m_old);
-}
-
-void SpriteSetData::redo()
-{
-    take(m_new);
 }
 
 SpriteChangeData::SpriteChangeData(MSprite* sprite, const QImage& image, MSprites::Data* data)

@@ -2,6 +2,7 @@
 
 #include "msprite.h"
 #include "msprites.h"
+#include "setdatacommand.h"
 
 #include <QDateTime>
 #include <QUndoCommand>
@@ -13,9 +14,11 @@ class SpriteUndoCommand : public QUndoCommand
 public:
     explicit SpriteUndoCommand(MSprites::Data* data) : m_data(data) {}
 
-protected:
     // The archive's change notification, folded into an open batch.
-    void notify() const;
+    static void notify(MSprites::Data* data);
+
+protected:
+    void notify() const { notify(m_data); }
     MSprites::Data* m_data;
 };
 
@@ -35,21 +38,15 @@ private:
     QDateTime m_created;
 };
 
-class SpriteSetData : public SpriteUndoCommand
+struct SpriteBlocks
 {
-public:
-    // Takes over one count of newData; counts the sprite's current block.
-    SpriteSetData(MSprite* sprite, MSprite::Data* newData, MSprites::Data* data);
-    ~SpriteSetData() override;
-    void undo() override;
-    void redo() override;
-
-private:
-    void take(MSprite::Data* block);
-    MSprite* m_sprite;
-    MSprite::Data* m_new;
-    MSprite::Data* m_old;
+    using Command = SpriteUndoCommand;
+    using Holder = MSprite;
+    using Block = MSprite::Data;
+    using Content = MSprites::Data;
+    static void changed(MSprite*, MSprites::Data* content) { SpriteUndoCommand::notify(content); }
 };
+using SpriteSetData = SetDataCommand<SpriteBlocks>;
 
 // Changes the pixels of a sprite's block in place, and so of every sprite sharing it.
 class SpriteChangeData : public SpriteUndoCommand
