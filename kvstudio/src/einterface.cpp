@@ -455,6 +455,8 @@ void EInterface::initWelcome()
     header->addWidget(m_welcomeEdit);
     header->addWidget(m_welcomeDelete);
     connect(m_supportUs, &QPushButton::clicked, this, &EInterface::donate);
+    connect(m_getStarted, &QPushButton::clicked, this, &EInterface::helpRefDocs);
+    connect(m_welcomeDelete, &QToolButton::clicked, this, &EInterface::welcomeDelete);
     connect(m_welcomeEdit, &QToolButton::toggled, this, &EInterface::welcomeEditToggled);
     m_recentLayout->addLayout(header, 0, 0, 1, 2);
     m_recentLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), 30, 0);
@@ -465,13 +467,54 @@ void EInterface::rebuildRecentProjects()
 {
     m_welcomeEdit->setChecked(false);
     m_welcomeDelete->hide();
-    qDeleteAll(m_recentButtons);
+    // A button may be the one whose release asked for the rebuild: it goes once its signal
+    // is done.
+    for (QCommandLinkButton* button : qAsConst(m_recentButtons)) {
+        button->hide();
+        button->deleteLater();
+    }
     m_recentButtons.clear();
-    // The recent-projects history is not kept yet: the list offers opening a project.
-    auto* open = new QCommandLinkButton(tr("Open project..."), tr("No recent projects. Open one now and start the fun!"),
-                                        m_welcome);
-    m_recentLayout->addWidget(open, 1, 0, 1, 2);
-    m_recentButtons << open;
+    const QStringList& files = m_history->files();
+    const QStringList& names = m_history->names();
+    if (files.isEmpty()) {
+        auto* open = new QCommandLinkButton(tr("Open project..."),
+                                            tr("No recent projects. Open one now and start the fun!"), m_welcome);
+        m_recentLayout->addWidget(open, 1, 0, 1, 2);
+        if (QAction* fileOpen = action("file_open"))
+            connect(open, &QCommandLinkButton::released, fileOpen, &QAction::trigger);
+        m_recentButtons << open;
+        return;
+    }
+    for (int j = 0; j < files.size(); ++j) {
+        auto* button = new QCommandLinkButton(names.value(j), files.at(j), m_welcome);
+        button->setToolTip(files.at(j));
+        m_recentLayout->addWidget(button, j / 2 + 1, j % 2);
+        connect(button, &QCommandLinkButton::released, this, &EInterface::loadRecentProj);
+        m_recentButtons << button;
+    }
+}
+
+void EInterface::loadRecentProj()
+{
+    auto* button = qobject_cast<QCommandLinkButton*>(sender());
+    if (!button || m_welcomeEdit->isChecked())
+        return;
+    if (!m_history->triggerEntry(button->description()))
+        rebuildRecentProjects();
+}
+
+void EInterface::welcomeDelete()
+{
+    // From the last row up, so that the rows still to remove keep their place.
+    bool removed = false;
+    for (int j = m_recentButtons.size() - 1; j >= 0; --j) {
+        if (m_recentButtons.at(j)->isChecked()) {
+            m_history->removeEntry(unsigned(j));
+            removed = true;
+        }
+    }
+    if (removed)
+        rebuildRecentProjects();
 }
 
 void EInterface::welcome()

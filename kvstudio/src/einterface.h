@@ -192,6 +192,9 @@ private slots:
     void actionChanged(const QModelIndex& index);
     void unblock();
     void clearHistory();
+    void welcomeDelete();
+    // A recent-project button was released: opens its entry unless the list is being edited.
+    void loadRecentProj();
 
 private:
     void initAction();

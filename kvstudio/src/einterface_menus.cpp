@@ -265,6 +265,7 @@ void EInterface::clearHistory()
 {
     if (m_projects.isEmpty())
         emptyInterface();
+    rebuildRecentProjects();
 }
 
 void EInterface::viewLeftPanel(bool checked)

@@ -6,6 +6,7 @@
 #include "eengine.h"
 #include "einterface.h"
 #include "iconmanager.h"
+#include "langman.h"
 #include "scriptman.h"
 #include "translation.h"
 #include "ui_options.h"
@@ -237,6 +238,7 @@ int EOptions::defaultCodecIndex()
 void EOptions::loadConfig()
 {
     loadWidgets();
+    loadLanguages();
     fillNameCombos();
     selectText(m_ui->preset, stored("preset").toString());
     for (QComboBox* combo : {m_ui->iconset, m_ui->stylesheet}) {
@@ -280,6 +282,29 @@ void EOptions::loadWidgets()
     m_ui->fontName->setCurrentFont(QFont(stored("font_name").toString()));
 }
 
+void EOptions::loadLanguages()
+{
+    const int before = m_ui->langName->currentIndex();
+    m_handlersEnabled = false;
+    m_ui->langName->clear();
+    const KVS::LanguageManager* languages = KVS::LanguageManager::instance();
+    for (const KVS::LanguageInfo* language : languages->languages())
+        m_ui->langName->addItem(language->name);
+    m_handlersEnabled = true;
+    m_ui->langName->setCurrentIndex(languages->find(stored("language").toString()));
+    if (m_ui->langName->currentIndex() != before)
+        on_langName_currentIndexChanged(m_ui->langName->currentIndex());
+}
+
+void EOptions::on_langName_currentIndexChanged(int index)
+{
+    const QList<KVS::LanguageInfo*>& languages = KVS::LanguageManager::instance()->languages();
+    if (index < 0 || !m_handlersEnabled || index >= m_ui->langName->count() || index >= languages.size())
+        return;
+    m_ui->langAuthor->setText(tr("Author:") + QLatin1Char(' ') + languages.at(index)->author);
+    m_ui->langContact->setText(tr("Contact:") + QLatin1Char(' ') + languages.at(index)->contact);
+}
+
 void EOptions::fillNameCombos()
 {
     fillColorsets();
@@ -309,6 +334,7 @@ void EOptions::saveConfig()
 {
     const QString chosenColorset = m_ui->colorset->currentText();
     storeWidgets();
+    put("language", KVS::LanguageManager::instance()->id(m_ui->langName->currentIndex()));
     put("preset", m_ui->preset->currentText());
     put("iconset", m_ui->iconset->currentText());
     put("stylesheet", m_ui->stylesheet->currentText());
@@ -317,9 +343,14 @@ void EOptions::saveConfig()
     if (EInterface* window = EInterface::instance())
         window->applyConfig();
     lastColorset = chosenColorset;
+    // The language may have changed; the Engine page keeps the engine's name as its title.
+    const QString engineTitle = m_ui->tabWidget->tabText(5);
     m_ui->retranslateUi(this);
+    if (!EEngine::list()->isEmpty())
+        m_ui->tabWidget->setTabText(5, engineTitle);
     for (const auto& entry : indexCombos)
         child<QComboBox>(this, entry.widget)->setCurrentIndex(stored(entry.key).toInt() - entry.offset);
+    on_langName_currentIndexChanged(m_ui->langName->currentIndex());
 }
 
 void EOptions::storeWidgets() const

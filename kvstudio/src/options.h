@@ -41,6 +41,7 @@ public:
     static QString lastColorset;
 
 private slots:
+    void on_langName_currentIndexChanged(int index);
     void on_colorSave_clicked();
     void on_colorset_currentIndexChanged(const QString& name);
     void on_setColor_clicked();
@@ -70,6 +71,7 @@ private:
     void storeWidgets() const;
     void loadCodePage();
     void storeCodePage() const;
+    void loadLanguages();
     void fillNameCombos();
     void fillColorsets();
     void loadColorset();

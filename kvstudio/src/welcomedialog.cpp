@@ -1,6 +1,7 @@
 #include "welcomedialog.h"
 
 #include "configmanager.h"
+#include "langman.h"
 #include "ui_welcomedialog.h"
 
 #include "interface.h"
@@ -116,7 +117,7 @@ void WelcomeDialog::checkAvailableThemes()
 
 void WelcomeDialog::on_language_currentIndexChanged(int index)
 {
-    Q_UNUSED(index)
+    KVS::LanguageManager::instance()->setActive(m_ui->language->itemData(index).toString());
     m_ui->retranslateUi(this);
 }
 
