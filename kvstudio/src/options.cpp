@@ -1,9 +1,11 @@
 #include "options.h"
 
+#include "actionmanager.h"
 #include "colorman.h"
 #include "configmanager.h"
 #include "cssman.h"
 #include "eengine.h"
+#include "historymanager.h"
 #include "einterface.h"
 #include "iconmanager.h"
 #include "langman.h"
@@ -169,6 +171,7 @@ void EOptions::on_engines_currentIndexChanged(int index)
 {
     const EEngine* engine = EEngine::fromName(m_ui->engines->itemData(index).toString());
     KV::Engine* plugin = engine ? engine->engine() : nullptr;
+    m_ui->atalhos->setModel(engine ? engine->actionManager() : nullptr);
     m_shownPrograms = plugin;
     m_ui->engineList->setModel(plugin);
     if (plugin)
@@ -216,6 +219,8 @@ void EOptions::on_engDown_clicked()
 
 bool EOptions::show()
 {
+    m_ui->atalhos->setColumnWidth(0, 250);
+    m_ui->atalhos->setColumnWidth(1, 150);
     m_ui->colors->setModel(KVS::ColorManager::instance());
     connect(m_ui->colors->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &EOptions::colors_selection_changed);
@@ -583,6 +588,11 @@ void EOptions::on_openBut_clicked()
 
 bool EOptions::saveKVC(const QString& path)
 {
+    EInterface* window = EInterface::instance();
+    const bool withHistory =
+        QMessageBox::question(window, tr("Save history"), tr("Do you want to include file history too?"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -600,6 +610,9 @@ bool EOptions::saveKVC(const QString& path)
         engine->engine()->save(&writer);
         writer.writeEndElement();
     }
+    KVS::ActionManager::save(&writer);
+    if (withHistory && window)
+        window->history()->save(&writer);
     writer.writeEndElement();
     writer.writeEndDocument();
     return !writer.hasError() && file.commit();
@@ -617,6 +630,11 @@ bool EOptions::loadKVC(const QString& path)
             continue;
         if (reader.name() == QLatin1String("configuration")) {
             KVS::ConfigManager::instance()->load(&reader);
+        } else if (reader.name() == QLatin1String("shortcuts")) {
+            KVS::ActionManager::load(&reader);
+        } else if (reader.name() == QLatin1String("history")) {
+            if (EInterface* window = EInterface::instance())
+                window->history()->load(&reader);
         } else if (reader.name() == QLatin1String("engine")) {
             // An engine block: its own "engine" elements inside are its programs.
             const EEngine* engine = EEngine::fromName(reader.attributes().value(QLatin1String("name")).toString());

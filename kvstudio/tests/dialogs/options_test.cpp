@@ -165,8 +165,12 @@ TEST_F(Options, ConfigurationFileKeepsEveryOption)
     value("mugen_zoom") = 3;
     value("undo_limit") = 12;
     EOptions dialog(nullptr);
+    MessageBoxCloser closer;
     ASSERT_TRUE(dialog.saveKVC(path));
+    EXPECT_EQ(closer.titles, QStringList({QStringLiteral("Save history")}));
     const QByteArray written = KVTest::readFile(path);
+    EXPECT_TRUE(written.contains("<shortcuts"));
+    EXPECT_FALSE(written.contains("<history"));
     EXPECT_TRUE(written.startsWith("<?xml"));
     EXPECT_TRUE(written.contains("<settings>\n    <configuration>\n        <config name=\"action_list_area\""));
     EXPECT_TRUE(written.contains("<config name=\"mugen_zoom\" value=\"3\"/>"));
