@@ -17,6 +17,15 @@ const Message::Type s_typeSynMsg[] = {Message::Error, Message::Warning, Message:
 const unsigned s_msgTypes[] = {0x01, 0x06, 0x08, 0xFF};
 
 const int s_animationState = 0x40000000;
+// A header the parser knows no block for (key 0): its lines read differently from those
+// of the block above it, so the state must differ too.
+const int s_unknownBlockState = 0x40000001;
+
+int groupState(const CodeNode* node)
+{
+    const unsigned key = static_cast<const GroupCode*>(node)->subType();
+    return key != 0 ? int(key) : s_unknownBlockState;
+}
 
 QTextCharFormat initialFormat(const QColor& color, bool bold, bool italic)
 {
@@ -400,12 +409,12 @@ void CodeDocumentPrivate::highlightBlock(const QString& text, bool highlight)
         if (node->type() == CodeNode::Animation) {
             state = s_animationState;
         } else if (node->type() == CodeNode::Group) {
-            state = int(static_cast<GroupCode*>(node)->subType());
+            state = groupState(node);
         } else {
             bool animation = false;
             for (CodeNode* p = node->previous(); isSection(p); p = p->previous()) {
                 if (p->type() == CodeNode::Group) {
-                    state = int(static_cast<GroupCode*>(p)->subType());
+                    state = groupState(p);
                     break;
                 }
                 animation = true;
