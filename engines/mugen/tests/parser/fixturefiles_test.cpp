@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTextBlock>
+#include <QRandomGenerator>
 #include <QTextCodec>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
@@ -281,6 +283,21 @@ QStringList describeLines(const KV::CodeDocument& document)
     return out;
 }
 
+// The nodes of an edited document are those a fresh read of its text gives.
+void expectLikeFreshParse(const EngineDocument& edited, int kind)
+{
+    EngineDocument fresh(kind);
+    fresh.setVersion(edited.root().version());
+    fresh.fromString(edited.toPlainText());
+    EXPECT_EQ(int(fresh.root().fileType()), int(edited.root().fileType()));
+    const QStringList a = describeLines(edited);
+    const QStringList b = describeLines(fresh);
+    ASSERT_EQ(a.size(), b.size());
+    for (int i = 0; i < a.size(); ++i)
+        EXPECT_EQ(a[i].toStdString(), b[i].toStdString())
+            << "line " << i + 1 << ": " << edited.findBlockByNumber(i).text().toStdString();
+}
+
 TEST_P(FixtureFiles, NodesDoNotDependOnHighlighting)
 {
     const FixtureFile& f = GetParam();
@@ -291,6 +308,82 @@ TEST_P(FixtureFiles, NodesDoNotDependOnHighlighting)
     plain.setOption(QStringLiteral("highlightCode"), false);
     plain.fromString(text);
     EXPECT_EQ(describeLines(plain), describeLines(highlighted)) << f.path;
+}
+
+} // namespace
+
+namespace {
+
+// Random edits of real files leave the same nodes as a fresh read of the final text.
+TEST(FixtureEdits, RandomEditsMatchAFreshParse)
+{
+    QRandomGenerator random(8);
+    const char* const paths[] = {"chars/ryuu/ryuu.cns", "chars/ryuu/ryuu.air", "stages/mrhodesert.def",
+                                 "chars/raptor/raptor.cmd", "data/3S/system.def",
+                                 "chars/EvilKen/storyboard/evilkenintro.def", "data/3S/select.def"};
+    const int kinds[] = {MCodeFile::StateFile, MCodeFile::AnimationFile, MCodeFile::StageFile,
+                         MCodeFile::CommandFile, MCodeFile::MotifFile, MCodeFile::StoryboardFile,
+                         MCodeFile::SelectFile};
+    const QString pieces[] = {QStringLiteral("["), QStringLiteral("]"), QStringLiteral("\n"),
+                              QStringLiteral("type = VarSet\n"), QStringLiteral(";"), QStringLiteral("1, 2"),
+                              QStringLiteral("[State 5, x]\n"), QStringLiteral("[Begin Action 3]\n"),
+                              QStringLiteral("Clsn2: 1\n"), QStringLiteral("=")};
+    for (int f = 0; f < int(std::size(paths)); ++f) {
+        const QString text = readText(KVTest::fixturePath(QString::fromLatin1(paths[f])));
+        EngineDocument edited(kinds[f]);
+        edited.fromString(text.left(6000));
+        for (int step = 0; step < 150; ++step) {
+            QTextCursor cursor(&edited);
+            const int length = edited.characterCount() - 1;
+            cursor.setPosition(int(random.bounded(length + 1)));
+            if (random.bounded(2) && length > 0) {
+                cursor.setPosition(qMin(length, cursor.position() + int(random.bounded(1, 40))), QTextCursor::KeepAnchor);
+                cursor.removeSelectedText();
+            } else {
+                cursor.insertText(pieces[random.bounded(int(std::size(pieces)))]);
+            }
+        }
+        expectLikeFreshParse(edited, kinds[f]);
+    }
+}
+
+// Replaces the text from (line, column) to (line, column).
+void replaceText(KV::CodeDocument& document, int fromLine, int fromColumn, int toLine, int toColumn,
+                 const QString& text)
+{
+    QTextCursor cursor(&document);
+    cursor.setPosition(document.findBlockByNumber(fromLine).position() + fromColumn);
+    cursor.setPosition(document.findBlockByNumber(toLine).position() + toColumn, QTextCursor::KeepAnchor);
+    cursor.insertText(text);
+}
+
+TEST(FixtureEdits, UnknownHeaderTypedAboveFramesTakesThem)
+{
+    EngineDocument document(MCodeFile::AnimationFile);
+    document.fromString(QStringLiteral("[Begin Action 0]\n0,0, 0,0, 5\n0,1, 0,0, 5\n"));
+    replaceText(document, 1, 0, 1, 0, QStringLiteral("[Foo]\n"));
+    EXPECT_FALSE(document.nodeInBlock(document.findBlockByNumber(2)));
+    expectLikeFreshParse(document, MCodeFile::AnimationFile);
+}
+
+TEST(FixtureEdits, BlockLosesTheTypeOfABrokenTypeLine)
+{
+    EngineDocument document(MCodeFile::StateFile);
+    document.setVersion(0x02000000);
+    document.fromString(QStringLiteral("[Statedef 200]\n[State 200, 1]\ntype = ChangeState\nvalue = 0\n"));
+    replaceText(document, 2, 0, 2, 4, QStringLiteral("typo"));
+    expectLikeFreshParse(document, MCodeFile::StateFile);
+}
+
+TEST(FixtureEdits, HeaderReadAgainTakesTheTypeOfTheLinesBelow)
+{
+    EngineDocument document(MCodeFile::StateFile);
+    document.setVersion(0x02000000);
+    document.fromString(QStringLiteral("[Statedef 200]\n[State 200, 1]\ntype = ChangeState\nvalue = 0\n"));
+    // Removes the type line from the end of the header, so that its own line is not read.
+    replaceText(document, 1, 14, 2, 18, QString());
+    replaceText(document, 1, 12, 1, 13, QStringLiteral("2"));
+    expectLikeFreshParse(document, MCodeFile::StateFile);
 }
 
 } // namespace
