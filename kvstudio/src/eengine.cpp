@@ -2,6 +2,7 @@
 
 #include "actionmanager.h"
 #include "einterface.h"
+#include "presetman.h"
 
 #include "editor.h"
 #include "engine.h"
@@ -50,7 +51,8 @@ QString Engines::libraryPath(const QString& enginesFolder, const QString& name)
     return enginesFolder + QLatin1Char('/') + name + QStringLiteral("/libkv.") + name + QStringLiteral(".so");
 }
 
-EEngine::EEngine(const QString& libraryPath) : m_library(libraryPath), m_actions(new KVS::ActionManager)
+EEngine::EEngine(const QString& libraryPath)
+    : m_library(libraryPath), m_presets(std::make_unique<KVS::PresetManager>())
 {
     const auto create = reinterpret_cast<CreateEngine>(m_library.resolve("createEngine"));
     if (!create)
@@ -64,6 +66,11 @@ EEngine::EEngine(const QString& libraryPath) : m_library(libraryPath), m_actions
 }
 
 EEngine::~EEngine() = default;
+
+KVS::ActionManager* EEngine::actionManager() const
+{
+    return m_presets->actionManager();
+}
 
 Engines* EEngine::list()
 {
@@ -163,6 +170,8 @@ void EEngine::initInterface()
     for (KV::Editor* editor : qAsConst(editors)) {
         const QString name = QString::fromLatin1(editor->name());
         m_editors.insert(name, editor);
+        m_presets->addEditorPanel(name);
+        m_presets->addToolBar(name);
         if (QAction* action = editor->action()) {
             action->setObjectName(name);
             if (action->isVisible()) {
@@ -172,12 +181,19 @@ void EEngine::initInterface()
             }
         }
     }
-    for (KV::ExtraEditor* extraEditor : qAsConst(extraEditors))
-        m_extraEditors.insert(QString::fromLatin1(extraEditor->name()), extraEditor);
-    if (window) {
-        for (KV::Workspace* workspace : qAsConst(m_workspaces))
-            window->addWorkspaceWidget(workspace->widget());
+    for (KV::ExtraEditor* extraEditor : qAsConst(extraEditors)) {
+        const QString name = QString::fromLatin1(extraEditor->name());
+        m_extraEditors.insert(name, extraEditor);
+        m_presets->addExtraPanel(name);
     }
+    for (KV::Workspace* workspace : qAsConst(m_workspaces)) {
+        if (window)
+            window->addWorkspaceWidget(workspace->widget());
+        m_presets->addToolBar(QString::fromLatin1(workspace->name()));
+    }
+    // The panels of the main window's own side editors.
+    for (const char* name : {"thumbnails", "organizer", "debug"})
+        m_presets->addExtraPanel(QString::fromLatin1(name));
     retranslate();
     reconfig();
 }
@@ -196,7 +212,7 @@ void EEngine::releaseInterface()
     for (auto it = m_workspaces.rbegin(); it != m_workspaces.rend(); ++it)
         (*it)->release();
     m_workspaces.clear();
-    m_actions->reset();
+    m_presets->reset();
 }
 
 QString EEngine::projectPath(const KV::ParentProject::Path* node, const KV::Archive& archive) const
@@ -264,7 +280,7 @@ void EEngine::engineChanged(bool active)
         workspace->engineSwitched(active);
     auto switched = [this, window, active](const QString& name, auto* pane) {
         const QByteArray latin = name.toLatin1();
-        m_actions->setVisibility(latin.constData(), active);
+        m_presets->actionManager()->setVisibility(latin.constData(), active);
         if (window)
             window->menuVisibility(latin.constData(), active);
         pane->engineSwitched(active);
@@ -273,7 +289,7 @@ void EEngine::engineChanged(bool active)
         switched(it.key(), it.value());
     for (auto it = m_editors.cbegin(); it != m_editors.cend(); ++it)
         switched(it.key(), it.value());
-    m_actions->engineChanged(active);
+    m_presets->actionManager()->engineChanged(active);
 }
 
 void EEngine::releaseProject(KV::Project* project)
@@ -297,7 +313,7 @@ void EEngine::forEachPane(Visit visit) const
 
 void EEngine::retranslate()
 {
-    m_actions->retranslate();
+    m_presets->retranslate();
     forEachPane([](auto* pane) { pane->retranslate(); });
 }
 

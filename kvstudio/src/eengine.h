@@ -23,6 +23,7 @@ class EEngine;
 
 namespace KVS {
 class ActionManager;
+class PresetManager;
 }
 
 // The loaded engine plug-ins by folder name; the name order is the engine order
@@ -71,8 +72,11 @@ public:
     static bool matchesPatterns(const QString& patterns, const QString& path);
 
     KV::Engine* engine() const { return m_engine; }
-    // The engine's actions: those its editors register while it builds its interface.
-    KVS::ActionManager* actionManager() const { return m_actions.get(); }
+    // The engine's toolbar lists, controls, panels, actions and icons.
+    KVS::PresetManager* presetManager() const { return m_presets.get(); }
+    // The preset manager's actions: those the engine's editors register while it builds
+    // its interface.
+    KVS::ActionManager* actionManager() const;
     const QString& name() const { return m_name; }
     int useCount() const { return m_useCount; }
 
@@ -108,7 +112,7 @@ private:
     void forEachPane(Visit visit) const;
 
     QLibrary m_library;
-    std::unique_ptr<KVS::ActionManager> m_actions;
+    std::unique_ptr<KVS::PresetManager> m_presets;
     KV::Engine* m_engine = nullptr;
     QString m_name;
     int m_useCount = 0;

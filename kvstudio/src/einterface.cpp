@@ -21,6 +21,7 @@
 #include "scripted.h"
 #include "kvstudioglobal.h"
 #include "options.h"
+#include "presetman.h"
 #include "toolbarmanager.h"
 #include "translation.h"
 
@@ -80,8 +81,8 @@ QString appDirPath()
     return QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources")).absoluteFilePath();
 }
 
-// The icon set the presets fall back to.
-const QString defaultIconSet = QStringLiteral("Nuvola");
+// The workspace preset of an empty "preset" option.
+const QString defaultPreset = QStringLiteral("Neo");
 
 } // namespace
 
@@ -153,9 +154,7 @@ EInterface::~EInterface()
     for (KV::Project* project : qAsConst(m_projects))
         project->release();
     m_projects.clear();
-    qDeleteAll(m_controls);
-    m_controls.clear();
-    KVS::ActionManager::releaseGlobal();
+    KVS::PresetManager::releaseGlobal();
 }
 
 EInterface* EInterface::instance()
@@ -556,9 +555,7 @@ void EInterface::helpAbout()
 
 void EInterface::retranslate()
 {
-    for (EControl* global : qAsConst(m_controls))
-        global->retranslate();
-    KVS::ActionManager::retranslateGlobal();
+    KVS::PresetManager::retranslateGlobal();
     for (EEngine* engine : qAsConst(*EEngine::list()))
         engine->retranslate();
     retranslateMenus();
@@ -640,6 +637,7 @@ void EInterface::actionChanged(const QModelIndex& index)
 
 void EInterface::start()
 {
+    KVS::PresetManager::update();
     KVS::IconManager::update();
     loadConfig();
     applyConfig();
@@ -729,8 +727,11 @@ void EInterface::applyConfig()
     const int top = scaleToDPI(30) + 2;
     m_leftPanel->setContentsMargins(2, top, 2, 2);
     m_rightPanel->setContentsMargins(2, top, 2, 2);
-    const QString iconSet = option(QStringLiteral("iconset"), QString()).toString();
-    KVS::IconManager::apply(iconSet.isEmpty() ? defaultIconSet : iconSet);
+    const QString preset = option(QStringLiteral("preset"), QString()).toString();
+    KVS::PresetManager::apply(preset.isEmpty() ? defaultPreset : preset,
+                              option(QStringLiteral("iconset"), QString()).toString(),
+                              option(QStringLiteral("stylesheet"), QString()).toString(),
+                              option(QStringLiteral("colorset"), QString()).toString());
     KVS::LanguageManager::instance()->setActive(option(QStringLiteral("language"), QString()).toString());
     retranslate();
     for (EEngine* engine : qAsConst(*EEngine::list()))
@@ -752,6 +753,7 @@ void EInterface::emptyInterface()
     m_currentEditor = nullptr;
     m_currentExtraEditor = nullptr;
     m_currentWorkspace = nullptr;
+    m_mainToolBarManager->setItems(KVS::PresetManager::startToolBar(), false);
     m_projectTabs->setVisible(!m_projects.isEmpty());
     m_editorToolBar->hide();
     m_extraToolBar->hide();
@@ -1076,16 +1078,25 @@ void EInterface::setStatusText(unsigned field, const QString& text)
         m_statusLabels[field]->setText(text);
 }
 
+EControl* EInterface::findControl(const QString& name) const
+{
+    return m_currentEngine ? m_currentEngine->presetManager()->control(name)
+                           : KVS::PresetManager::globalControl(name);
+}
+
 QWidget* EInterface::control(const QString& name)
 {
-    EControl* found = m_controls.value(name);
+    EControl* found = findControl(name);
     return found ? found->widget() : nullptr;
 }
 
 void EInterface::registerControl(const QString& name, EControl* control)
 {
-    delete m_controls.value(name);
-    m_controls.insert(name, control);
+    // While the window builds itself every control is global.
+    if (m_projectTabs && m_currentEngine)
+        m_currentEngine->presetManager()->addControl(name, control);
+    else
+        KVS::PresetManager::addGlobalControl(name, control);
 }
 
 QWidget* EInterface::control(const QString& name, QWidget* widget)
@@ -1123,7 +1134,7 @@ QWidget* EInterface::control(const QString& name, const KV::Control& declaration
 
 void EInterface::changeControlTranslation(const QString& name, const int* textIds)
 {
-    if (auto* translated = dynamic_cast<EtrWidgetControl*>(m_controls.value(name)))
+    if (auto* translated = dynamic_cast<EtrWidgetControl*>(findControl(name)))
         translated->setTranslation(textIds);
 }
 

@@ -81,6 +81,10 @@ public:
     bool isInMainWindow() const;
 
     EEngine* currentEEngine() const { return m_currentEngine; }
+    // The stacks of the left (editor) and right (extra editor) panel that preset panels
+    // are pages of.
+    QStackedLayout* editorPanelStack() const { return m_leftStack; }
+    QStackedLayout* extraPanelStack() const { return m_rightStack; }
     // A new project of the engine's project type `type` in a new current tab; null without
     // an engine or when the engine makes none.
     KV::Project* newProject(EEngine* engine, int type, unsigned flags);
@@ -217,6 +221,9 @@ private:
     // `method` when the window has that slot or signal, else null.
     const char* ownMethod(const char* method) const;
     void registerControl(const QString& name, EControl* control);
+    // The control of that name: the current engine's preset manager's (global ones first),
+    // else the global one.
+    EControl* findControl(const QString& name) const;
 
     QTimer m_autosaveTimer;
     EProgressProvider* m_progressProvider = nullptr;
@@ -226,7 +233,6 @@ private:
     KV::ExtraEditor* m_currentExtraEditor = nullptr;
     KV::Workspace* m_currentWorkspace = nullptr;
     QList<KV::Project*> m_projects;
-    QMap<QString, EControl*> m_controls;
 
     QWidget* m_central = nullptr;
     QDockWidget* m_actionDock = nullptr;

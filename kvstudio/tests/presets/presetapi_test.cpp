@@ -1,0 +1,118 @@
+#include "einterface.h"
+#include "presetman.h"
+#include "toolbaritems.h"
+
+#include "presetscript.h"
+#include "testcontrol.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSlider>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The preset layout API over a main window.
+class PresetApi : public PresetScript
+{
+protected:
+    EInterface window;
+};
+
+TEST_F(PresetApi, ALayoutOnAWidgetGoesWithTheWidget)
+{
+    auto* control = new TestControl;
+    KVS::PresetManager::addGlobalControl(QStringLiteral("holder"), control);
+    ASSERT_TRUE(run("local grid = KV.gridLayout()\nlocal holder = grid:addControl('holder', 0, 0)\n"
+                    "inner = KV.verticalLayout(holder)\ninner.spacing = 7"));
+    EXPECT_EQ(destroyer.list.size(), 1);
+    QPointer<QLayout> inner = control->widget()->layout();
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(inner->spacing(), 7);
+    KVS::PresetManager::releaseGlobal();
+    EXPECT_FALSE(inner);
+}
+
+TEST_F(PresetApi, ToolBarsOfAnEngineNeedACurrentEngine)
+{
+    ASSERT_TRUE(run("startFound = tostring(KV.toolBar('start') ~= nil)\n"
+                    "mainFound = tostring(KV.toolBar('main') ~= nil)\n"
+                    "capitalFound = tostring(KV.toolBar('Start') ~= nil)\n"
+                    "panelFound = tostring(KV.panel('sprites') ~= nil)\n"
+                    "extraFound = tostring(KV.extraPanel('organizer') ~= nil)"));
+    EXPECT_EQ(global("startFound"), QStringLiteral("true"));
+    for (const char* name : {"mainFound", "capitalFound", "panelFound", "extraFound"})
+        EXPECT_EQ(global(name), QStringLiteral("false")) << name;
+    EXPECT_FALSE(run("KV.toolBar('main'):addSeparator()"));
+}
+
+TEST_F(PresetApi, ControlMembersFitTheirWidgetKindAndChain)
+{
+    QLabel label;
+    QToolButton button;
+    QSlider slider(Qt::Vertical);
+    QFrame frame;
+    // Controls reach scripts through the layouts: the test widgets stand as placed controls.
+    struct Wrapped : EControl
+    {
+        explicit Wrapped(QWidget* widget) : m_widget(widget) {}
+        void reset() override {}
+        QWidget* widget() const override { return m_widget; }
+        QWidget* setup(const QString&) override { return m_widget; }
+        QWidget* m_widget;
+    };
+    KVS::PresetManager::addGlobalControl(QStringLiteral("label"), new Wrapped(&label));
+    KVS::PresetManager::addGlobalControl(QStringLiteral("button"), new Wrapped(&button));
+    KVS::PresetManager::addGlobalControl(QStringLiteral("slider"), new Wrapped(&slider));
+    KVS::PresetManager::addGlobalControl(QStringLiteral("frame"), new Wrapped(&frame));
+    ASSERT_TRUE(run("local box = KV.verticalLayout()\n"
+                    "local label = box:addControl('label')\nlocal button = box:addControl('button', 2)\n"
+                    "local slider = box:addControl('slider')\nlocal frame = box:addControl('frame')\n"
+                    "chained = tostring(label:icon(40):flat():align(KV.Align.Right, KV.Align.Top):wordwrap() == label)\n"
+                    "button:wordwrap():align(1, 32):icon(40):flat():size(100, 20)\n"
+                    "slider:horizontal()\nframe:horizontal()\n"
+                    "nilControl = tostring(KV.Control.size(nil, 1, 1) == nil)"));
+    EXPECT_EQ(global("chained"), QStringLiteral("true"));
+    EXPECT_EQ(global("nilControl"), QStringLiteral("true"));
+    EXPECT_TRUE(label.wordWrap());
+    EXPECT_EQ(label.alignment(), Qt::AlignRight | Qt::AlignTop);
+    EXPECT_EQ(button.iconSize(), QSize(40, 40));
+    EXPECT_TRUE(button.autoRaise());
+    EXPECT_EQ(button.minimumSize(), QSize(100, 20));
+    EXPECT_EQ(button.maximumSize(), QSize(100, 20));
+    EXPECT_EQ(slider.orientation(), Qt::Horizontal);
+    EXPECT_EQ(frame.frameShape(), QFrame::HLine);
+    EXPECT_EQ(KVS::orderedWidgets().size(), 4);
+    KVS::orderedWidgets().clear();
+    destroyer.destroyAll();
+    KVS::PresetManager::releaseGlobal();
+}
+
+TEST_F(PresetApi, AGridControlWithFourArgumentsFitsNoForm)
+{
+    KVS::PresetManager::addGlobalControl(QStringLiteral("edit"), new TestControl);
+    EXPECT_FALSE(run("KV.gridLayout():addControl('edit', 0, 0, 1)"));
+    destroyer.destroyAll();
+    EXPECT_TRUE(run("grid = KV.gridLayout()\ngrid:addVerticalSpacer(0, 0)\ngrid:addHorizontalSpacer(1, 1)\n"
+                    "local box = KV.horizontalLayout()\nbox:addSpacing(8)\nbox:addVerticalSpacer()\n"
+                    "box:addHorizontalSpacer()\ngrid:addLayout(box, 2, 0, 1, 2)\ncount = 0"));
+    auto* grid = qobject_cast<QGridLayout*>(destroyer.list.first());
+    ASSERT_TRUE(grid);
+    ASSERT_EQ(grid->count(), 3);
+    EXPECT_EQ(grid->itemAtPosition(0, 0)->spacerItem()->sizeHint(), QSize(2, 2));
+    EXPECT_EQ(grid->itemAtPosition(0, 0)->spacerItem()->sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
+    auto* box = qobject_cast<QBoxLayout*>(grid->itemAtPosition(2, 1)->layout());
+    ASSERT_TRUE(box);
+    ASSERT_EQ(box->count(), 3);
+    EXPECT_EQ(box->itemAt(1)->spacerItem()->sizeHint(), QSize(20, 40));
+    EXPECT_EQ(box->itemAt(2)->spacerItem()->sizeHint(), QSize(40, 20));
+    KVS::orderedWidgets().clear();
+    KVS::PresetManager::releaseGlobal();
+}
+
+} // namespace
