@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -96,6 +97,24 @@ TEST_F(Program, ClosingTheMainWindowEndsWithZeroAndSavesTheLayout)
     EXPECT_TRUE(closeUntilFinished(QStringLiteral("Orventa Korvane")));
     EXPECT_EQ(exitCode(), 0);
     EXPECT_TRUE(KVTest::readFile(configPath()).contains("window_width"));
+}
+
+TEST_F(Program, TheExitShortcutEndsWithZero)
+{
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (!KVSTest::hasDisplay() || xdotool.isEmpty())
+        GTEST_SKIP() << "needs an X display and xdotool";
+    configure(initialized);
+    start(QStringLiteral("xcb"));
+    const unsigned long window = KVSTest::findWindow(child.processId(), QStringLiteral("Orventa Korvane"), 30000);
+    ASSERT_NE(window, 0ul);
+    // Until the window's event loop runs, a key may be lost: press until the program ends.
+    for (int i = 0; i < 30 && child.state() != QProcess::NotRunning; ++i) {
+        QProcess::execute(xdotool, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window),
+                                    QStringLiteral("key"), QStringLiteral("ctrl+q")});
+        child.waitForFinished(1000);
+    }
+    EXPECT_EQ(exitCode(), 0);
 }
 
 // Without a display nothing outside can click: a termination request closes the windows.

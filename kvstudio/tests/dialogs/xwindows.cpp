@@ -87,21 +87,41 @@ bool hasDisplay()
     return true;
 }
 
-bool closeWindow(qint64 pid, const QString& titlePrefix, int timeoutMs)
+namespace {
+
+Window waitForWindow(Display* display, qint64 pid, const QString& titlePrefix, int timeoutMs)
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
     const QByteArray prefix = titlePrefix.toUtf8();
     QElapsedTimer clock;
     clock.start();
     Window window = 0;
     while (!(window = findWindow(display, DefaultRootWindow(display), pid, prefix)) && clock.elapsed() < timeoutMs)
         QThread::msleep(100);
+    return window;
+}
+
+} // namespace
+
+bool closeWindow(qint64 pid, const QString& titlePrefix, int timeoutMs)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const Window window = waitForWindow(display, pid, titlePrefix, timeoutMs);
     if (window)
         sendDelete(display, window);
     XCloseDisplay(display);
     return window != 0;
+}
+
+unsigned long findWindow(qint64 pid, const QString& titlePrefix, int timeoutMs)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return 0;
+    const Window window = waitForWindow(display, pid, titlePrefix, timeoutMs);
+    XCloseDisplay(display);
+    return window;
 }
 
 } // namespace KVSTest

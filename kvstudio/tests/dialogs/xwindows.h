@@ -10,5 +10,7 @@ bool hasDisplay();
 // `titlePrefix` and asks it to close as a window manager's close button does
 // (WM_DELETE_WINDOW). False when no such window appeared.
 bool closeWindow(qint64 pid, const QString& titlePrefix, int timeoutMs);
+// The id of such a window; 0 when none appeared within `timeoutMs`.
+unsigned long findWindow(qint64 pid, const QString& titlePrefix, int timeoutMs);
 
 } // namespace KVSTest
