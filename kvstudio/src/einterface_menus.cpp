@@ -10,6 +10,7 @@
 #include "epanelwidget.h"
 #include "finddlgmlt.h"
 #include "historymanager.h"
+#include "scriptman.h"
 #include "translation.h"
 
 #include "editor.h"
@@ -25,7 +26,10 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QListView>
+#include <QTabBar>
 #include <QUrl>
+
+#include <map>
 
 namespace {
 
@@ -298,23 +302,83 @@ void EInterface::viewActions(bool checked)
         m_actionList->setVisible(checked);
 }
 
+namespace {
+
+// A tool script: its name and the folder of the engine it comes with (empty for a common
+// script). Ordered by name alone, so a common script and an engine script of one name are
+// one entry.
+struct ToolItem
+{
+    QString name;
+    QString engine;
+
+    bool operator<(const ToolItem& other) const { return name < other.name; }
+};
+
+// An entry with an empty list is a tool of its own; one with items is a folder.
+using ToolMap = std::map<ToolItem, QList<ToolItem>>;
+
+QString toolPath(const QString& engine, const QString& relative)
+{
+    const QString prefix = engine.isEmpty() ? QString() : QStringLiteral("engines/") + engine + QLatin1Char('/');
+    return prefix + QStringLiteral("scripts/tool/") + relative;
+}
+
+} // namespace
+
 void EInterface::updateToolsMenu()
 {
     const QList<QAction*> entries = m_toolsMenu->actions();
     for (int i = fixedToolsEntries; i < entries.size(); ++i) {
         m_toolsMenu->removeAction(entries.at(i));
-        delete entries.at(i);
+        if (QMenu* folder = entries.at(i)->menu())
+            delete folder;
+        else
+            delete entries.at(i);
+    }
+    ToolMap tools;
+    KVS::ScriptManager* scripts = KVS::ScriptManager::instance();
+    const QMap<KV::Engine*, QStringList> lists = scripts->scriptList(QStringLiteral("tool"));
+    for (auto list = lists.cbegin(); list != lists.cend(); ++list) {
+        QString engineFolder;
+        if (list.key()) {
+            if (EEngine::fromEngine(list.key()) != m_currentEngine)
+                continue;
+            engineFolder = EEngine::list()->key(m_currentEngine);
+        }
+        for (const QString& script : list.value()) {
+            const int slash = script.indexOf(QLatin1Char('/'));
+            if (slash >= 0)
+                tools[ToolItem{script.left(slash), QString()}] << ToolItem{script.mid(slash + 1), engineFolder};
+            else
+                tools[ToolItem{script, engineFolder}].clear();
+        }
     }
     KV::Engine* engine = m_currentEngine ? m_currentEngine->engine() : nullptr;
-    const unsigned tools = engine ? engine->toolCount() : 0;
-    if (tools == 0)
+    const unsigned engineTools = engine ? engine->toolCount() : 0;
+    if (engineTools == 0 && tools.empty())
         return;
     m_toolsMenu->addSeparator();
-    for (unsigned i = 0; i < tools; ++i) {
+    for (unsigned i = 0; i < engineTools; ++i) {
         QAction* tool = m_toolsMenu->addAction(icon(engine->queryString(KV::Engine::ToolIcon, i)),
                                                engine->queryString(KV::Engine::ToolName, i));
         tool->setData(i);
         connect(tool, &QAction::triggered, this, &EInterface::toolActivated);
+    }
+    auto addTool = [this, scripts](QMenu* menu, const QString& name, const QString& path) {
+        QAction* tool = menu->addAction(scripts->trText(name, path));
+        tool->setData(path);
+        connect(tool, &QAction::triggered, this, &EInterface::toolActivated);
+    };
+    for (const auto& [key, items] : tools) {
+        if (items.isEmpty()) {
+            addTool(m_toolsMenu, key.name, toolPath(key.engine, key.name));
+            continue;
+        }
+        auto* folder = new KV::Menu(scripts->trText(key.name, QStringLiteral("tool")), m_toolsMenu);
+        m_toolsMenu->addMenu(folder);
+        for (const ToolItem& item : items)
+            addTool(folder, item.name, toolPath(item.engine, key.name + QLatin1Char('/') + item.name));
     }
 }
 
@@ -328,8 +392,17 @@ void EInterface::toolActivated()
         return;
     bool number = false;
     const unsigned index = data.toUInt(&number);
-    if (number && m_currentEngine)
-        m_currentEngine->engine()->executeTool(index, m_currentProject);
+    if (number) {
+        if (m_currentEngine)
+            m_currentEngine->engine()->executeTool(index, m_currentProject);
+        return;
+    }
+    KVS::Script script(KVS::Script::QtBindings | KVS::Script::CoreBindings);
+    if (!script.fromFile(data))
+        return;
+    script.call("main");
+    if (m_projectTabs->count() > 0 && ownMethod(SLOT(projTabsChanged(int))))
+        QMetaObject::invokeMethod(this, "projTabsChanged", Q_ARG(int, m_projectTabs->currentIndex()));
 }
 
 void EInterface::helpRefDocs()

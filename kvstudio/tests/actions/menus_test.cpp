@@ -1,12 +1,15 @@
 #include "actionmanager.h"
 #include "configmanager.h"
 #include "einterface.h"
+#include "scriptman.h"
 
 #include "control.h"
 #include "menu.h"
 #include "testtexts.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
@@ -172,10 +175,38 @@ TEST_F(Menus, ToolsMenuWithoutEngineKeepsItsFourEntries)
     EXPECT_EQ(topMenu(window, 4)->actions().size(), 4);
 }
 
+TEST_F(Menus, ToolScriptsSortByCharacterCodeAndFoldersBecomeSubmenus)
+{
+    const QString tools = EInterface::resourceDirPath() + QStringLiteral("/scripts/tool");
+    QDir(tools).removeRecursively();
+    QDir().mkpath(tools + QStringLiteral("/pack"));
+    for (const char* script : {"/alpha.lua", "/Zeta.lua", "/pack/one.lua"}) {
+        QFile file(tools + QLatin1String(script));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("function main() end\n");
+    }
+    KVS::ScriptManager::instance()->update();
+    window.updateToolsMenu();
+    window.updateToolsMenu();
+    const QList<QAction*> shown = topMenu(window, 4)->actions();
+    QDir(EInterface::resourceDirPath() + QStringLiteral("/scripts")).removeRecursively();
+    KVS::ScriptManager::instance()->update();
+    ASSERT_EQ(shown.size(), 8) << "a rebuild starts from the four fixed entries";
+    EXPECT_TRUE(shown.at(4)->isSeparator());
+    EXPECT_EQ(shown.at(5)->text(), QStringLiteral("Zeta"));
+    EXPECT_EQ(shown.at(5)->data().toString(), QStringLiteral("scripts/tool/Zeta"));
+    EXPECT_EQ(shown.at(6)->text(), QStringLiteral("alpha"));
+    QMenu* pack = shown.at(7)->menu();
+    ASSERT_TRUE(pack);
+    EXPECT_EQ(pack->title(), QStringLiteral("pack"));
+    ASSERT_EQ(pack->actions().size(), 1);
+    EXPECT_EQ(pack->actions().at(0)->data().toString(), QStringLiteral("scripts/tool/pack/one"));
+}
+
 TEST_F(Menus, ToolbarControlsShowTheMenuActions)
 {
     for (const char* name : {"editor_new", "edit_undo", "edit_find_replace_multi", "view_clipboard",
-                             "debug_start", "debug_step_frame", "tools_pal_editor"})
+                             "debug_start", "debug_step_frame", "shownpal_editor"})
         EXPECT_EQ(window.control(QString::fromLatin1(name)), nullptr) << name << ": no placement yet";
     EXPECT_EQ(window.action("debug_start")->text(), QStringLiteral("Start/Resume"));
 }
