@@ -53,61 +53,61 @@ protected:
     ModalAnswer ok;
 };
 
-TEST_F(Languages, ScanListsFoldersWithALanguageInNameOrder)
+// One case: the languages folder is shared by every step.
+TEST_F(Languages, ScanSwitchAndRescan)
 {
     KVS::LanguageManager* manager = KVS::LanguageManager::instance();
-    manager->update();
-    EXPECT_EQ(ok.titles, QStringList{QStringLiteral("Error!")});
-    ASSERT_EQ(manager->languages().size(), 3);
-    EXPECT_EQ(manager->id(0), QStringLiteral("broken"));
-    EXPECT_EQ(manager->languages().at(0)->name, QStringLiteral("Broken")) << "read before the error";
-    EXPECT_EQ(manager->id(1), QStringLiteral("de-de"));
-    EXPECT_EQ(manager->languages().at(1)->author, QStringLiteral("A. Autor"));
-    EXPECT_TRUE(manager->languages().at(1)->contact.isEmpty());
-    EXPECT_EQ(manager->id(2), QStringLiteral("en-us"));
-    EXPECT_TRUE(manager->id(-1).isEmpty());
-    EXPECT_TRUE(manager->id(3).isEmpty());
-    EXPECT_EQ(manager->find(QStringLiteral("de-de")), 1);
-    EXPECT_EQ(manager->find(QStringLiteral("DE-DE")), -1);
-}
+    {
+        SCOPED_TRACE("folders with a language, in name order");
+        manager->update();
+        EXPECT_EQ(ok.titles, QStringList{QStringLiteral("Error!")});
+        ASSERT_EQ(manager->languages().size(), 3);
+        EXPECT_EQ(manager->id(0), QStringLiteral("broken"));
+        EXPECT_EQ(manager->languages().at(0)->name, QStringLiteral("Broken")) << "read before the error";
+        EXPECT_EQ(manager->id(1), QStringLiteral("de-de"));
+        EXPECT_EQ(manager->languages().at(1)->author, QStringLiteral("A. Autor"));
+        EXPECT_TRUE(manager->languages().at(1)->contact.isEmpty());
+        EXPECT_EQ(manager->id(2), QStringLiteral("en-us"));
+        EXPECT_TRUE(manager->id(-1).isEmpty());
+        EXPECT_TRUE(manager->id(3).isEmpty());
+        EXPECT_EQ(manager->find(QStringLiteral("de-de")), 1);
+        EXPECT_EQ(manager->find(QStringLiteral("DE-DE")), -1);
+    }
+    {
+        SCOPED_TRACE("every translation file installed, the last name wins");
+        manager->update();
+        QSignalSpy changed(manager, &KVS::LanguageManager::langChanged);
+        const Translation::Unit* texts = Translation::Unit::instance();
 
-TEST_F(Languages, SwitchingInstallsEveryTranslationFileTheLastNameWins)
-{
-    KVS::LanguageManager* manager = KVS::LanguageManager::instance();
-    manager->update();
-    QSignalSpy changed(manager, &KVS::LanguageManager::langChanged);
-    const Translation::Unit* texts = Translation::Unit::instance();
+        manager->setActive(QStringLiteral("de-de"));
+        EXPECT_EQ(changed.count(), 1);
+        EXPECT_EQ(manager->active(), QStringLiteral("de-de"));
+        EXPECT_EQ(texts->trText(22), QStringLiteral("Vorhaben")) << "qtbase.QM sorts after main.qm";
+        EXPECT_EQ(texts->trText(39), QStringLiteral("Bearbeiten"));
 
-    manager->setActive(QStringLiteral("de-de"));
-    EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(manager->active(), QStringLiteral("de-de"));
-    EXPECT_EQ(texts->trText(22), QStringLiteral("Vorhaben")) << "qtbase.QM sorts after main.qm";
-    EXPECT_EQ(texts->trText(39), QStringLiteral("Bearbeiten"));
+        manager->setActive(QStringLiteral("xx-xx"));
+        EXPECT_EQ(changed.count(), 1);
+        EXPECT_TRUE(manager->active().isEmpty());
+        EXPECT_EQ(texts->trText(39), QStringLiteral("Bearbeiten")) << "an unknown id keeps the texts on screen";
 
-    manager->setActive(QStringLiteral("xx-xx"));
-    EXPECT_EQ(changed.count(), 1);
-    EXPECT_TRUE(manager->active().isEmpty());
-    EXPECT_EQ(texts->trText(39), QStringLiteral("Bearbeiten")) << "an unknown id keeps the texts on screen";
+        manager->setActive(QStringLiteral("en-us"));
+        EXPECT_EQ(changed.count(), 2);
+        EXPECT_EQ(texts->trText(39), QStringLiteral("Edit"));
 
-    manager->setActive(QStringLiteral("en-us"));
-    EXPECT_EQ(changed.count(), 2);
-    EXPECT_EQ(texts->trText(39), QStringLiteral("Edit"));
-
-    manager->setActive(QStringLiteral("de-de"));
-    manager->clearTranslators();
-    EXPECT_EQ(texts->trText(22), QStringLiteral("Project"));
-    EXPECT_EQ(manager->active(), QStringLiteral("de-de"));
-}
-
-TEST_F(Languages, RescanActivatesTheActiveLanguageAgain)
-{
-    KVS::LanguageManager* manager = KVS::LanguageManager::instance();
-    manager->update();
-    manager->setActive(QStringLiteral("de-de"));
-    QSignalSpy changed(manager, &KVS::LanguageManager::langChanged);
-    manager->update();
-    EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(Translation::Unit::instance()->trText(39), QStringLiteral("Bearbeiten"));
+        manager->setActive(QStringLiteral("de-de"));
+        manager->clearTranslators();
+        EXPECT_EQ(texts->trText(22), QStringLiteral("Project"));
+        EXPECT_EQ(manager->active(), QStringLiteral("de-de"));
+    }
+    {
+        SCOPED_TRACE("a rescan activates the active language again");
+        manager->update();
+        manager->setActive(QStringLiteral("de-de"));
+        QSignalSpy changed(manager, &KVS::LanguageManager::langChanged);
+        manager->update();
+        EXPECT_EQ(changed.count(), 1);
+        EXPECT_EQ(Translation::Unit::instance()->trText(39), QStringLiteral("Bearbeiten"));
+    }
 }
 
 } // namespace
