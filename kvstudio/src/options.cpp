@@ -9,6 +9,7 @@
 #include "einterface.h"
 #include "iconmanager.h"
 #include "langman.h"
+#include "presetman.h"
 #include "scriptman.h"
 #include "translation.h"
 #include "ui_options.h"
@@ -244,8 +245,14 @@ void EOptions::loadConfig()
 {
     loadWidgets();
     loadLanguages();
+    const int presetBefore = m_ui->preset->currentIndex();
     fillNameCombos();
+    // The preset's look is shown when the choice moved; the stored sets below win.
+    m_handlersEnabled = false;
     selectText(m_ui->preset, stored("preset").toString());
+    m_handlersEnabled = true;
+    if (m_ui->preset->currentIndex() != presetBefore && m_ui->preset->currentIndex() >= 0)
+        on_preset_currentIndexChanged(m_ui->preset->currentText());
     for (QComboBox* combo : {m_ui->iconset, m_ui->stylesheet}) {
         const QString name = stored(combo == m_ui->iconset ? "iconset" : "stylesheet").toString();
         if (!name.isEmpty())
@@ -314,6 +321,8 @@ void EOptions::fillNameCombos()
 {
     fillColorsets();
     m_handlersEnabled = false;
+    m_ui->preset->clear();
+    m_ui->preset->addItems(KVS::PresetManager::presets());
     m_ui->iconset->clear();
     m_ui->iconset->addItems(KVS::IconManager::iconSets());
     m_ui->stylesheet->clear();
