@@ -83,32 +83,31 @@ void EPanelWidget::setWidth(int width)
     m_content->setPreferredWidth(width == 0 ? defaultWidth : width);
 }
 
-void EPanelWidget::setLeftMargin(int margin)
+void EPanelWidget::changeMargin(void (QMargins::*side)(int), int margin)
 {
     QMargins margins = contentsMargins();
-    margins.setLeft(margin);
+    (margins.*side)(margin);
     setContentsMargins(margins);
+}
+
+void EPanelWidget::setLeftMargin(int margin)
+{
+    changeMargin(&QMargins::setLeft, margin);
 }
 
 void EPanelWidget::setTopMargin(int margin)
 {
-    QMargins margins = contentsMargins();
-    margins.setTop(titleHeight() + margin);
-    setContentsMargins(margins);
+    changeMargin(&QMargins::setTop, titleHeight() + margin);
 }
 
 void EPanelWidget::setRightMargin(int margin)
 {
-    QMargins margins = contentsMargins();
-    margins.setRight(margin);
-    setContentsMargins(margins);
+    changeMargin(&QMargins::setRight, margin);
 }
 
 void EPanelWidget::setBottomMargin(int margin)
 {
-    QMargins margins = contentsMargins();
-    margins.setBottom(margin);
-    setContentsMargins(margins);
+    changeMargin(&QMargins::setBottom, margin);
 }
 
 void EPanelWidget::fitWidth()

@@ -54,6 +54,7 @@ protected:
 
 private:
     int zeroMargin() const { return 0; }
+    void changeMargin(void (QMargins::*side)(int), int margin);
     // Fixes the panel's width to hold the content, its margins and a vertical scroll bar.
     void fitWidth();
 

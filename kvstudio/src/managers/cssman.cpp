@@ -19,41 +19,40 @@ int scaled(int size)
     return application ? application->scaleToDPI(size) : size;
 }
 
-// Every [N] becomes the scaled value of N.
-QString scaleSizes(const QString& text)
+// `text` with every match of `pattern` replaced by what `replacement` makes of it.
+template <class Replacement>
+QString replaceMatches(const QString& text, const QRegularExpression& pattern, Replacement replacement)
 {
-    static const QRegularExpression size(QStringLiteral("\\[(\\d+)\\]"));
     QString result;
     result.reserve(text.size());
     int last = 0;
-    QRegularExpressionMatchIterator matches = size.globalMatch(text);
+    QRegularExpressionMatchIterator matches = pattern.globalMatch(text);
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
         result += text.midRef(last, match.capturedStart() - last);
-        // Digits that do not fit an int give 0.
-        result += QString::number(scaled(match.capturedRef(1).toInt()));
+        result += replacement(match);
         last = match.capturedEnd();
     }
     result += text.midRef(last);
     return result;
 }
 
+// Every [N] becomes the scaled value of N; digits that do not fit an int give 0.
+QString scaleSizes(const QString& text)
+{
+    static const QRegularExpression size(QStringLiteral("\\[(\\d+)\\]"));
+    return replaceMatches(text, size, [](const QRegularExpressionMatch& match) {
+        return QString::number(scaled(match.capturedRef(1).toInt()));
+    });
+}
+
 // Every url() reference becomes a quoted absolute one below `folder`.
 QString absoluteReferences(const QString& text, const QString& folder)
 {
     static const KV::RegExp reference(QStringLiteral("url\\('?([^\\)']+)'?\\)"));
-    QString result;
-    result.reserve(text.size());
-    int last = 0;
-    QRegularExpressionMatchIterator matches = reference.globalMatch(text);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        result += text.midRef(last, match.capturedStart() - last);
-        result += QStringLiteral("url('") + folder + match.capturedRef(1) + QStringLiteral("')");
-        last = match.capturedEnd();
-    }
-    result += text.midRef(last);
-    return result;
+    return replaceMatches(text, reference, [&folder](const QRegularExpressionMatch& match) {
+        return QStringLiteral("url('") + folder + match.capturedRef(1) + QStringLiteral("')");
+    });
 }
 
 } // namespace
