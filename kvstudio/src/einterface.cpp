@@ -599,8 +599,11 @@ KV::Project* EInterface::openProject(KV::ParentProject* parent, KV::Archive& arc
     if (!project)
         return nullptr;
     addProject(project);
-    if (!(flags & 1) && &archive == KV::FileSystemArchive::instance())
+    if (!(flags & 1) && &archive == KV::FileSystemArchive::instance()) {
+        if (m_history)
+            m_history->addEntry(path, project->name());
         setOption(QStringLiteral("project_path"), QFileInfo(path).absolutePath());
+    }
     return project;
 }
 

@@ -90,8 +90,8 @@ public:
     KV::Project* newProject(EEngine* engine, int type, unsigned flags);
     // The project whose main file is `path` in `archive`, opened by the first engine that
     // takes the file into `parent` (null: a new parent project), in a new current tab; null
-    // when none opens it. Unless flag 1 is set, a file of the plain file system has its
-    // folder kept as "project_path".
+    // when none opens it. Unless flag 1 is set, a file of the plain file system joins the
+    // recent-projects history and has its folder kept as "project_path".
     KV::Project* openProject(KV::ParentProject* parent, KV::Archive& archive, const QString& path, unsigned flags);
     void addWorkspaceWidget(QWidget* widget);
     void addAsyncProgress(EProgressWidget* widget);

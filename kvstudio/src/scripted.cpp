@@ -50,6 +50,7 @@ constexpr int toolCategory = 3;
 
 const QString scriptFilter = QStringLiteral("Lua Script (*.lua)");
 
+
 void appendOutput(const QString& text)
 {
     QTextCursor cursor(outDoc);
@@ -75,7 +76,8 @@ QString xmlText(QString text)
 } // namespace
 
 ScriptEd::ScriptEd(KV::Interface* interface)
-    : QDialog(interface->mainWindow()), m_ui(new Ui_ScriptEd), m_resourcePath(interface->resourcePath())
+    : QDialog(interface->mainWindow()), m_ui(new Ui_ScriptEd), m_actionManager(&m_iconManager),
+      m_resourcePath(interface->resourcePath())
 {
     m_ui->setupUi(this);
     auto* toolBar = new QToolBar(this);
@@ -164,6 +166,8 @@ ScriptEd::ScriptEd(KV::Interface* interface)
 ScriptEd::~ScriptEd()
 {
     outDoc = nullptr;
+    // The actions belong to the main window.
+    m_actionManager.reset();
     // The editor shows the document until it goes with the dialog.
     m_editor->setDocument(nullptr);
     m_document->release();
