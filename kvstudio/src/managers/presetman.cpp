@@ -63,16 +63,15 @@ void clearSeparatorMenus(QMenuBar* bar)
     }
 }
 
-Panel* addPanel(QMap<QString, Panel*>& panels, const QString& name, QStackedLayout* stack)
+Panel* addPanel(QMap<QString, QPointer<Panel>>& panels, const QString& name, QStackedLayout* stack)
 {
-    Panel*& panel = panels[name];
+    Panel* panel = panels.value(name);
     if (!panel && stack) {
         panel = new Panel(stack->parentWidget());
         panel->setObjectName(name);
         stack->addWidget(panel);
+        panels.insert(name, panel);
     }
-    if (!panel)
-        panels.remove(name);
     return panel;
 }
 
@@ -155,9 +154,11 @@ void PresetManager::apply(const QString& name)
         items->clear();
     resetAll(m_controls);
     // The controls' widgets stay behind as children of their panels.
-    for (const QMap<QString, Panel*>* panels : {&m_editorPanels, &m_extraPanels}) {
-        for (Panel* panel : *panels)
-            delete panel->layout();
+    for (const QMap<QString, QPointer<Panel>>* panels : {&m_editorPanels, &m_extraPanels}) {
+        for (Panel* panel : *panels) {
+            if (panel)
+                delete panel->layout();
+        }
     }
     m_destroyer->destroyAll();
     {

@@ -2,8 +2,10 @@
 
 #include "actionmanager.h"
 #include "iconmanager.h"
+#include "panel.h"
 
 #include <QMap>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -11,7 +13,6 @@ class EControl;
 
 namespace KVS {
 
-class Panel;
 class ScriptObjectDestroyer;
 class ToolBarItems;
 
@@ -79,9 +80,10 @@ private:
 
     QMap<QString, EControl*> m_controls;
     QMap<QString, ToolBarItems*> m_toolBars;
-    // Owned by their Qt parents, the main window's panel containers.
-    QMap<QString, Panel*> m_editorPanels;
-    QMap<QString, Panel*> m_extraPanels;
+    // Owned by their Qt parents, the main window's panel containers; guarded, since the
+    // engine outlives a main window.
+    QMap<QString, QPointer<Panel>> m_editorPanels;
+    QMap<QString, QPointer<Panel>> m_extraPanels;
     ActionManager m_actionManager;
     IconManager m_iconManager;
     ScriptObjectDestroyer* m_destroyer;
