@@ -848,17 +848,23 @@ bool MSprites::canSave() const
            == QMessageBox::Yes;
 }
 
-void MSprites::setVersion(Version version)
+void MSprites::setVersion(Version version, KV::JobStats* stats)
 {
     if (version == m_version)
         return;
     const Version old = m_version;
     m_version = version;
     beginChange();
-    if (version != SFFFile::V201)
-        for (MSprite* sprite : QList<MSprite*>(m_data->sprites))
+    if (version != SFFFile::V201) {
+        if (stats)
+            stats->setMaximum(count());
+        for (MSprite* sprite : QList<MSprite*>(m_data->sprites)) {
             if (!sprite->isEmpty() && sprite->imageInformation().format != QImage::Format_Indexed8)
                 sprite->setImage(sprite->image(MSprite::NoPalette), false, KV::Sprite::OwnPalette, nullptr, KV::Share);
+            if (stats)
+                stats->incrementValue();
+        }
+    }
     pushChange(new VersionChanged(this, old, version));
     endChange();
 }

@@ -100,8 +100,9 @@ public:
 
     Version version() const { return m_version; }
     void setVersionWord(Version version) { m_version = version; }
-    // Converts to another version; sprites the version cannot hold become indexed.
-    void setVersion(Version version);
+    // Converts to another version as one undo step; sprites the version cannot hold become
+    // indexed, one progress step each.
+    void setVersion(Version version, KV::JobStats* stats = nullptr);
     // Lets every sprite share the block of the first earlier sprite with equal pixels; no undo.
     void removeDuplicateSprites();
     // The selected sprite's image with its properties as image text keys on the clipboard;

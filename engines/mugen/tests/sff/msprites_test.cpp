@@ -3,6 +3,7 @@
 #include "msprites.h"
 #include "sfffile.h"
 
+#include "countingstats.h"
 #include "filesystemarchive.h"
 #include "kvtest.h"
 #include "rgba.h"
@@ -227,8 +228,11 @@ TEST_F(MSpritesTest, VersionConversionMakesSpritesIndexed)
     ASSERT_TRUE(sprites.fromFile(fs, KVTest::fixturePath("font/TIMER.sff"), 0, nullptr));
     ASSERT_TRUE(sprites.hasNonIndexedSprites());
     const QImage before = sprites.sprite(0)->image();
-    sprites.setVersion(SFFFile::V200);
+    CountingStats stats;
+    sprites.setVersion(SFFFile::V200, &stats);
     EXPECT_EQ(sprites.version(), SFFFile::V200);
+    EXPECT_EQ(stats.maximum, sprites.count());
+    EXPECT_EQ(stats.increments, sprites.count());
     EXPECT_FALSE(sprites.hasNonIndexedSprites());
     const QImage after = sprites.sprite(0)->image();
     ASSERT_EQ(after.format(), QImage::Format_Indexed8);

@@ -1,6 +1,6 @@
 #include "sfffile.h"
 
-#include "jobstats.h"
+#include "countingstats.h"
 #include "kvtest.h"
 #include "sffcodec.h"
 
@@ -9,8 +9,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QtEndian>
-
-#include <atomic>
 
 #include <cstring>
 
@@ -597,17 +595,6 @@ TEST(SFFFile, AsksForMissingCharacterColours)
     ASSERT_TRUE(file.read(bytes, false, &error));
     EXPECT_EQ(asked, 1);
 }
-
-class CountingStats : public KV::JobStats
-{
-public:
-    void error(const QString&) override {}
-    void setMaximum(unsigned value) override { maximum = value; }
-    void setValue(unsigned v) override { value = v; }
-    void incrementValue() override { ++value; ++increments; }
-    bool wasCancelled() const override { return false; }
-    std::atomic<unsigned> maximum{0}, value{0}, increments{0};
-};
 
 TEST(SFFFile, ReportsProgress)
 {
