@@ -32,6 +32,9 @@
 #include "parentproject.h"
 #include "project.h"
 #include "projectfile.h"
+#include "codedocument.h"
+#include "sprites.h"
+#include "texture.h"
 #include "textcodecs.h"
 
 #include <QAction>
@@ -41,6 +44,7 @@
 #include <QCommandLinkButton>
 #include <QGridLayout>
 #include <QPushButton>
+#include <QProgressDialog>
 #include <QCloseEvent>
 #include <QColor>
 #include <QDebug>
@@ -735,10 +739,17 @@ void EInterface::applyConfig()
                               option(QStringLiteral("iconset"), QString()).toString(),
                               option(QStringLiteral("stylesheet"), QString()).toString(),
                               option(QStringLiteral("colorset"), QString()).toString());
-    KVS::LanguageManager::instance()->setActive(option(QStringLiteral("language"), QString()).toString());
+    const QString language = option(QStringLiteral("language"), QString()).toString();
+    KVS::LanguageManager::instance()->setActive(language);
     retranslate();
+    const bool rehighlight = KVS::ColorManager::instance()->currentName() != EOptions::lastColorset
+                             || language != KVS::LanguageManager::instance()->active();
+    applyOpenGLMode();
     for (EEngine* engine : qAsConst(*EEngine::list()))
         engine->reconfig();
+    applySyntaxFormats();
+    if (rehighlight)
+        rehighlightProjects();
     if (m_projects.isEmpty())
         emptyInterface();
     m_quickFind->iconsChanged();
@@ -746,6 +757,49 @@ void EInterface::applyConfig()
     m_autosaveTimer.setInterval(option(QStringLiteral("autosave_interval"), 0).toInt() * 60000);
     if (m_autosaveTimer.interval() > 0)
         m_autosaveTimer.start();
+}
+
+void EInterface::applyOpenGLMode()
+{
+    const bool wasEnabled = KV::Texture::isOpenGLEnabled();
+    const bool enable = !option(QStringLiteral("native_painting"), false).toBool();
+    KV::Texture::setOpenGLEnabled(enable);
+    if (wasEnabled || !enable)
+        return;
+    for (KV::Project* project : qAsConst(m_projects))
+        for (KV::ProjectFile* file : project->files())
+            if (auto* sprites = dynamic_cast<KV::Sprites*>(file))
+                sprites->refreshTextures();
+}
+
+void EInterface::applySyntaxFormats()
+{
+    static const char* const names[KV::CodeParserSyntax::TokenTypeCount] = {
+        "foreground", "comment", "number", "string", "keyword",
+        "block", "block_type", "function", "const", "keyword_value"};
+    for (int type = 0; type < KV::CodeParserSyntax::TokenTypeCount; ++type)
+        KV::CodeDocument::setSyntaxFormat(KV::CodeParserSyntax::TokenType(type),
+                                          textFormat(QLatin1String(names[type])));
+}
+
+// Colours or language changed: every code document of the open projects is highlighted
+// again, one progress step a file.
+void EInterface::rehighlightProjects()
+{
+    if (m_projects.isEmpty())
+        return;
+    QProgressDialog progress(tr("Reparsing... Please wait."), QString(), 0, 100 * m_projects.size(), this);
+    progress.setWindowModality(Qt::WindowModal);
+    for (int i = 0; i < m_projects.size(); ++i) {
+        const QList<KV::ProjectFile*> files = m_projects.at(i)->files();
+        const int step = files.isEmpty() ? 0 : 100 / files.size();
+        for (int k = 0; k < files.size(); ++k) {
+            if (auto* document = dynamic_cast<KV::CodeDocument*>(files.at(k)))
+                document->rehighlight();
+            progress.setValue(100 * i + step * (k + 1));
+        }
+        progress.setValue(100 * (i + 1));
+    }
 }
 
 void EInterface::emptyInterface()

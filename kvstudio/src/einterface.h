@@ -211,6 +211,10 @@ private:
     void initWorkspace();
     void initWelcome();
     void rebuildRecentProjects();
+    // Steps of applyConfig.
+    void applyOpenGLMode();
+    void applySyntaxFormats();
+    void rehighlightProjects();
     void addProject(KV::Project* project);
     void loadConfig();
     void saveConfig();
