@@ -45,8 +45,10 @@ endfunction()
 # Every sub-folder of <dir> (except "support" and "data") that holds C++ files becomes one
 # GoogleTest executable named <prefix>_<folder>_tests. A CMakeLists.txt in such a folder is
 # included afterwards with KV_TEST_TARGET set, for extra targets the tests need.
+# SERIAL: the tests of one executable run one at a time (they write into the resource
+# folder beside it); executables still run side by side.
 function(kv_add_test_areas dir prefix)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "" "LIBS" ${ARGN})
   file(GLOB areas LIST_DIRECTORIES true RELATIVE ${dir} ${dir}/*)
   foreach(area IN LISTS areas)
     if(NOT IS_DIRECTORY ${dir}/${area} OR area STREQUAL "support" OR area STREQUAL "data")
@@ -64,11 +66,16 @@ function(kv_add_test_areas dir prefix)
       KV_TEST_DATA_DIR="${dir}/data"
       KV_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}/${area}")
     kv_use_pch(${target} GUI)
+    set(lock)
+    if(ARG_SERIAL)
+      set(lock RESOURCE_LOCK ${target})
+    endif()
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       PROPERTIES TIMEOUT 300
-                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0")
+                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0"
+                 ${lock})
     if(EXISTS ${dir}/${area}/CMakeLists.txt)
       set(KV_TEST_TARGET ${target})
       add_subdirectory(${dir}/${area} ${CMAKE_CURRENT_BINARY_DIR}/${area})
