@@ -1079,7 +1079,9 @@ int EInterface::projectIndex(const KV::Project* project) const
 
 namespace {
 
-double devicePixelRatio()
+// Named apart from QWidget::devicePixelRatio(), the window's own whole-number ratio, which
+// would hide it inside the members.
+double desktopPixelRatio()
 {
     return QApplication::desktop()->devicePixelRatioF();
 }
@@ -1088,12 +1090,12 @@ double devicePixelRatio()
 
 int EInterface::scaleToDPI(int size) const
 {
-    return int(size * devicePixelRatio());
+    return int(size * desktopPixelRatio());
 }
 
 unsigned EInterface::scaleToDPI(unsigned size) const
 {
-    return unsigned(size * devicePixelRatio());
+    return unsigned(size * desktopPixelRatio());
 }
 
 QIcon EInterface::icon(const QString& name) const
