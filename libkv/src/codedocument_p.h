@@ -145,6 +145,8 @@ public:
     QTextBlock passNextBlock;
     CodeNode* passPreceding = nullptr;
     CodeNode* passFound = nullptr;
+    // The block header the line before belongs to, or null.
+    CodeNode* passSection = nullptr;
 
 signals:
     void saveFinished(Archive* archive, QIODevice* device, const QString& fileName, uint flags,

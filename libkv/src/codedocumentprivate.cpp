@@ -50,6 +50,19 @@ bool lineExists(const CodeNode* node)
     return node->type() == CodeNode::Root || node->block().isValid();
 }
 
+// The block header whose section holds `node`; null when an animation or nothing comes
+// first.
+CodeNode* sectionOf(CodeNode* node)
+{
+    for (; node; node = node->previous()) {
+        if (node->type() == CodeNode::Group)
+            return node;
+        if (node->type() == CodeNode::Animation || node->type() == CodeNode::Root)
+            return nullptr;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 QTextCharFormat CodeDocumentPrivate::m_syntaxFmts[CodeParserSyntax::TokenTypeCount] = {
@@ -344,7 +357,7 @@ void CodeDocumentPrivate::reformatBlocks(int from, int charsRemoved, int charsAd
         block = block.next();
     }
     passNextBlock = QTextBlock();
-    passPreceding = passFound = nullptr;
+    passPreceding = passFound = passSection = nullptr;
 
     formatChanges.clear();
     reformatting = wasReformatting;
@@ -404,12 +417,20 @@ void CodeDocumentPrivate::highlightBlock(const QString& text, bool highlight)
     CodeNode* preceding = previousCodeNode(currentBlock, &found);
     CodeNode* node = parseLine(data, text, preceding, highlight ? this : nullptr);
 
+    // A line of a block takes the block's type as it stands after the line: a type line
+    // changes it for the lines below, so that they are read again.
+    CodeNode* at = node ? node : found;
+    CodeNode* section = nullptr;
+    if (at && at->type() == CodeNode::Group)
+        section = at;
+    else if (at && at->type() != CodeNode::Animation)
+        section = currentBlock == passNextBlock ? passSection : sectionOf(at);
     int state = 0;
-    if (node) {
+    if (section) {
+        state = groupState(section);
+    } else if (node) {
         if (node->type() == CodeNode::Animation) {
             state = s_animationState;
-        } else if (node->type() == CodeNode::Group) {
-            state = groupState(node);
         } else {
             bool animation = false;
             for (CodeNode* p = node->previous(); isSection(p); p = p->previous()) {
@@ -431,6 +452,7 @@ void CodeDocumentPrivate::highlightBlock(const QString& text, bool highlight)
 
     passNextBlock = currentBlock.next();
     passFound = node ? node : found;
+    passSection = section;
     currentData = nullptr;
 }
 

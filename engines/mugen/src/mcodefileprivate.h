@@ -209,7 +209,6 @@ private:
     KV::CodeNode* parseTypeLine(const QTextBlock& block, KV::CodeNode* oldNode,
                                 KV::CodeNode* preceding, MGroup* group);
     void announceBlockChange(KV::ParentCode* block);
-    void untypeBlockOf(KV::CodeNode* oldNode);
     KV::CodeNode* parseAnimationLine(const QTextBlock& block, KV::CodeNode* oldNode,
                                      KV::CodeNode* preceding);
     KV::CodeNode* parseFrame(const QTextBlock& block, KV::CodeNode* oldNode, KV::CodeNode* preceding,

@@ -195,8 +195,6 @@ KV::CodeNode* MCodeFilePrivate::parseLine(const QString& text, const QTextBlock&
     KV::CodeNode* node = token == MToken::OpenBracket
         ? parseHeader(text, block, oldNode, preceding)
         : parseBlockLine(text, block, oldNode, preceding);
-    if (node != oldNode)
-        untypeBlockOf(oldNode);
     if (syntax && token != MToken::EndOfLine) {
         const int start = lexer->tokenStart;
         int end = lexer->tokenEnd;
@@ -619,20 +617,6 @@ KV::CodeNode* MCodeFilePrivate::parseTypeLine(const QTextBlock& block, KV::CodeN
         syntaxOK(MParserSyntax::BlockType);
     next();
     return node;
-}
-
-void MCodeFilePrivate::untypeBlockOf(KV::CodeNode* oldNode)
-{
-    // The line was the block's "type" line and is no longer: the block loses its type, as
-    // a fresh read of the text would leave it.
-    if (!oldNode || oldNode->type() != KV::CodeNode::Value)
-        return;
-    const MValue* value = static_cast<const MValue*>(oldNode);
-    MGroup* group = dynamic_cast<MGroup*>(value->parent());
-    if (!group || value->key() != TypeKey || !(group->key() & ClassMask) || group->key() == StateDefBlock)
-        return;
-    if (group->key() & 0x1FFFF)
-        group->setSubType(group->key() & ClassMask, nullptr);
 }
 
 void MCodeFilePrivate::announceBlockChange(KV::ParentCode* block)

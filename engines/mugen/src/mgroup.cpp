@@ -26,6 +26,7 @@ const quint32 StateClass = 0x20000;
 const quint32 StateDef = 0x20003;
 const quint32 BGClass = 0x40000;
 const quint32 BGCtrlClass = 0x80000;
+const quint32 TypeKey = 43;
 
 MCodeFilePrivate* registry()
 {
@@ -410,6 +411,40 @@ void MGroup::setSubType(quint32 key, const MGroupInfo* info)
 {
     setSubTypeValue(key);
     m_info = info;
+}
+
+bool MGroup::isTypeLine(const KV::CodeNode* node) const
+{
+    // A value still in its base constructor is no MValue yet; the parser types the block
+    // from such a line itself.
+    const auto* value = dynamic_cast<const MValue*>(node);
+    return value && (value->key() & 0x1FFFFF) == TypeKey && (key() & ClassMask) && key() != StateDef;
+}
+
+void MGroup::insertChild(KV::CodeNode* node, unsigned int row)
+{
+    KV::GroupCode::insertChild(node, row);
+    if (isTypeLine(node))
+        retype();
+}
+
+void MGroup::removeChild(KV::CodeNode* node)
+{
+    const bool typeLine = isTypeLine(node) && values().contains(static_cast<KV::ValueCode*>(node));
+    KV::GroupCode::removeChild(node);
+    if (typeLine)
+        retype();
+}
+
+void MGroup::retype()
+{
+    quint32 type = 0;
+    for (int row = values().size() - 1; row >= 0 && !type; --row) {
+        if (isTypeLine(values().at(row)))
+            type = static_cast<const MValue*>(values().at(row))->asUInt() & NumberMask;
+    }
+    if (key() != ((key() & ClassMask) | type))
+        setSubType((key() & ClassMask) | type, nullptr);
 }
 
 const MGroupInfo* MGroup::answer(const MGroupInfo* set) const

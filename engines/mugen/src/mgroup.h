@@ -74,6 +74,10 @@ public:
 
     // The parser's re-typing of the block.
     void setSubType(quint32 key, const MGroupInfo* info);
+    // A typed block takes the type of the last type line that comes to it, and loses the
+    // type of one that leaves, as a fresh read of its lines would type it.
+    void insertChild(KV::CodeNode* node, unsigned int row) override;
+    void removeChild(KV::CodeNode* node) override;
     // The block's parameter set: the descriptor's record for the document's file kind,
     // else a built-in set; null when there is none.
     const MGroupInfo* info() const;
@@ -97,6 +101,10 @@ private:
     // The cached set as info() answers it, without looking anything up.
     const MGroupInfo* answer(const MGroupInfo* set) const;
     const MGroupInfo* lookUpInfo() const;
+    // Whether `node` is a type line of this block and the block is of a typed kind.
+    bool isTypeLine(const KV::CodeNode* node) const;
+    // Types the block by its last type line.
+    void retype();
 
     quint32 m_headerForm;
     int m_number;

@@ -315,9 +315,13 @@ TEST_P(FixtureFiles, NodesDoNotDependOnHighlighting)
 namespace {
 
 // Random edits of real files leave the same nodes as a fresh read of the final text.
-TEST(FixtureEdits, RandomEditsMatchAFreshParse)
+class RandomEdits : public ::testing::TestWithParam<quint32>
 {
-    QRandomGenerator random(8);
+};
+
+TEST_P(RandomEdits, MatchAFreshParse)
+{
+    QRandomGenerator random(GetParam());
     const char* const paths[] = {"chars/ryuu/ryuu.cns", "chars/ryuu/ryuu.air", "stages/mrhodesert.def",
                                  "chars/raptor/raptor.cmd", "data/3S/system.def",
                                  "chars/EvilKen/storyboard/evilkenintro.def", "data/3S/select.def"};
@@ -343,9 +347,12 @@ TEST(FixtureEdits, RandomEditsMatchAFreshParse)
                 cursor.insertText(pieces[random.bounded(int(std::size(pieces)))]);
             }
         }
+        SCOPED_TRACE(paths[f]);
         expectLikeFreshParse(edited, kinds[f]);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomEdits, ::testing::Values(1u, 3u, 4u, 5u, 6u, 8u, 9u, 10u, 13u, 14u, 18u, 19u, 20u));
 
 // Replaces the text from (line, column) to (line, column).
 void replaceText(KV::CodeDocument& document, int fromLine, int fromColumn, int toLine, int toColumn,
@@ -383,6 +390,33 @@ TEST(FixtureEdits, HeaderReadAgainTakesTheTypeOfTheLinesBelow)
     // Removes the type line from the end of the header, so that its own line is not read.
     replaceText(document, 1, 14, 2, 18, QString());
     replaceText(document, 1, 12, 1, 13, QStringLiteral("2"));
+    expectLikeFreshParse(document, MCodeFile::StateFile);
+}
+
+// A type line below other lines of its block: the lines after it follow its type.
+TEST(FixtureEdits, LinesBelowATypeLineFollowItsType)
+{
+    EngineDocument document(MCodeFile::StateFile);
+    document.setVersion(0x02000000);
+    document.fromString(QStringLiteral("[Statedef 200]\n[State 200, 1]\ntrigger1 = 1\ntype = VarSet\nvalue = 0\n"
+                                       "v = 1\n[State 200, 2]\ntype = Null\n"));
+    replaceText(document, 3, 7, 3, 13, QStringLiteral("ChangeState"));
+    expectLikeFreshParse(document, MCodeFile::StateFile);
+    replaceText(document, 3, 7, 3, 18, QStringLiteral("VarSet"));
+    expectLikeFreshParse(document, MCodeFile::StateFile);
+}
+
+// A type line deleted from the end of the line above it, so that neither it nor the
+// header is read again, takes its block's type with it.
+TEST(FixtureEdits, TypeLineDeletedWithoutItsLineReadAgain)
+{
+    EngineDocument document(MCodeFile::StateFile);
+    document.setVersion(0x02000000);
+    document.fromString(QStringLiteral("[Statedef 200]\n[State 200, 1]\ntrigger1 = 1\ntype = ChangeState\n"
+                                       "value = 0\n"));
+    replaceText(document, 2, 12, 3, 18, QString());
+    EXPECT_EQ(static_cast<const KV::GroupCode*>(document.nodeInBlock(document.findBlockByNumber(1)))->subType(),
+              0x20000u);
     expectLikeFreshParse(document, MCodeFile::StateFile);
 }
 
