@@ -145,7 +145,7 @@ public:
     QTextBlock passNextBlock;
     CodeNode* passPreceding = nullptr;
     CodeNode* passFound = nullptr;
-    // The block header the line before belongs to, or null.
+    // The block header or animation the line before belongs to, or null.
     CodeNode* passSection = nullptr;
 
 signals:

@@ -50,15 +50,12 @@ bool lineExists(const CodeNode* node)
     return node->type() == CodeNode::Root || node->block().isValid();
 }
 
-// The block header whose section holds `node`; null when an animation or nothing comes
-// first.
+// The block header or animation whose section holds `node`; null before the first one.
 CodeNode* sectionOf(CodeNode* node)
 {
-    for (; node; node = node->previous()) {
-        if (node->type() == CodeNode::Group)
+    for (; node && node->type() != CodeNode::Root; node = node->previous()) {
+        if (isSection(node))
             return node;
-        if (node->type() == CodeNode::Animation || node->type() == CodeNode::Root)
-            return nullptr;
     }
     return nullptr;
 }
@@ -417,33 +414,18 @@ void CodeDocumentPrivate::highlightBlock(const QString& text, bool highlight)
     CodeNode* preceding = previousCodeNode(currentBlock, &found);
     CodeNode* node = parseLine(data, text, preceding, highlight ? this : nullptr);
 
-    // A line of a block takes the block's type as it stands after the line: a type line
-    // changes it for the lines below, so that they are read again.
+    // A line takes the state of the section it lies in as that stands after the line: a
+    // type line changes its block's type for the lines below, so that they are read again,
+    // and the lines of an animation never take the state of a block above it.
     CodeNode* at = node ? node : found;
     CodeNode* section = nullptr;
-    if (at && at->type() == CodeNode::Group)
+    if (isSection(at))
         section = at;
-    else if (at && at->type() != CodeNode::Animation)
+    else if (at)
         section = currentBlock == passNextBlock ? passSection : sectionOf(at);
     int state = 0;
-    if (section) {
-        state = groupState(section);
-    } else if (node) {
-        if (node->type() == CodeNode::Animation) {
-            state = s_animationState;
-        } else {
-            bool animation = false;
-            for (CodeNode* p = node->previous(); isSection(p); p = p->previous()) {
-                if (p->type() == CodeNode::Group) {
-                    state = groupState(p);
-                    break;
-                }
-                animation = true;
-            }
-            if (state == 0 && animation)
-                state = s_animationState;
-        }
-    }
+    if (section)
+        state = section->type() == CodeNode::Animation ? s_animationState : groupState(section);
     setCurrentBlockState(state != 0 ? state : previousBlockState());
 
     if (!newMessages.isEmpty())

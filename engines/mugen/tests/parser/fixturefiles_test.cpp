@@ -352,7 +352,7 @@ TEST_P(RandomEdits, MatchAFreshParse)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomEdits, ::testing::Values(1u, 3u, 4u, 5u, 6u, 8u, 9u, 10u, 13u, 14u, 18u, 19u, 20u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomEdits, ::testing::Values(1u, 3u, 4u, 5u, 6u, 8u, 9u, 10u, 13u, 14u, 15u, 16u, 18u, 19u, 20u));
 
 // Replaces the text from (line, column) to (line, column).
 void replaceText(KV::CodeDocument& document, int fromLine, int fromColumn, int toLine, int toColumn,
