@@ -73,9 +73,11 @@ function(kv_add_test_areas dir prefix)
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 300
-                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0"
-                 ${lock})
+      PROPERTIES TIMEOUT 300 ${lock}
+                 # One value only: the discovered tests' property list is flattened, so a
+                 # list here would shift every property after it. The sanitizer options
+                 # come from the test main.
+                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     if(EXISTS ${dir}/${area}/CMakeLists.txt)
       set(KV_TEST_TARGET ${target})
       add_subdirectory(${dir}/${area} ${CMAKE_CURRENT_BINARY_DIR}/${area})
