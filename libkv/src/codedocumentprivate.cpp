@@ -350,6 +350,9 @@ void CodeDocumentPrivate::reformatBlocks(int from, int charsRemoved, int charsAd
         reformatBlock(block, highlight);
         if (reparsePending || rehighlightPending)
             break;
+        rereadRetypedSections(highlight);
+        if (reparsePending || rehighlightPending)
+            break;
         stateChanged = block.userState() != before;
         block = block.next();
     }
@@ -368,6 +371,47 @@ void CodeDocumentPrivate::reformatBlocks(int from, int charsRemoved, int charsAd
         document->codeUpdated();
     }
     endNotify();
+}
+
+void CodeDocumentPrivate::rereadRetypedSections(bool highlight)
+{
+    // A re-read line could retype a block above once more; a bound keeps that finite.
+    for (int round = 0; round < 16 && retypedLast.isValid(); ++round) {
+        QTextBlock first = retypedFirst;
+        const QTextBlock last = retypedLast;
+        retypedFirst = retypedLast = QTextBlock();
+        passNextBlock = QTextBlock();
+        // A header reads the same whatever its type; only its state follows.
+        first.setUserState(retypedState);
+        for (QTextBlock b = first.next(); b.isValid() && b.blockNumber() <= last.blockNumber(); b = b.next()) {
+            reformatBlock(b, highlight);
+            if (reparsePending || rehighlightPending)
+                return;
+        }
+    }
+    retypedFirst = retypedLast = QTextBlock();
+    // The nodes carried over may be those of lines just read again.
+    passNextBlock = QTextBlock();
+}
+
+void CodeDocumentPrivate::noteRetypedSection(CodeNode* node, CodeNode* found, CodeNode* section)
+{
+    const QTextBlock previous = currentBlock.previous();
+    if (!previous.isValid() || retypedLast.isValid())
+        return;
+    // The line before lies in this line's block, or, for a header, in the block it ends.
+    CodeNode* above = section;
+    if (isSection(node))
+        above = isSection(found) ? found : sectionOf(found);
+    if (!above || above->type() != CodeNode::Group || !above->block().isValid())
+        return;
+    const int state = groupState(above);
+    if (state == previous.userState())
+        return;
+    // A line of the block may itself have been read before the block took the new type.
+    retypedFirst = above->block();
+    retypedLast = isSection(node) ? previous : currentBlock;
+    retypedState = state;
 }
 
 void CodeDocumentPrivate::reformatBlock(const QTextBlock& block, bool highlight)
@@ -427,6 +471,7 @@ void CodeDocumentPrivate::highlightBlock(const QString& text, bool highlight)
     if (section)
         state = section->type() == CodeNode::Animation ? s_animationState : groupState(section);
     setCurrentBlockState(state != 0 ? state : previousBlockState());
+    noteRetypedSection(node, found, section);
 
     if (!newMessages.isEmpty())
         insertMessages(data);

@@ -203,7 +203,6 @@ private:
     KV::CodeNode* newHeaderNode(const QTextBlock& block, KV::CodeNode* preceding, uint id,
                                 const HeaderRules& rules, const QString& word, const char* prefix,
                                 bool numberRead, int number, const QString& name);
-    uint lookAheadSubType(const QTextBlock& header) const;
     KV::CodeNode* parseBlockLine(const QString& text, const QTextBlock& block, KV::CodeNode* oldNode,
                                  KV::CodeNode* preceding);
     KV::CodeNode* parseTypeLine(const QTextBlock& block, KV::CodeNode* oldNode,

@@ -124,6 +124,13 @@ KV::GroupCode* asGroup(KV::CodeNode* node)
     return node && node->type() == KV::CodeNode::Group ? static_cast<KV::GroupCode*>(node) : nullptr;
 }
 
+// Blocks whose "type" line says what they are (state controllers, backgrounds and their
+// controllers); a state definition has no type.
+bool isTypedBlock(uint id)
+{
+    return (id & ClassMask) && id != StateDefBlock;
+}
+
 // Whether the header node is of the class a header of block `id` makes, so that a
 // header typed over into another kind of block gets a new node.
 bool isNodeOfKind(KV::GroupCode* node, uint id)
@@ -434,16 +441,16 @@ KV::CodeNode* MCodeFilePrivate::parseHeaderRest(const QTextBlock& block, KV::Cod
             valid = checkVersioning(MParserSyntax::Block, *info, start);
     }
 
-    uint typedId = id;
-    if ((id & ClassMask) && id != StateDefBlock)
-        typedId |= lookAheadSubType(block);
-
     KV::CodeNode* node = nullptr;
     KV::GroupCode* old = asGroup(oldNode);
-    if (old && (old->subType() & typedId) == typedId && isNodeOfKind(old, id)) {
-        // A header read again is typed by the lines below it as they are now.
-        if (old->subType() != typedId)
-            static_cast<MGroup*>(old)->setSubType(typedId, nullptr);
+    const bool typed = isTypedBlock(id);
+    if (old && isNodeOfKind(old, id)
+        && (typed ? static_cast<MGroup*>(old)->headerKey() == id : (old->subType() & id) == id)) {
+        // A header read again is typed by the type lines of its block as they are now.
+        if (typed)
+            static_cast<MGroup*>(old)->retype();
+        else if (old->subType() != id)
+            static_cast<MGroup*>(old)->setSubType(id, nullptr);
         if (id & 0xC0000) {
             const int bg = word.indexOf(QLatin1String("BG"));
             old->valueChanged(QVariantList{word.left(bg < 0 ? word.size() : bg), name});
@@ -498,30 +505,6 @@ KV::CodeNode* MCodeFilePrivate::newHeaderNode(const QTextBlock& block, KV::CodeN
     }
 }
 
-uint MCodeFilePrivate::lookAheadSubType(const QTextBlock& header) const
-{
-    const KV::CodeDocument* document = dynamic_cast<const KV::CodeDocument*>(header.document());
-    if (!document)
-        return 0;
-    for (QTextBlock line = header.next(); line.isValid(); line = line.next()) {
-        KV::CodeNode* node = document->nodeInBlock(line);
-        if (!node) {
-            if (line.text().startsWith(QLatin1Char('[')))
-                return 0;
-            continue;
-        }
-        for (; node && node->type() != KV::CodeNode::Group; node = node->next()) {
-            if (node->type() != KV::CodeNode::Value)
-                continue;
-            const MValue* value = static_cast<const MValue*>(node);
-            if ((value->key() & 0x1FFFFF) == TypeKey)
-                return value->asUInt() & 0x1FFFF;
-        }
-        return 0;
-    }
-    return 0;
-}
-
 KV::CodeNode* MCodeFilePrivate::parseBlockLine(const QString& text, const QTextBlock& block,
                                                KV::CodeNode* oldNode, KV::CodeNode* preceding)
 {
@@ -548,7 +531,7 @@ KV::CodeNode* MCodeFilePrivate::parseBlockLine(const QString& text, const QTextB
             syntax->ok(MParserSyntax::String, unsigned(first), unsigned(text.size()));
         return nullptr;
     }
-    if (keyId == TypeKey && (id & ClassMask) && id != StateDefBlock)
+    if (keyId == TypeKey && isTypedBlock(id))
         return parseTypeLine(block, oldNode, preceding, group);
     if (token == MToken::EndOfLine)
         return nullptr;
@@ -582,7 +565,6 @@ KV::CodeNode* MCodeFilePrivate::parseTypeLine(const QTextBlock& block, KV::CodeN
         if (info)
             typeRecord = info->params.value(TypeKey);
     }
-    group->setSubType(typedId, info);
     const bool builtinType = typedId == (classBits | TypeKey)
         || (classBits == BGBlock && subType >= 44 && subType <= 47)
         || (classBits == BGCtrlBlock && subType >= 44 && subType <= 52);
@@ -612,6 +594,9 @@ KV::CodeNode* MCodeFilePrivate::parseTypeLine(const QTextBlock& block, KV::CodeN
         node = KV::CodeParser::allocateNode<MValue>(block, preceding, uint(KV::ValueCode::Keyword),
                                                    QVariant(typedId), TypeKey, typeRecord, true);
     }
+    // Only a line that stays as a node types its block, so that the text alone, not the
+    // order of edits, decides the type.
+    group->retype();
     if (syntax && version >> 24 != MCodeFile::UnknownVersion
         && checkVersioning(MParserSyntax::BlockType, *typeRecord, -1))
         syntaxOK(MParserSyntax::BlockType);

@@ -159,12 +159,15 @@ QString bgHeaderWord(const QString& kept, quint32 key)
 
 MGroup::MGroup(const QTextBlock& block, KV::CodeNode* preceding, quint32 key, const char* langPrefix,
                quint32 headerForm, int number, const QString& name)
-    : KV::GroupCode(block, preceding, key), m_headerForm(headerForm), m_number(number), m_name(name)
+    : KV::GroupCode(block, preceding, key), m_headerKey(key), m_headerForm(headerForm), m_number(number),
+      m_name(name)
 {
     std::memset(m_langPrefix, 0, sizeof m_langPrefix);
     // At most two characters, and none past the terminator of a shorter code.
     for (int i = 0; langPrefix && i < 2 && langPrefix[i]; ++i)
         m_langPrefix[i] = langPrefix[i];
+    // A header typed inside a block took the lines below it, type lines included.
+    retype();
 }
 
 MGroup::~MGroup() = default;
@@ -443,8 +446,9 @@ void MGroup::retype()
         if (isTypeLine(values().at(row)))
             type = static_cast<const MValue*>(values().at(row))->asUInt() & NumberMask;
     }
-    if (key() != ((key() & ClassMask) | type))
-        setSubType((key() & ClassMask) | type, nullptr);
+    const quint32 typed = type ? (key() & ClassMask) | type : m_headerKey;
+    if (key() != typed)
+        setSubType(typed, nullptr);
 }
 
 const MGroupInfo* MGroup::answer(const MGroupInfo* set) const

@@ -31,6 +31,8 @@ public:
     ~MGroup() override;
 
     quint32 key() const { return subType(); }
+    // The key the header gives, before any type line.
+    quint32 headerKey() const { return m_headerKey; }
     quint32 headerForm() const { return m_headerForm; }
     int number() const { return m_number; }
     // The name part of the header (not the naming comment).
@@ -78,6 +80,9 @@ public:
     // type of one that leaves, as a fresh read of its lines would type it.
     void insertChild(KV::CodeNode* node, unsigned int row) override;
     void removeChild(KV::CodeNode* node) override;
+    // Types the block by its last type line, or gives it back the key of its header when it
+    // has none; the parser calls it for type lines it makes or changes itself.
+    void retype();
     // The block's parameter set: the descriptor's record for the document's file kind,
     // else a built-in set; null when there is none.
     const MGroupInfo* info() const;
@@ -103,9 +108,8 @@ private:
     const MGroupInfo* lookUpInfo() const;
     // Whether `node` is a type line of this block and the block is of a typed kind.
     bool isTypeLine(const KV::CodeNode* node) const;
-    // Types the block by its last type line.
-    void retype();
 
+    quint32 m_headerKey;
     quint32 m_headerForm;
     int m_number;
     QString m_name;

@@ -352,7 +352,7 @@ TEST_P(RandomEdits, MatchAFreshParse)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomEdits, ::testing::Values(1u, 3u, 4u, 5u, 6u, 8u, 9u, 10u, 13u, 14u, 15u, 16u, 18u, 19u, 20u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomEdits, ::testing::Range(1u, 21u));
 
 // Replaces the text from (line, column) to (line, column).
 void replaceText(KV::CodeDocument& document, int fromLine, int fromColumn, int toLine, int toColumn,
@@ -418,6 +418,47 @@ TEST(FixtureEdits, TypeLineDeletedWithoutItsLineReadAgain)
     EXPECT_EQ(static_cast<const KV::GroupCode*>(document.nodeInBlock(document.findBlockByNumber(1)))->subType(),
               0x20000u);
     expectLikeFreshParse(document, MCodeFile::StateFile);
+}
+
+// Edits after which a block's type comes from another line than before; every line of the
+// block must then read as in a fresh read of the text.
+struct RetypingEdit
+{
+    const char* what;
+    int kind;
+    const char* text;
+    int fromLine, fromColumn, toLine, toColumn;
+    const char* insert;
+};
+
+const RetypingEdit retypingEdits[] = {
+    {"a type line with no record is commented out", MCodeFile::SelectFile,
+     "[State 5, x]\ntype = VarSet\nrity\n", 1, 0, 1, 0, ";"},
+    {"the type word is broken", MCodeFile::CommandFile,
+     "[State -1]\ntype = ChangeState\nvalue = 1000\ntriggerall = command = \"x\"\n", 1, 14, 1, 15, "]"},
+    {"a header is joined to the comment above, so its lines go to the block above",
+     MCodeFile::CommandFile,
+     "[State -1]\ntrigger1 = 1\nvalue = 3400\n;c\n[State -1]\ntype = ChangeState\nvalue = 1000\n", 3, 2, 4, 10,
+     ""},
+    {"a type line below the other lines becomes whole", MCodeFile::CommandFile,
+     "[State -1]\nvalue = 1\ntype = ChangeStat\n", 2, 17, 2, 17, "e"},
+    {"a second type line with an unknown word", MCodeFile::CommandFile,
+     "[State -1]\ntype = ChangeState\nvalue = 1\n", 2, 0, 2, 0, "type = NoSuchController\n"},
+    {"a header typed inside a block takes the type line below it", MCodeFile::CommandFile,
+     "[State -1]\nvalue = 2\ntype = ChangeState\nvalue = 1\n", 1, 0, 1, 0, "[State -1]\n"},
+};
+
+TEST(FixtureEdits, RetypedBlocksReadLikeAFreshRead)
+{
+    for (const RetypingEdit& e : retypingEdits) {
+        SCOPED_TRACE(e.what);
+        EngineDocument document(e.kind);
+        document.fromString(QString::fromLatin1(e.text));
+        replaceText(document, e.fromLine, e.fromColumn, e.toLine, e.toColumn, QString::fromLatin1(e.insert));
+        expectLikeFreshParse(document, e.kind);
+        document.undo();
+        expectLikeFreshParse(document, e.kind);
+    }
 }
 
 } // namespace

@@ -113,7 +113,7 @@ TEST(LineParser, TypeLineTypesItsBlock)
     EXPECT_FALSE(p.node(4));
     auto* state = p.nodeAs<MSubGroup>(1);
     ASSERT_TRUE(state);
-    EXPECT_EQ(state->key() & 0x1FFFF, 0u) << "the unknown type re-types the block";
+    EXPECT_EQ(state->key() & 0x1FFFF, 0x41u) << "a type line that makes no node leaves the type";
 }
 
 TEST(LineParser, TypeValueEditKeepsItsNode)
