@@ -13,6 +13,17 @@ function(kv_use_pch target)
   endif()
 endfunction()
 
+# Every test executable shares one precompiled header: their flags are the same, and a
+# copy for each would cost minutes of compiling and gigabytes of disk.
+function(kv_use_test_pch target)
+  if(NOT TARGET kvtestpch)
+    add_executable(kvtestpch ${KV_PCH_DIR}/kvtestpch.cpp)
+    target_link_libraries(kvtestpch PRIVATE kvtestsupport)
+    kv_use_pch(kvtestpch GUI)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM kvtestpch)
+endfunction()
+
 # The sources of a deliverable: every C++ file and form below the given folders.
 function(kv_collect_sources out)
   set(result)
@@ -65,7 +76,7 @@ function(kv_add_test_areas dir prefix)
     target_compile_definitions(${target} PRIVATE
       KV_TEST_DATA_DIR="${dir}/data"
       KV_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}/${area}")
-    kv_use_pch(${target} GUI)
+    kv_use_test_pch(${target})
     set(lock)
     if(ARG_SERIAL)
       set(lock RESOURCE_LOCK ${target})
