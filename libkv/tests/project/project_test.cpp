@@ -199,3 +199,17 @@ TEST(Project, ANodeViewBringsItsDocumentIntoTheProject)
     g.project->removeFile(view);
     document->release();
 }
+
+TEST(Project, ACodeDocumentCommentsLinesAsItsEngineDoes)
+{
+    Groups g;
+    auto* document = new Document;
+    EXPECT_EQ(document->lineCommentPrefix(), QStringLiteral(";")) << "outside a project";
+    g.project->addFile(document, KV::Project::Animations);
+    EXPECT_EQ(document->lineCommentPrefix(), QStringLiteral(";")) << "in a project without an engine";
+    TestEngine engine;
+    g.parent->m_engine = &engine;
+    EXPECT_EQ(document->lineCommentPrefix(), QStringLiteral("//"));
+    g.parent->m_engine = nullptr;
+    g.project->removeFile(document);
+}

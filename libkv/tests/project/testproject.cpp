@@ -184,6 +184,8 @@ namespace KVTest {
 
 QString TestEngine::queryString(StringType type, unsigned index) const
 {
+    if (type == CommentToken)
+        return QStringLiteral("//");
     if (type == ExecutableName)
         return QStringLiteral("mugen.exe");
     if (type == ProjectTypeName && index == 0)

@@ -44,7 +44,7 @@ private:
     QString m_name;
 };
 
-// An engine that knows its executable and its project type names, nothing more.
+// An engine that knows its comment token, executable and project type names, nothing more.
 class TestEngine : public KV::Engine
 {
 public:
