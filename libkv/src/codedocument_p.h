@@ -138,6 +138,8 @@ public:
     bool reformatting = false;
     bool reparsePending = false;
     bool rehighlightPending = false;
+    // Passes the parser asked for that run inside the current one.
+    int chainedPasses = 0;
     bool outlineEnabled = false;
     int resetDepth = 0;
     int outlineRows = 0;

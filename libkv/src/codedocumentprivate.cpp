@@ -17,6 +17,7 @@ const Message::Type s_typeSynMsg[] = {Message::Error, Message::Warning, Message:
 const unsigned s_msgTypes[] = {0x01, 0x06, 0x08, 0xFF};
 
 const int s_animationState = 0x40000000;
+const int s_maxChainedPasses = 8;
 // A header the parser knows no block for (key 0): its lines read differently from those
 // of the block above it, so the state must differ too.
 const int s_unknownBlockState = 0x40000001;
@@ -361,12 +362,18 @@ void CodeDocumentPrivate::reformatBlocks(int from, int charsRemoved, int charsAd
 
     formatChanges.clear();
     reformatting = wasReformatting;
-    if (reparsePending) {
-        reparsePending = false;
-        document->reparse();
-    } else if (rehighlightPending) {
-        rehighlightPending = false;
-        document->rehighlight();
+    // A pass the parser asks for runs inside this one; a parser whose passes kept asking
+    // for another must not exhaust the stack.
+    const bool chained = (reparsePending || rehighlightPending) && chainedPasses < s_maxChainedPasses;
+    const bool reparse = reparsePending;
+    reparsePending = rehighlightPending = false;
+    if (chained) {
+        ++chainedPasses;
+        if (reparse)
+            document->reparse();
+        else
+            document->rehighlight();
+        --chainedPasses;
     } else {
         document->codeUpdated();
     }

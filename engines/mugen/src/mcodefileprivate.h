@@ -218,6 +218,8 @@ private:
     const MParamInfo* filesRecord(uint number);
     const MParamInfo* elementRecord(uint type, uint number, QList<QVariant>& defaults);
     bool versionDeclaredBefore() const;
+    // Whether a line below, read in an earlier pass, declares the version.
+    bool versionDeclaredAfter() const;
     void applyVersionRule();
     QString rawUntilComma();
 };

@@ -377,18 +377,37 @@ const MParamInfo* MCodeFilePrivate::elementRecord(uint type, uint number, QList<
     }
 }
 
+namespace {
+
+// A mugenversion of [Info], or a fight-effects block, declares the engine version.
+bool declaresVersion(const KV::CodeNode* node)
+{
+    if (node->type() == KV::CodeNode::Group)
+        return static_cast<const KV::GroupCode*>(node)->subType() == FightFxBlock;
+    if (node->type() != KV::CodeNode::Value)
+        return false;
+    const MValue* value = static_cast<const MValue*>(node);
+    const KV::CodeNode* parent = value->parent();
+    return value->valueType() == 20 && value->key() == MugenVersionKey && parent
+        && parent->type() == KV::CodeNode::Group
+        && static_cast<const KV::GroupCode*>(parent)->subType() == InfoBlock;
+}
+
+} // namespace
+
 bool MCodeFilePrivate::versionDeclaredBefore() const
 {
     for (const KV::CodeNode* node = preceding; node; node = node->previous()) {
-        if (node->type() == KV::CodeNode::Group && static_cast<const KV::GroupCode*>(node)->subType() == FightFxBlock)
+        if (declaresVersion(node))
             return true;
-        if (node->type() != KV::CodeNode::Value)
-            continue;
-        const MValue* value = static_cast<const MValue*>(node);
-        const KV::CodeNode* parent = value->parent();
-        if (value->valueType() == 20 && value->key() == MugenVersionKey && parent
-            && parent->type() == KV::CodeNode::Group
-            && static_cast<const KV::GroupCode*>(parent)->subType() == InfoBlock)
+    }
+    return false;
+}
+
+bool MCodeFilePrivate::versionDeclaredAfter() const
+{
+    for (const KV::CodeNode* node = preceding ? preceding->next() : nullptr; node; node = node->next()) {
+        if (node->block().isValid() && declaresVersion(node))
             return true;
     }
     return false;
@@ -396,7 +415,9 @@ bool MCodeFilePrivate::versionDeclaredBefore() const
 
 void MCodeFilePrivate::applyVersionRule()
 {
-    if (version <= 0x00FFFFFF && !versionDeclaredBefore())
+    // A declaration below counts too once it has been read: otherwise a localcoord above a
+    // DOS-era mugenversion would set 1.0 and the declaration set it back on every pass.
+    if (version <= 0x00FFFFFF && !versionDeclaredBefore() && !versionDeclaredAfter())
         setVersion(0x02000000);
 }
 

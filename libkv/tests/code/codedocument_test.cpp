@@ -157,6 +157,36 @@ TEST_F(CodeDocumentTest, KeystrokeParsesOneLine)
     EXPECT_GT(doc->parser.parsedLines, 1);
 }
 
+// Asks for a new pass from the first line of every pass, as a parser whose document
+// setting flips back and forth would.
+class RestlessParser : public TestParser
+{
+public:
+    KV::CodeNode* parseLine(const QString& text, const QTextBlock& block, KV::CodeNode* oldNode,
+                            KV::CodeNode* preceding, KV::RootCode& root, KV::CodeParserSyntax* syntax) override
+    {
+        if (block.blockNumber() == 0) {
+            ++passes;
+            document->rehighlight();
+        }
+        return TestParser::parseLine(text, block, oldNode, preceding, root, syntax);
+    }
+    KV::CodeDocument* document = nullptr;
+    int passes = 0;
+};
+
+TEST_F(CodeDocumentTest, PassesAParserKeepsAskingForEnd)
+{
+    RestlessParser restless;
+    restless.document = doc;
+    doc->setParser(&restless);
+    restless.passes = 0;
+    doc->fromString(QStringLiteral("[A]\nx = 1\n"));
+    EXPECT_GT(restless.passes, 1);
+    EXPECT_LT(restless.passes, 50);
+    doc->setParser(&doc->parser);
+}
+
 TEST_F(CodeDocumentTest, SyntaxMessagesAndCounts)
 {
     edit(4, 0, 0, QStringLiteral("bad line"));

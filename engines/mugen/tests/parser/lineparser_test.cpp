@@ -214,6 +214,10 @@ TEST(LineParser, VersionFromTheFirstMugenVersion)
     MValue* coord = versionFirst.nodeAs<MValue>(2);
     ASSERT_TRUE(coord);
     EXPECT_EQ(coord->value().toPoint(), QPoint(640, 480));
+    // A DOS-era date below the coordinates is the version, and reading it once more does
+    // not take it back.
+    Parsed dosDate(MCodeFile::CharFile, "[Info]\nlocalcoord = 640, 480\nmugenversion = 11,01,2001\n");
+    EXPECT_EQ(dosDate.document.root().version(), 11u << 20 | 1u << 15 | 2001u);
 }
 
 TEST(LineParser, ParseCodeOffKeepsOnlyVersionAndCoordinates)
