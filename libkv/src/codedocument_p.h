@@ -60,10 +60,11 @@ public:
     // One formatting pass over the lines a change touched.
     void reformatBlocks(int from, int charsRemoved, int charsAdded);
     void reformatBlock(const QTextBlock& block, bool highlight);
-    // Notes the lines above the current one that its block's new state leaves out of date.
-    void noteRetypedSection(CodeNode* node, CodeNode* found, CodeNode* section);
+    // Notes the lines of the block of `header` up to `last` as read for a state it no
+    // longer has.
+    void noteStaleLines(CodeNode* header, const QTextBlock& last);
     // Reads those lines again.
-    void rereadRetypedSections(bool highlight);
+    void rereadStaleLines(bool highlight);
     // The line step: parse, user state, messages, folding indent.
     void highlightBlock(const QString& text, bool highlight);
     void applyFormatChanges();
@@ -153,11 +154,10 @@ public:
     CodeNode* passFound = nullptr;
     // The block header or animation the line before belongs to, or null.
     CodeNode* passSection = nullptr;
-    // A block whose state changed after some of its lines were read: from its header to the
-    // line that changed it, and the new state.
-    QTextBlock retypedFirst;
-    QTextBlock retypedLast;
-    int retypedState = 0;
+    // Lines read for a block state that has changed since; read again after the line that
+    // changed it.
+    QTextBlock staleFirst;
+    QTextBlock staleLast;
 
 signals:
     void saveFinished(Archive* archive, QIODevice* device, const QString& fileName, uint flags,

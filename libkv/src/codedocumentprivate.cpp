@@ -46,6 +46,11 @@ bool isSection(const CodeNode* node)
     return node && (node->type() == CodeNode::Group || node->type() == CodeNode::Animation);
 }
 
+bool isGroup(const CodeNode* node)
+{
+    return node && node->type() == CodeNode::Group;
+}
+
 bool lineExists(const CodeNode* node)
 {
     return node->type() == CodeNode::Root || node->block().isValid();
@@ -351,7 +356,7 @@ void CodeDocumentPrivate::reformatBlocks(int from, int charsRemoved, int charsAd
         reformatBlock(block, highlight);
         if (reparsePending || rehighlightPending)
             break;
-        rereadRetypedSections(highlight);
+        rereadStaleLines(highlight);
         if (reparsePending || rehighlightPending)
             break;
         stateChanged = block.userState() != before;
@@ -380,45 +385,37 @@ void CodeDocumentPrivate::reformatBlocks(int from, int charsRemoved, int charsAd
     endNotify();
 }
 
-void CodeDocumentPrivate::rereadRetypedSections(bool highlight)
+void CodeDocumentPrivate::rereadStaleLines(bool highlight)
 {
-    // A re-read line could retype a block above once more; a bound keeps that finite.
-    for (int round = 0; round < 16 && retypedLast.isValid(); ++round) {
-        QTextBlock first = retypedFirst;
-        const QTextBlock last = retypedLast;
-        retypedFirst = retypedLast = QTextBlock();
+    // A line read again could retype a block once more; a bound keeps that finite.
+    for (int round = 0; round < 16 && staleLast.isValid(); ++round) {
+        const QTextBlock first = staleFirst;
+        const QTextBlock last = staleLast;
+        staleFirst = staleLast = QTextBlock();
         passNextBlock = QTextBlock();
-        // A header reads the same whatever its type; only its state follows.
-        first.setUserState(retypedState);
-        for (QTextBlock b = first.next(); b.isValid() && b.blockNumber() <= last.blockNumber(); b = b.next()) {
+        for (QTextBlock b = first; b.isValid() && b.blockNumber() <= last.blockNumber(); b = b.next()) {
             reformatBlock(b, highlight);
             if (reparsePending || rehighlightPending)
                 return;
         }
     }
-    retypedFirst = retypedLast = QTextBlock();
+    staleFirst = staleLast = QTextBlock();
     // The nodes carried over may be those of lines just read again.
     passNextBlock = QTextBlock();
 }
 
-void CodeDocumentPrivate::noteRetypedSection(CodeNode* node, CodeNode* found, CodeNode* section)
+void CodeDocumentPrivate::noteStaleLines(CodeNode* header, const QTextBlock& last)
 {
-    const QTextBlock previous = currentBlock.previous();
-    if (!previous.isValid() || retypedLast.isValid())
+    // A header reads the same whatever its type; only its state follows.
+    QTextBlock line = header->block();
+    line.setUserState(groupState(header));
+    const QTextBlock first = line.next();
+    if (!first.isValid() || !last.isValid() || first.blockNumber() > last.blockNumber())
         return;
-    // The line before lies in this line's block, or, for a header, in the block it ends.
-    CodeNode* above = section;
-    if (isSection(node))
-        above = isSection(found) ? found : sectionOf(found);
-    if (!above || above->type() != CodeNode::Group || !above->block().isValid())
-        return;
-    const int state = groupState(above);
-    if (state == previous.userState())
-        return;
-    // A line of the block may itself have been read before the block took the new type.
-    retypedFirst = above->block();
-    retypedLast = isSection(node) ? previous : currentBlock;
-    retypedState = state;
+    if (!staleFirst.isValid() || first.blockNumber() < staleFirst.blockNumber())
+        staleFirst = first;
+    if (!staleLast.isValid() || last.blockNumber() > staleLast.blockNumber())
+        staleLast = last;
 }
 
 void CodeDocumentPrivate::reformatBlock(const QTextBlock& block, bool highlight)
@@ -463,6 +460,15 @@ void CodeDocumentPrivate::highlightBlock(const QString& text, bool highlight)
 
     CodeNode* found = nullptr;
     CodeNode* preceding = previousCodeNode(currentBlock, &found);
+    // The blocks this line can retype: the one the line before lies in, and the one that
+    // held the line's old node; with their states as the line is read.
+    CodeNode* above = isSection(found) ? found
+                                       : (currentBlock == passNextBlock ? passSection : sectionOf(found));
+    CodeNode* holder = data->node ? data->node->parent() : nullptr;
+    if (holder == above || !holder || holder->type() != CodeNode::Group || !holder->block().isValid())
+        holder = nullptr;
+    const int aboveState = isGroup(above) ? groupState(above) : 0;
+    const int holderState = holder ? groupState(holder) : 0;
     CodeNode* node = parseLine(data, text, preceding, highlight ? this : nullptr);
 
     // A line takes the state of the section it lies in as that stands after the line: a
@@ -478,7 +484,11 @@ void CodeDocumentPrivate::highlightBlock(const QString& text, bool highlight)
     if (section)
         state = section->type() == CodeNode::Animation ? s_animationState : groupState(section);
     setCurrentBlockState(state != 0 ? state : previousBlockState());
-    noteRetypedSection(node, found, section);
+    const QTextBlock previous = currentBlock.previous();
+    if (isGroup(above) && (groupState(above) != aboveState || groupState(above) != previous.userState()))
+        noteStaleLines(above, isSection(node) ? previous : currentBlock);
+    if (holder && groupState(holder) != holderState)
+        noteStaleLines(holder, previous);
 
     if (!newMessages.isEmpty())
         insertMessages(data);

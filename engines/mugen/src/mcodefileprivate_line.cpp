@@ -221,8 +221,10 @@ KV::CodeNode* MCodeFilePrivate::parseDisabledLine(const QString& text, const QTe
                                                   KV::CodeNode* oldNode, KV::CodeNode* preceding,
                                                   MParserSyntax* sink)
 {
+    // An animation ends the block above it: a line below its header is none of that
+    // block's, and would make a value that no block holds.
     KV::CodeNode* header = preceding;
-    while (header && header->type() != KV::CodeNode::Group)
+    while (header && header->type() != KV::CodeNode::Group && header->type() != KV::CodeNode::Animation)
         header = header->previous();
     MSingletonGroup* group = dynamic_cast<MSingletonGroup*>(header);
     if (!group)
@@ -557,10 +559,12 @@ KV::CodeNode* MCodeFilePrivate::parseTypeLine(const QTextBlock& block, KV::CodeN
     const uint classBits = group->subType() & ClassMask;
     const uint subType = keywordIds.value(word, 0) & 0x1FFFF;
     const uint typedId = classBits | subType;
+    // A word naming a definition block ("type = Statedef") would turn the block into one.
+    const bool namesBlock = typedId == StateDefBlock || typedId == BGDefBlock || typedId == BGCtrlDefBlock;
     const int kind = fileType();
     const MGroupInfo* info = nullptr;
     const MParamInfo* typeRecord = nullptr;
-    if (subType && kind >= 0 && kind < MCodeFile::FileTypeCount) {
+    if (subType && !namesBlock && kind >= 0 && kind < MCodeFile::FileTypeCount) {
         info = groups[kind].value(typedId);
         if (info)
             typeRecord = info->params.value(TypeKey);

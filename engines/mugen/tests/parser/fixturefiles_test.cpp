@@ -283,13 +283,15 @@ QStringList describeLines(const KV::CodeDocument& document)
     return out;
 }
 
-// The nodes of an edited document are those a fresh read of its text gives.
+// The nodes and messages of an edited document are those a fresh read of its text gives.
 void expectLikeFreshParse(const EngineDocument& edited, int kind)
 {
     EngineDocument fresh(kind);
     fresh.setVersion(edited.root().version());
     fresh.fromString(edited.toPlainText());
     EXPECT_EQ(int(fresh.root().fileType()), int(edited.root().fileType()));
+    EXPECT_EQ(edited.messages().join(QLatin1Char('\n')).toStdString(),
+              fresh.messages().join(QLatin1Char('\n')).toStdString());
     const QStringList a = describeLines(edited);
     const QStringList b = describeLines(fresh);
     ASSERT_EQ(a.size(), b.size());
@@ -420,8 +422,8 @@ TEST(FixtureEdits, TypeLineDeletedWithoutItsLineReadAgain)
     expectLikeFreshParse(document, MCodeFile::StateFile);
 }
 
-// Edits after which a block's type comes from another line than before; every line of the
-// block must then read as in a fresh read of the text.
+// Edits that change how other lines read (a block's type comes from another line, or a
+// line ends up in another block); every line must then read as in a fresh read.
 struct RetypingEdit
 {
     const char* what;
@@ -446,6 +448,15 @@ const RetypingEdit retypingEdits[] = {
      "[State -1]\ntype = ChangeState\nvalue = 1\n", 2, 0, 2, 0, "type = NoSuchController\n"},
     {"a header typed inside a block takes the type line below it", MCodeFile::CommandFile,
      "[State -1]\nvalue = 2\ntype = ChangeState\nvalue = 1\n", 1, 0, 1, 0, "[State -1]\n"},
+    {"a type line is joined to a line of the block above", MCodeFile::StateFile,
+     "[State 191, 1]\nvalue = 1\n[State 191, 2]\ntype = PlaySnd\n", 1, 0, 3, 7, ""},
+    {"a type word that names a definition block", MCodeFile::StateFile,
+     "[State 200, 4]\ntype = ChangeState\nvalue = 0\n", 1, 4, 1, 4, " [Statedef 100]\n"},
+    {"an animation header between two type lines takes the second from its block", MCodeFile::StageFile,
+     "[BG fruit]\ntype = anim\nactionnoAction 41]\ntype = parallax\n", 2, 8, 2, 8, " = 41\n\n[Begin "},
+    {"a commented-out line below an animation header is no parameter of the block above",
+     MCodeFile::CommandFile, "[Command]\n[Begin Action 3]\n; Command Normals\n", 0, 8, 0, 8,
+     "localcoord = 640,480\n"},
 };
 
 TEST(FixtureEdits, RetypedBlocksReadLikeAFreshRead)
