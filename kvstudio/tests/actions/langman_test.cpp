@@ -110,4 +110,20 @@ TEST_F(Languages, ScanSwitchAndRescan)
     }
 }
 
+TEST(ShippedLanguages, TheDefaultLanguageIsOffered)
+{
+    const QString root = EInterface::resourceDirPath() + QStringLiteral("/languages");
+    QDir(root).removeRecursively();
+    QDir(root).mkpath(QStringLiteral("en-us"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KV_STAGE_DIR "/Resources/languages/en-us/info.xml"),
+                            root + QStringLiteral("/en-us/info.xml")));
+    KVS::LanguageManager* manager = KVS::LanguageManager::instance();
+    manager->update();
+    ASSERT_EQ(manager->languages().size(), 1);
+    EXPECT_EQ(manager->languages().at(0)->id, QStringLiteral("en-us"));
+    EXPECT_EQ(manager->languages().at(0)->name, QStringLiteral("English (United States)"));
+    manager->clear();
+    QDir(root).removeRecursively();
+}
+
 } // namespace
