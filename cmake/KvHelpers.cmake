@@ -53,6 +53,40 @@ function(kv_stage_resources target src dst)
   add_custom_target(${target} ALL DEPENDS ${outputs})
 endfunction()
 
+# The interface styles: every style sheet is made from one template with the colours and
+# corner radii its style gives (<src>/styles.cmake), so that the styles differ in nothing
+# else. Made when the build is configured; a change to the template or the styles
+# configures again.
+function(kv_stage_styles src dst)
+  set(KV_STYLES_SOURCE ${src})
+  set(KV_STYLES_STAGE ${dst})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${src}/styles.cmake)
+  include(${src}/styles.cmake)
+endfunction()
+
+# One style for kv_stage_styles: name, description, image folder, radii "small;normal;large"
+# and NAME=rrggbb colours.
+function(kv_style name description images radii)
+  set(STYLE_NAME ${name})
+  set(STYLE_DESCRIPTION ${description})
+  list(GET radii 0 RADIUS_SMALL)
+  list(GET radii 1 RADIUS)
+  list(GET radii 2 RADIUS_LARGE)
+  foreach(colour IN LISTS ARGN)
+    string(REPLACE "=" ";" pair ${colour})
+    list(GET pair 0 role)
+    list(GET pair 1 value)
+    set(${role} "#${value}")
+  endforeach()
+  set(out ${KV_STYLES_STAGE}/${name})
+  configure_file(${KV_STYLES_SOURCE}/stylesheet.css.in ${out}/stylesheet.css @ONLY)
+  file(GLOB pictures ${KV_STYLES_SOURCE}/images/${images}/*.png)
+  foreach(picture IN LISTS pictures)
+    get_filename_component(file ${picture} NAME)
+    configure_file(${picture} ${out}/images/${file} COPYONLY)
+  endforeach()
+endfunction()
+
 # Every sub-folder of <dir> (except "support" and "data") that holds C++ files becomes one
 # GoogleTest executable named <prefix>_<folder>_tests. A CMakeLists.txt in such a folder is
 # included afterwards with KV_TEST_TARGET set, for extra targets the tests need.
