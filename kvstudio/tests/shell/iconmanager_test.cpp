@@ -42,15 +42,18 @@ TEST(IconSets, NoCurrentSetGivesEmptyIcons)
 
 namespace {
 
-TEST(IconSets, StagedDefaultSetHasEveryImageItNames)
+TEST(IconSets, StagedSetsHaveEveryImageTheyName)
 {
-    const QString set = QStringLiteral(KVS_STAGE_DIR "/Resources/iconsets/Nuvola");
-    QMap<QString, QString> map;
-    KVS::IconManager::loadIconSet(set + QStringLiteral("/iconset.xml"), map);
-    ASSERT_FALSE(map.isEmpty());
-    EXPECT_EQ(map.value(QStringLiteral("file_open")), QStringLiteral("document-open.png"));
-    for (auto it = map.cbegin(); it != map.cend(); ++it)
-        EXPECT_FALSE(QImage(set + QLatin1Char('/') + it.value()).isNull()) << qPrintable(it.key());
+    for (const char* name : {"Nuvola", "Flat-Dark", "Flat-Light"}) {
+        SCOPED_TRACE(name);
+        const QString set = QStringLiteral(KVS_STAGE_DIR "/Resources/iconsets/") + QLatin1String(name);
+        QMap<QString, QString> map;
+        KVS::IconManager::loadIconSet(set + QStringLiteral("/iconset.xml"), map);
+        ASSERT_FALSE(map.isEmpty());
+        EXPECT_EQ(map.value(QStringLiteral("file_open")), QStringLiteral("document-open.png"));
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            EXPECT_FALSE(QImage(set + QLatin1Char('/') + it.value()).isNull()) << qPrintable(it.key());
+    }
 }
 
 } // namespace
