@@ -154,8 +154,8 @@ public:
     CodeNode* passFound = nullptr;
     // The block header or animation the line before belongs to, or null.
     CodeNode* passSection = nullptr;
-    // Lines read for a block state that has changed since; read again after the line that
-    // changed it.
+    // Lines read for a block state that has changed since; read again at the end of the
+    // pass.
     QTextBlock staleFirst;
     QTextBlock staleLast;
 

@@ -356,12 +356,13 @@ void CodeDocumentPrivate::reformatBlocks(int from, int charsRemoved, int charsAd
         reformatBlock(block, highlight);
         if (reparsePending || rehighlightPending)
             break;
-        rereadStaleLines(highlight);
-        if (reparsePending || rehighlightPending)
-            break;
         stateChanged = block.userState() != before;
         block = block.next();
     }
+    // Once per pass, so that a block retyped line after line is not read again each time.
+    if (!reparsePending && !rehighlightPending)
+        rereadStaleLines(highlight);
+    staleFirst = staleLast = QTextBlock();
     passNextBlock = QTextBlock();
     passPreceding = passFound = passSection = nullptr;
 
@@ -399,9 +400,6 @@ void CodeDocumentPrivate::rereadStaleLines(bool highlight)
                 return;
         }
     }
-    staleFirst = staleLast = QTextBlock();
-    // The nodes carried over may be those of lines just read again.
-    passNextBlock = QTextBlock();
 }
 
 void CodeDocumentPrivate::noteStaleLines(CodeNode* header, const QTextBlock& last)

@@ -5,6 +5,7 @@
 #include "mvalue.h"
 #include "rootcode.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTextBlock>
@@ -470,6 +471,35 @@ TEST(FixtureEdits, RetypedBlocksReadLikeAFreshRead)
         document.undo();
         expectLikeFreshParse(document, e.kind);
     }
+}
+
+// Counts the lines it reads.
+class CountingParser : public MCodeFile
+{
+public:
+    CountingParser() : MCodeFile(QDir::cleanPath(QStringLiteral(KV_TEST_DATA_DIR "/../../syntax.xml"))) {}
+    KV::CodeNode* parseLine(const QString& text, const QTextBlock& block, KV::CodeNode* oldNode,
+                            KV::CodeNode* preceding, KV::RootCode& root, KV::CodeParserSyntax* syntax) override
+    {
+        ++lines;
+        return MCodeFile::parseLine(text, block, oldNode, preceding, root, syntax);
+    }
+    int lines = 0;
+};
+
+// Every type line of this block types it anew; the lines above each are read again once
+// per pass, not once per type line.
+TEST(FixtureEdits, ABlockRetypedLineAfterLineIsReadOnceMore)
+{
+    QString text = QStringLiteral("[Statedef 200]\n[State 200, 1]\n");
+    const int pairs = 2000;
+    for (int i = 0; i < pairs; ++i)
+        text += i % 2 ? QStringLiteral("type = VarSet\nvalue = 1\n") : QStringLiteral("type = Null\nvalue = 1\n");
+    CountingParser parser;
+    EngineDocument document(MCodeFile::StateFile, &parser);
+    document.fromString(text);
+    EXPECT_LT(parser.lines, 3 * (2 * pairs + 2) + 10);
+    expectLikeFreshParse(document, MCodeFile::StateFile);
 }
 
 } // namespace
