@@ -154,10 +154,9 @@ public:
     CodeNode* passFound = nullptr;
     // The block header or animation the line before belongs to, or null.
     CodeNode* passSection = nullptr;
-    // Lines read for a block state that has changed since; read again at the end of the
-    // pass.
-    QTextBlock staleFirst;
-    QTextBlock staleLast;
+    // Lines (first and last block number) read for a block state that has changed since;
+    // read again at the end of the pass.
+    QVector<QPair<int, int>> staleLines;
 
 signals:
     void saveFinished(Archive* archive, QIODevice* device, const QString& fileName, uint flags,

@@ -9,6 +9,8 @@
 
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace KV {
 namespace {
 
@@ -362,7 +364,7 @@ void CodeDocumentPrivate::reformatBlocks(int from, int charsRemoved, int charsAd
     // Once per pass, so that a block retyped line after line is not read again each time.
     if (!reparsePending && !rehighlightPending)
         rereadStaleLines(highlight);
-    staleFirst = staleLast = QTextBlock();
+    staleLines.clear();
     passNextBlock = QTextBlock();
     passPreceding = passFound = passSection = nullptr;
 
@@ -389,15 +391,20 @@ void CodeDocumentPrivate::reformatBlocks(int from, int charsRemoved, int charsAd
 void CodeDocumentPrivate::rereadStaleLines(bool highlight)
 {
     // A line read again could retype a block once more; a bound keeps that finite.
-    for (int round = 0; round < 16 && staleLast.isValid(); ++round) {
-        const QTextBlock first = staleFirst;
-        const QTextBlock last = staleLast;
-        staleFirst = staleLast = QTextBlock();
-        passNextBlock = QTextBlock();
-        for (QTextBlock b = first; b.isValid() && b.blockNumber() <= last.blockNumber(); b = b.next()) {
-            reformatBlock(b, highlight);
-            if (reparsePending || rehighlightPending)
-                return;
+    for (int round = 0; round < 16 && !staleLines.isEmpty(); ++round) {
+        QVector<QPair<int, int>> ranges;
+        ranges.swap(staleLines);
+        std::sort(ranges.begin(), ranges.end());
+        int next = 0;
+        for (const QPair<int, int>& range : qAsConst(ranges)) {
+            passNextBlock = QTextBlock();
+            QTextBlock b = document->findBlockByNumber(qMax(range.first, next));
+            for (; b.isValid() && b.blockNumber() <= range.second; b = b.next()) {
+                reformatBlock(b, highlight);
+                if (reparsePending || rehighlightPending)
+                    return;
+            }
+            next = qMax(next, range.second + 1);
         }
     }
 }
@@ -407,13 +414,9 @@ void CodeDocumentPrivate::noteStaleLines(CodeNode* header, const QTextBlock& las
     // A header reads the same whatever its type; only its state follows.
     QTextBlock line = header->block();
     line.setUserState(groupState(header));
-    const QTextBlock first = line.next();
-    if (!first.isValid() || !last.isValid() || first.blockNumber() > last.blockNumber())
-        return;
-    if (!staleFirst.isValid() || first.blockNumber() < staleFirst.blockNumber())
-        staleFirst = first;
-    if (!staleLast.isValid() || last.blockNumber() > staleLast.blockNumber())
-        staleLast = last;
+    const int first = line.blockNumber() + 1;
+    if (last.isValid() && first <= last.blockNumber())
+        staleLines.append({first, last.blockNumber()});
 }
 
 void CodeDocumentPrivate::reformatBlock(const QTextBlock& block, bool highlight)
@@ -462,6 +465,7 @@ void CodeDocumentPrivate::highlightBlock(const QString& text, bool highlight)
     // held the line's old node; with their states as the line is read.
     CodeNode* above = isSection(found) ? found
                                        : (currentBlock == passNextBlock ? passSection : sectionOf(found));
+    const bool readBefore = data->node;
     CodeNode* holder = data->node ? data->node->parent() : nullptr;
     if (holder == above || !holder || holder->type() != CodeNode::Group || !holder->block().isValid())
         holder = nullptr;
@@ -484,7 +488,7 @@ void CodeDocumentPrivate::highlightBlock(const QString& text, bool highlight)
     setCurrentBlockState(state != 0 ? state : previousBlockState());
     const QTextBlock previous = currentBlock.previous();
     if (isGroup(above) && (groupState(above) != aboveState || groupState(above) != previous.userState()))
-        noteStaleLines(above, isSection(node) ? previous : currentBlock);
+        noteStaleLines(above, isSection(node) || !readBefore ? previous : currentBlock);
     if (holder && groupState(holder) != holderState)
         noteStaleLines(holder, previous);
 
