@@ -1,7 +1,7 @@
 #include "actionlist.h"
 #include "actionmanager.h"
 #include "configmanager.h"
-#include "modalanswer.h"
+#include "messageboxcloser.h"
 
 #include "testtexts.h"
 
@@ -192,7 +192,7 @@ TEST_F(Actions, DisjointEditorsShareKeysOverlappingOnesConflict)
     QAction* inBoth = add({"cf_code", "cf_sprites"}, "in_both");
     const QKeySequence keys(QStringLiteral("F5"));
 
-    ModalAnswer answer;
+    MessageBoxCloser answer(QMessageBox::Ok);
     manager.setShortcut(inCode, keys);
     manager.setShortcut(inSprites, keys);
     EXPECT_TRUE(answer.titles.isEmpty());
@@ -210,7 +210,7 @@ TEST_F(Actions, GlobalWithoutMaskBlocksLaterBindingsButMayTakeKeysItself)
     QAction* editorAction = add({"gl_code"}, "editor_action");
     QAction* global = addGlobal({}, "global_action");
     const QKeySequence keys(QStringLiteral("Ctrl+K"));
-    ModalAnswer answer;
+    MessageBoxCloser answer(QMessageBox::Ok);
 
     manager.setShortcut(editorAction, keys);
     manager.setShortcut(global, keys);
@@ -321,7 +321,7 @@ TEST_F(Actions, MalformedFileKeepsEntriesBeforeTheErrorAndSaysWhere)
     file.write("<shortcuts>\n<shortcut action=\"kept\" keys=\"Ctrl+1\"/>\n<shortcut action=\"lost\" keys=\"Ctrl+2\">\n"
                "</shortcuts>\n");
     file.close();
-    ModalAnswer answer;
+    MessageBoxCloser answer(QMessageBox::Ok);
     EXPECT_TRUE(KVS::ActionManager::load());
     ASSERT_EQ(answer.titles.size(), 1);
     EXPECT_EQ(answer.titles.at(0), QStringLiteral("Error!"));
@@ -356,7 +356,7 @@ TEST_F(Actions, TableModelListsGlobalRowsFirstAndEditsKeys)
 
     QAction* twin = add({"tm_code"}, "tm_twin", 5);
     const int twinRow = KVS::ActionManager::globalActions().size() + manager.actions().indexOf(twin);
-    ModalAnswer answer;
+    MessageBoxCloser answer(QMessageBox::Ok);
     EXPECT_TRUE(manager.setData(manager.index(twinRow, 1), QStringLiteral("Ctrl+Alt+P")))
         << "a refused binding still reports success";
     EXPECT_EQ(answer.titles.size(), 1);

@@ -1,6 +1,6 @@
 #include "configmanager.h"
 #include "historymanager.h"
-#include "modalanswer.h"
+#include "messageboxcloser.h"
 
 #include "kvtest.h"
 #include "menu.h"
@@ -119,7 +119,7 @@ TEST_F(History, MissingFileAsksAndRemovesOnYes)
     ASSERT_EQ(opened.count(), 1);
     EXPECT_EQ(opened.at(0).at(0).toString(), present);
     {
-        ModalAnswer no(QMessageBox::No);
+        MessageBoxCloser no(QMessageBox::No);
         EXPECT_TRUE(history.triggerEntry(gone));
         ASSERT_EQ(no.titles.size(), 1);
         EXPECT_EQ(no.titles.at(0), QStringLiteral("File not found!"));
@@ -128,7 +128,7 @@ TEST_F(History, MissingFileAsksAndRemovesOnYes)
                                       .arg(gone));
         EXPECT_EQ(history.files().size(), 2);
     }
-    ModalAnswer yes(QMessageBox::Yes);
+    MessageBoxCloser yes(QMessageBox::Yes);
     EXPECT_FALSE(history.triggerEntry(gone));
     EXPECT_EQ(history.files(), QStringList{present});
     EXPECT_EQ(opened.count(), 1);
@@ -145,7 +145,7 @@ TEST_F(History, OpenAllKeepsTheOrderAndAsksOncePerMissingFile)
     // The window adds every opened project again; while all open, that changes nothing.
     QObject::connect(&history, &KVS::HistoryManager::entryTriggered,
                      [this](const QString& file) { history.addEntry(file, QString()); });
-    ModalAnswer yes(QMessageBox::Yes);
+    MessageBoxCloser yes(QMessageBox::Yes);
     QSignalSpy opened(&history, &KVS::HistoryManager::entryTriggered);
     menu.actions().at(menu.actions().size() - 2)->trigger();
     EXPECT_EQ(yes.titles.size(), 1);
@@ -192,7 +192,7 @@ TEST_F(History, MalformedFileKeepsTheEntriesBeforeTheError)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("<history><entry name=\"a\" file=\"/a.def\"/><entry file=\"/b.def\"/><broken></history>");
     file.close();
-    ModalAnswer ok;
+    MessageBoxCloser ok{QMessageBox::Ok};
     EXPECT_TRUE(history.load());
     EXPECT_EQ(ok.titles, QStringList{QStringLiteral("Error!")});
     EXPECT_EQ(history.files(), (QStringList{QStringLiteral("/a.def"), QStringLiteral("/b.def")}));

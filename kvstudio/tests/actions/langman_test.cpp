@@ -1,6 +1,6 @@
 #include "einterface.h"
 #include "langman.h"
-#include "modalanswer.h"
+#include "messageboxcloser.h"
 #include "translation.h"
 
 #include <QDir>
@@ -50,7 +50,7 @@ protected:
     }
 
     const QString root;
-    ModalAnswer ok;
+    MessageBoxCloser ok{QMessageBox::Ok};
 };
 
 // One case: the languages folder is shared by every step.
