@@ -1,7 +1,7 @@
 // Safe saves, letter-case repair and natural sorting of file names.
-#include "archive.h"
-#include "filedialogs.h"
-#include "filesystemarchive.h"
+#include "kv/archive/archive.h"
+#include "kv/widgets/filedialogs.h"
+#include "kv/archive/filesystemarchive.h"
 
 #include <benchmark/benchmark.h>
 

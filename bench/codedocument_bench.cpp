@@ -1,9 +1,9 @@
 // Loading and parsing a large code document, and the re-parse of one keystroke in it.
-#include "codedocument.h"
-#include "codeparser.h"
-#include "groupcode.h"
-#include "textcodecs.h"
-#include "valuecode.h"
+#include "kv/code/codedocument.h"
+#include "kv/code/codeparser.h"
+#include "kv/code/groupcode.h"
+#include "kv/code/textcodecs.h"
+#include "kv/code/valuecode.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
 // CRC-32 identity throughput against zlib's crc32 over the same buffer.
-#include "crc.h"
+#include "kv/cache/crc.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>

@@ -1,4 +1,4 @@
-#include "hqx.h"
+#include "kv/image/hqx.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // Decoding speed of the sprite pixel codecs on real sprites, against memcpy of the same
 // decoded size.
-#include "pixelcodecs.h"
+#include "kv/image/pixelcodecs.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // Calls from Lua into bound objects: property reads through a base, method calls with
 // text, and iterating a list value.
-#include "luastate.h"
+#include "kv/script/luastate.h"
 
 #include <benchmark/benchmark.h>
 

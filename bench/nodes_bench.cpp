@@ -1,10 +1,10 @@
 // Engine nodes on a real state file: lookups by key, rewriting a value line, writing a new
 // controller block into a definition (and undoing it).
-#include "codedocument.h"
-#include "mcodefile.h"
-#include "mgroupdef.h"
-#include "msubgroup.h"
-#include "mvalue.h"
+#include "kv/code/codedocument.h"
+#include "parser/mcodefile.h"
+#include "nodes/mgroupdef.h"
+#include "nodes/msubgroup.h"
+#include "nodes/mvalue.h"
 
 #include <QFile>
 #include <QFileInfo>

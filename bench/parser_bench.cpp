@@ -1,7 +1,7 @@
-#include "codedocument.h"
-#include "mcodefile.h"
-#include "rootcode.h"
-#include "textcodecs.h"
+#include "kv/code/codedocument.h"
+#include "parser/mcodefile.h"
+#include "kv/code/rootcode.h"
+#include "kv/code/textcodecs.h"
 
 #include <QFile>
 #include <QFileInfo>

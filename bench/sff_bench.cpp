@@ -1,7 +1,7 @@
-#include "msprites.h"
-#include "sfffile.h"
+#include "media/msprites.h"
+#include "media/sfffile.h"
 
-#include "filesystemarchive.h"
+#include "kv/archive/filesystemarchive.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Load and save of the largest SND of the fixtures.
-#include "filesystemarchive.h"
-#include "msound.h"
-#include "msounds.h"
-#include "progressivedeleter.h"
+#include "kv/archive/filesystemarchive.h"
+#include "media/msound.h"
+#include "media/msounds.h"
+#include "kv/core/progressivedeleter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Stream-cache insert and identity look-up; look-up cost should not grow with the number
 // of items in the cache.
-#include "crc.h"
-#include "streamcache.h"
+#include "kv/cache/crc.h"
+#include "kv/cache/streamcache.h"
 
 #include <benchmark/benchmark.h>
 

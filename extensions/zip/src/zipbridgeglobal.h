@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kvglobal.h"
+#include "kv/kvglobal.h"
 
 // Format name of the archives this extension opens.
 #define ZIPBRIDGE_FORMAT "ZIP"

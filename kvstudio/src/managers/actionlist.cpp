@@ -1,7 +1,7 @@
 #include "actionlist.h"
 
-#include "actionmanager.h"
-#include "iconmanager.h"
+#include "managers/actionmanager.h"
+#include "managers/iconmanager.h"
 
 #include <QAction>
 

@@ -1,12 +1,12 @@
 #include "actionmanager.h"
 
-#include "actionlist.h"
-#include "eengine.h"
-#include "einterface.h"
-#include "iconmanager.h"
-#include "settingsxml.h"
+#include "managers/actionlist.h"
+#include "shell/eengine.h"
+#include "shell/einterface.h"
+#include "managers/iconmanager.h"
+#include "managers/settingsxml.h"
 
-#include "translator.h"
+#include "kv/core/translator.h"
 
 #include <QAction>
 #include <QFile>

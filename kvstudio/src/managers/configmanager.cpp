@@ -1,7 +1,7 @@
 #include "configmanager.h"
 
 #include "kvstudioglobal.h"
-#include "translation.h"
+#include "shell/translation.h"
 
 #include <QColor>
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "historymanager.h"
 
-#include "configmanager.h"
-#include "einterface.h"
-#include "settingsxml.h"
+#include "managers/configmanager.h"
+#include "shell/einterface.h"
+#include "managers/settingsxml.h"
 
-#include "menu.h"
+#include "kv/widgets/menu.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "iconmanager.h"
 
-#include "actionmanager.h"
-#include "einterface.h"
-#include "engine.h"
-#include "translation.h"
+#include "managers/actionmanager.h"
+#include "shell/einterface.h"
+#include "kv/engineapi/engine.h"
+#include "shell/translation.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "settingsxml.h"
 
-#include "configmanager.h"
-#include "translation.h"
+#include "managers/configmanager.h"
+#include "shell/translation.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "toolbarmanager.h"
 
-#include "toolbaritems.h"
+#include "managers/toolbaritems.h"
 
 #include <QToolBar>
 

@@ -1,9 +1,9 @@
-#include "actionlist.h"
-#include "actionmanager.h"
-#include "configmanager.h"
-#include "messageboxcloser.h"
+#include "managers/actionlist.h"
+#include "managers/actionmanager.h"
+#include "managers/configmanager.h"
+#include "support/messageboxcloser.h"
 
-#include "testtexts.h"
+#include "actions/testtexts.h"
 
 #include <QAction>
 #include <QDir>

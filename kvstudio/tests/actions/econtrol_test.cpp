@@ -1,8 +1,8 @@
-#include "econtrol.h"
-#include "etreeview.h"
+#include "controls/econtrol.h"
+#include "widgets/etreeview.h"
 
-#include "testtexts.h"
-#include "treemodel.h"
+#include "actions/testtexts.h"
+#include "kv/models/treemodel.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
-#include "configmanager.h"
-#include "historymanager.h"
-#include "messageboxcloser.h"
+#include "managers/configmanager.h"
+#include "managers/historymanager.h"
+#include "support/messageboxcloser.h"
 
-#include "kvtest.h"
-#include "menu.h"
+#include "support/kvtest.h"
+#include "kv/widgets/menu.h"
 
 #include <QAction>
 #include <QDir>

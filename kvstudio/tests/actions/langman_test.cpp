@@ -1,7 +1,7 @@
-#include "einterface.h"
-#include "langman.h"
-#include "messageboxcloser.h"
-#include "translation.h"
+#include "shell/einterface.h"
+#include "managers/languagemanager.h"
+#include "support/messageboxcloser.h"
+#include "shell/translation.h"
 
 #include <QDir>
 #include <QFile>

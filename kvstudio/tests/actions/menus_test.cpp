@@ -1,11 +1,11 @@
-#include "actionmanager.h"
-#include "configmanager.h"
-#include "einterface.h"
-#include "scriptman.h"
+#include "managers/actionmanager.h"
+#include "managers/configmanager.h"
+#include "shell/einterface.h"
+#include "managers/scripting/scriptmanager.h"
 
-#include "control.h"
-#include "menu.h"
-#include "testtexts.h"
+#include "kv/widgets/control.h"
+#include "kv/widgets/menu.h"
+#include "actions/testtexts.h"
 
 #include <QAction>
 #include <QDir>

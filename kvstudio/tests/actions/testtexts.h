@@ -1,6 +1,6 @@
 #pragma once
 
-#include "translator.h"
+#include "kv/core/translator.h"
 
 // A text table whose texts name their ids: "text 5", tool tip "tip 5".
 class TestTexts : public KV::Translator

@@ -1,6 +1,6 @@
-#include "messageboxcloser.h"
+#include "support/messageboxcloser.h"
 
-#include "calculator.h"
+#include "dialogs/calculator.h"
 
 #include <QApplication>
 #include <QClipboard>

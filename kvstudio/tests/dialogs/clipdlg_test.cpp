@@ -1,6 +1,6 @@
-#include "messageboxcloser.h"
+#include "support/messageboxcloser.h"
 
-#include "clipdlg.h"
+#include "dialogs/clipdlg.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,6 @@
-#include "configmanager.h"
-#include "equickfind.h"
-#include "finddlgmlt.h"
+#include "managers/configmanager.h"
+#include "search/equickfind.h"
+#include "search/finddlgmlt.h"
 
 #include <QApplication>
 #include <QKeyEvent>

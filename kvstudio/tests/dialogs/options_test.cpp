@@ -1,12 +1,12 @@
-#include "resourcefolder.h"
+#include "dialogs/resourcefolder.h"
 
-#include "aboutdlg.h"
-#include "configmanager.h"
-#include "options.h"
+#include "dialogs/aboutdlg.h"
+#include "managers/configmanager.h"
+#include "dialogs/eoptions.h"
 
-#include "kvtest.h"
-#include "messageboxcloser.h"
-#include "textcodecs.h"
+#include "support/kvtest.h"
+#include "support/messageboxcloser.h"
+#include "kv/code/textcodecs.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

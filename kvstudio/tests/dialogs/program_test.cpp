@@ -1,9 +1,9 @@
 // The staged program as a child process with its own settings folder: it starts, passes or
 // leaves the first-run dialog, shows its main window and ends with the right exit code when
 // its windows are closed.
-#include "xwindows.h"
+#include "dialogs/xwindows.h"
 
-#include "kvtest.h"
+#include "support/kvtest.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
-#include "calculator.h"
-#include "clipdlg.h"
-#include "configmanager.h"
-#include "einterface.h"
-#include "equickfind.h"
-#include "finddlgmlt.h"
+#include "dialogs/calculator.h"
+#include "dialogs/clipdlg.h"
+#include "managers/configmanager.h"
+#include "shell/einterface.h"
+#include "search/equickfind.h"
+#include "search/finddlgmlt.h"
 
-#include "textcodecs.h"
+#include "kv/code/textcodecs.h"
 
 #include <gtest/gtest.h>
 

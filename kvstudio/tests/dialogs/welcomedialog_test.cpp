@@ -1,9 +1,9 @@
-#include "resourcefolder.h"
+#include "dialogs/resourcefolder.h"
 
-#include "kvtest.h"
+#include "support/kvtest.h"
 
-#include "configmanager.h"
-#include "welcomedialog.h"
+#include "managers/configmanager.h"
+#include "dialogs/welcomedialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

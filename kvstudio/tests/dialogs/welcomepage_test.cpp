@@ -1,6 +1,6 @@
-#include "configmanager.h"
-#include "einterface.h"
-#include "historymanager.h"
+#include "managers/configmanager.h"
+#include "shell/einterface.h"
+#include "managers/historymanager.h"
 
 #include <QCommandLinkButton>
 #include <QCoreApplication>

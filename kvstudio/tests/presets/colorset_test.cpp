@@ -1,7 +1,7 @@
-#include "colorman.h"
+#include "managers/colormanager.h"
 
-#include "kvtest.h"
-#include "messageboxcloser.h"
+#include "support/kvtest.h"
+#include "support/messageboxcloser.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
-#include "eengine.h"
-#include "einterface.h"
-#include "panel.h"
-#include "presetman.h"
-#include "toolbaritems.h"
+#include "shell/eengine.h"
+#include "shell/einterface.h"
+#include "widgets/panel.h"
+#include "managers/presetmanager.h"
+#include "managers/toolbaritems.h"
 
-#include "messageboxcloser.h"
-#include "resourcefolder.h"
-#include "testcontrol.h"
+#include "support/messageboxcloser.h"
+#include "presets/resourcefolder.h"
+#include "presets/testcontrol.h"
 
 #include <QAction>
 #include <QLayout>

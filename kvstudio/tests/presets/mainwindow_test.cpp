@@ -1,6 +1,6 @@
-#include "colorman.h"
-#include "einterface.h"
-#include "epanelwidget.h"
+#include "managers/colormanager.h"
+#include "shell/einterface.h"
+#include "widgets/epanelwidget.h"
 
 #include <QTabBar>
 #include <QTextCharFormat>

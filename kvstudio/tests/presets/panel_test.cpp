@@ -1,4 +1,4 @@
-#include "epanelwidget.h"
+#include "widgets/epanelwidget.h"
 
 #include <QApplication>
 #include <QLabel>

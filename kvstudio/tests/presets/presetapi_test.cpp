@@ -1,9 +1,9 @@
-#include "einterface.h"
-#include "presetman.h"
-#include "toolbaritems.h"
+#include "shell/einterface.h"
+#include "managers/presetmanager.h"
+#include "managers/toolbaritems.h"
 
-#include "presetscript.h"
-#include "testcontrol.h"
+#include "presets/presetscript.h"
+#include "presets/testcontrol.h"
 
 #include <QFrame>
 #include <QGridLayout>

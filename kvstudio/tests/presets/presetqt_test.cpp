@@ -1,5 +1,5 @@
 
-#include "presetscript.h"
+#include "presets/presetscript.h"
 
 #include <QBoxLayout>
 #include <QGridLayout>

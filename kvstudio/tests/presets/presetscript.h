@@ -1,9 +1,9 @@
 #pragma once
 
-#include "scriptman.h"
-#include "scriptman_pqt.h"
+#include "managers/scripting/scriptmanager.h"
+#include "managers/scripting/scriptmanager_pqt.h"
 
-#include "messageboxcloser.h"
+#include "support/messageboxcloser.h"
 
 #include <gtest/gtest.h>
 

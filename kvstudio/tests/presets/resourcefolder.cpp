@@ -1,6 +1,6 @@
 #include "resourcefolder.h"
 
-#include "einterface.h"
+#include "shell/einterface.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nullinterface.h"
+#include "support/nullinterface.h"
 
 // An application interface whose screen has the device pixel ratio `ratio`; published
 // while it lives.

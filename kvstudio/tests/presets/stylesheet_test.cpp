@@ -1,7 +1,7 @@
-#include "cssman.h"
+#include "managers/stylesheetmanager.h"
 
-#include "resourcefolder.h"
-#include "scaledinterface.h"
+#include "presets/resourcefolder.h"
+#include "presets/scaledinterface.h"
 
 #include <QApplication>
 

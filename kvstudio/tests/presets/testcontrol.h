@@ -1,6 +1,6 @@
 #pragma once
 
-#include "econtrol.h"
+#include "controls/econtrol.h"
 
 #include <QPointer>
 

@@ -1,5 +1,5 @@
-#include "toolbaritems.h"
-#include "toolbarmanager.h"
+#include "managers/toolbaritems.h"
+#include "managers/toolbarmanager.h"
 
 #include <QAction>
 #include <QToolBar>

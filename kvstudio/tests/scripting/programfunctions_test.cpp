@@ -1,10 +1,10 @@
-#include "scriptman.h"
+#include "managers/scripting/scriptmanager.h"
 
-#include "eengine.h"
-#include "einterface.h"
+#include "shell/eengine.h"
+#include "shell/einterface.h"
 
-#include "engine.h"
-#include "messageboxcloser.h"
+#include "kv/engineapi/engine.h"
+#include "support/messageboxcloser.h"
 
 #include <QTabBar>
 

@@ -1,10 +1,10 @@
-#include "scriptman.h"
-#include "scriptingtest.h"
+#include "managers/scripting/scriptmanager.h"
+#include "scripting/scriptingtest.h"
 
-#include "eengine.h"
-#include "einterface.h"
+#include "shell/eengine.h"
+#include "shell/einterface.h"
 
-#include "engine.h"
+#include "kv/engineapi/engine.h"
 
 #include <QDir>
 #include <QFile>

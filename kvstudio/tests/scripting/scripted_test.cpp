@@ -1,10 +1,10 @@
-#include "scripted.h"
+#include "dialogs/scripted.h"
 
-#include "einterface.h"
-#include "scriptman.h"
-#include "scriptingtest.h"
+#include "shell/einterface.h"
+#include "managers/scripting/scriptmanager.h"
+#include "scripting/scriptingtest.h"
 
-#include "messageboxcloser.h"
+#include "support/messageboxcloser.h"
 
 #include <QComboBox>
 #include <QDir>

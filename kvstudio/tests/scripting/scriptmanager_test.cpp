@@ -1,7 +1,7 @@
-#include "scriptman.h"
-#include "scriptingtest.h"
+#include "managers/scripting/scriptmanager.h"
+#include "scripting/scriptingtest.h"
 
-#include "eengine.h"
+#include "shell/eengine.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "configmanager.h"
-#include "kvtest.h"
+#include "managers/configmanager.h"
+#include "support/kvtest.h"
 
 #include <QColor>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "eengine.h"
+#include "shell/eengine.h"
 
-#include "editor.h"
-#include "engine.h"
+#include "kv/editor/editor.h"
+#include "kv/engineapi/engine.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "configmanager.h"
-#include "einterface.h"
+#include "managers/configmanager.h"
+#include "shell/einterface.h"
 
 #include <QAction>
 #include <QDockWidget>

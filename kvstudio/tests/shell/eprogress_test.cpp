@@ -1,5 +1,5 @@
-#include "einterface.h"
-#include "eprogress.h"
+#include "shell/einterface.h"
+#include "widgets/eprogress.h"
 
 #include <QMenu>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "iconmanager.h"
+#include "managers/iconmanager.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,6 +1,6 @@
 // The staged program run as a child process: exit codes and the hand-over of a file to
 // the running instance.
-#include "runguard.h"
+#include "shell/runguard.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filesystemarchive.h"
+#include "kv/archive/filesystemarchive.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "filedialogs.h"
+#include "kv/widgets/filedialogs.h"
 
 #include <gtest/gtest.h>
 

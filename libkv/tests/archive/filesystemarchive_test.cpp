@@ -1,7 +1,7 @@
-#include "archivetestsupport.h"
-#include "kvtest.h"
+#include "archive/archivetestsupport.h"
+#include "support/kvtest.h"
 
-#include "filesystemarchive.h"
+#include "kv/archive/filesystemarchive.h"
 
 #include <gtest/gtest.h>
 

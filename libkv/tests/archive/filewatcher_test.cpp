@@ -1,9 +1,9 @@
-#include "archivetestsupport.h"
-#include "../core/testinterface.h"
+#include "archive/archivetestsupport.h"
+#include "core/testinterface.h"
 
-#include "filesystemarchive.h"
-#include "filewatchermanager.h"
-#include "filewatchobject.h"
+#include "kv/archive/filesystemarchive.h"
+#include "kv/archive/filewatchermanager.h"
+#include "kv/archive/filewatchobject.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "crc.h"
+#include "kv/cache/crc.h"
 
 #include <QByteArray>
 #include <QRandomGenerator>

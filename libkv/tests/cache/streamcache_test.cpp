@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "asyncfilecache.h"
-#include "crc.h"
-#include "diskcache.h"
-#include "diskitem.h"
-#include "filecache.h"
-#include "streamcachedata.h"
+#include "kv/cache/asyncfilecache.h"
+#include "kv/cache/crc.h"
+#include "kv/cache/diskcache.h"
+#include "kv/cache/diskitem.h"
+#include "kv/cache/filecache.h"
+#include "kv/cache/streamcachedata.h"
 
 // The core tests' application interface, shared rather than copied.
-#include "../core/testinterface.h"
+#include "core/testinterface.h"
 
 #include <QFile>
 #include <QSignalSpy>

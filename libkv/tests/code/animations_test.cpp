@@ -1,9 +1,9 @@
-#include "testparser.h"
+#include "code/testparser.h"
 
-#include "animationplayer.h"
-#include "animations.h"
-#include "framecode.h"
-#include "textcodecs.h"
+#include "kv/code/animationplayer.h"
+#include "kv/code/animations.h"
+#include "kv/code/framecode.h"
+#include "kv/code/textcodecs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "testparser.h"
+#include "code/testparser.h"
 
-#include "codeblockdata.h"
-#include "codemark.h"
-#include "filesystemarchive.h"
-#include "kvtest.h"
-#include "messages.h"
-#include "regexp.h"
-#include "textcodecs.h"
+#include "kv/code/codeblockdata.h"
+#include "kv/code/codemark.h"
+#include "kv/archive/filesystemarchive.h"
+#include "support/kvtest.h"
+#include "kv/project/messages.h"
+#include "kv/core/regexp.h"
+#include "kv/code/textcodecs.h"
 
 #include <gtest/gtest.h>
 

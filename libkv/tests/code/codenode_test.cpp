@@ -1,6 +1,6 @@
-#include "testparser.h"
+#include "code/testparser.h"
 
-#include "textcodecs.h"
+#include "kv/code/textcodecs.h"
 
 #include <gtest/gtest.h>
 

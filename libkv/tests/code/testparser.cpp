@@ -1,7 +1,7 @@
 #include "testparser.h"
 
-#include "codeblockdata.h"
-#include "framecode.h"
+#include "kv/code/codeblockdata.h"
+#include "kv/code/framecode.h"
 
 #include <QRegularExpression>
 

@@ -4,11 +4,11 @@
 // ";" starts a comment, "@Name" starts an animation ("@Name loop N" loops from frame row N)
 // and "frame N" is a frame of it with the delay N; anything else is a syntax error.
 
-#include "animationcode.h"
-#include "codedocument.h"
-#include "codeparser.h"
-#include "groupcode.h"
-#include "valuecode.h"
+#include "kv/code/animationcode.h"
+#include "kv/code/codedocument.h"
+#include "kv/code/codeparser.h"
+#include "kv/code/groupcode.h"
+#include "kv/code/valuecode.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
-#include "regexp.h"
-#include "textcodecs.h"
+#include "kv/core/regexp.h"
+#include "kv/code/textcodecs.h"
 
 #include <gtest/gtest.h>
 

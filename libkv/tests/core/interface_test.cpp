@@ -1,7 +1,7 @@
-#include "testinterface.h"
+#include "core/testinterface.h"
 
-#include "itemsdialog.h"
-#include "menu.h"
+#include "kv/widgets/itemsdialog.h"
+#include "kv/widgets/menu.h"
 
 #include <gtest/gtest.h>
 

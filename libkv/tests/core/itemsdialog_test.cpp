@@ -1,6 +1,6 @@
-#include "testinterface.h"
+#include "core/testinterface.h"
 
-#include "itemsdialog.h"
+#include "kv/widgets/itemsdialog.h"
 
 #include <gtest/gtest.h>
 

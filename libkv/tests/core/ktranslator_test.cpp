@@ -1,4 +1,4 @@
-#include "ktranslator.h"
+#include "kv/core/ktranslator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "testinterface.h"
+#include "core/testinterface.h"
 
-#include "messagelist.h"
-#include "projectfile.h"
-#include "simplemessages.h"
+#include "kv/project/messagelist.h"
+#include "kv/project/projectfile.h"
+#include "kv/project/simplemessages.h"
 
 #include <gtest/gtest.h>
 

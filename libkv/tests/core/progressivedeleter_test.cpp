@@ -1,5 +1,5 @@
-#include "object.h"
-#include "progressivedeleter.h"
+#include "kv/core/object.h"
+#include "kv/core/progressivedeleter.h"
 
 #include <gtest/gtest.h>
 

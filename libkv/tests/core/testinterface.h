@@ -1,7 +1,7 @@
 #pragma once
 
-#include "control.h"
-#include "nullinterface.h"
+#include "kv/widgets/control.h"
+#include "support/nullinterface.h"
 
 #include <QPixmap>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "testinterface.h"
+#include "core/testinterface.h"
 
-#include "menu.h"
-#include "menubar.h"
-#include "translator.h"
+#include "kv/widgets/menu.h"
+#include "kv/widgets/menubar.h"
+#include "kv/core/translator.h"
 
 #include <gtest/gtest.h>
 

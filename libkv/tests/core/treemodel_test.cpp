@@ -1,4 +1,4 @@
-#include "treemodel.h"
+#include "kv/models/treemodel.h"
 
 #include <gtest/gtest.h>
 

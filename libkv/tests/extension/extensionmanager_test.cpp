@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "extensionmanager.h"
-#include "ioextension.h"
+#include "kv/extension/extensionmanager.h"
+#include "kv/extension/ioextension.h"
 
 #include <QDir>
 #include <QFile>

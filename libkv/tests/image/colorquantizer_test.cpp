@@ -1,4 +1,4 @@
-#include "colorquantizer.h"
+#include "kv/image/colorquantizer.h"
 
 #include <QImage>
 

@@ -1,11 +1,11 @@
-#include "gifimage.h"
-#include "imagefile.h"
-#include "pcx.h"
-#include "pixelcodecs.h"
+#include "kv/image/gifimage.h"
+#include "kv/image/imagefile.h"
+#include "kv/image/pcx.h"
+#include "kv/image/pixelcodecs.h"
 
-#include "imagetestutil.h"
-#include "kvtest.h"
-#include "sffsprites.h"
+#include "image/imagetestutil.h"
+#include "support/kvtest.h"
+#include "image/sffsprites.h"
 
 #include <QBuffer>
 #include <QImage>

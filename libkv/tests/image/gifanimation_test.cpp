@@ -1,7 +1,7 @@
-#include "gifanimation.h"
-#include "gifimage.h"
+#include "kv/image/gifanimation.h"
+#include "kv/image/gifimage.h"
 
-#include "imagetestutil.h"
+#include "image/imagetestutil.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,7 +1,7 @@
-#include "gifimage.h"
-#include "imagefile.h"
+#include "kv/image/gifimage.h"
+#include "kv/image/imagefile.h"
 
-#include "imagetestutil.h"
+#include "image/imagetestutil.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,12 +1,12 @@
-#include "extensionmanager.h"
-#include "gifimage.h"
-#include "imagefile.h"
-#include "imageinfo.h"
-#include "imagereaderextension.h"
-#include "imagewriterextension.h"
-#include "pcx.h"
+#include "kv/extension/extensionmanager.h"
+#include "kv/image/gifimage.h"
+#include "kv/image/imagefile.h"
+#include "kv/image/imageinfo.h"
+#include "kv/extension/imagereaderextension.h"
+#include "kv/extension/imagewriterextension.h"
+#include "kv/image/pcx.h"
 
-#include "imagetestutil.h"
+#include "image/imagetestutil.h"
 
 #include <QBuffer>
 #include <QDataStream>

@@ -1,8 +1,8 @@
-#include "pixelcodecs.h"
+#include "kv/image/pixelcodecs.h"
 
-#include "imagetestutil.h"
-#include "kvtest.h"
-#include "sffsprites.h"
+#include "image/imagetestutil.h"
+#include "support/kvtest.h"
+#include "image/sffsprites.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,7 +1,7 @@
-#include "pcx.h"
+#include "kv/image/pcx.h"
 
-#include "kvtest.h"
-#include "sffsprites.h"
+#include "support/kvtest.h"
+#include "image/sffsprites.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "imageprocessing.h"
+#include "kv/image/imageprocessing.h"
 
 #include <gtest/gtest.h>
 

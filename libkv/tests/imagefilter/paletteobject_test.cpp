@@ -1,11 +1,11 @@
-#include "paletteobject.h"
+#include "kv/image/paletteobject.h"
 
-#include "extensionmanager.h"
-#include "imagefile.h"
-#include "palettereaderextension.h"
-#include "palettewriterextension.h"
+#include "kv/extension/extensionmanager.h"
+#include "kv/image/imagefile.h"
+#include "kv/extension/palettereaderextension.h"
+#include "kv/extension/palettewriterextension.h"
 
-#include "kvtest.h"
+#include "support/kvtest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "control.h"
-#include "translator.h"
+#include "kv/widgets/control.h"
+#include "kv/core/translator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "emulator.h"
-#include "variable.h"
-#include "variablesmodel.h"
+#include "kv/engineapi/emulator.h"
+#include "kv/engineapi/variable.h"
+#include "kv/engineapi/variablesmodel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "extraeditor.h"
-#include "fileeditor.h"
-#include "workspace.h"
+#include "kv/editor/extraeditor.h"
+#include "kv/editor/fileeditor.h"
+#include "kv/editor/workspace.h"
 
-#include "messageboxcloser.h"
-#include "testinterface.h"
+#include "support/messageboxcloser.h"
+#include "interfaces/testinterface.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "engine.h"
+#include "kv/engineapi/engine.h"
 
-#include "kvtest.h"
-#include "messageboxcloser.h"
-#include "testinterface.h"
+#include "support/kvtest.h"
+#include "support/messageboxcloser.h"
+#include "interfaces/testinterface.h"
 
 #include <gtest/gtest.h>
 

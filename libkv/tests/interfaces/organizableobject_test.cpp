@@ -1,4 +1,4 @@
-#include "organizableobject.h"
+#include "kv/models/organizableobject.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "palette.h"
-#include "palettes.h"
+#include "kv/media/palette.h"
+#include "kv/media/palettes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "imagesprite.h"
+#include "support/imagesprite.h"
 
 #include <gtest/gtest.h>
 

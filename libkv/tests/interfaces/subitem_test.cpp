@@ -1,4 +1,4 @@
-#include "subitem.h"
+#include "kv/media/subitem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "testinterface.h"
 
-#include "kvtest.h"
+#include "support/kvtest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nullinterface.h"
+#include "support/nullinterface.h"
 
 #include <QMap>
 

@@ -1,4 +1,4 @@
-#include "luastate.h"
+#include "kv/script/luastate.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
-#include "testproject.h"
+#include "project/testproject.h"
 
-#include "basepath.h"
-#include "filesystemarchive.h"
-#include "itemmodelinfo.h"
-#include "kvtest.h"
+#include "kv/project/basepath.h"
+#include "kv/archive/filesystemarchive.h"
+#include "kv/models/itemmodelinfo.h"
+#include "support/kvtest.h"
 
 #include <QFile>
 #include <QSignalSpy>

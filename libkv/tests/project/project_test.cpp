@@ -1,7 +1,7 @@
-#include "testproject.h"
+#include "project/testproject.h"
 
-#include "filesystemarchive.h"
-#include "kvtest.h"
+#include "kv/archive/filesystemarchive.h"
+#include "support/kvtest.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -165,8 +165,8 @@ TEST(Project, SaveAllNamesTheWritesThatFailed)
     project->release();
 }
 
-#include "codedocument.h"
-#include "codenodefile.h"
+#include "kv/code/codedocument.h"
+#include "kv/code/codenodefile.h"
 
 namespace {
 

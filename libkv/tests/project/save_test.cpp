@@ -1,9 +1,9 @@
-#include "testproject.h"
+#include "project/testproject.h"
 
-#include "filesystemarchive.h"
-#include "extensionmanager.h"
-#include "filewatchobject.h"
-#include "kvtest.h"
+#include "kv/archive/filesystemarchive.h"
+#include "kv/extension/extensionmanager.h"
+#include "kv/archive/filewatchobject.h"
+#include "support/kvtest.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "testproject.h"
+#include "project/testproject.h"
 
-#include "propertyitem.h"
-#include "regexp.h"
-#include "searchableprojectfile.h"
+#include "kv/models/propertyitem.h"
+#include "kv/core/regexp.h"
+#include "kv/project/searchableprojectfile.h"
 
 #include <gtest/gtest.h>
 

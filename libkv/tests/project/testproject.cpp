@@ -1,8 +1,8 @@
 #include "testproject.h"
 
-#include "archive.h"
-#include "filesystemarchive.h"
-#include "kvtest.h"
+#include "kv/archive/archive.h"
+#include "kv/archive/filesystemarchive.h"
+#include "support/kvtest.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -3,12 +3,12 @@
 // A small stand-in engine for the project model: a file held in memory, a project that
 // reads the [Files] section of a definition file, and a parent project without an engine.
 
-#include "archive.h"
-#include "archiveextension.h"
-#include "engine.h"
-#include "parentproject.h"
-#include "project.h"
-#include "projectfile.h"
+#include "kv/archive/archive.h"
+#include "kv/extension/archiveextension.h"
+#include "kv/engineapi/engine.h"
+#include "kv/project/parentproject.h"
+#include "kv/project/project.h"
+#include "kv/project/projectfile.h"
 
 #include <QString>
 #include <QDir>

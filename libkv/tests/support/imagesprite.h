@@ -1,7 +1,7 @@
 #pragma once
 
-#include "imageinfo.h"
-#include "sprite.h"
+#include "kv/image/imageinfo.h"
+#include "kv/media/sprite.h"
 
 #include <QImage>
 

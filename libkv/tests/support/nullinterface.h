@@ -1,6 +1,6 @@
 #pragma once
 
-#include "interface.h"
+#include "kv/core/interface.h"
 
 #include <QColor>
 #include <QIcon>

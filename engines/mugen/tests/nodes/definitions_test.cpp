@@ -1,9 +1,9 @@
-#include "codedocumentroot.h"
-#include "mgroupdef.h"
-#include "msingletongroup.h"
-#include "msubgroup.h"
-#include "mvalue.h"
-#include "nodedocument.h"
+#include "kv/code/codedocumentroot.h"
+#include "nodes/mgroupdef.h"
+#include "nodes/msingletongroup.h"
+#include "nodes/msubgroup.h"
+#include "nodes/mvalue.h"
+#include "nodes/nodedocument.h"
 
 #include <QFile>
 #include <QSignalSpy>

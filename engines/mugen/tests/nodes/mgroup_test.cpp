@@ -1,7 +1,7 @@
-#include "mgroup.h"
-#include "mgroupinfo.h"
-#include "mvalue.h"
-#include "nodedocument.h"
+#include "nodes/mgroup.h"
+#include "parser/mgroupinfo.h"
+#include "nodes/mvalue.h"
+#include "nodes/nodedocument.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "mgroup.h"
-#include "mparaminfo.h"
-#include "mvalue.h"
-#include "nodedocument.h"
+#include "nodes/mgroup.h"
+#include "parser/mparaminfo.h"
+#include "nodes/mvalue.h"
+#include "nodes/nodedocument.h"
 
 #include <QDate>
 #include <QSize>

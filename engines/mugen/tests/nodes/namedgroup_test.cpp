@@ -1,5 +1,5 @@
-#include "mgroup.h"
-#include "nodedocument.h"
+#include "nodes/mgroup.h"
+#include "nodes/nodedocument.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 #include "nodedocument.h"
 
-#include "mbgdef.h"
-#include "mcodefileprivate.h"
-#include "mgroupdef.h"
-#include "mgroupinfo.h"
-#include "mparaminfo.h"
-#include "msingletongroup.h"
-#include "msubgroup.h"
-#include "mvalue.h"
-#include "nullinterface.h"
-#include "rootcode.h"
+#include "background/mbgdef.h"
+#include "parser/mcodefile_p.h"
+#include "nodes/mgroupdef.h"
+#include "parser/mgroupinfo.h"
+#include "parser/mparaminfo.h"
+#include "nodes/msingletongroup.h"
+#include "nodes/msubgroup.h"
+#include "nodes/mvalue.h"
+#include "support/nullinterface.h"
+#include "kv/code/rootcode.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,9 +4,9 @@
 // records what its single-instance blocks report, and the resource folder of the plug-in
 // (the descriptor and the controller templates of the source tree).
 
-#include "codeparser.h"
-#include "mcodedocument.h"
-#include "mcodefile.h"
+#include "kv/code/codeparser.h"
+#include "nodes/mcodedocument.h"
+#include "parser/mcodefile.h"
 
 #include <QString>
 #include <QVector>

@@ -1,12 +1,12 @@
 // The nodes as the engine's own line parser builds them from real files.
-#include "filesystemarchive.h"
-#include "kvtest.h"
-#include "mgroupdef.h"
-#include "mgroupinfo.h"
-#include "msingletongroup.h"
-#include "msubgroup.h"
-#include "mvalue.h"
-#include "nodedocument.h"
+#include "kv/archive/filesystemarchive.h"
+#include "support/kvtest.h"
+#include "nodes/mgroupdef.h"
+#include "parser/mgroupinfo.h"
+#include "nodes/msingletongroup.h"
+#include "nodes/msubgroup.h"
+#include "nodes/mvalue.h"
+#include "nodes/nodedocument.h"
 
 #include <QRegularExpression>
 #include <QTextBlock>

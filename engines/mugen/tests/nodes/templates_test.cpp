@@ -1,8 +1,8 @@
-#include "mcodefileprivate.h"
-#include "mgroupdef.h"
-#include "mgroupinfo.h"
-#include "msubgroup.h"
-#include "nodedocument.h"
+#include "parser/mcodefile_p.h"
+#include "nodes/mgroupdef.h"
+#include "parser/mgroupinfo.h"
+#include "nodes/msubgroup.h"
+#include "nodes/nodedocument.h"
 
 #include <QDir>
 #include <QFile>

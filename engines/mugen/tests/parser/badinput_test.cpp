@@ -1,6 +1,6 @@
-#include "enginedocument.h"
-#include "mparaminfo.h"
-#include "parsestate.h"
+#include "parser/enginedocument.h"
+#include "parser/mparaminfo.h"
+#include "parser/parsestate.h"
 
 #include <QRandomGenerator>
 

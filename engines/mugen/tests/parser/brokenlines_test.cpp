@@ -1,4 +1,4 @@
-#include "enginedocument.h"
+#include "parser/enginedocument.h"
 
 #include <gtest/gtest.h>
 

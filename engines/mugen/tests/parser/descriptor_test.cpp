@@ -1,8 +1,8 @@
-#include "mcodefile.h"
-#include "mcodefileprivate.h"
-#include "mgroupinfo.h"
-#include "mparaminfo.h"
-#include "mtrigger.h"
+#include "parser/mcodefile.h"
+#include "parser/mcodefile_p.h"
+#include "parser/mgroupinfo.h"
+#include "parser/mparaminfo.h"
+#include "parser/mtrigger.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "codedocument.h"
-#include "mcodefile.h"
-#include "message.h"
-#include "messages.h"
+#include "kv/code/codedocument.h"
+#include "parser/mcodefile.h"
+#include "kv/project/message.h"
+#include "kv/project/messages.h"
 
 #include <QDir>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "parsestate.h"
+#include "parser/parsestate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "enginedocument.h"
-#include "kvtest.h"
-#include "recordingsyntax.h"
-#include "groupcode.h"
-#include "mvalue.h"
-#include "rootcode.h"
+#include "parser/enginedocument.h"
+#include "support/kvtest.h"
+#include "parser/recordingsyntax.h"
+#include "kv/code/groupcode.h"
+#include "nodes/mvalue.h"
+#include "kv/code/rootcode.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "parsestate.h"
-#include "kvtest.h"
+#include "parser/parsestate.h"
+#include "support/kvtest.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,6 +1,6 @@
-#include "mcodefile.h"
-#include "mcodefileprivate.h"
-#include "mparaminfo.h"
+#include "parser/mcodefile.h"
+#include "parser/mcodefile_p.h"
+#include "parser/mparaminfo.h"
 
 #include <gtest/gtest.h>
 

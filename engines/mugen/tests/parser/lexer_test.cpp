@@ -1,5 +1,5 @@
-#include "mcodelexer.h"
-#include "recordingsyntax.h"
+#include "parser/mcodelexer.h"
+#include "parser/recordingsyntax.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "mparaminfo.h"
-#include "parsestate.h"
+#include "parser/mparaminfo.h"
+#include "parser/parsestate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "mcodefile.h"
-#include "mcodefileprivate.h"
-#include "mcodelexer.h"
-#include "recordingsyntax.h"
+#include "parser/mcodefile.h"
+#include "parser/mcodefile_p.h"
+#include "parser/mcodelexer.h"
+#include "parser/recordingsyntax.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "mhitflags.h"
-#include "mparaminfo.h"
-#include "parsestate.h"
+#include "parser/mhitflags.h"
+#include "parser/mparaminfo.h"
+#include "parser/parsestate.h"
 
 #include <gtest/gtest.h>
 

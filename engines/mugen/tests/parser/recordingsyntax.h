@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mparsersyntax.h"
+#include "parser/mparsersyntax.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
-#include "mhitattr.h"
-#include "mintfloat3.h"
-#include "mparaminfo.h"
-#include "parsestate.h"
+#include "parser/mhitattr.h"
+#include "parser/mintfloat3.h"
+#include "parser/mparaminfo.h"
+#include "parser/parsestate.h"
 
 #include <QDate>
 

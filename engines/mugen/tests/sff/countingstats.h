@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jobstats.h"
+#include "kv/core/jobstats.h"
 
 #include <atomic>
 

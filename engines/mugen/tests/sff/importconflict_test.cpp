@@ -1,7 +1,7 @@
-#include "importconflict.h"
+#include "media/importconflict.h"
 
-#include "messageboxcloser.h"
-#include "nullinterface.h"
+#include "support/messageboxcloser.h"
+#include "support/nullinterface.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "mremapmodel.h"
+#include "media/mremapmodel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "mpalette.h"
-#include "mpalettes.h"
-#include "msprites.h"
-#include "sfffile.h"
+#include "media/mpalette.h"
+#include "media/mpalettes.h"
+#include "media/msprites.h"
+#include "media/sfffile.h"
 
-#include "countingstats.h"
-#include "filesystemarchive.h"
-#include "kvtest.h"
-#include "rgba.h"
-#include "simplemessages.h"
+#include "sff/countingstats.h"
+#include "kv/archive/filesystemarchive.h"
+#include "support/kvtest.h"
+#include "kv/core/rgba.h"
+#include "kv/project/simplemessages.h"
 
 #include <gtest/gtest.h>
 

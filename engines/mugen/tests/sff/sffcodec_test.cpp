@@ -1,7 +1,7 @@
-#include "sffcodec.h"
+#include "media/sffcodec.h"
 
-#include "imageinfo.h"
-#include "streamcache.h"
+#include "kv/image/imageinfo.h"
+#include "kv/cache/streamcache.h"
 
 #include <gtest/gtest.h>
 

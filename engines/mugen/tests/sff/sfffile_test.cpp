@@ -1,8 +1,8 @@
-#include "sfffile.h"
+#include "media/sfffile.h"
 
-#include "countingstats.h"
-#include "kvtest.h"
-#include "sffcodec.h"
+#include "sff/countingstats.h"
+#include "support/kvtest.h"
+#include "media/sffcodec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "mpalette.h"
-#include "mpalettes.h"
-#include "msprites.h"
+#include "media/mpalette.h"
+#include "media/mpalettes.h"
+#include "media/msprites.h"
 
-#include "rgba.h"
+#include "kv/core/rgba.h"
 
 #include <gtest/gtest.h>
 

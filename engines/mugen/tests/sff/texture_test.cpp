@@ -1,6 +1,6 @@
-#include "texture.h"
+#include "kv/render/texture.h"
 
-#include "rgba.h"
+#include "kv/core/rgba.h"
 
 #include <gtest/gtest.h>
 

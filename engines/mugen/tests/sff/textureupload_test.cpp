@@ -1,12 +1,12 @@
-#include "mpalette.h"
-#include "mpalettes.h"
-#include "msprites.h"
-#include "sfffile.h"
+#include "media/mpalette.h"
+#include "media/mpalettes.h"
+#include "media/msprites.h"
+#include "media/sfffile.h"
 
-#include "filesystemarchive.h"
-#include "kvtest.h"
-#include "rgba.h"
-#include "texture.h"
+#include "kv/archive/filesystemarchive.h"
+#include "support/kvtest.h"
+#include "kv/core/rgba.h"
+#include "kv/render/texture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive.h"
+#include "kv/archive/archive.h"
 
 #include <QBuffer>
 #include <QMap>

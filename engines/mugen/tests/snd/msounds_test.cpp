@@ -1,8 +1,8 @@
-#include "msound.h"
-#include "msounds.h"
-#include "simplemessages.h"
+#include "media/msound.h"
+#include "media/msounds.h"
+#include "kv/project/simplemessages.h"
 
-#include "kvtest.h"
+#include "support/kvtest.h"
 
 #include <gtest/gtest.h>
 

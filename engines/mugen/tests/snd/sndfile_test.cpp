@@ -1,10 +1,10 @@
-#include "memoryarchive.h"
-#include "msound.h"
-#include "msounds.h"
-#include "simplemessages.h"
-#include "sound_editor/wav.h"
+#include "snd/memoryarchive.h"
+#include "media/msound.h"
+#include "media/msounds.h"
+#include "kv/project/simplemessages.h"
+#include "kv/sound_editor/wav.h"
 
-#include "kvtest.h"
+#include "support/kvtest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sound_editor/wav.h"
+#include "kv/sound_editor/wav.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // A minimal engine plug-in for the loader and script tests; TEST_API_VERSION picks the
 // interface version it reports. It makes no projects and adds the table "TESTENGINE" to
 // script states.
-#include "engine.h"
-#include "luastate.h"
+#include "kv/engineapi/engine.h"
+#include "kv/script/luastate.h"
 
 namespace {
 

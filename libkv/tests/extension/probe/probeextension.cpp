@@ -1,8 +1,8 @@
 // A probe extension library. Each build carries its own name (KV_PROBE_NAME); its keys
 // have the same text in every build but are different character arrays.
-#include "archiveextension.h"
-#include "extensionmanager.h"
-#include "imagereaderextension.h"
+#include "kv/extension/archiveextension.h"
+#include "kv/extension/extensionmanager.h"
+#include "kv/extension/imagereaderextension.h"
 
 #include <QString>
 #include <QStringList>

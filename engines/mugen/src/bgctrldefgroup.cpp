@@ -1,9 +1,0 @@
-#include "bgctrldefgroup.h"
-
-#include "mparaminfo.h"
-
-BGCtrlDefGroup::BGCtrlDefGroup()
-{
-    params.insert(127, &MParamInfo::intParam);   // looptime
-    params.insert(56, &MParamInfo::ctrlIDParam); // ctrlid
-}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "kv/core/progressivedeleter.h"
+#include "kv/media/sound.h"
+#include "kv/sound_editor/soundsample.h"
+#include "kv/cache/streamcachedata.h"
+#include "kv/media/subitem.h"
+
+class MSounds;
+
+// One sound of an SND archive: an identifier and a counted reference to its sample data.
+// Every change goes through an undo command of the owner.
+class MSound : public KV::Sound, public KV::ProgressiveDeleter::Object
+{
+public:
+    // The PCM bytes (one item of the archive's stream cache, stored raw) and their header.
+    // Several sounds may share one block; a change of samples installs a new item or block,
+    // so holders of the old one (undo commands, a running save) keep what they referenced.
+    class Data : public KV::StreamCacheData
+    {
+    public:
+        Data();
+        // A block whose item holds the sample's bytes; an empty sample leaves the item empty.
+        static Data* create(KV::StreamCache* cache, const KV::SoundSample& sample);
+        // Stores bytes raw in a fresh item of cache (the current one when it is not shared).
+        void store(KV::StreamCache* cache, const QByteArray& bytes);
+        bool holdsBytes() const { return item() && item()->size() > 0; }
+
+        KV::SampleInfo info;
+
+    protected:
+        void deleteThis() override;
+    };
+
+    // The archive's default header of a sound without samples.
+    static KV::SampleInfo defaultInfo();
+
+    // Takes over one reference of data.
+    MSound(MSounds* owner, KV::SubItem identifier, Data* data);
+    ~MSound() override;
+
+    QStringList propertyNames() const override;
+    QVariant property(const QString& name) const override;
+    void setProperty(const QString& name, const QVariant& value) override;
+    QByteArray sampleData() const override;
+    KV::SampleInfo sampleInformation() const override;
+    void setSampleData(const KV::SampleInfo& info, const QByteArray& data) override;
+    KV::Sounds* parent() const override;
+    unsigned index() const override;
+    KV::Sound* duplicate() const override;
+    bool isEmpty() const override;
+    bool isEqualTo(const KV::Sound* other) const override;
+
+    KV::SubItem item() const { return m_identifier; }
+    int group() const { return m_identifier.group; }
+    int itemIndex() const { return m_identifier.number; }
+    void setItem(KV::SubItem identifier);
+    void setItemGroup(int group);
+    void setItemIndex(int index);
+    // Position of the first sound of the group before this one's; 0 when there is none.
+    unsigned previousGroup() const;
+    // Position of the first sound after this one with another group; 0 when there is none.
+    unsigned nextGroup() const;
+    void removeThis();
+
+    Data* data() const { return m_data; }
+    MSounds* owner() const { return m_owner; }
+
+private:
+    friend class SoundChangeInfo;
+    friend class SoundChangeData;
+    template <typename> friend class SetDataCommand;
+    friend class SoundInsert;
+
+    MSounds* m_owner;
+    Data* m_data;
+    KV::SubItem m_identifier;
+    qint32 m_holders = 0; // undo commands that hold this sound
+};

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "media/archivesave.h"
+#include "kv/archive/filewatchobject.h"
+#include "media/msprite.h"
+#include "kv/core/rgba.h"
+#include "kv/media/sprites.h"
+
+#include <QFuture>
+#include <QStack>
+
+class MPalette;
+class MPalettes;
+class QIODevice;
+class QUndoCommand;
+class QUndoStack;
+class SFFFile;
+
+namespace KV {
+class SimpleMessages;
+class StreamCache;
+}
+
+// The SFF sprite archive of a project: sprites and palettes, edited through undo commands
+// on the archive's own undo stack.
+class MSprites : public KV::Sprites, public KV::FileWatchObject
+{
+    Q_OBJECT
+public:
+    using Version = quint32;
+    using CharacterColours = KV::RGBA[256];
+
+    // The archive's replaceable content.
+    struct Data : public KV::ProgressiveDeleter::Object
+    {
+        Data(MSprites* owner, unsigned undoLimit);
+        ~Data() override;
+        QUndoStack* undoStack;
+        QStack<bool> batches;
+        KV::StreamCache* cache;
+        QList<MSprite*> sprites;
+        QList<MPalette*> palettes;
+        MSprites* owner;
+    };
+
+    // What an asynchronous save writes: a snapshot taken on the GUI thread.
+    struct SaveData;
+
+    // With an undo limit of 0 every edit is applied at once and cannot be undone.
+    explicit MSprites(unsigned undoLimit);
+    ~MSprites() override;
+
+    // List model.
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    void move(unsigned from, unsigned to) override;
+    void beginChange() override;
+    void endChange() override;
+    void remove(unsigned index) override;
+    int compare(unsigned left, unsigned right) const override;
+
+    // Sprite list.
+    int selected() const override { return int(m_selected); }
+    void setSelected(unsigned index) override { m_selected = index; }
+    KV::Palettes* palettes() const override;
+    KV::Sprite* at(unsigned index) const override;
+    KV::Sprite* insert(unsigned index, const QVariant& id, const QImage& image, KV::ShareMode share) override;
+    MSprite* insert(unsigned index, const MSprite::Properties& properties, const QImage& image,
+                    KV::ShareMode share);
+    int find(unsigned from, const QVariant& id) const override;
+    void clear() override;
+    void refreshTextures() override;
+
+    // Project file.
+    void reset() override;
+    QString fileName() const override { return m_fileName; }
+    unsigned capabilities() const override;
+    bool isModified() const override;
+    bool isEmpty() const override;
+    void undo() override;
+    void redo() override;
+    unsigned count() const override;
+    void reload() override;
+    bool fromFile(KV::Archive& archive, const QString& name, unsigned flags, KV::JobStats* stats) override;
+    bool toFile(KV::Archive& archive, const QString& name, unsigned flags, KV::JobStats* stats) override;
+    bool canSave() const override;
+    void deleteThis() override;
+    KV::Messages* fileMessages() const override;
+
+    // What an import does with an item whose identifier exists: values of QMessageBox buttons
+    // as the answer kept for the whole import.
+    enum ConflictMode { AskConflict = 0, ReplaceConflict = 1, InsertConflict = 2, SkipConflict = 3 };
+    // Writes the definition at path ("def": the engine's sprite-maker definition, else the own
+    // export definition) with one ACT per palette and one PNG per image beside it. A negative
+    // group exports everything. False when a file could not be written; `failed` names them.
+    bool exportToFiles(const QString& path, int group, KV::JobStats* stats, QStringList* failed = nullptr);
+    // Reads an own export definition: palettes are added or replaced, sprites inserted at
+    // position (negative: the end) or replaced; one undo step.
+    void importFromFiles(const QString& path, int position, ConflictMode mode, KV::JobStats* stats);
+
+    Version version() const { return m_version; }
+    void setVersionWord(Version version) { m_version = version; }
+    // Converts to another version as one undo step; sprites the version cannot hold become
+    // indexed, one progress step each.
+    void setVersion(Version version, KV::JobStats* stats = nullptr);
+    // Lets every sprite share the block of the first earlier sprite with equal pixels; no undo.
+    void removeDuplicateSprites();
+    // The selected sprite's image with its properties as image text keys on the clipboard;
+    // paste inserts the clipboard's image at the selection (false without an image).
+    void copy() const;
+    void cut();
+    bool paste();
+    // The canvas that holds every sprite (all) or the sprites of group with an index in
+    // [first, last] at a common axis.
+    void fullAxis(bool all, int group, int first, int last, QPoint& axis, QPoint& extent) const;
+    bool hasNonIndexedSprites() const;
+    // The question of canSave, with the error count filled in.
+    static QString saveQuestion(int errors);
+    // Whether a save is running.
+    bool isSaving() const { return m_save.isRunning(); }
+    // Waits for a running asynchronous save.
+    void waitForSave();
+
+    MPalettes* paletteList() const { return m_palettes; }
+    MSprite* sprite(unsigned index) const;
+    Data* content() const { return m_data; }
+    unsigned undoLimit() const { return m_undoLimit; }
+    KV::SimpleMessages* messages() const { return m_messages; }
+    bool inBatch() const { return !m_data->batches.isEmpty(); }
+
+    // Runs a command through the undo stack, or at once without undo.
+    void pushChange(QUndoCommand* command);
+    void checkErrors();
+    void notifyChanged();
+    void setModified(bool countChanged);
+    void beginInsert(int first, int last);
+    void endInsert();
+    void beginRemove(int first, int last);
+    void endRemove();
+    void beginMove(int from, int to);
+    void endMove();
+
+signals:
+    // Loading a version 1.01 character whose sprite 0,0 or 9000,0 brings no colours: a
+    // receiver may fill the 256 colours (opaque black) of the character palette.
+    void charPaletteNeeded(MSprites::CharacterColours& colors);
+    void asyncSaveFinished(MSprites::SaveData* data, KV::Archive* archive, QIODevice* device,
+                           const QString& name, unsigned flags);
+    void asyncSaveDiscard(MSprites::SaveData* data, KV::Archive* archive, QIODevice* device,
+                          const QString& error);
+
+private slots:
+    void saveFinished(MSprites::SaveData* data, KV::Archive* archive, QIODevice* device,
+                      const QString& name, unsigned flags);
+    void saveDiscard(MSprites::SaveData* data, KV::Archive* archive, QIODevice* device,
+                     const QString& error);
+
+private:
+    void deleteData();
+    void load(const SFFFile& file);
+    // The texture data of every sprite with own pixels, prepared on the global pool; none
+    // when textures wait for their use.
+    QVector<KV::Texture::ImageData*> textureData(const SFFFile& file) const;
+    SaveData* snapshot() const;
+    void saveFailed(const QString& error);
+    // Ends a written save: commits the file, then binds and cleans the archive.
+    bool commitSave(SaveData* save, KV::Archive* archive, QIODevice* device, unsigned flags);
+
+    unsigned m_selected = 0;
+    KV::SimpleMessages* m_messages;
+    QString m_fileName;
+    Version m_version = 0x02000100;
+    unsigned m_undoLimit;
+    Data* m_data;
+    MPalettes* m_palettes;
+    bool m_loadedAsCopy = false;
+    bool m_character = false;
+    ArchiveSave m_save;
+};

@@ -1,0 +1,783 @@
+#include "sfffile.h"
+
+#include "kv/image/imageinfo.h"
+#include "kv/core/jobstats.h"
+#include "kv/image/pcx.h"
+#include "media/sffcodec.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QHash>
+#include <QSet>
+#include <QtConcurrent>
+
+#include <cstring>
+
+namespace {
+
+const char Signature[12] = {'E', 'l', 'e', 'c', 'b', 'y', 't', 'e', 'S', 'p', 'r', 0};
+const char Banner[] = "Saved by Korvane - https://korvane.org/";
+constexpr int HeaderSize = 512;
+constexpr int V1SubHeaderSize = 32;
+constexpr int V2PaletteNodeSize = 16;
+constexpr int V2SpriteNodeSize = 28;
+constexpr int PaletteBytes = 1024;
+constexpr int PCXColourBytes = 768;
+
+// Whether [offset, offset + length) lies inside a range of `size` bytes.
+bool fits(quint64 offset, quint64 length, quint64 size)
+{
+    return offset <= size && length <= size - offset;
+}
+
+// 256 opaque black colours as red, green, blue, alpha bytes.
+QByteArray blackPalette()
+{
+    QByteArray rgba(PaletteBytes, 0);
+    for (int i = 3; i < PaletteBytes; i += 4)
+        rgba[i] = char(255);
+    return rgba;
+}
+
+// The colour table over opaque black with colour 0 transparent.
+QByteArray paletteFromTable(const QVector<QRgb>& table)
+{
+    QByteArray rgba = blackPalette();
+    for (int i = 0; i < qMin(256, table.size()); ++i) {
+        rgba[4 * i] = char(qRed(table[i]));
+        rgba[4 * i + 1] = char(qGreen(table[i]));
+        rgba[4 * i + 2] = char(qBlue(table[i]));
+    }
+    rgba[3] = 0;
+    return rgba;
+}
+
+// 32 colours when colours 31 to 254 all repeat colour 255, else 256.
+quint16 usedColours(const QByteArray& rgba)
+{
+    for (int i = 31; i < 255; ++i)
+        if (std::memcmp(rgba.constData() + 4 * i, rgba.constData() + 4 * 255, 4) != 0)
+            return 256;
+    return 32;
+}
+
+QImage::Format formatOfDepth(int depth)
+{
+    switch (depth) {
+    case 5:
+    case 8: return QImage::Format_Indexed8;
+    case 24: return QImage::Format_RGB32;
+    case 32: return QImage::Format_ARGB32;
+    default: return QImage::Format_Invalid;
+    }
+}
+
+KV::ImageInfo infoOf(const QImage& image)
+{
+    return KV::ImageInfo{quint16(image.width()), quint16(image.height()), image.format()};
+}
+
+// Root of a link chain (links always point to earlier entries once read).
+template <typename List>
+int linkRoot(const List& list, int index)
+{
+    while (index >= 0 && list[index].link >= 0 && list[index].link < index)
+        index = list[index].link;
+    return index;
+}
+
+// One version 1.01 sprite while loading.
+struct SpriteItem1
+{
+    SFFv1SubHeader header;
+    QByteArray data;
+    QImage image;
+};
+
+void processSprite1(SpriteItem1& item)
+{
+    QBuffer buffer(&item.data);
+    buffer.open(QIODevice::ReadOnly);
+    bool ownPalette = false;
+    if (!KV::loadPCX(item.image, &buffer, &ownPalette) || item.image.format() != QImage::Format_Indexed8) {
+        item.image = QImage();
+        return;
+    }
+    buffer.close();
+    if (ownPalette)
+        return;
+    // Kept with a palette of its own so that the stored PCX always carries its colours.
+    QByteArray colours(PCXColourBytes, 0);
+    const QVector<QRgb> table = item.image.colorTable();
+    for (int i = 0; i < qMin(256, table.size()); ++i) {
+        colours[3 * i] = char(qRed(table[i]));
+        colours[3 * i + 1] = char(qGreen(table[i]));
+        colours[3 * i + 2] = char(qBlue(table[i]));
+    }
+    item.data.append(colours);
+}
+
+// One version 2 sprite while loading.
+struct SpriteItem2
+{
+    SFFv2Sprite node;
+    QByteArray data;
+    unsigned codec = 0;
+    QImage image;
+};
+
+void processSprite2(SpriteItem2& item)
+{
+    const QImage::Format format = formatOfDepth(item.node.depth);
+    if (format == QImage::Format_Invalid || !item.node.width || !item.node.height)
+        return;
+    const KV::ImageInfo info{item.node.width, item.node.height, format};
+    const unsigned codec = SFFCodec::codecOfCompression(item.node.compression);
+    if (item.node.compression == 0) {
+        item.image = SFFCodec::decodeImage(1, info, item.data);
+        item.data.clear();
+        item.codec = SFFFile::Decoded;
+        return;
+    }
+    if (codec)
+        item.image = SFFCodec::decodeImage(codec, info, item.data);
+    if (item.image.isNull() || !codec) {
+        // Unknown compression or broken data: a blank image of the recorded size.
+        item.image = QImage(info.width, info.height, format);
+        item.image.fill(0);
+        item.data.clear();
+        item.codec = SFFFile::Decoded;
+        return;
+    }
+    item.codec = codec;
+}
+
+} // namespace
+
+QDataStream& operator>>(QDataStream& s, SFFv1SubHeader& h)
+{
+    s >> h.next >> h.length >> h.x >> h.y >> h.group >> h.index >> h.link >> h.samePalette;
+    s.readRawData(h.comment, sizeof h.comment);
+    return s;
+}
+
+QDataStream& operator<<(QDataStream& s, const SFFv1SubHeader& h)
+{
+    s << h.next << h.length << h.x << h.y << h.group << h.index << h.link << h.samePalette;
+    s.writeRawData(h.comment, sizeof h.comment);
+    return s;
+}
+
+QDataStream& operator>>(QDataStream& s, SFFv2Sprite& n)
+{
+    return s >> n.group >> n.index >> n.width >> n.height >> n.x >> n.y >> n.link >> n.compression
+             >> n.depth >> n.offset >> n.length >> n.palette >> n.flags;
+}
+
+QDataStream& operator<<(QDataStream& s, const SFFv2Sprite& n)
+{
+    return s << n.group << n.index << n.width << n.height << n.x << n.y << n.link << n.compression
+             << n.depth << n.offset << n.length << n.palette << n.flags;
+}
+
+QDataStream& operator>>(QDataStream& s, SFFv2Palette& n)
+{
+    return s >> n.group >> n.index >> n.colours >> n.link >> n.offset >> n.length;
+}
+
+QDataStream& operator<<(QDataStream& s, const SFFv2Palette& n)
+{
+    return s << n.group << n.index << n.colours << n.link << n.offset << n.length;
+}
+
+QVector<QRgb> sffColourTable(const QByteArray& rgba)
+{
+    QVector<QRgb> table(256, qRgb(0, 0, 0));
+    for (int i = 0; i < qMin(256, rgba.size() / 4); ++i) {
+        const auto* c = reinterpret_cast<const uchar*>(rgba.constData() + 4 * i);
+        table[i] = qRgba(c[0], c[1], c[2], c[3]);
+    }
+    return table;
+}
+
+QImage SFFFile::Sprite::pixels() const
+{
+    if (!image.isNull() || data.isEmpty())
+        return image;
+    if (codec != Decoded)
+        return SFFCodec::decodeImage(codec, info, data);
+    QImage decoded(info.width, info.height, info.format);
+    const qint64 bytes = qint64(decoded.bytesPerLine()) * decoded.height();
+    if (decoded.isNull() || data.size() != bytes)
+        return QImage();
+    std::memcpy(decoded.bits(), data.constData(), size_t(bytes));
+    return decoded;
+}
+
+KV::ImageInfo SFFFile::Sprite::pixelInfo() const
+{
+    return image.isNull() ? info : infoOf(image);
+}
+
+QString SFFFile::versionText(quint32 version)
+{
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(version >> 24)
+        .arg((version >> 16) & 0xff)
+        .arg((version >> 8) & 0xff)
+        .arg(version & 0xff);
+}
+
+const SFFFile::Sprite& SFFFile::imageSprite(int index) const
+{
+    return sprites[linkRoot(sprites, index)];
+}
+
+bool SFFFile::read(QIODevice* device, bool character, QString* error)
+{
+    if (!device || (!device->isOpen() && !device->open(QIODevice::ReadOnly))) {
+        if (error)
+            *error = QStringLiteral("The file could not be opened.");
+        return false;
+    }
+    return read(device->readAll(), character, error);
+}
+
+bool SFFFile::read(const QByteArray& file, bool character, QString* error)
+{
+    sprites.clear();
+    palettes.clear();
+    messages.clear();
+    QString failure;
+    bool ok = false;
+    if (file.size() < 16 || std::memcmp(file.constData(), Signature, sizeof Signature) != 0) {
+        version = 0;
+        failure = QStringLiteral("Not an SFF file.");
+    } else {
+        std::memcpy(&version, file.constData() + 12, 4);
+        version = qFromLittleEndian(version);
+        QBuffer buffer;
+        buffer.setData(file);
+        buffer.open(QIODevice::ReadOnly);
+        QDataStream stream(&buffer);
+        stream.setByteOrder(QDataStream::LittleEndian);
+        buffer.seek(16);
+        const bool known = version == V101 || version == V200 || version == V201;
+        if (known && file.size() < HeaderSize)
+            failure = QStringLiteral("The header is truncated.");
+        else if (version == V101)
+            ok = readV1(file, buffer, stream, character, &failure);
+        else if (known)
+            ok = readV2(file, buffer, stream, &failure);
+        else
+            failure = QStringLiteral("SFF version '%1' not supported yet").arg(versionText(version));
+    }
+    if (!ok) {
+        version = 0;
+        sprites.clear();
+        palettes.clear();
+        if (error)
+            *error = failure;
+    }
+    return ok;
+}
+
+template <typename Item>
+void SFFFile::decodeAll(QVector<Item>& items, void (*decode)(Item&)) const
+{
+    if (progress)
+        progress->setMaximum(unsigned(items.size()));
+    KV::JobStats* stats = progress;
+    // One task per sprite on the global pool.
+    QtConcurrent::blockingMap(items, [decode, stats](Item& item) {
+        decode(item);
+        if (stats)
+            stats->incrementValue();
+    });
+    if (progress)
+        progress->setValue(unsigned(items.size()));
+}
+
+void SFFFile::step() const
+{
+    if (progress)
+        progress->incrementValue();
+}
+
+QByteArray SFFFile::askCharacterColours() const
+{
+    KV::RGBA colours[256];
+    for (KV::RGBA& c : colours)
+        c = KV::RGBA(0, 0, 0, 255);
+    if (characterColours)
+        characterColours(colours);
+    return QByteArray(reinterpret_cast<const char*>(colours), PaletteBytes);
+}
+
+bool SFFFile::readV1(const QByteArray& file, QBuffer& buffer, QDataStream& stream, bool character,
+                     QString* error)
+{
+    const quint64 size = quint64(file.size());
+    quint32 groups = 0, images = 0, first = 0, subHeaderSize = 0;
+    stream >> groups >> images >> first >> subHeaderSize;
+    Q_UNUSED(groups)
+    Q_UNUSED(subHeaderSize)
+
+    QVector<SpriteItem1> items;
+    items.reserve(int(qMin<quint64>(images, size / V1SubHeaderSize)));
+    quint64 pos = first;
+    for (quint32 i = 0; i < images; ++i) {
+        if (pos < HeaderSize || !fits(pos, V1SubHeaderSize, size)) {
+            *error = QStringLiteral("Sprite %1: subheader offset %2 lies outside the file.").arg(i).arg(pos);
+            return false;
+        }
+        SpriteItem1 item;
+        buffer.seek(qint64(pos));
+        stream >> item.header;
+        const quint64 dataStart = pos + V1SubHeaderSize;
+        const quint32 next = item.header.next;
+        if (next != 0 && next < dataStart) {
+            *error = QStringLiteral("Sprite %1: next subheader offset %2 lies before its data.").arg(i).arg(next);
+            return false;
+        }
+        if (next == 0 && i + 1 < images) {
+            *error = QStringLiteral("The sprite list ends after %1 of %2 sprites.").arg(i + 1).arg(images);
+            return false;
+        }
+        if (item.header.length != 0) {
+            // The next offset wins over the length field: never read past the next subheader.
+            const quint64 length = next != 0 ? next - dataStart : item.header.length;
+            if (!fits(dataStart, length, size)) {
+                *error = QStringLiteral("Sprite %1: data of %2 bytes run past the end of the file.").arg(i).arg(length);
+                return false;
+            }
+            item.data = file.mid(int(dataStart), int(length));
+        }
+        items.append(item);
+        pos = next;
+    }
+    decodeAll(items, processSprite1);
+
+    auto appendPalette = [this](quint16 group, quint16 index, const QByteArray& rgba, quint16 colours) {
+        Palette palette;
+        palette.group = group;
+        palette.index = index;
+        palette.colours = colours;
+        palette.rgba = rgba;
+        palettes.append(palette);
+        return palettes.size() - 1;
+    };
+    int characterPalette = -1;
+    if (character && !items.isEmpty() && !items[0].image.isNull() && !items[0].image.colorTable().isEmpty())
+        characterPalette = appendPalette(1, 1, paletteFromTable(items[0].image.colorTable()), 256);
+
+    QHash<QByteArray, int> ownColours; // colours → first palette outside group 1
+    QHash<quint16, int> highestIndex;
+    int previous = -1;
+    sprites.reserve(items.size());
+    for (int i = 0; i < items.size(); ++i) {
+        const SpriteItem1& item = items[i];
+        Sprite sprite;
+        sprite.group = item.header.group;
+        sprite.index = item.header.index;
+        sprite.x = item.header.x;
+        sprite.y = item.header.y;
+        sprite.comment = QString::fromLatin1(item.header.comment, int(qstrnlen(item.header.comment, 13)));
+        const bool samePalette = item.header.samePalette == 1;
+        if (item.header.length == 0) {
+            if (item.header.link >= i) {
+                messages << QStringLiteral("Sprite %1 incorrectly linked to index %2").arg(i).arg(item.header.link);
+                sprite.palette = samePalette ? previous : -1;
+            } else {
+                sprite.link = item.header.link;
+                sprite.palette = samePalette ? previous : sprites[sprite.link].palette;
+            }
+        } else {
+            sprite.image = item.image;
+            if (!sprite.image.isNull()) {
+                sprite.codec = PCX;
+                sprite.data = item.data;
+            }
+            const QVector<QRgb> table = item.image.colorTable();
+            if (character && (sprite.group == 0 || sprite.group == 9000) && sprite.index == 0) {
+                if (characterPalette < 0)
+                    characterPalette = appendPalette(1, 1, table.isEmpty() ? askCharacterColours() : paletteFromTable(table), 256);
+                sprite.palette = characterPalette;
+            } else if (samePalette && i > 0) {
+                sprite.palette = previous;
+            } else {
+                const QByteArray colours = paletteFromTable(table);
+                const auto found = ownColours.constFind(colours);
+                if (found != ownColours.constEnd()) {
+                    sprite.palette = found.value();
+                } else {
+                    const auto highest = highestIndex.constFind(sprite.group);
+                    const quint16 number = highest == highestIndex.constEnd() ? 0 : quint16(highest.value() + 1);
+                    sprite.palette = appendPalette(sprite.group, number, colours, usedColours(colours));
+                    highestIndex[sprite.group] = number;
+                    ownColours.insert(colours, sprite.palette);
+                }
+            }
+        }
+        previous = sprite.palette;
+        sprites.append(sprite);
+    }
+    return true;
+}
+
+bool SFFFile::readV2(const QByteArray& file, QBuffer& buffer, QDataStream& stream, QString* error)
+{
+    const quint64 size = quint64(file.size());
+    quint32 reserved, spriteOffset, spriteCount, paletteOffset, paletteCount, literalOffset,
+        literalLength, translatedOffset, translatedLength;
+    stream >> reserved >> reserved >> reserved >> reserved >> reserved >> spriteOffset >> spriteCount
+        >> paletteOffset >> paletteCount >> literalOffset >> literalLength >> translatedOffset
+        >> translatedLength;
+    if (!fits(paletteOffset, quint64(paletteCount) * V2PaletteNodeSize, size)
+        || !fits(spriteOffset, quint64(spriteCount) * V2SpriteNodeSize, size)
+        || !fits(literalOffset, literalLength, size) || !fits(translatedOffset, translatedLength, size)) {
+        *error = QStringLiteral("The header points outside the file.");
+        return false;
+    }
+
+    buffer.seek(paletteOffset);
+    palettes.reserve(int(paletteCount));
+    for (quint32 i = 0; i < paletteCount; ++i) {
+        SFFv2Palette node;
+        stream >> node;
+        Palette palette;
+        palette.group = node.group;
+        palette.index = node.index;
+        palette.colours = qMin<quint16>(node.colours, 256);
+        if (node.length != 0) {
+            if (!fits(node.offset, node.length, literalLength)) {
+                *error = QStringLiteral("Palette %1: colours lie outside the data block.").arg(i);
+                return false;
+            }
+            palette.rgba = blackPalette();
+            std::memcpy(palette.rgba.data(), file.constData() + literalOffset + node.offset,
+                        qMin<quint32>(node.length, PaletteBytes));
+            if (version == V200)
+                for (int c = 0; c < 256; ++c)
+                    palette.rgba[4 * c + 3] = char(c == 0 ? 0 : 255);
+        } else if (node.link < i) {
+            palette.link = node.link;
+            palette.rgba = palettes[node.link].rgba;
+        } else {
+            messages << QStringLiteral("Palette %1 incorrectly linked to index %2").arg(i).arg(node.link);
+            palette.colours = 0;
+        }
+        palettes.append(palette);
+    }
+
+    buffer.seek(spriteOffset);
+    QVector<SpriteItem2> items;
+    items.reserve(int(spriteCount));
+    for (quint32 i = 0; i < spriteCount; ++i) {
+        SpriteItem2 item;
+        stream >> item.node;
+        const SFFv2Sprite& node = item.node;
+        if (node.length != 0) {
+            const bool translated = node.flags & 1;
+            const quint64 blockOffset = translated ? translatedOffset : literalOffset;
+            if (!fits(node.offset, node.length, translated ? translatedLength : literalLength)) {
+                *error = QStringLiteral("Sprite %1: data lie outside the data block.").arg(i);
+                return false;
+            }
+            const quint64 pixels = quint64(node.width) * node.height * qMax<int>(node.depth, 8) / 8;
+            if (pixels > KV::MaxDecodedImageBytes) {
+                *error = QStringLiteral("Sprite %1: image of %2 x %3 is too large.").arg(i).arg(node.width).arg(node.height);
+                return false;
+            }
+            quint64 start = blockOffset + node.offset;
+            quint64 length = node.length;
+            // Raw rows come without the size in front, except when the length says so.
+            const bool prefixed = node.compression != 0 || length == pixels + 4;
+            if (prefixed) {
+                if (length < 4) {
+                    *error = QStringLiteral("Sprite %1: data of %2 bytes are too short.").arg(i).arg(length);
+                    return false;
+                }
+                start += 4;
+                length -= 4;
+            } else if (length != quint64(node.width) * node.height * node.depth / 8) {
+                *error = QStringLiteral("Sprite %1: raw data of %2 bytes do not fit the image.").arg(i).arg(length);
+                return false;
+            }
+            item.data = file.mid(int(start), int(length));
+        }
+        items.append(item);
+    }
+    decodeAll(items, processSprite2);
+
+    sprites.reserve(items.size());
+    for (int i = 0; i < items.size(); ++i) {
+        const SpriteItem2& item = items[i];
+        const SFFv2Sprite& node = item.node;
+        Sprite sprite;
+        sprite.group = node.group;
+        sprite.index = node.index;
+        sprite.x = node.x;
+        sprite.y = node.y;
+        sprite.flags = node.flags;
+        if (node.depth <= 8) {
+            if (node.palette < palettes.size())
+                sprite.palette = node.palette;
+            else
+                messages << QStringLiteral("Sprite %1 incorrectly linked to palette index %2").arg(i).arg(node.palette);
+        }
+        if (node.length != 0) {
+            sprite.image = item.image;
+            sprite.data = item.data;
+            sprite.codec = item.codec;
+        } else if (node.compression != 1 || node.link != 0) {
+            // Compression 1 with no link is a sprite without pixels, not a link.
+            if (node.link < i)
+                sprite.link = node.link;
+            else
+                messages << QStringLiteral("Sprite %1 incorrectly linked to index %2").arg(i).arg(node.link);
+        }
+        sprites.append(sprite);
+    }
+    return true;
+}
+
+bool SFFFile::write(QIODevice* device, QString* error, QVector<Encoded>* encoded) const
+{
+    const QByteArray bytes = write(error, encoded);
+    if (bytes.isEmpty())
+        return false;
+    if (device->write(bytes) != bytes.size()) {
+        if (error)
+            *error = device->errorString();
+        return false;
+    }
+    return true;
+}
+
+QByteArray SFFFile::write(QString* error, QVector<Encoded>* encoded) const
+{
+    // One step a sprite, and for version 2 one a palette and one for the header.
+    const unsigned steps = unsigned(sprites.size() + (version == V101 ? 0 : palettes.size() + 1));
+    if (progress)
+        progress->setMaximum(steps);
+    QString failure;
+    QByteArray bytes;
+    if (version == V101)
+        bytes = writeV1(&failure, encoded);
+    else if (version == V200 || version == V201)
+        bytes = writeV2(&failure, encoded);
+    else
+        failure = QStringLiteral("SFF version '%1' not supported yet").arg(versionText(version));
+    if (bytes.isEmpty() && progress)
+        progress->setValue(steps);
+    if (bytes.isEmpty() && error)
+        *error = failure;
+    return bytes;
+}
+
+QByteArray SFFFile::writeV1(QString* error, QVector<Encoded>* encoded) const
+{
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream stream(&buffer);
+    stream.setByteOrder(QDataStream::LittleEndian);
+
+    QSet<quint16> groups;
+    bool samePaletteForAll = true;
+    for (const Sprite& sprite : sprites) {
+        groups.insert(sprite.group);
+        if (sprite.palette != sprites.first().palette && !(sprite.group == 9000 && sprite.index == 1))
+            samePaletteForAll = false;
+    }
+    stream.writeRawData(Signature, sizeof Signature);
+    stream << version << quint32(groups.size()) << quint32(sprites.size()) << quint32(HeaderSize)
+           << quint32(V1SubHeaderSize) << quint8(samePaletteForAll ? 1 : 0);
+    QByteArray comment(HeaderSize - 33, 0);
+    std::memcpy(comment.data() + 3, Banner, sizeof Banner - 1);
+    stream.writeRawData(comment.constData(), comment.size());
+
+    QVector<int> paletteOf(sprites.size());
+    QVector<int> roots(sprites.size());
+    int previous = -1;
+    for (int i = 0; i < sprites.size(); ++i) {
+        const Sprite& sprite = sprites[i];
+        roots[i] = linkRoot(sprites, i);
+        const Sprite& source = sprites[roots[i]];
+        paletteOf[i] = source.hasPixels() ? sprite.palette : -1;
+        const int palette = paletteOf[i];
+        int link = -1;
+        if (source.hasPixels())
+            for (int j = 0; j < i && link < 0; ++j)
+                if (roots[j] == roots[i] && (paletteOf[j] == palette || palette == previous))
+                    link = j;
+        const bool samePalette = palette == previous;
+        previous = palette;
+
+        QByteArray data;
+        if (link < 0 && source.hasPixels()) {
+            if (source.pixelInfo().format != QImage::Format_Indexed8) {
+                *error = QStringLiteral("Sprite %1 is not indexed: version 1.01 stores only indexed images.").arg(i);
+                return QByteArray();
+            }
+            if (source.codec == PCX) {
+                data = source.data;
+            } else {
+                QImage pcx = source.pixels();
+                pcx.setColorTable(palette >= 0 ? sffColourTable(palettes[palette].rgba) : QVector<QRgb>(256, 0));
+                data = SFFCodec::encodeImage(PCX, pcx);
+                if (encoded && !data.isEmpty())
+                    encoded->append({roots[i], PCX, data});
+            }
+            // A same-palette PCX drops its colours and keeps the 128-byte header.
+            if (data.size() < (samePalette ? 128 + PCXColourBytes : PCXColourBytes)) {
+                *error = QStringLiteral("Sprite %1 could not be stored as PCX.").arg(i);
+                return QByteArray();
+            }
+            if (samePalette) {
+                data.chop(PCXColourBytes);
+            } else if (palette >= 0) {
+                char* colours = data.data() + data.size() - PCXColourBytes;
+                const QByteArray& rgba = palettes[palette].rgba;
+                for (int c = 0; c < 256 && 4 * c + 2 < rgba.size(); ++c) {
+                    colours[3 * c] = rgba[4 * c];
+                    colours[3 * c + 1] = rgba[4 * c + 1];
+                    colours[3 * c + 2] = rgba[4 * c + 2];
+                }
+            }
+        }
+        SFFv1SubHeader header;
+        header.next = quint32(buffer.pos() + V1SubHeaderSize + data.size());
+        header.length = quint32(data.size());
+        header.x = sprite.x;
+        header.y = sprite.y;
+        header.group = sprite.group;
+        header.index = sprite.index;
+        header.link = quint16(qMax(link, 0));
+        header.samePalette = samePalette ? 1 : 0;
+        const QByteArray text = sprite.comment.toLatin1().left(13);
+        std::memcpy(header.comment, text.constData(), size_t(text.size()));
+        stream << header;
+        stream.writeRawData(data.constData(), data.size());
+        step();
+    }
+    return out;
+}
+
+QByteArray SFFFile::writeV2(QString* error, QVector<Encoded>* encoded) const
+{
+    QByteArray literal, translated, nodes;
+    QBuffer nodeBuffer(&nodes);
+    nodeBuffer.open(QIODevice::WriteOnly);
+    QDataStream nodeStream(&nodeBuffer);
+    nodeStream.setByteOrder(QDataStream::LittleEndian);
+
+    QVector<int> paletteRoots(palettes.size());
+    for (int i = 0; i < palettes.size(); ++i) {
+        const Palette& palette = palettes[i];
+        paletteRoots[i] = linkRoot(palettes, i);
+        SFFv2Palette node;
+        node.group = palette.group;
+        node.index = palette.index;
+        node.colours = palette.colours;
+        node.offset = quint32(literal.size());
+        int link = -1;
+        for (int j = 0; j < i && link < 0; ++j)
+            if (paletteRoots[j] == paletteRoots[i])
+                link = j;
+        node.link = quint16(qMax(link, 0));
+        if (link < 0) {
+            const int length = qMin(int(palette.colours) * 4, palette.rgba.size());
+            node.length = quint32(length);
+            literal.append(palette.rgba.constData(), length);
+        }
+        nodeStream << node;
+        step();
+    }
+
+    QVector<int> roots(sprites.size());
+    QVector<quint8> codes(sprites.size());
+    for (int i = 0; i < sprites.size(); ++i) {
+        const Sprite& sprite = sprites[i];
+        roots[i] = linkRoot(sprites, i);
+        const Sprite& source = sprites[roots[i]];
+        const KV::ImageInfo info = source.pixelInfo();
+        const bool colours32 = sprite.palette >= 0 && sprite.palette < palettes.size()
+                               && palettes[sprite.palette].colours == 32;
+        int link = -1;
+        for (int j = 0; j < i && link < 0; ++j)
+            if (roots[j] == roots[i])
+                link = j;
+        SFFv2Sprite node;
+        node.group = sprite.group;
+        node.index = sprite.index;
+        node.width = source.hasPixels() ? info.width : 0;
+        node.height = source.hasPixels() ? info.height : 0;
+        node.x = sprite.x;
+        node.y = sprite.y;
+        node.link = quint16(qMax(link, 0));
+        node.depth = quint8(colours32 ? 5 : source.hasPixels() ? SFFCodec::bitsPerPixel(info.format) : 0);
+        node.palette = quint16(qMax(sprite.palette, 0));
+        node.flags = sprite.flags;
+        QByteArray& block = sprite.flags & 1 ? translated : literal;
+        node.offset = quint32(block.size());
+        if (link >= 0) {
+            codes[i] = codes[link];
+        } else if (!source.hasPixels()) {
+            codes[i] = 1;
+        } else {
+            if (info.format != QImage::Format_Indexed8 && version != V201) {
+                *error = QStringLiteral("Sprite %1 is not indexed: version 2.00 stores only indexed images.").arg(i);
+                return QByteArray();
+            }
+            if (info.format == QImage::Format_RGB32)
+                codes[i] = 11;
+            else if (info.format != QImage::Format_Indexed8)
+                codes[i] = 12;
+            else if (colours32)
+                codes[i] = 4;
+            else
+                codes[i] = version == V200 ? 2 : 10;
+            const unsigned codec = SFFCodec::codecOfCompression(codes[i]);
+            const bool keep = source.codec == codec && !(codes[i] == 10 && !source.data.contains("PLTE"));
+            const QByteArray data = keep ? source.data : SFFCodec::encodeImage(codec, source.pixels());
+            if (data.isEmpty()) {
+                *error = QStringLiteral("Sprite %1 could not be encoded.").arg(i);
+                return QByteArray();
+            }
+            if (encoded && !keep)
+                encoded->append({i, codec, data});
+            node.length = quint32(data.size() + 4);
+            const quint32 uncompressed = quint32(qMax<int>(node.depth, 8) * node.height * node.width / 8);
+            char size[4];
+            qToLittleEndian(uncompressed, size);
+            block.append(size, 4);
+            block.append(data);
+        }
+        node.compression = codes[i];
+        nodeStream << node;
+        step();
+    }
+
+    const quint32 spriteOffset = quint32(HeaderSize + V2PaletteNodeSize * palettes.size());
+    const quint32 literalOffset = quint32(spriteOffset + V2SpriteNodeSize * sprites.size());
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream stream(&buffer);
+    stream.setByteOrder(QDataStream::LittleEndian);
+    stream.writeRawData(Signature, sizeof Signature);
+    stream << version << quint32(0) << quint32(0) << version << quint32(0) << quint32(0) << spriteOffset
+           << quint32(sprites.size()) << quint32(HeaderSize) << quint32(palettes.size()) << literalOffset
+           << quint32(literal.size()) << quint32(literalOffset + quint32(literal.size()))
+           << quint32(translated.size()) << quint32(0) << quint32(0);
+    QByteArray comment(HeaderSize - 76, 0);
+    std::memcpy(comment.data(), Banner, sizeof Banner - 1);
+    stream.writeRawData(comment.constData(), comment.size());
+    out.append(nodes);
+    out.append(literal);
+    out.append(translated);
+    step();
+    return out;
+}

@@ -1,0 +1,182 @@
+#pragma once
+
+#include "kv/image/imageinfo.h"
+#include "kv/core/rgba.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <QtGlobal>
+
+#include <functional>
+
+class QBuffer;
+class QIODevice;
+
+namespace KV {
+class JobStats;
+}
+
+// The byte layout of SFF sprite archives (versions 1.01, 2.00 and 2.01) and its reading
+// and writing. Every offset and length read from a file is checked against the file before
+// it is used; a file that points outside itself is a load error, never a crash.
+
+// Version 1.01 sprite subheader (32 bytes).
+struct SFFv1SubHeader
+{
+    quint32 next = 0;
+    quint32 length = 0;
+    qint16 x = 0;
+    qint16 y = 0;
+    quint16 group = 0;
+    quint16 index = 0;
+    quint16 link = 0;
+    quint8 samePalette = 0;
+    char comment[13] = {};
+};
+
+// Version 2 sprite node (28 bytes).
+struct SFFv2Sprite
+{
+    quint16 group = 0;
+    quint16 index = 0;
+    quint16 width = 0;
+    quint16 height = 0;
+    qint16 x = 0;
+    qint16 y = 0;
+    quint16 link = 0;
+    quint8 compression = 0;
+    quint8 depth = 0;
+    quint32 offset = 0;
+    quint32 length = 0;
+    quint16 palette = 0;
+    quint16 flags = 0;
+};
+
+// Version 2 palette node (16 bytes).
+struct SFFv2Palette
+{
+    quint16 group = 0;
+    quint16 index = 0;
+    quint16 colours = 0;
+    quint16 link = 0;
+    quint32 offset = 0;
+    quint32 length = 0;
+};
+
+class QDataStream;
+QDataStream& operator>>(QDataStream& stream, SFFv1SubHeader& header);
+QDataStream& operator<<(QDataStream& stream, const SFFv1SubHeader& header);
+QDataStream& operator>>(QDataStream& stream, SFFv2Sprite& node);
+QDataStream& operator<<(QDataStream& stream, const SFFv2Sprite& node);
+QDataStream& operator>>(QDataStream& stream, SFFv2Palette& node);
+QDataStream& operator<<(QDataStream& stream, const SFFv2Palette& node);
+
+// The whole content of one SFF file as read or to be written.
+class SFFFile
+{
+public:
+    enum Version : quint32 { V101 = 0x01000100, V200 = 0x02000000, V201 = 0x02000100 };
+
+    // Sprite data codec numbers under which stored bytes are kept.
+    enum Codec : unsigned { Decoded = 0, RawRows = 1, RLE8 = 2, RLE5 = 3, LZ5 = 4, PNG = 5, PCX = 6 };
+
+    struct Palette
+    {
+        quint16 group = 0;
+        quint16 index = 0;
+        quint16 colours = 256;
+        // Earlier palette whose colours this one shares; -1 for its own colours.
+        int link = -1;
+        // 256 colours as red, green, blue, alpha bytes.
+        QByteArray rgba;
+    };
+
+    struct Sprite
+    {
+        quint16 group = 0;
+        quint16 index = 0;
+        qint16 x = 0;
+        qint16 y = 0;
+        quint16 flags = 0;
+        QString comment;
+        // Earlier sprite whose image this one shares; -1 for its own image.
+        int link = -1;
+        // Position in the palette list; -1 for none.
+        int palette = -1;
+        // The stored bytes and the codec they are kept under (Decoded: the image's own bytes,
+        // or none when `image` holds them).
+        unsigned codec = Decoded;
+        QByteArray data;
+        // The decoded pixels; indexed images hold palette indices (version 1.01 images keep
+        // their PCX colour table). Null for a sprite without pixels, and for one that is to be
+        // written from its stored bytes: the writer decodes those only when it must encode.
+        QImage image;
+        // Size and format of pixels that are not decoded.
+        KV::ImageInfo info;
+
+        bool hasPixels() const { return !image.isNull() || !data.isEmpty(); }
+        // Size and format of the pixels, decoded or not.
+        KV::ImageInfo pixelInfo() const;
+        // The image, or the stored bytes decoded; null when they do not decode.
+        QImage pixels() const;
+    };
+
+    quint32 version = V201;
+    QVector<Sprite> sprites;
+    QVector<Palette> palettes;
+    // Errors of the last read that did not stop it (broken links and palette indices).
+    QStringList messages;
+
+    // Told of the sprite count and of every decoded sprite (from the decoding threads) while
+    // reading, of every sprite, palette and the header while writing; may be null.
+    KV::JobStats* progress = nullptr;
+    // Reading a version 1.01 character whose sprite 0,0 or 9000,0 brings no colours: may fill
+    // the character palette's colours, handed over as 256 opaque black ones.
+    std::function<void(KV::RGBA (&colours)[256])> characterColours;
+
+    // Reads a whole file. `character` applies the engine's character palette rule to version
+    // 1.01 files. False with `error` set when the file is not a readable SFF; sprites are
+    // decoded on the global thread pool.
+    bool read(const QByteArray& file, bool character, QString* error);
+    bool read(QIODevice* device, bool character, QString* error);
+
+    // Pixels the writer had to encode again: the stored form it wrote for the sprite at
+    // `sprite` (whose pixels are its own), under `codec`.
+    struct Encoded
+    {
+        int sprite;
+        unsigned codec;
+        QByteArray data;
+    };
+
+    // The file bytes of the content in `version`; empty with `error` set when a sprite cannot
+    // be stored in that version. `encoded`, when given, receives what was encoded again.
+    QByteArray write(QString* error, QVector<Encoded>* encoded = nullptr) const;
+    bool write(QIODevice* device, QString* error, QVector<Encoded>* encoded = nullptr) const;
+
+    // "1.0.1.0" style text of a version word.
+    static QString versionText(quint32 version);
+    // Image of the sprite at `index`, following links.
+    const Sprite& imageSprite(int index) const;
+
+private:
+    // Both go on after the 16 bytes of the file start.
+    bool readV1(const QByteArray& file, QBuffer& buffer, QDataStream& stream, bool character,
+                QString* error);
+    bool readV2(const QByteArray& file, QBuffer& buffer, QDataStream& stream, QString* error);
+    // Decodes the sprites on the global pool, reporting each to `progress`.
+    template <typename Item>
+    void decodeAll(QVector<Item>& items, void (*decode)(Item&)) const;
+    // One step of `progress`.
+    void step() const;
+    // The colours `characterColours` gives, as red, green, blue, alpha bytes.
+    QByteArray askCharacterColours() const;
+    QByteArray writeV1(QString* error, QVector<Encoded>* encoded) const;
+    QByteArray writeV2(QString* error, QVector<Encoded>* encoded) const;
+};
+
+// The colours of a palette as a 256-entry colour table.
+QVector<QRgb> sffColourTable(const QByteArray& rgba);

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "nodes/msingletongroup.h"
+
+// A "[Command]" block of a command file.
+class KV_EXPORT MCommand : public MSingletonGroup
+{
+public:
+    MCommand(const QTextBlock& block, KV::CodeNode* preceding);
+};

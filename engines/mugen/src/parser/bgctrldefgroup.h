@@ -1,0 +1,11 @@
+#pragma once
+
+#include "parser/mgroupinfo.h"
+#include "mugenglobal.h"
+
+// The parameters of a background-controller definition, for when the descriptor has none.
+class KV_EXPORT BGCtrlDefGroup : public MGroupInfo
+{
+public:
+    BGCtrlDefGroup();
+};

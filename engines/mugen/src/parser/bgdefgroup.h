@@ -1,0 +1,11 @@
+#pragma once
+
+#include "parser/mgroupinfo.h"
+#include "mugenglobal.h"
+
+// The parameters of a background definition, for when the descriptor has none.
+class KV_EXPORT BGDefGroup : public MGroupInfo
+{
+public:
+    BGDefGroup();
+};

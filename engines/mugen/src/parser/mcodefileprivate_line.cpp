@@ -1,0 +1,617 @@
+// The line parser: block headers, "type" lines, parameter lines and commented-out ones.
+#include "mcodefile.h"
+#include "mcodefile_p.h"
+#include "parser/mcodelexer.h"
+#include "parser/mgroupinfo.h"
+#include "parser/mparaminfo.h"
+
+#include "kv/code/codedocument.h"
+#include "kv/code/rootcode.h"
+
+#include "animation/manimation.h"
+#include "background/mbackground.h"
+#include "background/mbackgroundcontroller.h"
+#include "background/mbackgroundcontrollerdef.h"
+#include "background/mbackgrounddef.h"
+#include "nodes/mcommand.h"
+#include "parser/mdocslink.h"
+#include "nodes/mgroup.h"
+#include "nodes/mgroupdef.h"
+#include "nodes/msingletongroup.h"
+#include "nodes/msubgroup.h"
+#include "nodes/mvalue.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QString msg(const char* text)
+{
+    return QCoreApplication::translate("MCodeFile", text);
+}
+
+const uint ClassMask = 0x1E0000;
+const uint NoBlock = 0xFFFFFFFF;
+const uint InfoBlock = 1;
+const uint BeginBlock = 2;
+const uint FilesBlock = 10;
+const uint CommandBlock = 12;
+const uint InfoboxTextBlock = 26;
+const uint SceneDefBlock = 27;
+const uint SceneBlock = 28;
+const uint CharactersBlock = 29;
+const uint ExtraStagesBlock = 30;
+const uint FightFxBlock = 31;
+const uint StateBlock = 0x20000;
+const uint StateDefBlock = 0x20003;
+const uint BGBlock = 0x40000;
+const uint BGDefBlock = 0x40010;
+const uint BGCtrlBlock = 0x80000;
+const uint BGCtrlDefBlock = 0x8000F;
+const uint TypeKey = 43;
+
+using HeaderRules = MCodeFilePrivate::HeaderRules;
+
+HeaderRules rulesOf(uint id)
+{
+    switch (id) {
+    case StateBlock:
+        return {true, true, true, false};
+    case StateDefBlock:
+        return {true, false, false, true};
+    case BGBlock:
+    case BGCtrlBlock:
+    case SceneBlock:
+        return {false, true, true, false};
+    case BGCtrlDefBlock:
+        return {false, true, true, true};
+    case BGDefBlock:
+    case SceneDefBlock:
+        return {false, false, true, true};
+    default:
+        return {};
+    }
+}
+
+bool endsWith(const QString& word, const char* ending)
+{
+    return word.endsWith(QLatin1String(ending), Qt::CaseInsensitive);
+}
+
+// A storyboard names its background blocks freely; the ending tells the kind.
+uint storyboardBackground(const QString& word)
+{
+    if (endsWith(word, "CtrlDef"))
+        return BGCtrlDefBlock;
+    if (endsWith(word, "Def"))
+        return BGDefBlock;
+    if (endsWith(word, "Ctrl"))
+        return BGCtrlBlock;
+    return BGBlock;
+}
+
+// The file kind a block implies in a document whose kind is not known.
+int kindOfBlock(uint id)
+{
+    if (id == 2)
+        return MCodeFile::AnimationFile;
+    if (id >= 3 && id <= 8)
+        return MCodeFile::StateFile;
+    if (id >= 12 && id <= 14)
+        return MCodeFile::CommandFile;
+    if (id >= 17 && id <= 24)
+        return MCodeFile::StageFile;
+    if (id == 29 || id == 30)
+        return MCodeFile::SelectFile;
+    if (id >= 31 && id <= 33)
+        return MCodeFile::FightFile;
+    if (id == 34)
+        return MCodeFile::FontFile;
+    if (id == 35)
+        return MCodeFile::MotifFile;
+    return MCodeFile::NoFile;
+}
+
+bool kindAllows(uint id, int kind)
+{
+    if (id == InfoBlock)
+        return kind >= -1 && kind <= 3;
+    return kind == -1 || kind == 0 || kind == 3 || kind == 6;
+}
+
+KV::GroupCode* asGroup(KV::CodeNode* node)
+{
+    return node && node->type() == KV::CodeNode::Group ? static_cast<KV::GroupCode*>(node) : nullptr;
+}
+
+// Blocks whose "type" line says what they are (state controllers, backgrounds and their
+// controllers); a state definition has no type.
+bool isTypedBlock(uint id)
+{
+    return (id & ClassMask) && id != StateDefBlock;
+}
+
+// Whether the header node is of the class a header of block `id` makes, so that a
+// header typed over into another kind of block gets a new node.
+bool isNodeOfKind(KV::GroupCode* node, uint id)
+{
+    switch (id) {
+    case StateBlock:
+    case SceneBlock:
+        return dynamic_cast<MSubGroup*>(node);
+    case StateDefBlock:
+    case SceneDefBlock:
+        return dynamic_cast<MGroupDef*>(node);
+    case BGBlock:
+        return dynamic_cast<MBackground*>(node);
+    case BGCtrlBlock:
+        return dynamic_cast<MBackgroundController*>(node);
+    case BGDefBlock:
+        return dynamic_cast<MBackgroundDef*>(node);
+    case BGCtrlDefBlock:
+        return dynamic_cast<MBackgroundControllerDef*>(node);
+    case CommandBlock:
+        return dynamic_cast<MCommand*>(node);
+    default:
+        return dynamic_cast<MSingletonGroup*>(node) && !dynamic_cast<MCommand*>(node);
+    }
+}
+
+} // namespace
+
+int MCodeFilePrivate::fileType() const
+{
+    return int(root->fileType());
+}
+
+void MCodeFilePrivate::setFileType(int kind)
+{
+    root->setFileTypeValue(quint32(kind));
+    emit root->typeChanged();
+}
+
+void MCodeFilePrivate::setVersion(quint32 code)
+{
+    root->setVersionValue(code);
+    version = code;
+    emit root->versionChanged();
+}
+
+KV::CodeNode* MCodeFilePrivate::parseLine(const QString& text, const QTextBlock& block,
+                                          KV::CodeNode* oldNode, KV::CodeNode* preceding,
+                                          KV::RootCode& rootNode, MParserSyntax* sink)
+{
+    if (text.isEmpty())
+        return nullptr;
+    if (!preceding)
+        preceding = &rootNode;
+    root = &rootNode;
+    version = rootNode.version();
+    depth = 0;
+    expressionAborted = false;
+
+    if (text.at(0) == QLatin1Char(';')) {
+        if (KV::CodeNode* node = parseDisabledLine(text, block, oldNode, preceding, sink))
+            return node;
+    }
+
+    MCodeLexer lineLexer(text, sink);
+    lexer = &lineLexer;
+    syntax = sink;
+    next();
+    KV::CodeNode* node = token == MToken::OpenBracket
+        ? parseHeader(text, block, oldNode, preceding)
+        : parseBlockLine(text, block, oldNode, preceding);
+    if (syntax && token != MToken::EndOfLine) {
+        const int start = lexer->tokenStart;
+        int end = lexer->tokenEnd;
+        while (token != MToken::EndOfLine) {
+            end = lexer->tokenEnd;
+            next();
+        }
+        syntax->error(MParserSyntax::Foreground, msg("Syntax error - code ends before line"),
+                      unsigned(start), unsigned(end));
+    }
+    lexer = nullptr;
+    syntax = nullptr;
+    return node;
+}
+
+KV::CodeNode* MCodeFilePrivate::parseDisabledLine(const QString& text, const QTextBlock& block,
+                                                  KV::CodeNode* oldNode, KV::CodeNode* preceding,
+                                                  MParserSyntax* sink)
+{
+    // An animation ends the block above it: a line below its header is none of that
+    // block's, and would make a value that no block holds.
+    KV::CodeNode* header = preceding;
+    while (header && header->type() != KV::CodeNode::Group && header->type() != KV::CodeNode::Animation)
+        header = header->previous();
+    MSingletonGroup* group = dynamic_cast<MSingletonGroup*>(header);
+    if (!group)
+        return nullptr;
+
+    // Read in place after the ";" so that columns stay those of the whole line; the line
+    // is shown as the comment it is.
+    MCodeLexer lineLexer(text, nullptr);
+    lineLexer.getNextChar();
+    lexer = &lineLexer;
+    syntax = nullptr;
+    next();
+    MValue* node = nullptr;
+    const uint id = group->subType();
+    if (id == CharactersBlock || token == MToken::Identifier) {
+        const QString key = tokenText();
+        const int keyStart = lexer->tokenStart;
+        const int keyEnd = lexer->tokenEnd;
+        if (id != CharactersBlock)
+            next();
+        node = owner->parseParameter(group, block, oldNode, preceding, text, key,
+                                     keywordToInt(key.toLower()), uint(keyStart), uint(keyEnd),
+                                     false);
+    }
+    lexer = nullptr;
+    if (node && sink)
+        sink->ok(MParserSyntax::Comment, 0, unsigned(text.size()));
+    return node;
+}
+
+void MCodeFilePrivate::reportHeader(MParserSyntax::TokenType type, int start)
+{
+    if (syntax)
+        syntax->ok(type, unsigned(start), unsigned(lexer->tokenEnd));
+}
+
+KV::CodeNode* MCodeFilePrivate::parseHeader(const QString& text, const QTextBlock& block,
+                                            KV::CodeNode* oldNode, KV::CodeNode* preceding)
+{
+    Q_UNUSED(text);
+    const int start = lexer->tokenStart;
+    KV::CodeNode* node = nullptr;
+    next();
+    if (token == MToken::Identifier)
+        node = parseHeaderWord(block, oldNode, preceding, start);
+
+    if (syntax && token != MToken::CloseBracket)
+        syntax->warning(MParserSyntax::Block, msg("Unknown block header"), unsigned(start),
+                        unsigned(lexer->tokenEnd));
+    next();
+    if (node)
+        return node;
+    KV::GroupCode* old = asGroup(oldNode);
+    if (old && old->subType() == 0)
+        return old;
+    return KV::CodeParser::allocateNode<MGroup>(block, preceding, 0u, "", 0u);
+}
+
+KV::CodeNode* MCodeFilePrivate::parseHeaderWord(const QTextBlock& block, KV::CodeNode* oldNode,
+                                                KV::CodeNode* preceding, int start)
+{
+    QString word = tokenText();
+    char prefix[3] = {0, 0, 0};
+    if (word.size() > 3 && word.at(2) == QLatin1Char('.')) {
+        for (int i = 0; i < 2; ++i)
+            prefix[i] = word.at(i).unicode() > 255 ? 0 : char(word.at(i).unicode());
+        word = word.mid(3);
+    }
+    uint id;
+    if (fileType() == MCodeFile::StoryboardFile && word.startsWith(QLatin1String("BG"), Qt::CaseInsensitive))
+        id = storyboardBackground(word);
+    else
+        id = keywordIds.value(word.toLower(), NoBlock);
+
+    KV::CodeNode* node = nullptr;
+    switch (id) {
+    case InfoBlock:
+    case FilesBlock:
+        next();
+        if (syntax && !kindAllows(id, fileType()))
+            syntax->error(MParserSyntax::BlockType, msg("Block invalid for the type of the current project"),
+                          unsigned(start), unsigned(lexer->tokenEnd));
+        if (token == MToken::CloseBracket)
+            node = singleton(block, oldNode, preceding, id, prefix);
+        return endEarlyHeader(node, id, start);
+    case BeginBlock:
+        next();
+        if (token == MToken::Identifier && tokenText().compare(QLatin1String("Action"), Qt::CaseInsensitive) == 0) {
+            next();
+            const int number = lexer->tokenInt();
+            if (match(MToken::Integer, MParserSyntax::Block, true)) {
+                if (oldNode && oldNode->type() == KV::CodeNode::Animation) {
+                    oldNode->valueChanged(number);
+                    node = oldNode;
+                } else {
+                    node = KV::CodeParser::allocateNode<MAnimation>(block, preceding, number);
+                }
+            }
+            return endEarlyHeader(node, id, start);
+        }
+        // An ordinary block: the token after its word is already read.
+        inferKind(id);
+        return parseHeaderRest(block, oldNode, preceding, start, id, word, prefix);
+    case CommandBlock:
+    case StateBlock:
+    case StateDefBlock:
+    case SceneBlock:
+    case BGBlock:
+    case BGCtrlBlock:
+    case BGDefBlock:
+    case BGCtrlDefBlock:
+        inferKind(id);
+        next();
+        return parseHeaderRest(block, oldNode, preceding, start, id, word, prefix);
+    case SceneDefBlock:
+        if (fileType() != MCodeFile::StoryboardFile)
+            setFileType(MCodeFile::StoryboardFile);
+        next();
+        return parseHeaderRest(block, oldNode, preceding, start, id, word, prefix);
+    default:
+        break;
+    }
+
+    next();
+    while (token == MToken::Identifier) {
+        word += QLatin1Char(' ') + tokenText();
+        next();
+    }
+    id = keywordIds.value(word.toLower(), NoBlock);
+    if (id == NoBlock) {
+        token = MToken::Identifier;
+        return nullptr;
+    }
+    node = singleton(block, oldNode, preceding, id, prefix);
+    return endEarlyHeader(node, id, start);
+}
+
+KV::CodeNode* MCodeFilePrivate::singleton(const QTextBlock& block, KV::CodeNode* oldNode,
+                                          KV::CodeNode* preceding, uint id, const char* prefix)
+{
+    KV::GroupCode* old = asGroup(oldNode);
+    if (old && old->subType() == id)
+        return old;
+    return KV::CodeParser::allocateNode<MSingletonGroup>(block, preceding, id, prefix);
+}
+
+void MCodeFilePrivate::inferKind(uint id)
+{
+    if (fileType() == MCodeFile::NoFile) {
+        const int kind = kindOfBlock(id);
+        if (kind != MCodeFile::NoFile)
+            setFileType(kind);
+    }
+    if (id == FightFxBlock && version <= 0x00FFFFFF)
+        setVersion(0x02000000);
+}
+
+KV::CodeNode* MCodeFilePrivate::endEarlyHeader(KV::CodeNode* node, uint id, int start)
+{
+    inferKind(id);
+    if (token == MToken::CloseBracket)
+        reportHeader(MParserSyntax::Block, start);
+    return node;
+}
+
+KV::CodeNode* MCodeFilePrivate::parseHeaderRest(const QTextBlock& block, KV::CodeNode* oldNode,
+                                                KV::CodeNode* preceding, int start, uint id,
+                                                const QString& word, const char* prefix)
+{
+    const HeaderRules rules = rulesOf(id);
+    int number = MCodeFilePrivate::InvalidInt;
+    bool numberRead = false;
+    if (rules.number && token == MToken::Integer) {
+        number = lexer->tokenInt();
+        numberRead = match(MToken::Integer, MParserSyntax::Block, true);
+    }
+    QString name;
+    bool nameRead = false;
+    if (rules.name && !(numberRead && token != MToken::Comma)) {
+        nameRead = true;
+        const bool closed = token == MToken::CloseBracket;
+        if (!(token == MToken::Comma || (rules.naming && closed)))
+            name = tokenText() + QLatin1Char(' ');
+        if (!closed)
+            name += lexer->skipUntil(QLatin1Char(']')).trimmed();
+        if (!(closed && rules.naming))
+            next();
+    }
+    if (!nameRead && token != MToken::CloseBracket && token != MToken::EndOfLine) {
+        const int first = lexer->tokenStart;
+        int last = lexer->tokenEnd;
+        while (token != MToken::CloseBracket && token != MToken::EndOfLine) {
+            last = lexer->tokenEnd;
+            next();
+        }
+        if (syntax) {
+            if (rules.naming)
+                syntax->ok(MParserSyntax::Block, unsigned(first), unsigned(last));
+            else
+                syntax->warning(MParserSyntax::Block, msg("You should not be naming this type of block"),
+                                unsigned(first), unsigned(last));
+        }
+    }
+
+    if (token != MToken::CloseBracket) {
+        if (syntax)
+            syntax->error(MParserSyntax::Block, msg("Invalid block %1").arg(word), unsigned(start),
+                          unsigned(lexer->tokenEnd));
+        return nullptr;
+    }
+
+    bool valid = true;
+    const int kind = fileType();
+    if (kind >= 0 && kind < MCodeFile::FileTypeCount && version >> 24 != MCodeFile::UnknownVersion) {
+        if (const MGroupInfo* info = groups[kind].value(id))
+            valid = checkVersioning(MParserSyntax::Block, *info, start);
+    }
+
+    KV::CodeNode* node = nullptr;
+    KV::GroupCode* old = asGroup(oldNode);
+    const bool typed = isTypedBlock(id);
+    if (old && isNodeOfKind(old, id)
+        && (typed ? static_cast<MGroup*>(old)->headerKey() == id : (old->subType() & id) == id)) {
+        // A header read again is typed by the type lines of its block as they are now.
+        if (typed)
+            static_cast<MGroup*>(old)->retype();
+        else if (old->subType() != id)
+            static_cast<MGroup*>(old)->setSubType(id, nullptr);
+        if (id & 0xC0000) {
+            const int bg = word.indexOf(QLatin1String("BG"));
+            old->valueChanged(QVariantList{word.left(bg < 0 ? word.size() : bg), name});
+        } else if (rules.number) {
+            if (rules.name)
+                old->valueChanged(QVariantList{name, number});
+            else
+                old->valueChanged(number);
+        } else {
+            old->valueChanged(name);
+        }
+        node = old;
+    } else {
+        node = newHeaderNode(block, preceding, id, rules, word, prefix, numberRead, number, name);
+    }
+    if (valid)
+        reportHeader(MParserSyntax::Block, start);
+    return node;
+}
+
+KV::CodeNode* MCodeFilePrivate::newHeaderNode(const QTextBlock& block, KV::CodeNode* preceding,
+                                              uint id, const HeaderRules& rules, const QString& word,
+                                              const char* prefix, bool numberRead, int number,
+                                              const QString& name)
+{
+    using KV::CodeParser;
+    switch (id) {
+    case BGDefBlock:
+        return CodeParser::allocateNode<MBackgroundDef>(block, preceding, id, prefix, word.left(word.size() - 3));
+    case BGCtrlDefBlock:
+        return CodeParser::allocateNode<MBackgroundControllerDef>(block, preceding, id, name,
+                                                                  word.left(word.size() - 7));
+    case StateDefBlock:
+    case SceneDefBlock:
+        return CodeParser::allocateNode<MGroupDef>(block, preceding, id, prefix, rules.number, number);
+    case BGBlock:
+        return CodeParser::allocateNode<MBackground>(block, preceding, id, name, word,
+                                                     root->version() >= 0x02000000);
+    case BGCtrlBlock:
+        return CodeParser::allocateNode<MBackgroundController>(block, preceding, id, name,
+                                                               word.left(word.size() - 4));
+    case StateBlock:
+    case SceneBlock: {
+        const uint parts = (rules.name ? 1u : 0u) | (rules.number ? 2u : 0u);
+        Q_UNUSED(numberRead);
+        return CodeParser::allocateNode<MSubGroup>(block, preceding, id, parts, number, name);
+    }
+    case CommandBlock:
+        return CodeParser::allocateNode<MCommand>(block, preceding);
+    default:
+        return CodeParser::allocateNode<MSingletonGroup>(block, preceding, id, prefix);
+    }
+}
+
+KV::CodeNode* MCodeFilePrivate::parseBlockLine(const QString& text, const QTextBlock& block,
+                                               KV::CodeNode* oldNode, KV::CodeNode* preceding)
+{
+    KV::CodeNode* header = nullptr;
+    if (preceding->type() == KV::CodeNode::Group)
+        header = preceding;
+    else if (preceding->type() != KV::CodeNode::Animation)
+        header = preceding->previous(KV::CodeNode::Group, KV::CodeNode::Animation);
+    if (!header)
+        return parseAnimationLine(block, oldNode, preceding);
+
+    MGroup* group = static_cast<MGroup*>(header);
+    const uint id = group->subType();
+    const QString key = tokenText();
+    const int keyStart = lexer->tokenStart;
+    const int keyEnd = lexer->tokenEnd;
+    const uint keyId = token == MToken::Identifier ? keywordToInt(key.toLower()) : NoBlock;
+
+    if (id == InfoboxTextBlock) {
+        const int first = lexer->tokenStart;
+        while (token != MToken::EndOfLine)
+            next();
+        if (syntax)
+            syntax->ok(MParserSyntax::String, unsigned(first), unsigned(text.size()));
+        return nullptr;
+    }
+    if (keyId == TypeKey && isTypedBlock(id))
+        return parseTypeLine(block, oldNode, preceding, group);
+    if (token == MToken::EndOfLine)
+        return nullptr;
+    if (id == ExtraStagesBlock || id == 0) {
+        token = lexer->skipLine();
+        return nullptr;
+    }
+    if (id == CharactersBlock)
+        return owner->parseParameter(group, block, oldNode, preceding, text, key, keyId,
+                                     uint(keyStart), uint(keyEnd), true);
+    if (!match(MToken::Identifier, MParserSyntax::Keyword, true))
+        return nullptr;
+    return owner->parseParameter(group, block, oldNode, preceding, text, key, keyId, uint(keyStart),
+                                 uint(keyEnd), true);
+}
+
+KV::CodeNode* MCodeFilePrivate::parseTypeLine(const QTextBlock& block, KV::CodeNode* oldNode,
+                                              KV::CodeNode* preceding, MGroup* group)
+{
+    match(MToken::Identifier, MParserSyntax::Keyword, true);
+    match(MToken::Equal, MParserSyntax::Foreground, true);
+    const QString word = tokenText().toLower();
+    const uint classBits = group->subType() & ClassMask;
+    const uint subType = keywordIds.value(word, 0) & 0x1FFFF;
+    const uint typedId = classBits | subType;
+    // A word naming a definition block ("type = Statedef") would turn the block into one.
+    const bool namesBlock = typedId == StateDefBlock || typedId == BGDefBlock || typedId == BGCtrlDefBlock;
+    const int kind = fileType();
+    const MGroupInfo* info = nullptr;
+    const MParamInfo* typeRecord = nullptr;
+    if (subType && !namesBlock && kind >= 0 && kind < MCodeFile::FileTypeCount) {
+        info = groups[kind].value(typedId);
+        if (info)
+            typeRecord = info->params.value(TypeKey);
+    }
+    const bool builtinType = typedId == (classBits | TypeKey)
+        || (classBits == BGBlock && subType >= 44 && subType <= 47)
+        || (classBits == BGCtrlBlock && subType >= 44 && subType <= 52);
+    if (builtinType)
+        typeRecord = &MParamInfo::typeParam;
+    if (!typeRecord) {
+        if (syntax) {
+            if (!info)
+                syntaxOK(MParserSyntax::Comment);
+            else
+                errorOnToken(MParserSyntax::BlockType, msg("Unknown type '%1' for this block").arg(word));
+        }
+        next();
+        return nullptr;
+    }
+    if (syntax && classBits == StateBlock) {
+        syntax->link(new MDocsLink(unsigned(lexer->tokenStart), unsigned(lexer->tokenEnd), "sctrl",
+                                   MDocsLink::getID(word), version));
+    }
+    KV::CodeNode* node;
+    if (oldNode && oldNode->type() == KV::CodeNode::Value
+        && static_cast<KV::ValueCode*>(oldNode)->valueType() == KV::ValueCode::Keyword) {
+        oldNode->valueChanged(QVariantList{TypeKey, QVariant::fromValue(static_cast<void*>(const_cast<MParamInfo*>(typeRecord))), typedId});
+        announceBlockChange(oldNode->parent());
+        node = oldNode;
+    } else {
+        node = KV::CodeParser::allocateNode<MValue>(block, preceding, uint(KV::ValueCode::Keyword),
+                                                   QVariant(typedId), TypeKey, typeRecord, true);
+    }
+    // Only a line that stays as a node types its block, so that the text alone, not the
+    // order of edits, decides the type.
+    group->retype();
+    if (syntax && version >> 24 != MCodeFile::UnknownVersion
+        && checkVersioning(MParserSyntax::BlockType, *typeRecord, -1))
+        syntaxOK(MParserSyntax::BlockType);
+    next();
+    return node;
+}
+
+void MCodeFilePrivate::announceBlockChange(KV::ParentCode* block)
+{
+    if (!block)
+        return;
+    KV::ParentCode* parent = block->parent();
+    block->changed(parent, parent ? parent->childIndex(block) : 0, 1);
+}

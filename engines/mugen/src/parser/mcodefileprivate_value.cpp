@@ -1,0 +1,350 @@
+// The value of a parameter line, read by the record's value type.
+#include "mcodefile_p.h"
+#include "parser/mcodelexer.h"
+#include "parser/mhitattr.h"
+#include "parser/mhitflags.h"
+#include "parser/mintfloat3.h"
+#include "parser/mparaminfo.h"
+
+#include <QCoreApplication>
+#include <QDate>
+
+namespace {
+
+QString msg(const char* text)
+{
+    return QCoreApplication::translate("MCodeFile", text);
+}
+
+const uint ParenBit = 0x80000000;
+const uint MaxIndex = 511;
+
+unsigned maxCount(const MParamInfo& param)
+{
+    return (param.flags & MParamInfo::MaxFlag) ? param.flags >> 8 : 255;
+}
+
+} // namespace
+
+bool MCodeFilePrivate::parseIndex(uint& key)
+{
+    match(MToken::OpenParen, MParserSyntax::Foreground, true);
+    key |= ParenBit;
+    bool fits = true;
+    if (token == MToken::Integer) {
+        bool ok = false;
+        const uint index = tokenText().toUInt(&ok);
+        // A larger index would run into the flag bits of the key.
+        fits = ok && index <= MaxIndex;
+        if (fits) {
+            key |= index << 21;
+            match(MToken::Integer, MParserSyntax::Number, true);
+        } else {
+            errorOnToken(MParserSyntax::Number, msg("Index out of range '%1'").arg(tokenText()));
+            next();
+        }
+    } else {
+        match(MToken::Integer, MParserSyntax::Number, true);
+    }
+    match(MToken::CloseParen, MParserSyntax::Foreground, true);
+    return fits;
+}
+
+void MCodeFilePrivate::parsePrefix(const MParamInfo& param)
+{
+    if (token != MToken::Equal) {
+        match(MToken::Equal, MParserSyntax::Foreground, false);
+        return;
+    }
+    syntaxOK(MParserSyntax::Foreground);
+    // The token after "=" is read again from the raw characters.
+    ushort c;
+    do {
+        c = lexer->getNextChar();
+    } while (c == ' ');
+    const ushort lower = QChar(c).toLower().unicode();
+    // A letter that starts a word ("sysvar", "fvar") is the value, not a prefix.
+    const ushort after = lexer->atEnd ? 0 : *lexer->cur;
+    const bool startsWord = QChar(after).isLetter() || after == '_';
+    const bool prefix = !lexer->atEnd && !startsWord && lower < 256
+                        && (lower == (param.flags >> 8 & 0xFF) || lower == (param.flags >> 16 & 0xFF)
+                            || lower == (param.flags >> 24 & 0xFF));
+    if (prefix) {
+        if (syntax)
+            syntax->ok(MParserSyntax::KeywordValue, unsigned(lexer->pos - 1), unsigned(lexer->pos));
+    } else {
+        lexer->ungetNextChar();
+    }
+    next();
+}
+
+void MCodeFilePrivate::parseNumberList(const MParamInfo& param, bool floats, int valueStart,
+                                       QList<QVariant>& out)
+{
+    const unsigned max = maxCount(param);
+    for (;;) {
+        const MToken kind = floats && token == MToken::Float ? MToken::Float : MToken::Integer;
+        const QVariant value = floats ? QVariant(lexer->tokenFloat()) : QVariant(lexer->tokenInt());
+        if (unsigned(out.size()) >= max && token == kind) {
+            error(MParserSyntax::Keyword, msg("Maximum of '%1' reached").arg(max), valueStart,
+                  lexer->tokenEnd);
+            return;
+        }
+        if (!match(kind, MParserSyntax::Number, true))
+            return;
+        out.append(value);
+        if (token != MToken::Comma)
+            return;
+        next();
+    }
+}
+
+void MCodeFilePrivate::parseKeywordList(const MParamInfo& param, QList<QVariant>& out)
+{
+    const unsigned max = maxCount(param);
+    while (token == MToken::Identifier) {
+        const QString word = tokenText();
+        const uint id = keywordIds.value(word.toLower(), InvalidKeyInt);
+        if (id == InvalidKeyInt)
+            errorOnToken(MParserSyntax::KeywordValue, msg("Unknown keyword '%1'").arg(word));
+        else if (!param.list.isEmpty() && !param.list.contains(id))
+            // A record without a list takes every registered word.
+            errorOnToken(MParserSyntax::KeywordValue, msg("Invalid keyword '%1'").arg(word));
+        else if (unsigned(out.size()) >= max)
+            errorOnToken(MParserSyntax::KeywordValue, msg("Maximum of '%1' reached").arg(max));
+        else {
+            out.append(QVariant(id));
+            syntaxOK(MParserSyntax::KeywordValue);
+        }
+        next();
+        if (token != MToken::Comma)
+            return;
+        next();
+    }
+}
+
+bool MCodeFilePrivate::commaFor(const MParamInfo& param, unsigned index, unsigned count)
+{
+    if (token != MToken::Comma && param.optional[index] != MOptionalValue::Required)
+        return false;
+    return match(MToken::Comma, index, count, MParserSyntax::Foreground, true);
+}
+
+void MCodeFilePrivate::parseExpressions(const MParamInfo& param, int count, MExpContext context)
+{
+    const bool nilAllowed = param.flags & MParamInfo::NilFlag;
+    parseLogicExp(param.optional[0], nilAllowed, context);
+    for (int i = 1; i < count && !nil; ++i) {
+        if (token != MToken::Comma && param.optional[i] != MOptionalValue::Required)
+            continue;
+        if (!match(MToken::Comma, unsigned(i), unsigned(count), MParserSyntax::Foreground, true))
+            return;
+        parseLogicExp(param.optional[i], nilAllowed, context);
+    }
+}
+
+bool MCodeFilePrivate::parseValue(const MParamInfo& param, const QList<QVariant>& defaults,
+                                  int fileType, bool canParseCode, bool charactersBlock, uint& key,
+                                  QList<QVariant>& values)
+{
+    bool indexFits = true;
+    if (param.flags & MParamInfo::IndexedFlag)
+        indexFits = parseIndex(key);
+    if (param.flags & MParamInfo::CharFlag)
+        parsePrefix(param);
+    else if (!charactersBlock)
+        match(MToken::Equal, MParserSyntax::Foreground, true);
+    const int valueStart = lexer->pos;
+    nil = false;
+    const MExpContext context =
+        (fileType == 0 || fileType == 9 || fileType == 10) ? StateContext : BGCtrlContext;
+    const bool nilAllowed = param.flags & MParamInfo::NilFlag;
+    auto store = [&](const QVariant& value) {
+        if (canParseCode)
+            values.append(value);
+    };
+
+    switch (param.type) {
+    case 3:
+        if (token == MToken::String)
+            store(tokenText());
+        match(MToken::String, MParserSyntax::String, true);
+        break;
+    case 44:
+        if (token == MToken::String) {
+            store(tokenText());
+            match(MToken::String, MParserSyntax::String, true);
+        } else {
+            const int start = lexer->tokenStart;
+            token = lexer->skipLine();
+            const int end = lexer->tokenStart;
+            if (syntax)
+                syntax->ok(MParserSyntax::String, unsigned(start), unsigned(end));
+            store(lexer->text(start).section(QLatin1Char(';'), 0, 0).trimmed());
+        }
+        break;
+    case 5: {
+        const QString path = tokenText() + lexer->skipUntil(QLatin1Char(';'));
+        store(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')).trimmed());
+        next();
+        break;
+    }
+    case 6: {
+        int parts[3] = {0, 0, 0};
+        bool ok = true;
+        for (int i = 0; i < 3 && ok; ++i) {
+            parts[i] = lexer->tokenInt();
+            ok = match(MToken::Integer, MParserSyntax::Number, true);
+            if (ok && i < 2)
+                next();
+        }
+        if (ok)
+            store(QDate(parts[2], parts[0], parts[1]));
+        break;
+    }
+    case 4:
+        break;
+    case 14:
+        if (token == MToken::Integer && canParseCode)
+            values.append(lexer->tokenInt());
+        else if (param.optional[0] == MOptionalValue::Default && !defaults.isEmpty())
+            store(defaults.first());
+        match(MToken::Integer, MParserSyntax::Number, true);
+        break;
+    case 9:
+        if ((token == MToken::Integer || token == MToken::Float) && canParseCode)
+            values.append(lexer->tokenFloat());
+        else if (param.optional[0] == MOptionalValue::Default && !defaults.isEmpty())
+            store(defaults.first());
+        match(token == MToken::Integer ? MToken::Integer : MToken::Float, MParserSyntax::Number, true);
+        break;
+    case 10:
+    case 11:
+    case 12:
+    case 15:
+    case 16:
+    case 17: {
+        const bool floats = param.type <= 12;
+        const unsigned count = floats ? param.type - 8u : param.type - 13u;
+        QList<QVariant> list;
+        const bool ok = floats ? parseFloatVec(list, defaults, count, param.optional)
+                               : parseIntVec(list, defaults, count, param.optional);
+        if (ok && unsigned(list.size()) == count)
+            store(list);
+        break;
+    }
+    case 13:
+    case 18: {
+        QList<QVariant> list;
+        parseNumberList(param, param.type == 13, valueStart, list);
+        store(list);
+        break;
+    }
+    case 7:
+        parseKeyword(&param, canParseCode, values);
+        break;
+    case 8: {
+        QList<QVariant> list;
+        parseKeywordList(param, list);
+        if (!list.isEmpty())
+            store(list);
+        break;
+    }
+    case 22: case 23: case 24: case 25:
+    case 27: case 28: case 29: case 30:
+    case 32: case 33: case 34: case 35:
+        if (syntax)
+            parseExpressions(param, (param.type - 22) % 5 + 1, context);
+        store(0);
+        break;
+    case 26:
+    case 31:
+    case 36:
+        if (syntax) {
+            while (token != MToken::EndOfLine) {
+                parseLogicExp(param.optional[0], nilAllowed, context);
+                if (nil || token != MToken::Comma)
+                    break;
+                next();
+                if (token == MToken::EndOfLine)
+                    break;
+            }
+        }
+        store(0);
+        break;
+    case 42:
+    case 43: {
+        const unsigned count = param.type == 42 ? 2 : 3;
+        parseLogicExp(param.optional[0], nilAllowed, context);
+        if (nil)
+            break;
+        if (count == 3 && commaFor(param, 1, 3))
+            parseLogicExp(param.optional[1], nilAllowed, context);
+        if (commaFor(param, count - 1, count))
+            parseKeyword(&param, canParseCode, values);
+        break;
+    }
+    case 37: {
+        MIntFloat3 value;
+        bool valid = true;
+        if (token == MToken::Integer || param.optional[0] == MOptionalValue::Required) {
+            value.i = lexer->tokenInt();
+            valid = match(MToken::Integer, MParserSyntax::Number, true);
+        } else if (param.optional[0] == MOptionalValue::Default && !defaults.isEmpty()) {
+            value.i = defaults.first().toInt();
+        }
+        if (token == MToken::Comma || param.optional[1] == MOptionalValue::Required)
+            valid = match(MToken::Comma, MParserSyntax::Foreground, true) && valid;
+        QList<QVariant> floats;
+        if (parseFloatVec(floats, defaults.mid(1), 3, param.optional + 1) && floats.size() == 3) {
+            for (int i = 0; i < 3; ++i)
+                value.f[i] = floats[i].toFloat();
+            if (valid)
+                store(QVariant::fromValue(value));
+        }
+        break;
+    }
+    case 38: {
+        MHitAttr attr;
+        parseHitAttr(attr.bytes);
+        if (attr.bytes[0])
+            store(QVariant::fromValue(attr));
+        break;
+    }
+    case 39:
+    case 40: {
+        unsigned char flags = 0;
+        const bool ok = param.type == 39
+            ? parseHitFlags(MHitFlags::hitLetters, MHitFlags::hitValues, 8, flags)
+            : parseHitFlags(MHitFlags::guardLetters, MHitFlags::guardValues, 4, flags);
+        if (ok)
+            store(int(flags));
+        break;
+    }
+    case 41: {
+        const int start = lexer->tokenStart;
+        matchCmdKey();
+        while (token == MToken::Comma) {
+            next();
+            matchCmdKey();
+        }
+        store(lexer->text(start, lexer->tokenEnd - start));
+        break;
+    }
+    case 20:
+        values.append(readVersion());
+        break;
+    case 21: {
+        const QVariant point = readLocalCoord();
+        if (point.isValid())
+            values.append(point);
+        break;
+    }
+    case 45:
+        checkCharacter();
+        break;
+    default:
+        break;
+    }
+    return indexFits;
+}

@@ -1,0 +1,98 @@
+#include "scriptmanager.h"
+
+#include "shell/eengine.h"
+#include "shell/einterface.h"
+
+#include "kv/engineapi/engine.h"
+#include "kv/archive/filesystemarchive.h"
+#include "kv/project/parentproject.h"
+#include "kv/project/project.h"
+
+namespace KVS {
+
+namespace {
+
+// Names from scripts: the bytes up to the first zero byte, as Latin-1.
+QString latin1Name(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.constData());
+}
+
+KV::Engine* engineByName(const QByteArray& name)
+{
+    EEngine* wrapper = EEngine::fromName(latin1Name(name));
+    return wrapper ? wrapper->engine() : nullptr;
+}
+
+KV::Project* projectAt(lua_Integer index)
+{
+    EInterface* window = EInterface::instance();
+    if (!window || index < 0 || index >= lua_Integer(window->projectCount()))
+        return nullptr;
+    return window->projectAt(unsigned(index));
+}
+
+// Syntax highlighting and the code model of the project's definition files.
+constexpr unsigned scriptProjectFlags = 2 | 4;
+
+KV::Project* emptyProject(const QByteArray& engineName, int type)
+{
+    EInterface* window = EInterface::instance();
+    EEngine* wrapper = EEngine::fromName(latin1Name(engineName));
+    return window && wrapper ? window->newProject(wrapper, type, scriptProjectFlags) : nullptr;
+}
+
+// projectFromFile(path, flag) or projectFromFile(parent, path, flag): a parent project or nil,
+// a string and a boolean; anything else is refused before anything is opened.
+int projectFromFile(lua_State* L)
+{
+    const int count = lua_gettop(L);
+    const int first = count - 1;
+    if ((count != 2 && count != 3) || lua_type(L, first) != LUA_TSTRING || lua_type(L, count) != LUA_TBOOLEAN)
+        throw KV::LuaError{"a path and a flag expected, or a parent project, a path and a flag"};
+    KV::ParentProject* parent = count == 3 ? KV::LuaDetail::Value<KV::ParentProject*>::get(L, 1) : nullptr;
+    const QString path = latin1Name(KV::LuaDetail::Value<QByteArray>::get(L, first));
+    const unsigned flags = scriptProjectFlags | (lua_toboolean(L, count) ? 1 : 0);
+    EInterface* window = EInterface::instance();
+    KV::Project* project =
+        window ? window->openProject(parent, *KV::FileSystemArchive::instance(), path, flags) : nullptr;
+    KV::LuaDetail::push(L, project);
+    return 1;
+}
+
+int engineList(lua_State* L)
+{
+    const Engines& engines = *EEngine::list();
+    lua_createtable(L, 0, engines.size());
+    for (auto engine = engines.cbegin(); engine != engines.cend(); ++engine) {
+        KV::LuaDetail::push(L, engine.key());
+        KV::LuaDetail::push(L, engine.value()->engine());
+        lua_rawset(L, -3);
+    }
+    return 1;
+}
+
+} // namespace
+
+void Script::registerKV(KV::LuaTable& table)
+{
+    table.setFunction("currentEngine", []() -> KV::Engine* {
+        EInterface* window = EInterface::instance();
+        return window ? window->currentEngine() : nullptr;
+    });
+    table.setFunction("engineByName", &engineByName);
+    table.setFunction("engineList", &engineList);
+    table.setFunction("currentProject", []() -> KV::Project* {
+        EInterface* window = EInterface::instance();
+        return window ? window->currentProject() : nullptr;
+    });
+    table.setFunction("projectAt", &projectAt);
+    table.setFunction("projectCount", []() -> unsigned {
+        EInterface* window = EInterface::instance();
+        return window ? window->projectCount() : 0;
+    });
+    table.setFunction("emptyProject", &emptyProject);
+    table.setFunction("projectFromFile", &projectFromFile);
+}
+
+} // namespace KVS

@@ -1,0 +1,1265 @@
+#include "einterface.h"
+
+#include "dialogs/aboutdlg.h"
+#include "managers/actionlist.h"
+#include "managers/actionmanager.h"
+#include "dialogs/calculator.h"
+#include "dialogs/clipdlg.h"
+#include "managers/colormanager.h"
+#include "managers/configmanager.h"
+#include "widgets/eclickablelabel.h"
+#include "controls/econtrol.h"
+#include "shell/eengine.h"
+#include "widgets/epanelwidget.h"
+#include "widgets/etreeview.h"
+#include "managers/historymanager.h"
+#include "managers/languagemanager.h"
+#include "widgets/eprogress.h"
+#include "search/equickfind.h"
+#include "search/finddlgmlt.h"
+#include "managers/iconmanager.h"
+#include "dialogs/scripted.h"
+#include "kvstudioglobal.h"
+#include "dialogs/eoptions.h"
+#include "managers/presetmanager.h"
+#include "managers/toolbarmanager.h"
+#include "shell/translation.h"
+
+#include "kv/widgets/control.h"
+#include "kv/editor/editor.h"
+#include "kv/archive/filesystemarchive.h"
+#include "kv/widgets/menu.h"
+#include "kv/project/parentproject.h"
+#include "kv/project/project.h"
+#include "kv/project/projectfile.h"
+#include "kv/code/codedocument.h"
+#include "kv/media/sprites.h"
+#include "kv/render/texture.h"
+#include "kv/code/textcodecs.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCommandLinkButton>
+#include <QGridLayout>
+#include <QPushButton>
+#include <QProgressDialog>
+#include <QCloseEvent>
+#include <QColor>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QDesktopWidget>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListView>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QStackedLayout>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTextCharFormat>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QUrl>
+#include <QWidgetAction>
+
+#include <algorithm>
+
+namespace {
+
+EInterface* interfaceObj = nullptr;
+
+// The editor list that allows an action in every editor.
+const char* const allowAll[] = {nullptr};
+
+QString appDirPath()
+{
+    return QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources")).absoluteFilePath();
+}
+
+// The workspace preset of an empty "preset" option.
+const QString defaultPreset = QStringLiteral("Neo");
+
+} // namespace
+
+bool EInterface::s_blocked = false;
+
+EInterface::CurrentEngineScope::CurrentEngineScope(EInterface* window, EEngine* engine)
+    : m_window(window), m_previous(window ? window->m_currentEngine : nullptr)
+{
+    if (m_window)
+        m_window->m_currentEngine = engine;
+}
+
+EInterface::CurrentEngineScope::~CurrentEngineScope()
+{
+    if (m_window)
+        m_window->m_currentEngine = m_previous;
+}
+
+EInterface::EInterface() : m_progressProvider(new EProgressProvider(this))
+{
+    m_editorActions = new QActionGroup(this);
+    setWindowTitle(QStringLiteral("Orventa Korvane"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/icons/kv3.png")));
+    interfaceObj = this;
+    setGlobalInterface(this);
+    // Plug-ins load here, with the interface already published.
+    EEngine::list();
+    connect(KVS::LanguageManager::instance(), &KVS::LanguageManager::langChanged, this, &EInterface::retranslate);
+
+    m_central = new QWidget(this);
+    setCentralWidget(m_central);
+    initAction();
+    initStatus();
+    initToolWindows();
+    initMenus();
+    initControls();
+    initToolBars();
+    initPanels();
+    initWorkspace();
+    initWelcome();
+
+    auto* layout = new QVBoxLayout(m_central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_projectTabs);
+    layout->addWidget(m_welcome);
+    layout->addWidget(m_editorToolBar);
+    layout->addWidget(m_mainArea, 1);
+    layout->addWidget(m_quickFind);
+}
+
+void EInterface::initToolWindows()
+{
+    m_quickFind = new EQuickFind(this);
+    m_quickFind->hide();
+    m_findMulti = new FindDlgMlt(this);
+    m_clipboard = new ClipDlg(this);
+    m_calculator = new Calculator(this);
+}
+
+EInterface::~EInterface()
+{
+    delete m_progressProvider;
+    m_progressProvider = nullptr;
+    KVS::LanguageManager::instance()->clear();
+    // Nothing may reach the window through the interface while it goes.
+    interfaceObj = nullptr;
+    setGlobalInterface(nullptr);
+    for (KV::Project* project : qAsConst(m_projects))
+        project->release();
+    m_projects.clear();
+    KVS::PresetManager::releaseGlobal();
+}
+
+EInterface* EInterface::instance()
+{
+    return interfaceObj;
+}
+
+QString EInterface::applicationDirPath()
+{
+    static const QString path = appDirPath();
+    return path;
+}
+
+QString EInterface::resourceDirPath()
+{
+    static const QString path = appDirPath();
+    return path.isEmpty() ? applicationDirPath() : path;
+}
+
+QAction* EInterface::windowAction(const char* name, unsigned textId, const char* slot, const char* enableSignal)
+{
+    return action(allowAll, QString::fromLatin1(name), Translation::Unit::instance(), textId, false, this, slot,
+                  enableSignal, false);
+}
+
+void EInterface::initAction()
+{
+    m_actionDock = new QDockWidget(this);
+    m_actionDock->setObjectName(QStringLiteral("actions"));
+    QSizePolicy policy = m_actionDock->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Fixed);
+    policy.setVerticalPolicy(QSizePolicy::Preferred);
+    m_actionDock->setSizePolicy(policy);
+    m_actionDock->setMinimumSize(160, 352);
+    m_actionDock->setMaximumSize(160, 0x7FFFF);
+    m_actionDock->setFeatures(QDockWidget::DockWidgetMovable);
+    m_actionDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    auto* holder = new QWidget(m_actionDock);
+    auto* layout = new QHBoxLayout(holder);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_actionList = new QListView(holder);
+    m_actionList->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_actionList->setMinimumSize(100, 330);
+    m_actionList->setMaximumSize(480, 65535);
+    layout->addWidget(m_actionList);
+    m_actionDock->setWidget(holder);
+    connect(m_actionList, &QListView::clicked, this, &EInterface::actionChanged);
+    addDockWidget(Qt::RightDockWidgetArea, m_actionDock);
+}
+
+void EInterface::initStatus()
+{
+    auto* bar = new QStatusBar(this);
+    for (QLabel*& label : m_statusLabels) {
+        label = new EClickableLabel;
+        label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        bar->addWidget(label, 1);
+    }
+    m_jobsMenu = new KV::Menu(this);
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_progressBar->setMaximumHeight(10);
+    m_progressBar->setTextVisible(false);
+    m_progressBar->installEventFilter(this);
+    bar->addWidget(m_progressBar);
+    setStatusBar(bar);
+}
+
+void EInterface::initControls()
+{
+    const struct
+    {
+        const char* name;
+        unsigned textId;
+        const char* signal;
+    } editorCommands[] = {
+        {"editor_new", 95, SIGNAL(editorNew())},
+        {"editor_open", 96, SIGNAL(editorOpen())},
+        {"editor_save", 97, SIGNAL(editorSave())},
+        {"editor_saveas", 98, SIGNAL(editorSaveAs())},
+    };
+    for (const auto& command : editorCommands) {
+        QAction* commandAction = windowAction(command.name, command.textId, command.signal, nullptr);
+        control(QString::fromLatin1(command.name), KV::Control::actionButton(commandAction));
+    }
+    QAction* start = windowAction("debug_start", 65, ownMethod(SLOT(debugResume())), SIGNAL(debugPauseEnable(bool)));
+    control(QStringLiteral("debug_start"), KV::Control::actionButton(start));
+    const struct
+    {
+        const char* name;
+        KV::Menu* menu;
+        int position;
+    } menuCommands[] = {
+        {"edit_undo", m_editMenu, 0},         {"edit_redo", m_editMenu, 1},
+        {"edit_cut", m_editMenu, 3},          {"edit_copy", m_editMenu, 4},
+        {"edit_paste", m_editMenu, 5},        {"edit_find_replace", m_editMenu, 7},
+        {"edit_find_replace_multi", m_editMenu, 8},
+        {"view_left_panel", m_viewMenu, 0},   {"view_right_panel", m_viewMenu, 1},
+        {"view_organizer", m_viewMenu, 2},    {"view_actions", m_viewMenu, 3},
+        {"view_calculator", m_viewMenu, 4},   {"view_clipboard", m_viewMenu, 5},
+        {"debug_interrupt", m_debugMenu, 3},  {"debug_stop", m_debugMenu, 5},
+        {"debug_restart", m_debugMenu, 6},    {"debug_step_over", m_debugMenu, 8},
+        {"debug_step_into", m_debugMenu, 9},  {"debug_step_out", m_debugMenu, 10},
+        {"debug_step_frame", m_debugMenu, 11}, {"tools_pal_editor", m_toolsMenu, 2},
+    };
+    for (const auto& command : menuCommands)
+        control(QString::fromLatin1(command.name),
+                KV::Control::actionButton(command.menu->actions().at(command.position)));
+}
+
+void EInterface::initToolBars()
+{
+    m_mainToolBar = new QToolBar(tr("Main"), this);
+    m_mainToolBar->setObjectName(QStringLiteral("main"));
+    m_extraToolBar = new QToolBar(tr("Extra"), this);
+    m_extraToolBar->setObjectName(QStringLiteral("extra"));
+    m_editorToolBar = new QToolBar(m_central);
+    for (QToolBar* bar : {m_mainToolBar, m_extraToolBar, m_editorToolBar})
+        bar->setFloatable(false);
+    m_mainToolBarManager = std::make_unique<KVS::ToolBarManager>(m_mainToolBar);
+    m_extraToolBarManager = std::make_unique<KVS::ToolBarManager>(m_extraToolBar);
+    m_editorToolBarManager = std::make_unique<KVS::ToolBarManager>(m_editorToolBar);
+}
+
+void EInterface::initPanels()
+{
+    m_projectTabs = new QTabBar(m_central);
+    m_projectTabs->setExpanding(false);
+    m_projectTabs->setMovable(true);
+    m_projectTabs->setTabsClosable(true);
+    m_projectTabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+
+    m_leftPanel = new EPanelWidget(m_central);
+    m_leftPanel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
+    m_leftStack = new QStackedLayout;
+    m_leftPanel->setLayout(m_leftStack);
+    auto* holdingPage = new QWidget(m_leftPanel);
+    m_leftStack->addWidget(holdingPage);
+    EWidgetControl::setHoldingPage(holdingPage);
+    auto* explorerPage = new QWidget(m_leftPanel);
+    auto* explorerLayout = new QVBoxLayout(explorerPage);
+    explorerLayout->setContentsMargins(8, 8, 8, 8);
+    explorerLayout->setSpacing(0);
+    m_projectExplorer = new ETreeView(explorerPage);
+    m_projectExplorer->setHeaderHidden(true);
+    explorerLayout->addWidget(m_projectExplorer);
+    m_leftStack->addWidget(explorerPage);
+    m_leftPanel->addTab(QString());
+    m_leftPanel->addTab(QString());
+    m_leftTabs = m_leftPanel->tabBar();
+    connect(m_leftPanel, &EPanelWidget::currentTabChanged, m_leftStack, &QStackedLayout::setCurrentIndex);
+
+    m_rightPanel = new EPanelWidget(m_central);
+    m_rightPanel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
+    m_rightStack = new QStackedLayout;
+    m_rightPanel->setLayout(m_rightStack);
+    m_rightStack->addWidget(new QWidget(m_rightPanel));
+}
+
+void EInterface::initWorkspace()
+{
+    m_fileTabs = new QTabBar(this);
+    m_fileTabs->setExpanding(false);
+    m_fileTabs->setMovable(true);
+    m_fileTabs->setTabsClosable(true);
+    m_fileTabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_fileTabs->hide();
+
+    m_bottomPanel = new QWidget(this);
+    auto* bottomStack = new QStackedLayout(m_bottomPanel);
+    bottomStack->setContentsMargins(8, 8, 8, 8);
+    bottomStack->setSpacing(4);
+    m_bottomTabs = new QTabBar(this);
+    m_bottomTabs->setExpanding(false);
+    m_bottomTabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_bottomToggle = new QToolButton(this);
+    m_bottomToggle->setArrowType(Qt::UpArrow);
+    m_bottomToggle->setAutoRaise(true);
+    connect(m_bottomTabs, &QTabBar::currentChanged, bottomStack, &QStackedLayout::setCurrentIndex);
+    connect(m_bottomToggle, &QToolButton::clicked, this, [this] {
+        m_bottomPanel->setVisible(!m_bottomPanel->isVisible());
+        m_bottomToggle->setArrowType(m_bottomPanel->isVisible() ? Qt::DownArrow : Qt::UpArrow);
+    });
+
+    auto addPage = [&](QWidget* page) {
+        m_bottomTabs->addTab(QString());
+        bottomStack->addWidget(page);
+    };
+    addPage(new QTreeView(m_bottomPanel));
+    addPage(new QWidget(m_bottomPanel));
+    m_engineOutput = new QTextEdit(m_bottomPanel);
+    m_engineOutput->setReadOnly(true);
+    addPage(m_engineOutput);
+    auto pairPage = [&](QWidget* first, QWidget* second) {
+        auto* page = new QWidget(m_bottomPanel);
+        auto* layout = new QHBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        first->setParent(page);
+        second->setParent(page);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        return page;
+    };
+    auto undecorated = [] {
+        auto* view = new QTreeView;
+        view->setRootIsDecorated(false);
+        return view;
+    };
+    addPage(pairPage(undecorated(), new QTreeView));
+    addPage(pairPage(undecorated(), undecorated()));
+    emit breakEnable(false);
+    emit watchEnable(false);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setSpacing(0);
+    header->addWidget(m_bottomTabs);
+    header->addWidget(m_bottomToggle);
+
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->setSizeConstraint(QLayout::SetMaximumSize);
+    column->addWidget(m_fileTabs);
+    m_editorArea = new QStackedLayout;
+    m_editorArea->addWidget(new QWidget(this));
+    column->addLayout(m_editorArea, 1);
+    column->addLayout(header);
+    column->addWidget(m_bottomPanel);
+    m_bottomPanel->hide();
+
+    m_mainArea = new QWidget(this);
+    auto* area = new QHBoxLayout(m_mainArea);
+    area->setContentsMargins(0, 0, 0, 0);
+    area->setSpacing(0);
+    area->addWidget(m_leftPanel);
+    area->addLayout(column, 1);
+    area->addWidget(m_rightPanel);
+}
+
+void EInterface::initWelcome()
+{
+    m_welcome = new QWidget(m_central);
+    m_welcome->hide();
+    auto* page = new QHBoxLayout(m_welcome);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    const QString heading = QStringLiteral("font-size: %1pt;").arg(12);
+    const QString description = QStringLiteral("font-size: %1pt; color: #808080;").arg(9);
+    for (int i = 0; i < 5; ++i) {
+        m_welcomeTexts[i] = new QLabel(m_welcome);
+        m_welcomeTexts[i]->setStyleSheet(i % 2 == 0 ? heading : description);
+        m_welcomeTexts[i]->setWordWrap(i % 2 == 1);
+    }
+    m_welcomeTexts[1]->setMaximumWidth(300);
+    m_welcomeTexts[3]->setMaximumWidth(140);
+
+    auto* left = new QVBoxLayout;
+    left->setSpacing(12);
+    left->setContentsMargins(24, 24, 24, 24);
+    m_getStarted = new QPushButton(m_welcome);
+    m_supportUs = new QPushButton(m_welcome);
+    left->addWidget(m_welcomeTexts[0]);
+    left->addWidget(m_welcomeTexts[1]);
+    left->addWidget(m_getStarted);
+    left->addWidget(m_welcomeTexts[2]);
+    auto* support = new QHBoxLayout;
+    support->setContentsMargins(0, 0, 0, 0);
+    support->setSpacing(8);
+    support->addWidget(m_welcomeTexts[3]);
+    auto* qrCode = new QLabel(m_welcome);
+    qrCode->setPixmap(QPixmap(QStringLiteral(":/icons/icons/qrcode.png")));
+    support->addWidget(qrCode);
+    left->addLayout(support);
+    left->addWidget(m_supportUs);
+    left->addStretch();
+    page->addLayout(left);
+
+    auto* separator = new QWidget(m_welcome);
+    separator->setFixedWidth(1);
+    separator->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    separator->setStyleSheet(QStringLiteral("background-color: #777;"));
+    page->addWidget(separator);
+
+    m_recentLayout = new QGridLayout;
+    m_recentLayout->setSpacing(12);
+    m_recentLayout->setContentsMargins(24, 24, 24, 24);
+    auto* header = new QHBoxLayout;
+    header->addWidget(m_welcomeTexts[4]);
+    header->addStretch();
+    m_welcomeEdit = new QToolButton(m_welcome);
+    m_welcomeEdit->setCheckable(true);
+    m_welcomeDelete = new QToolButton(m_welcome);
+    m_welcomeDelete->hide();
+    header->addWidget(m_welcomeEdit);
+    header->addWidget(m_welcomeDelete);
+    connect(m_supportUs, &QPushButton::clicked, this, &EInterface::donate);
+    connect(m_getStarted, &QPushButton::clicked, this, &EInterface::helpRefDocs);
+    connect(m_welcomeDelete, &QToolButton::clicked, this, &EInterface::welcomeDelete);
+    connect(m_welcomeEdit, &QToolButton::toggled, this, &EInterface::welcomeEditToggled);
+    m_recentLayout->addLayout(header, 0, 0, 1, 2);
+    m_recentLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), 30, 0);
+    page->addLayout(m_recentLayout, 1);
+}
+
+void EInterface::rebuildRecentProjects()
+{
+    m_welcomeEdit->setChecked(false);
+    m_welcomeDelete->hide();
+    // A button may be the one whose release asked for the rebuild: it goes once its signal
+    // is done.
+    for (QCommandLinkButton* button : qAsConst(m_recentButtons)) {
+        button->hide();
+        button->deleteLater();
+    }
+    m_recentButtons.clear();
+    const QStringList& files = m_history->files();
+    const QStringList& names = m_history->names();
+    if (files.isEmpty()) {
+        auto* open = new QCommandLinkButton(tr("Open project..."),
+                                            tr("No recent projects. Open one now and start the fun!"), m_welcome);
+        m_recentLayout->addWidget(open, 1, 0, 1, 2);
+        if (QAction* fileOpen = action("file_open"))
+            connect(open, &QCommandLinkButton::released, fileOpen, &QAction::trigger);
+        m_recentButtons << open;
+        return;
+    }
+    for (int j = 0; j < files.size(); ++j) {
+        auto* button = new QCommandLinkButton(names.value(j), files.at(j), m_welcome);
+        button->setToolTip(files.at(j));
+        m_recentLayout->addWidget(button, j / 2 + 1, j % 2);
+        connect(button, &QCommandLinkButton::released, this, &EInterface::loadRecentProj);
+        m_recentButtons << button;
+    }
+}
+
+void EInterface::loadRecentProj()
+{
+    auto* button = qobject_cast<QCommandLinkButton*>(sender());
+    if (!button || m_welcomeEdit->isChecked())
+        return;
+    if (!m_history->triggerEntry(button->description()))
+        rebuildRecentProjects();
+}
+
+void EInterface::welcomeDelete()
+{
+    // From the last row up, so that the rows still to remove keep their place.
+    bool removed = false;
+    for (int j = m_recentButtons.size() - 1; j >= 0; --j) {
+        if (m_recentButtons.at(j)->isChecked()) {
+            m_history->removeEntry(unsigned(j));
+            removed = true;
+        }
+    }
+    if (removed)
+        rebuildRecentProjects();
+}
+
+void EInterface::welcome()
+{
+    if (m_projects.isEmpty())
+        return;
+    if (!m_projects.contains(nullptr)) {
+        m_projects.insert(0, nullptr);
+        m_projectTabs->insertTab(0, tr("Welcome"));
+    }
+    m_projectTabs->setCurrentIndex(m_projects.indexOf(nullptr));
+}
+
+void EInterface::welcomeEditToggled(bool on)
+{
+    for (QCommandLinkButton* button : qAsConst(m_recentButtons)) {
+        button->setCheckable(on);
+        button->setChecked(false);
+        button->update();
+    }
+    m_welcomeDelete->setVisible(on);
+}
+
+void EInterface::donate()
+{
+    QDesktopServices::openUrl(QUrl(QStringLiteral(KVS_DONATION_URL)));
+}
+
+void EInterface::toolsOptions()
+{
+    EOptions options(this);
+    options.show();
+}
+
+void EInterface::helpAbout()
+{
+    AboutDlg(this).exec();
+}
+
+void EInterface::retranslate()
+{
+    KVS::PresetManager::retranslateGlobal();
+    for (EEngine* engine : qAsConst(*EEngine::list()))
+        engine->retranslate();
+    retranslateMenus();
+    m_leftTabs->setTabText(0, tr("Editor"));
+    m_leftTabs->setTabText(1, tr("Project explorer"));
+    const Translation::Unit* texts = Translation::Unit::instance();
+    for (int tab = 0; tab < 5; ++tab)
+        m_bottomTabs->setTabText(tab, texts->trText(54 + unsigned(tab)));
+    m_mainToolBar->setWindowTitle(tr("Main"));
+    m_extraToolBar->setWindowTitle(tr("Extra"));
+    m_actionDock->setWindowTitle(texts->trText(51));
+    m_welcomeTexts[0]->setText(tr("New to Korvane?"));
+    m_welcomeTexts[1]->setText(tr("Learn how to edit and create your own game and explore Korvane."));
+    m_welcomeTexts[2]->setText(tr("Support us"));
+    m_welcomeTexts[3]->setText(
+        tr("Help us to make Korvane the pinnacle editing software for the most popular 2D game engines.\nThe "
+           "software is a work of many years. A lot of contribution to the community we love!"));
+    m_welcomeTexts[4]->setText(tr("Recent Projects"));
+    m_getStarted->setText(tr("GET STARTED NOW"));
+    m_supportUs->setText(tr("SUPPORT US NOW"));
+    m_welcomeEdit->setText(tr("Edit"));
+    m_welcomeDelete->setText(tr("Remove selected"));
+    m_quickFind->retranslate();
+    m_findMulti->retranslate();
+    m_clipboard->retranslate();
+    m_calculator->retranslate();
+}
+
+KV::Project* EInterface::newProject(EEngine* engine, int type, unsigned flags)
+{
+    KV::Project* project = engine ? engine->createProject(nullptr, type, flags) : nullptr;
+    if (project)
+        addProject(project);
+    return project;
+}
+
+KV::Project* EInterface::openProject(KV::ParentProject* parent, KV::Archive& archive, const QString& path,
+                                     unsigned flags)
+{
+    KV::Project* project = EEngine::projectFromFile(parent, archive, path, nullptr, flags);
+    if (!project)
+        return nullptr;
+    addProject(project);
+    if (!(flags & 1) && &archive == KV::FileSystemArchive::instance()) {
+        if (m_history)
+            m_history->addEntry(path, project->name());
+        setOption(QStringLiteral("project_path"), QFileInfo(path).absolutePath());
+    }
+    return project;
+}
+
+void EInterface::toolsScript()
+{
+    static const QRect stored = option(QStringLiteral("script_geometry"), QRect()).toRect();
+    ScriptEd editor(this);
+    if (!stored.isNull())
+        editor.setGeometry(stored);
+    editor.exec();
+    setOption(QStringLiteral("script_geometry"), editor.geometry());
+    refreshCurrentEditor();
+}
+
+void EInterface::addProject(KV::Project* project)
+{
+    static int unnamed = 0;
+    const QString name = project->name();
+    m_projects << project;
+    m_projectTabs->addTab(name.isEmpty() ? tr("Project %1").arg(++unnamed) : name);
+    m_projectTabs->show();
+    m_projectTabs->setCurrentIndex(m_projectTabs->count() - 1);
+    m_currentProject = project;
+}
+
+void EInterface::actionChanged(const QModelIndex& index)
+{
+    if (index.row() < 0 || index.column() < 0 || !index.model() || !m_currentEngine)
+        return;
+    QAction* chosen = m_currentEngine->actionManager()->list()->at(unsigned(index.row()));
+    if (chosen && chosen->isEnabled())
+        chosen->trigger();
+}
+
+void EInterface::start()
+{
+    KVS::PresetManager::update();
+    KVS::IconManager::update();
+    loadConfig();
+    applyConfig();
+    emptyInterface();
+    updateToolsMenu();
+    show();
+    KVS::ConfigManager* store = KVS::ConfigManager::instance();
+    const QRect geometry(store->values[QStringLiteral("window_left")].toInt(),
+                         store->values[QStringLiteral("window_top")].toInt(),
+                         store->values[QStringLiteral("window_width")].toInt(),
+                         store->values[QStringLiteral("window_height")].toInt());
+    if (geometry.width() > 0 && geometry.height() > 0)
+        setGeometry(geometry);
+    setWindowState(Qt::WindowStates(store->values[QStringLiteral("window_state")].toInt()));
+}
+
+void EInterface::loadConfig()
+{
+    KVS::ActionManager::load();
+    KVS::ConfigManager* store = KVS::ConfigManager::instance();
+    const char* const toggleKeys[] = {"show_left_panel", "show_right_panel", "show_organizer", "show_action_list"};
+    for (int i = 0; i < 4; ++i)
+        m_viewToggles[i]->setChecked(store->values[QString::fromLatin1(toggleKeys[i])].toBool());
+    auto area = [store](const char* key, int fallback) {
+        const int value = store->values[QString::fromLatin1(key)].toInt();
+        return value == 0 ? fallback : value;
+    };
+    const auto mainArea = Qt::ToolBarArea(area("main_toolbar", Qt::TopToolBarArea));
+    const auto extraArea = Qt::ToolBarArea(area("extra_toolbar", Qt::TopToolBarArea));
+    const bool mainFirst = store->values[QStringLiteral("toolbar_first")].toBool();
+    const bool breakBetween = extraArea == mainArea && store->values[QStringLiteral("toolbar_break")].toBool();
+    addToolBar(mainFirst ? mainArea : extraArea, mainFirst ? m_mainToolBar : m_extraToolBar);
+    if (breakBetween)
+        addToolBarBreak(mainArea);
+    addToolBar(mainFirst ? extraArea : mainArea, mainFirst ? m_extraToolBar : m_mainToolBar);
+
+    m_actionDock->resize(store->values[QStringLiteral("action_list_width")].toInt(), 100);
+    addDockWidget(Qt::DockWidgetArea(area("action_list_area", Qt::RightDockWidgetArea)), m_actionDock);
+    m_actionDock->setVisible(m_viewToggles[3]->isChecked());
+    m_quickFind->setVisible(store->values[QStringLiteral("show_quicksearch")].toBool());
+    restoreDialogsStates();
+}
+
+namespace {
+
+// The tool windows whose visibility and place are kept in the options "show_%1", "%1_x"
+// and "%1_y".
+template<typename Window>
+void forEachToolWindow(FindDlgMlt* findMulti, ClipDlg* clipboard, Calculator* calculator, Window&& visit)
+{
+    visit(QStringLiteral("find_multi"), static_cast<QWidget*>(findMulti));
+    visit(QStringLiteral("clipboard"), static_cast<QWidget*>(clipboard));
+    visit(QStringLiteral("calculator"), static_cast<QWidget*>(calculator));
+}
+
+} // namespace
+
+void EInterface::saveDialogsState()
+{
+    forEachToolWindow(m_findMulti, m_clipboard, m_calculator, [this](const QString& name, QWidget* window) {
+        const bool visible = window->isVisible();
+        setOption(QStringLiteral("show_%1").arg(name), visible);
+        if (!visible)
+            return;
+        setOption(QStringLiteral("%1_x").arg(name), window->geometry().x());
+        setOption(QStringLiteral("%1_y").arg(name), window->geometry().y());
+        window->hide();
+    });
+}
+
+void EInterface::restoreDialogsStates()
+{
+    forEachToolWindow(m_findMulti, m_clipboard, m_calculator, [this](const QString& name, QWidget* window) {
+        if (!option(QStringLiteral("show_%1").arg(name), false).toBool())
+            return;
+        window->setGeometry(QRect(QPoint(option(QStringLiteral("%1_x").arg(name), 0).toInt(),
+                                         option(QStringLiteral("%1_y").arg(name), 0).toInt()),
+                                  window->sizeHint()));
+        window->show();
+    });
+}
+
+void EInterface::applyConfig()
+{
+    m_autosaveTimer.stop();
+    KV::TextCodecs::setDefaultCodec(EOptions::defaultCodecIndex());
+    const int top = scaleToDPI(30) + 2;
+    m_leftPanel->setContentsMargins(2, top, 2, 2);
+    m_rightPanel->setContentsMargins(2, top, 2, 2);
+    const QString preset = option(QStringLiteral("preset"), QString()).toString();
+    KVS::PresetManager::apply(preset.isEmpty() ? defaultPreset : preset,
+                              option(QStringLiteral("iconset"), QString()).toString(),
+                              option(QStringLiteral("stylesheet"), QString()).toString(),
+                              option(QStringLiteral("colorset"), QString()).toString());
+    const QString language = option(QStringLiteral("language"), QString()).toString();
+    KVS::LanguageManager::instance()->setActive(language);
+    retranslate();
+    const bool rehighlight = KVS::ColorManager::instance()->currentName() != EOptions::lastColorset
+                             || language != KVS::LanguageManager::instance()->active();
+    applyOpenGLMode();
+    for (EEngine* engine : qAsConst(*EEngine::list()))
+        engine->reconfig();
+    applySyntaxFormats();
+    if (rehighlight)
+        rehighlightProjects();
+    if (m_projects.isEmpty())
+        emptyInterface();
+    m_quickFind->iconsChanged();
+    emit enableInterface(!m_projects.isEmpty());
+    m_autosaveTimer.setInterval(option(QStringLiteral("autosave_interval"), 0).toInt() * 60000);
+    if (m_autosaveTimer.interval() > 0)
+        m_autosaveTimer.start();
+}
+
+void EInterface::applyOpenGLMode()
+{
+    const bool wasEnabled = KV::Texture::isOpenGLEnabled();
+    const bool enable = !option(QStringLiteral("native_painting"), false).toBool();
+    KV::Texture::setOpenGLEnabled(enable);
+    if (wasEnabled || !enable)
+        return;
+    for (KV::Project* project : qAsConst(m_projects))
+        for (KV::ProjectFile* file : project->files())
+            if (auto* sprites = dynamic_cast<KV::Sprites*>(file))
+                sprites->refreshTextures();
+}
+
+void EInterface::applySyntaxFormats()
+{
+    static const char* const names[KV::CodeParserSyntax::TokenTypeCount] = {
+        "foreground", "comment", "number", "string", "keyword",
+        "block", "block_type", "function", "const", "keyword_value"};
+    for (int type = 0; type < KV::CodeParserSyntax::TokenTypeCount; ++type)
+        KV::CodeDocument::setSyntaxFormat(KV::CodeParserSyntax::TokenType(type),
+                                          textFormat(QLatin1String(names[type])));
+}
+
+// Colours or language changed: every code document of the open projects is highlighted
+// again, one progress step a file.
+void EInterface::rehighlightProjects()
+{
+    if (m_projects.isEmpty())
+        return;
+    QProgressDialog progress(tr("Reparsing... Please wait."), QString(), 0, 100 * m_projects.size(), this);
+    progress.setWindowModality(Qt::WindowModal);
+    for (int i = 0; i < m_projects.size(); ++i) {
+        const QList<KV::ProjectFile*> files = m_projects.at(i)->files();
+        const int step = files.isEmpty() ? 0 : 100 / files.size();
+        for (int k = 0; k < files.size(); ++k) {
+            if (auto* document = dynamic_cast<KV::CodeDocument*>(files.at(k)))
+                document->rehighlight();
+            progress.setValue(100 * i + step * (k + 1));
+        }
+        progress.setValue(100 * (i + 1));
+    }
+}
+
+void EInterface::emptyInterface()
+{
+    if (!m_welcome->isHidden())
+        return;
+    m_currentProject = nullptr;
+    m_currentEditor = nullptr;
+    m_currentExtraEditor = nullptr;
+    m_currentWorkspace = nullptr;
+    m_mainToolBarManager->setItems(KVS::PresetManager::startToolBar(), false);
+    m_projectTabs->setVisible(!m_projects.isEmpty());
+    m_editorToolBar->hide();
+    m_extraToolBar->hide();
+    m_leftPanel->hide();
+    m_rightPanel->hide();
+    for (QLabel* label : m_statusLabels)
+        label->hide();
+    m_progressBar->hide();
+    m_mainArea->hide();
+    rebuildRecentProjects();
+    m_welcome->show();
+    emit enableInterface(false);
+}
+
+bool EInterface::started() const
+{
+    return m_welcome != nullptr;
+}
+
+bool EInterface::isInMainWindow() const
+{
+    return QApplication::activeWindow() == this;
+}
+
+void EInterface::closeEvent(QCloseEvent* event)
+{
+    if (option(QStringLiteral("confirm_close"), true).toBool()
+        && QMessageBox::question(this, tr("Close"), tr("Do you really want to close Korvane?"),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               == QMessageBox::No) {
+        event->ignore();
+        return;
+    }
+    if (!m_projects.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    saveConfig();
+    event->accept();
+}
+
+void EInterface::saveConfig()
+{
+    m_history->save();
+    KVS::ActionManager::save();
+    QMap<QString, QVariant>& values = KVS::ConfigManager::instance()->values;
+    values[QStringLiteral("show_quicksearch")] = m_quickFind->isVisible();
+    values[QStringLiteral("show_left_panel")] = m_viewToggles[0]->isChecked();
+    values[QStringLiteral("show_right_panel")] = m_viewToggles[1]->isChecked();
+    if (!isMaximized()) {
+        const QRect frameless = geometry();
+        values[QStringLiteral("window_left")] = frameless.left();
+        values[QStringLiteral("window_top")] = frameless.top();
+        values[QStringLiteral("window_width")] = frameless.width();
+        values[QStringLiteral("window_height")] = frameless.height();
+    }
+    values[QStringLiteral("window_state")] = int(windowState());
+    values[QStringLiteral("main_toolbar")] = unsigned(toolBarArea(m_mainToolBar));
+    saveDialogsState();
+}
+
+bool EInterface::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::WindowBlocked:
+        s_blocked = true;
+        if (QApplication::activeModalWidget() == this)
+            return true;
+        break;
+    case QEvent::WindowUnblocked:
+        // The key that closed the dialog is released after this: it must not search.
+        QTimer::singleShot(250, this, &EInterface::unblock);
+        break;
+    case QEvent::KeyRelease:
+        if (!s_blocked) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Escape && m_quickFind->isVisible())
+                m_quickFind->hide();
+            else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_quickFind->hasSearchFocus())
+                m_quickFind->doSearch(0);
+        }
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::event(event);
+}
+
+void EInterface::unblock()
+{
+    s_blocked = false;
+}
+
+bool EInterface::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_progressBar && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !m_jobsMenu->isEmpty()) {
+        const QPoint corner = m_progressBar->mapToGlobal(QPoint(0, 0));
+        m_jobsMenu->popup(QPoint(corner.x(), corner.y() - m_jobsMenu->sizeHint().height()));
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void EInterface::openFile(const QString& fileName)
+{
+    navigateTo(fileName, 0, 0, 0);
+}
+
+void EInterface::addWorkspaceWidget(QWidget* widget)
+{
+    m_editorArea->addWidget(widget);
+}
+
+QMenu* EInterface::jobsMenu() const
+{
+    return m_jobsMenu;
+}
+
+void EInterface::addAsyncProgress(EProgressWidget* widget)
+{
+    auto* jobAction = new QWidgetAction(this);
+    jobAction->setDefaultWidget(widget);
+    m_jobActions << jobAction;
+    if (!m_jobsMenu->isEmpty())
+        m_jobsMenu->addSeparator();
+    m_jobsMenu->addAction(jobAction);
+    connect(widget, &EProgressWidget::progressChanged, this, &EInterface::progressChanged);
+    m_progressBar->show();
+    progressChanged();
+}
+
+void EInterface::removeAsyncProgress(EProgressWidget* widget)
+{
+    const auto found = std::find_if(m_jobActions.begin(), m_jobActions.end(),
+                                    [widget](QWidgetAction* job) { return job->defaultWidget() == widget; });
+    if (found == m_jobActions.end())
+        return;
+    QWidgetAction* jobAction = *found;
+    m_jobActions.erase(found);
+    disconnect(widget, &EProgressWidget::progressChanged, this, &EInterface::progressChanged);
+    const QList<QAction*> entries = m_jobsMenu->actions();
+    const int position = entries.indexOf(jobAction);
+    m_jobsMenu->removeAction(jobAction);
+    if (position > 0)
+        m_jobsMenu->removeAction(entries.at(position - 1));
+    else if (position == 0 && entries.size() > 1)
+        m_jobsMenu->removeAction(entries.at(1));
+    // The widget may be inside its own signal: it goes once control is back in the loop.
+    jobAction->deleteLater();
+    progressChanged();
+}
+
+void EInterface::progressChanged()
+{
+    int value = 0;
+    int maximum = 0;
+    for (QWidgetAction* job : qAsConst(m_jobActions)) {
+        auto* widget = static_cast<EProgressWidget*>(job->defaultWidget());
+        value += std::max(widget->bar()->value(), 0);
+        maximum += widget->bar()->maximum();
+    }
+    if (value == maximum) {
+        m_progressBar->reset();
+        return;
+    }
+    if (m_progressBar->maximum() != maximum)
+        m_progressBar->setMaximum(maximum);
+    m_progressBar->setValue(value);
+}
+
+QString EInterface::trText(unsigned id) const
+{
+    return Translation::Unit::instance()->trText(id);
+}
+
+QString EInterface::trToolTip(unsigned id) const
+{
+    return Translation::Unit::instance()->trToolTip(id);
+}
+
+QWidget* EInterface::mainWindow() const
+{
+    return const_cast<EInterface*>(this);
+}
+
+QString EInterface::applicationPath() const
+{
+    return applicationDirPath() + QStringLiteral("/qt5");
+}
+
+QString EInterface::resourcePath() const
+{
+    return resourceDirPath();
+}
+
+QString EInterface::settingsPath() const
+{
+    return KVS::ConfigManager::path();
+}
+
+KV::ProgressProvider* EInterface::progressProvider() const
+{
+    return m_progressProvider;
+}
+
+KV::Engine* EInterface::currentEngine() const
+{
+    return m_currentEngine ? m_currentEngine->engine() : nullptr;
+}
+
+KV::Editor* EInterface::currentEditor() const
+{
+    return m_currentEditor;
+}
+
+KV::Editor* EInterface::editor(const char* name) const
+{
+    return m_currentEngine ? m_currentEngine->editor(QString::fromLatin1(name)) : nullptr;
+}
+
+KV::Editor* EInterface::editor(const KV::ProjectFile* file, int fileType) const
+{
+    KV::Project* project = file ? file->project() : nullptr;
+    KV::ParentProject* parent = project ? project->parent() : nullptr;
+    EEngine* wrapper = parent ? EEngine::fromEngine(parent->engine()) : nullptr;
+    return wrapper ? wrapper->editor(fileType) : nullptr;
+}
+
+KV::ExtraEditor* EInterface::currentExtraEditor() const
+{
+    return m_currentExtraEditor;
+}
+
+KV::ExtraEditor* EInterface::extraEditor(const char* name) const
+{
+    return m_currentEngine ? m_currentEngine->extraEditor(QString::fromLatin1(name)) : nullptr;
+}
+
+void EInterface::navigateTo(const QString& path, int fileType, unsigned line, unsigned column)
+{
+    Q_UNUSED(path)
+    Q_UNUSED(fileType)
+    Q_UNUSED(line)
+    Q_UNUSED(column)
+}
+
+unsigned EInterface::projectCount() const
+{
+    return unsigned(m_projects.size());
+}
+
+KV::Project* EInterface::projectAt(unsigned index) const
+{
+    return index < projectCount() ? m_projects.at(int(index)) : nullptr;
+}
+
+KV::Project* EInterface::currentProject() const
+{
+    return m_currentProject;
+}
+
+int EInterface::projectIndex(const KV::Project* project) const
+{
+    return m_projects.indexOf(const_cast<KV::Project*>(project));
+}
+
+namespace {
+
+// Named apart from QWidget::devicePixelRatio(), the window's own whole-number ratio, which
+// would hide it inside the members.
+double desktopPixelRatio()
+{
+    return QApplication::desktop()->devicePixelRatioF();
+}
+
+} // namespace
+
+int EInterface::scaleToDPI(int size) const
+{
+    return int(size * desktopPixelRatio());
+}
+
+unsigned EInterface::scaleToDPI(unsigned size) const
+{
+    return unsigned(size * desktopPixelRatio());
+}
+
+QIcon EInterface::icon(const QString& name) const
+{
+    const QIcon result = KVS::IconManager::globalIcon(name);
+    if (result.isNull())
+        qDebug() << "Missing icon" << name;
+    return result;
+}
+
+QColor EInterface::color(const QString& name) const
+{
+    return KVS::ColorManager::instance()->entry(name).color;
+}
+
+QTextCharFormat EInterface::textFormat(const QString& name) const
+{
+    const KVS::ColorManager::Color entry = KVS::ColorManager::instance()->entry(name);
+    QTextCharFormat format;
+    format.setFontWeight(entry.bold ? QFont::Bold : QFont::Normal);
+    format.setFontItalic(entry.italic);
+    format.setForeground(QBrush(entry.color));
+    return format;
+}
+
+QVariant EInterface::option(const QString& key, const QVariant& defaultValue) const
+{
+    return KVS::ConfigManager::instance()->values.value(key, defaultValue);
+}
+
+void EInterface::setOption(const QString& key, const QVariant& value)
+{
+    KVS::ConfigManager::instance()->values[key] = value;
+}
+
+void EInterface::setStatusText(unsigned field, const QString& text)
+{
+    if (field < 4)
+        m_statusLabels[field]->setText(text);
+}
+
+EControl* EInterface::findControl(const QString& name) const
+{
+    return m_currentEngine ? m_currentEngine->presetManager()->control(name)
+                           : KVS::PresetManager::globalControl(name);
+}
+
+QWidget* EInterface::control(const QString& name)
+{
+    EControl* found = findControl(name);
+    return found ? found->widget() : nullptr;
+}
+
+void EInterface::registerControl(const QString& name, EControl* control)
+{
+    // While the window builds itself every control is global.
+    if (m_projectTabs && m_currentEngine)
+        m_currentEngine->presetManager()->addControl(name, control);
+    else
+        KVS::PresetManager::addGlobalControl(name, control);
+}
+
+QWidget* EInterface::control(const QString& name, QWidget* widget)
+{
+    registerControl(name, new EWidgetControl(widget, KV::WidgetControl::Events()));
+    return widget;
+}
+
+QWidget* EInterface::control(const QString& name, const KV::Control& declaration)
+{
+    EControl* made = nullptr;
+    switch (declaration.type) {
+    case KV::Control::ActionButton:
+        made = new EToolButtonControl(declaration.action);
+        break;
+    case KV::Control::ActionMenuButton:
+        made = new EMenuToolButtonControl(declaration.action, declaration.declaredMenu());
+        break;
+    case KV::Control::Button:
+    case KV::Control::Label:
+    case KV::Control::CheckBox:
+        made = declaration.size == 64 ? static_cast<EControl*>(new EtrWidgetControl(&declaration))
+                                      : new EWidgetControl(&declaration);
+        break;
+    case KV::Control::ComboBox:
+        made = new EtrWidgetControl(&declaration);
+        break;
+    default:
+        made = new EWidgetControl(&declaration);
+        break;
+    }
+    registerControl(name, made);
+    return made->widget();
+}
+
+void EInterface::changeControlTranslation(const QString& name, const int* textIds)
+{
+    if (auto* translated = dynamic_cast<EtrWidgetControl*>(findControl(name)))
+        translated->setTranslation(textIds);
+}
+
+QAction* EInterface::action(const char* name)
+{
+    const QString wanted = QString::fromLatin1(name);
+    return m_currentEngine ? m_currentEngine->actionManager()->findByIcon(wanted)
+                           : KVS::ActionManager::findGlobalByIcon(wanted);
+}
+
+QAction* EInterface::action(const char* const* editors, const QString& name, const KV::Translator* translator,
+                            unsigned textId, bool checkable, QObject* receiver, const char* slot,
+                            const char* enableSignal, bool global)
+{
+    if (m_projectTabs && m_currentEngine && !global)
+        return m_currentEngine->actionManager()->add(editors, name, translator, textId, checkable, receiver, slot,
+                                                     enableSignal);
+    return KVS::ActionManager::addGlobal(editors, name, translator, textId, checkable, receiver, slot,
+                                         enableSignal);
+}
+
+QAction* EInterface::editorAction(const QString& name, const KV::Translator* translator, unsigned textId)
+{
+    KVS::ActionManager* actions = m_currentEngine ? m_currentEngine->actionManager() : nullptr;
+    if (!actions)
+        return nullptr;
+    for (QAction* existing : m_editorActions->actions()) {
+        if (actions->iconFromAction(existing) == name)
+            return existing;
+    }
+    QAction* created = actions->add(allowAll, name, translator, textId, true, nullptr, nullptr, nullptr);
+    m_editorActions->addAction(created);
+    return created;
+}
+
+KV::Workspace* EInterface::currentWorkspace() const
+{
+    return m_currentWorkspace;
+}
+
+KV::Workspace* EInterface::defaultWorkspace(DefaultWorkspaces which)
+{
+    Q_UNUSED(which)
+    return nullptr;
+}
+
+KV::ExtraEditor* EInterface::defaultExtraEditor(DefaultExtraEditors which)
+{
+    Q_UNUSED(which)
+    return nullptr;
+}
+
+void EInterface::refreshCurrentEditor() {}
+
+void EInterface::switchEditor(KV::Editor* editor)
+{
+    Q_UNUSED(editor)
+}
+
+void EInterface::switchExtraEditor(KV::ExtraEditor* editor, unsigned width)
+{
+    Q_UNUSED(editor)
+    Q_UNUSED(width)
+}
+
+void EInterface::switchWorkspace(KV::Workspace* workspace)
+{
+    Q_UNUSED(workspace)
+}

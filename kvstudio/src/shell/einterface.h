@@ -1,0 +1,298 @@
+#pragma once
+
+#include "kv/core/interface.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QTimer>
+
+#include <memory>
+
+class Calculator;
+class ClipDlg;
+class EEngine;
+class EPanelWidget;
+class EQuickFind;
+class FindDlgMlt;
+class EProgressProvider;
+class EProgressWidget;
+class QCommandLinkButton;
+class QDockWidget;
+class QGridLayout;
+class QPushButton;
+class QLabel;
+class QListView;
+class QProgressBar;
+class QStackedLayout;
+class QTabBar;
+class QTextEdit;
+class QToolBar;
+class QToolButton;
+class QTreeView;
+class QActionGroup;
+class QWidgetAction;
+
+namespace KV {
+class Archive;
+class ParentProject;
+} // namespace KV
+
+class EControl;
+
+namespace KVS {
+class ActionManager;
+class ToolBarManager;
+class HistoryManager;
+}
+
+// The program's main window and its side of the application interface.
+class EInterface : public QMainWindow, public KV::Interface
+{
+    Q_OBJECT
+
+public:
+    // Makes the current engine wrapper `engine` for one scope (while an engine builds its
+    // panes) and puts the previous one back.
+    class CurrentEngineScope
+    {
+    public:
+        CurrentEngineScope(EInterface* window, EEngine* engine);
+        ~CurrentEngineScope();
+
+    private:
+        EInterface* m_window;
+        EEngine* m_previous;
+    };
+
+    EInterface();
+    ~EInterface() override;
+
+    // Null before the window is made and after it is gone.
+    static EInterface* instance();
+    // The resource folder, "../Resources" beside the executable.
+    static QString applicationDirPath();
+    static QString resourceDirPath();
+
+    // Shows the window with the stored layout and the configuration applied.
+    void start();
+    void applyConfig();
+    void emptyInterface();
+    bool started() const;
+    bool isInMainWindow() const;
+
+    EEngine* currentEEngine() const { return m_currentEngine; }
+    // The stacks of the left (editor) and right (extra editor) panel that preset panels
+    // are pages of.
+    QStackedLayout* editorPanelStack() const { return m_leftStack; }
+    QStackedLayout* extraPanelStack() const { return m_rightStack; }
+    // A new project of the engine's project type `type` in a new current tab; null without
+    // an engine or when the engine makes none.
+    KV::Project* newProject(EEngine* engine, int type, unsigned flags);
+    // The project whose main file is `path` in `archive`, opened by the first engine that
+    // takes the file into `parent` (null: a new parent project), in a new current tab; null
+    // when none opens it. Unless flag 1 is set, a file of the plain file system joins the
+    // recent-projects history and has its folder kept as "project_path".
+    KV::Project* openProject(KV::ParentProject* parent, KV::Archive& archive, const QString& path, unsigned flags);
+    void addWorkspaceWidget(QWidget* widget);
+    void addAsyncProgress(EProgressWidget* widget);
+    void removeAsyncProgress(EProgressWidget* widget);
+    QProgressBar* overallProgress() const { return m_progressBar; }
+    QMenu* jobsMenu() const;
+    KVS::HistoryManager* history() const { return m_history; }
+    // Shows or hides the top-level menu of that object name.
+    void menuVisibility(const char* name, bool visible);
+    // Rebuilds the engine's tools and the tool scripts of the Tools menu.
+    void updateToolsMenu();
+
+    // KV::Interface
+    QString trText(unsigned id) const override;
+    QString trToolTip(unsigned id) const override;
+    QWidget* mainWindow() const override;
+    QString applicationPath() const override;
+    QString resourcePath() const override;
+    QString settingsPath() const override;
+    KV::ProgressProvider* progressProvider() const override;
+    KV::Engine* currentEngine() const override;
+    KV::Editor* currentEditor() const override;
+    KV::Editor* editor(const char* name) const override;
+    KV::Editor* editor(const KV::ProjectFile* file, int fileType) const override;
+    KV::ExtraEditor* currentExtraEditor() const override;
+    KV::ExtraEditor* extraEditor(const char* name) const override;
+    void navigateTo(const QString& path, int fileType, unsigned line, unsigned column) override;
+    unsigned projectCount() const override;
+    KV::Project* projectAt(unsigned index) const override;
+    KV::Project* currentProject() const override;
+    int projectIndex(const KV::Project* project) const override;
+    int scaleToDPI(int size) const override;
+    unsigned scaleToDPI(unsigned size) const override;
+    QIcon icon(const QString& name) const override;
+    QColor color(const QString& name) const override;
+    QTextCharFormat textFormat(const QString& name) const override;
+    QVariant option(const QString& key, const QVariant& defaultValue) const override;
+    void setOption(const QString& key, const QVariant& value) override;
+    void setStatusText(unsigned field, const QString& text) override;
+    QWidget* control(const QString& name) override;
+    QWidget* control(const QString& name, QWidget* widget) override;
+    QWidget* control(const QString& name, const KV::Control& declaration) override;
+    void changeControlTranslation(const QString& name, const int* textIds) override;
+    KV::Menu* menu(const char* name) override;
+    QAction* action(const char* name) override;
+    QAction* action(const char* const* editors, const QString& name, const KV::Translator* translator,
+                    unsigned textId, bool checkable, QObject* receiver, const char* slot,
+                    const char* enableSignal, bool global) override;
+    QAction* editorAction(const QString& name, const KV::Translator* translator, unsigned textId) override;
+    KV::Workspace* currentWorkspace() const override;
+    KV::Workspace* defaultWorkspace(DefaultWorkspaces which) override;
+    KV::ExtraEditor* defaultExtraEditor(DefaultExtraEditors which) override;
+    void refreshCurrentEditor() override;
+    void switchEditor(KV::Editor* editor) override;
+    void switchExtraEditor(KV::ExtraEditor* editor, unsigned width) override;
+    void switchWorkspace(KV::Workspace* workspace) override;
+
+public slots:
+    void retranslate();
+    // Opens a file handed over by another start of the program.
+    void openFile(const QString& fileName);
+    // Runs the script editor modally in its last geometry.
+    void toolsScript();
+    // Shows the welcome page as a tab beside the open projects.
+    void welcome();
+    void welcomeEditToggled(bool on);
+    void donate();
+    void toolsOptions();
+    void helpAbout();
+    void viewLeftPanel(bool checked);
+    void viewRightPanel(bool checked);
+    void viewOrganizer(bool checked);
+    void viewActions(bool checked);
+    void toolActivated();
+    void helpRefDocs();
+
+signals:
+    void enableInterface(bool enabled);
+    void editorNew();
+    void editorOpen();
+    void editorSave();
+    void editorSaveAs();
+    void editUndo();
+    void editRedo();
+    void editCut();
+    void editCopy();
+    void editPaste();
+    void debugEmulEnable(bool enabled);
+    void debugEngEnable(bool enabled);
+    void debugPauseEnable(bool enabled);
+    void debugEnable(bool enabled);
+    void breakEnable(bool enabled);
+    void watchEnable(bool enabled);
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private slots:
+    void progressChanged();
+    void actionChanged(const QModelIndex& index);
+    void unblock();
+    void clearHistory();
+    void welcomeDelete();
+    // A recent-project button was released: opens its entry unless the list is being edited.
+    void loadRecentProj();
+
+private:
+    void initAction();
+    void initStatus();
+    void initMenus();
+    void retranslateMenus();
+    void initControls();
+    void initToolBars();
+    void initPanels();
+    void initWorkspace();
+    void initWelcome();
+    void rebuildRecentProjects();
+    // Steps of applyConfig.
+    void applyOpenGLMode();
+    void applySyntaxFormats();
+    void rehighlightProjects();
+    void addProject(KV::Project* project);
+    void loadConfig();
+    void saveConfig();
+    void initToolWindows();
+    void saveDialogsState();
+    void restoreDialogsStates();
+    QAction* windowAction(const char* name, unsigned textId, const char* slot, const char* enableSignal);
+    // `method` when the window has that slot or signal, else null.
+    const char* ownMethod(const char* method) const;
+    void registerControl(const QString& name, EControl* control);
+    // The control of that name: the current engine's preset manager's (global ones first),
+    // else the global one.
+    EControl* findControl(const QString& name) const;
+
+    QTimer m_autosaveTimer;
+    EProgressProvider* m_progressProvider = nullptr;
+    EEngine* m_currentEngine = nullptr;
+    KV::Project* m_currentProject = nullptr;
+    KV::Editor* m_currentEditor = nullptr;
+    KV::ExtraEditor* m_currentExtraEditor = nullptr;
+    KV::Workspace* m_currentWorkspace = nullptr;
+    QList<KV::Project*> m_projects;
+
+    QWidget* m_central = nullptr;
+    QDockWidget* m_actionDock = nullptr;
+    QListView* m_actionList = nullptr;
+    QLabel* m_statusLabels[4] = {};
+    KV::Menu* m_jobsMenu = nullptr;
+    KV::Menu* m_projectMenu = nullptr;
+    KV::Menu* m_recentMenu = nullptr;
+    KV::Menu* m_editMenu = nullptr;
+    KV::Menu* m_viewMenu = nullptr;
+    KV::Menu* m_zoomMenu = nullptr;
+    KV::Menu* m_debugMenu = nullptr;
+    KV::Menu* m_toolsMenu = nullptr;
+    KV::Menu* m_helpMenu = nullptr;
+    // The View toggles: left panel, right panel, organizer, action list.
+    QAction* m_viewToggles[4] = {};
+    // Actual size, fit, zoom out, zoom in.
+    QAction* m_zoomActions[4] = {};
+    KVS::HistoryManager* m_history = nullptr;
+    // One checkable action per editor of the editor switcher.
+    QActionGroup* m_editorActions = nullptr;
+    QProgressBar* m_progressBar = nullptr;
+    QList<QWidgetAction*> m_jobActions;
+    QToolBar* m_mainToolBar = nullptr;
+    QToolBar* m_extraToolBar = nullptr;
+    QToolBar* m_editorToolBar = nullptr;
+    std::unique_ptr<KVS::ToolBarManager> m_mainToolBarManager;
+    std::unique_ptr<KVS::ToolBarManager> m_extraToolBarManager;
+    std::unique_ptr<KVS::ToolBarManager> m_editorToolBarManager;
+    QTabBar* m_projectTabs = nullptr;
+    EPanelWidget* m_leftPanel = nullptr;
+    // The left panel's own tab bar.
+    QTabBar* m_leftTabs = nullptr;
+    QStackedLayout* m_leftStack = nullptr;
+    EPanelWidget* m_rightPanel = nullptr;
+    QStackedLayout* m_rightStack = nullptr;
+    QTreeView* m_projectExplorer = nullptr;
+    QTabBar* m_fileTabs = nullptr;
+    QStackedLayout* m_editorArea = nullptr;
+    QWidget* m_bottomPanel = nullptr;
+    QTabBar* m_bottomTabs = nullptr;
+    QToolButton* m_bottomToggle = nullptr;
+    QTextEdit* m_engineOutput = nullptr;
+    QWidget* m_mainArea = nullptr;
+    QWidget* m_welcome = nullptr;
+    QLabel* m_welcomeTexts[5] = {};
+    QPushButton* m_getStarted = nullptr;
+    QPushButton* m_supportUs = nullptr;
+    QToolButton* m_welcomeEdit = nullptr;
+    QToolButton* m_welcomeDelete = nullptr;
+    QGridLayout* m_recentLayout = nullptr;
+    QList<QCommandLinkButton*> m_recentButtons;
+    EQuickFind* m_quickFind = nullptr;
+    FindDlgMlt* m_findMulti = nullptr;
+    ClipDlg* m_clipboard = nullptr;
+    Calculator* m_calculator = nullptr;
+    // Set while a modal dialog is open over the window and 250 ms after.
+    static bool s_blocked;
+};

@@ -1,0 +1,133 @@
+#include "shell/closerequest.h"
+#include "managers/configmanager.h"
+#include "shell/einterface.h"
+#include "shell/runguard.h"
+#include "shell/translation.h"
+#include "dialogs/welcomedialog.h"
+
+#include "kv/extension/extensionmanager.h"
+#include "kv/code/textcodecs.h"
+
+#include <QApplication>
+#include <QDesktopWidget>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QThreadPool>
+#include <QXmlStreamReader>
+
+namespace {
+
+enum ExitCode {
+    HandedOver = 1,
+    ConfigurationUnreadable = 2,
+    FirstRunCancelled = 3,
+};
+
+void setupAppFont(QApplication& application)
+{
+    QFont font = QApplication::font();
+    font.setPointSize(int(font.pointSize() * application.desktop()->devicePixelRatioF()));
+    QApplication::setFont(font);
+}
+
+bool holdsElement(const QString& path, const char* rootElement)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QXmlStreamReader reader(&file);
+    reader.setNamespaceProcessing(false);
+    while (!reader.atEnd() && !reader.hasError()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String(rootElement))
+            return true;
+    }
+    return false;
+}
+
+// The per-user copy of a shipped XML file, copied from the resources when the user has
+// no usable one.
+QString sharedFile(const char* fileName, const QString& appFolder, const char* rootElement)
+{
+    const QString userPath = KVS::ConfigManager::path() + QLatin1String(fileName);
+    if (holdsElement(userPath, rootElement))
+        return userPath;
+    // The shipped copy: the first of the shared folder, the resource folder and the
+    // executable's folder that holds the file.
+    const QStringList sources = {appFolder + QStringLiteral("/../common"),
+                                 QFileInfo(appFolder + QStringLiteral("/../Resources")).absoluteFilePath(), appFolder};
+    QString source = appFolder;
+    for (const QString& candidate : sources) {
+        if (QFileInfo::exists(candidate + QLatin1String(fileName))) {
+            source = candidate;
+            break;
+        }
+    }
+    QDir().mkpath(QFileInfo(userPath).absolutePath());
+    QFile::copy(source + QLatin1String(fileName), userPath);
+    return userPath;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const QString startFolder = QDir::currentPath();
+    const QString appFolder = QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath();
+    KVS::ConfigManager* store = KVS::ConfigManager::instance();
+    QCoreApplication::addLibraryPath(appFolder + QStringLiteral("/qt5"));
+    QDir::setCurrent(appFolder);
+
+    const QString configPath = sharedFile("/config.xml", appFolder, "config");
+    const bool configLoaded = store->load(configPath);
+    sharedFile("/shortcuts.xml", appFolder, "shortcut");
+
+    // Paths are handed on absolute: the running instance has its own current folder.
+    const QString fileArgument =
+        argc > 1 ? QFileInfo(QDir(startFolder), QString::fromLocal8Bit(argv[1])).absoluteFilePath() : QString();
+
+    RunGuard guard(QStringLiteral("orn_korvane"));
+    if (!fileArgument.isEmpty() && !guard.tryToRun()) {
+        if (QFileInfo::exists(fileArgument))
+            guard.addOpenFile(fileArgument);
+        return HandedOver;
+    }
+
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orventa Korvane"));
+    setupAppFont(application);
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
+    CloseRequest closeRequest;
+
+    const Translation::Unit* texts = Translation::Unit::instance();
+    for (const QString& message : store->messages())
+        QMessageBox::critical(nullptr, texts->trText(0), message);
+    if (!configLoaded) {
+        QMessageBox::critical(nullptr, texts->trText(0), texts->trText(136));
+        return ConfigurationUnreadable;
+    }
+
+    EInterface window;
+    if (!store->values.value(QStringLiteral("initialized"), false).toBool()
+        && WelcomeDialog().exec() != QDialog::Accepted)
+        return FirstRunCancelled;
+
+    KV::TextCodecs::initialize();
+    window.start();
+    QObject::connect(&guard, &RunGuard::openFile, &window, &EInterface::openFile);
+    guard.start(QThread::InheritPriority);
+    if (!fileArgument.isEmpty() && QFileInfo::exists(fileArgument))
+        window.openFile(fileArgument);
+
+    int result = 0;
+    {
+        KV::ExtensionManager extensions(window.applicationPath() + QStringLiteral("/extensions"));
+        result = QApplication::exec();
+        store->save(configPath);
+    }
+    return result;
+}

@@ -1,0 +1,154 @@
+#include "filesystemarchive.h"
+
+#include "kv/archive/file.h"
+#include "kv/archive/filewatchermanager.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace KV {
+
+namespace {
+
+bool askWithMessageBox(const QString& title, const QString& text)
+{
+    return QMessageBox::question(nullptr, title, text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::NoButton)
+        != QMessageBox::No;
+}
+
+FileSystemArchive::Question& currentQuestion()
+{
+    static FileSystemArchive::Question question = askWithMessageBox;
+    return question;
+}
+
+} // namespace
+
+FileSystemArchive::FileSystemArchive() = default;
+
+FileSystemArchive* FileSystemArchive::instance()
+{
+    static FileSystemArchive* const archive = new FileSystemArchive;
+    return archive;
+}
+
+FileSystemArchive::Question FileSystemArchive::setQuestion(Question question)
+{
+    Question previous = std::move(currentQuestion());
+    currentQuestion() = question ? std::move(question) : Question(askWithMessageBox);
+    return previous;
+}
+
+bool FileSystemArchive::ask(const QString& title, const QString& text)
+{
+    return currentQuestion()(title, text);
+}
+
+QString FileSystemArchive::name() const
+{
+    return {};
+}
+
+QString FileSystemArchive::path() const
+{
+    return {};
+}
+
+QString FileSystemArchive::absoluteFilePath(const QString& file) const
+{
+    return file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
+}
+
+QString FileSystemArchive::absoluteFileName(const QString& file) const
+{
+    return file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
+}
+
+QStringList FileSystemArchive::entries(const QString& dir, QStringList nameFilters,
+                                       QDir::Filters filters, QDir::SortFlags sort) const
+{
+    return QDir(dir).entryList(nameFilters, filters | QDir::NoSymLinks | QDir::NoDotAndDotDot, sort);
+}
+
+QIODevice* FileSystemArchive::openFile(const QString& file, QIODevice::OpenMode mode)
+{
+    if (mode & QIODevice::WriteOnly) {
+        if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+            return nullptr;
+    } else if (!QFile::exists(file)) {
+        return nullptr;
+    }
+    auto* device = new File(file);
+    if (!device->open(mode)) {
+        delete device;
+        return nullptr;
+    }
+    return device;
+}
+
+bool FileSystemArchive::closeFile(QIODevice* device)
+{
+    if (!device)
+        return false;
+    auto* file = qobject_cast<File*>(device);
+    const bool writing = device->openMode() & QIODevice::WriteOnly;
+    const bool committed = file ? file->commit() : true;
+    // Watchers take the file as it is now for the saver's own change.
+    if (file && writing)
+        FileWatcherManager::fileWritten(file->fileName(), committed);
+    delete device;
+    return committed;
+}
+
+void FileSystemArchive::discardFile(QIODevice* device)
+{
+    if (auto* file = qobject_cast<File*>(device)) {
+        const bool writing = file->openMode() & QIODevice::WriteOnly;
+        file->discard();
+        if (writing)
+            FileWatcherManager::fileWritten(file->fileName(), false);
+    }
+    delete device;
+}
+
+bool FileSystemArchive::removeFile(const QString& file)
+{
+    return QFile::remove(file);
+}
+
+bool FileSystemArchive::renameFile(const QString& from, const QString& to)
+{
+    return QFile::rename(from, to);
+}
+
+void FileSystemArchive::flush()
+{
+}
+
+bool FileSystemArchive::isReadOnly() const
+{
+    return false;
+}
+
+bool FileSystemArchive::isWritable(const QString& file) const
+{
+    const QFileInfo info(file);
+    return !info.exists() || info.isWritable();
+}
+
+bool FileSystemArchive::fileExists(const QString& file) const
+{
+    return QFileInfo(file).isFile();
+}
+
+bool FileSystemArchive::directoryExists(const QString& dir) const
+{
+    return QFileInfo(dir).isDir();
+}
+
+void FileSystemArchive::free()
+{
+}
+
+} // namespace KV

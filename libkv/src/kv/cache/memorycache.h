@@ -1,0 +1,30 @@
+#pragma once
+
+#include "kv/cache/packedcache.h"
+
+namespace KV {
+
+// Keeps every item's bytes in memory (compressed when raw).
+class KV_EXPORT MemoryCache : public PackedCache
+{
+public:
+    class KV_EXPORT Item : public PackedCache::Item
+    {
+    public:
+        using PackedCache::Item::Item;
+
+    protected:
+        QByteArray load() const override;
+        bool store(const QByteArray& bytes) override;
+
+    private:
+        QByteArray m_bytes;
+    };
+
+    explicit MemoryCache(Codec* codec);
+
+    Type type() const override;
+    StreamCache::Item* newItem(const QVariant& info) override;
+};
+
+} // namespace KV

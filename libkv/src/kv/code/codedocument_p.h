@@ -1,0 +1,171 @@
+#pragma once
+
+// Private parts of code documents; read by the code editor (saved revision, line data).
+
+#include "kv/code/codeblockdata.h"
+#include "kv/code/codeparsersyntax.h"
+#include "kv/project/messages.h"
+
+#include <QFuture>
+#include <QMap>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QVector>
+
+namespace KV {
+
+class Archive;
+class CodeDocument;
+class CodeNodeFile;
+class CodeParser;
+class JobStats;
+
+class CodeBlockDataPrivate
+{
+public:
+    CodeBlockDataPrivate* nextWithMessages = nullptr;
+    CodeDocumentPrivate* owner;
+    CodeNode* node = nullptr;
+    bool folded = false;
+    bool parsed = false;
+    int foldingIndent = 0;
+    // The width the document layout counts for the line (counted in that generation).
+    qreal layoutWidth = 0;
+    quint32 layoutGeneration = 0;
+    QTextBlock block;
+    QList<CodeMark*> marks;
+    QList<CodeLink*> links;
+    QVector<CodeBlockData::SyntaxMessage> messages;
+    QVector<CodeBlockData::Parenthesis> parentheses;
+};
+
+class KV_EXPORT CodeDocumentPrivate : public Messages, public CodeParserSyntax
+{
+    Q_OBJECT
+public:
+    explicit CodeDocumentPrivate(CodeDocument* document);
+    ~CodeDocumentPrivate() override;
+
+    ProjectFile* file() const override;
+    int count(Message::Type type) const override;
+    Message at(unsigned index, Message::Type type) const override;
+
+    void ok(TokenType type, unsigned start, unsigned end) override;
+    void error(TokenType type, const QString& message, unsigned start, unsigned end) override;
+    void warning(TokenType type, const QString& message, unsigned start, unsigned end) override;
+    void deprecated(TokenType type, const QString& message, unsigned start, unsigned end) override;
+    void parenthesis(bool opening, QChar character, unsigned column) override;
+    void link(CodeLink* link) override;
+
+    // One formatting pass over the lines a change touched.
+    void reformatBlocks(int from, int charsRemoved, int charsAdded);
+    void reformatBlock(const QTextBlock& block, bool highlight);
+    // Notes the lines of the block of `header` up to `last` as read for a state it no
+    // longer has.
+    void noteStaleLines(CodeNode* header, const QTextBlock& last);
+    // Reads those lines again.
+    void rereadStaleLines(bool highlight);
+    // The line step: parse, user state, messages, folding indent.
+    void highlightBlock(const QString& text, bool highlight);
+    void applyFormatChanges();
+    void setFormat(int start, int count, const QTextCharFormat& format);
+    int previousBlockState() const;
+    int currentBlockState() const;
+    void setCurrentBlockState(int state);
+    // The node after which a node of `block` belongs; `found` gets the node of the nearest
+    // earlier line that has one.
+    CodeNode* previousCodeNode(const QTextBlock& block, CodeNode** found) const;
+    // Parses one line into `data`; the new node, or `preceding` when the line has none.
+    CodeNode* reparseBlock(const QString& text, const QTextBlock& block, CodeBlockDataPrivate* data,
+                           CodeNode* preceding, CodeParserSyntax* syntax);
+    // Parses the lines [first, end) again without reports.
+    void reparseSilently(const QTextBlock& first, const QTextBlock& end);
+    void rehighlight(QTextCursor& cursor, QTextCursor::MoveOperation operation);
+    // Takes the line's messages out of the model.
+    void clearMessages(CodeBlockDataPrivate* data);
+    void insertMessages(CodeBlockDataPrivate* data);
+    void foldingIndent(CodeBlockDataPrivate* data, CodeNode* node, CodeNode* found, CodeNode* preceding);
+
+    // Chain surgery around a line's parse: out before, back in when the parser keeps the
+    // node; a replaced node is released with `standIn` (the node now in its place) as its
+    // previous link, so a header hands its entries to the block above as on deletion.
+    static void takeOutOfChain(CodeNode* node);
+    static void linkBack(CodeNode* node);
+    static void dropReplaced(CodeNode* node, CodeNode* standIn);
+    // Handles the parser's result for a line that held `old`.
+    CodeNode* parseLine(CodeBlockDataPrivate* data, const QString& text, CodeNode* preceding,
+                        CodeParserSyntax* syntax);
+
+    void beginNotify();
+    void endNotify();
+    // Waits for the write of a pending save and runs its completion if it has not run yet,
+    // so that saves land in their files in order and a load reads what was saved.
+    void waitForSave();
+    void resetRevisions();
+    void resetModification();
+    // Destroys the line data of a line (also when Qt deletes the line).
+    void destroyBlockData(CodeBlockDataPrivate* data);
+
+    static QTextCharFormat m_syntaxFmts[CodeParserSyntax::TokenTypeCount];
+
+    CodeDocument* document;
+    CodeParser* parser = nullptr;
+    CodeBlockDataPrivate* currentData = nullptr;
+    QTextCursor cursor;
+    qint16 changeDepth = 0;
+    qint16 notifyDepth = 0;
+    QMap<uint, CodeNodeFile*> nodeFiles;
+    QFuture<void> pendingSave;
+    // The save whose completion has not run yet.
+    struct PendingSave
+    {
+        Archive* archive = nullptr;
+        QIODevice* device = nullptr;
+        QString fileName;
+        uint flags = 0;
+        JobStats* stats = nullptr;
+        bool written = false;
+    } pending;
+    QString nameBeforeSave;
+    bool saving = false;
+    bool lastSaveSucceeded = true;
+    bool byteOrderMark = false;
+    unsigned messageCounters[3] = {0, 0, 0};
+    QVector<CodeBlockData::SyntaxMessage> newMessages;
+    CodeBlockDataPrivate* firstWithMessages = nullptr;
+    QVector<QTextCharFormat> formatChanges;
+    QTextBlock currentBlock;
+    bool rehighlightGuard = false;
+    bool reformatting = false;
+    bool reparsePending = false;
+    bool rehighlightPending = false;
+    // Passes the parser asked for that run inside the current one.
+    int chainedPasses = 0;
+    bool outlineEnabled = false;
+    int resetDepth = 0;
+    int outlineRows = 0;
+    bool destroying = false;
+    int savedRevision = 0;
+
+    // Carried from one line to the next within a pass, so that finding the preceding node
+    // does not walk back over every earlier line.
+    QTextBlock passNextBlock;
+    CodeNode* passPreceding = nullptr;
+    CodeNode* passFound = nullptr;
+    // The block header or animation the line before belongs to, or null.
+    CodeNode* passSection = nullptr;
+    // Lines (first and last block number) read for a block state that has changed since;
+    // read again at the end of the pass.
+    QVector<QPair<int, int>> staleLines;
+
+signals:
+    void saveFinished(Archive* archive, QIODevice* device, const QString& fileName, uint flags,
+                      JobStats* stats, bool written);
+
+public slots:
+    void reformatBlocksSlot(int from, int charsRemoved, int charsAdded);
+    void callDocSaveFinished(Archive* archive, QIODevice* device, const QString& fileName, uint flags,
+                             JobStats* stats, bool written);
+};
+
+} // namespace KV

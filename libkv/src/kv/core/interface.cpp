@@ -1,0 +1,47 @@
+#include "interface.h"
+
+#include "kv/widgets/control.h"
+#include "kv/widgets/itemsdialog.h"
+
+#include <atomic>
+
+namespace {
+
+// Written by the GUI thread when the main window publishes or unpublishes itself; read
+// from any thread.
+std::atomic<KV::Interface*> globalInterface{nullptr};
+
+} // namespace
+
+void setGlobalInterface(KV::Interface* interface)
+{
+    globalInterface.store(interface);
+}
+
+namespace KV {
+
+Interface::~Interface()
+{
+    Interface* self = this;
+    globalInterface.compare_exchange_strong(self, nullptr);
+}
+
+Interface* Interface::instance()
+{
+    return globalInterface.load();
+}
+
+ItemsDialog* Interface::itemsDialog(QWidget* parent, const char* iconName, const QString& title,
+                                    QAbstractItemModel* model, int currentRow) const
+{
+    return new ItemsDialog(parent, iconName, title, model, currentRow);
+}
+
+QWidget* Interface::actionControl(const QString& name, QAction* action, Menu* menu)
+{
+    if (menu && action)
+        menu->addAction(action);
+    return control(name, Control::actionButton(action));
+}
+
+} // namespace KV

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "kv/kvglobal.h"
+
+#include <QRegularExpression>
+
+namespace KV {
+
+// The pattern of every search: a QRegularExpression that can also find the last match
+// before a point.
+class KV_EXPORT RegExp : public QRegularExpression
+{
+public:
+    using Match = QRegularExpressionMatch;
+    using QRegularExpression::QRegularExpression;
+    RegExp(const QRegularExpression& other) : QRegularExpression(other) {}
+
+    // from >= 0: the first match at or after `from`. from < 0: the last match (overlapping
+    // ones included) that starts before text.length() + from - 1; no match when none does.
+    Match match(const QString& text, int from) const;
+};
+
+} // namespace KV

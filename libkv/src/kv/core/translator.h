@@ -1,0 +1,35 @@
+#pragma once
+
+#include "kv/kvglobal.h"
+#include "kv/widgets/menu.h"
+
+#include <QString>
+
+namespace KV {
+
+// A table of user-interface texts by numeric id. Actions, controls and menus keep the
+// table and the id so that their texts can be set again after a language change.
+class KV_EXPORT Translator
+{
+public:
+    virtual ~Translator();
+
+    virtual QString trText(unsigned id) const = 0;
+    virtual QString trToolTip(unsigned id) const = 0;
+    // Tables without what's-this texts keep this empty default.
+    virtual QString trWhatIsThis(unsigned id) const;
+
+    // Applies the texts of one id to a menu; the status tip repeats the tool tip.
+    // A null menu is ignored.
+    void trMenu(Menu* menu, unsigned id) const
+    {
+        if (!menu)
+            return;
+        menu->setTitle(trText(id));
+        menu->setToolTip(trToolTip(id));
+        menu->setStatusTip(menu->toolTip());
+        menu->setWhatsThis(trWhatIsThis(id));
+    }
+};
+
+} // namespace KV

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "kv/core/object.h"
+
+#include <QObject>
+
+namespace KV {
+
+class Interface;
+class Project;
+
+// A pane of the side panel beside the workspace (organizer, thumbnails, palettes,
+// background controllers, debug).
+class KV_EXPORT ExtraEditor : public QObject, public Object
+{
+    Q_OBJECT
+public:
+    // Keeps the global interface of construction time.
+    ExtraEditor();
+
+    // "organizer", "debug", "thumbnails", "palettes", "controllers".
+    virtual const char* name() const = 0;
+    // The translated title shown above the side panel.
+    virtual QString displayName() const = 0;
+    virtual bool isModified() const = 0;
+    virtual void projectSwitched(Project* project);
+    virtual void engineSwitched(bool current);
+    virtual void activate();
+    virtual void deactivate();
+    // The configuration changed.
+    virtual void reconfig();
+    virtual void retranslate();
+    // Emits modified().
+    virtual void contentsChanged();
+
+    Interface* interface() const { return m_interface; }
+    bool isActive() const { return m_active; }
+
+signals:
+    void modified();
+
+protected:
+    Interface* m_interface;
+    bool m_active = false;
+};
+
+} // namespace KV

@@ -1,0 +1,19 @@
+#include "extension.h"
+#include "kv/extension/archiveextension.h"
+#include "kv/extension/imagereaderextension.h"
+#include "kv/extension/imagewriterextension.h"
+#include "kv/extension/palettereaderextension.h"
+#include "kv/extension/palettewriterextension.h"
+
+namespace KV {
+
+// Out-of-line destructors anchor the interfaces' type information in libkv.
+Extension::~Extension() = default;
+IOExtension::~IOExtension() = default;
+ArchiveExtension::~ArchiveExtension() = default;
+ImageReaderExtension::~ImageReaderExtension() = default;
+ImageWriterExtension::~ImageWriterExtension() = default;
+PaletteReaderExtension::~PaletteReaderExtension() = default;
+PaletteWriterExtension::~PaletteWriterExtension() = default;
+
+} // namespace KV

@@ -1,0 +1,231 @@
+#include "gifimage.h"
+
+#include "kv/core/bytereader.h"
+
+#include <QDataStream>
+#include <QIODevice>
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace KV {
+
+namespace {
+
+int readFromStream(GifFileType* gif, GifByteType* data, int length)
+{
+    auto* stream = static_cast<QDataStream*>(gif->UserData);
+    return std::max(0, stream->readRawData(reinterpret_cast<char*>(data), length));
+}
+
+int writeToStream(GifFileType* gif, const GifByteType* data, int length)
+{
+    auto* stream = static_cast<QDataStream*>(gif->UserData);
+    return std::max(0, stream->writeRawData(reinterpret_cast<const char*>(data), length));
+}
+
+QVector<RGB> paletteOf(const ColorMapObject* map)
+{
+    QVector<RGB> palette;
+    if (!map || !map->Colors)
+        return palette;
+    palette.reserve(map->ColorCount);
+    for (int i = 0; i < map->ColorCount; ++i)
+        palette.append(RGB(map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue));
+    return palette;
+}
+
+// A giflib colour map of the palette padded to a power of two (at most 256 entries), or null
+// for an empty palette. The caller frees it.
+ColorMapObject* makeColorMap(const QVector<RGB>& palette)
+{
+    if (palette.isEmpty())
+        return nullptr;
+    const int count = std::min(palette.size(), 256);
+    ColorMapObject* map = GifMakeMapObject(1 << GifBitSize(count), nullptr);
+    if (!map)
+        return nullptr;
+    for (int i = 0; i < count; ++i)
+        map->Colors[i] = GifColorType{palette[i].red, palette[i].green, palette[i].blue};
+    return map;
+}
+
+// The screen's colour resolution says 1 bit for 2-colour files. It is trusted only when the
+// frame's colour table agrees, since some writers leave the field at 0 for larger tables.
+QImage::Format frameFormat(int colorResolution, int tableSize)
+{
+    return colorResolution < 2 && tableSize <= 2 ? QImage::Format_Mono : QImage::Format_Indexed8;
+}
+
+QImage frameImage(const SavedImage& saved, QImage::Format format)
+{
+    const int width = saved.ImageDesc.Width;
+    const int height = saved.ImageDesc.Height;
+    if (!saved.RasterBits || width <= 0 || height <= 0)
+        return QImage();
+    QImage image(width, height, format);
+    if (image.isNull())
+        return image;
+    image.fill(0);
+    const GifByteType* raster = saved.RasterBits;
+    for (int y = 0; y < height; ++y, raster += width) {
+        uchar* line = image.scanLine(y);
+        if (format == QImage::Format_Indexed8) {
+            std::memcpy(line, raster, size_t(width));
+        } else {
+            for (int x = 0; x < width; ++x)
+                if (raster[x] & 1)
+                    line[x >> 3] |= uchar(0x80 >> (x & 7));
+        }
+    }
+    return image;
+}
+
+void readExtensions(const SavedImage& saved, GIFImage& gif, GIFImage::SubImage& frame)
+{
+    for (int i = 0; i < saved.ExtensionBlockCount; ++i) {
+        const ExtensionBlock& block = saved.ExtensionBlocks[i];
+        if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount >= 11 &&
+            std::memcmp(block.Bytes, "NETSCAPE2.0", 11) == 0) {
+            gif.loop = 1;
+        } else if (block.Function == GRAPHICS_EXT_FUNC_CODE) {
+            GraphicsControlBlock gcb;
+            if (DGifExtensionToGCB(size_t(block.ByteCount), block.Bytes, &gcb) == GIF_OK) {
+                frame.transparent = qint16(gcb.TransparentColor);
+                frame.delay = float(gcb.DelayTime);
+            }
+        }
+    }
+}
+
+bool putLoopBlock(GifFileType* gif)
+{
+    static const GifByteType loopForEver[3] = {1, 0, 0};
+    return EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+           EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_OK &&
+           EGifPutExtensionBlock(gif, 3, loopForEver) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
+}
+
+bool putControlBlock(GifFileType* gif, const GIFImage::SubImage& frame, float& carried)
+{
+    // Only indices of the colour table can be transparent.
+    const bool transparent = frame.transparent >= 0 && frame.transparent <= 255;
+    GraphicsControlBlock gcb;
+    gcb.DisposalMode = transparent ? DISPOSE_BACKGROUND : DISPOSAL_UNSPECIFIED;
+    gcb.UserInputFlag = false;
+    const float delay = carried + frame.delay;
+    gcb.DelayTime = std::max(0, std::min(0xFFFF, int(delay)));
+    carried = delay - float(int(delay));
+    gcb.TransparentColor = transparent ? frame.transparent : NO_TRANSPARENT_COLOR;
+    GifByteType bytes[4];
+    EGifGCBToExtension(&gcb, bytes);
+    return EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, bytes) == GIF_OK;
+}
+
+bool putFrame(GifFileType* gif, const GIFImage::SubImage& frame)
+{
+    const QImage& image = frame.image;
+    ColorMapObject* map = makeColorMap(frame.palette);
+    const bool described = EGifPutImageDesc(gif, frame.left, frame.top, image.width(), image.height(),
+                                            false, map) == GIF_OK;
+    GifFreeMapObject(map);
+    if (!described)
+        return false;
+    // giflib masks the pixels of the line it is given: hand it a copy.
+    std::vector<GifPixelType> line(size_t(image.width()));
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* bits = image.constScanLine(y);
+        if (image.depth() == 1) {
+            for (int x = 0; x < image.width(); ++x)
+                line[size_t(x)] = (bits[x >> 3] >> (7 - (x & 7))) & 1;
+        } else {
+            std::memcpy(line.data(), bits, line.size());
+        }
+        if (EGifPutLine(gif, line.data(), image.width()) != GIF_OK)
+            return false;
+    }
+    return true;
+}
+
+bool writable(const GIFImage::SubImage& frame)
+{
+    const QImage& image = frame.image;
+    const bool pixelFormat = image.format() == QImage::Format_Indexed8 ||
+                             image.format() == QImage::Format_Mono;
+    return pixelFormat && !image.isNull() && image.width() <= 0xFFFF && image.height() <= 0xFFFF;
+}
+
+} // namespace
+
+bool GIFImage::load(QIODevice* device)
+{
+    if (!ensureReadable(device))
+        return false;
+    palette.clear();
+    frames.clear();
+    loop = 0;
+    QDataStream stream(device);
+    int error = 0;
+    GifFileType* gif = DGifOpen(&stream, readFromStream, &error);
+    if (!gif)
+        return false;
+    const bool ok = DGifSlurp(gif) == GIF_OK;
+    if (ok) {
+        if (gif->ImageCount == 1) {
+            width = quint16(gif->SavedImages[0].ImageDesc.Width);
+            height = quint16(gif->SavedImages[0].ImageDesc.Height);
+        } else {
+            width = quint16(gif->SWidth);
+            height = quint16(gif->SHeight);
+        }
+        palette = paletteOf(gif->SColorMap);
+        for (int i = 0; i < gif->ImageCount; ++i) {
+            const SavedImage& saved = gif->SavedImages[i];
+            SubImage frame;
+            frame.left = qint16(saved.ImageDesc.Left);
+            frame.top = qint16(saved.ImageDesc.Top);
+            readExtensions(saved, *this, frame);
+            frame.palette = paletteOf(saved.ImageDesc.ColorMap);
+            const int tableSize = frame.palette.isEmpty() ? palette.size() : frame.palette.size();
+            frame.image = frameImage(saved, frameFormat(gif->SColorResolution, tableSize));
+            frames.append(frame);
+        }
+    }
+    DGifCloseFile(gif, &error);
+    return ok;
+}
+
+bool GIFImage::save(QIODevice* device) const
+{
+    if (frames.isEmpty() || !std::all_of(frames.begin(), frames.end(), writable))
+        return false;
+    if (!ensureWritable(device))
+        return false;
+    QDataStream stream(device);
+    int error = 0;
+    GifFileType* gif = EGifOpen(&stream, writeToStream, &error);
+    if (!gif)
+        return false;
+    EGifSetGifVersion(gif, true);
+
+    const SubImage& first = frames.first();
+    const int tableSize = palette.isEmpty() ? first.palette.size() : palette.size();
+    const int resolution = first.image.depth() == 1 ? 1 : GifBitSize(std::min(tableSize, 256));
+    const bool indexTransparent = first.transparent >= 0 && first.transparent <= 255;
+    const int background = frames.size() == 1 && indexTransparent ? first.transparent : 0;
+    ColorMapObject* map = makeColorMap(palette);
+    bool ok = EGifPutScreenDesc(gif, width, height, resolution, background, map) == GIF_OK;
+    GifFreeMapObject(map);
+    if (ok && loop)
+        ok = putLoopBlock(gif);
+    float carried = 0;
+    for (int i = 0; ok && i < frames.size(); ++i)
+        ok = putControlBlock(gif, frames[i], carried) && putFrame(gif, frames[i]);
+    const bool closed = EGifCloseFile(gif, &error) == GIF_OK;
+    return ok && closed;
+}
+
+} // namespace KV

@@ -1,0 +1,269 @@
+#include "pcx.h"
+
+#include "kv/core/bytereader.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QImage>
+#include <QVector>
+
+#include <algorithm>
+
+namespace KV {
+
+namespace {
+
+constexpr int HeaderSize = 128;
+constexpr int PaletteMarker = 12;
+
+QImage::Format formatOfDepth(unsigned depth)
+{
+    switch (depth) {
+    case 5:
+    case 8:
+        return QImage::Format_Indexed8;
+    case 24:
+        return QImage::Format_RGB32;
+    case 32:
+        return QImage::Format_ARGB32;
+    default:
+        return QImage::Format_Invalid;
+    }
+}
+
+// Decodes the run-length packets into the image, plane line by plane line. False when the
+// data end before the last row.
+bool decodePixels(ByteReader& in, QImage& image, unsigned planes, unsigned bytesPerLine)
+{
+    const unsigned width = unsigned(image.width());
+    const int height = image.height();
+    const unsigned stride = planes == 1 ? 1 : 4;
+    uchar* line = image.scanLine(0);
+    int row = 0;
+    unsigned plane = 0;
+    unsigned x = 0;
+    while (true) {
+        if (in.atEnd())
+            return false;
+        std::uint8_t value = in.get();
+        unsigned count = 1;
+        if (value >= 0xC0) {
+            count = value & 0x3F;
+            value = in.get();
+        }
+        for (; count > 0; --count) {
+            if (x < width)
+                line[x * stride + plane] = value;
+            if (++x < bytesPerLine)
+                continue;
+            x = 0;
+            if (++plane < planes)
+                continue;
+            plane = 0;
+            if (++row == height)
+                return true;
+            line = image.scanLine(row);
+        }
+        if (row == height)
+            return true;
+    }
+}
+
+void swapRedBlue(QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        uchar* p = image.scanLine(y);
+        for (int x = 0; x < image.width(); ++x, p += 4)
+            std::swap(p[0], p[2]);
+    }
+}
+
+// The palette at the end of an 8-bit file, else the header's 16 colours and black.
+bool readPalette(QIODevice* device, const QPCXHeader& header, QImage& image, bool* ownPalette)
+{
+    const qint64 available = device->bytesAvailable();
+    if (available > 769)
+        device->skip(available - 769);
+    char marker = 0;
+    if (!device->atEnd() && device->read(&marker, 1) != 1)
+        return false;
+    QVector<QRgb> table(256, qRgb(0, 0, 0));
+    bool own = false;
+    if (marker == PaletteMarker && device->bytesAvailable() >= 768) {
+        const QByteArray rgb = device->read(768);
+        if (rgb.size() != 768)
+            return false;
+        for (int i = 0; i < 256; ++i)
+            table[i] = qRgb(uchar(rgb[3 * i]), uchar(rgb[3 * i + 1]), uchar(rgb[3 * i + 2]));
+        own = true;
+    } else {
+        for (int i = 0; i < 16; ++i)
+            table[i] = qRgb(uchar(header.colormap[3 * i]), uchar(header.colormap[3 * i + 1]),
+                            uchar(header.colormap[3 * i + 2]));
+    }
+    image.setColorTable(table);
+    if (ownPalette)
+        *ownPalette = own;
+    return true;
+}
+
+void encodePlaneLine(QByteArray& out, const uchar* pixels, unsigned width, unsigned stride)
+{
+    for (unsigned x = 0; x < width;) {
+        const uchar b = pixels[x * stride];
+        unsigned run = 1;
+        while (run < 63 && x + run < width && pixels[(x + run) * stride] == b)
+            ++run;
+        if (run >= 2 || b >= 0xC0)
+            out += char(0xC0 | run);
+        out += char(b);
+        x += run;
+    }
+}
+
+unsigned planesOf(QImage::Format format)
+{
+    switch (format) {
+    case QImage::Format_Indexed8:
+        return 1;
+    case QImage::Format_RGB32:
+        return 3;
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+QDataStream& operator>>(QDataStream& s, QPCXHeader& h)
+{
+    s >> h.manufacturer >> h.version >> h.encoding >> h.bitsPerPixel >> h.xMin >> h.yMin >> h.xMax
+        >> h.yMax >> h.hDpi >> h.vDpi;
+    s.readRawData(h.colormap, sizeof h.colormap);
+    s >> h.reserved >> h.planes >> h.bytesPerLine >> h.paletteInfo;
+    s.readRawData(h.filler, sizeof h.filler);
+    return s;
+}
+
+QDataStream& operator<<(QDataStream& s, const QPCXHeader& h)
+{
+    s << h.manufacturer << h.version << h.encoding << h.bitsPerPixel << h.xMin << h.yMin << h.xMax
+      << h.yMax << h.hDpi << h.vDpi;
+    s.writeRawData(h.colormap, sizeof h.colormap);
+    s << h.reserved << h.planes << h.bytesPerLine << h.paletteInfo;
+    s.writeRawData(h.filler, sizeof h.filler);
+    return s;
+}
+
+bool loadPCX(QImage& image, QIODevice* device, bool* ownPalette)
+{
+    if (!ensureReadable(device))
+        return false;
+    ByteReader in(device);
+    QByteArray raw(HeaderSize, Qt::Uninitialized);
+    in.read(reinterpret_cast<std::uint8_t*>(raw.data()), HeaderSize);
+    if (!in.ok())
+        return false;
+    QPCXHeader header;
+    QDataStream hs(raw);
+    hs.setByteOrder(QDataStream::LittleEndian);
+    hs >> header;
+
+    const unsigned planes = quint8(header.planes);
+    const unsigned depth = quint8(planes * quint8(header.bitsPerPixel));
+    const QImage::Format format = formatOfDepth(depth);
+    if (format == QImage::Format_Invalid || header.manufacturer != 10 || header.version != 5)
+        return false;
+    // Planes land in bytes 0 to 3 of 32-bit pixels; any other layout would write outside them.
+    if (planes == 0 || planes > 4 || (planes > 1 && format == QImage::Format_Indexed8))
+        return false;
+    const int dx = int(quint16(header.xMax)) - int(quint16(header.xMin));
+    const int dy = int(quint16(header.yMax)) - int(quint16(header.yMin));
+    const unsigned bytesPerLine = quint16(header.bytesPerLine);
+    if (dx < 0 || dy < 0 || bytesPerLine == 0)
+        return false;
+    const quint64 width = quint64(dx) + 1;
+    const quint64 height = quint64(dy) + 1;
+    if (width * height * (format == QImage::Format_Indexed8 ? 1 : 4) > MaxDecodedImageBytes)
+        return false;
+
+    if (image.width() != int(width) || image.height() != int(height) || image.format() != format)
+        image = QImage(int(width), int(height), format);
+    if (image.isNull())
+        return false;
+    // A packet of two bytes yields at most 63: data too short to fill the image fail anyway.
+    const quint64 encodedBytes = height * planes * bytesPerLine;
+    if (!device->isSequential() && quint64(device->bytesAvailable()) * 63 < encodedBytes) {
+        image = QImage();
+        return false;
+    }
+    image.fill(0);
+
+    if (!decodePixels(in, image, planes, bytesPerLine)) {
+        image = QImage();
+        return false;
+    }
+    if (!in.ok())
+        return false;
+    in.finish();
+    if (depth == 24 || depth == 32) {
+        swapRedBlue(image);
+        if (ownPalette)
+            *ownPalette = false;
+        return true;
+    }
+    if (depth == 8)
+        return readPalette(device, header, image, ownPalette);
+    return true;
+}
+
+bool savePCX(const QImage& image, QIODevice* device)
+{
+    if (!ensureWritable(device))
+        return false;
+    if (image.width() > 0xFFFF || image.height() > 0x10000)
+        return false;
+    const unsigned planes = planesOf(image.format());
+    QPCXHeader header;
+    header.xMax = qint16(image.width() - 1);
+    header.yMax = qint16(image.height() - 1);
+    header.planes = qint8(planes);
+    header.bytesPerLine = qint16(image.width());
+
+    QByteArray out;
+    {
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly);
+        QDataStream hs(&buffer);
+        hs.setByteOrder(QDataStream::LittleEndian);
+        hs << header;
+    }
+    const unsigned width = unsigned(image.width());
+    if (planes == 1) {
+        for (int y = 0; y < image.height(); ++y)
+            encodePlaneLine(out, image.constScanLine(y), width, 1);
+        out += char(PaletteMarker);
+        const QVector<QRgb> table = image.colorTable();
+        for (int i = 0; i < 256; ++i) {
+            const QRgb c = i < table.size() ? table[i] : 0;
+            out += char(qRed(c));
+            out += char(qGreen(c));
+            out += char(qBlue(c));
+        }
+    } else if (planes > 1) {
+        // Premultiplied pixels are written straight, so that the alpha plane stands alone.
+        const QImage swapped = (image.format() == QImage::Format_ARGB32_Premultiplied
+                                    ? image.convertToFormat(QImage::Format_ARGB32)
+                                    : image)
+                                   .rgbSwapped();
+        for (int y = 0; y < swapped.height(); ++y)
+            for (unsigned p = 0; p < planes; ++p)
+                encodePlaneLine(out, swapped.constScanLine(y) + p, width, 4);
+    }
+    return writeAll(device, out);
+}
+
+} // namespace KV

@@ -1,0 +1,372 @@
+#include "pixelcodecs.h"
+
+#include "kv/core/bytereader.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QImage>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace KV {
+
+namespace {
+
+// Writes runs row by row into a pre-sized image; a run may continue from the end of one row
+// into the next, and the scan-line padding is skipped. Nothing is written past the last row.
+class RowWriter
+{
+public:
+    RowWriter(QImage& image, std::size_t rowBytes)
+        : m_bits(image.bits()), m_rowBytes(std::min<std::size_t>(rowBytes, image.bytesPerLine())),
+          m_stride(image.bytesPerLine()), m_rows(m_rowBytes ? image.height() : 0)
+    {
+    }
+
+    bool full() const { return m_row >= m_rows; }
+
+    void put(std::uint8_t value, std::size_t count)
+    {
+        while (count > 0 && m_row < m_rows) {
+            const std::size_t n = std::min(count, m_rowBytes - m_col);
+            std::memset(m_bits + std::size_t(m_row) * m_stride + m_col, value, n);
+            m_col += n;
+            count -= n;
+            if (m_col == m_rowBytes) {
+                m_col = 0;
+                ++m_row;
+            }
+        }
+    }
+
+private:
+    std::uint8_t* m_bits;
+    std::size_t m_rowBytes;
+    std::size_t m_stride;
+    int m_rows;
+    int m_row = 0;
+    std::size_t m_col = 0;
+};
+
+// Bytes of one row as the RLE8 decoder counts them: 24 bits per pixel for RGB32.
+std::size_t decodedRowBytes(const QImage& image)
+{
+    const int bits = image.format() == QImage::Format_RGB32 ? 24 : image.depth();
+    return std::size_t(image.width()) * bits / 8;
+}
+
+// The rows joined without padding, rowBytes each.
+QByteArray joinedRows(const QImage& image, std::size_t rowBytes)
+{
+    if (std::size_t(image.bytesPerLine()) == rowBytes)
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(image.constBits()),
+                                       int(rowBytes * image.height()));
+    QByteArray joined(int(rowBytes * image.height()), Qt::Uninitialized);
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(joined.data() + rowBytes * y, image.constScanLine(y), rowBytes);
+    return joined;
+}
+
+std::size_t encodedRowBytes(const QImage& image)
+{
+    return std::size_t(image.width()) * (image.depth() / 8);
+}
+
+std::vector<QPack> planLZ5(const std::uint8_t* data, unsigned total, bool lzMatching)
+{
+    std::vector<QPack> plan;
+    unsigned p = 0;
+    while (p < total) {
+        if (p > 0 && lzMatching) {
+            const QPack match = lzFind(data + p, int(p), total);
+            if (match.isLZ) {
+                plan.push_back(match);
+                p += match.length;
+                continue;
+            }
+        }
+        const std::uint8_t colour = data[p];
+        unsigned run = 1;
+        while (run < 7 && p + run < total && data[p + run] == colour)
+            ++run;
+        if (run == 7 && lzMatching) {
+            const QPack match = lzFind(data + p + 7, int(p + 7), total);
+            if (match.isLZ) {
+                plan.push_back(QPack{0, 1, colour, 7});
+                plan.push_back(match);
+                p += 7 + match.length;
+                continue;
+            }
+        }
+        while (run < 263 && p + run < total && data[p + run] == colour)
+            ++run;
+        plan.push_back(QPack{0, std::uint8_t(run < 8), colour, std::uint16_t(run)});
+        p += run;
+    }
+    return plan;
+}
+
+QByteArray writeLZ5(const std::vector<QPack>& plan)
+{
+    // Short LZ packets go in sets of four: the fourth's distance travels in the top bits of
+    // the four length bytes instead of a byte of its own.
+    std::vector<std::uint8_t> lengthByte(plan.size()), distanceByte(plan.size());
+    std::vector<bool> writesDistance(plan.size(), true);
+    std::vector<std::size_t> shorts;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        if (plan[i].isLZ && plan[i].isShort) {
+            shorts.push_back(i);
+            lengthByte[i] = std::uint8_t(plan[i].length - 1);
+            distanceByte[i] = std::uint8_t(plan[i].value - 1);
+        }
+    }
+    for (std::size_t set = 0; set + 4 <= shorts.size(); set += 4) {
+        const unsigned recycled = distanceByte[shorts[set + 3]];
+        for (unsigned k = 0; k < 4; ++k)
+            lengthByte[shorts[set + k]] |= std::uint8_t(((recycled >> (6 - 2 * k)) & 3) << 6);
+        writesDistance[shorts[set + 3]] = false;
+    }
+
+    QByteArray out;
+    out.reserve(int(plan.size() * 2 + plan.size() / 8 + 1));
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        if (i % 8 == 0) {
+            std::uint8_t control = 0;
+            for (std::size_t k = 0; k < 8 && i + k < plan.size(); ++k)
+                control |= std::uint8_t(plan[i + k].isLZ << k);
+            out += char(control);
+        }
+        const QPack& pack = plan[i];
+        if (!pack.isLZ) {
+            const std::uint8_t colour = pack.value & 0x1F;
+            if (pack.isShort) {
+                out += char((pack.length << 5) | colour);
+            } else {
+                out += char(colour);
+                out += char(pack.length - 8);
+            }
+        } else if (!pack.isShort) {
+            const unsigned d = pack.value - 1u;
+            out += char((d >> 2) & 0xC0);
+            out += char(d & 0xFF);
+            out += char(pack.length - 3);
+        } else {
+            out += char(lengthByte[i]);
+            if (writesDistance[i])
+                out += char(distanceByte[i]);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+bool loadRLE8(QImage& image, QIODevice* device)
+{
+    if (!ensureReadable(device))
+        return false;
+    ByteReader in(device);
+    RowWriter out(image, decodedRowBytes(image));
+    while (!out.full() && !in.atEnd()) {
+        const std::uint8_t b = in.get();
+        if ((b & 0xC0) == 0x40)
+            out.put(in.get(), b & 0x3F);
+        else
+            out.put(b, 1);
+    }
+    return in.ok();
+}
+
+bool saveRLE8(const QImage& image, QIODevice* device)
+{
+    if (!ensureWritable(device))
+        return false;
+    const QByteArray joined = joinedRows(image, encodedRowBytes(image));
+    const auto* data = reinterpret_cast<const std::uint8_t*>(joined.constData());
+    const int n = joined.size();
+    QByteArray out;
+    out.reserve(n + n / 4);
+    for (int i = 0; i < n;) {
+        const std::uint8_t b = data[i];
+        int run = 1;
+        while (run < 63 && i + run < n && data[i + run] == b)
+            ++run;
+        if (run >= 2 || (b & 0xC0) == 0x40)
+            out += char(0x40 | run);
+        out += char(b);
+        i += run;
+    }
+    return writeAll(device, out);
+}
+
+bool loadRLE5(QImage& image, QIODevice* device)
+{
+    if (!ensureReadable(device))
+        return false;
+    ByteReader in(device);
+    RowWriter out(image, std::size_t(image.width()));
+    while (!out.full() && !in.atEnd()) {
+        const std::uint8_t run = in.get();
+        const std::uint8_t desc = in.get();
+        const std::uint8_t colour = (desc & 0x80) ? (in.get() & 0x1F) : 0;
+        out.put(colour, run + 1u);
+        for (int k = desc & 0x1F; k > 0; --k) {
+            const std::uint8_t e = in.get();
+            out.put(e & 0x1F, (e >> 5) + 1u);
+        }
+    }
+    return in.ok();
+}
+
+bool saveRLE5(const QImage&, QIODevice*)
+{
+    return false;
+}
+
+bool loadLZ5(QImage& image, QIODevice* device)
+{
+    if (!ensureReadable(device))
+        return false;
+    const std::size_t width = std::size_t(std::max(image.width(), 0));
+    const std::size_t total = width * std::size_t(std::max(image.height(), 0));
+    // Unpadded images are decoded in place; others through one contiguous scratch buffer.
+    const bool inPlace = total == 0 || std::size_t(image.bytesPerLine()) == width;
+    std::vector<std::uint8_t> scratch(inPlace ? 0 : total, 0);
+    std::uint8_t* buf = inPlace ? image.bits() : scratch.data();
+    auto copyOut = [&] {
+        if (!inPlace)
+            for (int y = 0; y < image.height(); ++y)
+                std::memcpy(image.scanLine(y), buf + width * y, width);
+    };
+
+    ByteReader in(device);
+    std::size_t out = 0;
+    unsigned packet = 0;
+    std::uint8_t control = 0;
+    unsigned recycled = 0;
+    unsigned shortCount = 0;
+    while (out < total && !in.atEnd()) {
+        if (packet % 8 == 0)
+            control = in.get();
+        const bool isLZ = control & (1u << (packet % 8));
+        ++packet;
+        const std::uint8_t b = in.get();
+        if (!isLZ) {
+            std::size_t run = b >> 5;
+            if (run == 0)
+                run = in.get() + 8u;
+            run = std::min(run, total - out);
+            std::memset(buf + out, b & 0x1F, run);
+            out += run;
+            continue;
+        }
+        std::size_t length;
+        std::size_t distance;
+        if (b & 0x3F) {
+            length = (b & 0x3F) + 1u;
+            if (shortCount == 3) {
+                distance = (recycled | (b >> 6)) + 1u;
+                recycled = 0;
+                shortCount = 0;
+            } else {
+                distance = in.get() + 1u;
+                recycled |= unsigned(b >> 6) << (6 - 2 * shortCount);
+                ++shortCount;
+            }
+        } else {
+            const std::uint8_t low = in.get();
+            length = in.get() + 3u;
+            distance = ((std::size_t(b >> 6) << 8) | low) + 1u;
+        }
+        // A copy from before the first pixel is corrupt data.
+        if (distance > out) {
+            copyOut();
+            return false;
+        }
+        length = std::min(length, total - out);
+        std::uint8_t* dst = buf + out;
+        const std::uint8_t* src = dst - distance;
+        if (distance >= length) {
+            std::memcpy(dst, src, length);
+        } else {
+            for (std::size_t k = 0; k < length; ++k)
+                dst[k] = src[k];
+        }
+        out += length;
+    }
+    copyOut();
+    return in.ok();
+}
+
+bool saveLZ5(const QImage& image, QIODevice* device, bool lzMatching)
+{
+    if (!ensureWritable(device))
+        return false;
+    const QByteArray joined = joinedRows(image, encodedRowBytes(image));
+    const auto plan = planLZ5(reinterpret_cast<const std::uint8_t*>(joined.constData()),
+                              unsigned(joined.size()), lzMatching);
+    return writeAll(device, writeLZ5(plan));
+}
+
+QPack lzFind(const unsigned char* data, int pos, unsigned int total)
+{
+    QPack best{0, 0, 0, 1};
+    if (pos < 2 || unsigned(pos) >= total)
+        return best;
+    const unsigned maxLength = std::min(258u, total - unsigned(pos));
+    const int maxDistance = std::min(pos, 1024);
+    unsigned bestLength = 1;
+    for (int distance = 2; distance <= maxDistance; ++distance) {
+        const unsigned char* back = data - distance;
+        unsigned length = 0;
+        unsigned changes = 0;
+        unsigned run = 0;
+        bool longRun = false;
+        while (length < maxLength && data[length] == back[length]) {
+            if (length == 0) {
+                run = 1;
+            } else if (data[length] == data[length - 1]) {
+                ++run;
+            } else {
+                ++changes;
+                run = 0;
+            }
+            longRun = longRun || run > 7;
+            ++length;
+        }
+        if (length <= bestLength || changes == 0)
+            continue;
+        bool taken;
+        if (distance <= 256 && length <= 64) {
+            // At the end of the data there is no following byte: the match is taken.
+            const bool endsRun = length == total - unsigned(pos) || data[length] != data[length - 1];
+            taken = changes > 1 || endsRun;
+        } else {
+            taken = (changes == 2 && longRun) || (length >= 4 && changes >= 3);
+        }
+        if (taken) {
+            best = QPack{1, std::uint8_t(distance <= 256 && length <= 64), std::uint16_t(distance),
+                         std::uint16_t(length)};
+            bestLength = length;
+        }
+    }
+    return best;
+}
+
+bool loadPNG(QImage& image, QIODevice* device)
+{
+    if (!ensureReadable(device))
+        return false;
+    return image.load(device, "PNG");
+}
+
+bool savePNG(const QImage& image, QIODevice* device)
+{
+    if (!ensureWritable(device))
+        return false;
+    return image.save(device, "PNG");
+}
+
+} // namespace KV

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "kv/kvglobal.h"
+
+#include <cstdint>
+
+class QIODevice;
+class QImage;
+
+// Pixel codecs of version 2 sprite archives. Decoders fill an 8-bit indexed image that the
+// caller has already sized (PNG excepted, which takes the file's own size and format);
+// encoders write the encoded bytes to the device. A device that is not open in the needed
+// mode is opened; it is never closed here. Every decoder stays inside its input and its image
+// and returns false when the data ends inside a packet or is malformed; the pixels decoded up
+// to that point stay.
+namespace KV {
+
+// One planned LZ5 packet.
+struct QPack
+{
+    std::uint8_t isLZ = 0;    // 1: LZ copy, 0: RLE run
+    std::uint8_t isShort = 0; // 1: written in the short form
+    std::uint16_t value = 0;  // copy distance (LZ) or colour byte (RLE)
+    std::uint16_t length = 0; // copy or run length
+};
+
+KV_EXPORT bool loadRLE8(QImage& image, QIODevice* device);
+KV_EXPORT bool saveRLE8(const QImage& image, QIODevice* device);
+
+KV_EXPORT bool loadRLE5(QImage& image, QIODevice* device);
+// RLE5 encoding is not offered: always false, the device is untouched.
+KV_EXPORT bool saveRLE5(const QImage& image, QIODevice* device);
+
+KV_EXPORT bool loadLZ5(QImage& image, QIODevice* device);
+// With lzMatching false only RLE packets are written.
+KV_EXPORT bool saveLZ5(const QImage& image, QIODevice* device, bool lzMatching);
+
+// The best LZ5 match for the bytes at data, which has pos bytes before it out of total bytes
+// in all; isLZ 0 with length 1 when there is none worth a packet.
+KV_EXPORT QPack lzFind(const unsigned char* data, int pos, unsigned int total);
+
+KV_EXPORT bool loadPNG(QImage& image, QIODevice* device);
+KV_EXPORT bool savePNG(const QImage& image, QIODevice* device);
+
+} // namespace KV

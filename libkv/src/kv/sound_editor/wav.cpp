@@ -1,0 +1,201 @@
+#include "wav.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QIODevice>
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+namespace KV {
+
+namespace {
+
+const qint64 ReadChunk = 1 << 16;
+const int FormatHeaderSize = 24;
+
+void readId(QDataStream& stream, char (&id)[4])
+{
+    if (stream.readRawData(id, 4) != 4)
+        std::fill(id, id + 4, '\0');
+}
+
+void writeId(QDataStream& stream, const char (&id)[4])
+{
+    stream.writeRawData(id, 4);
+}
+
+bool openForReading(QIODevice* device)
+{
+    return device && (device->isReadable() || device->open(QIODevice::ReadOnly));
+}
+
+// At most `count` bytes from the device. Grows with what actually arrives, so a damaged
+// size field never decides an allocation.
+QByteArray readAtMost(QIODevice* device, qint64 count)
+{
+    if (count <= 0)
+        return {};
+    if (!device->isSequential())
+        count = std::min(count, std::max<qint64>(0, device->size() - device->pos()));
+    QByteArray result;
+    while (qint64(result.size()) < count) {
+        const qint64 want = std::min(ReadChunk, count - result.size());
+        const int before = result.size();
+        result.resize(before + int(want));
+        const qint64 got = device->read(result.data() + before, want);
+        result.resize(before + int(std::max<qint64>(0, got)));
+        if (got < want && (got <= 0 || !device->isSequential() || device->atEnd()))
+            break;
+    }
+    return result;
+}
+
+// The data chunk of a WAV image: its header at `position`, its bytes as far as the image
+// holds them.
+QByteArray dataChunk(const QByteArray& image, int position)
+{
+    if (position < 0 || position > image.size())
+        return {};
+    QDataStream stream(image.mid(position));
+    stream.setByteOrder(QDataStream::LittleEndian);
+    WaveDataHeader header;
+    stream >> header;
+    if (stream.status() != QDataStream::Ok || header.size <= 0)
+        return {};
+    const int start = position + 8;
+    return image.mid(start, std::min(header.size, image.size() - start));
+}
+
+int dataPosition(const QByteArray& image, int fallback)
+{
+    const int found = image.indexOf("data");
+    return found > 0 ? found : fallback;
+}
+
+SampleInfo infoOf(const WaveFormatHeader& format, int dataBytes)
+{
+    SampleInfo info;
+    info.channels = format.channels;
+    info.bits = format.bits;
+    info.rate = format.rate;
+    const quint32 frame = info.frameSize();
+    info.numSamples = format.byteRate != 0 && frame != 0 ? quint32(dataBytes) / frame : 0;
+    return info;
+}
+
+} // namespace
+
+QDataStream& operator>>(QDataStream& stream, WaveRIFFHeader& header)
+{
+    readId(stream, header.id);
+    stream >> header.size;
+    readId(stream, header.form);
+    return stream;
+}
+
+QDataStream& operator<<(QDataStream& stream, const WaveRIFFHeader& header)
+{
+    writeId(stream, header.id);
+    stream << header.size;
+    writeId(stream, header.form);
+    return stream;
+}
+
+QDataStream& operator>>(QDataStream& stream, WaveFormatHeader& header)
+{
+    readId(stream, header.id);
+    stream >> header.size >> header.format >> header.channels >> header.rate >> header.byteRate
+           >> header.blockAlign >> header.bits;
+    return stream;
+}
+
+QDataStream& operator<<(QDataStream& stream, const WaveFormatHeader& header)
+{
+    writeId(stream, header.id);
+    stream << header.size << header.format << header.channels << header.rate << header.byteRate
+           << header.blockAlign << header.bits;
+    return stream;
+}
+
+QDataStream& operator>>(QDataStream& stream, WaveDataHeader& header)
+{
+    readId(stream, header.id);
+    stream >> header.size;
+    return stream;
+}
+
+QDataStream& operator<<(QDataStream& stream, const WaveDataHeader& header)
+{
+    writeId(stream, header.id);
+    stream << header.size;
+    return stream;
+}
+
+SoundSample soundFromWAV(QIODevice* device)
+{
+    if (!openForReading(device))
+        return {};
+    QDataStream stream(device);
+    stream.setByteOrder(QDataStream::LittleEndian);
+    WaveRIFFHeader riff;
+    stream >> riff;
+    if (stream.status() != QDataStream::Ok || std::string(riff.form, 4) != "WAVE")
+        return {};
+
+    const QByteArray body = readAtMost(device, qint64(riff.size) - 4);
+    QDataStream bodyStream(body);
+    bodyStream.setByteOrder(QDataStream::LittleEndian);
+    WaveFormatHeader format;
+    bodyStream >> format;
+    if (bodyStream.status() != QDataStream::Ok || std::string(format.id, 3) != "fmt"
+        || format.format != 1)
+        return {};
+
+    SoundSample sample;
+    sample.data = dataChunk(body, dataPosition(body, FormatHeaderSize));
+    sample.info = infoOf(format, sample.data.size());
+    return sample;
+}
+
+SampleInfo soundInfoFromWAV(QIODevice* device)
+{
+    if (!openForReading(device))
+        return {};
+    const QByteArray image = readAtMost(device, std::numeric_limits<qint64>::max());
+    QDataStream stream(image);
+    stream.setByteOrder(QDataStream::LittleEndian);
+    WaveRIFFHeader riff;
+    WaveFormatHeader format;
+    stream >> riff >> format;
+    if (stream.status() != QDataStream::Ok || format.format != 1)
+        return {};
+    return infoOf(format, dataChunk(image, dataPosition(image, 12 + FormatHeaderSize)).size());
+}
+
+bool soundToWAV(const SoundSample& sample, QIODevice* device)
+{
+    if (!device || (!device->isWritable() && !device->open(QIODevice::WriteOnly)))
+        return false;
+    const int size = sample.data.size();
+    WaveRIFFHeader riff;
+    riff.size = size + 36;
+    WaveFormatHeader format;
+    format.channels = sample.info.channels;
+    format.rate = sample.info.rate;
+    format.bits = sample.info.bits;
+    format.blockAlign = quint16((quint32(sample.info.bits) * sample.info.channels) >> 3);
+    format.byteRate = format.rate * format.blockAlign;
+    WaveDataHeader data;
+    data.size = size;
+
+    QDataStream stream(device);
+    stream.setByteOrder(QDataStream::LittleEndian);
+    stream << riff << format << data;
+    if (stream.writeRawData(sample.data.constData(), size) != size)
+        return false;
+    return stream.status() == QDataStream::Ok;
+}
+
+} // namespace KV

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "kv/kvglobal.h"
+#include "kv/sound_editor/soundsample.h"
+
+class QDataStream;
+class QIODevice;
+
+namespace KV {
+
+struct KV_EXPORT WaveRIFFHeader
+{
+    char id[4] = {'R', 'I', 'F', 'F'};
+    qint32 size = 0;
+    char form[4] = {'W', 'A', 'V', 'E'};
+};
+
+struct KV_EXPORT WaveFormatHeader
+{
+    char id[4] = {'f', 'm', 't', ' '};
+    quint32 size = 16;
+    quint16 format = 1;
+    quint16 channels = 0;
+    quint32 rate = 0;
+    quint32 byteRate = 0;
+    quint16 blockAlign = 0;
+    quint16 bits = 0;
+};
+
+struct KV_EXPORT WaveDataHeader
+{
+    char id[4] = {'d', 'a', 't', 'a'};
+    qint32 size = 0;
+};
+
+// On a little-endian stream, fields in order, ids as four raw bytes.
+KV_EXPORT QDataStream& operator>>(QDataStream& stream, WaveRIFFHeader& header);
+KV_EXPORT QDataStream& operator<<(QDataStream& stream, const WaveRIFFHeader& header);
+KV_EXPORT QDataStream& operator>>(QDataStream& stream, WaveFormatHeader& header);
+KV_EXPORT QDataStream& operator<<(QDataStream& stream, const WaveFormatHeader& header);
+KV_EXPORT QDataStream& operator>>(QDataStream& stream, WaveDataHeader& header);
+KV_EXPORT QDataStream& operator<<(QDataStream& stream, const WaveDataHeader& header);
+
+// Reads one PCM WAV file from the device's position (opened read-only when it is not
+// readable). The empty sample on any failure. Nothing is allocated beyond what the device
+// holds: a data chunk that declares more bytes than are present keeps only those present.
+KV_EXPORT SoundSample soundFromWAV(QIODevice* device);
+// Only the header information; every field 0 when the file is not PCM.
+KV_EXPORT SampleInfo soundInfoFromWAV(QIODevice* device);
+// Writes the sample as a 44-byte-header PCM WAV at the device's position (opened
+// write-only when it is not writable). True when every write succeeded.
+KV_EXPORT bool soundToWAV(const SoundSample& sample, QIODevice* device);
+
+} // namespace KV
