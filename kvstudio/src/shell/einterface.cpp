@@ -996,6 +996,34 @@ QWidget* EInterface::mainWindow() const
     return const_cast<EInterface*>(this);
 }
 
+KV::Interface::Button EInterface::ask(Severity severity, const QString& title, const QString& text,
+                                      unsigned buttons, Button defaultButton)
+{
+    static const QPair<Button, QMessageBox::StandardButton> pairs[] = {
+        {Ok, QMessageBox::Ok},         {Yes, QMessageBox::Yes}, {YesToAll, QMessageBox::YesToAll},
+        {No, QMessageBox::No},         {NoToAll, QMessageBox::NoToAll},
+        {Ignore, QMessageBox::Ignore},
+    };
+    QMessageBox::StandardButtons standard;
+    QMessageBox::StandardButton standardDefault = QMessageBox::NoButton;
+    for (const auto& pair : pairs) {
+        if (buttons & pair.first)
+            standard |= pair.second;
+        if (defaultButton == pair.first)
+            standardDefault = pair.second;
+    }
+    const QMessageBox::Icon icon = severity == Critical ? QMessageBox::Critical
+                                   : severity == Warning ? QMessageBox::Warning
+                                                         : QMessageBox::Question;
+    QMessageBox box(icon, title, text, standard, this);
+    box.setDefaultButton(standardDefault);
+    const int chosen = box.exec();
+    for (const auto& pair : pairs)
+        if (chosen == pair.second)
+            return pair.first;
+    return defaultButton;
+}
+
 QString EInterface::applicationPath() const
 {
     return applicationDirPath() + QStringLiteral("/qt5");

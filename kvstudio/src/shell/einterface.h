@@ -108,6 +108,8 @@ public:
     QString trText(unsigned id) const override;
     QString trToolTip(unsigned id) const override;
     QWidget* mainWindow() const override;
+    Button ask(Severity severity, const QString& title, const QString& text, unsigned buttons,
+               Button defaultButton) override;
     QString applicationPath() const override;
     QString resourcePath() const override;
     QString settingsPath() const override;

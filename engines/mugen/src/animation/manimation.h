@@ -4,7 +4,7 @@
 #include "mugenglobal.h"
 
 // An action of an animation file: the header "[Begin Action n]" and its frames.
-class KV_EXPORT MAnimation : public KV::AnimationCode
+class MAnimation : public KV::AnimationCode
 {
 public:
     MAnimation(const QTextBlock& block, KV::CodeNode* preceding, int number);

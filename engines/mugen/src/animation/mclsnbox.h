@@ -4,7 +4,7 @@
 #include "mugenglobal.h"
 
 // One "Clsn1[i] = ..." or "Clsn2[i] = ..." line of an animation.
-class KV_EXPORT MCLSNBox : public KV::ContactBoxCode
+class MCLSNBox : public KV::ContactBoxCode
 {
 public:
     MCLSNBox(const QTextBlock& block, KV::CodeNode* preceding, BoxType kind, QRect rect,

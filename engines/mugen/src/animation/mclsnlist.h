@@ -6,7 +6,7 @@
 
 // A "Clsn2: n" line of an animation and the box lines right below it. Kinds: 1 Clsn1,
 // 2 Clsn2, 5 Clsn1Default, 6 Clsn2Default.
-class KV_EXPORT MCLSNList : public KV::CodeNode, public KV::ContactBoxesCode
+class MCLSNList : public KV::CodeNode, public KV::ContactBoxesCode
 {
 public:
     static const Type ListType = Type(64);

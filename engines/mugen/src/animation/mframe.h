@@ -7,7 +7,7 @@
 
 // One frame line of an animation: "group, image, x, y, time[, flip[, blend[, xscale,
 // yscale[, angle]]]]". The setters rewrite the line; the fields follow on the re-parse.
-class KV_EXPORT MFrame : public KV::FrameCode
+class MFrame : public KV::FrameCode
 {
 public:
     struct Properties

@@ -3,7 +3,7 @@
 #include "background/mbg.h"
 
 // A background element block: "[BG name]" and its screen forms.
-class KV_EXPORT MBackground : public MBG
+class MBackground : public MBG
 {
 public:
     // `newStyle` when the document is written for engine version 1.0 or later.

@@ -3,7 +3,7 @@
 #include "background/mbg.h"
 
 // A background controller block: "[BGCtrl name]" and its screen forms.
-class KV_EXPORT MBackgroundController : public MBG
+class MBackgroundController : public MBG
 {
 public:
     // `word` is the block word without its "Ctrl" ending.

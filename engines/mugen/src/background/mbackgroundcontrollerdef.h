@@ -3,7 +3,7 @@
 #include "background/mbgdef.h"
 
 // A background-controller definition block: "[BGCtrlDef name]" and its screen forms.
-class KV_EXPORT MBackgroundControllerDef : public MBGDef
+class MBackgroundControllerDef : public MBGDef
 {
 public:
     // `word` is the block word without its "CtrlDef" ending.

@@ -3,7 +3,7 @@
 #include "background/mbgdef.h"
 
 // A background definition block: "[BGDef]" and its screen forms.
-class KV_EXPORT MBackgroundDef : public MBGDef
+class MBackgroundDef : public MBGDef
 {
 public:
     // `prefix` points to the two-character language prefix; `word` is the block word

@@ -5,7 +5,7 @@
 // The common base of the background element, controller and definition blocks: it keeps
 // the header word the parser hands over ("BG", "TitleBG", ...), from which a rewritten
 // header takes its keyword.
-class KV_EXPORT MBG : public MGroup
+class MBG : public MGroup
 {
 public:
     MBG(const QTextBlock& block, KV::CodeNode* preceding, quint32 key, const char* langPrefix,

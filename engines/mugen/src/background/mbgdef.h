@@ -5,7 +5,7 @@
 // The base of the background and background-controller definitions. While valueMode is
 // set (around the insertion and removal of the definition's own parameter lines), its
 // row notices are not passed on, so those lines make no rows in the outline.
-class KV_EXPORT MBGDef : public MBG
+class MBGDef : public MBG
 {
 public:
     using MBG::MBG;

@@ -8,7 +8,7 @@ class MSingletonGroup;
 class MValue;
 
 // The engine's code document.
-class KV_EXPORT MCodeDocument : public KV::CodeDocument
+class MCodeDocument : public KV::CodeDocument
 {
     Q_OBJECT
 public:

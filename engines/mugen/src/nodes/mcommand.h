@@ -3,7 +3,7 @@
 #include "nodes/msingletongroup.h"
 
 // A "[Command]" block of a command file.
-class KV_EXPORT MCommand : public MSingletonGroup
+class MCommand : public MSingletonGroup
 {
 public:
     MCommand(const QTextBlock& block, KV::CodeNode* preceding);

@@ -4,7 +4,7 @@
 #include "mugenglobal.h"
 
 // A "LoopStart" or "Interpolate" line of an animation; it applies to the frame after it.
-class KV_EXPORT MDefine : public KV::CodeNode
+class MDefine : public KV::CodeNode
 {
 public:
     static const Type DefineType = Type(128);

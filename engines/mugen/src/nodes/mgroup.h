@@ -13,7 +13,7 @@ class MValue;
 
 // A block header of a definition file and the block's parameter lines. The setters
 // rewrite the text; the fields follow when the parser reads the header again.
-class KV_EXPORT MGroup : public KV::GroupCode, public MNamedGroup
+class MGroup : public KV::GroupCode, public MNamedGroup
 {
 public:
     // Bit 0: the header carries a name; bit 1: a number.

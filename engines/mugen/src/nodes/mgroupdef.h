@@ -9,7 +9,7 @@ class MSubGroup;
 // A definition block ([Statedef n], [SceneDef]): it owns the sub-blocks of its family that
 // follow it. In the outline its children are those sub-blocks, not its own parameter
 // lines.
-class KV_EXPORT MGroupDef : public MGroup
+class MGroupDef : public MGroup
 {
 public:
     MGroupDef(const QTextBlock& block, KV::CodeNode* preceding, quint32 key, const char* langPrefix,

@@ -14,7 +14,7 @@ class CodeNode;
 // The naming comment of a block or an animation: the comment line written directly above
 // its header, separator lines (a run of six equal characters) skipped. A mix-in without
 // state; every operation takes the node it works on.
-class KV_EXPORT MNamedGroup
+class MNamedGroup
 {
 public:
     // The topmost line of the run of comment lines right above the node's line, or the
@@ -29,12 +29,12 @@ public:
 };
 
 // The node itself when it can carry a naming comment (a block or an animation), else null.
-KV_EXPORT KV::CodeNode* namedFromNode(KV::CodeNode* node);
+KV::CodeNode* namedFromNode(KV::CodeNode* node);
 
 // Comments a line out (a ";" in front) or back in (its leading ";" goes, with the spaces
 // before it); one edit. A line that does not start with ";" is left as it is.
-KV_EXPORT void setLineEnabled(QTextDocument* document, QTextBlock line, bool enable);
+void setLineEnabled(QTextDocument* document, QTextBlock line, bool enable);
 
 // `text` made fit for one line of a definition file: every run of line breaks becomes
 // one space, so that no written value or name can add lines of its own.
-KV_EXPORT QString singleLine(const QString& text);
+QString singleLine(const QString& text);

@@ -6,7 +6,7 @@
 // A block that occurs once in its file (information, files, camera and the like). It sits
 // under the document's root, and the document hears of every parameter line added to it,
 // removed from it or changed in it.
-class KV_EXPORT MSingletonGroup : public MGroup
+class MSingletonGroup : public MGroup
 {
 public:
     MSingletonGroup(const QTextBlock& block, KV::CodeNode* preceding, quint32 key,

@@ -4,7 +4,7 @@
 #include "mugenglobal.h"
 
 // The parameters of a background-controller definition, for when the descriptor has none.
-class KV_EXPORT BGCtrlDefGroup : public MGroupInfo
+class BGCtrlDefGroup : public MGroupInfo
 {
 public:
     BGCtrlDefGroup();

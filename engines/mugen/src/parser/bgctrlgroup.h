@@ -4,7 +4,7 @@
 #include "mugenglobal.h"
 
 // The parameters of a background controller, for when the descriptor has none.
-class KV_EXPORT BGCtrlGroup : public MGroupInfo
+class BGCtrlGroup : public MGroupInfo
 {
 public:
     enum Type {

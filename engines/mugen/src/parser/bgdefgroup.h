@@ -4,7 +4,7 @@
 #include "mugenglobal.h"
 
 // The parameters of a background definition, for when the descriptor has none.
-class KV_EXPORT BGDefGroup : public MGroupInfo
+class BGDefGroup : public MGroupInfo
 {
 public:
     BGDefGroup();

@@ -5,7 +5,7 @@
 
 // The parameters of a background element of a type, in the form of an engine version
 // (the "trans" values differ from version 1.0 on), for when the descriptor has none.
-class KV_EXPORT BGGroup : public MGroupInfo
+class BGGroup : public MGroupInfo
 {
 public:
     BGGroup(MCodeFile::BGType type, MCodeFile::Version version);

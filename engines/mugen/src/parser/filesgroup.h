@@ -5,7 +5,7 @@
 
 // The parameters of the files block of a character, screenpack or fight screen, for when
 // the descriptor has none; empty for other kinds.
-class KV_EXPORT FilesGroup : public MGroupInfo
+class FilesGroup : public MGroupInfo
 {
 public:
     explicit FilesGroup(MCodeFile::FileType kind);

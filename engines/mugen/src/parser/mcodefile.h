@@ -17,7 +17,7 @@ class RootCode;
 // The parser of the engine's definition files: the keyword registry, the tables of the
 // syntax descriptor and the line parser of every engine document. One object serves the
 // whole process; it parses one line at a time.
-class KV_EXPORT MCodeFile : public QObject, public KV::CodeParser
+class MCodeFile : public QObject, public KV::CodeParser
 {
 public:
     using KeywordInt = quint32;

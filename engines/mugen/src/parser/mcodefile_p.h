@@ -34,7 +34,7 @@ class RootCode;
 }
 
 // The parse state of the line being parsed, the descriptor's tables and the registry.
-class KV_EXPORT MCodeFilePrivate : public QObject
+class MCodeFilePrivate : public QObject
 {
 public:
     // What a header of a block kind reads after its block word.

@@ -8,7 +8,7 @@
 
 // Cuts one line of the definition-file language into tokens, reading the text in place.
 // The text must stay alive and unchanged while the lexer reads it.
-class KV_EXPORT MCodeLexer
+class MCodeLexer
 {
 public:
     static const int MaxTokenText = 512;

@@ -8,7 +8,7 @@
 #include <QString>
 
 // A link from a keyword of a definition file to its documentation page.
-class KV_EXPORT MDocsLink : public KV::CodeLink
+class MDocsLink : public KV::CodeLink
 {
 public:
     // `category` is a fixed text: "trigger" for triggers, "sctrl" for controller types.

@@ -4,7 +4,7 @@
 #include "mugenglobal.h"
 
 // The parameters of a storyboard's scene definition, for when the descriptor has none.
-class KV_EXPORT SceneDefGroup : public MGroupInfo
+class SceneDefGroup : public MGroupInfo
 {
 public:
     SceneDefGroup();

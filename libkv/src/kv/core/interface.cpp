@@ -3,6 +3,8 @@
 #include "kv/widgets/control.h"
 #include "kv/widgets/itemsdialog.h"
 
+#include <QString>
+
 #include <atomic>
 
 namespace {
@@ -29,6 +31,21 @@ Interface::~Interface()
 Interface* Interface::instance()
 {
     return globalInterface.load();
+}
+
+Interface::Button Interface::ask(Severity, const QString&, const QString&, unsigned,
+                                 Button defaultButton)
+{
+    return defaultButton;
+}
+
+Interface::Button Interface::askUser(Severity severity, const QString& title, const QString& text,
+                                     unsigned buttons, Button defaultButton)
+{
+    if (Interface* interface = instance())
+        return interface->ask(severity, title, text, buttons, defaultButton);
+    qWarning("%s: %s", qPrintable(title), qPrintable(text));
+    return defaultButton;
 }
 
 ItemsDialog* Interface::itemsDialog(QWidget* parent, const char* iconName, const QString& title,

@@ -54,7 +54,28 @@ public:
     ItemsDialog* itemsDialog(QWidget* parent, const char* iconName, const QString& title,
                              QAbstractItemModel* model, int currentRow) const;
 
-    // The parent of every dialog and message box a library shows.
+    // The buttons and kinds of what model code asks or tells the user. Libraries show no
+    // message boxes of their own: they ask through the interface, and the program answers
+    // with its dialogs.
+    enum Button : unsigned {
+        NoButton = 0,
+        Ok = 0x1,
+        Yes = 0x2,
+        YesToAll = 0x4,
+        No = 0x8,
+        NoToAll = 0x10,
+        Ignore = 0x20,
+    };
+    enum Severity { Question = 0, Warning = 1, Critical = 2 };
+    // Puts `text` to the user with `buttons` (an OR of Button values) and returns the one
+    // chosen. This base answers `defaultButton` without asking.
+    virtual Button ask(Severity severity, const QString& title, const QString& text,
+                       unsigned buttons, Button defaultButton);
+    // Asks through the published interface; with none published the question goes to the
+    // log and takes `defaultButton`.
+    static Button askUser(Severity severity, const QString& title, const QString& text,
+                          unsigned buttons, Button defaultButton);
+    // The parent of every dialog a library shows.
     virtual QWidget* mainWindow() const = 0;
     // The resource folder followed by "/qt5".
     virtual QString applicationPath() const = 0;
