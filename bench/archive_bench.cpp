@@ -3,11 +3,11 @@
 #include "kv/widgets/filedialogs.h"
 #include "kv/archive/filesystemarchive.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
 
 namespace {
 

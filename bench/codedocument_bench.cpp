@@ -5,10 +5,10 @@
 #include "kv/code/textcodecs.h"
 #include "kv/code/valuecode.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QGuiApplication>
 #include <QTextBlock>
+
+#include <benchmark/benchmark.h>
 
 namespace {
 

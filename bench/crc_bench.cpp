@@ -1,11 +1,11 @@
 // CRC-32 identity throughput against zlib's crc32 over the same buffer.
 #include "kv/cache/crc.h"
 
-#include <benchmark/benchmark.h>
-#include <zlib.h>
-
 #include <QByteArray>
 #include <QRandomGenerator>
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
 
 namespace {
 

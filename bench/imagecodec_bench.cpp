@@ -2,12 +2,12 @@
 // decoded size.
 #include "kv/image/pixelcodecs.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QtEndian>
+
+#include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>

@@ -1,14 +1,13 @@
 #include "media/msprites.h"
 #include "media/sfffile.h"
-
 #include "kv/archive/filesystemarchive.h"
-
-#include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThreadPool>
+
+#include <benchmark/benchmark.h>
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include "media/msounds.h"
 #include "kv/core/progressivedeleter.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QBuffer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
 
 namespace {
 

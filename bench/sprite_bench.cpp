@@ -1,8 +1,8 @@
 #include "support/imagesprite.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QImage>
+
+#include <benchmark/benchmark.h>
 
 namespace {
 

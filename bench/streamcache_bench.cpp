@@ -3,9 +3,9 @@
 #include "kv/cache/crc.h"
 #include "kv/cache/streamcache.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QVariant>
+
+#include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>

@@ -1,4 +1,5 @@
 #include "eoptions.h"
+#include "ui_eoptions.h"
 
 #include "managers/actionmanager.h"
 #include "managers/colormanager.h"
@@ -12,7 +13,6 @@
 #include "managers/presetmanager.h"
 #include "managers/scripting/scriptmanager.h"
 #include "shell/translation.h"
-#include "ui_eoptions.h"
 
 #include "kv/engineapi/engine.h"
 #include "kv/core/interface.h"

@@ -1,8 +1,8 @@
 #include "welcomedialog.h"
+#include "ui_welcomedialog.h"
 
 #include "managers/configmanager.h"
 #include "managers/languagemanager.h"
-#include "ui_welcomedialog.h"
 
 #include "kv/core/interface.h"
 

@@ -2,8 +2,9 @@
 
 #include "managers/actionmanager.h"
 #include "shell/einterface.h"
-#include "kv/engineapi/engine.h"
 #include "shell/translation.h"
+
+#include "kv/engineapi/engine.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "kv/project/parentproject.h"
+
 #include <QLibrary>
 #include <QMap>
 #include <QString>
 #include <QVector>
 
 #include <memory>
-
-#include "kv/project/parentproject.h"
 
 namespace KV {
 class Archive;

@@ -1,4 +1,5 @@
 #include "einterface.h"
+#include "kvstudioglobal.h"
 
 #include "dialogs/aboutdlg.h"
 #include "managers/actionlist.h"
@@ -19,7 +20,6 @@
 #include "search/finddlgmlt.h"
 #include "managers/iconmanager.h"
 #include "dialogs/scripted.h"
-#include "kvstudioglobal.h"
 #include "dialogs/eoptions.h"
 #include "managers/presetmanager.h"
 #include "managers/toolbarmanager.h"

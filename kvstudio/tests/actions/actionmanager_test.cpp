@@ -1,9 +1,9 @@
 #include "managers/actionlist.h"
 #include "managers/actionmanager.h"
 #include "managers/configmanager.h"
-#include "support/messageboxcloser.h"
-
 #include "actions/testtexts.h"
+
+#include "support/messageboxcloser.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,7 +1,8 @@
 #include "shell/einterface.h"
 #include "managers/languagemanager.h"
-#include "support/messageboxcloser.h"
 #include "shell/translation.h"
+
+#include "support/messageboxcloser.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,10 +2,10 @@
 #include "managers/configmanager.h"
 #include "shell/einterface.h"
 #include "managers/scripting/scriptmanager.h"
+#include "actions/testtexts.h"
 
 #include "kv/widgets/control.h"
 #include "kv/widgets/menu.h"
-#include "actions/testtexts.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "support/messageboxcloser.h"
-
 #include "dialogs/clipdlg.h"
+
+#include "support/messageboxcloser.h"
 
 #include <QApplication>
 #include <QClipboard>

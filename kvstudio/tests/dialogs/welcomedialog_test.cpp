@@ -1,9 +1,8 @@
 #include "dialogs/resourcefolder.h"
-
-#include "support/kvtest.h"
-
 #include "managers/configmanager.h"
 #include "dialogs/welcomedialog.h"
+
+#include "support/kvtest.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,10 +3,10 @@
 #include "widgets/panel.h"
 #include "managers/presetmanager.h"
 #include "managers/toolbaritems.h"
-
-#include "support/messageboxcloser.h"
 #include "presets/resourcefolder.h"
 #include "presets/testcontrol.h"
+
+#include "support/messageboxcloser.h"
 
 #include <QAction>
 #include <QLayout>

@@ -6,12 +6,12 @@
 #include "widgets/panel.h"
 #include "managers/presetmanager.h"
 #include "managers/toolbaritems.h"
+#include "presets/resourcefolder.h"
+#include "presets/testcontrol.h"
 
 #include "support/kvtest.h"
 #include "kv/script/luastate.h"
 #include "support/messageboxcloser.h"
-#include "presets/resourcefolder.h"
-#include "presets/testcontrol.h"
 
 #include <QAction>
 #include <QApplication>

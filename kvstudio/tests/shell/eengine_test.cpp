@@ -7,11 +7,10 @@
 #include <QDir>
 #include <QSignalSpy>
 
-#include <memory>
-
 #include <dlfcn.h>
-
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 

@@ -3,11 +3,11 @@
 
 #include "kv/archive/filesystemarchive.h"
 
-#include <gtest/gtest.h>
-
 #include <QBuffer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 using namespace ArchiveTest;
 

@@ -1,8 +1,8 @@
 #include "kv/widgets/filedialogs.h"
 
-#include <gtest/gtest.h>
-
 #include <QRandomGenerator>
+
+#include <gtest/gtest.h>
 
 namespace {
 

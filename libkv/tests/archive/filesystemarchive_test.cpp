@@ -3,11 +3,11 @@
 
 #include "kv/archive/filesystemarchive.h"
 
-#include <gtest/gtest.h>
-
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 using namespace ArchiveTest;
 

@@ -5,12 +5,12 @@
 #include "kv/archive/filewatchermanager.h"
 #include "kv/archive/filewatchobject.h"
 
-#include <gtest/gtest.h>
-
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>

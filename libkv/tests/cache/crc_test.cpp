@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-
 #include "kv/cache/crc.h"
 
 #include <QByteArray>
 #include <QRandomGenerator>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-
 #include "kv/cache/asyncfilecache.h"
 #include "kv/cache/crc.h"
 #include "kv/cache/diskcache.h"
 #include "kv/cache/diskitem.h"
 #include "kv/cache/filecache.h"
 #include "kv/cache/streamcachedata.h"
+
+#include <gtest/gtest.h>
 
 // The core tests' application interface, shared rather than copied.
 #include "core/testinterface.h"

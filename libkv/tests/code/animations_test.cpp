@@ -5,9 +5,9 @@
 #include "kv/code/framecode.h"
 #include "kv/code/textcodecs.h"
 
-#include <gtest/gtest.h>
-
 #include <QSignalSpy>
+
+#include <gtest/gtest.h>
 
 namespace {
 

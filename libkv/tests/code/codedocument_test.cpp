@@ -1,14 +1,12 @@
 #include "code/testparser.h"
+#include "support/kvtest.h"
 
 #include "kv/code/codeblockdata.h"
 #include "kv/code/codemark.h"
 #include "kv/archive/filesystemarchive.h"
-#include "support/kvtest.h"
 #include "kv/project/messages.h"
 #include "kv/core/regexp.h"
 #include "kv/code/textcodecs.h"
-
-#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +14,8 @@
 #include <QIcon>
 #include <QTemporaryDir>
 #include <QTextBlock>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -2,13 +2,13 @@
 
 #include "kv/code/textcodecs.h"
 
-#include <gtest/gtest.h>
-
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "kv/code/textcodecs.h"
 
-#include <gtest/gtest.h>
-
 #include <QTextBlock>
+
+#include <gtest/gtest.h>
 
 namespace {
 

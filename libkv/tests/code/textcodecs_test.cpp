@@ -1,9 +1,9 @@
 #include "kv/core/regexp.h"
 #include "kv/code/textcodecs.h"
 
-#include <gtest/gtest.h>
-
 #include <QTextCodec>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <QImage>
+
+#include <gtest/gtest.h>
 
 TEST(Icons, TheLibraryCarriesItsImages)
 {

@@ -3,10 +3,10 @@
 #include "kv/widgets/itemsdialog.h"
 #include "kv/widgets/menu.h"
 
-#include <gtest/gtest.h>
-
 #include <QAction>
 #include <QStandardItemModel>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 

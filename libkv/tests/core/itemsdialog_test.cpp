@@ -2,11 +2,11 @@
 
 #include "kv/widgets/itemsdialog.h"
 
-#include <gtest/gtest.h>
-
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
+
+#include <gtest/gtest.h>
 
 namespace {
 

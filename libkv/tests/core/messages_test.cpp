@@ -4,12 +4,12 @@
 #include "kv/project/projectfile.h"
 #include "kv/project/simplemessages.h"
 
-#include <gtest/gtest.h>
-
 #include <QAbstractItemModelTester>
 #include <QIcon>
 #include <QImage>
 #include <QSignalSpy>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 

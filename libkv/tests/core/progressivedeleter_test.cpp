@@ -1,10 +1,10 @@
 #include "kv/core/object.h"
 #include "kv/core/progressivedeleter.h"
 
-#include <gtest/gtest.h>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
+
+#include <gtest/gtest.h>
 
 #include <vector>
 

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "kv/widgets/control.h"
 #include "support/nullinterface.h"
+
+#include "kv/widgets/control.h"
 
 #include <QPixmap>
 #include <QStringList>

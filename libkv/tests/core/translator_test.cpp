@@ -4,13 +4,13 @@
 #include "kv/widgets/menubar.h"
 #include "kv/core/translator.h"
 
-#include <gtest/gtest.h>
-
 #include <QAction>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QHelpEvent>
 #include <QToolTip>
+
+#include <gtest/gtest.h>
 
 namespace {
 

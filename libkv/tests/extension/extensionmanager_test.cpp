@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include "kv/extension/extensionmanager.h"
 #include "kv/extension/ioextension.h"
 
@@ -8,6 +6,8 @@
 #include <QLibrary>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 

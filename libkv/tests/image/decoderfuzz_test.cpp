@@ -1,11 +1,11 @@
+#include "image/imagetestutil.h"
+#include "support/kvtest.h"
+#include "image/sffsprites.h"
+
 #include "kv/image/gifimage.h"
 #include "kv/image/imagefile.h"
 #include "kv/image/pcx.h"
 #include "kv/image/pixelcodecs.h"
-
-#include "image/imagetestutil.h"
-#include "support/kvtest.h"
-#include "image/sffsprites.h"
 
 #include <QBuffer>
 #include <QImage>

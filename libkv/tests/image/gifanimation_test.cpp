@@ -1,7 +1,7 @@
+#include "image/imagetestutil.h"
+
 #include "kv/image/gifanimation.h"
 #include "kv/image/gifimage.h"
-
-#include "image/imagetestutil.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,3 +1,5 @@
+#include "image/imagetestutil.h"
+
 #include "kv/extension/extensionmanager.h"
 #include "kv/image/gifimage.h"
 #include "kv/image/imagefile.h"
@@ -5,8 +7,6 @@
 #include "kv/extension/imagereaderextension.h"
 #include "kv/extension/imagewriterextension.h"
 #include "kv/image/pcx.h"
-
-#include "image/imagetestutil.h"
 
 #include <QBuffer>
 #include <QDataStream>

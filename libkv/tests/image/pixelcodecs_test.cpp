@@ -1,17 +1,17 @@
-#include "kv/image/pixelcodecs.h"
-
 #include "image/imagetestutil.h"
 #include "support/kvtest.h"
 #include "image/sffsprites.h"
 
+#include "kv/image/pixelcodecs.h"
+
 #include <QBuffer>
 #include <QImage>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <random>
-
-#include <gtest/gtest.h>
 
 using namespace ImageTest;
 

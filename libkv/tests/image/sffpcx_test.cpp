@@ -1,7 +1,7 @@
-#include "kv/image/pcx.h"
-
 #include "support/kvtest.h"
 #include "image/sffsprites.h"
+
+#include "kv/image/pcx.h"
 
 #include <QBuffer>
 #include <QFile>

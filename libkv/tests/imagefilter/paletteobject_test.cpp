@@ -1,19 +1,18 @@
-#include "kv/image/paletteobject.h"
+#include "support/kvtest.h"
 
+#include "kv/image/paletteobject.h"
 #include "kv/extension/extensionmanager.h"
 #include "kv/image/imagefile.h"
 #include "kv/extension/palettereaderextension.h"
 #include "kv/extension/palettewriterextension.h"
-
-#include "support/kvtest.h"
-
-#include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QDataStream>
 #include <QDir>
 #include <QImage>
 #include <QSignalSpy>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>

@@ -1,10 +1,10 @@
 #include "kv/widgets/control.h"
 #include "kv/core/translator.h"
 
-#include <gtest/gtest.h>
-
 #include <QAction>
 #include <QMenu>
+
+#include <gtest/gtest.h>
 
 namespace {
 

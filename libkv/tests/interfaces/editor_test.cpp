@@ -1,13 +1,13 @@
+#include "support/messageboxcloser.h"
+#include "interfaces/testinterface.h"
+
 #include "kv/editor/extraeditor.h"
 #include "kv/editor/fileeditor.h"
 #include "kv/editor/workspace.h"
 
-#include "support/messageboxcloser.h"
-#include "interfaces/testinterface.h"
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
-
-#include <QSignalSpy>
 
 namespace {
 

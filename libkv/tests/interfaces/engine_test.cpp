@@ -1,10 +1,8 @@
-#include "kv/engineapi/engine.h"
-
 #include "support/kvtest.h"
 #include "support/messageboxcloser.h"
 #include "interfaces/testinterface.h"
 
-#include <gtest/gtest.h>
+#include "kv/engineapi/engine.h"
 
 #include <QColor>
 #include <QDir>
@@ -15,6 +13,8 @@
 #include <QSignalSpy>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <gtest/gtest.h>
 
 namespace {
 

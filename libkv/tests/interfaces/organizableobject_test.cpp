@@ -1,11 +1,11 @@
 #include "kv/models/organizableobject.h"
 
-#include <gtest/gtest.h>
-
 #include <QDataStream>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QStringList>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "support/imagesprite.h"
 
-#include <gtest/gtest.h>
-
 #include <QImage>
+
+#include <gtest/gtest.h>
 
 namespace {
 

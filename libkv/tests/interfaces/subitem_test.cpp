@@ -1,8 +1,8 @@
 #include "kv/media/subitem.h"
 
-#include <gtest/gtest.h>
-
 #include <QVariant>
+
+#include <gtest/gtest.h>
 
 namespace {
 

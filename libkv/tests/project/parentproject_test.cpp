@@ -1,12 +1,13 @@
 #include "project/testproject.h"
+#include "support/kvtest.h"
 
 #include "kv/project/basepath.h"
 #include "kv/archive/filesystemarchive.h"
 #include "kv/models/itemmodelinfo.h"
-#include "support/kvtest.h"
 
 #include <QFile>
 #include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 using namespace KVTest;

@@ -1,9 +1,10 @@
 #include "project/testproject.h"
-
-#include "kv/archive/filesystemarchive.h"
 #include "support/kvtest.h"
 
+#include "kv/archive/filesystemarchive.h"
+
 #include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 using namespace KVTest;

@@ -1,13 +1,14 @@
 #include "project/testproject.h"
+#include "support/kvtest.h"
 
 #include "kv/archive/filesystemarchive.h"
 #include "kv/extension/extensionmanager.h"
 #include "kv/archive/filewatchobject.h"
-#include "support/kvtest.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace KVTest;

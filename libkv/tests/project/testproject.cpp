@@ -1,8 +1,9 @@
 #include "testproject.h"
 
+#include "support/kvtest.h"
+
 #include "kv/archive/archive.h"
 #include "kv/archive/filesystemarchive.h"
-#include "support/kvtest.h"
 
 #include <QDir>
 #include <QDirIterator>

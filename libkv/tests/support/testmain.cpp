@@ -1,9 +1,9 @@
 // The main of every test executable: a private home folder, then a Qt application.
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 // Qt's platform plug-ins keep a few objects until the process ends; leak reports would
 // only show those.

@@ -1,8 +1,9 @@
 #include "manimation.h"
 
+#include "nodes/mdefine.h"
+
 #include "kv/code/codedocument.h"
 #include "kv/code/framecode.h"
-#include "nodes/mdefine.h"
 
 #include <QVariant>
 

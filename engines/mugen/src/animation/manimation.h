@@ -1,7 +1,8 @@
 #pragma once
 
-#include "kv/code/animationcode.h"
 #include "mugenglobal.h"
+
+#include "kv/code/animationcode.h"
 
 // An action of an animation file: the header "[Begin Action n]" and its frames.
 class MAnimation : public KV::AnimationCode

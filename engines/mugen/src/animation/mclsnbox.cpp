@@ -1,7 +1,8 @@
 #include "mclsnbox.h"
 
-#include "kv/code/codedocument.h"
 #include "parser/mcodefile.h"
+
+#include "kv/code/codedocument.h"
 #include "kv/code/rootcode.h"
 
 #include <QRegularExpression>

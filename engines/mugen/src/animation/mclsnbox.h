@@ -1,7 +1,8 @@
 #pragma once
 
-#include "kv/code/contactboxcode.h"
 #include "mugenglobal.h"
+
+#include "kv/code/contactboxcode.h"
 
 // One "Clsn1[i] = ..." or "Clsn2[i] = ..." line of an animation.
 class MCLSNBox : public KV::ContactBoxCode

@@ -1,8 +1,9 @@
 #include "mclsnlist.h"
 
+#include "animation/mclsnbox.h"
+
 #include "kv/code/codedocument.h"
 #include "kv/code/framecode.h"
-#include "animation/mclsnbox.h"
 
 MCLSNList::MCLSNList(const QTextBlock& block, KV::CodeNode* preceding,
                      KV::ContactBoxCode::BoxType kind)

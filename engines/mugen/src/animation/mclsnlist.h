@@ -1,8 +1,9 @@
 #pragma once
 
+#include "mugenglobal.h"
+
 #include "kv/code/codenode.h"
 #include "kv/code/contactboxescode.h"
-#include "mugenglobal.h"
 
 // A "Clsn2: n" line of an animation and the box lines right below it. Kinds: 1 Clsn1,
 // 2 Clsn2, 5 Clsn1Default, 6 Clsn2Default.

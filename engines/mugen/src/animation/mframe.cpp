@@ -1,8 +1,9 @@
 #include "mframe.h"
 
-#include "kv/code/codedocument.h"
 #include "animation/mclsnbox.h"
 #include "animation/mclsnlist.h"
+
+#include "kv/code/codedocument.h"
 
 #include <QStringList>
 #include <QVariant>

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "kv/code/framecode.h"
 #include "mugenglobal.h"
+
+#include "kv/code/framecode.h"
 
 #include <QMetaType>
 

@@ -4,8 +4,9 @@
 #include "media/mpalettes.h"
 #include "media/msprite.h"
 #include "media/msprites.h"
-#include "kv/core/progressivedeleter.h"
 #include "media/spriteundocommand.h"
+
+#include "kv/core/progressivedeleter.h"
 
 // Inserting, removing and moving one entry of a list of a sprite archive's data block. Rows
 // names the list and the model that announces its rows:

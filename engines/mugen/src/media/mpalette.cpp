@@ -1,11 +1,12 @@
 #include "mpalette.h"
 
-#include "kv/archive/archive.h"
 #include "parser/groupsteps.h"
 #include "media/mpalettes.h"
 #include "media/msprites.h"
-#include "kv/image/paletteobject.h"
 #include "media/paletteundocommand.h"
+
+#include "kv/archive/archive.h"
+#include "kv/image/paletteobject.h"
 #include "kv/project/parentproject.h"
 #include "kv/core/rgba.h"
 

@@ -1,12 +1,13 @@
 #include "msounds.h"
 
-#include "kv/archive/archive.h"
-#include "kv/core/jobstats.h"
 #include "media/msound.h"
 #include "media/qsndv1header.h"
+#include "media/soundundocommand.h"
+
+#include "kv/archive/archive.h"
+#include "kv/core/jobstats.h"
 #include "kv/project/simplemessages.h"
 #include "kv/sound_editor/wav.h"
-#include "media/soundundocommand.h"
 #include "kv/cache/streamcache.h"
 
 #include <QApplication>

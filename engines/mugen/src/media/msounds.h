@@ -1,21 +1,23 @@
 #pragma once
 
-#include "kv/archive/archive.h"
 #include "media/archivesave.h"
-#include "kv/archive/filewatchobject.h"
 #include "media/msound.h"
+
+#include "kv/archive/archive.h"
+#include "kv/archive/filewatchobject.h"
 #include "kv/core/progressivedeleter.h"
 #include "kv/sound_editor/soundsample.h"
 #include "kv/media/sounds.h"
 #include "kv/cache/streamcache.h"
 #include "kv/media/subitem.h"
 
-#include <functional>
 #include <QList>
 #include <QStack>
 #include <QStringList>
 #include <QUndoStack>
 #include <QVector>
+
+#include <functional>
 
 class QIODevice;
 

@@ -1,10 +1,11 @@
 // Export of a sound archive as WAV files with a definition text, and import from the own
 // export definition.
-#include "media/msound.h"
 #include "msounds.h"
 
-#include "kv/archive/filesystemarchive.h"
+#include "media/msound.h"
 #include "media/importconflict.h"
+
+#include "kv/archive/filesystemarchive.h"
 #include "kv/core/jobstats.h"
 #include "kv/sound_editor/wav.h"
 

@@ -1,13 +1,14 @@
 #include "msprite.h"
 
-#include "kv/image/colorquantizer.h"
-#include "kv/cache/crc.h"
 #include "parser/groupsteps.h"
-#include "kv/image/imageprocessing.h"
 #include "media/listundocommand.h"
 #include "media/mpalette.h"
 #include "media/mpalettes.h"
 #include "media/msprites.h"
+
+#include "kv/image/colorquantizer.h"
+#include "kv/cache/crc.h"
+#include "kv/image/imageprocessing.h"
 #include "kv/core/rgba.h"
 #include "kv/cache/streamcache.h"
 #include "kv/media/subitem.h"

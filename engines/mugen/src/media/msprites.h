@@ -1,8 +1,9 @@
 #pragma once
 
 #include "media/archivesave.h"
-#include "kv/archive/filewatchobject.h"
 #include "media/msprite.h"
+
+#include "kv/archive/filewatchobject.h"
 #include "kv/core/rgba.h"
 #include "kv/media/sprites.h"
 

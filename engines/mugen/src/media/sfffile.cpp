@@ -1,9 +1,10 @@
 #include "sfffile.h"
 
+#include "media/sffcodec.h"
+
 #include "kv/image/imageinfo.h"
 #include "kv/core/jobstats.h"
 #include "kv/image/pcx.h"
-#include "media/sffcodec.h"
 
 #include <QBuffer>
 #include <QDataStream>

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "kv/code/codenode.h"
 #include "mugenglobal.h"
+
+#include "kv/code/codenode.h"
 
 // A "LoopStart" or "Interpolate" line of an animation; it applies to the frame after it.
 class MDefine : public KV::CodeNode

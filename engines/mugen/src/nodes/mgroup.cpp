@@ -4,7 +4,6 @@
 #include "parser/bgctrlgroup.h"
 #include "parser/bgdefgroup.h"
 #include "parser/bggroup.h"
-#include "kv/code/codedocument.h"
 #include "parser/filesgroup.h"
 #include "parser/infogroup.h"
 #include "background/mbg.h"
@@ -13,6 +12,8 @@
 #include "parser/mparaminfo.h"
 #include "nodes/mvalue.h"
 #include "parser/scenedefgroup.h"
+
+#include "kv/code/codedocument.h"
 
 #include <cstring>
 #include <functional>

@@ -2,8 +2,9 @@
 
 #include "mugenglobal.h"
 
-#include "kv/code/groupcode.h"
 #include "nodes/mnamedgroup.h"
+
+#include "kv/code/groupcode.h"
 
 #include <functional>
 #include <initializer_list>

@@ -1,10 +1,11 @@
 #include "mgroupdef.h"
 
-#include "kv/code/codedocument.h"
-#include "kv/core/interface.h"
 #include "parser/mcodefile.h"
 #include "parser/mcodefile_p.h"
 #include "nodes/msubgroup.h"
+
+#include "kv/code/codedocument.h"
+#include "kv/core/interface.h"
 #include "kv/code/valuecode.h"
 
 #include <QDir>

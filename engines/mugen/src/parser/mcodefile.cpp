@@ -1,7 +1,7 @@
 #include "mcodefile.h"
+#include "mcodefile_p.h"
 
 #include "kv/core/interface.h"
-#include "mcodefile_p.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "kv/code/codeparser.h"
 #include "mugenglobal.h"
+
+#include "kv/code/codeparser.h"
 
 #include <QObject>
 #include <QStringList>

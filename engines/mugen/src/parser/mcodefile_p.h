@@ -2,17 +2,16 @@
 
 #include "mugenglobal.h"
 
-#include <QHash>
-#include <QMap>
-#include <QObject>
-#include <QString>
-#include <QVector>
-
 #include "parser/mparsersyntax.h"
 #include "parser/mtoken.h"
 #include "parser/mtrigger.h"
 #include "parser/mversionedinfo.h"
 
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QVector>
 #include <QList>
 #include <QVariant>
 

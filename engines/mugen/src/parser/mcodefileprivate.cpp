@@ -1,9 +1,10 @@
 #include "mcodefile_p.h"
 
-#include "kv/core/interface.h"
 #include "parser/mgroupinfo.h"
 #include "parser/mparaminfo.h"
 #include "parser/mtrigger.h"
+
+#include "kv/core/interface.h"
 
 #include <QCoreApplication>
 #include <QFile>

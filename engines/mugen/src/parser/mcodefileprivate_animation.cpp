@@ -1,15 +1,15 @@
 // The lines of an animation outside any block: frames, contact boxes and defines.
 #include "mcodefile.h"
 #include "mcodefile_p.h"
+
 #include "parser/mcodelexer.h"
-
-#include "kv/code/codeparser.h"
-#include "kv/code/rootcode.h"
-
 #include "animation/mclsnbox.h"
 #include "animation/mclsnlist.h"
 #include "nodes/mdefine.h"
 #include "animation/mframe.h"
+
+#include "kv/code/codeparser.h"
+#include "kv/code/rootcode.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

@@ -1,13 +1,10 @@
 // The line parser: block headers, "type" lines, parameter lines and commented-out ones.
 #include "mcodefile.h"
 #include "mcodefile_p.h"
+
 #include "parser/mcodelexer.h"
 #include "parser/mgroupinfo.h"
 #include "parser/mparaminfo.h"
-
-#include "kv/code/codedocument.h"
-#include "kv/code/rootcode.h"
-
 #include "animation/manimation.h"
 #include "background/mbackground.h"
 #include "background/mbackgroundcontroller.h"
@@ -20,6 +17,9 @@
 #include "nodes/msingletongroup.h"
 #include "nodes/msubgroup.h"
 #include "nodes/mvalue.h"
+
+#include "kv/code/codedocument.h"
+#include "kv/code/rootcode.h"
 
 #include <QCoreApplication>
 

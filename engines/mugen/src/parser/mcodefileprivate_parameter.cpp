@@ -1,14 +1,14 @@
 // The parameter lines: choosing the record, the built-in rules, the node of the value.
 #include "mcodefile.h"
 #include "mcodefile_p.h"
+
 #include "parser/mcodelexer.h"
 #include "parser/mgroupinfo.h"
 #include "parser/mparaminfo.h"
-
-#include "kv/code/rootcode.h"
-
 #include "nodes/mgroup.h"
 #include "nodes/mvalue.h"
+
+#include "kv/code/rootcode.h"
 
 #include <QCoreApplication>
 #include <QPoint>

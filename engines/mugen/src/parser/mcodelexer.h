@@ -1,8 +1,9 @@
 #pragma once
 
+#include "mugenglobal.h"
+
 #include "parser/mparsersyntax.h"
 #include "parser/mtoken.h"
-#include "mugenglobal.h"
 
 #include <QString>
 

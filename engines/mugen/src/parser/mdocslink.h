@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QtGlobal>
-
-#include "kv/code/codelink.h"
 #include "mugenglobal.h"
 
+#include "kv/code/codelink.h"
+
+#include <QtGlobal>
 #include <QString>
 
 // A link from a keyword of a definition file to its documentation page.

@@ -8,8 +8,9 @@
 #include "parser/mparaminfo.h"
 #include "nodes/mvalue.h"
 #include "nodes/nodedocument.h"
-#include "kv/code/rootcode.h"
 #include "parser/scenedefgroup.h"
+
+#include "kv/code/rootcode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
-#include "kv/code/codedocumentroot.h"
 #include "nodes/mgroupdef.h"
 #include "nodes/msingletongroup.h"
 #include "nodes/msubgroup.h"
 #include "nodes/mvalue.h"
 #include "nodes/nodedocument.h"
+
+#include "kv/code/codedocumentroot.h"
 
 #include <QFile>
 #include <QSignalSpy>

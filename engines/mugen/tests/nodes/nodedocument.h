@@ -4,9 +4,10 @@
 // records what its single-instance blocks report, and the resource folder of the plug-in
 // (the descriptor and the controller templates of the source tree).
 
-#include "kv/code/codeparser.h"
 #include "nodes/mcodedocument.h"
 #include "parser/mcodefile.h"
+
+#include "kv/code/codeparser.h"
 
 #include <QString>
 #include <QVector>

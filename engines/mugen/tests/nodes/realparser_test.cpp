@@ -1,12 +1,13 @@
 // The nodes as the engine's own line parser builds them from real files.
-#include "kv/archive/filesystemarchive.h"
-#include "support/kvtest.h"
 #include "nodes/mgroupdef.h"
 #include "parser/mgroupinfo.h"
 #include "nodes/msingletongroup.h"
 #include "nodes/msubgroup.h"
 #include "nodes/mvalue.h"
 #include "nodes/nodedocument.h"
+
+#include "kv/archive/filesystemarchive.h"
+#include "support/kvtest.h"
 
 #include <QRegularExpression>
 #include <QTextBlock>

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "kv/code/codedocument.h"
 #include "parser/mcodefile.h"
+
+#include "kv/code/codedocument.h"
 #include "kv/project/message.h"
 #include "kv/project/messages.h"
 

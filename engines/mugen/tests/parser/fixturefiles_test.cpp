@@ -1,8 +1,9 @@
 #include "parser/enginedocument.h"
-#include "support/kvtest.h"
 #include "parser/recordingsyntax.h"
-#include "kv/code/groupcode.h"
 #include "nodes/mvalue.h"
+
+#include "support/kvtest.h"
+#include "kv/code/groupcode.h"
 #include "kv/code/rootcode.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "media/mremapmodel.h"
 
-#include <gtest/gtest.h>
-
 #include <QSignalSpy>
+
+#include <gtest/gtest.h>
 
 namespace {
 

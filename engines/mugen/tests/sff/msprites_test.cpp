@@ -2,14 +2,12 @@
 #include "media/mpalettes.h"
 #include "media/msprites.h"
 #include "media/sfffile.h"
-
 #include "sff/countingstats.h"
+
 #include "kv/archive/filesystemarchive.h"
 #include "support/kvtest.h"
 #include "kv/core/rgba.h"
 #include "kv/project/simplemessages.h"
-
-#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,6 +16,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThreadPool>
+
+#include <gtest/gtest.h>
 
 namespace {
 

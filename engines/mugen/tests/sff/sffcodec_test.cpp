@@ -3,10 +3,10 @@
 #include "kv/image/imageinfo.h"
 #include "kv/cache/streamcache.h"
 
-#include <gtest/gtest.h>
-
 #include <QImage>
 #include <QVariant>
+
+#include <gtest/gtest.h>
 
 namespace {
 

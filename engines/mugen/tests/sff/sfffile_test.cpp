@@ -1,14 +1,14 @@
 #include "media/sfffile.h"
-
 #include "sff/countingstats.h"
-#include "support/kvtest.h"
 #include "media/sffcodec.h"
 
-#include <gtest/gtest.h>
+#include "support/kvtest.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QtEndian>
+
+#include <gtest/gtest.h>
 
 #include <cstring>
 

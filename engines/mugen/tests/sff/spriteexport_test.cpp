@@ -4,11 +4,11 @@
 
 #include "kv/core/rgba.h"
 
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,13 +1,12 @@
 #include "kv/render/texture.h"
-
 #include "kv/core/rgba.h"
-
-#include <gtest/gtest.h>
 
 #include <QColor>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QThread>
+
+#include <gtest/gtest.h>
 
 namespace {
 

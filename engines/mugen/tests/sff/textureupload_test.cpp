@@ -8,11 +8,11 @@
 #include "kv/core/rgba.h"
 #include "kv/render/texture.h"
 
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThreadPool>
+
+#include <gtest/gtest.h>
 
 namespace {
 

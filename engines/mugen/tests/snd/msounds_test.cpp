@@ -1,15 +1,15 @@
 #include "media/msound.h"
 #include "media/msounds.h"
+
 #include "kv/project/simplemessages.h"
-
 #include "support/kvtest.h"
-
-#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 

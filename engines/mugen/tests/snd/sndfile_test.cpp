@@ -1,18 +1,18 @@
 #include "snd/memoryarchive.h"
 #include "media/msound.h"
 #include "media/msounds.h"
+
 #include "kv/project/simplemessages.h"
 #include "kv/sound_editor/wav.h"
-
 #include "support/kvtest.h"
-
-#include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QtEndian>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 

@@ -1,10 +1,10 @@
 #include "kv/sound_editor/wav.h"
 
-#include <gtest/gtest.h>
-
 #include <QBuffer>
 #include <QRandomGenerator>
 #include <QtEndian>
+
+#include <gtest/gtest.h>
 
 namespace {
 

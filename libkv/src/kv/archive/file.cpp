@@ -6,9 +6,10 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <functional>
-#include <unistd.h>
 
 namespace KV {
 

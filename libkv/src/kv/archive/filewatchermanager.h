@@ -7,8 +7,9 @@
 #include <QMap>
 #include <QObject>
 
-#include <functional>
 #include <sys/stat.h>
+
+#include <functional>
 
 class QFileSystemWatcher;
 

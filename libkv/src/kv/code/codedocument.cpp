@@ -1,8 +1,8 @@
 #include "codedocument.h"
+#include "codedocument_p.h"
 
 #include "kv/archive/archive.h"
 #include "kv/archive/filesystemarchive.h"
-#include "codedocument_p.h"
 #include "kv/code/codedocumentlayout.h"
 #include "kv/code/codemark.h"
 #include "kv/code/codenodefile.h"

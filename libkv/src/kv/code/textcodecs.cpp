@@ -5,9 +5,9 @@
 #include <QList>
 #include <QTextCodec>
 
-#include <algorithm>
-
 #include <uchardet/uchardet.h>
+
+#include <algorithm>
 
 namespace KV {
 namespace {

@@ -1,4 +1,5 @@
 #include "parentproject.h"
+#include "parentproject_p.h"
 
 #include "kv/archive/archive.h"
 #include "kv/extension/archiveextension.h"
@@ -8,7 +9,6 @@
 #include "kv/archive/filesystemarchive.h"
 #include "kv/archive/filewatchobject.h"
 #include "kv/core/interface.h"
-#include "parentproject_p.h"
 #include "kv/core/progressprovider.h"
 #include "kv/core/progressstats.h"
 #include "kv/project/project.h"

@@ -1,4 +1,5 @@
 #include "project.h"
+#include "project_p.h"
 
 #include "kv/archive/archive.h"
 #include "kv/code/codedocument.h"
@@ -9,7 +10,6 @@
 #include "kv/project/parentproject.h"
 #include "kv/project/parentproject_p.h"
 #include "kv/project/projectfile.h"
-#include "project_p.h"
 
 namespace KV {
 
