@@ -1,3 +1,6 @@
+// The core tests' application interface, shared rather than copied.
+#include "core/testinterface.h"
+
 #include "kv/cache/asyncfilecache.h"
 #include "kv/cache/crc.h"
 #include "kv/cache/diskcache.h"
@@ -5,15 +8,12 @@
 #include "kv/cache/filecache.h"
 #include "kv/cache/streamcachedata.h"
 
-#include <gtest/gtest.h>
-
-// The core tests' application interface, shared rather than copied.
-#include "core/testinterface.h"
-
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QVariant>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <thread>

@@ -2,6 +2,8 @@
 
 #include "kv/kvglobal.h"
 
+#include <QtGlobal>
+
 namespace KV {
 
 // A link range the parser reports for a line; the line owns it.
