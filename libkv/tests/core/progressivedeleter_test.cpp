@@ -36,11 +36,14 @@ private:
 
 struct Deleter : ::testing::Test
 {
+    // The clock starts before anything is queued, so before the deleter's timer: on a busy
+    // machine the first tick may come soon after the event loop starts running.
+    Deleter() { clock.start(); }
     // Nothing a test queued survives it.
     ~Deleter() override { ProgressiveDeleter::deleteAll(); }
 
     // Runs the event loop until `count` objects are logged or `limit` ms pass, and keeps
-    // the time of each deletion.
+    // the time of each deletion since the test began.
     void runUntilDeleted(size_t count, int limit = 2000)
     {
         QElapsedTimer timer;
@@ -49,10 +52,11 @@ struct Deleter : ::testing::Test
         while (log.size() < count && timer.elapsed() < limit) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
             for (; seen < log.size(); ++seen)
-                times.push_back(timer.nsecsElapsed());
+                times.push_back(clock.nsecsElapsed());
         }
     }
 
+    QElapsedTimer clock;
     std::vector<int> log;
     std::vector<qint64> times;
 };
@@ -68,7 +72,7 @@ TEST_F(Deleter, DeletesOneObjectPerTickInOrder)
     ASSERT_EQ(log, (std::vector<int>{0, 1, 2}));
     ASSERT_EQ(times.size(), 3u);
     // One object per 10 ms tick. A late tick is followed by one on the original schedule,
-    // so gaps between deletions may be short; counted from the start, deletion i never
+    // so gaps between deletions may be short; counted from the queueing, deletion i never
     // comes before tick i + 1 (Qt may fire a coarse timer up to 5% early).
     for (size_t i = 0; i < times.size(); ++i)
         EXPECT_GE(times[i], qint64(i + 1) * 9'000'000) << i;
