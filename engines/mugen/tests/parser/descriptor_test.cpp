@@ -40,7 +40,10 @@ protected:
         const MGroupInfo* g = group(kind, id);
         return g ? g->params.value(keyInt(name)) : nullptr;
     }
-    uint keyInt(const char* word) const { return file->keyIntFromLowerCase(QString::fromLatin1(word)); }
+    uint keyInt(const char* word) const
+    {
+        return file->keyIntFromLowerCase(QString::fromLatin1(word));
+    }
 
     QTemporaryDir dir;
     std::unique_ptr<MCodeFile> file;
@@ -156,8 +159,7 @@ TEST_F(Descriptor, ParameterAttributes)
     EXPECT_TRUE(param(10, b, "r5")->required);
 
     EXPECT_EQ(param(10, b, "k")->list,
-              (QVector<uint>{keyInt("alpha"),
-                             keyInt(" beta")}));
+              (QVector<uint>{keyInt("alpha"), keyInt(" beta")}));
     EXPECT_EQ(param(10, b, "c")->flags, MParamInfo::CharFlag | 's' << 8 | 'f' << 16 | 'x' << 24);
     EXPECT_EQ(param(10, b, "m")->flags, MParamInfo::MaxFlag | 10u << 8);
     MParamInfo* indexed = param(10, b, "i");
