@@ -1,16 +1,15 @@
 #include "mgroup.h"
 
+#include "background/mbg.h"
+#include "nodes/mvalue.h"
 #include "parser/bgctrldefgroup.h"
 #include "parser/bgctrlgroup.h"
 #include "parser/bgdefgroup.h"
 #include "parser/bggroup.h"
 #include "parser/filesgroup.h"
 #include "parser/infogroup.h"
-#include "background/mbg.h"
 #include "parser/mcodefile.h"
-#include "parser/mcodefile_p.h"
 #include "parser/mparaminfo.h"
-#include "nodes/mvalue.h"
 #include "parser/scenedefgroup.h"
 
 #include "kv/code/codedocument.h"
@@ -29,9 +28,9 @@ const quint32 BGClass = 0x40000;
 const quint32 BGCtrlClass = 0x80000;
 const quint32 TypeKey = 43;
 
-MCodeFilePrivate* registry()
+MCodeFile* registry()
 {
-    return MCodeFile::instance()->privatePart();
+    return MCodeFile::instance();
 }
 
 // A state controller's set with the parameters every controller takes. Kept per record;
@@ -318,7 +317,7 @@ QVariant MGroup::property(const QString& name) const
     const QVariant own = KV::NamedCode::property(name);
     if (!own.isNull() || !m_info)
         return own;
-    const quint32 key = registry()->keywordIds.value(name, MValue::InvalidKeyInt);
+    const quint32 key = registry()->registeredKeyInt(name);
     if (key == MValue::InvalidKeyInt)
         return own;
     const MValue* value = valueFromKeyInt(key);
@@ -331,7 +330,7 @@ void MGroup::setProperty(const QString& name, const QVariant& value)
     const QStringList own = KV::NamedCode::propertyNames();
     if (!m_info || own.contains(name))
         return;
-    const quint32 key = registry()->keywordIds.value(name, MValue::InvalidKeyInt);
+    const quint32 key = registry()->registeredKeyInt(name);
     if (key == MValue::InvalidKeyInt)
         return;
     if (MValue* line = valueFromKeyInt(key))
@@ -342,7 +341,7 @@ QString MGroup::name() const
 {
     QString text;
     if (m_headerForm == KeywordOnly)
-        text = registry()->intToKeyword(key() & 0x1FFFFF);
+        text = registry()->keywordFromKeyInt(key() & 0x1FFFFF);
     else if ((m_headerForm & NameForm) && !m_name.isEmpty())
         text = m_name;
     else
@@ -369,8 +368,8 @@ QString MGroup::headerKeyword() const
             return bgHeaderWord(bg->headerWord(), key());
     }
     if (family != 0 && key() != StateDef)
-        return registry()->intToKeyword(family);
-    return registry()->intToKeyword(key() & 0x1FFFFF);
+        return registry()->keywordFromKeyInt(family);
+    return registry()->keywordFromKeyInt(key() & 0x1FFFFF);
 }
 
 QString MGroup::headerText(const QString& word, quint32 form, int number, const QString& name)
@@ -468,7 +467,7 @@ const MGroupInfo* MGroup::lookUpInfo() const
     const int kind = int(doc->root().fileType());
     if (kind < 0 || kind >= MCodeFile::FileTypeCount)
         return nullptr;
-    if (const MGroupInfo* hit = registry()->groups[kind].value(key()))
+    if (const MGroupInfo* hit = registry()->blockInfo(kind, key()))
         return hit;
     return builtinSet(kind, key(), doc->root().version());
 }

@@ -1,12 +1,11 @@
 #include "mgroupdef.h"
 
-#include "parser/mcodefile.h"
-#include "parser/mcodefile_p.h"
 #include "nodes/msubgroup.h"
+#include "parser/mcodefile.h"
 
 #include "kv/code/codedocument.h"
-#include "kv/core/interface.h"
 #include "kv/code/valuecode.h"
+#include "kv/core/interface.h"
 
 #include <QDir>
 #include <QFile>
@@ -221,7 +220,7 @@ QString MGroupDef::templateText(const QString& name, const QString& type) const
 
 QString MGroupDef::minimalBlock(const QString& name, const QString& type) const
 {
-    const QString word = MCodeFile::instance()->privatePart()->intToKeyword(family(key()));
+    const QString word = MCodeFile::instance()->keywordFromKeyInt(family(key()));
     return headerText(word, headerForm(), number(), name) + QStringLiteral("\ntype = %1").arg(singleLine(type));
 }
 

@@ -1,10 +1,10 @@
 #include "mvalue.h"
 
-#include "parser/mcodefile.h"
-#include "parser/mcodefile_p.h"
 #include "nodes/mnamedgroup.h"
-#include "parser/mparaminfo.h"
 #include "nodes/msingletongroup.h"
+#include "parser/mcodefile.h"
+#include "parser/mparaminfo.h"
+
 #include "kv/code/parentcode.h"
 
 #include <QSize>
@@ -205,12 +205,12 @@ QString MValue::asString(const MValue* node, quint32 kind, const QVariant& value
 
 quint32 MValue::strToKey(const QString& word)
 {
-    return MCodeFile::instance()->privatePart()->keywordToInt(word);
+    return MCodeFile::instance()->keyIntFromLowerCase(word);
 }
 
 QString MValue::keyToStr(quint32 key)
 {
-    return MCodeFile::instance()->privatePart()->intToKeyword(key);
+    return MCodeFile::instance()->keywordFromKeyInt(key);
 }
 
 QString MValue::keywordToString(unsigned int keyword) const

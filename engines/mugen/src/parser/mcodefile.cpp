@@ -1,6 +1,8 @@
 #include "mcodefile.h"
 #include "mcodefile_p.h"
 
+#include "parser/mcodelexer.h"
+
 #include "kv/core/interface.h"
 
 namespace {
@@ -66,9 +68,69 @@ MCodeFile::KeywordInt MCodeFile::keyIntFromKeyword(const QString& word) const
     return d->keywordToInt(word.toLower());
 }
 
+MCodeFile::KeywordInt MCodeFile::keyIntFromLowerCase(const QString& word) const
+{
+    return d->keywordToInt(word);
+}
+
+MCodeFile::KeywordInt MCodeFile::registeredKeyInt(const QString& word) const
+{
+    return d->keywordIds.value(word, MCodeFilePrivate::InvalidKeyInt);
+}
+
+QString MCodeFile::keywordFromKeyInt(KeywordInt id) const
+{
+    return d->intToKeyword(id);
+}
+
 void MCodeFile::registerKeyword(const QString& word, KeywordInt id)
 {
     d->registerKeyword(word, id & 0x1FFFFF);
+}
+
+MCodeFile::KeywordInt MCodeFile::addKeyword(const QString& word, bool stateClass)
+{
+    return d->keywordInt(word, stateClass);
+}
+
+int MCodeFile::keywordCount() const
+{
+    return d->keywordIds.size();
+}
+
+const MGroupInfo* MCodeFile::blockInfo(int fileType, KeywordInt id) const
+{
+    return d->groups[fileType].value(id);
+}
+
+QList<MCodeFile::KeywordInt> MCodeFile::blockIds(int fileType) const
+{
+    return d->groups[fileType].keys();
+}
+
+const MTrigger* MCodeFile::trigger(KeywordInt id) const
+{
+    return d->triggers.value(id);
+}
+
+int MCodeFile::triggerCount() const
+{
+    return d->triggers.size();
+}
+
+QVector<MCodeFile::KeywordInt> MCodeFile::constants(KeywordInt trigger) const
+{
+    return d->consts.value(trigger);
+}
+
+quint32 MCodeFile::decodeVersion(const QStringRef& text, quint32 fallback)
+{
+    return MCodeFilePrivate::decodeVersion(text, fallback);
+}
+
+int MCodeFile::decodeFile(const QString& word)
+{
+    return MCodeFilePrivate::decodeFile(word);
 }
 
 QString MCodeFile::versionName(quint32 code)
@@ -90,4 +152,116 @@ QString MCodeFile::versionName(quint32 code)
     default:
         return QStringLiteral("Unknown / not set");
     }
+}
+
+MCodeFile::FragmentReader::FragmentReader(MCodeFile& file, const QString& text,
+                                          MParserSyntax* syntax, quint32 version)
+    : m_text(text), m_lexer(new MCodeLexer(m_text, syntax)), d(file.d)
+{
+    d->lexer = m_lexer.get();
+    d->syntax = syntax;
+    d->version = version;
+    d->nil = false;
+    d->depth = 0;
+    d->expressionAborted = false;
+    d->next();
+}
+
+MCodeFile::FragmentReader::~FragmentReader()
+{
+    d->lexer = nullptr;
+    d->syntax = nullptr;
+}
+
+MToken MCodeFile::FragmentReader::token() const
+{
+    return d->token;
+}
+
+QString MCodeFile::FragmentReader::tokenString() const
+{
+    return m_lexer->tokenString();
+}
+
+int MCodeFile::FragmentReader::depth() const
+{
+    return d->depth;
+}
+
+bool MCodeFile::FragmentReader::nil() const
+{
+    return d->nil;
+}
+
+void MCodeFile::FragmentReader::next()
+{
+    d->next();
+}
+
+bool MCodeFile::FragmentReader::match(MToken expected, MParserSyntax::TokenType type, bool advance)
+{
+    return d->match(expected, type, advance);
+}
+
+bool MCodeFile::FragmentReader::match(MToken expected, unsigned index, unsigned count,
+                                      MParserSyntax::TokenType type, bool advance)
+{
+    return d->match(expected, index, count, type, advance);
+}
+
+void MCodeFile::FragmentReader::matchRedirection(MExpContext context, const QString& word)
+{
+    d->matchRedirection(context, word);
+}
+
+bool MCodeFile::FragmentReader::checkVersioning(MParserSyntax::TokenType type,
+                                                const MVersionedInfo& item, int start)
+{
+    return d->checkVersioning(type, item, start);
+}
+
+bool MCodeFile::FragmentReader::matchCmdKey()
+{
+    return d->matchCmdKey();
+}
+
+bool MCodeFile::FragmentReader::parseIntVec(QList<QVariant>& out, const QList<QVariant>& defaults,
+                                            unsigned count, const MOptionalValue* modes)
+{
+    return d->parseIntVec(out, defaults, count, modes);
+}
+
+bool MCodeFile::FragmentReader::parseFloatVec(QList<QVariant>& out, const QList<QVariant>& defaults,
+                                              unsigned count, const MOptionalValue* modes)
+{
+    return d->parseFloatVec(out, defaults, count, modes);
+}
+
+void MCodeFile::FragmentReader::parseKeyword(const MParamInfo* param, bool store,
+                                             QList<QVariant>& out)
+{
+    d->parseKeyword(param, store, out);
+}
+
+bool MCodeFile::FragmentReader::parseHitFlags(const char* letters, const MHitFlags* values,
+                                              unsigned char count, unsigned char& flags)
+{
+    return d->parseHitFlags(letters, values, count, flags);
+}
+
+void MCodeFile::FragmentReader::parseHitAttr(unsigned char* attr)
+{
+    d->parseHitAttr(attr);
+}
+
+bool MCodeFile::FragmentReader::parseValue(const MParamInfo& param, const QList<QVariant>& defaults,
+                                           int fileType, bool canParseCode, bool charactersBlock,
+                                           uint& key, QList<QVariant>& values)
+{
+    return d->parseValue(param, defaults, fileType, canParseCode, charactersBlock, key, values);
+}
+
+void MCodeFile::FragmentReader::parseLogicExp(MOptionalValue mode, bool nil, MExpContext context)
+{
+    d->parseLogicExp(mode, nil, context);
 }

@@ -2,14 +2,26 @@
 
 #include "mugenglobal.h"
 
+#include "parser/mparsersyntax.h"
+#include "parser/mtoken.h"
+#include "parser/mtrigger.h"
+
 #include "kv/code/codeparser.h"
 
 #include <QObject>
 #include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
 
 class MCodeFilePrivate;
+class MCodeLexer;
 class MGroup;
 class MValue;
+struct MGroupInfo;
+struct MHitFlags;
+struct MParamInfo;
 
 namespace KV {
 class RootCode;
@@ -20,8 +32,11 @@ class RootCode;
 // whole process; it parses one line at a time.
 class MCodeFile : public QObject, public KV::CodeParser
 {
+    Q_DISABLE_COPY(MCodeFile)
+
 public:
     using KeywordInt = quint32;
+    class FragmentReader;
 
     // The engine line, the top byte of a version code.
     enum Version : quint32 {
@@ -71,9 +86,32 @@ public:
     void readDescriptor(const QString& path);
     bool descriptorRead() const;
 
+    // Keyword ids: of a word in any case, of a lower-case word (numbered words such as
+    // "trigger3" by their pattern), and of a word exactly as registered.
     KeywordInt keyIntFromKeyword(const QString& word) const;
+    KeywordInt keyIntFromLowerCase(const QString& word) const;
+    KeywordInt registeredKeyInt(const QString& word) const;
+    // The word of an id, with its index for numbered and indexed ids.
+    QString keywordFromKeyInt(KeywordInt id) const;
     void registerKeyword(const QString& word, KeywordInt id);
+    // The id of the word, registered with the next free id of its class when it is new.
+    KeywordInt addKeyword(const QString& word, bool stateClass);
+    // Registered spellings.
+    int keywordCount() const;
+
+    // The descriptor's tables: block records by file kind and id, triggers, and the
+    // constants a trigger takes.
+    const MGroupInfo* blockInfo(int fileType, KeywordInt id) const;
+    QList<KeywordInt> blockIds(int fileType) const;
+    const MTrigger* trigger(KeywordInt id) const;
+    int triggerCount() const;
+    QVector<KeywordInt> constants(KeywordInt trigger) const;
+
     static QString versionName(quint32 code);
+    // The version code of a "version" value of the descriptor, `fallback` when unknown.
+    static quint32 decodeVersion(const QStringRef& text, quint32 fallback);
+    // The file kind of a descriptor "type" word, NoFile when unknown.
+    static int decodeFile(const QString& word);
 
     // The node of one line: the old node refreshed, a new node after `preceding` (the
     // root when null), or null. Reports go to `syntax` when it is given; the nodes do not
@@ -90,8 +128,51 @@ public:
                            const QString& keyText, unsigned int key, unsigned int keyStart,
                            unsigned int keyEnd, bool enabled);
 
-    MCodeFilePrivate* privatePart() const { return d; }
+private:
+    MCodeFilePrivate* d;
+};
+
+// Reads a fragment of a line with one of the parser's readers, so that each reader can be
+// checked on its own; reports go to `syntax` (may be null). The first token is current on
+// construction. One reader at a time per parser, and none during parseLine().
+class MCodeFile::FragmentReader
+{
+public:
+    FragmentReader(MCodeFile& file, const QString& text, MParserSyntax* syntax,
+                   quint32 version = 0x02000000);
+    ~FragmentReader();
+    FragmentReader(const FragmentReader&) = delete;
+    FragmentReader& operator=(const FragmentReader&) = delete;
+
+    MToken token() const;
+    QString tokenString() const;
+    // Expression nesting left over, and whether the last expression read was nil.
+    int depth() const;
+    bool nil() const;
+
+    void next();
+    bool match(MToken expected, MParserSyntax::TokenType type, bool advance);
+    bool match(MToken expected, unsigned index, unsigned count, MParserSyntax::TokenType type,
+               bool advance);
+    void matchRedirection(MExpContext context, const QString& word);
+    bool checkVersioning(MParserSyntax::TokenType type, const MVersionedInfo& item, int start);
+    bool matchCmdKey();
+
+    bool parseIntVec(QList<QVariant>& out, const QList<QVariant>& defaults, unsigned count,
+                     const MOptionalValue* modes);
+    bool parseFloatVec(QList<QVariant>& out, const QList<QVariant>& defaults, unsigned count,
+                       const MOptionalValue* modes);
+    void parseKeyword(const MParamInfo* param, bool store, QList<QVariant>& out);
+    bool parseHitFlags(const char* letters, const MHitFlags* values, unsigned char count,
+                       unsigned char& flags);
+    void parseHitAttr(unsigned char* attr);
+    bool parseValue(const MParamInfo& param, const QList<QVariant>& defaults, int fileType,
+                    bool canParseCode, bool charactersBlock, uint& key, QList<QVariant>& values);
+    void parseLogicExp(MOptionalValue mode, bool nil, MExpContext context);
 
 private:
+    // The lexer reads the text in place: both live as long as the reader.
+    const QString m_text;
+    std::unique_ptr<MCodeLexer> m_lexer;
     MCodeFilePrivate* d;
 };

@@ -1,14 +1,15 @@
 #include "nodedocument.h"
 
 #include "background/mbgdef.h"
-#include "parser/mcodefile_p.h"
 #include "nodes/mgroupdef.h"
-#include "parser/mgroupinfo.h"
-#include "parser/mparaminfo.h"
 #include "nodes/msingletongroup.h"
 #include "nodes/msubgroup.h"
 #include "nodes/mvalue.h"
+#include "parser/mcodefile.h"
+#include "parser/mgroupinfo.h"
+#include "parser/mparaminfo.h"
 #include "support/nullinterface.h"
+
 #include "kv/code/rootcode.h"
 
 #include <QDir>
@@ -29,9 +30,16 @@ public:
     QTemporaryDir folder;
 };
 
-MCodeFilePrivate* registry()
+MCodeFile* registry()
 {
-    return MCodeFile::instance()->privatePart();
+    return MCodeFile::instance();
+}
+
+// The id of a controller type of the family; an unknown type has number 0.
+quint32 typeId(quint32 family, const QString& word)
+{
+    const quint32 id = registry()->registeredKeyInt(word.toLower());
+    return family | (id == MValue::InvalidKeyInt ? 0 : id & 0x1FFFF);
 }
 
 const MParamInfo* recordFor(const QString& value, quint32& kind, QVariant& stored)
@@ -173,7 +181,7 @@ KV::CodeNode* Parser::header(const QString& text, const QTextBlock& block, KV::C
         return allocateNode<MBGDef>(block, preceding, id, prefix.constData(), id == 0x40010 ? 0 : 1, -1,
                                     rest, QStringLiteral("BG"));
     }
-    const quint32 id = registry()->keywordIds.value(inner.toLower(), MValue::InvalidKeyInt);
+    const quint32 id = registry()->registeredKeyInt(inner.toLower());
     if (id == MValue::InvalidKeyInt || close < 0) {
         if (old && old->key() == 0)
             return old;
@@ -195,9 +203,9 @@ KV::CodeNode* Parser::value(const QString& text, const QTextBlock& block, KV::Co
         valueText.truncate(comment);
     valueText = valueText.trimmed();
     // Stored without class bits, as words registered only as class keywords are.
-    quint32 key = registry()->keywordToInt(keyText.toLower());
+    quint32 key = registry()->keyIntFromLowerCase(keyText.toLower());
     if (key == MValue::InvalidKeyInt)
-        key = registry()->keywordInt(keyText, false);
+        key = registry()->addKeyword(keyText, false);
     key &= ~0x1E0000u;
 
     quint32 kind;
@@ -206,10 +214,10 @@ KV::CodeNode* Parser::value(const QString& text, const QTextBlock& block, KV::Co
     MGroup* group = blockOf(preceding);
     if (key == 43 && group && (group->key() & 0x1E0000) && group->key() != 0x20003) {
         const quint32 family = group->key() & 0x1E0000;
-        const quint32 typed = family | (registry()->keywordIds.value(valueText.toLower(), 0) & 0x1FFFF);
+        const quint32 typed = typeId(family, valueText);
         const int fileType = int(root.fileType());
         const MGroupInfo* info = fileType >= 0 && fileType < MCodeFile::FileTypeCount
-                                     ? registry()->groups[fileType].value(typed)
+                                     ? registry()->blockInfo(fileType, typed)
                                      : nullptr;
         group->setSubType(typed, info);
         kind = KV::ValueCode::Keyword;

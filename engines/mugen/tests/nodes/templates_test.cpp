@@ -1,8 +1,9 @@
-#include "parser/mcodefile_p.h"
 #include "nodes/mgroupdef.h"
-#include "parser/mgroupinfo.h"
 #include "nodes/msubgroup.h"
+#include "nodes/mvalue.h"
 #include "nodes/nodedocument.h"
+#include "parser/mcodefile.h"
+#include "parser/mgroupinfo.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,9 +14,9 @@ namespace {
 
 const char* const folder = KV_SOURCE_DIR "/engines/mugen/sctrls";
 
-MCodeFilePrivate* registry()
+MCodeFile* registry()
 {
-    return MCodeFile::instance()->privatePart();
+    return MCodeFile::instance();
 }
 
 QStringList templates()
@@ -28,10 +29,9 @@ QStringList controllerTypes()
 {
     NodeTest::useResources();
     QStringList types;
-    const QMap<uint, MGroupInfo*>& blocks = registry()->groups[MCodeFile::StateFile];
-    for (auto it = blocks.constBegin(); it != blocks.constEnd(); ++it) {
-        if ((it.key() & 0x1E0000) == 0x20000 && it.key() != 0x20003 && (it.key() & 0x1FFFF) != 0)
-            types << registry()->intToKeyword(it.key());
+    for (const uint id : registry()->blockIds(MCodeFile::StateFile)) {
+        if ((id & 0x1E0000) == 0x20000 && id != 0x20003 && (id & 0x1FFFF) != 0)
+            types << registry()->keywordFromKeyInt(id);
     }
     return types;
 }
@@ -64,15 +64,16 @@ TEST(ControllerTemplates, EachIsOneBlockOfItsType)
         EXPECT_TRUE(lines[2].startsWith(QStringLiteral("trigger1 = ")));
         EXPECT_FALSE(text.endsWith(QLatin1Char('\n')));
 
-        const quint32 typed = 0x20000 | (registry()->keywordIds.value(type.toLower(), 0) & 0x1FFFF);
-        const MGroupInfo* set = registry()->groups[MCodeFile::StateFile].value(typed);
+        const quint32 registered = registry()->registeredKeyInt(type.toLower());
+        const quint32 typed = 0x20000 | (registered == MValue::InvalidKeyInt ? 0 : registered & 0x1FFFF);
+        const MGroupInfo* set = registry()->blockInfo(MCodeFile::StateFile, typed);
         if (type != QLatin1String("Null")) {
             ASSERT_NE(set, nullptr);
         }
         for (int i = 3; i < lines.size(); ++i) {
             const int eq = lines[i].indexOf(QStringLiteral(" = "));
             ASSERT_GT(eq, 0) << lines[i].toStdString();
-            const quint32 id = registry()->keywordToInt(lines[i].left(eq).toLower()) & 0x1FFFFF;
+            const quint32 id = registry()->keyIntFromLowerCase(lines[i].left(eq).toLower()) & 0x1FFFFF;
             EXPECT_TRUE(set && (set->params.contains(id) || set->params.contains(id & ~0x1E0000u)))
                 << lines[i].toStdString();
         }

@@ -19,13 +19,13 @@ void readEverything(ParseState& s, const QString& line)
         s.begin(line);
         uint key = 1;
         QList<QVariant> values;
-        s.d->parseValue(param, {}, 10, true, false, key, values);
-        while (s.d->token != MToken::EndOfLine)
-            s.d->next();
+        s.reader->parseValue(param, {}, 10, true, false, key, values);
+        while (s.reader->token() != MToken::EndOfLine)
+            s.reader->next();
     }
     s.begin(line);
-    s.d->parseLogicExp(MOptionalValue::Required, true, StateContext);
-    EXPECT_EQ(s.d->depth, 0);
+    s.reader->parseLogicExp(MOptionalValue::Required, true, StateContext);
+    EXPECT_EQ(s.reader->depth(), 0);
 }
 
 TEST(BadInput, BinaryGarbage)

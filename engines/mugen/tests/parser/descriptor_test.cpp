@@ -1,5 +1,4 @@
 #include "parser/mcodefile.h"
-#include "parser/mcodefile_p.h"
 #include "parser/mgroupinfo.h"
 #include "parser/mparaminfo.h"
 #include "parser/mtrigger.h"
@@ -32,20 +31,22 @@ protected:
     {
         const int before = MCodeFile::syntaxDescriptorErrors().size();
         file.reset(new MCodeFile(path));
-        d = file->privatePart();
         errors = MCodeFile::syntaxDescriptorErrors().mid(before);
     }
 
-    MGroupInfo* group(int kind, uint id) const { return d->groups[kind].value(id); }
+    const MGroupInfo* group(int kind, uint id) const { return file->blockInfo(kind, id); }
     MParamInfo* param(int kind, uint id, const char* name) const
     {
-        MGroupInfo* g = group(kind, id);
-        return g ? g->params.value(d->keywordToInt(QString::fromLatin1(name))) : nullptr;
+        const MGroupInfo* g = group(kind, id);
+        return g ? g->params.value(keyInt(name)) : nullptr;
+    }
+    uint keyInt(const char* word) const
+    {
+        return file->keyIntFromLowerCase(QString::fromLatin1(word));
     }
 
     QTemporaryDir dir;
     std::unique_ptr<MCodeFile> file;
-    MCodeFilePrivate* d = nullptr;
     QStringList errors;
 };
 
@@ -53,9 +54,9 @@ TEST_F(Descriptor, MissingFileKeepsTheKeywords)
 {
     readPath(dir.filePath(QStringLiteral("none.xml")));
     EXPECT_EQ(errors, QStringList{QStringLiteral("Can't read the Velmora synyax descriptor file!")});
-    for (const auto& map : d->groups)
-        EXPECT_TRUE(map.isEmpty());
-    EXPECT_TRUE(d->triggers.isEmpty());
+    for (int kind = 0; kind < MCodeFile::FileTypeCount; ++kind)
+        EXPECT_TRUE(file->blockIds(kind).isEmpty()) << kind;
+    EXPECT_EQ(file->triggerCount(), 0);
     EXPECT_EQ(file->keyIntFromKeyword(QStringLiteral("StateDef")), 0x20003u);
 }
 
@@ -107,15 +108,15 @@ TEST_F(Descriptor, BaseReferences)
          "<block type=\"Other:state.Early\"/><block type=\"Lost:nokind.Early\"/>"
          "</file></syntax>");
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-    const uint early = d->keywordToInt(QStringLiteral("early"));
-    const uint derived = d->keywordToInt(QStringLiteral("derived"));
+    const uint early = keyInt("early");
+    const uint derived = keyInt("derived");
     EXPECT_EQ(param(10, derived, "a")->type, 9);
     EXPECT_EQ(param(10, derived, "b"), param(10, early, "b"));
     EXPECT_EQ(param(10, early, "b")->refCount, 3);
     EXPECT_EQ(param(10, early, "a")->refCount, 2);
-    EXPECT_TRUE(group(10, d->keywordToInt(QStringLiteral("orphan")))->params.isEmpty());
-    EXPECT_EQ(group(0, d->keywordToInt(QStringLiteral("other")))->params.size(), 2);
-    EXPECT_TRUE(group(0, d->keywordToInt(QStringLiteral("lost")))->params.isEmpty());
+    EXPECT_TRUE(group(10, keyInt("orphan"))->params.isEmpty());
+    EXPECT_EQ(group(0, keyInt("other"))->params.size(), 2);
+    EXPECT_TRUE(group(0, keyInt("lost"))->params.isEmpty());
 }
 
 TEST_F(Descriptor, ParameterAttributes)
@@ -139,7 +140,7 @@ TEST_F(Descriptor, ParameterAttributes)
          "</block></file></syntax>");
     EXPECT_EQ(errors, (QStringList{QStringLiteral("Unknown parameter type 'Int'"),
                                    QStringLiteral("Duplicate parameter 'i' on group 'B'")}));
-    const uint b = d->keywordToInt(QStringLiteral("b"));
+    const uint b = keyInt("b");
     using M = MOptionalValue;
     const struct {
         const char* name;
@@ -158,8 +159,7 @@ TEST_F(Descriptor, ParameterAttributes)
     EXPECT_TRUE(param(10, b, "r5")->required);
 
     EXPECT_EQ(param(10, b, "k")->list,
-              (QVector<uint>{d->keywordToInt(QStringLiteral("alpha")),
-                             d->keywordToInt(QStringLiteral(" beta"))}));
+              (QVector<uint>{keyInt("alpha"), keyInt(" beta")}));
     EXPECT_EQ(param(10, b, "c")->flags, MParamInfo::CharFlag | 's' << 8 | 'f' << 16 | 'x' << 24);
     EXPECT_EQ(param(10, b, "m")->flags, MParamInfo::MaxFlag | 10u << 8);
     MParamInfo* indexed = param(10, b, "i");
@@ -182,18 +182,18 @@ TEST_F(Descriptor, TriggersAndConstants)
          "<consts name=\"AssertSpecial\"><const name=\"Intro\"/></consts>"
          "</syntax>");
     EXPECT_TRUE(errors.isEmpty());
-    MTrigger* animElem = d->triggers.value(d->keywordToInt(QStringLiteral("animelem")) & 0x1FFFF);
+    const MTrigger* animElem = file->trigger(keyInt("animelem") & 0x1FFFF);
     ASSERT_NE(animElem, nullptr);
     EXPECT_EQ(animElem->form, MTrigger::OpInt2);
     EXPECT_EQ(animElem->contexts, 1021u);
-    MTrigger* both = d->triggers.value(d->keywordToInt(QStringLiteral("both")));
+    const MTrigger* both = file->trigger(keyInt("both"));
     EXPECT_EQ(both->contexts, 1025u);
-    MTrigger* odd = d->triggers.value(d->keywordToInt(QStringLiteral("odd")));
+    const MTrigger* odd = file->trigger(keyInt("odd"));
     EXPECT_EQ(odd->form, MTrigger::None);
     EXPECT_EQ(odd->contexts, 1u);
-    MTrigger* stateType = d->triggers.value(d->keywordToInt(QStringLiteral("statetype")));
+    const MTrigger* stateType = file->trigger(keyInt("statetype"));
     EXPECT_EQ(stateType->list, (QVector<uint>{99, 97, 96, 98}));
-    EXPECT_EQ(d->consts.value(0x20038).size(), 3);
+    EXPECT_EQ(file->constants(0x20038).size(), 3);
 }
 
 TEST_F(Descriptor, CutOffKeepsWhatWasRead)
@@ -203,7 +203,7 @@ TEST_F(Descriptor, CutOffKeepsWhatWasRead)
          "<block type=\"Cut:Base\"><param name=\"x2\" type=\"int\"/><param name=");
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(QStringLiteral("line, 1, column"))) << errors[0].toStdString();
-    const uint cut = d->keywordToInt(QStringLiteral("cut"));
+    const uint cut = keyInt("cut");
     EXPECT_NE(param(10, cut, "x2"), nullptr);
     EXPECT_NE(param(10, cut, "x1"), nullptr);
 }
@@ -213,7 +213,7 @@ TEST_F(Descriptor, ShippedDescriptorReadsCleanly)
     readPath(QDir::cleanPath(QStringLiteral(KV_TEST_DATA_DIR "/../../syntax.xml")));
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     EXPECT_NE(group(10, 0x20041), nullptr);
-    EXPECT_FALSE(d->triggers.isEmpty());
+    EXPECT_GT(file->triggerCount(), 0);
 }
 
 } // namespace

@@ -82,10 +82,10 @@ TEST(Expressions, Table)
     for (const Case& c : cases) {
         ParseState s(descriptor);
         s.begin(QString::fromLatin1(c.line), c.version);
-        s.d->parseLogicExp(c.mode, false, c.context);
+        s.reader->parseLogicExp(c.mode, false, c.context);
         EXPECT_EQ(s.syntax.messages(), c.messages) << c.line;
-        EXPECT_EQ(s.d->token, c.left) << c.line;
-        EXPECT_EQ(s.d->depth, 0);
+        EXPECT_EQ(s.reader->token(), c.left) << c.line;
+        EXPECT_EQ(s.reader->depth(), 0);
     }
 }
 
@@ -93,7 +93,7 @@ TEST(Expressions, TriggersAreHighlightedAsFunctions)
 {
     ParseState s(descriptor);
     s.begin(QStringLiteral("time > 5"));
-    s.d->parseLogicExp(MOptionalValue::Required, false, StateContext);
+    s.reader->parseLogicExp(MOptionalValue::Required, false, StateContext);
     EXPECT_EQ(s.syntax.reports, (QStringList{QStringLiteral("ok 7 0-4"), QStringLiteral("ok 2 7-8")}));
 }
 
@@ -101,14 +101,14 @@ TEST(Expressions, NilValue)
 {
     ParseState s(descriptor);
     s.begin(QStringLiteral("-1"));
-    s.d->parseLogicExp(MOptionalValue::Required, true, StateContext);
-    EXPECT_TRUE(s.d->nil);
+    s.reader->parseLogicExp(MOptionalValue::Required, true, StateContext);
+    EXPECT_TRUE(s.reader->nil());
     s.begin(QStringLiteral("-1, 5"));
-    s.d->parseLogicExp(MOptionalValue::Required, true, StateContext);
-    EXPECT_FALSE(s.d->nil);
+    s.reader->parseLogicExp(MOptionalValue::Required, true, StateContext);
+    EXPECT_FALSE(s.reader->nil());
     s.begin(QStringLiteral("-1"));
-    s.d->parseLogicExp(MOptionalValue::Required, false, StateContext);
-    EXPECT_FALSE(s.d->nil);
+    s.reader->parseLogicExp(MOptionalValue::Required, false, StateContext);
+    EXPECT_FALSE(s.reader->nil());
 }
 
 TEST(Expressions, DeepNestingIsRefusedOnce)
@@ -120,12 +120,12 @@ TEST(Expressions, DeepNestingIsRefusedOnce)
     for (const QString& line : {parens, chain}) {
         ParseState s(descriptor);
         s.begin(line);
-        s.d->parseLogicExp(MOptionalValue::Required, false, StateContext);
+        s.reader->parseLogicExp(MOptionalValue::Required, false, StateContext);
         const QStringList messages = s.syntax.messages();
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages[0].endsWith(QLatin1String("Expression nested too deeply")));
-        EXPECT_EQ(s.d->token, MToken::EndOfLine);
-        EXPECT_EQ(s.d->depth, 0);
+        EXPECT_EQ(s.reader->token(), MToken::EndOfLine);
+        EXPECT_EQ(s.reader->depth(), 0);
     }
 }
 
@@ -133,7 +133,7 @@ TEST(Expressions, NestingWithinTheLimitIsAccepted)
 {
     ParseState s(descriptor);
     s.begin(QString(100, QLatin1Char('(')) + QStringLiteral("1") + QString(100, QLatin1Char(')')));
-    s.d->parseLogicExp(MOptionalValue::Required, false, StateContext);
+    s.reader->parseLogicExp(MOptionalValue::Required, false, StateContext);
     EXPECT_TRUE(s.syntax.messages().isEmpty());
 }
 
@@ -149,13 +149,13 @@ TEST(Expressions, CommandKeys)
     for (const auto& c : cases) {
         ParseState s(descriptor);
         s.begin(QString::fromLatin1(c.text));
-        EXPECT_EQ(s.d->matchCmdKey(), c.ok) << c.text;
+        EXPECT_EQ(s.reader->matchCmdKey(), c.ok) << c.text;
         const QStringList messages = s.syntax.messages();
         EXPECT_EQ(messages.size(), c.ok ? 0 : 1) << c.text;
         if (!c.ok && !messages.isEmpty()) {
             EXPECT_TRUE(messages[0].endsWith(QLatin1String("Unknown command key"))) << c.text;
         }
-        EXPECT_TRUE(s.d->token == MToken::Comma || s.d->token == MToken::EndOfLine) << c.text;
+        EXPECT_TRUE(s.reader->token() == MToken::Comma || s.reader->token() == MToken::EndOfLine) << c.text;
     }
 }
 

@@ -16,7 +16,6 @@ QStringList triggerMessages(int& checked)
 {
     ParseState s;
     s.file.reset(new MCodeFile(QDir::cleanPath(QStringLiteral(KV_TEST_DATA_DIR "/../../syntax.xml"))));
-    s.d = s.file->privatePart();
     static const QRegularExpression triggerLine(
         QStringLiteral("^\\s*trigger(?:all|\\d+)\\s*=(.*)$"), QRegularExpression::CaseInsensitiveOption);
     QStringList out;
@@ -32,9 +31,9 @@ QStringList triggerMessages(int& checked)
                 continue;
             ++checked;
             s.begin(m.captured(1), 0x02000000);
-            s.d->parseLogicExp(MOptionalValue::Required, false, StateContext);
-            if (s.d->token != MToken::EndOfLine)
-                s.syntax.reports << QStringLiteral("error left over: ") + s.lexer->tokenString();
+            s.reader->parseLogicExp(MOptionalValue::Required, false, StateContext);
+            if (s.reader->token() != MToken::EndOfLine)
+                s.syntax.reports << QStringLiteral("error left over: ") + s.reader->tokenString();
             for (const QString& message : s.syntax.messages())
                 out << QStringLiteral("%1:%2: %3 | %4")
                            .arg(QDir(KVTest::fixturePath(QString())).relativeFilePath(path))

@@ -1,5 +1,4 @@
 #include "parser/mcodefile.h"
-#include "parser/mcodefile_p.h"
 #include "parser/mparaminfo.h"
 
 #include <gtest/gtest.h>
@@ -11,13 +10,11 @@ class KeywordRegistry : public ::testing::Test
 {
 protected:
     MCodeFile file{QString()};
-    MCodeFilePrivate* d = file.privatePart();
 };
 
 TEST_F(KeywordRegistry, BuiltinTableSize)
 {
-    EXPECT_EQ(d->keywordIds.size(), 316);
-    EXPECT_EQ(d->keywordNames.size(), 296);
+    EXPECT_EQ(file.keywordCount(), 316);
 }
 
 TEST_F(KeywordRegistry, WordsToIds)
@@ -48,13 +45,13 @@ TEST_F(KeywordRegistry, WordsToIds)
         {"anim", 0xC002C},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(d->keywordToInt(QString::fromLatin1(c.word)), c.id) << c.word;
+        EXPECT_EQ(file.keyIntFromLowerCase(QString::fromLatin1(c.word)), c.id) << c.word;
 }
 
 TEST_F(KeywordRegistry, NonAsciiDigitsAreAnIndex)
 {
     // Arabic-Indic digit three.
-    EXPECT_EQ(d->keywordToInt(QStringLiteral("pal") + QChar(0x0663)), 75 | 3u << 21 | 0x40000000);
+    EXPECT_EQ(file.keyIntFromLowerCase(QStringLiteral("pal") + QChar(0x0663)), 75 | 3u << 21 | 0x40000000);
 }
 
 TEST_F(KeywordRegistry, PublicLookupLowerCases)
@@ -89,18 +86,18 @@ TEST_F(KeywordRegistry, IdsToWords)
         {5000, ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(d->intToKeyword(c.id), QString::fromLatin1(c.word)) << std::hex << c.id;
+        EXPECT_EQ(file.keywordFromKeyInt(c.id), QString::fromLatin1(c.word)) << std::hex << c.id;
 }
 
 TEST_F(KeywordRegistry, NewWordsCountUpwards)
 {
-    EXPECT_EQ(d->keywordInt(QStringLiteral("MyController"), true), 0x20084u);
-    EXPECT_EQ(d->keywordInt(QStringLiteral("Other"), true), 0x20085u);
-    EXPECT_EQ(d->keywordInt(QStringLiteral("MYCONTROLLER"), true), 0x20084u);
-    EXPECT_EQ(d->intToKeyword(0x20084), QStringLiteral("MyController"));
-    EXPECT_EQ(d->keywordInt(QStringLiteral("plainword"), false), 195u);
-    EXPECT_EQ(d->keywordInt(QStringLiteral("plainword2"), false), 196u);
-    EXPECT_EQ(d->keywordInt(QString(), false), 0xFFFFFFFFu);
+    EXPECT_EQ(file.addKeyword(QStringLiteral("MyController"), true), 0x20084u);
+    EXPECT_EQ(file.addKeyword(QStringLiteral("Other"), true), 0x20085u);
+    EXPECT_EQ(file.addKeyword(QStringLiteral("MYCONTROLLER"), true), 0x20084u);
+    EXPECT_EQ(file.keywordFromKeyInt(0x20084), QStringLiteral("MyController"));
+    EXPECT_EQ(file.addKeyword(QStringLiteral("plainword"), false), 195u);
+    EXPECT_EQ(file.addKeyword(QStringLiteral("plainword2"), false), 196u);
+    EXPECT_EQ(file.addKeyword(QString(), false), 0xFFFFFFFFu);
 }
 
 TEST_F(KeywordRegistry, RegisterMasksTheId)
@@ -129,7 +126,7 @@ TEST(Versions, Decode)
     };
     for (const auto& c : cases) {
         const QString text = QString::fromLatin1(c.text);
-        EXPECT_EQ(MCodeFilePrivate::decodeVersion(QStringRef(&text), 0x12345678), c.code) << c.text;
+        EXPECT_EQ(MCodeFile::decodeVersion(QStringRef(&text), 0x12345678), c.code) << c.text;
     }
 }
 
@@ -147,11 +144,11 @@ TEST(Versions, Names)
 
 TEST(Versions, FileKinds)
 {
-    EXPECT_EQ(MCodeFilePrivate::decodeFile(QStringLiteral("motif")), 3);
-    EXPECT_EQ(MCodeFilePrivate::decodeFile(QStringLiteral("Motif")), -1);
-    EXPECT_EQ(MCodeFilePrivate::decodeFile(QStringLiteral("config")), 7);
-    EXPECT_EQ(MCodeFilePrivate::decodeFile(QStringLiteral("state")), 10);
-    EXPECT_EQ(MCodeFilePrivate::decodeFile(QString()), -1);
+    EXPECT_EQ(MCodeFile::decodeFile(QStringLiteral("motif")), 3);
+    EXPECT_EQ(MCodeFile::decodeFile(QStringLiteral("Motif")), -1);
+    EXPECT_EQ(MCodeFile::decodeFile(QStringLiteral("config")), 7);
+    EXPECT_EQ(MCodeFile::decodeFile(QStringLiteral("state")), 10);
+    EXPECT_EQ(MCodeFile::decodeFile(QString()), -1);
 }
 
 TEST(BuiltinParams, Records)

@@ -9,18 +9,18 @@ TEST(Matching, ThreeArgumentMatch)
 {
     ParseState s;
     s.begin(QStringLiteral("5 x"));
-    EXPECT_TRUE(s.d->match(MToken::Integer, MParserSyntax::Number, true));
+    EXPECT_TRUE(s.reader->match(MToken::Integer, MParserSyntax::Number, true));
     EXPECT_EQ(s.syntax.reports, QStringList{QStringLiteral("ok 2 0-1")});
-    EXPECT_FALSE(s.d->match(MToken::Integer, MParserSyntax::Number, true));
+    EXPECT_FALSE(s.reader->match(MToken::Integer, MParserSyntax::Number, true));
     EXPECT_EQ(s.syntax.reports.last(),
               QStringLiteral("error 2 2-3 Unexpected: expected Integer got Identifier ('x')"));
-    EXPECT_EQ(s.d->token, MToken::EndOfLine);
-    EXPECT_FALSE(s.d->match(MToken::Integer, MParserSyntax::Number, true));
+    EXPECT_EQ(s.reader->token(), MToken::EndOfLine);
+    EXPECT_FALSE(s.reader->match(MToken::Integer, MParserSyntax::Number, true));
     EXPECT_EQ(s.syntax.reports.last(),
               QStringLiteral("error 2 3-3 Unexpected token: expected Integer got End of Line"));
 
     s.begin(QStringLiteral("}"));
-    EXPECT_FALSE(s.d->match(MToken::Comma, MParserSyntax::Foreground, true));
+    EXPECT_FALSE(s.reader->match(MToken::Comma, MParserSyntax::Foreground, true));
     EXPECT_EQ(s.syntax.messages(),
               QStringList{QStringLiteral("error 0 0-1 Unexpected: expected , got `} ('}')")});
 }
@@ -29,13 +29,13 @@ TEST(Matching, ComponentMatch)
 {
     ParseState s;
     s.begin(QStringLiteral("x"));
-    EXPECT_FALSE(s.d->match(MToken::Integer, 3, 3, MParserSyntax::Number, true));
+    EXPECT_FALSE(s.reader->match(MToken::Integer, 3, 3, MParserSyntax::Number, true));
     EXPECT_TRUE(s.syntax.reports.isEmpty());
-    EXPECT_EQ(s.d->token, MToken::Identifier);
-    EXPECT_FALSE(s.d->match(MToken::Integer, 1, 3, MParserSyntax::Number, true));
+    EXPECT_EQ(s.reader->token(), MToken::Identifier);
+    EXPECT_FALSE(s.reader->match(MToken::Integer, 1, 3, MParserSyntax::Number, true));
     EXPECT_EQ(s.syntax.reports.last(),
               QStringLiteral("error 2 0-1 Unexpected token: expected Integer got Identifier ('x')"));
-    EXPECT_FALSE(s.d->match(MToken::Integer, 1, 3, MParserSyntax::Number, true));
+    EXPECT_FALSE(s.reader->match(MToken::Integer, 1, 3, MParserSyntax::Number, true));
     EXPECT_EQ(s.syntax.reports.last(), QStringLiteral("error 2 1-1 Expected 3 arguments, got 1"));
 }
 
@@ -43,10 +43,10 @@ TEST(Matching, Redirection)
 {
     ParseState s;
     s.begin(QStringLiteral("parent"));
-    s.d->matchRedirection(StateContext, QStringLiteral("parent"));
+    s.reader->matchRedirection(StateContext, QStringLiteral("parent"));
     EXPECT_EQ(s.syntax.reports, QStringList{QStringLiteral("ok 7 0-6")});
     s.begin(QStringLiteral("parent"));
-    s.d->matchRedirection(BGCtrlContext, QStringLiteral("parent"));
+    s.reader->matchRedirection(BGCtrlContext, QStringLiteral("parent"));
     EXPECT_EQ(s.syntax.reports,
               QStringList{QStringLiteral("error 7 0-6 Trigger redirection 'parent' isn't valid in this context")});
 }
@@ -57,24 +57,24 @@ TEST(Matching, Versions)
     MVersionedInfo late;
     late.minver = 0x03000000;
     s.begin(QStringLiteral("  Block"), 0x02000000);
-    EXPECT_FALSE(s.d->checkVersioning(MParserSyntax::Block, late, 0));
+    EXPECT_FALSE(s.reader->checkVersioning(MParserSyntax::Block, late, 0));
     EXPECT_EQ(s.syntax.reports,
               QStringList{QStringLiteral("error 5 0-7 Block invalid for the current project version")});
 
     MVersionedInfo old;
     old.deprecated = 0x03000000;
     s.begin(QStringLiteral("x"), 0x03000000);
-    EXPECT_TRUE(s.d->checkVersioning(MParserSyntax::BlockType, old, -1));
+    EXPECT_TRUE(s.reader->checkVersioning(MParserSyntax::BlockType, old, -1));
     EXPECT_EQ(s.syntax.reports,
               QStringList{QStringLiteral("deprecated 6 0-1 Controller deprecated in M.U.G.E.N 1.1")});
     s.begin(QStringLiteral("x"), 0x02000000);
-    EXPECT_TRUE(s.d->checkVersioning(MParserSyntax::BlockType, old, -1));
+    EXPECT_TRUE(s.reader->checkVersioning(MParserSyntax::BlockType, old, -1));
     EXPECT_TRUE(s.syntax.reports.isEmpty());
 
     const MVersionedInfo plain;
     for (quint32 version : {0x00000000u, 0x01000000u, 0x02000000u, 0x03000000u, 0x04FFFFFFu}) {
         s.begin(QStringLiteral("x"), version);
-        EXPECT_TRUE(s.d->checkVersioning(MParserSyntax::Keyword, plain, -1));
+        EXPECT_TRUE(s.reader->checkVersioning(MParserSyntax::Keyword, plain, -1));
         EXPECT_TRUE(s.syntax.reports.isEmpty()) << std::hex << version;
     }
 }
@@ -82,11 +82,10 @@ TEST(Matching, Versions)
 TEST(Matching, WithoutSinkSameResults)
 {
     ParseState s;
-    s.begin(QStringLiteral("x 5"));
-    s.d->syntax = nullptr;
-    EXPECT_FALSE(s.d->match(MToken::Integer, MParserSyntax::Number, true));
-    EXPECT_TRUE(s.d->match(MToken::Integer, MParserSyntax::Number, true));
-    EXPECT_EQ(s.d->token, MToken::EndOfLine);
+    s.begin(QStringLiteral("x 5"), 0x02000000, false);
+    EXPECT_FALSE(s.reader->match(MToken::Integer, MParserSyntax::Number, true));
+    EXPECT_TRUE(s.reader->match(MToken::Integer, MParserSyntax::Number, true));
+    EXPECT_EQ(s.reader->token(), MToken::EndOfLine);
 }
 
 } // namespace

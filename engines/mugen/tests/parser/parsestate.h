@@ -1,16 +1,15 @@
 #pragma once
 
 #include "parser/mcodefile.h"
-#include "parser/mcodefile_p.h"
-#include "parser/mcodelexer.h"
 #include "parser/recordingsyntax.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
-// A parser whose descriptor is written from a small text, and the parse state of one line.
+// A parser whose descriptor is written from a small text, and a reader of one line.
 class ParseState
 {
 public:
@@ -24,27 +23,19 @@ public:
             out.write(descriptor);
         }
         file.reset(new MCodeFile(path));
-        d = file->privatePart();
     }
 
-    // Starts reading `text` with the first token current.
-    void begin(const QString& text, quint32 version = 0x02000000)
+    // Starts reading `text` with the first token current; reports go to `syntax` unless
+    // `sink` is false.
+    void begin(const QString& text, quint32 version = 0x02000000, bool sink = true)
     {
-        line = text;
         syntax.reports.clear();
-        lexer.reset(new MCodeLexer(line, &syntax));
-        d->lexer = lexer.get();
-        d->syntax = &syntax;
-        d->version = version;
-        d->nil = false;
-        d->depth = 0;
-        d->next();
+        // emplace() lets the old reader go before the new one takes the parser.
+        reader.emplace(*file, text, sink ? &syntax : nullptr, version);
     }
 
     QTemporaryDir dir;
     std::unique_ptr<MCodeFile> file;
-    MCodeFilePrivate* d = nullptr;
-    QString line;
-    std::unique_ptr<MCodeLexer> lexer;
     RecordingSyntax syntax;
+    std::optional<MCodeFile::FragmentReader> reader;
 };

@@ -1,3 +1,4 @@
+#include "nodes/mvalue.h"
 #include "parser/mhitflags.h"
 #include "parser/mparaminfo.h"
 #include "parser/parsestate.h"
@@ -7,7 +8,7 @@
 namespace {
 
 using M = MOptionalValue;
-const int Invalid = MCodeFilePrivate::InvalidInt;
+const int Invalid = MValue::InvalidInt;
 
 TEST(Readers, IntVectors)
 {
@@ -32,9 +33,9 @@ TEST(Readers, IntVectors)
         ParseState s;
         s.begin(QString::fromLatin1(c.text));
         QList<QVariant> out;
-        EXPECT_EQ(s.d->parseIntVec(out, c.defaults, 3, c.modes), c.result) << c.text;
+        EXPECT_EQ(s.reader->parseIntVec(out, c.defaults, 3, c.modes), c.result) << c.text;
         EXPECT_EQ(out, c.values) << c.text;
-        EXPECT_EQ(s.d->token, c.left) << c.text;
+        EXPECT_EQ(s.reader->token(), c.left) << c.text;
     }
 }
 
@@ -44,7 +45,7 @@ TEST(Readers, MissingRequiredComponentReportsTheCount)
     const M modes[2] = {M::Required, M::Required};
     s.begin(QStringLiteral("1"));
     QList<QVariant> out;
-    EXPECT_FALSE(s.d->parseIntVec(out, {}, 2, modes));
+    EXPECT_FALSE(s.reader->parseIntVec(out, {}, 2, modes));
     EXPECT_EQ(s.syntax.messages(), QStringList{QStringLiteral("error 0 1-1 Expected 2 arguments, got 1")});
 }
 
@@ -54,7 +55,7 @@ TEST(Readers, FloatVectorsTakeIntegers)
     const M modes[2] = {M::Required, M::Required};
     s.begin(QStringLiteral("1, 2.5"));
     QList<QVariant> out;
-    EXPECT_TRUE(s.d->parseFloatVec(out, {}, 2, modes));
+    EXPECT_TRUE(s.reader->parseFloatVec(out, {}, 2, modes));
     EXPECT_EQ(out, (QList<QVariant>{1.0f, 2.5f}));
 }
 
@@ -81,11 +82,11 @@ TEST(Readers, Keywords)
     for (const auto& c : cases) {
         s.begin(QString::fromLatin1(c.text));
         QList<QVariant> out;
-        s.d->parseKeyword(c.param, true, out);
+        s.reader->parseKeyword(c.param, true, out);
         EXPECT_EQ(out, c.out) << c.text;
         EXPECT_EQ(s.syntax.messages(), c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList())
             << c.text;
-        EXPECT_EQ(s.d->token, MToken::EndOfLine);
+        EXPECT_EQ(s.reader->token(), MToken::EndOfLine);
     }
 }
 
@@ -112,8 +113,8 @@ TEST(Readers, HitFlags)
         s.begin(QString::fromLatin1(c.text));
         unsigned char flags = 99;
         const bool result = c.guard
-            ? s.d->parseHitFlags(MHitFlags::guardLetters, MHitFlags::guardValues, 4, flags)
-            : s.d->parseHitFlags(MHitFlags::hitLetters, MHitFlags::hitValues, 8, flags);
+            ? s.reader->parseHitFlags(MHitFlags::guardLetters, MHitFlags::guardValues, 4, flags)
+            : s.reader->parseHitFlags(MHitFlags::hitLetters, MHitFlags::hitValues, 8, flags);
         EXPECT_EQ(result, c.result) << c.text;
         EXPECT_EQ(flags, c.flags) << c.text;
         EXPECT_EQ(s.syntax.messages(), c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList())
@@ -141,11 +142,11 @@ TEST(Readers, HitAttributes)
         ParseState s;
         s.begin(QString::fromLatin1(c.text));
         unsigned char attr[13] = {};
-        s.d->parseHitAttr(attr);
+        s.reader->parseHitAttr(attr);
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(attr[i], c.bytes[i]) << c.text << " byte " << i;
         EXPECT_EQ(s.syntax.messages(), c.messages) << c.text;
-        EXPECT_EQ(s.d->token, MToken::EndOfLine) << c.text;
+        EXPECT_EQ(s.reader->token(), MToken::EndOfLine) << c.text;
     }
 }
 
@@ -154,7 +155,7 @@ TEST(Readers, AllTwelveAttributesFit)
     ParseState s;
     s.begin(QStringLiteral("S,NA,NP,NT,SA,SP,ST,HA,HP,HT,AA,AP,AT"));
     unsigned char attr[13] = {};
-    s.d->parseHitAttr(attr);
+    s.reader->parseHitAttr(attr);
     EXPECT_EQ(attr[0], 1);
     EXPECT_EQ(attr[12], 72);
     EXPECT_TRUE(s.syntax.messages().isEmpty());

@@ -1,3 +1,4 @@
+#include "nodes/mvalue.h"
 #include "parser/mhitattr.h"
 #include "parser/mintfloat3.h"
 #include "parser/mparaminfo.h"
@@ -10,7 +11,7 @@
 namespace {
 
 using M = MOptionalValue;
-const int Invalid = MCodeFilePrivate::InvalidInt;
+const int Invalid = MValue::InvalidInt;
 
 MParamInfo record(quint16 type, std::initializer_list<M> modes = {}, quint32 flags = 0,
                   QVector<uint> list = {})
@@ -40,7 +41,7 @@ Result parse(const MParamInfo& p, const char* text, const QList<QVariant>& defau
     s.begin(QString::fromLatin1(text));
     Result r;
     r.key = 59;
-    r.fits = s.d->parseValue(p, defaults, fileType, true, false, r.key, r.values);
+    r.fits = s.reader->parseValue(p, defaults, fileType, true, false, r.key, r.values);
     r.messages = s.syntax.messages();
     return r;
 }
@@ -121,14 +122,14 @@ TEST(Values, PrefixLetters)
     s.begin(QStringLiteral("= S5"));
     uint key = 1;
     QList<QVariant> values;
-    s.d->parseValue(sparkno, {}, 10, true, false, key, values);
+    s.reader->parseValue(sparkno, {}, 10, true, false, key, values);
     EXPECT_TRUE(s.syntax.reports.contains(QStringLiteral("ok 9 2-3")));
     EXPECT_TRUE(s.syntax.messages().isEmpty());
     s.begin(QStringLiteral("=  5"));
     values.clear();
-    s.d->parseValue(sparkno, {}, 10, true, false, key, values);
+    s.reader->parseValue(sparkno, {}, 10, true, false, key, values);
     EXPECT_TRUE(s.syntax.messages().isEmpty());
-    EXPECT_EQ(s.d->token, MToken::EndOfLine);
+    EXPECT_EQ(s.reader->token(), MToken::EndOfLine);
 }
 
 TEST(Values, IntFloat3)
@@ -148,7 +149,7 @@ TEST(Values, NothingStoredWithoutParseCode)
     s.begin(QStringLiteral("= 5"));
     uint key = 1;
     QList<QVariant> values;
-    s.d->parseValue(record(14), {}, 10, false, false, key, values);
+    s.reader->parseValue(record(14), {}, 10, false, false, key, values);
     EXPECT_TRUE(values.isEmpty());
 }
 

@@ -38,6 +38,8 @@ public:
 
     CodeBlockData(CodeDocumentPrivate* owner, const QTextBlock& block);
     ~CodeBlockData() override;
+    CodeBlockData(const CodeBlockData&) = delete;
+    CodeBlockData& operator=(const CodeBlockData&) = delete;
 
     CodeNode* codeNode() const;
     const QVector<SyntaxMessage>& syntaxMessages() const;
@@ -54,6 +56,11 @@ public:
     static CodeBlockData* blockData(const QTextBlock& block, CodeDocumentPrivate* owner);
     // The line's data, or null.
     static CodeBlockData* testBlockData(const QTextBlock& block);
+
+private:
+    friend class CodeDocument;
+    friend class CodeDocumentLayout;
+    friend class CodeDocumentPrivate;
 
     CodeBlockDataPrivate* d;
 };

@@ -29,6 +29,7 @@ class CodeParser;
 class KV_EXPORT CodeDocument : public QTextDocument, public ProjectFile, public FileWatchObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY(CodeDocument)
 public:
     explicit CodeDocument(short fileType);
     ~CodeDocument() override;
@@ -130,8 +131,6 @@ public:
     QModelIndex indexInLine(unsigned int line) const;
     CodeDocumentRoot& root();
     const CodeDocumentRoot& root() const;
-
-    CodeDocumentPrivate* privatePart() const { return d; }
 
 public slots:
     void rehighlight();

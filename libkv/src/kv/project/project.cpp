@@ -52,8 +52,8 @@ ProjectPrivate::ProjectPrivate(Project* project, ParentProject* parentProject, P
 ProjectPrivate::~ProjectPrivate() { mainFile->release(); }
 
 Project::Project(ParentProject* parent, int type, ProjectFile* mainFile, bool addMainFile)
-    : QObject(nullptr), m_type(type), d(new ProjectPrivate(this, parent, mainFile)),
-      m_archive(parent->archive())
+    : QObject(nullptr), m_type(type), m_archive(parent->archive()),
+      d(new ProjectPrivate(this, parent, mainFile))
 {
     m_archive->addRef();
     Interface* application = Interface::instance();

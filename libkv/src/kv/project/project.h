@@ -24,6 +24,7 @@ class ProjectPrivate;
 class KV_EXPORT Project : public QObject, public Object
 {
     Q_OBJECT
+    Q_DISABLE_COPY(Project)
 
 public:
     enum FileType { Main = 0, Sprites = 1, Sounds = 2, Animations = 3, Scripts = 4 };
@@ -118,8 +119,8 @@ private:
     void copyFromStorage(Archive& destination, const QString& dest, const QList<FileInfo>& list);
 
     qint32 m_type;
-    ProjectPrivate* d;
     Archive* m_archive;
+    ProjectPrivate* d;
 };
 
 } // namespace KV

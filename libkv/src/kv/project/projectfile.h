@@ -54,6 +54,8 @@ public:
     // Drops one reference; at zero the file destroys itself through deleteThis().
     void release() override;
     ~ProjectFile() override;
+    ProjectFile(const ProjectFile&) = delete;
+    ProjectFile& operator=(const ProjectFile&) = delete;
 
     // The bound archive, or the file-system archive while unbound. Never null.
     virtual Archive* archive() const;
