@@ -3,6 +3,14 @@
 set(KV_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
 set(KV_FIXTURES_DIR ${CMAKE_SOURCE_DIR}/../shared/fixtures/content)
 
+# A deliverable's strings are explicit: no implicit conversion between QString and
+# 8-bit text, whose encoding the code must name.
+function(kv_explicit_strings)
+  foreach(target IN LISTS ARGN)
+    target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
+  endforeach()
+endfunction()
+
 # Precompiled Qt headers for one target; GUI targets get the widget headers too.
 function(kv_use_pch target)
   cmake_parse_arguments(ARG "GUI" "" "" ${ARGN})

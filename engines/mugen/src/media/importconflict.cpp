@@ -1,9 +1,5 @@
 #include "importconflict.h"
 
-#include "kv/core/interface.h"
-
-#include <QMessageBox>
-
 namespace {
 
 constexpr unsigned ConflictTitle = 5;
@@ -13,24 +9,26 @@ constexpr unsigned ConflictQuestion = 6;
 
 ImportConflict::ImportConflict(int mode)
     : m_ask(mode == 0 && KV::Interface::instance()),
-      m_answer(mode == 2 ? QMessageBox::Ignore : mode == 3 ? QMessageBox::No : QMessageBox::Yes)
+      m_answer(mode == 2   ? KV::Interface::Ignore
+               : mode == 3 ? KV::Interface::No
+                           : KV::Interface::Yes)
 {
 }
 
 ImportConflict::Choice ImportConflict::resolve(const QString& what)
 {
-    if (m_ask && m_answer != QMessageBox::YesToAll && m_answer != QMessageBox::NoToAll) {
-        const KV::Interface* ui = KV::Interface::instance();
-        m_answer = QMessageBox::question(ui->mainWindow(), ui->trText(ConflictTitle),
-                                         ui->trText(ConflictQuestion).arg(what),
-                                         QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No
-                                             | QMessageBox::NoToAll | QMessageBox::Ignore,
-                                         QMessageBox::No);
+    if (m_ask && m_answer != KV::Interface::YesToAll && m_answer != KV::Interface::NoToAll) {
+        KV::Interface* ui = KV::Interface::instance();
+        m_answer = ui->ask(KV::Interface::Question, ui->trText(ConflictTitle),
+                           ui->trText(ConflictQuestion).arg(what),
+                           KV::Interface::Yes | KV::Interface::YesToAll | KV::Interface::No
+                               | KV::Interface::NoToAll | KV::Interface::Ignore,
+                           KV::Interface::No);
     }
     switch (m_answer) {
-    case QMessageBox::Yes:
-    case QMessageBox::YesToAll: return Replace;
-    case QMessageBox::Ignore: return Insert;
+    case KV::Interface::Yes:
+    case KV::Interface::YesToAll: return Replace;
+    case KV::Interface::Ignore: return Insert;
     default: return Skip;
     }
 }

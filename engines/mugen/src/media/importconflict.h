@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kv/core/interface.h"
+
 #include <QString>
 
 // The answer to the conflicts of one import (an imported item whose group and index exist
@@ -18,5 +20,5 @@ public:
 
 private:
     bool m_ask;
-    int m_answer;
+    KV::Interface::Button m_answer;
 };

@@ -6,11 +6,11 @@
 #include "media/paletteundocommand.h"
 
 #include "kv/archive/archive.h"
+#include "kv/core/interface.h"
 #include "kv/image/paletteobject.h"
 #include "kv/project/parentproject.h"
 #include "kv/core/rgba.h"
 
-#include <QMessageBox>
 #include <QRegularExpression>
 
 #include <cstring>
@@ -71,31 +71,32 @@ MPalette::~MPalette()
 
 QStringList MPalette::propertyNames() const
 {
-    static const QStringList names = KV::Palette::propertyNames() << "SubItem" << "ColorCount";
+    static const QStringList names = KV::Palette::propertyNames()
+                                     << QStringLiteral("SubItem") << QStringLiteral("ColorCount");
     return names;
 }
 
 QVariant MPalette::property(const QString& name) const
 {
-    if (name == "Identifier")
+    if (name == QLatin1String("Identifier"))
         return QStringLiteral("%1,%2").arg(m_id.group).arg(m_id.number);
-    if (name == "SubItem")
+    if (name == QLatin1String("SubItem"))
         return QVariant::fromValue(m_id);
-    if (name == "ColorCount")
+    if (name == QLatin1String("ColorCount"))
         return int(m_colorCount);
     return QVariant();
 }
 
 void MPalette::setProperty(const QString& name, const QVariant& value)
 {
-    if (name == "Identifier") {
-        static const QRegularExpression pattern("(\\d+),(\\d+)");
+    if (name == QLatin1String("Identifier")) {
+        static const QRegularExpression pattern(QStringLiteral("(\\d+),(\\d+)"));
         const QRegularExpressionMatch match = pattern.match(value.toString());
         if (match.hasMatch())
             setSubItem(KV::SubItem{match.captured(1).toInt(), match.captured(2).toInt()});
-    } else if (name == "SubItem") {
+    } else if (name == QLatin1String("SubItem")) {
         setSubItem(value.value<KV::SubItem>());
-    } else if (name == "ColorCount") {
+    } else if (name == QLatin1String("ColorCount")) {
         setColorCount(quint16(value.toUInt()));
     }
 }
@@ -147,10 +148,10 @@ bool MPalette::colors(KV::RGBA (&table)[256]) const
 
 bool MPalette::canSharePalette() const
 {
-    return QMessageBox::question(nullptr, QObject::tr("Palette changes"),
-                                 QObject::tr("Do you want to use this colors in all other instances of this palette?"),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-           == QMessageBox::Yes;
+    return KV::Interface::askUser(KV::Interface::Question, QObject::tr("Palette changes"),
+                                  QObject::tr("Do you want to use this colors in all other instances of this palette?"),
+                                  KV::Interface::Yes | KV::Interface::No, KV::Interface::Yes)
+           == KV::Interface::Yes;
 }
 
 void MPalette::setColors(const KV::RGBA* table, KV::ShareMode share)

@@ -18,7 +18,7 @@ KV::SubItem idFromVariant(const QVariant& id)
     if (id.type() == QVariant::String)
         KV::SubItem::parse(id.toString(), item);
     else if (id.type() == QVariant::Map)
-        KV::SubItem::parse(id.toMap().value("Identifier").toString(), item);
+        KV::SubItem::parse(id.toMap().value(QStringLiteral("Identifier")).toString(), item);
     else
         item = id.value<KV::SubItem>();
     return item;

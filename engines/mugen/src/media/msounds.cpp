@@ -5,16 +5,15 @@
 #include "media/soundundocommand.h"
 
 #include "kv/archive/archive.h"
+#include "kv/core/interface.h"
 #include "kv/core/jobstats.h"
 #include "kv/project/simplemessages.h"
 #include "kv/sound_editor/wav.h"
 #include "kv/cache/streamcache.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QDataStream>
 #include <QHash>
-#include <QMessageBox>
 #include <QThreadPool>
 #include <QtConcurrent>
 
@@ -222,10 +221,10 @@ bool MSounds::canSave() const
 {
     if (!isEmpty())
         return true;
-    QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("Save SND"),
-                         QStringLiteral("You can't save an empty SND because M.U.G.E.N. will "
-                                        "not open it."),
-                         QMessageBox::Ok);
+    KV::Interface::askUser(KV::Interface::Warning, QStringLiteral("Save SND"),
+                           QStringLiteral("You can't save an empty SND because M.U.G.E.N. will "
+                                          "not open it."),
+                           KV::Interface::Ok, KV::Interface::Ok);
     return false;
 }
 

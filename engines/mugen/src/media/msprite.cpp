@@ -1,5 +1,6 @@
 #include "msprite.h"
 
+#include "mugenglobal.h"
 #include "parser/groupsteps.h"
 #include "media/listundocommand.h"
 #include "media/mpalette.h"
@@ -9,11 +10,11 @@
 #include "kv/image/colorquantizer.h"
 #include "kv/cache/crc.h"
 #include "kv/image/imageprocessing.h"
+#include "kv/core/interface.h"
 #include "kv/core/rgba.h"
 #include "kv/cache/streamcache.h"
 #include "kv/media/subitem.h"
 
-#include <QMessageBox>
 #include <QRegularExpression>
 #include <QtConcurrent>
 
@@ -41,7 +42,7 @@ void paletteColours(const KV::Palette* palette, KV::RGBA (&colours)[256])
 
 MSprite::Data::Data(KV::StreamCache::Item* item, MSprites* owner)
     : KV::StreamCacheData(item), m_owner(owner),
-      m_uploadMethod(UploadMethod(owner->option("texUploadMethod", int(UploadOnUse)).toInt()))
+      m_uploadMethod(UploadMethod(owner->option(TexUploadMethodOption, int(UploadOnUse)).toInt()))
 {
 }
 
@@ -194,27 +195,28 @@ MSprite::~MSprite()
 
 QStringList MSprite::propertyNames() const
 {
-    static const QStringList names = KV::Sprite::propertyNames() << "SubItem" << "Offset" << "Flags";
+    static const QStringList names = KV::Sprite::propertyNames() << QStringLiteral("SubItem")
+                                                                 << QStringLiteral("Offset") << QStringLiteral("Flags");
     return names;
 }
 
 QVariant MSprite::property(const QString& name) const
 {
-    if (name == "Identifier")
+    if (name == QLatin1String("Identifier"))
         return QStringLiteral("%1,%2").arg(m_properties.group).arg(m_properties.index);
-    if (name == "SubItem")
+    if (name == QLatin1String("SubItem"))
         return QVariant::fromValue(KV::SubItem{m_properties.group, m_properties.index});
-    if (name == "Offset")
+    if (name == QLatin1String("Offset"))
         return offset();
-    if (name == "Flags")
+    if (name == QLatin1String("Flags"))
         return unsigned(m_properties.flags);
     return QVariant();
 }
 
 void MSprite::setProperty(const QString& name, const QVariant& value)
 {
-    if (name == "Identifier") {
-        static const QRegularExpression pattern("(\\d+), ?(\\d+) ?-? ?(.+)?");
+    if (name == QLatin1String("Identifier")) {
+        static const QRegularExpression pattern(QStringLiteral("(\\d+), ?(\\d+) ?-? ?(.+)?"));
         const QRegularExpressionMatch match = pattern.match(value.toString());
         if (!match.hasMatch())
             return;
@@ -226,11 +228,11 @@ void MSprite::setProperty(const QString& name, const QVariant& value)
         setItem(KV::SubItem{match.captured(1).toInt(), match.captured(2).toInt()});
         if (renamed)
             m_owner->endChange();
-    } else if (name == "SubItem") {
+    } else if (name == QLatin1String("SubItem")) {
         setItem(value.value<KV::SubItem>());
-    } else if (name == "Offset") {
+    } else if (name == QLatin1String("Offset")) {
         setOffset(value.toPoint());
-    } else if (name == "Flags") {
+    } else if (name == QLatin1String("Flags")) {
         setFlags(quint16(value.toUInt()));
     }
 }
@@ -290,7 +292,7 @@ void MSprite::splitRGB()
         for (int i = 0; i < 256; ++i)
             ramp[i] = KV::RGBA(c == 0 ? i : 0, c == 1 ? i : 0, c == 2 ? i : 0, 255);
         MPalette* palette = palettes->insertAt(palettes->count(), ramp, KV::Share, m_properties.group, -1);
-        const QString suffix = QStringLiteral(" ") + "RGB"[c];
+        const QString suffix = QStringLiteral(" ") + QLatin1Char("RGB"[c]);
         if (c == 0) {
             setImage(channel, KV::Share);
             setPalette(palette);
@@ -379,10 +381,10 @@ void MSprite::setImage(const QImage& image, KV::ShareMode share)
 
 bool MSprite::canShareSprite() const
 {
-    return QMessageBox::question(nullptr, QObject::tr("Sprite changes"),
-                                 QObject::tr("Do you want to use this image in all other instances of this sprite?"),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-           == QMessageBox::Yes;
+    return KV::Interface::askUser(KV::Interface::Question, QObject::tr("Sprite changes"),
+                                  QObject::tr("Do you want to use this image in all other instances of this sprite?"),
+                                  KV::Interface::Yes | KV::Interface::No, KV::Interface::Yes)
+           == KV::Interface::Yes;
 }
 
 void MSprite::setImage(const QImage& image, bool reversed, PaletteMode mode, KV::Palette* palette, KV::ShareMode share)

@@ -1,5 +1,6 @@
 #include "msprites.h"
 
+#include "mugenglobal.h"
 #include "media/importconflict.h"
 #include "parser/mcodelexer.h"
 #include "media/mpalette.h"
@@ -20,11 +21,10 @@
 #include "kv/cache/streamcache.h"
 #include "kv/media/subitem.h"
 
-#include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
+#include <QGuiApplication>
 #include <QUndoStack>
 #include <QtConcurrent>
 
@@ -253,16 +253,16 @@ KV::Sprite* MSprites::insert(unsigned index, const QVariant& id, const QImage& i
     MSprite::Properties properties;
     if (id.type() == QVariant::Map) {
         const QVariantMap map = id.toMap();
-        const int palette = m_palettes->find(0, map.value("Palette", QString()));
+        const int palette = m_palettes->find(0, map.value(QStringLiteral("Palette"), QString()));
         properties.palette = palette >= 0 ? m_palettes->at(unsigned(palette)) : nullptr;
         KV::SubItem item;
-        KV::SubItem::parse(map.value("Identifier", QString()).toString(), item);
+        KV::SubItem::parse(map.value(QStringLiteral("Identifier"), QString()).toString(), item);
         properties.group = item.group;
         properties.index = item.number;
-        properties.x = map.value("OffsetX", 0).toInt();
-        properties.y = map.value("OffsetY", 0).toInt();
-        properties.flags = quint16(map.value("Flags", 0).toUInt());
-        properties.name = map.value("Name", QString()).toString();
+        properties.x = map.value(QStringLiteral("OffsetX"), 0).toInt();
+        properties.y = map.value(QStringLiteral("OffsetY"), 0).toInt();
+        properties.flags = quint16(map.value(QStringLiteral("Flags"), 0).toUInt());
+        properties.name = map.value(QStringLiteral("Name"), QString()).toString();
     } else if (id.canConvert<MSprite::Properties>()) {
         properties = id.value<MSprite::Properties>();
     } else {
@@ -404,13 +404,14 @@ void MSprites::checkErrors()
         const MSprite::Properties& p = sprite->properties();
         const unsigned line = unsigned(i);
         if (sprite->isEmpty()) {
-            m_messages->add(KV::Message::Error, "Empty sprite!", line, 0);
+            m_messages->add(KV::Message::Error, QStringLiteral("Empty sprite!"), line, 0);
         } else {
             const QImage::Format format = sprite->imageInformation().format;
             if (format == QImage::Format_Indexed8 && !p.palette)
-                m_messages->add(KV::Message::Error, "Indexed sprite without palette!", line, 0);
+                m_messages->add(KV::Message::Error, QStringLiteral("Indexed sprite without palette!"), line, 0);
             if (format != QImage::Format_Indexed8 && m_version != SFFFile::V201)
-                m_messages->add(KV::Message::Error, "Image format not supported in this version!", line, 0);
+                m_messages->add(KV::Message::Error, QStringLiteral("Image format not supported in this version!"),
+                                line, 0);
         }
         auto isBody = [](const MSprite::Properties& q) { return (q.group == 0 || q.group == 9000) && q.index == 0; };
         if (m_character && m_version == SFFFile::V101 && i > 0 && p.palette
@@ -419,7 +420,8 @@ void MSprites::checkErrors()
             if (!isBody(previous)
                 && (!previous.palette || static_cast<MPalette*>(previous.palette)->subItem().group != 1))
                 m_messages->add(KV::Message::Warning,
-                                "Sprite can't receive the group 1 (character) palette at his position!", line, 0);
+                                QStringLiteral("Sprite can't receive the group 1 (character) palette at his position!"),
+                                line, 0);
         }
         const QPair<int, int> id(p.group, p.index);
         const auto earlier = firstUse.constFind(id);
@@ -442,7 +444,7 @@ void MSprites::checkErrors()
     for (int i = 0; i < m_data->palettes.size(); ++i) {
         MPalette* palette = m_data->palettes[i];
         if (palette->isEmpty())
-            m_messages->add(KV::Message::Error, "Empty palette!", unsigned(i), 0);
+            m_messages->add(KV::Message::Error, QStringLiteral("Empty palette!"), unsigned(i), 0);
         const QPair<int, int> id(palette->subItem().group, palette->subItem().number);
         const auto earlier = firstPalette.constFind(id);
         if (earlier != firstPalette.constEnd())
@@ -579,7 +581,7 @@ void MSprites::load(const SFFFile& file)
 
 QVector<KV::Texture::ImageData*> MSprites::textureData(const SFFFile& file) const
 {
-    if (option("texUploadMethod", int(MSprite::Data::UploadOnUse)).toInt() == MSprite::Data::UploadOnUse)
+    if (option(TexUploadMethodOption, int(MSprite::Data::UploadOnUse)).toInt() == MSprite::Data::UploadOnUse)
         return {};
     QVector<KV::Texture::ImageData*> textures(file.sprites.size(), nullptr);
     QVector<int> positions(file.sprites.size());
@@ -660,13 +662,13 @@ void MSprites::copy() const
         return;
     const MSprite::Properties& p = selected->properties();
     QImage image = selected->image();
-    image.setText("group", QString::number(p.group));
-    image.setText("index", QString::number(p.index));
-    image.setText("xaxis", QString::number(p.x));
-    image.setText("yaxis", QString::number(p.y));
-    image.setText("flags", QString::number(p.flags));
-    image.setText("name", p.name);
-    QApplication::clipboard()->setImage(image, QClipboard::Clipboard);
+    image.setText(QStringLiteral("group"), QString::number(p.group));
+    image.setText(QStringLiteral("index"), QString::number(p.index));
+    image.setText(QStringLiteral("xaxis"), QString::number(p.x));
+    image.setText(QStringLiteral("yaxis"), QString::number(p.y));
+    image.setText(QStringLiteral("flags"), QString::number(p.flags));
+    image.setText(QStringLiteral("name"), p.name);
+    QGuiApplication::clipboard()->setImage(image, QClipboard::Clipboard);
 }
 
 void MSprites::cut()
@@ -678,16 +680,16 @@ void MSprites::cut()
 
 bool MSprites::paste()
 {
-    const QImage image = QApplication::clipboard()->image(QClipboard::Clipboard);
+    const QImage image = QGuiApplication::clipboard()->image(QClipboard::Clipboard);
     if (image.isNull())
         return false;
     MSprite::Properties properties;
-    properties.group = image.text("group").toInt();
-    properties.index = image.text("index").toInt();
-    properties.x = image.text("xaxis").toInt();
-    properties.y = image.text("yaxis").toInt();
-    properties.flags = quint16(image.text("flags").toUInt());
-    properties.name = image.text("name");
+    properties.group = image.text(QStringLiteral("group")).toInt();
+    properties.index = image.text(QStringLiteral("index")).toInt();
+    properties.x = image.text(QStringLiteral("xaxis")).toInt();
+    properties.y = image.text(QStringLiteral("yaxis")).toInt();
+    properties.flags = quint16(image.text(QStringLiteral("flags")).toUInt());
+    properties.name = image.text(QStringLiteral("name"));
     insert(qMin(m_selected, count()), properties, image, KV::Share);
     return true;
 }
@@ -829,24 +831,25 @@ QString MSprites::saveQuestion(int errors)
         .arg(errors);
 }
 
+bool MSprites::refuseSave(const QString& reason)
+{
+    KV::Interface::askUser(KV::Interface::Warning, tr("Save SFF"), reason, KV::Interface::Ok, KV::Interface::Ok);
+    return false;
+}
+
 bool MSprites::canSave() const
 {
-    if (m_data->sprites.isEmpty()) {
-        QMessageBox::warning(nullptr, tr("Save SFF"),
-                             tr("You can't save an empty SFF because M.U.G.E.N. will not open it."));
-        return false;
-    }
+    if (m_data->sprites.isEmpty())
+        return refuseSave(tr("You can't save an empty SFF because M.U.G.E.N. will not open it."));
     for (MSprite* sprite : qAsConst(m_data->sprites))
-        if (!sprite->isEmpty() && sprite->imageInformation().format == QImage::Format_Indexed8 && !sprite->palette()) {
-            QMessageBox::warning(nullptr, tr("Save SFF"), tr("You can't save this SFF without palettes."));
-            return false;
-        }
+        if (!sprite->isEmpty() && sprite->imageInformation().format == QImage::Format_Indexed8 && !sprite->palette())
+            return refuseSave(tr("You can't save this SFF without palettes."));
     const int errors = m_messages->count(KV::Message::Error);
     if (errors == 0)
         return true;
-    return QMessageBox::warning(nullptr, tr("Save SFF"), saveQuestion(errors), QMessageBox::Yes | QMessageBox::No,
-                                QMessageBox::No)
-           == QMessageBox::Yes;
+    return KV::Interface::askUser(KV::Interface::Warning, tr("Save SFF"), saveQuestion(errors),
+                                  KV::Interface::Yes | KV::Interface::No, KV::Interface::No)
+           == KV::Interface::Yes;
 }
 
 void MSprites::setVersion(Version version, KV::JobStats* stats)
@@ -907,8 +910,8 @@ bool MSprites::exportToFiles(const QString& path, int group, KV::JobStats* stats
         return false;
     }
     const QFileInfo info(path);
-    const QString folder = info.path() + "/";
-    const bool maker = info.suffix() == "def";
+    const QString folder = info.path() + QLatin1Char('/');
+    const bool maker = info.suffix() == QLatin1String("def");
 
     QList<MSprite*> sprites;
     QList<MPalette*> palettes;
@@ -931,18 +934,18 @@ bool MSprites::exportToFiles(const QString& path, int group, KV::JobStats* stats
 
     DefinitionText text(maker);
     if (maker)
-        text << "[Output]\r\n;filename = " + info.completeBaseName()
-                    + ".sff\r\n\r\n[Option]\r\nsprite.compress.5 = lz5\r\nsprite.compress.8 = png8\r\n"
-                      "sprite.compress.24 = png24\r\nsprite.compress.32 = png32\r\nsprite.decompressonload = 0\r\n"
-                      "pal.reversepng = 0\r\n\r\n";
+        text << QStringLiteral("[Output]\r\n;filename = ") + info.completeBaseName()
+                    + QStringLiteral(".sff\r\n\r\n[Option]\r\nsprite.compress.5 = lz5\r\nsprite.compress.8 = png8\r\n"
+                                     "sprite.compress.24 = png24\r\nsprite.compress.32 = png32\r\n"
+                                     "sprite.decompressonload = 0\r\npal.reversepng = 0\r\n\r\n");
     else
-        text << ";0 always import the palette, 1 import only if all colors doesn't match to any existing palette\n"
-                "noDuplicatePal = 0\n";
+        text << QStringLiteral(";0 always import the palette, 1 import only if all colors doesn't match to any "
+                               "existing palette\nnoDuplicatePal = 0\n");
 
     bool cancelled = false;
     QHash<const MPalette::Data*, QString> paletteFiles;
     if (maker && !palettes.isEmpty())
-        text << "[Pal]\r\n";
+        text << QStringLiteral("[Pal]\r\n");
     for (MPalette* palette : qAsConst(palettes)) {
         if (!palette->isEmpty()) {
             const KV::SubItem id = palette->subItem();
@@ -969,7 +972,7 @@ bool MSprites::exportToFiles(const QString& path, int group, KV::JobStats* stats
 
     QHash<const MSprite::Data*, QString> imageFiles;
     if (!cancelled && maker && !sprites.isEmpty())
-        text << "\r\n[Sprite]\r\n";
+        text << QStringLiteral("\r\n[Sprite]\r\n");
     for (MSprite* sprite : qAsConst(sprites)) {
         if (cancelled)
             break;
@@ -981,12 +984,12 @@ bool MSprites::exportToFiles(const QString& path, int group, KV::JobStats* stats
                 const bool decompress = p.flags & MSprite::Properties::DecompressOnLoad;
                 const bool removeColours = m_version >= SFFFile::V200 && indexed && palette->colorCount() < 256;
                 if (decompress || removeColours) {
-                    text << "\r\n[Option]\r\n";
+                    text << QStringLiteral("\r\n[Option]\r\n");
                     if (decompress)
-                        text << "sprite.decompressonload = 1\r\n";
+                        text << QStringLiteral("sprite.decompressonload = 1\r\n");
                     if (removeColours)
-                        text << "sprite.removecolors = 32,255\r\n";
-                    text << "\r\n[Sprite]\r\n";
+                        text << QStringLiteral("sprite.removecolors = 32,255\r\n");
+                    text << QStringLiteral("\r\n[Sprite]\r\n");
                 }
             }
             if (!imageFiles.contains(sprite->data())) {
@@ -1049,7 +1052,7 @@ void MSprites::importFromFiles(const QString& path, int position, ConflictMode m
         return;
     const QString text = QString::fromUtf8(source.readAll());
     source.close();
-    const QString folder = QFileInfo(path).path() + "/";
+    const QString folder = QFileInfo(path).path() + QLatin1Char('/');
     ImportConflict conflict(mode);
     bool sharePalettes = false;
     QList<PalItem> palItems;
@@ -1069,31 +1072,33 @@ void MSprites::importFromFiles(const QString& path, int position, ConflictMode m
     };
     MToken t = lexer.nextToken();
     for (;;) {
-        if (t == MToken::OpenBracket || (t == MToken::Identifier && tokenText() != "noDuplicatePal")) {
+        if (t == MToken::OpenBracket
+            || (t == MToken::Identifier && tokenText() != QLatin1String("noDuplicatePal"))) {
             const MToken u = lexer.nextToken();
             const QString section = tokenText();
-            if (u != MToken::Identifier || (section != "SpriteDef" && section != "PaletteDef")) {
+            if (u != MToken::Identifier
+                || (section != QLatin1String("SpriteDef") && section != QLatin1String("PaletteDef"))) {
                 t = u;
                 continue;
             }
-            const bool isSprite = section == "SpriteDef";
+            const bool isSprite = section == QLatin1String("SpriteDef");
             PalItem pal;
             SprItem spr;
             int group = 0, index = 0, x = 0, y = 0, flags = 0;
             t = lexer.skipLine();
             while (t == MToken::Identifier) {
                 const QString key = tokenText().toLower();
-                if (key == "group") {
+                if (key == QLatin1String("group")) {
                     t = readInt(group);
-                } else if (key == "number" || (isSprite && key == "image")) {
+                } else if (key == QLatin1String("number") || (isSprite && key == QLatin1String("image"))) {
                     t = readInt(index);
-                } else if (isSprite && key == "xaxis") {
+                } else if (isSprite && key == QLatin1String("xaxis")) {
                     t = readInt(x);
-                } else if (isSprite && key == "yaxis") {
+                } else if (isSprite && key == QLatin1String("yaxis")) {
                     t = readInt(y);
-                } else if (isSprite && key == "flags") {
+                } else if (isSprite && key == QLatin1String("flags")) {
                     t = readInt(flags);
-                } else if (isSprite && key == "palette") {
+                } else if (isSprite && key == QLatin1String("palette")) {
                     int paletteGroup = 0;
                     t = readInt(paletteGroup);
                     spr.palette.group = paletteGroup;
@@ -1101,7 +1106,7 @@ void MSprites::importFromFiles(const QString& path, int position, ConflictMode m
                         spr.palette.number = lexer.tokenInt();
                         t = lexer.nextToken();
                     }
-                } else if (key == "file" || (isSprite && key == "pcxfile")) {
+                } else if (key == QLatin1String("file") || (isSprite && key == QLatin1String("pcxfile"))) {
                     t = lexer.nextToken();
                     if (t == MToken::Equal) {
                         QString rest;

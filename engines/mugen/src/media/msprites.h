@@ -88,8 +88,8 @@ public:
     void deleteThis() override;
     KV::Messages* fileMessages() const override;
 
-    // What an import does with an item whose identifier exists: values of QMessageBox buttons
-    // as the answer kept for the whole import.
+    // What an import does with an item whose identifier exists, kept for the whole import
+    // (see ImportConflict).
     enum ConflictMode { AskConflict = 0, ReplaceConflict = 1, InsertConflict = 2, SkipConflict = 3 };
     // Writes the definition at path ("def": the engine's sprite-maker definition, else the own
     // export definition) with one ACT per palette and one PNG per image beside it. A negative
@@ -163,6 +163,8 @@ private:
     // when textures wait for their use.
     QVector<KV::Texture::ImageData*> textureData(const SFFFile& file) const;
     SaveData* snapshot() const;
+    // Tells the user why the archive cannot be saved; always false.
+    static bool refuseSave(const QString& reason);
     void saveFailed(const QString& error);
     // Ends a written save: commits the file, then binds and cleans the archive.
     bool commitSave(SaveData* save, KV::Archive* archive, QIODevice* device, unsigned flags);

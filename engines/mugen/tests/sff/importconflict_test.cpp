@@ -1,16 +1,15 @@
 #include "media/importconflict.h"
 
-#include "support/messageboxcloser.h"
-#include "support/nullinterface.h"
+#include "support/askinginterface.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class TextsInterface : public KVTest::NullInterface
+class TextsInterface : public KVTest::AskingInterface
 {
 public:
-    TextsInterface() { setGlobalInterface(this); }
+    using AskingInterface::AskingInterface;
     QString trText(unsigned id) const override
     {
         return id == 5 ? QStringLiteral("Title five") : id == 6 ? QStringLiteral("Question six about %1") : QString();
@@ -19,23 +18,27 @@ public:
 
 TEST(ImportConflict, AsksWithTheApplicationTextsUntilAnAnswerForAll)
 {
-    TextsInterface ui;
-    MessageBoxCloser answerer(QMessageBox::YesToAll);
+    TextsInterface ui(KV::Interface::YesToAll);
     ImportConflict conflict(0);
     EXPECT_EQ(conflict.resolve("sprite group '1' number '2'"), ImportConflict::Replace);
     EXPECT_EQ(conflict.resolve("palette group '3' number '4'"), ImportConflict::Replace);
-    EXPECT_EQ(answerer.titles, QStringList{"Title five"});
-    EXPECT_EQ(answerer.texts, QStringList{"Question six about sprite group '1' number '2'"});
+    ASSERT_EQ(ui.questions.size(), 1);
+    const KVTest::AskingInterface::Question& asked = ui.questions[0];
+    EXPECT_EQ(asked.severity, KV::Interface::Question);
+    EXPECT_EQ(asked.title, "Title five");
+    EXPECT_EQ(asked.text, "Question six about sprite group '1' number '2'");
+    EXPECT_EQ(asked.buttons, unsigned(KV::Interface::Yes | KV::Interface::YesToAll | KV::Interface::No
+                                      | KV::Interface::NoToAll | KV::Interface::Ignore));
+    EXPECT_EQ(asked.defaultButton, KV::Interface::No);
 }
 
 TEST(ImportConflict, AnswersOfTheModes)
 {
-    TextsInterface ui;
-    MessageBoxCloser answerer(QMessageBox::Ignore);
+    TextsInterface ui(KV::Interface::Ignore);
     ImportConflict ask(0);
     EXPECT_EQ(ask.resolve("x"), ImportConflict::Insert);
     EXPECT_EQ(ask.resolve("y"), ImportConflict::Insert);
-    EXPECT_EQ(answerer.texts.size(), 2);
+    EXPECT_EQ(ui.questions.size(), 2);
     const struct
     {
         int mode;
@@ -43,7 +46,17 @@ TEST(ImportConflict, AnswersOfTheModes)
     } cases[] = {{1, ImportConflict::Replace}, {2, ImportConflict::Insert}, {3, ImportConflict::Skip}, {7, ImportConflict::Replace}};
     for (const auto& c : cases)
         EXPECT_EQ(ImportConflict(c.mode).resolve("z"), c.choice) << c.mode;
-    EXPECT_EQ(answerer.texts.size(), 2);
+    EXPECT_EQ(ui.questions.size(), 2);
+}
+
+TEST(ImportConflict, NoForAllSkipsWithoutAskingAgain)
+{
+    TextsInterface ui(KV::Interface::NoToAll);
+    ImportConflict conflict(0);
+    EXPECT_EQ(conflict.resolve("x"), ImportConflict::Skip);
+    ui.answer = KV::Interface::Yes;
+    EXPECT_EQ(conflict.resolve("y"), ImportConflict::Skip);
+    EXPECT_EQ(ui.questions.size(), 1);
 }
 
 TEST(ImportConflict, WithoutAnInterfaceAskingReplaces)

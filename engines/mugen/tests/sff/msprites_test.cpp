@@ -5,6 +5,7 @@
 #include "sff/countingstats.h"
 
 #include "kv/archive/filesystemarchive.h"
+#include "support/askinginterface.h"
 #include "support/kvtest.h"
 #include "kv/core/rgba.h"
 #include "kv/project/simplemessages.h"
@@ -18,6 +19,8 @@
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -413,6 +416,98 @@ TEST_F(MSpritesTest, OneBatchOneNotification)
     EXPECT_TRUE(changed[0][0].toBool());
     sprites.undo();
     EXPECT_EQ(sprites.count(), 0u);
+}
+
+// Changing an image or colours that other sprites or palettes share asks whether they
+// follow: Yes changes every instance, No gives the changed one its own copy.
+TEST_F(MSpritesTest, ChangingSharedDataAsksWhetherEveryInstanceFollows)
+{
+    for (const KV::Interface::Button answer : {KV::Interface::Yes, KV::Interface::No}) {
+        SCOPED_TRACE(answer);
+        KVTest::AskingInterface ui(answer);
+        MSprites sprites(10);
+        QImage image(4, 8, QImage::Format_Indexed8);
+        image.fill(2);
+        KV::Sprite* a = sprites.add(QVariant::fromValue(KV::SubItem{0, 0}), image, KV::Share);
+        sprites.add(QVariant::fromValue(KV::SubItem{0, 1}), image, KV::Share);
+        QImage changed(4, 8, QImage::Format_Indexed8);
+        changed.fill(3);
+        a->setImage(changed, KV::AskToShare);
+        EXPECT_EQ(pixels(sprites.sprite(1)->image(MSprite::NoPalette)), pixels(answer == KV::Interface::Yes ? changed : image));
+        EXPECT_EQ(pixels(sprites.sprite(0)->image(MSprite::NoPalette)), pixels(changed));
+
+        KV::RGBA first[256], second[256], third[256];
+        for (int i = 0; i < 256; ++i) {
+            first[i] = KV::RGBA(uchar(i), 1, 2, 255);
+            second[i] = KV::RGBA(3, uchar(i), 4, 255);
+            third[i] = KV::RGBA(5, 6, uchar(i), 255);
+        }
+        MPalette* p = sprites.paletteList()->insertAt(0, first, KV::NoShare, 2, 0);
+        MPalette* q = sprites.paletteList()->insertAt(1, second, KV::NoShare, 2, 1);
+        q->setColors(first, KV::Share);
+        p->setColors(third, KV::AskToShare);
+        KV::RGBA read[256];
+        ASSERT_TRUE(q->colors(read));
+        EXPECT_EQ(std::memcmp(read, answer == KV::Interface::Yes ? third : first, sizeof read), 0);
+        ASSERT_TRUE(p->colors(read));
+        EXPECT_EQ(std::memcmp(read, third, sizeof read), 0);
+
+        ASSERT_EQ(ui.questions.size(), 2);
+        EXPECT_EQ(ui.questions[0].title, "Sprite changes");
+        EXPECT_EQ(ui.questions[0].text, "Do you want to use this image in all other instances of this sprite?");
+        EXPECT_EQ(ui.questions[1].title, "Palette changes");
+        EXPECT_EQ(ui.questions[1].text, "Do you want to use this colors in all other instances of this palette?");
+        for (const KVTest::AskingInterface::Question& asked : qAsConst(ui.questions)) {
+            EXPECT_EQ(asked.severity, KV::Interface::Question);
+            EXPECT_EQ(asked.buttons, unsigned(KV::Interface::Yes | KV::Interface::No));
+            EXPECT_EQ(asked.defaultButton, KV::Interface::Yes);
+        }
+    }
+}
+
+// An archive the engine cannot open is refused with a warning; one with errors is saved
+// only when the user says so.
+TEST_F(MSpritesTest, CanSaveRefusesWhatTheEngineCannotOpenAndAsksAboutErrors)
+{
+    KVTest::AskingInterface ui(KV::Interface::Yes);
+    MSprites sprites(10);
+    EXPECT_FALSE(sprites.canSave());
+    QImage image(2, 2, QImage::Format_Indexed8);
+    image.fill(0);
+    MSprite* sprite = sprites.insert(0, MSprite::Properties(), image, KV::Share);
+    KV::Palette* palette = sprite->palette();
+    ASSERT_NE(palette, nullptr);
+    sprite->setPalette(nullptr);
+    EXPECT_FALSE(sprites.canSave());
+    ASSERT_EQ(ui.questions.size(), 2);
+    EXPECT_EQ(ui.questions[0].text, "You can't save an empty SFF because M.U.G.E.N. will not open it.");
+    EXPECT_EQ(ui.questions[1].text, "You can't save this SFF without palettes.");
+    for (const KVTest::AskingInterface::Question& asked : qAsConst(ui.questions)) {
+        EXPECT_EQ(asked.severity, KV::Interface::Warning);
+        EXPECT_EQ(asked.title, "Save SFF");
+        EXPECT_EQ(asked.buttons, unsigned(KV::Interface::Ok));
+    }
+
+    sprite->setPalette(palette);
+    ui.questions.clear();
+    EXPECT_TRUE(sprites.canSave());
+    EXPECT_TRUE(ui.questions.isEmpty());
+
+    MSprite::Properties other;
+    other.index = 1;
+    sprites.insert(1, other, QImage(), KV::Share);  // empty: an error
+    ASSERT_EQ(sprites.messages()->count(KV::Message::Error), 1);
+    EXPECT_TRUE(sprites.canSave());
+    ui.answer = KV::Interface::No;
+    EXPECT_FALSE(sprites.canSave());
+    ASSERT_EQ(ui.questions.size(), 2);
+    for (const KVTest::AskingInterface::Question& asked : qAsConst(ui.questions)) {
+        EXPECT_EQ(asked.severity, KV::Interface::Warning);
+        EXPECT_EQ(asked.title, "Save SFF");
+        EXPECT_EQ(asked.text, MSprites::saveQuestion(1));
+        EXPECT_EQ(asked.buttons, unsigned(KV::Interface::Yes | KV::Interface::No));
+        EXPECT_EQ(asked.defaultButton, KV::Interface::No);
+    }
 }
 
 TEST(MSpritesQuestion, CountsErrorsAndSaysWhatHappens)

@@ -2,6 +2,7 @@
 #include "media/msounds.h"
 
 #include "kv/project/simplemessages.h"
+#include "support/askinginterface.h"
 #include "support/kvtest.h"
 
 #include <QDir>
@@ -249,4 +250,20 @@ TEST(MSounds, ResetAndReloadDropTheHistory)
     sounds->undo();
     EXPECT_EQ(sounds->count(), 0u);
     EXPECT_FALSE(sounds->isModified());
+}
+
+// The engine does not open an empty SND: saving one is refused with a warning.
+TEST(MSounds, CanSaveRefusesAnEmptyArchive)
+{
+    KVTest::AskingInterface ui(KV::Interface::Ok);
+    Sounds sounds(new MSounds(10));
+    EXPECT_FALSE(sounds->canSave());
+    ASSERT_EQ(ui.questions.size(), 1);
+    EXPECT_EQ(ui.questions[0].severity, KV::Interface::Warning);
+    EXPECT_EQ(ui.questions[0].title, "Save SND");
+    EXPECT_EQ(ui.questions[0].text, "You can't save an empty SND because M.U.G.E.N. will not open it.");
+    EXPECT_EQ(ui.questions[0].buttons, unsigned(KV::Interface::Ok));
+    sounds->insert(0, KV::SubItem{1, 0}, pcm("a"));
+    EXPECT_TRUE(sounds->canSave());
+    EXPECT_EQ(ui.questions.size(), 1);
 }
