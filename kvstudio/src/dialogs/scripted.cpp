@@ -75,9 +75,9 @@ QString xmlText(QString text)
 
 } // namespace
 
-ScriptEd::ScriptEd(KV::Interface* interface)
+ScriptEd::ScriptEd(KV::Interface* interface, KVS::ProjectOpener* projects)
     : QDialog(interface->mainWindow()), m_ui(new Ui_ScriptEd), m_actionManager(&m_iconManager),
-      m_resourcePath(interface->resourcePath())
+      m_projects(projects), m_resourcePath(interface->resourcePath())
 {
     m_ui->setupUi(this);
     auto* toolBar = new QToolBar(this);
@@ -222,7 +222,7 @@ void ScriptEd::sSaveAs()
 
 void ScriptEd::sRun()
 {
-    KVS::Script script(KVS::Script::QtBindings | KVS::Script::CoreBindings);
+    KVS::Script script(KVS::Script::QtBindings | KVS::Script::CoreBindings, nullptr, m_projects);
     script.state().globals().setFunction("debugOutput", &luaDebugOutput);
     outDoc->clear();
     KVS::ScriptManager::clearMessages();

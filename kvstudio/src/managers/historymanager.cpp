@@ -1,8 +1,8 @@
 #include "historymanager.h"
 
 #include "managers/configmanager.h"
-#include "shell/einterface.h"
 #include "managers/settingsxml.h"
+#include "shell/application.h"
 
 #include "kv/widgets/menu.h"
 
@@ -143,7 +143,7 @@ bool HistoryManager::load()
     QXmlStreamReader reader(&file);
     reader.setNamespaceProcessing(false);
     if (!load(&reader))
-        SettingsXml::showError(reader, EInterface::instance());
+        SettingsXml::showError(reader, Application::mainWindow());
     update();
     return true;
 }

@@ -18,6 +18,7 @@
 #include "widgets/eprogress.h"
 #include "search/equickfind.h"
 #include "search/finddlgmlt.h"
+#include "shell/application.h"
 #include "managers/iconmanager.h"
 #include "dialogs/scripted.h"
 #include "dialogs/eoptions.h"
@@ -80,11 +81,6 @@ EInterface* interfaceObj = nullptr;
 // The editor list that allows an action in every editor.
 const char* const allowAll[] = {nullptr};
 
-QString appDirPath()
-{
-    return QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources")).absoluteFilePath();
-}
-
 // The workspace preset of an empty "preset" option.
 const QString defaultPreset = QStringLiteral("Neo");
 
@@ -108,6 +104,8 @@ EInterface::CurrentEngineScope::~CurrentEngineScope()
 EInterface::EInterface() : m_progressProvider(new EProgressProvider(this))
 {
     m_editorActions = new QActionGroup(this);
+    connect(m_progressProvider, &EProgressProvider::widgetShown, this, &EInterface::addAsyncProgress);
+    connect(m_progressProvider, &EProgressProvider::widgetFinished, this, &EInterface::removeAsyncProgress);
     setWindowTitle(QStringLiteral("Orventa Korvane"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/icons/kv3.png")));
     interfaceObj = this;
@@ -164,18 +162,6 @@ EInterface::~EInterface()
 EInterface* EInterface::instance()
 {
     return interfaceObj;
-}
-
-QString EInterface::applicationDirPath()
-{
-    static const QString path = appDirPath();
-    return path;
-}
-
-QString EInterface::resourceDirPath()
-{
-    static const QString path = appDirPath();
-    return path.isEmpty() ? applicationDirPath() : path;
 }
 
 QAction* EInterface::windowAction(const char* name, unsigned textId, const char* slot, const char* enableSignal)
@@ -614,7 +600,7 @@ KV::Project* EInterface::openProject(KV::ParentProject* parent, KV::Archive& arc
 void EInterface::toolsScript()
 {
     static const QRect stored = option(QStringLiteral("script_geometry"), QRect()).toRect();
-    ScriptEd editor(this);
+    ScriptEd editor(this, this);
     if (!stored.isNull())
         editor.setGeometry(stored);
     editor.exec();
@@ -1026,12 +1012,12 @@ KV::Interface::Button EInterface::ask(Severity severity, const QString& title, c
 
 QString EInterface::applicationPath() const
 {
-    return applicationDirPath() + QStringLiteral("/qt5");
+    return Application::resourceFolder() + QStringLiteral("/qt5");
 }
 
 QString EInterface::resourcePath() const
 {
-    return resourceDirPath();
+    return Application::resourceFolder();
 }
 
 QString EInterface::settingsPath() const

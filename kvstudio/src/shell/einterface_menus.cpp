@@ -397,7 +397,7 @@ void EInterface::toolActivated()
             m_currentEngine->engine()->executeTool(index, m_currentProject);
         return;
     }
-    KVS::Script script(KVS::Script::QtBindings | KVS::Script::CoreBindings);
+    KVS::Script script(KVS::Script::QtBindings | KVS::Script::CoreBindings, nullptr, this);
     if (!script.fromFile(data))
         return;
     script.call("main");

@@ -2,6 +2,7 @@
 #include "managers/configmanager.h"
 #include "shell/einterface.h"
 #include "managers/scripting/scriptmanager.h"
+#include "shell/application.h"
 #include "actions/testtexts.h"
 
 #include "kv/widgets/control.h"
@@ -177,7 +178,7 @@ TEST_F(Menus, ToolsMenuWithoutEngineKeepsItsFourEntries)
 
 TEST_F(Menus, ToolScriptsSortByCharacterCodeAndFoldersBecomeSubmenus)
 {
-    const QString tools = EInterface::resourceDirPath() + QStringLiteral("/scripts/tool");
+    const QString tools = Application::resourceFolder() + QStringLiteral("/scripts/tool");
     QDir(tools).removeRecursively();
     QDir().mkpath(tools + QStringLiteral("/pack"));
     for (const char* script : {"/alpha.lua", "/Zeta.lua", "/pack/one.lua"}) {
@@ -189,7 +190,7 @@ TEST_F(Menus, ToolScriptsSortByCharacterCodeAndFoldersBecomeSubmenus)
     window.updateToolsMenu();
     window.updateToolsMenu();
     const QList<QAction*> shown = topMenu(window, 4)->actions();
-    QDir(EInterface::resourceDirPath() + QStringLiteral("/scripts")).removeRecursively();
+    QDir(Application::resourceFolder() + QStringLiteral("/scripts")).removeRecursively();
     KVS::ScriptManager::instance()->update();
     ASSERT_EQ(shown.size(), 8) << "a rebuild starts from the four fixed entries";
     EXPECT_TRUE(shown.at(4)->isSeparator());

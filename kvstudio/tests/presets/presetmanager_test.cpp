@@ -234,15 +234,18 @@ TEST(EnginePresets, RegistriesAreMadeOnceByName)
     EXPECT_EQ(manager.addToolBar(QStringLiteral("sprites")), sprites);
 
     const int pages = window.editorPanelStack()->count();
-    KVS::Panel* panel = manager.addEditorPanel(QStringLiteral("sprites"));
+    KVS::Panel* panel = manager.addEditorPanel(QStringLiteral("sprites"), window.editorPanelStack());
     ASSERT_TRUE(panel);
-    EXPECT_EQ(manager.addEditorPanel(QStringLiteral("sprites")), panel);
+    EXPECT_EQ(manager.addEditorPanel(QStringLiteral("sprites"), window.editorPanelStack()), panel);
     EXPECT_EQ(window.editorPanelStack()->count(), pages + 1);
     EXPECT_EQ(window.editorPanelStack()->indexOf(panel), pages);
-    KVS::Panel* extra = manager.addExtraPanel(QStringLiteral("thumbnails"));
+    KVS::Panel* extra = manager.addExtraPanel(QStringLiteral("thumbnails"), window.extraPanelStack());
     EXPECT_GE(window.extraPanelStack()->indexOf(extra), 1);
     EXPECT_EQ(manager.extraPanel(QStringLiteral("thumbnails")), extra);
     EXPECT_EQ(manager.editorPanel(QStringLiteral("thumbnails")), nullptr);
+    // Without a stack to join, no panel is made.
+    EXPECT_EQ(manager.addExtraPanel(QStringLiteral("absent"), nullptr), nullptr);
+    EXPECT_EQ(manager.extraPanel(QStringLiteral("absent")), nullptr);
 }
 
 TEST(EnginePresets, GlobalControlsComeFirstAndANameTakenTwiceReplaces)
@@ -277,7 +280,7 @@ TEST(EnginePresets, ApplyingEmptiesListsControlsAndPanelLayouts)
     manager.toolBar(QStringLiteral("main"))->addAction(&action);
     auto* control = new TestControl;
     manager.addControl(QStringLiteral("spr_name"), control);
-    KVS::Panel* panel = manager.addEditorPanel(QStringLiteral("sprites"));
+    KVS::Panel* panel = manager.addEditorPanel(QStringLiteral("sprites"), window.editorPanelStack());
     ASSERT_TRUE(panel);
     auto* layout = new QVBoxLayout(panel);
     QPointer<QWidget> placed = control->setup(QStringLiteral("spr_name"));

@@ -31,7 +31,7 @@ protected:
     }
 
     EInterface window;
-    KVS::Script script{KVS::Script::CoreBindings};
+    KVS::Script script{KVS::Script::CoreBindings, nullptr, &window};
 };
 
 TEST_F(ProgramFunctions, ProjectsOfTheMainWindow)

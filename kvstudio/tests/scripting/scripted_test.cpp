@@ -46,7 +46,7 @@ protected:
     QStringList names() const { return static_cast<QStringListModel*>(scriptList()->model())->stringList(); }
 
     EInterface window;
-    ScriptEd editor{&window};
+    ScriptEd editor{&window, &window};
 };
 
 TEST_F(ScriptEditor, ListsTheGeneralToolScriptsFirst)
