@@ -3,6 +3,7 @@
 #include "managers/configmanager.h"
 #include "managers/settingsxml.h"
 #include "shell/application.h"
+#include "shell/names.h"
 
 #include "kv/widgets/menu.h"
 
@@ -23,7 +24,7 @@ const QString historyFile = QStringLiteral("/history.xml");
 
 int maxHistory()
 {
-    return ConfigManager::instance()->values.value(QStringLiteral("max_history"), 20).toInt();
+    return ConfigManager::instance()->values.value(QLatin1String(KVS::Names::maxHistory), 20).toInt();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "managers/stylesheetmanager.h"
 #include "shell/einterface.h"
 #include "managers/iconmanager.h"
+#include "shell/names.h"
 #include "widgets/panel.h"
 #include "managers/presetmanager.h"
 #include "managers/toolbaritems.h"
@@ -131,10 +132,10 @@ TEST_F(Presets, TheStartToolBarIsFilledAfreshByEveryApplication)
     KVS::ToolBarItems* start = KVS::PresetManager::startToolBar();
     ASSERT_EQ(start->actions().size(), 4);
     EXPECT_EQ(start->iconSize(), 32);
-    EXPECT_EQ(start->actions().at(0), window.action("editor_new"));
+    EXPECT_EQ(start->actions().at(0), window.action(KVS::Names::editorNew));
     EXPECT_EQ(start->actions().at(1), nullptr);
-    EXPECT_EQ(start->actions().at(2), window.action("editor_open"));
-    EXPECT_EQ(start->actions().at(3), window.action("editor_open"));
+    EXPECT_EQ(start->actions().at(2), window.action(KVS::Names::editorOpen));
+    EXPECT_EQ(start->actions().at(3), window.action(KVS::Names::editorOpen));
 }
 
 TEST_F(Presets, TheMainToolBarShowsTheStartListWithoutAProject)
@@ -144,7 +145,7 @@ TEST_F(Presets, TheMainToolBarShowsTheStartListWithoutAProject)
     window.start();
     QToolBar* main = window.findChild<QToolBar*>(QStringLiteral("main"));
     ASSERT_TRUE(main);
-    EXPECT_EQ(main->actions(), QList<QAction*>{window.action("editor_new")});
+    EXPECT_EQ(main->actions(), QList<QAction*>{window.action(KVS::Names::editorNew)});
     EXPECT_FALSE(main->isHidden());
     window.hide();
 }
@@ -162,7 +163,7 @@ TEST_F(Presets, UnknownActionsAndControlsWarnAndTheScriptGoesOn)
     EXPECT_EQ(closer.titles, (QStringList{QStringLiteral("Warning!"), QStringLiteral("Warning!")}));
     EXPECT_EQ(closer.texts, (QStringList{QStringLiteral("The action 'no_such_action' doesn't exists!"),
                                          QStringLiteral("The control 'no_such_control' doesn't exists!")}));
-    EXPECT_EQ(KVS::PresetManager::startToolBar()->actions(), QList<QAction*>{window.action("editor_save")});
+    EXPECT_EQ(KVS::PresetManager::startToolBar()->actions(), QList<QAction*>{window.action(KVS::Names::editorSave)});
 }
 
 TEST_F(Presets, AScriptErrorEndsOnlyTheScript)

@@ -7,6 +7,7 @@
 #include "kv/code/codemark.h"
 #include "kv/code/codenodefile.h"
 #include "kv/code/codeparser.h"
+#include "kv/core/names.h"
 #include "kv/engineapi/engine.h"
 #include "kv/code/groupcode.h"
 #include "kv/core/interface.h"
@@ -486,7 +487,7 @@ bool CodeDocument::fromFile(Archive& archive, const QString& fileName, int codec
     QString text = TextCodecs::stringFromData(bytes, &index);
     static_cast<CodeDocumentUserData*>(userData(s_codecUserDataId))->codec = index;
     d->byteOrderMark = TextCodecs::hasByteOrderMark(bytes);
-    if (option(QStringLiteral("open_tabToSpace"), false).toBool())
+    if (option(QLatin1String(KV::Names::openTabToSpace), false).toBool())
         tabToSpace(text);
 
     m_root.beginReset();
@@ -512,7 +513,7 @@ void CodeDocument::fromString(const QString& text)
     d->waitForSave();
     fileLoaded(*FileSystemArchive::instance(), QString(), false);
     QString expanded = text;
-    if (option(QStringLiteral("open_tabToSpace"), false).toBool())
+    if (option(QLatin1String(KV::Names::openTabToSpace), false).toBool())
         tabToSpace(expanded);
     m_root.beginReset();
     d->beginNotify();
@@ -569,7 +570,7 @@ bool CodeDocument::toFile(Archive& archive, const QString& fileName, unsigned fl
         setFileName(QString());
 
     const QString text = rawText(*this);
-    const bool compress = option(QStringLiteral("save_spaceToTab"), false).toBool();
+    const bool compress = option(QLatin1String(KV::Names::saveSpaceToTab), false).toBool();
     const int codec = codecId();
     const bool mark = d->byteOrderMark;
     if (flags & AsyncFlag) {

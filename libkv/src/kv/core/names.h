@@ -1,0 +1,17 @@
+#pragma once
+
+// Option keys that the library, the program and the plug-ins share.
+namespace KV::Names {
+
+// Options.
+constexpr char cacheType[] = "cache_type";
+constexpr char enableFileWatcher[] = "enable_file_watcher";
+constexpr char openTabToSpace[] = "open_tabToSpace";
+constexpr char saveSpaceToTab[] = "save_spaceToTab";
+constexpr char projectPath[] = "project_path";
+constexpr char sortFileNames[] = "sort_file_names";
+constexpr char useNativeOpen[] = "use_native_open";
+constexpr char preserveCodeFormatting[] = "preserve_code_formatting";
+constexpr char texUploadMethod[] = "texUploadMethod";
+
+} // namespace KV::Names
