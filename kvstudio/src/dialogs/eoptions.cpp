@@ -251,12 +251,12 @@ void EOptions::loadConfig()
     fillNameCombos();
     // The preset's look is shown when the choice moved; the stored sets below win.
     m_handlersEnabled = false;
-    selectText(m_ui->preset, stored("preset").toString());
+    selectText(m_ui->preset, stored(KVS::Names::preset).toString());
     m_handlersEnabled = true;
     if (m_ui->preset->currentIndex() != presetBefore && m_ui->preset->currentIndex() >= 0)
         on_preset_currentIndexChanged(m_ui->preset->currentText());
     for (QComboBox* combo : {m_ui->iconset, m_ui->stylesheet}) {
-        const QString name = stored(combo == m_ui->iconset ? "iconset" : "stylesheet").toString();
+        const QString name = stored(combo == m_ui->iconset ? KVS::Names::iconset : KVS::Names::stylesheet).toString();
         if (!name.isEmpty())
             selectText(combo, name);
     }
@@ -266,7 +266,7 @@ void EOptions::loadConfig()
 
 void EOptions::loadColorset()
 {
-    const QString name = stored("colorset").toString();
+    const QString name = stored(KVS::Names::colorset).toString();
     if (name == QLatin1String("Custom"))
         m_ui->colorset->setCurrentIndex(0);
     else if (!name.isEmpty())
@@ -305,7 +305,7 @@ void EOptions::loadLanguages()
     for (const KVS::LanguageInfo* language : languages->languages())
         m_ui->langName->addItem(language->name);
     m_handlersEnabled = true;
-    m_ui->langName->setCurrentIndex(languages->find(stored("language").toString()));
+    m_ui->langName->setCurrentIndex(languages->find(stored(KVS::Names::language).toString()));
     if (m_ui->langName->currentIndex() != before)
         on_langName_currentIndexChanged(m_ui->langName->currentIndex());
 }
@@ -350,10 +350,10 @@ void EOptions::saveConfig()
 {
     const QString chosenColorset = m_ui->colorset->currentText();
     storeWidgets();
-    put("language", KVS::LanguageManager::instance()->id(m_ui->langName->currentIndex()));
-    put("preset", m_ui->preset->currentText());
-    put("iconset", m_ui->iconset->currentText());
-    put("stylesheet", m_ui->stylesheet->currentText());
+    put(KVS::Names::language, KVS::LanguageManager::instance()->id(m_ui->langName->currentIndex()));
+    put(KVS::Names::preset, m_ui->preset->currentText());
+    put(KVS::Names::iconset, m_ui->iconset->currentText());
+    put(KVS::Names::stylesheet, m_ui->stylesheet->currentText());
     storeColorset(chosenColorset);
     storeCodePage();
     if (EInterface* window = EInterface::instance())
@@ -399,10 +399,10 @@ void EOptions::storeWidgets() const
 void EOptions::storeColorset(const QString& chosen)
 {
     if (m_ui->colorset->count() > 0 && chosen == m_ui->colorset->itemText(0)) {
-        put("colorset", QStringLiteral("Custom"));
+        put(KVS::Names::colorset, QStringLiteral("Custom"));
         KVS::ColorManager::instance()->save(QStringLiteral("Custom"), false);
-    } else if (chosen != stored("colorset").toString()) {
-        put("colorset", chosen);
+    } else if (chosen != stored(KVS::Names::colorset).toString()) {
+        put(KVS::Names::colorset, chosen);
     }
 }
 

@@ -724,12 +724,12 @@ void EInterface::applyConfig()
     const int top = scaleToDPI(30) + 2;
     m_leftPanel->setContentsMargins(2, top, 2, 2);
     m_rightPanel->setContentsMargins(2, top, 2, 2);
-    const QString preset = option(QStringLiteral("preset"), QString()).toString();
+    const QString preset = option(QLatin1String(KVS::Names::preset), QString()).toString();
     KVS::PresetManager::apply(preset.isEmpty() ? defaultPreset : preset,
-                              option(QStringLiteral("iconset"), QString()).toString(),
-                              option(QStringLiteral("stylesheet"), QString()).toString(),
-                              option(QStringLiteral("colorset"), QString()).toString());
-    const QString language = option(QStringLiteral("language"), QString()).toString();
+                              option(QLatin1String(KVS::Names::iconset), QString()).toString(),
+                              option(QLatin1String(KVS::Names::stylesheet), QString()).toString(),
+                              option(QLatin1String(KVS::Names::colorset), QString()).toString());
+    const QString language = option(QLatin1String(KVS::Names::language), QString()).toString();
     KVS::LanguageManager::instance()->setActive(language);
     retranslate();
     const bool rehighlight = KVS::ColorManager::instance()->currentName() != EOptions::lastColorset

@@ -408,7 +408,8 @@ void EInterface::toolActivated()
 
 void EInterface::helpRefDocs()
 {
-    QString page = resourcePath() + QStringLiteral("/docs/") + option(QStringLiteral("language"), QString()).toString()
+    QString page = resourcePath() + QStringLiteral("/docs/")
+                   + option(QLatin1String(KVS::Names::language), QString()).toString()
                    + QStringLiteral("/index.html");
     if (!QFile::exists(page))
         page = resourcePath() + QStringLiteral("/docs/en-us/index.html");

@@ -2,6 +2,7 @@
 #include "managers/configmanager.h"
 #include "shell/application.h"
 #include "shell/einterface.h"
+#include "shell/names.h"
 #include "shell/runguard.h"
 #include "shell/translation.h"
 #include "dialogs/welcomedialog.h"
@@ -113,7 +114,7 @@ int main(int argc, char* argv[])
     }
 
     EInterface window;
-    if (!store->values.value(QStringLiteral("initialized"), false).toBool()
+    if (!store->values.value(QLatin1String(KVS::Names::initialized), false).toBool()
         && WelcomeDialog().exec() != QDialog::Accepted)
         return FirstRunCancelled;
 

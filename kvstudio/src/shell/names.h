@@ -53,6 +53,12 @@ constexpr char debugMenu[] = "debug";
 constexpr char toolsMenu[] = "tools";
 
 // Options.
+constexpr char preset[] = "preset";
+constexpr char iconset[] = "iconset";
+constexpr char stylesheet[] = "stylesheet";
+constexpr char colorset[] = "colorset";
+constexpr char language[] = "language";
+constexpr char initialized[] = "initialized";
 constexpr char actionListArea[] = "action_list_area";
 constexpr char actionListWidth[] = "action_list_width";
 constexpr char autoExpandTree[] = "auto_expand_tree";

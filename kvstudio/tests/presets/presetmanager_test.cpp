@@ -141,7 +141,7 @@ TEST_F(Presets, TheStartToolBarIsFilledAfreshByEveryApplication)
 TEST_F(Presets, TheMainToolBarShowsTheStartListWithoutAProject)
 {
     preset(QStringLiteral("Neo"), "function apply() KV.toolBar('start'):addButton('editor_new') end\n");
-    KVS::ConfigManager::instance()->values[QStringLiteral("preset")] = QString();
+    KVS::ConfigManager::instance()->values[QLatin1String(KVS::Names::preset)] = QString();
     window.start();
     QToolBar* main = window.findChild<QToolBar*>(QStringLiteral("main"));
     ASSERT_TRUE(main);

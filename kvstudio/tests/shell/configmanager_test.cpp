@@ -44,12 +44,12 @@ TEST_F(ConfigStore, FreshStoreHoldsExactlyTheDefaults)
         const char* key;
         QVariant value;
     } samples[] = {
-        {KVS::Names::actionListArea, 2}, {"language", QStringLiteral("en-us")},
-        {"preset", QStringLiteral("Neo")}, {"iconset", QString()}, {KVS::Names::onionOpacity, 1.0},
-        {KVS::Names::boxOpacity, 0.5}, {KVS::Names::backgroundX, -213}, {KVS::Names::windowWidth, 580},
-        {KVS::Names::windowHeight, 750}, {KVS::Names::fontName, QStringLiteral("Courier")},
-        {KVS::Names::confirmClose, true}, {KVS::Names::canCloseEditor, false},
-        {KVS::Names::autosaveAsync, true}, {KVS::Names::undoLimit, 64},
+        {KVS::Names::actionListArea, 2}, {KVS::Names::language, QStringLiteral("en-us")},
+        {KVS::Names::preset, QStringLiteral("Neo")}, {KVS::Names::iconset, QString()},
+        {KVS::Names::onionOpacity, 1.0}, {KVS::Names::boxOpacity, 0.5}, {KVS::Names::backgroundX, -213},
+        {KVS::Names::windowWidth, 580}, {KVS::Names::windowHeight, 750},
+        {KVS::Names::fontName, QStringLiteral("Courier")}, {KVS::Names::confirmClose, true},
+        {KVS::Names::canCloseEditor, false}, {KVS::Names::autosaveAsync, true}, {KVS::Names::undoLimit, 64},
     };
     for (const auto& sample : samples) {
         const QString key = QString::fromLatin1(sample.key);
@@ -57,8 +57,8 @@ TEST_F(ConfigStore, FreshStoreHoldsExactlyTheDefaults)
         EXPECT_EQ(values.value(key), sample.value) << sample.key;
         EXPECT_EQ(values.value(key).type(), sample.value.type()) << sample.key;
     }
-    EXPECT_FALSE(values.value(QStringLiteral("initialized"), false).toBool());
-    EXPECT_FALSE(values.contains(QStringLiteral("initialized")));
+    EXPECT_FALSE(values.value(QLatin1String(KVS::Names::initialized), false).toBool());
+    EXPECT_FALSE(values.contains(QLatin1String(KVS::Names::initialized)));
 }
 
 TEST_F(ConfigStore, ValueTexts)
@@ -140,8 +140,8 @@ TEST_F(ConfigStore, BrokenFileFallsBackToTheShippedCopyWithAMessage)
     QDir::setCurrent(previous);
 
     EXPECT_TRUE(loaded);
-    EXPECT_EQ(store->values.value(QStringLiteral("preset")).toString(), QStringLiteral("Shipped"));
-    EXPECT_EQ(store->values.value(QStringLiteral("language")).toString(), QStringLiteral("en-us"));
+    EXPECT_EQ(store->values.value(QLatin1String(KVS::Names::preset)).toString(), QStringLiteral("Shipped"));
+    EXPECT_EQ(store->values.value(QLatin1String(KVS::Names::language)).toString(), QStringLiteral("en-us"));
     ASSERT_FALSE(store->messages().isEmpty());
     EXPECT_TRUE(store->messages().first().startsWith(QStringLiteral("XML error '")));
 }

@@ -348,14 +348,14 @@ void CodeDocument::setFileName(const QString& fileName)
 
 bool CodeDocument::hasSyntaxHighlight() const
 {
-    return option(QStringLiteral("highlightCode")).toBool();
+    return option(QLatin1String(KV::Names::highlightCode)).toBool();
 }
 
 void CodeDocument::setSyntaxHighlight(bool on)
 {
     if (hasSyntaxHighlight() == on)
         return;
-    setOption(QStringLiteral("highlightCode"), on, false, false);
+    setOption(QLatin1String(KV::Names::highlightCode), on, false, false);
     reparse();
 }
 
@@ -427,7 +427,7 @@ void CodeDocument::reparse()
     QTextCursor cursor(this);
     d->rehighlight(cursor, QTextCursor::End);
     d->endNotify();
-    d->outlineEnabled = option(QStringLiteral("modelCode")).toBool();
+    d->outlineEnabled = option(QLatin1String(KV::Names::modelCode)).toBool();
     m_root.endReset();
 }
 
@@ -494,7 +494,7 @@ bool CodeDocument::fromFile(Archive& archive, const QString& fileName, int codec
     d->beginNotify();
     setPlainText(text);
     d->endNotify();
-    d->outlineEnabled = option(QStringLiteral("modelCode")).toBool();
+    d->outlineEnabled = option(QLatin1String(KV::Names::modelCode)).toBool();
     m_root.endReset();
 
     const bool copy = flags & CopyFlag;
@@ -524,7 +524,7 @@ void CodeDocument::fromString(const QString& text)
     setModified(false);
     static_cast<CodeDocumentUserData*>(userData(s_codecUserDataId))->codec = TextCodecs::index("UTF-8");
     d->byteOrderMark = false;
-    d->outlineEnabled = option(QStringLiteral("modelCode")).toBool();
+    d->outlineEnabled = option(QLatin1String(KV::Names::modelCode)).toBool();
     m_root.endReset();
 }
 
@@ -542,7 +542,7 @@ void CodeDocument::reset()
     emit modificationChanged(false);
     static_cast<CodeDocumentUserData*>(userData(s_codecUserDataId))->codec = TextCodecs::index("UTF-8");
     d->byteOrderMark = false;
-    d->outlineEnabled = option(QStringLiteral("modelCode")).toBool();
+    d->outlineEnabled = option(QLatin1String(KV::Names::modelCode)).toBool();
     m_root.endReset();
 }
 
@@ -706,7 +706,7 @@ void CodeDocument::insertOnCursor(const QString& text, QTextCursor cursor)
     const int firstLine = first.blockNumber();
     cursor.insertText(text);
     d->cursor = cursor;
-    if (d->changeDepth != 0 && d->parser && option(QStringLiteral("parseCode")).toBool())
+    if (d->changeDepth != 0 && d->parser && option(QLatin1String(KV::Names::parseCode)).toBool())
         d->reparseSilently(findBlockByNumber(firstLine), after);
 }
 

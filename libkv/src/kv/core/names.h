@@ -13,5 +13,8 @@ constexpr char sortFileNames[] = "sort_file_names";
 constexpr char useNativeOpen[] = "use_native_open";
 constexpr char preserveCodeFormatting[] = "preserve_code_formatting";
 constexpr char texUploadMethod[] = "texUploadMethod";
+constexpr char parseCode[] = "parseCode";
+constexpr char highlightCode[] = "highlightCode";
+constexpr char modelCode[] = "modelCode";
 
 } // namespace KV::Names
