@@ -1,6 +1,6 @@
 #pragma once
 
-// Option keys that the library, the program and the plug-ins share.
+// Option keys that more than one file uses, in the library and in what is built on it.
 namespace KV::Names {
 
 // Options.
