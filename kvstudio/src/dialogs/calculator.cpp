@@ -2,6 +2,8 @@
 
 #include "ui_calculator.h"
 
+#include "shell/names.h"
+
 #include "kv/core/interface.h"
 
 #include <QApplication>
@@ -87,7 +89,7 @@ void Calculator::showDlg()
 void Calculator::showEvent(QShowEvent* event)
 {
     if (const KV::Interface* interface = KV::Interface::instance())
-        setWindowIcon(interface->icon(QStringLiteral("view_calculator")));
+        setWindowIcon(interface->icon(QLatin1String(KVS::Names::viewCalculator)));
     QDialog::showEvent(event);
 }
 

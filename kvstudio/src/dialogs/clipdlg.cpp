@@ -2,6 +2,8 @@
 
 #include "ui_clipdlg.h"
 
+#include "shell/names.h"
+
 #include "kv/core/interface.h"
 
 #include <QApplication>
@@ -35,7 +37,7 @@ void ClipDlg::showDlg()
 void ClipDlg::showEvent(QShowEvent* event)
 {
     if (const KV::Interface* interface = KV::Interface::instance())
-        setWindowIcon(interface->icon(QStringLiteral("view_clipboard")));
+        setWindowIcon(interface->icon(QLatin1String(KVS::Names::viewClipboard)));
     QDialog::showEvent(event);
 }
 

@@ -12,8 +12,10 @@
 #include "managers/languagemanager.h"
 #include "managers/presetmanager.h"
 #include "managers/scripting/scriptmanager.h"
+#include "shell/names.h"
 #include "shell/translation.h"
 
+#include "kv/core/names.h"
 #include "kv/engineapi/engine.h"
 #include "kv/core/interface.h"
 #include "kv/widgets/filedialogs.h"
@@ -55,33 +57,32 @@ const struct
     const char* key;
     const char* widget;
 } checkBoxes[] = {
-    {"confirm_close", "confirmExit"},       {"confirm_delete", "confirmDelete"},
-    {"can_close_editor", "closeEditor"},    {"enable_file_watcher", "fileW"},
-    {"use_native_open", "nativeDlg"},       {"sort_file_names", "sortFiles"},
-    {"backup_onload", "backupLoad"},        {"auto_update", "update"},
-    {"autosave_async", "saveAsyncOnly"},    {"dpi_auto", "autoDPI"},
-    {"pal_fit_space", "palFitSpace"},       {"contact_over_cross", "clnsAxis"},
-    {"sprite_over_guides", "sprGuides"},    {"reverse_spr_axis", "revAxis"},
-    {"code_line_numbers", "lineNum"},       {"code_highlight_line", "highLine"},
-    {"code_highlight_blocks", "highBlock"}, {"code_folding_markers", "foldMark"},
-    {"code_paren_matching", "parenMatch"},  {"auto_expand_tree", "lineNav"},
-    {"open_tabToSpace", "openTab"},         {"save_spaceToTab", "saveTab"},
+    {KVS::Names::confirmClose, "confirmExit"}, {KVS::Names::confirmDelete, "confirmDelete"},
+    {KVS::Names::canCloseEditor, "closeEditor"}, {KV::Names::enableFileWatcher, "fileW"},
+    {KV::Names::useNativeOpen, "nativeDlg"}, {KV::Names::sortFileNames, "sortFiles"},
+    {KVS::Names::backupOnload, "backupLoad"}, {"auto_update", "update"},
+    {KVS::Names::autosaveAsync, "saveAsyncOnly"}, {"dpi_auto", "autoDPI"}, {"pal_fit_space", "palFitSpace"},
+    {"contact_over_cross", "clnsAxis"}, {"sprite_over_guides", "sprGuides"}, {"reverse_spr_axis", "revAxis"},
+    {KVS::Names::codeLineNumbers, "lineNum"}, {KVS::Names::codeHighlightLine, "highLine"},
+    {KVS::Names::codeHighlightBlocks, "highBlock"}, {KVS::Names::codeFoldingMarkers, "foldMark"},
+    {KVS::Names::codeParenMatching, "parenMatch"}, {KVS::Names::autoExpandTree, "lineNav"},
+    {KV::Names::openTabToSpace, "openTab"}, {KV::Names::saveSpaceToTab, "saveTab"},
 },
   spinBoxes[] = {
-      {"undo_limit", "undoLimit"},       {"max_history", "maxHistory"}, {"thumb_size", "thumbSize"},
-      {"autosave_interval", "saveInterval"}, {"background_x", "bkX"},   {"background_y", "bkY"},
-      {"font_size", "fontSize"},
+      {KVS::Names::undoLimit, "undoLimit"}, {KVS::Names::maxHistory, "maxHistory"},
+      {KVS::Names::thumbSize, "thumbSize"}, {KVS::Names::autosaveInterval, "saveInterval"},
+      {KVS::Names::backgroundX, "bkX"}, {KVS::Names::backgroundY, "bkY"}, {KVS::Names::fontSize, "fontSize"},
 },
   lineEdits[] = {
-      {"crosshair_main", "crossSpr"},
-      {"crosshair_secondary", "crossAir"},
-      {"crosshair_extra", "crossEx"},
-      {"background_file", "bkFile"},
+      {KVS::Names::crosshairMain, "crossSpr"},
+      {KVS::Names::crosshairSecondary, "crossAir"},
+      {KVS::Names::crosshairExtra, "crossEx"},
+      {KVS::Names::backgroundFile, "bkFile"},
 },
   // Opacities: a fraction stored, a percentage shown.
   sliders[] = {
-      {"onion_opacity", "onionOpac"},
-      {"box_opacity", "clsnOpc"},
+      {KVS::Names::onionOpacity, "onionOpac"},
+      {KVS::Names::boxOpacity, "clsnOpc"},
 };
 
 // Combo boxes that store their index plus an offset.
@@ -91,8 +92,9 @@ const struct
     const char* widget;
     int offset;
 } indexCombos[] = {
-    {"cache_type", "cacheMode", 1}, {"texUploadMethod", "texUp", 0},  {"onion_effect", "onionEffect", 0},
-    {"zoom_mode", "zoomMode", 0},   {"zoom_center", "zoomCenter", 0},
+    {KV::Names::cacheType, "cacheMode", 1}, {KV::Names::texUploadMethod, "texUp", 0},
+    {KVS::Names::onionEffect, "onionEffect", 0}, {KVS::Names::zoomMode, "zoomMode", 0},
+    {"zoom_center", "zoomCenter", 0},
 };
 
 // Radio groups that store the position of the checked button; other values check the first.
@@ -101,8 +103,8 @@ const struct
     const char* key;
     const char* buttons[3];
 } radioGroups[] = {
-    {"crosshair_type", {"crossDef", "crossMod", "crossCustom"}},
-    {"background_type", {"bkNone", "bkDef", "bkCustom"}},
+    {KVS::Names::crosshairType, {"crossDef", "crossMod", "crossCustom"}},
+    {KVS::Names::backgroundType, {"bkNone", "bkDef", "bkCustom"}},
 };
 
 template<typename Widget>
@@ -132,7 +134,7 @@ EOptions::EOptions(QWidget* parent) : QDialog(parent), m_ui(new Ui_Options), m_e
     m_ui->glModeCb->insertItem(2, tr("DirectX (ANGLE)"));
     m_ui->texUp->addItem(tr("Multi-threaded (in the background)"));
     if (EInterface* window = EInterface::instance())
-        setWindowIcon(window->icon(QStringLiteral("tools_options")));
+        setWindowIcon(window->icon(QLatin1String(KVS::Names::toolsOptions)));
 }
 
 EOptions::~EOptions()
@@ -231,7 +233,7 @@ bool EOptions::show()
 
 int EOptions::defaultCodecIndex()
 {
-    const QString value = stored("default_codepage").toString();
+    const QString value = stored(KVS::Names::defaultCodepage).toString();
     bool isNumber = false;
     const int number = value.toInt(&isNumber, 10);
     if (isNumber)
@@ -249,12 +251,12 @@ void EOptions::loadConfig()
     fillNameCombos();
     // The preset's look is shown when the choice moved; the stored sets below win.
     m_handlersEnabled = false;
-    selectText(m_ui->preset, stored("preset").toString());
+    selectText(m_ui->preset, stored(KVS::Names::preset).toString());
     m_handlersEnabled = true;
     if (m_ui->preset->currentIndex() != presetBefore && m_ui->preset->currentIndex() >= 0)
         on_preset_currentIndexChanged(m_ui->preset->currentText());
     for (QComboBox* combo : {m_ui->iconset, m_ui->stylesheet}) {
-        const QString name = stored(combo == m_ui->iconset ? "iconset" : "stylesheet").toString();
+        const QString name = stored(combo == m_ui->iconset ? KVS::Names::iconset : KVS::Names::stylesheet).toString();
         if (!name.isEmpty())
             selectText(combo, name);
     }
@@ -264,7 +266,7 @@ void EOptions::loadConfig()
 
 void EOptions::loadColorset()
 {
-    const QString name = stored("colorset").toString();
+    const QString name = stored(KVS::Names::colorset).toString();
     if (name == QLatin1String("Custom"))
         m_ui->colorset->setCurrentIndex(0);
     else if (!name.isEmpty())
@@ -291,7 +293,7 @@ void EOptions::loadWidgets()
         const int value = stored(group.key).toInt();
         child<QAbstractButton>(this, group.buttons[value == 1 || value == 2 ? value : 0])->setChecked(true);
     }
-    m_ui->fontName->setCurrentFont(QFont(stored("font_name").toString()));
+    m_ui->fontName->setCurrentFont(QFont(stored(KVS::Names::fontName).toString()));
 }
 
 void EOptions::loadLanguages()
@@ -303,7 +305,7 @@ void EOptions::loadLanguages()
     for (const KVS::LanguageInfo* language : languages->languages())
         m_ui->langName->addItem(language->name);
     m_handlersEnabled = true;
-    m_ui->langName->setCurrentIndex(languages->find(stored("language").toString()));
+    m_ui->langName->setCurrentIndex(languages->find(stored(KVS::Names::language).toString()));
     if (m_ui->langName->currentIndex() != before)
         on_langName_currentIndexChanged(m_ui->langName->currentIndex());
 }
@@ -348,10 +350,10 @@ void EOptions::saveConfig()
 {
     const QString chosenColorset = m_ui->colorset->currentText();
     storeWidgets();
-    put("language", KVS::LanguageManager::instance()->id(m_ui->langName->currentIndex()));
-    put("preset", m_ui->preset->currentText());
-    put("iconset", m_ui->iconset->currentText());
-    put("stylesheet", m_ui->stylesheet->currentText());
+    put(KVS::Names::language, KVS::LanguageManager::instance()->id(m_ui->langName->currentIndex()));
+    put(KVS::Names::preset, m_ui->preset->currentText());
+    put(KVS::Names::iconset, m_ui->iconset->currentText());
+    put(KVS::Names::stylesheet, m_ui->stylesheet->currentText());
     storeColorset(chosenColorset);
     storeCodePage();
     if (EInterface* window = EInterface::instance())
@@ -390,17 +392,17 @@ void EOptions::storeWidgets() const
         put(group.key, checked);
     }
     // The renderer choice is hidden; it always shows "Automatic".
-    put("native_painting", m_ui->glModeCb->currentIndex() == 3);
-    put("font_name", m_ui->fontName->currentFont().family());
+    put(KVS::Names::nativePainting, m_ui->glModeCb->currentIndex() == 3);
+    put(KVS::Names::fontName, m_ui->fontName->currentFont().family());
 }
 
 void EOptions::storeColorset(const QString& chosen)
 {
     if (m_ui->colorset->count() > 0 && chosen == m_ui->colorset->itemText(0)) {
-        put("colorset", QStringLiteral("Custom"));
+        put(KVS::Names::colorset, QStringLiteral("Custom"));
         KVS::ColorManager::instance()->save(QStringLiteral("Custom"), false);
-    } else if (chosen != stored("colorset").toString()) {
-        put("colorset", chosen);
+    } else if (chosen != stored(KVS::Names::colorset).toString()) {
+        put(KVS::Names::colorset, chosen);
     }
 }
 
@@ -409,9 +411,9 @@ void EOptions::storeCodePage() const
     // A stored codec that is not in the list stays as it is.
     const int index = m_ui->codePage->currentIndex();
     if (index == 0)
-        put("default_codepage", QStringLiteral("system"));
+        put(KVS::Names::defaultCodepage, QStringLiteral("system"));
     else if (KV::TextCodecs::isValid(index))
-        put("default_codepage", KV::TextCodecs::name(index));
+        put(KVS::Names::defaultCodepage, KV::TextCodecs::name(index));
 }
 
 void EOptions::on_autoDPI_toggled(bool checked)

@@ -3,6 +3,7 @@
 
 #include "shell/eengine.h"
 #include "managers/scripting/scriptmanager.h"
+#include "shell/names.h"
 #include "shell/translation.h"
 
 #include "kv/code/codedocument.h"
@@ -75,14 +76,14 @@ QString xmlText(QString text)
 
 } // namespace
 
-ScriptEd::ScriptEd(KV::Interface* interface)
+ScriptEd::ScriptEd(KV::Interface* interface, KVS::ProjectOpener* projects)
     : QDialog(interface->mainWindow()), m_ui(new Ui_ScriptEd), m_actionManager(&m_iconManager),
-      m_resourcePath(interface->resourcePath())
+      m_projects(projects), m_resourcePath(interface->resourcePath())
 {
     m_ui->setupUi(this);
     auto* toolBar = new QToolBar(this);
-    const QFont font(interface->option(QStringLiteral("font_name"), QString()).toString(),
-                     interface->option(QStringLiteral("font_size"), 10).toInt());
+    const QFont font(interface->option(QLatin1String(KVS::Names::fontName), QString()).toString(),
+                     interface->option(QLatin1String(KVS::Names::fontSize), 10).toInt());
 
     m_document = new LuaCodeDocument;
     m_document->setDefaultFont(font);
@@ -160,7 +161,7 @@ ScriptEd::ScriptEd(KV::Interface* interface)
     connect(m_scriptList->selectionModel(), &QItemSelectionModel::currentChanged, this, &ScriptEd::currChanged);
     m_categoryBox->setCurrentIndex(toolCategory);
     categChanged(toolCategory);
-    setWindowIcon(interface->icon(QStringLiteral("tools_script_editor")));
+    setWindowIcon(interface->icon(QLatin1String(KVS::Names::toolsScriptEditor)));
 }
 
 ScriptEd::~ScriptEd()
@@ -222,7 +223,7 @@ void ScriptEd::sSaveAs()
 
 void ScriptEd::sRun()
 {
-    KVS::Script script(KVS::Script::QtBindings | KVS::Script::CoreBindings);
+    KVS::Script script(KVS::Script::QtBindings | KVS::Script::CoreBindings, nullptr, m_projects);
     script.state().globals().setFunction("debugOutput", &luaDebugOutput);
     outDoc->clear();
     KVS::ScriptManager::clearMessages();

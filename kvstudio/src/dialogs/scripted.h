@@ -17,15 +17,19 @@ namespace KV {
 class Interface;
 }
 
+namespace KVS {
+class ProjectOpener;
+}
+
 // The script editor: browses the scripts of the resource folder by engine and category,
 // edits, saves and runs one, and writes a translation source for it. Unsaved changes are
-// dropped without a question.
+// dropped without a question. A run's scripts open projects through `projects`.
 class ScriptEd : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit ScriptEd(KV::Interface* interface);
+    ScriptEd(KV::Interface* interface, KVS::ProjectOpener* projects);
     ~ScriptEd() override;
 
     // Appends UTF-8 `text` to the open editor's text output, without a line break.
@@ -61,6 +65,7 @@ private:
     QListView* m_scriptList;
     QComboBox* m_categoryBox;
     QComboBox* m_engineBox;
+    KVS::ProjectOpener* m_projects;
     QString m_resourcePath;
     QString m_scriptFolder;
 };

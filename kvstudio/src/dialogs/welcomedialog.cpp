@@ -3,6 +3,7 @@
 
 #include "managers/configmanager.h"
 #include "managers/languagemanager.h"
+#include "shell/names.h"
 
 #include "kv/core/interface.h"
 
@@ -133,12 +134,12 @@ void WelcomeDialog::on_okBut_clicked()
     }
     const Theme& theme = themes[row];
     QMap<QString, QVariant>& values = KVS::ConfigManager::instance()->values;
-    values[QStringLiteral("preset")] = QString::fromLatin1(theme.preset);
-    values[QStringLiteral("iconset")] = QString::fromLatin1(theme.iconset);
-    values[QStringLiteral("stylesheet")] = QString::fromLatin1(theme.stylesheet);
-    values[QStringLiteral("colorset")] = QString::fromLatin1(theme.colorset);
-    values[QStringLiteral("language")] = m_ui->language->currentData().toString();
-    values[QStringLiteral("initialized")] = true;
+    values[QLatin1String(KVS::Names::preset)] = QString::fromLatin1(theme.preset);
+    values[QLatin1String(KVS::Names::iconset)] = QString::fromLatin1(theme.iconset);
+    values[QLatin1String(KVS::Names::stylesheet)] = QString::fromLatin1(theme.stylesheet);
+    values[QLatin1String(KVS::Names::colorset)] = QString::fromLatin1(theme.colorset);
+    values[QLatin1String(KVS::Names::language)] = m_ui->language->currentData().toString();
+    values[QLatin1String(KVS::Names::initialized)] = true;
     accept();
 }
 
@@ -177,8 +178,8 @@ bool WelcomeDialog::importFrom(const QString& folder)
     if (m_ui->shortcuts->isChecked())
         replaceFile(folder + QStringLiteral("/shortcuts.xml"), settings + QStringLiteral("/shortcuts.xml"));
 
-    const QString preset = store->values.value(QStringLiteral("preset")).toString();
-    const QString stylesheet = store->values.value(QStringLiteral("stylesheet")).toString();
+    const QString preset = store->values.value(QLatin1String(KVS::Names::preset)).toString();
+    const QString stylesheet = store->values.value(QLatin1String(KVS::Names::stylesheet)).toString();
     QToolButton* theme = m_ui->trellis;
     if (preset == QLatin1String("Neo"))
         theme = stylesheet == QLatin1String("Light") ? m_ui->light : m_ui->dark;

@@ -1,10 +1,10 @@
 #include "actionmanager.h"
 
 #include "managers/actionlist.h"
-#include "shell/eengine.h"
-#include "shell/einterface.h"
 #include "managers/iconmanager.h"
 #include "managers/settingsxml.h"
+#include "shell/application.h"
+#include "shell/eengine.h"
 
 #include "kv/core/translator.h"
 
@@ -25,11 +25,6 @@ ActionTriggerHelper ActionManager::m_helper;
 namespace {
 
 const QString shortcutsFile = QStringLiteral("/shortcuts.xml");
-
-QWidget* mainWindow()
-{
-    return EInterface::instance();
-}
 
 // How many action names point at a dispatch action.
 int useCount(const QAction* dispatch)
@@ -109,7 +104,7 @@ QAction* ActionManager::make(const char* const* editors, const QString& name, co
     record->name = name;
     for (const char* const* editor = editors; editor && *editor; ++editor)
         record->editors |= quint64(1) << editorBit(QString::fromLatin1(*editor));
-    auto* action = new QAction(mainWindow());
+    auto* action = new QAction(Application::mainWindow());
     action->setUserData(0, record);
     action->setCheckable(checkable);
     if (receiver && slot)
@@ -250,8 +245,7 @@ void ActionManager::setVisibility(const char* editor, bool visible)
 
 void ActionManager::engineChanged(bool active)
 {
-    EInterface* window = EInterface::instance();
-    EEngine* current = window ? window->currentEEngine() : nullptr;
+    EEngine* current = EEngine::current();
     m_helper.m_current = active && current ? current->actionManager() : nullptr;
 }
 
@@ -265,7 +259,7 @@ QAction* ActionManager::dispatchAction(const QKeySequence& keys)
 {
     if (QAction* existing = m_shortcutKeys.value(keys))
         return existing;
-    QWidget* window = mainWindow();
+    QWidget* window = Application::mainWindow();
     auto* dispatch = new QAction(window);
     dispatch->setShortcut(keys);
     setUseCount(dispatch, 0);
@@ -293,7 +287,7 @@ void ActionManager::unbind(const QString& name)
         return;
     m_shortcuts.remove(name);
     m_shortcutKeys.remove(old->shortcut());
-    if (QWidget* window = mainWindow())
+    if (QWidget* window = Application::mainWindow())
         window->removeAction(old);
     delete old;
 }
@@ -307,7 +301,7 @@ bool ActionManager::conflicts(const QMap<QString, QAction*>& names, const QVecto
             continue;
         if (record->editors != 0 && !(record->editors & bound->editors))
             continue;
-        QMessageBox::warning(mainWindow(), tr("Conflict!", "ActionManager"),
+        QMessageBox::warning(Application::mainWindow(), tr("Conflict!", "ActionManager"),
                              tr("This shortcut conflict with another that resides in the same scope.",
                                 "ActionManager"),
                              QMessageBox::Ok);
@@ -366,7 +360,7 @@ bool ActionManager::load()
     QXmlStreamReader reader(&file);
     reader.setNamespaceProcessing(false);
     if (!load(&reader))
-        SettingsXml::showError(reader, mainWindow());
+        SettingsXml::showError(reader, Application::mainWindow());
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "colormanager.h"
 
-#include "shell/einterface.h"
+#include "shell/application.h"
 #include "shell/translation.h"
 
 #include "kv/archive/filesystemarchive.h"
@@ -68,7 +68,7 @@ ColorManager::ColorManager(const QString& folder) : m_folder(folder)
 
 ColorManager* ColorManager::instance()
 {
-    static ColorManager manager(EInterface::resourceDirPath() + QStringLiteral("/colorsets/"));
+    static ColorManager manager(Application::resourceFolder() + QStringLiteral("/colorsets/"));
     return &manager;
 }
 
@@ -109,7 +109,7 @@ bool ColorManager::load(const QString& name, bool force)
     if (reader.hasError()) {
         const Translation::Unit* texts = Translation::Unit::instance();
         QMessageBox::critical(
-            EInterface::instance(), texts->trText(0),
+            Application::mainWindow(), texts->trText(0),
             texts->trText(1).arg(reader.errorString()).arg(reader.lineNumber()).arg(reader.columnNumber()));
         return false;
     }

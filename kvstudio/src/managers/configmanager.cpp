@@ -1,7 +1,10 @@
 #include "configmanager.h"
 
 #include "kvstudioglobal.h"
+#include "shell/names.h"
 #include "shell/translation.h"
+
+#include "kv/core/names.h"
 
 #include <QColor>
 #include <QDir>
@@ -44,28 +47,32 @@ void ConfigManager::loadDefaults()
 {
     values.clear();
     const std::initializer_list<std::pair<const char*, QVariant>> defaults = {
-        {"action_list_area", 2}, {"action_list_width", 162}, {"quicksearch_circular", true},
-        {"switch_frame_spr", true}, {"switch_to_imgpal", true}, {"thumb_size", 64},
-        {"toolbar_break", true}, {"toolbar_first", true}, {"language", QStringLiteral("en-us")},
-        {"preset", QStringLiteral("Neo")}, {"iconset", QString()}, {"stylesheet", QString()},
-        {"colorset", QString()}, {"zoom_level", 2}, {"origin_x", 150}, {"origin_y", 250},
-        {"zoom_mode", 1}, {"use_native_open", true}, {"can_close_editor", false},
-        {"reduce_flickering", false}, {"cache_type", 1}, {"undo_limit", 64}, {"max_history", 20},
-        {"onion_effect", 1}, {"onion_opacity", 1.0}, {"confirm_delete", true},
-        {"confirm_close", true}, {"confirm_editimg", true}, {"backup_onload", false},
-        {"show_trans_color", false}, {"sort_file_names", true}, {"enable_file_watcher", false},
-        {"show_cross1", true}, {"show_cross2", true}, {"show_left_panel", true},
-        {"show_right_panel", true}, {"show_rulers", true}, {"show_attack_box", true},
-        {"show_collision_box", true}, {"show_code_bar", true}, {"show_script_bar", true},
-        {"show_sctrl_list", true}, {"texUploadMethod", 1}, {"background_type", 1},
-        {"background_x", -213}, {"background_y", -208}, {"background_file", QString()},
-        {"crosshair_type", 0}, {"crosshair_main", QString()}, {"crosshair_secondary", QString()},
-        {"crosshair_extra", QString()}, {"default_codepage", 0}, {"font_name", QStringLiteral("Courier")},
-        {"font_size", 10}, {"code_line_numbers", true}, {"code_highlight_line", true},
-        {"code_highlight_blocks", false}, {"code_folding_markers", true},
-        {"code_paren_matching", true}, {"auto_expand_tree", false}, {"window_left", 0},
-        {"window_top", 0}, {"window_width", 580}, {"window_height", 750}, {"window_state", 0},
-        {"box_opacity", 0.5}, {"autosave_interval", 0}, {"autosave_async", true},
+        {KVS::Names::actionListArea, 2}, {KVS::Names::actionListWidth, 162},
+        {KVS::Names::quicksearchCircular, true}, {"switch_frame_spr", true}, {"switch_to_imgpal", true},
+        {KVS::Names::thumbSize, 64}, {KVS::Names::toolbarBreak, true}, {KVS::Names::toolbarFirst, true},
+        {KVS::Names::language, QStringLiteral("en-us")}, {KVS::Names::preset, QStringLiteral("Neo")},
+        {KVS::Names::iconset, QString()}, {KVS::Names::stylesheet, QString()},
+        {KVS::Names::colorset, QString()}, {"zoom_level", 2}, {"origin_x", 150}, {"origin_y", 250},
+        {KVS::Names::zoomMode, 1}, {KV::Names::useNativeOpen, true}, {KVS::Names::canCloseEditor, false},
+        {"reduce_flickering", false}, {KV::Names::cacheType, 1}, {KVS::Names::undoLimit, 64},
+        {KVS::Names::maxHistory, 20}, {KVS::Names::onionEffect, 1}, {KVS::Names::onionOpacity, 1.0},
+        {KVS::Names::confirmDelete, true}, {KVS::Names::confirmClose, true}, {"confirm_editimg", true},
+        {KVS::Names::backupOnload, false}, {"show_trans_color", false}, {KV::Names::sortFileNames, true},
+        {KV::Names::enableFileWatcher, false}, {"show_cross1", true}, {"show_cross2", true},
+        {KVS::Names::showLeftPanel, true}, {KVS::Names::showRightPanel, true}, {"show_rulers", true},
+        {"show_attack_box", true}, {"show_collision_box", true}, {"show_code_bar", true},
+        {"show_script_bar", true}, {"show_sctrl_list", true}, {KV::Names::texUploadMethod, 1},
+        {KVS::Names::backgroundType, 1}, {KVS::Names::backgroundX, -213}, {KVS::Names::backgroundY, -208},
+        {KVS::Names::backgroundFile, QString()}, {KVS::Names::crosshairType, 0},
+        {KVS::Names::crosshairMain, QString()}, {KVS::Names::crosshairSecondary, QString()},
+        {KVS::Names::crosshairExtra, QString()}, {KVS::Names::defaultCodepage, 0},
+        {KVS::Names::fontName, QStringLiteral("Courier")}, {KVS::Names::fontSize, 10},
+        {KVS::Names::codeLineNumbers, true}, {KVS::Names::codeHighlightLine, true},
+        {KVS::Names::codeHighlightBlocks, false}, {KVS::Names::codeFoldingMarkers, true},
+        {KVS::Names::codeParenMatching, true}, {KVS::Names::autoExpandTree, false}, {KVS::Names::windowLeft, 0},
+        {KVS::Names::windowTop, 0}, {KVS::Names::windowWidth, 580}, {KVS::Names::windowHeight, 750},
+        {KVS::Names::windowState, 0}, {KVS::Names::boxOpacity, 0.5}, {KVS::Names::autosaveInterval, 0},
+        {KVS::Names::autosaveAsync, true},
     };
     for (const auto& entry : defaults)
         values.insert(QString::fromLatin1(entry.first), entry.second);

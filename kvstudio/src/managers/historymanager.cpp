@@ -1,8 +1,9 @@
 #include "historymanager.h"
 
 #include "managers/configmanager.h"
-#include "shell/einterface.h"
 #include "managers/settingsxml.h"
+#include "shell/application.h"
+#include "shell/names.h"
 
 #include "kv/widgets/menu.h"
 
@@ -23,7 +24,7 @@ const QString historyFile = QStringLiteral("/history.xml");
 
 int maxHistory()
 {
-    return ConfigManager::instance()->values.value(QStringLiteral("max_history"), 20).toInt();
+    return ConfigManager::instance()->values.value(QLatin1String(KVS::Names::maxHistory), 20).toInt();
 }
 
 } // namespace
@@ -143,7 +144,7 @@ bool HistoryManager::load()
     QXmlStreamReader reader(&file);
     reader.setNamespaceProcessing(false);
     if (!load(&reader))
-        SettingsXml::showError(reader, EInterface::instance());
+        SettingsXml::showError(reader, Application::mainWindow());
     update();
     return true;
 }

@@ -1,9 +1,10 @@
 #include "iconmanager.h"
 
 #include "managers/actionmanager.h"
-#include "shell/einterface.h"
+#include "shell/application.h"
 #include "shell/translation.h"
 
+#include "kv/core/interface.h"
 #include "kv/engineapi/engine.h"
 
 #include <QAction>
@@ -28,8 +29,8 @@ QString setsFolder(const QString& base)
 
 KV::Engine* currentEngine()
 {
-    EInterface* window = EInterface::instance();
-    return window ? window->currentEngine() : nullptr;
+    const KV::Interface* application = KV::Interface::instance();
+    return application ? application->currentEngine() : nullptr;
 }
 
 } // namespace
@@ -37,12 +38,12 @@ KV::Engine* currentEngine()
 QString IconManager::basePath(bool global)
 {
     KV::Engine* engine = currentEngine();
-    return global || !engine ? EInterface::resourceDirPath() : engine->resourcePath();
+    return global || !engine ? Application::resourceFolder() : engine->resourcePath();
 }
 
 void IconManager::update()
 {
-    m_icons = QDir(setsFolder(EInterface::resourceDirPath()))
+    m_icons = QDir(setsFolder(Application::resourceFolder()))
                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
 }
 
@@ -64,8 +65,7 @@ void IconManager::loadIconSet(const QString& path, QMap<QString, QString>& map)
     if (!reader.hasError())
         return;
     const Translation::Unit* texts = Translation::Unit::instance();
-    EInterface* window = EInterface::instance();
-    QMessageBox::critical(window, texts->trText(0),
+    QMessageBox::critical(Application::mainWindow(), texts->trText(0),
                           texts->trText(1).arg(reader.errorString()).arg(reader.lineNumber()).arg(reader.columnNumber()));
 }
 
@@ -77,7 +77,7 @@ void IconManager::apply(const QString& name)
     if (!m_icons.contains(name))
         return;
     m_current = name;
-    const QString dir = setsFolder(EInterface::resourceDirPath()) + name;
+    const QString dir = setsFolder(Application::resourceFolder()) + name;
     loadIconSet(dir + QStringLiteral("/iconset.xml"), m_globalPngs);
     if (m_globalPngs.isEmpty())
         return;

@@ -1,7 +1,7 @@
 #include "languagemanager.h"
 
-#include "shell/einterface.h"
 #include "managers/settingsxml.h"
+#include "shell/application.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,7 +25,7 @@ LanguageManager* LanguageManager::instance()
 
 LanguageManager::LanguageManager()
 {
-    s_path = EInterface::resourceDirPath() + QStringLiteral("/languages/");
+    s_path = Application::resourceFolder() + QStringLiteral("/languages/");
     update();
 }
 

@@ -3,18 +3,20 @@
 #include "managers/colormanager.h"
 #include "managers/stylesheetmanager.h"
 #include "controls/econtrol.h"
+#include "shell/application.h"
 #include "shell/eengine.h"
-#include "shell/einterface.h"
 #include "widgets/panel.h"
 #include "managers/scripting/scriptmanager.h"
 #include "managers/scripting/scriptmanager_pqt.h"
 #include "managers/toolbaritems.h"
 
+#include "kv/core/interface.h"
 #include "kv/engineapi/engine.h"
 
 #include <QAction>
 #include <QDir>
 #include <QLayout>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStackedLayout>
@@ -99,7 +101,7 @@ ToolBarItems* PresetManager::startToolBar()
 
 void PresetManager::update()
 {
-    const QFileInfoList files = QDir(EInterface::resourceDirPath() + QStringLiteral("/presets/"))
+    const QFileInfoList files = QDir(Application::resourceFolder() + QStringLiteral("/presets/"))
                                     .entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::Readable, QDir::Name);
     m_presets.clear();
     for (const QFileInfo& file : files)
@@ -112,15 +114,14 @@ void PresetManager::apply(const QString& name, const QString& iconset, const QSt
     startToolBar()->clear();
     resetAll(m_globalCtrls);
     Script script(Script::PresetBindings);
-    if (script.fromFile(presetFile(EInterface::resourceDirPath(), name)))
+    if (script.fromFile(presetFile(Application::resourceFolder(), name)))
         script.call("apply");
     // The globals are read after apply(), which may set them.
     StylesheetManager::instance()->apply(choice(stylesheet, script, "stylesheet", "Dark"));
     ColorManager::instance()->load(choice(colorset, script, "colorset", "Dark"), false);
     IconManager::apply(choice(iconset, script, "iconset", "Nuvola"));
-    EInterface* window = EInterface::instance();
-    if (window && window->currentEEngine())
-        window->currentEEngine()->presetManager()->apply(name);
+    if (EEngine* current = EEngine::current())
+        current->presetManager()->apply(name);
 }
 
 void PresetManager::addGlobalControl(const QString& name, EControl* control)
@@ -147,8 +148,8 @@ void PresetManager::releaseGlobal()
 
 void PresetManager::apply(const QString& name)
 {
-    EInterface* window = EInterface::instance();
-    if (!window)
+    const KV::Interface* application = KV::Interface::instance();
+    if (!application)
         return;
     for (ToolBarItems* items : qAsConst(m_toolBars))
         items->clear();
@@ -163,7 +164,7 @@ void PresetManager::apply(const QString& name)
     m_destroyer->destroyAll();
     {
         Script script(Script::PresetBindings, m_destroyer);
-        if (KV::Engine* engine = window->currentEngine())
+        if (KV::Engine* engine = application->currentEngine())
             script.fromFile(presetFile(engine->resourcePath(), name));
         m_iconManager.apply(&m_actionManager);
         updateTabOrder();
@@ -177,7 +178,7 @@ void PresetManager::reset()
     resetAll(m_globalCtrls);
     m_actionManager.reset();
     m_destroyer->destroyAll();
-    if (EInterface* window = EInterface::instance())
+    if (auto* window = qobject_cast<QMainWindow*>(Application::mainWindow()))
         clearSeparatorMenus(window->menuBar());
 }
 
@@ -211,16 +212,14 @@ ToolBarItems* PresetManager::addToolBar(const QString& name)
     return items;
 }
 
-Panel* PresetManager::addEditorPanel(const QString& name)
+Panel* PresetManager::addEditorPanel(const QString& name, QStackedLayout* stack)
 {
-    EInterface* window = EInterface::instance();
-    return addPanel(m_editorPanels, name, window ? window->editorPanelStack() : nullptr);
+    return addPanel(m_editorPanels, name, stack);
 }
 
-Panel* PresetManager::addExtraPanel(const QString& name)
+Panel* PresetManager::addExtraPanel(const QString& name, QStackedLayout* stack)
 {
-    EInterface* window = EInterface::instance();
-    return addPanel(m_extraPanels, name, window ? window->extraPanelStack() : nullptr);
+    return addPanel(m_extraPanels, name, stack);
 }
 
 } // namespace KVS

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 class EControl;
+class QStackedLayout;
 
 namespace KVS {
 
@@ -62,10 +63,10 @@ public:
     void addControl(const QString& name, EControl* control);
     // The list of that name, made empty with icon size 24 when absent.
     ToolBarItems* addToolBar(const QString& name);
-    // The panel of that name, made as a page of the main window's editor (left) or extra
-    // (right) panel stack when absent; null without a main window.
-    Panel* addEditorPanel(const QString& name);
-    Panel* addExtraPanel(const QString& name);
+    // The editor (left) or extra (right) panel of that name, made as a page of `stack` (the
+    // main window's stack of that side) when absent; null when absent and `stack` is null.
+    Panel* addEditorPanel(const QString& name, QStackedLayout* stack);
+    Panel* addExtraPanel(const QString& name, QStackedLayout* stack);
 
     ToolBarItems* toolBar(const QString& name) const { return m_toolBars.value(name); }
     Panel* editorPanel(const QString& name) const { return m_editorPanels.value(name); }

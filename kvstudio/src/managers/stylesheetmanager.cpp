@@ -1,7 +1,8 @@
 #include "stylesheetmanager.h"
 
-#include "shell/einterface.h"
+#include "shell/application.h"
 
+#include "kv/core/interface.h"
 #include "kv/core/regexp.h"
 
 #include <QApplication>
@@ -57,7 +58,7 @@ QString absoluteReferences(const QString& text, const QString& folder)
 
 } // namespace
 
-StylesheetManager::StylesheetManager() : m_path(EInterface::resourceDirPath() + QStringLiteral("/styles/"))
+StylesheetManager::StylesheetManager() : m_path(Application::resourceFolder() + QStringLiteral("/styles/"))
 {
     update();
 }

@@ -1,6 +1,7 @@
 #include "equickfind.h"
 
 #include "managers/configmanager.h"
+#include "shell/names.h"
 #include "widgets/elineedit.h"
 
 #include "kv/core/interface.h"
@@ -13,8 +14,8 @@
 namespace {
 
 // The toggles in the bar's order, with the options they are kept under.
-const char* const toggleOptions[] = {"quicksearch_regexp", "quicksearch_case", "quicksearch_back",
-                                     "quicksearch_circular"};
+const char* const toggleOptions[] = {KVS::Names::quicksearchRegexp, KVS::Names::quicksearchCase,
+                                     KVS::Names::quicksearchBack, KVS::Names::quicksearchCircular};
 
 const uint backwardBit = 1;
 const uint circularBit = 2;

@@ -2,6 +2,8 @@
 
 #include "ui_finddlgmlt.h"
 
+#include "shell/names.h"
+
 #include "kv/core/interface.h"
 
 #include <QCloseEvent>
@@ -95,6 +97,6 @@ void FindDlgMlt::closeEvent(QCloseEvent* event)
 void FindDlgMlt::showEvent(QShowEvent* event)
 {
     if (const KV::Interface* interface = KV::Interface::instance())
-        setWindowIcon(interface->icon(QStringLiteral("edit_find_replace_multi")));
+        setWindowIcon(interface->icon(QLatin1String(KVS::Names::editFindReplaceMulti)));
     QDialog::showEvent(event);
 }

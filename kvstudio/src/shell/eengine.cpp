@@ -1,6 +1,7 @@
 #include "eengine.h"
 
 #include "managers/actionmanager.h"
+#include "shell/application.h"
 #include "shell/einterface.h"
 #include "managers/presetmanager.h"
 
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStackedLayout>
 
 #include <algorithm>
 
@@ -74,8 +76,15 @@ KVS::ActionManager* EEngine::actionManager() const
 
 Engines* EEngine::list()
 {
-    static Engines engines(EInterface::applicationDirPath() + QStringLiteral("/engines"));
+    static Engines engines(Application::resourceFolder() + QStringLiteral("/engines"));
     return &engines;
+}
+
+EEngine* EEngine::current()
+{
+    const KV::Interface* application = KV::Interface::instance();
+    const KV::Engine* engine = application ? application->currentEngine() : nullptr;
+    return engine ? fromEngine(engine) : nullptr;
 }
 
 EEngine* EEngine::fromName(const QString& name)
@@ -167,10 +176,12 @@ void EEngine::initInterface()
         EInterface::CurrentEngineScope scope(window, this);
         m_engine->initializeInterface(editors, extraEditors, m_workspaces);
     }
+    QStackedLayout* editorPanels = window ? window->editorPanelStack() : nullptr;
+    QStackedLayout* extraPanels = window ? window->extraPanelStack() : nullptr;
     for (KV::Editor* editor : qAsConst(editors)) {
         const QString name = QString::fromLatin1(editor->name());
         m_editors.insert(name, editor);
-        m_presets->addEditorPanel(name);
+        m_presets->addEditorPanel(name, editorPanels);
         m_presets->addToolBar(name);
         if (QAction* action = editor->action()) {
             action->setObjectName(name);
@@ -184,7 +195,7 @@ void EEngine::initInterface()
     for (KV::ExtraEditor* extraEditor : qAsConst(extraEditors)) {
         const QString name = QString::fromLatin1(extraEditor->name());
         m_extraEditors.insert(name, extraEditor);
-        m_presets->addExtraPanel(name);
+        m_presets->addExtraPanel(name, extraPanels);
     }
     for (KV::Workspace* workspace : qAsConst(m_workspaces)) {
         if (window)
@@ -193,7 +204,7 @@ void EEngine::initInterface()
     }
     // The panels of the main window's own side editors.
     for (const char* name : {"thumbnails", "organizer", "debug"})
-        m_presets->addExtraPanel(QString::fromLatin1(name));
+        m_presets->addExtraPanel(QString::fromLatin1(name), extraPanels);
     retranslate();
     reconfig();
 }

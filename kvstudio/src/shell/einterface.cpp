@@ -8,6 +8,7 @@
 #include "dialogs/clipdlg.h"
 #include "managers/colormanager.h"
 #include "managers/configmanager.h"
+#include "shell/names.h"
 #include "widgets/eclickablelabel.h"
 #include "controls/econtrol.h"
 #include "shell/eengine.h"
@@ -18,6 +19,7 @@
 #include "widgets/eprogress.h"
 #include "search/equickfind.h"
 #include "search/finddlgmlt.h"
+#include "shell/application.h"
 #include "managers/iconmanager.h"
 #include "dialogs/scripted.h"
 #include "dialogs/eoptions.h"
@@ -25,6 +27,7 @@
 #include "managers/toolbarmanager.h"
 #include "shell/translation.h"
 
+#include "kv/core/names.h"
 #include "kv/widgets/control.h"
 #include "kv/editor/editor.h"
 #include "kv/archive/filesystemarchive.h"
@@ -80,11 +83,6 @@ EInterface* interfaceObj = nullptr;
 // The editor list that allows an action in every editor.
 const char* const allowAll[] = {nullptr};
 
-QString appDirPath()
-{
-    return QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources")).absoluteFilePath();
-}
-
 // The workspace preset of an empty "preset" option.
 const QString defaultPreset = QStringLiteral("Neo");
 
@@ -108,6 +106,8 @@ EInterface::CurrentEngineScope::~CurrentEngineScope()
 EInterface::EInterface() : m_progressProvider(new EProgressProvider(this))
 {
     m_editorActions = new QActionGroup(this);
+    connect(m_progressProvider, &EProgressProvider::widgetShown, this, &EInterface::addAsyncProgress);
+    connect(m_progressProvider, &EProgressProvider::widgetFinished, this, &EInterface::removeAsyncProgress);
     setWindowTitle(QStringLiteral("Orventa Korvane"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/icons/kv3.png")));
     interfaceObj = this;
@@ -164,18 +164,6 @@ EInterface::~EInterface()
 EInterface* EInterface::instance()
 {
     return interfaceObj;
-}
-
-QString EInterface::applicationDirPath()
-{
-    static const QString path = appDirPath();
-    return path;
-}
-
-QString EInterface::resourceDirPath()
-{
-    static const QString path = appDirPath();
-    return path.isEmpty() ? applicationDirPath() : path;
 }
 
 QAction* EInterface::windowAction(const char* name, unsigned textId, const char* slot, const char* enableSignal)
@@ -236,34 +224,35 @@ void EInterface::initControls()
         unsigned textId;
         const char* signal;
     } editorCommands[] = {
-        {"editor_new", 95, SIGNAL(editorNew())},
-        {"editor_open", 96, SIGNAL(editorOpen())},
-        {"editor_save", 97, SIGNAL(editorSave())},
+        {KVS::Names::editorNew, 95, SIGNAL(editorNew())},
+        {KVS::Names::editorOpen, 96, SIGNAL(editorOpen())},
+        {KVS::Names::editorSave, 97, SIGNAL(editorSave())},
         {"editor_saveas", 98, SIGNAL(editorSaveAs())},
     };
     for (const auto& command : editorCommands) {
         QAction* commandAction = windowAction(command.name, command.textId, command.signal, nullptr);
         control(QString::fromLatin1(command.name), KV::Control::actionButton(commandAction));
     }
-    QAction* start = windowAction("debug_start", 65, ownMethod(SLOT(debugResume())), SIGNAL(debugPauseEnable(bool)));
-    control(QStringLiteral("debug_start"), KV::Control::actionButton(start));
+    QAction* start = windowAction(KVS::Names::debugStart, 65, ownMethod(SLOT(debugResume())),
+                                  SIGNAL(debugPauseEnable(bool)));
+    control(QLatin1String(KVS::Names::debugStart), KV::Control::actionButton(start));
     const struct
     {
         const char* name;
         KV::Menu* menu;
         int position;
     } menuCommands[] = {
-        {"edit_undo", m_editMenu, 0},         {"edit_redo", m_editMenu, 1},
-        {"edit_cut", m_editMenu, 3},          {"edit_copy", m_editMenu, 4},
-        {"edit_paste", m_editMenu, 5},        {"edit_find_replace", m_editMenu, 7},
-        {"edit_find_replace_multi", m_editMenu, 8},
-        {"view_left_panel", m_viewMenu, 0},   {"view_right_panel", m_viewMenu, 1},
-        {"view_organizer", m_viewMenu, 2},    {"view_actions", m_viewMenu, 3},
-        {"view_calculator", m_viewMenu, 4},   {"view_clipboard", m_viewMenu, 5},
-        {"debug_interrupt", m_debugMenu, 3},  {"debug_stop", m_debugMenu, 5},
-        {"debug_restart", m_debugMenu, 6},    {"debug_step_over", m_debugMenu, 8},
-        {"debug_step_into", m_debugMenu, 9},  {"debug_step_out", m_debugMenu, 10},
-        {"debug_step_frame", m_debugMenu, 11}, {"tools_pal_editor", m_toolsMenu, 2},
+        {KVS::Names::editUndo, m_editMenu, 0}, {KVS::Names::editRedo, m_editMenu, 1},
+        {KVS::Names::editCut, m_editMenu, 3}, {KVS::Names::editCopy, m_editMenu, 4},
+        {KVS::Names::editPaste, m_editMenu, 5}, {KVS::Names::editFindReplace, m_editMenu, 7},
+        {KVS::Names::editFindReplaceMulti, m_editMenu, 8}, {KVS::Names::viewLeftPanel, m_viewMenu, 0},
+        {KVS::Names::viewRightPanel, m_viewMenu, 1}, {KVS::Names::viewOrganizer, m_viewMenu, 2},
+        {KVS::Names::viewActions, m_viewMenu, 3}, {KVS::Names::viewCalculator, m_viewMenu, 4},
+        {KVS::Names::viewClipboard, m_viewMenu, 5}, {KVS::Names::debugInterrupt, m_debugMenu, 3},
+        {KVS::Names::debugStop, m_debugMenu, 5}, {KVS::Names::debugRestart, m_debugMenu, 6},
+        {KVS::Names::debugStepOver, m_debugMenu, 8}, {KVS::Names::debugStepInto, m_debugMenu, 9},
+        {KVS::Names::debugStepOut, m_debugMenu, 10}, {KVS::Names::debugStepFrame, m_debugMenu, 11},
+        {KVS::Names::toolsPalEditor, m_toolsMenu, 2},
     };
     for (const auto& command : menuCommands)
         control(QString::fromLatin1(command.name),
@@ -483,7 +472,7 @@ void EInterface::rebuildRecentProjects()
         auto* open = new QCommandLinkButton(tr("Open project..."),
                                             tr("No recent projects. Open one now and start the fun!"), m_welcome);
         m_recentLayout->addWidget(open, 1, 0, 1, 2);
-        if (QAction* fileOpen = action("file_open"))
+        if (QAction* fileOpen = action(KVS::Names::fileOpen))
             connect(open, &QCommandLinkButton::released, fileOpen, &QAction::trigger);
         m_recentButtons << open;
         return;
@@ -606,19 +595,19 @@ KV::Project* EInterface::openProject(KV::ParentProject* parent, KV::Archive& arc
     if (!(flags & 1) && &archive == KV::FileSystemArchive::instance()) {
         if (m_history)
             m_history->addEntry(path, project->name());
-        setOption(QStringLiteral("project_path"), QFileInfo(path).absolutePath());
+        setOption(QLatin1String(KV::Names::projectPath), QFileInfo(path).absolutePath());
     }
     return project;
 }
 
 void EInterface::toolsScript()
 {
-    static const QRect stored = option(QStringLiteral("script_geometry"), QRect()).toRect();
-    ScriptEd editor(this);
+    static const QRect stored = option(QLatin1String(KVS::Names::scriptGeometry), QRect()).toRect();
+    ScriptEd editor(this, this);
     if (!stored.isNull())
         editor.setGeometry(stored);
     editor.exec();
-    setOption(QStringLiteral("script_geometry"), editor.geometry());
+    setOption(QLatin1String(KVS::Names::scriptGeometry), editor.geometry());
     refreshCurrentEditor();
 }
 
@@ -652,39 +641,40 @@ void EInterface::start()
     updateToolsMenu();
     show();
     KVS::ConfigManager* store = KVS::ConfigManager::instance();
-    const QRect geometry(store->values[QStringLiteral("window_left")].toInt(),
-                         store->values[QStringLiteral("window_top")].toInt(),
-                         store->values[QStringLiteral("window_width")].toInt(),
-                         store->values[QStringLiteral("window_height")].toInt());
+    const QRect geometry(store->values[QLatin1String(KVS::Names::windowLeft)].toInt(),
+                         store->values[QLatin1String(KVS::Names::windowTop)].toInt(),
+                         store->values[QLatin1String(KVS::Names::windowWidth)].toInt(),
+                         store->values[QLatin1String(KVS::Names::windowHeight)].toInt());
     if (geometry.width() > 0 && geometry.height() > 0)
         setGeometry(geometry);
-    setWindowState(Qt::WindowStates(store->values[QStringLiteral("window_state")].toInt()));
+    setWindowState(Qt::WindowStates(store->values[QLatin1String(KVS::Names::windowState)].toInt()));
 }
 
 void EInterface::loadConfig()
 {
     KVS::ActionManager::load();
     KVS::ConfigManager* store = KVS::ConfigManager::instance();
-    const char* const toggleKeys[] = {"show_left_panel", "show_right_panel", "show_organizer", "show_action_list"};
+    const char* const toggleKeys[] = {KVS::Names::showLeftPanel, KVS::Names::showRightPanel,
+                                      KVS::Names::showOrganizer, KVS::Names::showActionList};
     for (int i = 0; i < 4; ++i)
         m_viewToggles[i]->setChecked(store->values[QString::fromLatin1(toggleKeys[i])].toBool());
     auto area = [store](const char* key, int fallback) {
         const int value = store->values[QString::fromLatin1(key)].toInt();
         return value == 0 ? fallback : value;
     };
-    const auto mainArea = Qt::ToolBarArea(area("main_toolbar", Qt::TopToolBarArea));
+    const auto mainArea = Qt::ToolBarArea(area(KVS::Names::mainToolbar, Qt::TopToolBarArea));
     const auto extraArea = Qt::ToolBarArea(area("extra_toolbar", Qt::TopToolBarArea));
-    const bool mainFirst = store->values[QStringLiteral("toolbar_first")].toBool();
-    const bool breakBetween = extraArea == mainArea && store->values[QStringLiteral("toolbar_break")].toBool();
+    const bool mainFirst = store->values[QLatin1String(KVS::Names::toolbarFirst)].toBool();
+    const bool breakBetween = extraArea == mainArea && store->values[QLatin1String(KVS::Names::toolbarBreak)].toBool();
     addToolBar(mainFirst ? mainArea : extraArea, mainFirst ? m_mainToolBar : m_extraToolBar);
     if (breakBetween)
         addToolBarBreak(mainArea);
     addToolBar(mainFirst ? extraArea : mainArea, mainFirst ? m_extraToolBar : m_mainToolBar);
 
-    m_actionDock->resize(store->values[QStringLiteral("action_list_width")].toInt(), 100);
-    addDockWidget(Qt::DockWidgetArea(area("action_list_area", Qt::RightDockWidgetArea)), m_actionDock);
+    m_actionDock->resize(store->values[QLatin1String(KVS::Names::actionListWidth)].toInt(), 100);
+    addDockWidget(Qt::DockWidgetArea(area(KVS::Names::actionListArea, Qt::RightDockWidgetArea)), m_actionDock);
     m_actionDock->setVisible(m_viewToggles[3]->isChecked());
-    m_quickFind->setVisible(store->values[QStringLiteral("show_quicksearch")].toBool());
+    m_quickFind->setVisible(store->values[QLatin1String(KVS::Names::showQuicksearch)].toBool());
     restoreDialogsStates();
 }
 
@@ -734,12 +724,12 @@ void EInterface::applyConfig()
     const int top = scaleToDPI(30) + 2;
     m_leftPanel->setContentsMargins(2, top, 2, 2);
     m_rightPanel->setContentsMargins(2, top, 2, 2);
-    const QString preset = option(QStringLiteral("preset"), QString()).toString();
+    const QString preset = option(QLatin1String(KVS::Names::preset), QString()).toString();
     KVS::PresetManager::apply(preset.isEmpty() ? defaultPreset : preset,
-                              option(QStringLiteral("iconset"), QString()).toString(),
-                              option(QStringLiteral("stylesheet"), QString()).toString(),
-                              option(QStringLiteral("colorset"), QString()).toString());
-    const QString language = option(QStringLiteral("language"), QString()).toString();
+                              option(QLatin1String(KVS::Names::iconset), QString()).toString(),
+                              option(QLatin1String(KVS::Names::stylesheet), QString()).toString(),
+                              option(QLatin1String(KVS::Names::colorset), QString()).toString());
+    const QString language = option(QLatin1String(KVS::Names::language), QString()).toString();
     KVS::LanguageManager::instance()->setActive(language);
     retranslate();
     const bool rehighlight = KVS::ColorManager::instance()->currentName() != EOptions::lastColorset
@@ -754,7 +744,7 @@ void EInterface::applyConfig()
         emptyInterface();
     m_quickFind->iconsChanged();
     emit enableInterface(!m_projects.isEmpty());
-    m_autosaveTimer.setInterval(option(QStringLiteral("autosave_interval"), 0).toInt() * 60000);
+    m_autosaveTimer.setInterval(option(QLatin1String(KVS::Names::autosaveInterval), 0).toInt() * 60000);
     if (m_autosaveTimer.interval() > 0)
         m_autosaveTimer.start();
 }
@@ -762,7 +752,7 @@ void EInterface::applyConfig()
 void EInterface::applyOpenGLMode()
 {
     const bool wasEnabled = KV::Texture::isOpenGLEnabled();
-    const bool enable = !option(QStringLiteral("native_painting"), false).toBool();
+    const bool enable = !option(QLatin1String(KVS::Names::nativePainting), false).toBool();
     KV::Texture::setOpenGLEnabled(enable);
     if (wasEnabled || !enable)
         return;
@@ -837,7 +827,7 @@ bool EInterface::isInMainWindow() const
 
 void EInterface::closeEvent(QCloseEvent* event)
 {
-    if (option(QStringLiteral("confirm_close"), true).toBool()
+    if (option(QLatin1String(KVS::Names::confirmClose), true).toBool()
         && QMessageBox::question(this, tr("Close"), tr("Do you really want to close Korvane?"),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                == QMessageBox::No) {
@@ -857,18 +847,18 @@ void EInterface::saveConfig()
     m_history->save();
     KVS::ActionManager::save();
     QMap<QString, QVariant>& values = KVS::ConfigManager::instance()->values;
-    values[QStringLiteral("show_quicksearch")] = m_quickFind->isVisible();
-    values[QStringLiteral("show_left_panel")] = m_viewToggles[0]->isChecked();
-    values[QStringLiteral("show_right_panel")] = m_viewToggles[1]->isChecked();
+    values[QLatin1String(KVS::Names::showQuicksearch)] = m_quickFind->isVisible();
+    values[QLatin1String(KVS::Names::showLeftPanel)] = m_viewToggles[0]->isChecked();
+    values[QLatin1String(KVS::Names::showRightPanel)] = m_viewToggles[1]->isChecked();
     if (!isMaximized()) {
         const QRect frameless = geometry();
-        values[QStringLiteral("window_left")] = frameless.left();
-        values[QStringLiteral("window_top")] = frameless.top();
-        values[QStringLiteral("window_width")] = frameless.width();
-        values[QStringLiteral("window_height")] = frameless.height();
+        values[QLatin1String(KVS::Names::windowLeft)] = frameless.left();
+        values[QLatin1String(KVS::Names::windowTop)] = frameless.top();
+        values[QLatin1String(KVS::Names::windowWidth)] = frameless.width();
+        values[QLatin1String(KVS::Names::windowHeight)] = frameless.height();
     }
-    values[QStringLiteral("window_state")] = int(windowState());
-    values[QStringLiteral("main_toolbar")] = unsigned(toolBarArea(m_mainToolBar));
+    values[QLatin1String(KVS::Names::windowState)] = int(windowState());
+    values[QLatin1String(KVS::Names::mainToolbar)] = unsigned(toolBarArea(m_mainToolBar));
     saveDialogsState();
 }
 
@@ -1026,12 +1016,12 @@ KV::Interface::Button EInterface::ask(Severity severity, const QString& title, c
 
 QString EInterface::applicationPath() const
 {
-    return applicationDirPath() + QStringLiteral("/qt5");
+    return Application::resourceFolder() + QStringLiteral("/qt5");
 }
 
 QString EInterface::resourcePath() const
 {
-    return resourceDirPath();
+    return Application::resourceFolder();
 }
 
 QString EInterface::settingsPath() const

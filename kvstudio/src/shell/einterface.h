@@ -1,5 +1,7 @@
 #pragma once
 
+#include "managers/scripting/projectopener.h"
+
 #include "kv/core/interface.h"
 
 #include <QList>
@@ -46,7 +48,7 @@ class HistoryManager;
 }
 
 // The program's main window and its side of the application interface.
-class EInterface : public QMainWindow, public KV::Interface
+class EInterface : public QMainWindow, public KV::Interface, public KVS::ProjectOpener
 {
     Q_OBJECT
 
@@ -69,9 +71,6 @@ public:
 
     // Null before the window is made and after it is gone.
     static EInterface* instance();
-    // The resource folder, "../Resources" beside the executable.
-    static QString applicationDirPath();
-    static QString resourceDirPath();
 
     // Shows the window with the stored layout and the configuration applied.
     void start();
@@ -85,14 +84,10 @@ public:
     // are pages of.
     QStackedLayout* editorPanelStack() const { return m_leftStack; }
     QStackedLayout* extraPanelStack() const { return m_rightStack; }
-    // A new project of the engine's project type `type` in a new current tab; null without
-    // an engine or when the engine makes none.
-    KV::Project* newProject(EEngine* engine, int type, unsigned flags);
-    // The project whose main file is `path` in `archive`, opened by the first engine that
-    // takes the file into `parent` (null: a new parent project), in a new current tab; null
-    // when none opens it. Unless flag 1 is set, a file of the plain file system joins the
-    // recent-projects history and has its folder kept as "project_path".
-    KV::Project* openProject(KV::ParentProject* parent, KV::Archive& archive, const QString& path, unsigned flags);
+    // KVS::ProjectOpener: each project in a new current tab.
+    KV::Project* newProject(EEngine* engine, int type, unsigned flags) override;
+    KV::Project* openProject(KV::ParentProject* parent, KV::Archive& archive, const QString& path,
+                             unsigned flags) override;
     void addWorkspaceWidget(QWidget* widget);
     void addAsyncProgress(EProgressWidget* widget);
     void removeAsyncProgress(EProgressWidget* widget);

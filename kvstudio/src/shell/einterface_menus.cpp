@@ -7,6 +7,7 @@
 #include "dialogs/clipdlg.h"
 #include "managers/configmanager.h"
 #include "shell/eengine.h"
+#include "shell/names.h"
 #include "widgets/epanelwidget.h"
 #include "search/finddlgmlt.h"
 #include "managers/historymanager.h"
@@ -52,13 +53,13 @@ const char* const interfaceEnabled = SIGNAL(enableInterface(bool));
 
 const Command projectCommands[] = {
     {"file_new", 23, SLOT(fileNew()), nullptr, false},
-    {"file_open", 24, SLOT(fileOpen()), nullptr, false},
+    {KVS::Names::fileOpen, 24, SLOT(fileOpen()), nullptr, false},
     {"file_open_archive", 25, SLOT(fileOpenArchive()), nullptr, false},
     {"file_open_single", 26, SLOT(fileOpenSingle()), nullptr, false},
 };
 
 const Command projectSaveCommands[] = {
-    {"file_save", 31, SLOT(fileSave()), interfaceEnabled, false},
+    {KVS::Names::fileSave, 31, SLOT(fileSave()), interfaceEnabled, false},
     {"file_saveas", 32, SLOT(fileSaveAs()), interfaceEnabled, false},
     separator,
     {"file_close", 28, SLOT(fileClose()), interfaceEnabled, false},
@@ -76,24 +77,24 @@ const Command projectSaveCommands[] = {
 };
 
 const Command editCommands[] = {
-    {"edit_undo", 40, SIGNAL(editUndo()), interfaceEnabled, false},
-    {"edit_redo", 41, SIGNAL(editRedo()), interfaceEnabled, false},
+    {KVS::Names::editUndo, 40, SIGNAL(editUndo()), interfaceEnabled, false},
+    {KVS::Names::editRedo, 41, SIGNAL(editRedo()), interfaceEnabled, false},
     separator,
-    {"edit_cut", 42, SIGNAL(editCut()), interfaceEnabled, false},
-    {"edit_copy", 43, SIGNAL(editCopy()), interfaceEnabled, false},
-    {"edit_paste", 44, SIGNAL(editPaste()), interfaceEnabled, false},
+    {KVS::Names::editCut, 42, SIGNAL(editCut()), interfaceEnabled, false},
+    {KVS::Names::editCopy, 43, SIGNAL(editCopy()), interfaceEnabled, false},
+    {KVS::Names::editPaste, 44, SIGNAL(editPaste()), interfaceEnabled, false},
     separator,
-    {"edit_find_replace", 45, SLOT(editFind()), interfaceEnabled, false},
-    {"edit_find_replace_multi", 46, nullptr, nullptr, false},
+    {KVS::Names::editFindReplace, 45, SLOT(editFind()), interfaceEnabled, false},
+    {KVS::Names::editFindReplaceMulti, 46, nullptr, nullptr, false},
 };
 
 const Command viewCommands[] = {
-    {"view_left_panel", 48, SLOT(viewLeftPanel(bool)), nullptr, true},
-    {"view_right_panel", 49, SLOT(viewRightPanel(bool)), nullptr, true},
-    {"view_organizer", 50, SLOT(viewOrganizer(bool)), nullptr, true},
-    {"view_actions", 51, SLOT(viewActions(bool)), nullptr, true},
-    {"view_calculator", 52, nullptr, nullptr, false},
-    {"view_clipboard", 53, nullptr, nullptr, false},
+    {KVS::Names::viewLeftPanel, 48, SLOT(viewLeftPanel(bool)), nullptr, true},
+    {KVS::Names::viewRightPanel, 49, SLOT(viewRightPanel(bool)), nullptr, true},
+    {KVS::Names::viewOrganizer, 50, SLOT(viewOrganizer(bool)), nullptr, true},
+    {KVS::Names::viewActions, 51, SLOT(viewActions(bool)), nullptr, true},
+    {KVS::Names::viewCalculator, 52, nullptr, nullptr, false},
+    {KVS::Names::viewClipboard, 53, nullptr, nullptr, false},
 };
 
 const Command zoomCommands[] = {
@@ -105,36 +106,36 @@ const Command zoomCommands[] = {
 
 const Command panelCommands[] = {
     separator,
-    {"view_issues", 54, SLOT(showIssues()), interfaceEnabled, false},
-    {"view_advanced_search", 55, SLOT(showAdvSearch()), interfaceEnabled, false},
-    {"view_engine_output", 56, SLOT(showEngOutput()), interfaceEnabled, false},
-    {"view_debugger", 57, SLOT(showDebugger()), interfaceEnabled, false},
-    {"view_watch", 58, SLOT(showWatch()), interfaceEnabled, false},
+    {KVS::Names::viewIssues, 54, SLOT(showIssues()), interfaceEnabled, false},
+    {KVS::Names::viewAdvancedSearch, 55, SLOT(showAdvSearch()), interfaceEnabled, false},
+    {KVS::Names::viewEngineOutput, 56, SLOT(showEngOutput()), interfaceEnabled, false},
+    {KVS::Names::viewDebugger, 57, SLOT(showDebugger()), interfaceEnabled, false},
+    {KVS::Names::viewWatch, 58, SLOT(showWatch()), interfaceEnabled, false},
 };
 
 const Command debugCommands[] = {
-    {"debug_start_engine", 66, SLOT(debugEngine()), SIGNAL(debugEngEnable(bool)), false},
-    {"debug_start_emul", 67, SLOT(debugEmulator()), SIGNAL(debugEmulEnable(bool)), false},
+    {KVS::Names::debugStartEngine, 66, SLOT(debugEngine()), SIGNAL(debugEngEnable(bool)), false},
+    {KVS::Names::debugStartEmul, 67, SLOT(debugEmulator()), SIGNAL(debugEmulEnable(bool)), false},
     separator,
-    {"debug_interrupt", 68, SLOT(debugInterrupt()), SIGNAL(debugEnable(bool)), false},
-    {"debug_continue", 69, SLOT(debugContinue()), SIGNAL(debugPauseEnable(bool)), false},
-    {"debug_stop", 70, SLOT(debugStop()), SIGNAL(debugEnable(bool)), false},
-    {"debug_restart", 71, SLOT(debugRestart()), SIGNAL(debugEnable(bool)), false},
+    {KVS::Names::debugInterrupt, 68, SLOT(debugInterrupt()), SIGNAL(debugEnable(bool)), false},
+    {KVS::Names::debugContinue, 69, SLOT(debugContinue()), SIGNAL(debugPauseEnable(bool)), false},
+    {KVS::Names::debugStop, 70, SLOT(debugStop()), SIGNAL(debugEnable(bool)), false},
+    {KVS::Names::debugRestart, 71, SLOT(debugRestart()), SIGNAL(debugEnable(bool)), false},
     separator,
-    {"debug_step_over", 72, SLOT(debugStepOver()), SIGNAL(debugPauseEnable(bool)), false},
-    {"debug_step_into", 73, SLOT(debugStepInto()), SIGNAL(debugPauseEnable(bool)), false},
-    {"debug_step_out", 74, SLOT(debugStepOut()), SIGNAL(debugPauseEnable(bool)), false},
-    {"debug_step_frame", 75, SLOT(debugStepFrame()), SIGNAL(debugPauseEnable(bool)), false},
+    {KVS::Names::debugStepOver, 72, SLOT(debugStepOver()), SIGNAL(debugPauseEnable(bool)), false},
+    {KVS::Names::debugStepInto, 73, SLOT(debugStepInto()), SIGNAL(debugPauseEnable(bool)), false},
+    {KVS::Names::debugStepOut, 74, SLOT(debugStepOut()), SIGNAL(debugPauseEnable(bool)), false},
+    {KVS::Names::debugStepFrame, 75, SLOT(debugStepFrame()), SIGNAL(debugPauseEnable(bool)), false},
     separator,
-    {"debug_breakpoint", 76, SLOT(debugToggleBrk()), interfaceEnabled, false},
-    {"debug_breakpoint_add", 78, SLOT(addBreakpoint()), nullptr, false},
+    {KVS::Names::debugBreakpoint, 76, SLOT(debugToggleBrk()), interfaceEnabled, false},
+    {KVS::Names::debugBreakpointAdd, 78, SLOT(addBreakpoint()), nullptr, false},
 };
 
 const Command toolsCommands[] = {
-    {"tools_options", 89, SLOT(toolsOptions()), nullptr, false},
+    {KVS::Names::toolsOptions, 89, SLOT(toolsOptions()), nullptr, false},
     separator,
-    {"tools_pal_editor", 105, SLOT(toolsPalette()), nullptr, false},
-    {"tools_script_editor", 90, SLOT(toolsScript()), nullptr, false},
+    {KVS::Names::toolsPalEditor, 105, SLOT(toolsPalette()), nullptr, false},
+    {KVS::Names::toolsScriptEditor, 90, SLOT(toolsScript()), nullptr, false},
 };
 
 const Command helpCommands[] = {
@@ -189,10 +190,10 @@ void EInterface::initMenus()
     m_projectMenu->addMenu(m_recentMenu);
     addCommands(m_projectMenu, projectSaveCommands, make);
 
-    m_editMenu = topLevel("edit");
+    m_editMenu = topLevel(KVS::Names::editMenu);
     addCommands(m_editMenu, editCommands, make);
 
-    m_viewMenu = topLevel("view");
+    m_viewMenu = topLevel(KVS::Names::viewMenu);
     addCommands(m_viewMenu, viewCommands, make);
     for (int i = 0; i < 4; ++i)
         m_viewToggles[i] = m_viewMenu->actions().at(i);
@@ -203,16 +204,16 @@ void EInterface::initMenus()
         m_zoomActions[i] = m_zoomMenu->actions().at(i);
     addCommands(m_viewMenu, panelCommands, make);
 
-    m_debugMenu = topLevel("debug");
+    m_debugMenu = topLevel(KVS::Names::debugMenu);
     addCommands(m_debugMenu, debugCommands, make);
-    m_toolsMenu = topLevel("tools");
+    m_toolsMenu = topLevel(KVS::Names::toolsMenu);
     addCommands(m_toolsMenu, toolsCommands, make);
     m_helpMenu = topLevel("");
     addCommands(m_helpMenu, helpCommands, make);
 
-    connect(action("edit_find_replace_multi"), SIGNAL(triggered()), m_findMulti, SLOT(showDlg()));
-    connect(action("view_calculator"), SIGNAL(triggered()), m_calculator, SLOT(showDlg()));
-    connect(action("view_clipboard"), SIGNAL(triggered()), m_clipboard, SLOT(showDlg()));
+    connect(action(KVS::Names::editFindReplaceMulti), SIGNAL(triggered()), m_findMulti, SLOT(showDlg()));
+    connect(action(KVS::Names::viewCalculator), SIGNAL(triggered()), m_calculator, SLOT(showDlg()));
+    connect(action(KVS::Names::viewClipboard), SIGNAL(triggered()), m_clipboard, SLOT(showDlg()));
     setMenuBar(bar);
     m_history = new KVS::HistoryManager(m_recentMenu, this);
     if (const char* open = ownMethod(SLOT(openProject(QString))))
@@ -285,7 +286,7 @@ void EInterface::viewRightPanel(bool checked)
 
 void EInterface::viewOrganizer(bool checked)
 {
-    setOption(QStringLiteral("show_organizer"), checked);
+    setOption(QLatin1String(KVS::Names::showOrganizer), checked);
     if (!m_currentEditor)
         return;
     m_currentEditor->deactivate();
@@ -297,7 +298,7 @@ void EInterface::viewOrganizer(bool checked)
 
 void EInterface::viewActions(bool checked)
 {
-    setOption(QStringLiteral("show_action_list"), checked);
+    setOption(QLatin1String(KVS::Names::showActionList), checked);
     if (m_actionList)
         m_actionList->setVisible(checked);
 }
@@ -397,7 +398,7 @@ void EInterface::toolActivated()
             m_currentEngine->engine()->executeTool(index, m_currentProject);
         return;
     }
-    KVS::Script script(KVS::Script::QtBindings | KVS::Script::CoreBindings);
+    KVS::Script script(KVS::Script::QtBindings | KVS::Script::CoreBindings, nullptr, this);
     if (!script.fromFile(data))
         return;
     script.call("main");
@@ -407,7 +408,8 @@ void EInterface::toolActivated()
 
 void EInterface::helpRefDocs()
 {
-    QString page = resourcePath() + QStringLiteral("/docs/") + option(QStringLiteral("language"), QString()).toString()
+    QString page = resourcePath() + QStringLiteral("/docs/")
+                   + option(QLatin1String(KVS::Names::language), QString()).toString()
                    + QStringLiteral("/index.html");
     if (!QFile::exists(page))
         page = resourcePath() + QStringLiteral("/docs/en-us/index.html");

@@ -1,6 +1,8 @@
 #include "shell/closerequest.h"
 #include "managers/configmanager.h"
+#include "shell/application.h"
 #include "shell/einterface.h"
+#include "shell/names.h"
 #include "shell/runguard.h"
 #include "shell/translation.h"
 #include "dialogs/welcomedialog.h"
@@ -56,7 +58,7 @@ QString sharedFile(const char* fileName, const QString& appFolder, const char* r
     // The shipped copy: the first of the shared folder, the resource folder and the
     // executable's folder that holds the file.
     const QStringList sources = {appFolder + QStringLiteral("/../common"),
-                                 QFileInfo(appFolder + QStringLiteral("/../Resources")).absoluteFilePath(), appFolder};
+                                 Application::resourceFolderBeside(appFolder), appFolder};
     QString source = appFolder;
     for (const QString& candidate : sources) {
         if (QFileInfo::exists(candidate + QLatin1String(fileName))) {
@@ -112,7 +114,7 @@ int main(int argc, char* argv[])
     }
 
     EInterface window;
-    if (!store->values.value(QStringLiteral("initialized"), false).toBool()
+    if (!store->values.value(QLatin1String(KVS::Names::initialized), false).toBool()
         && WelcomeDialog().exec() != QDialog::Accepted)
         return FirstRunCancelled;
 

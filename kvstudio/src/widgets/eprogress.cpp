@@ -1,7 +1,5 @@
 #include "eprogress.h"
 
-#include "shell/einterface.h"
-
 #include <QBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -113,8 +111,7 @@ void EProgress::createDisplay()
         auto* progressWidget = new EProgressWidget(m_parent, m_label, m_cancellable);
         m_display = progressWidget;
         connect(progressWidget, &EProgressWidget::finished, this, &EProgress::widgetDone);
-        if (EInterface* window = EInterface::instance())
-            window->addAsyncProgress(progressWidget);
+        emit widgetShown(progressWidget);
         return;
     }
     auto* progressDialog = new QProgressDialog(m_parent);
@@ -255,10 +252,8 @@ void EProgress::dlgIdleReject()
 
 void EProgress::widgetDone()
 {
-    if (EProgressWidget* progressWidget = widget()) {
-        if (EInterface* window = EInterface::instance())
-            window->removeAsyncProgress(progressWidget);
-    }
+    if (EProgressWidget* progressWidget = widget())
+        emit widgetFinished(progressWidget);
     completed();
 }
 
@@ -273,6 +268,8 @@ EProgressProvider::~EProgressProvider()
 KV::ProgressStats* EProgressProvider::create(const QString& label, bool cancellable)
 {
     auto* job = new EProgress(m_window, label, cancellable);
+    connect(job, &EProgress::widgetShown, this, &EProgressProvider::widgetShown);
+    connect(job, &EProgress::widgetFinished, this, &EProgressProvider::widgetFinished);
     m_jobs << job;
     return job;
 }

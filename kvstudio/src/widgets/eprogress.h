@@ -57,7 +57,7 @@ private:
 };
 
 // One progress job, shown as a window-modal dialog or, for jobs on the thread pool, as
-// a widget in the main window's jobs menu. Progress calls may come from any thread;
+// a widget that the main window puts in its jobs menu. Progress calls may come from any thread;
 // they reach the display on the job's own thread. The job is never deleted by its
 // display: its user (the provider, or the command that made it) decides when it goes,
 // so a worker may keep calling it after its display closed.
@@ -83,6 +83,9 @@ public:
     EProgressWidget* widget() const;
 
 signals:
+    // The widget of a background job was made, or its job finished.
+    void widgetShown(EProgressWidget* widget);
+    void widgetFinished(EProgressWidget* widget);
     void incDialogValue();
     void setDialogValue(int value);
     void setDialogMaximum(int maximum);
@@ -113,7 +116,8 @@ private:
     QStringList m_errors;
 };
 
-// The progress provider of the main window: owns the jobs it made until it goes.
+// The progress provider of the main window: owns the jobs it made until it goes, and
+// passes on their widgets for the window's jobs menu.
 class EProgressProvider : public QObject, public KV::ProgressProvider
 {
     Q_OBJECT
@@ -124,6 +128,11 @@ public:
 
     KV::ProgressStats* create(const QString& label, bool cancellable) override;
     int jobCount() const { return m_jobs.size(); }
+
+signals:
+    // Those of every job it made.
+    void widgetShown(EProgressWidget* widget);
+    void widgetFinished(EProgressWidget* widget);
 
 private:
     QWidget* m_window;

@@ -1,4 +1,5 @@
 #include "controls/econtrol.h"
+#include "shell/names.h"
 #include "widgets/etreeview.h"
 
 #include "actions/testtexts.h"
@@ -175,10 +176,10 @@ TEST(Controls, ToolButtonsPerPlacementAndMenuPopupModes)
     QMenu menu;
     EToolButtonControl plain(&action);
     EXPECT_EQ(plain.widget(), nullptr);
-    auto* first = qobject_cast<QToolButton*>(plain.setup(QStringLiteral("file_open")));
+    auto* first = qobject_cast<QToolButton*>(plain.setup(QLatin1String(KVS::Names::fileOpen)));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->defaultAction(), &action);
-    QPointer<QWidget> second = plain.setup(QStringLiteral("file_open"));
+    QPointer<QWidget> second = plain.setup(QLatin1String(KVS::Names::fileOpen));
     EXPECT_EQ(plain.widget(), second.data());
     plain.reset();
     EXPECT_TRUE(second.isNull());

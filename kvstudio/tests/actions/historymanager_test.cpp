@@ -1,5 +1,6 @@
 #include "managers/configmanager.h"
 #include "managers/historymanager.h"
+#include "shell/names.h"
 #include "support/messageboxcloser.h"
 
 #include "support/kvtest.h"
@@ -21,12 +22,12 @@ protected:
     History() : history(&menu, nullptr)
     {
         QFile::remove(historyPath());
-        KVS::ConfigManager::instance()->values[QStringLiteral("max_history")] = 20;
+        KVS::ConfigManager::instance()->values[QLatin1String(KVS::Names::maxHistory)] = 20;
     }
     ~History() override
     {
         QFile::remove(historyPath());
-        KVS::ConfigManager::instance()->values[QStringLiteral("max_history")] = 20;
+        KVS::ConfigManager::instance()->values[QLatin1String(KVS::Names::maxHistory)] = 20;
     }
 
     static QString historyPath() { return KVS::ConfigManager::path() + QStringLiteral("/history.xml"); }
@@ -85,12 +86,12 @@ TEST_F(History, TheLimitDropsTheOldestEntries)
     EXPECT_EQ(history.files().first(), QStringLiteral("/p/new.def"));
     EXPECT_EQ(history.files().last(), QStringLiteral("/p/1.def"));
 
-    KVS::ConfigManager::instance()->values[QStringLiteral("max_history")] = 12;
+    KVS::ConfigManager::instance()->values[QLatin1String(KVS::Names::maxHistory)] = 12;
     history.update();
     ASSERT_EQ(history.files().size(), 12);
     EXPECT_EQ(history.files().last(), QStringLiteral("/p/9.def"));
 
-    KVS::ConfigManager::instance()->values[QStringLiteral("max_history")] = -5;
+    KVS::ConfigManager::instance()->values[QLatin1String(KVS::Names::maxHistory)] = -5;
     history.update();
     EXPECT_TRUE(history.files().isEmpty());
 }

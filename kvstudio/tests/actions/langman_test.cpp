@@ -1,5 +1,5 @@
-#include "shell/einterface.h"
 #include "managers/languagemanager.h"
+#include "shell/application.h"
 #include "shell/translation.h"
 
 #include "support/messageboxcloser.h"
@@ -16,7 +16,7 @@ namespace {
 class Languages : public ::testing::Test
 {
 protected:
-    Languages() : root(EInterface::resourceDirPath() + QStringLiteral("/languages"))
+    Languages() : root(Application::resourceFolder() + QStringLiteral("/languages"))
     {
         QDir(root).removeRecursively();
         addLanguage(QStringLiteral("en-us"), "<language><name value=\"English\"/></language>");
@@ -113,7 +113,7 @@ TEST_F(Languages, ScanSwitchAndRescan)
 
 TEST(ShippedLanguages, TheDefaultLanguageIsOffered)
 {
-    const QString root = EInterface::resourceDirPath() + QStringLiteral("/languages");
+    const QString root = Application::resourceFolder() + QStringLiteral("/languages");
     QDir(root).removeRecursively();
     QDir(root).mkpath(QStringLiteral("en-us"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(KV_STAGE_DIR "/Resources/languages/en-us/info.xml"),

@@ -2,7 +2,9 @@
 #include "managers/configmanager.h"
 #include "shell/einterface.h"
 #include "managers/scripting/scriptmanager.h"
+#include "shell/application.h"
 #include "actions/testtexts.h"
+#include "shell/names.h"
 
 #include "kv/widgets/control.h"
 #include "kv/widgets/menu.h"
@@ -66,8 +68,9 @@ TEST_F(Menus, MenuBarTitlesAndObjectNames)
     }
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Project"), QStringLiteral("Edit"), QStringLiteral("View"),
                                    QStringLiteral("Debug"), QStringLiteral("Tools"), QStringLiteral("Help")}));
-    EXPECT_EQ(objectNames, (QStringList{QString(), QStringLiteral("edit"), QStringLiteral("view"),
-                                        QStringLiteral("debug"), QStringLiteral("tools"), QString()}));
+    EXPECT_EQ(objectNames, (QStringList{QString(), QLatin1String(KVS::Names::editMenu),
+                                        QLatin1String(KVS::Names::viewMenu), QLatin1String(KVS::Names::debugMenu),
+                                        QLatin1String(KVS::Names::toolsMenu), QString()}));
     EXPECT_TRUE(qobject_cast<KV::Menu*>(topMenu(window, 0)));
 }
 
@@ -93,28 +96,30 @@ TEST_F(Menus, EditViewDebugToolsAndHelpByName)
 {
     auto dash = QStringLiteral("-");
     EXPECT_EQ(names(topMenu(window, 1)),
-              (QStringList{QStringLiteral("edit_undo"), QStringLiteral("edit_redo"), dash, QStringLiteral("edit_cut"),
-                           QStringLiteral("edit_copy"), QStringLiteral("edit_paste"), dash,
-                           QStringLiteral("edit_find_replace"), QStringLiteral("edit_find_replace_multi")}));
+              (QStringList{QLatin1String(KVS::Names::editUndo), QLatin1String(KVS::Names::editRedo), dash,
+                           QLatin1String(KVS::Names::editCut), QLatin1String(KVS::Names::editCopy),
+                           QLatin1String(KVS::Names::editPaste), dash, QLatin1String(KVS::Names::editFindReplace),
+                           QLatin1String(KVS::Names::editFindReplaceMulti)}));
     EXPECT_EQ(names(topMenu(window, 2)),
-              (QStringList{QStringLiteral("view_left_panel"), QStringLiteral("view_right_panel"),
-                           QStringLiteral("view_organizer"), QStringLiteral("view_actions"),
-                           QStringLiteral("view_calculator"), QStringLiteral("view_clipboard"), dash, dash,
-                           QStringLiteral("view_issues"), QStringLiteral("view_advanced_search"),
-                           QStringLiteral("view_engine_output"), QStringLiteral("view_debugger"),
-                           QStringLiteral("view_watch")}));
+              (QStringList{QLatin1String(KVS::Names::viewLeftPanel), QLatin1String(KVS::Names::viewRightPanel),
+                           QLatin1String(KVS::Names::viewOrganizer), QLatin1String(KVS::Names::viewActions),
+                           QLatin1String(KVS::Names::viewCalculator), QLatin1String(KVS::Names::viewClipboard), dash,
+                           dash,
+                           QLatin1String(KVS::Names::viewIssues), QLatin1String(KVS::Names::viewAdvancedSearch),
+                           QLatin1String(KVS::Names::viewEngineOutput), QLatin1String(KVS::Names::viewDebugger),
+                           QLatin1String(KVS::Names::viewWatch)}));
     QMenu* zoom = topMenu(window, 2)->actions().at(6)->menu();
     ASSERT_TRUE(zoom);
     EXPECT_EQ(zoom->title(), QStringLiteral("Zoom"));
     EXPECT_EQ(entries(zoom), (QStringList{QStringLiteral("Actual size"), QStringLiteral("Fit screen size"),
                                           QStringLiteral("Decrease zoom"), QStringLiteral("Increase zoom")}));
     EXPECT_EQ(names(topMenu(window, 3)),
-              (QStringList{QStringLiteral("debug_start_engine"), QStringLiteral("debug_start_emul"), dash,
-                           QStringLiteral("debug_interrupt"), QStringLiteral("debug_continue"),
-                           QStringLiteral("debug_stop"), QStringLiteral("debug_restart"), dash,
-                           QStringLiteral("debug_step_over"), QStringLiteral("debug_step_into"),
-                           QStringLiteral("debug_step_out"), QStringLiteral("debug_step_frame"), dash,
-                           QStringLiteral("debug_breakpoint"), QStringLiteral("debug_breakpoint_add")}));
+              (QStringList{QLatin1String(KVS::Names::debugStartEngine), QLatin1String(KVS::Names::debugStartEmul), dash,
+                           QLatin1String(KVS::Names::debugInterrupt), QLatin1String(KVS::Names::debugContinue),
+                           QLatin1String(KVS::Names::debugStop), QLatin1String(KVS::Names::debugRestart), dash,
+                           QLatin1String(KVS::Names::debugStepOver), QLatin1String(KVS::Names::debugStepInto),
+                           QLatin1String(KVS::Names::debugStepOut), QLatin1String(KVS::Names::debugStepFrame), dash,
+                           QLatin1String(KVS::Names::debugBreakpoint), QLatin1String(KVS::Names::debugBreakpointAdd)}));
     EXPECT_EQ(entries(topMenu(window, 4)), (QStringList{QStringLiteral("Options..."), dash,
                                                         QStringLiteral("Advanced palette editor"),
                                                         QStringLiteral("Script editor")}));
@@ -127,8 +132,8 @@ TEST_F(Menus, EditViewDebugToolsAndHelpByName)
 
 TEST_F(Menus, EveryMenuActionIsGlobalAndEnabledByTheInterfaceSignal)
 {
-    QAction* save = window.action("file_save");
-    QAction* open = window.action("file_open");
+    QAction* save = window.action(KVS::Names::fileSave);
+    QAction* open = window.action(KVS::Names::fileOpen);
     ASSERT_TRUE(save && open);
     EXPECT_TRUE(KVS::ActionManager::globalActions().contains(save));
     emit window.enableInterface(false);
@@ -136,16 +141,16 @@ TEST_F(Menus, EveryMenuActionIsGlobalAndEnabledByTheInterfaceSignal)
     EXPECT_TRUE(open->isEnabled());
     emit window.enableInterface(true);
     EXPECT_TRUE(save->isEnabled());
-    EXPECT_TRUE(window.action("debug_start_emul")->isEnabled());
+    EXPECT_TRUE(window.action(KVS::Names::debugStartEmul)->isEnabled());
     emit window.debugEmulEnable(false);
-    EXPECT_FALSE(window.action("debug_start_emul")->isEnabled());
+    EXPECT_FALSE(window.action(KVS::Names::debugStartEmul)->isEnabled());
 }
 
 TEST_F(Menus, EditCommandsRelayTheWindowsSignals)
 {
     int undos = 0;
     QObject::connect(&window, &EInterface::editUndo, [&undos] { ++undos; });
-    window.action("edit_undo")->trigger();
+    window.action(KVS::Names::editUndo)->trigger();
     EXPECT_EQ(undos, 1);
 }
 
@@ -158,9 +163,9 @@ TEST_F(Menus, MenusByNameGoBeforeToolsAndCanBeHidden)
     ASSERT_EQ(bar.size(), 8);
     EXPECT_EQ(bar.at(4)->menu(), sprites);
     EXPECT_EQ(bar.at(5)->menu(), sounds);
-    EXPECT_EQ(bar.at(6)->menu()->objectName(), QStringLiteral("tools"));
+    EXPECT_EQ(bar.at(6)->menu()->objectName(), QLatin1String(KVS::Names::toolsMenu));
     EXPECT_EQ(window.menu(""), topMenu(window, 0)) << "the Project menu has no object name";
-    EXPECT_EQ(window.menu("edit"), topMenu(window, 1));
+    EXPECT_EQ(window.menu(KVS::Names::editMenu), topMenu(window, 1));
 
     window.menuVisibility("sprites", false);
     EXPECT_FALSE(bar.at(4)->isVisible());
@@ -177,7 +182,7 @@ TEST_F(Menus, ToolsMenuWithoutEngineKeepsItsFourEntries)
 
 TEST_F(Menus, ToolScriptsSortByCharacterCodeAndFoldersBecomeSubmenus)
 {
-    const QString tools = EInterface::resourceDirPath() + QStringLiteral("/scripts/tool");
+    const QString tools = Application::resourceFolder() + QStringLiteral("/scripts/tool");
     QDir(tools).removeRecursively();
     QDir().mkpath(tools + QStringLiteral("/pack"));
     for (const char* script : {"/alpha.lua", "/Zeta.lua", "/pack/one.lua"}) {
@@ -189,7 +194,7 @@ TEST_F(Menus, ToolScriptsSortByCharacterCodeAndFoldersBecomeSubmenus)
     window.updateToolsMenu();
     window.updateToolsMenu();
     const QList<QAction*> shown = topMenu(window, 4)->actions();
-    QDir(EInterface::resourceDirPath() + QStringLiteral("/scripts")).removeRecursively();
+    QDir(Application::resourceFolder() + QStringLiteral("/scripts")).removeRecursively();
     KVS::ScriptManager::instance()->update();
     ASSERT_EQ(shown.size(), 8) << "a rebuild starts from the four fixed entries";
     EXPECT_TRUE(shown.at(4)->isSeparator());
@@ -205,10 +210,11 @@ TEST_F(Menus, ToolScriptsSortByCharacterCodeAndFoldersBecomeSubmenus)
 
 TEST_F(Menus, ToolbarControlsShowTheMenuActions)
 {
-    for (const char* name : {"editor_new", "edit_undo", "edit_find_replace_multi", "view_clipboard",
-                             "debug_start", "debug_step_frame", "shownpal_editor"})
+    for (const char* name : {KVS::Names::editorNew, KVS::Names::editUndo, KVS::Names::editFindReplaceMulti,
+                             KVS::Names::viewClipboard, KVS::Names::debugStart, KVS::Names::debugStepFrame,
+                             "shownpal_editor"})
         EXPECT_EQ(window.control(QString::fromLatin1(name)), nullptr) << name << ": no placement yet";
-    EXPECT_EQ(window.action("debug_start")->text(), QStringLiteral("Start/Resume"));
+    EXPECT_EQ(window.action(KVS::Names::debugStart)->text(), QStringLiteral("Start/Resume"));
 }
 
 TEST_F(Menus, ControlsByDeclarationAndTranslation)

@@ -1,6 +1,7 @@
 #include "managers/configmanager.h"
 #include "search/equickfind.h"
 #include "search/finddlgmlt.h"
+#include "shell/names.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -36,10 +37,10 @@ TEST(QuickFind, FirstStartHasOnlyCircularOnAndTheTogglesAreKept)
         buttons[3]->setChecked(false);
     }
     const QMap<QString, QVariant>& values = KVS::ConfigManager::instance()->values;
-    EXPECT_TRUE(values.value(QStringLiteral("quicksearch_regexp")).toBool());
-    EXPECT_FALSE(values.value(QStringLiteral("quicksearch_circular")).toBool());
-    EXPECT_FALSE(values.value(QStringLiteral("quicksearch_case")).toBool());
-    EXPECT_TRUE(values.contains(QStringLiteral("quicksearch_back")));
+    EXPECT_TRUE(values.value(QLatin1String(KVS::Names::quicksearchRegexp)).toBool());
+    EXPECT_FALSE(values.value(QLatin1String(KVS::Names::quicksearchCircular)).toBool());
+    EXPECT_FALSE(values.value(QLatin1String(KVS::Names::quicksearchCase)).toBool());
+    EXPECT_TRUE(values.contains(QLatin1String(KVS::Names::quicksearchBack)));
 }
 
 TEST(QuickFind, PatternsAndOptionBits)

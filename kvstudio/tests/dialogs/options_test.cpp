@@ -3,7 +3,9 @@
 #include "dialogs/aboutdlg.h"
 #include "managers/configmanager.h"
 #include "dialogs/eoptions.h"
+#include "shell/names.h"
 
+#include "kv/core/names.h"
 #include "support/kvtest.h"
 #include "support/messageboxcloser.h"
 #include "kv/code/textcodecs.h"
@@ -52,21 +54,21 @@ TEST_F(Options, DefaultCodecIndexFromTheStoredCodePage)
         {QStringLiteral("utf-8"), utf8}, {QStringLiteral("no such codec"), 0}, {QStringLiteral("System"), 0},
     };
     for (const auto& row : cases) {
-        value("default_codepage") = row.stored;
+        value(KVS::Names::defaultCodepage) = row.stored;
         EXPECT_EQ(EOptions::defaultCodecIndex(), row.index) << row.stored.toString().toStdString();
     }
 }
 
 TEST_F(Options, ApplyStoresWhatTheWidgetsShow)
 {
-    value("cache_type") = 2;
-    value("onion_opacity") = 0.37;
-    value("box_opacity") = 0.999;
-    value("background_type") = 3;
-    value("crosshair_type") = 2;
-    value("default_codepage") = QStringLiteral("0");
-    value("undo_limit") = 100;
-    value("native_painting") = true;
+    value(KV::Names::cacheType) = 2;
+    value(KVS::Names::onionOpacity) = 0.37;
+    value(KVS::Names::boxOpacity) = 0.999;
+    value(KVS::Names::backgroundType) = 3;
+    value(KVS::Names::crosshairType) = 2;
+    value(KVS::Names::defaultCodepage) = QStringLiteral("0");
+    value(KVS::Names::undoLimit) = 100;
+    value(KVS::Names::nativePainting) = true;
     EOptions dialog(nullptr);
     dialog.loadConfig();
     EXPECT_EQ(widget<QComboBox>(dialog, "cacheMode")->currentText(), QStringLiteral("Hard disk (low memory usage)"));
@@ -77,41 +79,42 @@ TEST_F(Options, ApplyStoresWhatTheWidgetsShow)
     EXPECT_EQ(widget<QComboBox>(dialog, "codePage")->currentIndex(), 0);
 
     dialog.saveConfig();
-    EXPECT_EQ(value("cache_type").toInt(), 2);
-    EXPECT_DOUBLE_EQ(value("onion_opacity").toDouble(), 0.37);
-    EXPECT_DOUBLE_EQ(value("box_opacity").toDouble(), 1.0);
-    EXPECT_EQ(value("background_type").toInt(), 0);
-    EXPECT_EQ(value("crosshair_type").toInt(), 2);
-    EXPECT_EQ(value("default_codepage").toString(), QStringLiteral("system"));
-    EXPECT_EQ(value("undo_limit").toInt(), 100);
-    EXPECT_FALSE(value("native_painting").toBool());
-    EXPECT_TRUE(value("confirm_close").toBool());
-    EXPECT_EQ(value("font_name").toString(), widget<QFontComboBox>(dialog, "fontName")->currentFont().family());
+    EXPECT_EQ(value(KV::Names::cacheType).toInt(), 2);
+    EXPECT_DOUBLE_EQ(value(KVS::Names::onionOpacity).toDouble(), 0.37);
+    EXPECT_DOUBLE_EQ(value(KVS::Names::boxOpacity).toDouble(), 1.0);
+    EXPECT_EQ(value(KVS::Names::backgroundType).toInt(), 0);
+    EXPECT_EQ(value(KVS::Names::crosshairType).toInt(), 2);
+    EXPECT_EQ(value(KVS::Names::defaultCodepage).toString(), QStringLiteral("system"));
+    EXPECT_EQ(value(KVS::Names::undoLimit).toInt(), 100);
+    EXPECT_FALSE(value(KVS::Names::nativePainting).toBool());
+    EXPECT_TRUE(value(KVS::Names::confirmClose).toBool());
+    EXPECT_EQ(value(KVS::Names::fontName).toString(),
+              widget<QFontComboBox>(dialog, "fontName")->currentFont().family());
 }
 
 TEST_F(Options, MissingKeysShowNothingAndStoreZero)
 {
-    store->values.remove(QStringLiteral("cache_type"));
-    value("onion_opacity") = 0.29;
-    value("default_codepage") = QStringLiteral("12");
+    store->values.remove(QLatin1String(KV::Names::cacheType));
+    value(KVS::Names::onionOpacity) = 0.29;
+    value(KVS::Names::defaultCodepage) = QStringLiteral("12");
     EOptions dialog(nullptr);
     dialog.loadConfig();
     EXPECT_EQ(widget<QComboBox>(dialog, "cacheMode")->currentIndex(), -1);
     EXPECT_EQ(widget<QSlider>(dialog, "onionOpac")->value(), 29);
     EXPECT_EQ(widget<QComboBox>(dialog, "codePage")->currentIndex(), 12);
     dialog.saveConfig();
-    EXPECT_EQ(value("cache_type").toInt(), 0);
-    EXPECT_EQ(value("default_codepage").toString(), KV::TextCodecs::name(12));
+    EXPECT_EQ(value(KV::Names::cacheType).toInt(), 0);
+    EXPECT_EQ(value(KVS::Names::defaultCodepage).toString(), KV::TextCodecs::name(12));
 }
 
 TEST_F(Options, LoadDefaultsResetsTheStoreAtOnce)
 {
-    value("undo_limit") = 7;
+    value(KVS::Names::undoLimit) = 7;
     value("kept_elsewhere") = true;
     EOptions dialog(nullptr);
     dialog.loadConfig();
     widget<QAbstractButton>(dialog, "defaultsBut")->click();
-    EXPECT_EQ(value("undo_limit").toInt(), 64);
+    EXPECT_EQ(value(KVS::Names::undoLimit).toInt(), 64);
     EXPECT_FALSE(store->values.contains(QStringLiteral("kept_elsewhere")));
     EXPECT_EQ(widget<QSpinBox>(dialog, "undoLimit")->value(), 64);
 }
@@ -163,7 +166,7 @@ TEST_F(Options, ConfigurationFileKeepsEveryOption)
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("moved.kvc"));
     value("mugen_zoom") = 3;
-    value("undo_limit") = 12;
+    value(KVS::Names::undoLimit) = 12;
     EOptions dialog(nullptr);
     MessageBoxCloser closer;
     ASSERT_TRUE(dialog.saveKVC(path));
@@ -177,7 +180,7 @@ TEST_F(Options, ConfigurationFileKeepsEveryOption)
 
     store->loadDefaults();
     EXPECT_TRUE(dialog.loadKVC(path));
-    EXPECT_EQ(value("undo_limit").toInt(), 12);
+    EXPECT_EQ(value(KVS::Names::undoLimit).toInt(), 12);
     EXPECT_EQ(value("mugen_zoom").toInt(), 3);
     EXPECT_FALSE(dialog.saveKVC(folder.filePath(QStringLiteral("absent/moved.kvc"))));
     EXPECT_FALSE(dialog.loadKVC(folder.filePath(QStringLiteral("absent.kvc"))));
@@ -196,11 +199,11 @@ TEST_F(Options, ConfigurationFileBlocksOfAbsentEnginesAndBrokenFiles)
     EXPECT_TRUE(dialog.loadKVC(writeFile("<settings><engine name=\"absent\"><configuration>"
                                          "<config name=\"undo_limit\" value=\"5\"/></configuration></engine>"
                                          "<shortcuts/></settings>")));
-    EXPECT_EQ(value("undo_limit").toInt(), 64);
+    EXPECT_EQ(value(KVS::Names::undoLimit).toInt(), 64);
 
     MessageBoxCloser closer;
     EXPECT_FALSE(dialog.loadKVC(writeFile("<settings><configuration><config name=\"undo_limit\" value=\"9\"/>")));
-    EXPECT_EQ(value("undo_limit").toInt(), 9);
+    EXPECT_EQ(value(KVS::Names::undoLimit).toInt(), 9);
     ASSERT_EQ(closer.titles.size(), 1);
     EXPECT_EQ(closer.titles.first(), QStringLiteral("Error!"));
     EXPECT_TRUE(closer.texts.first().startsWith(QStringLiteral("XML error '")));

@@ -2,6 +2,7 @@
 // leaves the first-run dialog, shows its main window and ends with the right exit code when
 // its windows are closed.
 #include "dialogs/xwindows.h"
+#include "shell/names.h"
 
 #include "support/kvtest.h"
 
@@ -96,7 +97,7 @@ TEST_F(Program, ClosingTheMainWindowEndsWithZeroAndSavesTheLayout)
     start(QStringLiteral("xcb"));
     EXPECT_TRUE(closeUntilFinished(QStringLiteral("Orventa Korvane")));
     EXPECT_EQ(exitCode(), 0);
-    EXPECT_TRUE(KVTest::readFile(configPath()).contains("window_width"));
+    EXPECT_TRUE(KVTest::readFile(configPath()).contains(KVS::Names::windowWidth));
 }
 
 TEST_F(Program, TheExitShortcutEndsWithZero)
@@ -125,7 +126,7 @@ TEST_F(Program, OffscreenMainWindowClosesOnATerminationRequestAndEndsWithZero)
     ASSERT_FALSE(child.waitForFinished(5000)) << "ended with " << child.exitCode();
     child.terminate();
     EXPECT_EQ(exitCode(), 0);
-    EXPECT_TRUE(KVTest::readFile(configPath()).contains("window_width"));
+    EXPECT_TRUE(KVTest::readFile(configPath()).contains(KVS::Names::windowWidth));
 }
 
 } // namespace

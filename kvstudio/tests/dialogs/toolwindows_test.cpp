@@ -4,6 +4,7 @@
 #include "shell/einterface.h"
 #include "search/equickfind.h"
 #include "search/finddlgmlt.h"
+#include "shell/names.h"
 
 #include "kv/code/textcodecs.h"
 
@@ -16,12 +17,12 @@ TEST(MainWindowToolWindows, ShownAtExitAreShownAgainWhereTheyWere)
     KVS::ConfigManager* store = KVS::ConfigManager::instance();
     store->loadDefaults();
     QMap<QString, QVariant>& values = store->values;
-    values[QStringLiteral("confirm_close")] = false;
+    values[QLatin1String(KVS::Names::confirmClose)] = false;
     values[QStringLiteral("show_calculator")] = true;
     values[QStringLiteral("calculator_x")] = 40;
     values[QStringLiteral("calculator_y")] = 50;
     values[QStringLiteral("find_multi_x")] = 7;
-    values[QStringLiteral("show_quicksearch")] = true;
+    values[QLatin1String(KVS::Names::showQuicksearch)] = true;
     {
         EInterface window;
         window.start();
@@ -42,7 +43,7 @@ TEST(MainWindowToolWindows, ShownAtExitAreShownAgainWhereTheyWere)
     EXPECT_EQ(values.value(QStringLiteral("calculator_x")).toInt(), 60);
     EXPECT_FALSE(values.value(QStringLiteral("show_find_multi")).toBool());
     EXPECT_EQ(values.value(QStringLiteral("find_multi_x")).toInt(), 7);
-    EXPECT_FALSE(values.value(QStringLiteral("show_quicksearch")).toBool());
+    EXPECT_FALSE(values.value(QLatin1String(KVS::Names::showQuicksearch)).toBool());
 }
 
 TEST(MainWindowToolWindows, ApplyingTheConfigurationSetsTheDefaultCodec)
@@ -50,11 +51,11 @@ TEST(MainWindowToolWindows, ApplyingTheConfigurationSetsTheDefaultCodec)
     KV::TextCodecs::initialize();
     KVS::ConfigManager* store = KVS::ConfigManager::instance();
     store->loadDefaults();
-    store->values[QStringLiteral("default_codepage")] = QStringLiteral("UTF-8");
+    store->values[QLatin1String(KVS::Names::defaultCodepage)] = QStringLiteral("UTF-8");
     EInterface window;
     window.applyConfig();
     EXPECT_EQ(KV::TextCodecs::defaultCodec(), KV::TextCodecs::index("UTF-8"));
-    store->values[QStringLiteral("default_codepage")] = QStringLiteral("system");
+    store->values[QLatin1String(KVS::Names::defaultCodepage)] = QStringLiteral("system");
     window.applyConfig();
     EXPECT_EQ(KV::TextCodecs::defaultCodec(), 0);
 }

@@ -1,6 +1,7 @@
 #include "dialogs/resourcefolder.h"
 #include "managers/configmanager.h"
 #include "dialogs/welcomedialog.h"
+#include "shell/names.h"
 
 #include "support/kvtest.h"
 
@@ -93,16 +94,17 @@ TEST_F(FirstRun, ConfirmingStoresTheThemeLanguageAndInitialized)
     resources.write(QStringLiteral("languages/en-us/info.xml"), languageInfo("English"));
     for (const auto& row : cases) {
         store->loadDefaults();
-        store->values[QStringLiteral("iconset")] = QStringLiteral("stale");
+        store->values[QLatin1String(KVS::Names::iconset)] = QStringLiteral("stale");
         WelcomeDialog dialog;
         theme(dialog, row.button)->setChecked(true);
         dialog.findChild<QPushButton*>(QStringLiteral("okBut"))->click();
         EXPECT_EQ(dialog.result(), QDialog::Accepted) << row.button;
-        EXPECT_EQ(QStringList({option("preset"), option("iconset"), option("stylesheet"), option("colorset")}),
+        EXPECT_EQ(QStringList({option(KVS::Names::preset), option(KVS::Names::iconset), option(KVS::Names::stylesheet),
+                               option(KVS::Names::colorset)}),
                   row.options)
             << row.button;
-        EXPECT_EQ(option("language"), QStringLiteral("en-us"));
-        EXPECT_TRUE(store->values.value(QStringLiteral("initialized")).toBool());
+        EXPECT_EQ(option(KVS::Names::language), QStringLiteral("en-us"));
+        EXPECT_TRUE(store->values.value(QLatin1String(KVS::Names::initialized)).toBool());
     }
 }
 
@@ -139,7 +141,7 @@ TEST_F(FirstRun, ImportCopiesTheCheckedFilesAndChecksTheStoredTheme)
     dialog.findChild<QCheckBox*>(QStringLiteral("shortcuts"))->setChecked(false);
     ASSERT_TRUE(dialog.importFrom(oldFolder.path()));
     EXPECT_TRUE(theme(dialog, "light")->isChecked());
-    EXPECT_EQ(option("stylesheet"), QStringLiteral("Light"));
+    EXPECT_EQ(option(KVS::Names::stylesheet), QStringLiteral("Light"));
     EXPECT_EQ(KVTest::readFile(settings + QStringLiteral("/mugen_config.xml")), QByteArray("<engine/>"));
     EXPECT_EQ(KVTest::readFile(settings + QStringLiteral("/history.xml")), QByteArray("<history/>"));
     EXPECT_FALSE(QFile::exists(settings + QStringLiteral("/shortcuts.xml")));

@@ -1,6 +1,7 @@
 #include "managers/configmanager.h"
 #include "shell/einterface.h"
 #include "managers/historymanager.h"
+#include "shell/names.h"
 
 #include <QCommandLinkButton>
 #include <QCoreApplication>
@@ -17,7 +18,7 @@ protected:
     void SetUp() override
     {
         KVS::ConfigManager::instance()->loadDefaults();
-        KVS::ConfigManager::instance()->values[QStringLiteral("confirm_close")] = false;
+        KVS::ConfigManager::instance()->values[QLatin1String(KVS::Names::confirmClose)] = false;
     }
 
     // The recent-project buttons with their grid cells.

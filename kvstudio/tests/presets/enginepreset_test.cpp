@@ -1,5 +1,6 @@
 #include "shell/eengine.h"
 #include "shell/einterface.h"
+#include "shell/names.h"
 #include "widgets/panel.h"
 #include "managers/presetmanager.h"
 #include "managers/toolbaritems.h"
@@ -67,9 +68,9 @@ TEST_F(EnginePreset, TheEnginesPresetFollowsTheGlobalOneAndRunsAfreshEachTime)
     KVS::PresetManager::apply(QStringLiteral("Layout"), QString(), QString(), QString());
     EXPECT_TRUE(closer.texts.isEmpty()) << qPrintable(closer.texts.join(QLatin1Char(' ')));
 
-    EXPECT_EQ(KVS::PresetManager::startToolBar()->actions(), QList<QAction*>{window.action("editor_open")});
+    EXPECT_EQ(KVS::PresetManager::startToolBar()->actions(), QList<QAction*>{window.action(KVS::Names::editorOpen)});
     KVS::ToolBarItems* main = presets()->toolBar(QStringLiteral("main"));
-    EXPECT_EQ(main->actions(), QList<QAction*>{window.action("editor_new")});
+    EXPECT_EQ(main->actions(), QList<QAction*>{window.action(KVS::Names::editorNew)});
     EXPECT_EQ(main->iconSize(), 32);
 
     KVS::Panel* organizer = presets()->extraPanel(QStringLiteral("organizer"));

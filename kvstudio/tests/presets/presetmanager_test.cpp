@@ -3,6 +3,7 @@
 #include "managers/stylesheetmanager.h"
 #include "shell/einterface.h"
 #include "managers/iconmanager.h"
+#include "shell/names.h"
 #include "widgets/panel.h"
 #include "managers/presetmanager.h"
 #include "managers/toolbaritems.h"
@@ -131,20 +132,20 @@ TEST_F(Presets, TheStartToolBarIsFilledAfreshByEveryApplication)
     KVS::ToolBarItems* start = KVS::PresetManager::startToolBar();
     ASSERT_EQ(start->actions().size(), 4);
     EXPECT_EQ(start->iconSize(), 32);
-    EXPECT_EQ(start->actions().at(0), window.action("editor_new"));
+    EXPECT_EQ(start->actions().at(0), window.action(KVS::Names::editorNew));
     EXPECT_EQ(start->actions().at(1), nullptr);
-    EXPECT_EQ(start->actions().at(2), window.action("editor_open"));
-    EXPECT_EQ(start->actions().at(3), window.action("editor_open"));
+    EXPECT_EQ(start->actions().at(2), window.action(KVS::Names::editorOpen));
+    EXPECT_EQ(start->actions().at(3), window.action(KVS::Names::editorOpen));
 }
 
 TEST_F(Presets, TheMainToolBarShowsTheStartListWithoutAProject)
 {
     preset(QStringLiteral("Neo"), "function apply() KV.toolBar('start'):addButton('editor_new') end\n");
-    KVS::ConfigManager::instance()->values[QStringLiteral("preset")] = QString();
+    KVS::ConfigManager::instance()->values[QLatin1String(KVS::Names::preset)] = QString();
     window.start();
     QToolBar* main = window.findChild<QToolBar*>(QStringLiteral("main"));
     ASSERT_TRUE(main);
-    EXPECT_EQ(main->actions(), QList<QAction*>{window.action("editor_new")});
+    EXPECT_EQ(main->actions(), QList<QAction*>{window.action(KVS::Names::editorNew)});
     EXPECT_FALSE(main->isHidden());
     window.hide();
 }
@@ -162,7 +163,7 @@ TEST_F(Presets, UnknownActionsAndControlsWarnAndTheScriptGoesOn)
     EXPECT_EQ(closer.titles, (QStringList{QStringLiteral("Warning!"), QStringLiteral("Warning!")}));
     EXPECT_EQ(closer.texts, (QStringList{QStringLiteral("The action 'no_such_action' doesn't exists!"),
                                          QStringLiteral("The control 'no_such_control' doesn't exists!")}));
-    EXPECT_EQ(KVS::PresetManager::startToolBar()->actions(), QList<QAction*>{window.action("editor_save")});
+    EXPECT_EQ(KVS::PresetManager::startToolBar()->actions(), QList<QAction*>{window.action(KVS::Names::editorSave)});
 }
 
 TEST_F(Presets, AScriptErrorEndsOnlyTheScript)
@@ -234,15 +235,18 @@ TEST(EnginePresets, RegistriesAreMadeOnceByName)
     EXPECT_EQ(manager.addToolBar(QStringLiteral("sprites")), sprites);
 
     const int pages = window.editorPanelStack()->count();
-    KVS::Panel* panel = manager.addEditorPanel(QStringLiteral("sprites"));
+    KVS::Panel* panel = manager.addEditorPanel(QStringLiteral("sprites"), window.editorPanelStack());
     ASSERT_TRUE(panel);
-    EXPECT_EQ(manager.addEditorPanel(QStringLiteral("sprites")), panel);
+    EXPECT_EQ(manager.addEditorPanel(QStringLiteral("sprites"), window.editorPanelStack()), panel);
     EXPECT_EQ(window.editorPanelStack()->count(), pages + 1);
     EXPECT_EQ(window.editorPanelStack()->indexOf(panel), pages);
-    KVS::Panel* extra = manager.addExtraPanel(QStringLiteral("thumbnails"));
+    KVS::Panel* extra = manager.addExtraPanel(QStringLiteral("thumbnails"), window.extraPanelStack());
     EXPECT_GE(window.extraPanelStack()->indexOf(extra), 1);
     EXPECT_EQ(manager.extraPanel(QStringLiteral("thumbnails")), extra);
     EXPECT_EQ(manager.editorPanel(QStringLiteral("thumbnails")), nullptr);
+    // Without a stack to join, no panel is made.
+    EXPECT_EQ(manager.addExtraPanel(QStringLiteral("absent"), nullptr), nullptr);
+    EXPECT_EQ(manager.extraPanel(QStringLiteral("absent")), nullptr);
 }
 
 TEST(EnginePresets, GlobalControlsComeFirstAndANameTakenTwiceReplaces)
@@ -277,7 +281,7 @@ TEST(EnginePresets, ApplyingEmptiesListsControlsAndPanelLayouts)
     manager.toolBar(QStringLiteral("main"))->addAction(&action);
     auto* control = new TestControl;
     manager.addControl(QStringLiteral("spr_name"), control);
-    KVS::Panel* panel = manager.addEditorPanel(QStringLiteral("sprites"));
+    KVS::Panel* panel = manager.addEditorPanel(QStringLiteral("sprites"), window.editorPanelStack());
     ASSERT_TRUE(panel);
     auto* layout = new QVBoxLayout(panel);
     QPointer<QWidget> placed = control->setup(QStringLiteral("spr_name"));

@@ -1,6 +1,6 @@
 #include "resourcefolder.h"
 
-#include "shell/einterface.h"
+#include "shell/application.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +18,7 @@ ResourceFolder::~ResourceFolder()
 
 QString ResourceFolder::path()
 {
-    return EInterface::resourceDirPath();
+    return Application::resourceFolder();
 }
 
 void ResourceFolder::write(const QString& relative, const QByteArray& content)

@@ -1,14 +1,19 @@
 #include "managers/scripting/scriptmanager.h"
 
+#include "managers/scripting/projectopener.h"
 #include "shell/eengine.h"
 #include "shell/einterface.h"
 
+#include "kv/archive/filesystemarchive.h"
 #include "kv/engineapi/engine.h"
 #include "support/messageboxcloser.h"
 
 #include <QTabBar>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -31,7 +36,7 @@ protected:
     }
 
     EInterface window;
-    KVS::Script script{KVS::Script::CoreBindings};
+    KVS::Script script{KVS::Script::CoreBindings, nullptr, &window};
 };
 
 TEST_F(ProgramFunctions, ProjectsOfTheMainWindow)
@@ -94,6 +99,58 @@ TEST_F(ProgramFunctions, ErrorsShowTheScriptErrorBox)
     EXPECT_TRUE(closer.texts.at(0).contains(QStringLiteral("projectFromFile: a path and a flag expected")));
     EXPECT_TRUE(closer.texts.at(1).startsWith(QStringLiteral("[string \"x = = 1\"]:1:")));
     EXPECT_TRUE(closer.texts.at(2).contains(QStringLiteral("attempt to call a nil value")));
+}
+
+// Records what the project functions ask for and opens nothing.
+class RecordingOpener : public KVS::ProjectOpener
+{
+public:
+    struct Request
+    {
+        EEngine* engine;
+        int type;
+        KV::ParentProject* parent;
+        KV::Archive* archive;
+        QString path;
+        unsigned flags;
+    };
+
+    KV::Project* newProject(EEngine* engine, int type, unsigned flags) override
+    {
+        requests.push_back({engine, type, nullptr, nullptr, QString(), flags});
+        return nullptr;
+    }
+    KV::Project* openProject(KV::ParentProject* parent, KV::Archive& archive, const QString& path,
+                             unsigned flags) override
+    {
+        requests.push_back({nullptr, -1, parent, &archive, path, flags});
+        return nullptr;
+    }
+
+    std::vector<Request> requests;
+};
+
+TEST(ProjectOpeners, TheScriptsOpenerGetsTheProjectsWithTheScriptFlags)
+{
+    EInterface window;
+    RecordingOpener opener;
+    KVS::Script script{KVS::Script::CoreBindings, nullptr, &opener};
+    for (const char* code : {"KV.emptyProject('scripted', 3)", "KV.emptyProject('absent', 3)",
+                             "KV.projectFromFile('/a/b.def', true)", "KV.projectFromFile(nil, '/a/c.def', false)"})
+        EXPECT_TRUE(script.state().run(code).valid) << code;
+
+    ASSERT_EQ(opener.requests.size(), 3u);
+    EXPECT_EQ(opener.requests[0].engine, EEngine::fromName(QStringLiteral("scripted")));
+    EXPECT_EQ(opener.requests[0].type, 3);
+    EXPECT_EQ(opener.requests[0].flags, 6u);
+    for (const auto& [request, path, flags] : {std::make_tuple(opener.requests[1], "/a/b.def", 7u),
+                                                std::make_tuple(opener.requests[2], "/a/c.def", 6u)}) {
+        EXPECT_EQ(request.parent, nullptr);
+        EXPECT_EQ(request.archive, KV::FileSystemArchive::instance());
+        EXPECT_EQ(request.path, QLatin1String(path));
+        EXPECT_EQ(request.flags, flags);
+    }
+    EXPECT_EQ(window.projectCount(), 0u);
 }
 
 TEST(ScriptErrors, PresetFunctionsAreAbsentWithoutTheirFlag)

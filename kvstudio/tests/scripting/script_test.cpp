@@ -1,8 +1,8 @@
 #include "managers/scripting/scriptmanager.h"
 #include "scripting/scriptingtest.h"
 
+#include "shell/application.h"
 #include "shell/eengine.h"
-#include "shell/einterface.h"
 
 #include "kv/engineapi/engine.h"
 
@@ -27,7 +27,7 @@ bool holds(KVS::Script& script, const char* condition)
 
 TEST(Script, TheResourceFolderIsTheTestsOwn)
 {
-    EXPECT_EQ(EInterface::resourceDirPath(), QFileInfo(resources).absoluteFilePath());
+    EXPECT_EQ(Application::resourceFolder(), QFileInfo(resources).absoluteFilePath());
 }
 
 TEST(Script, BindingsFollowTheFlags)

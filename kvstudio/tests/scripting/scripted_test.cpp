@@ -3,6 +3,7 @@
 #include "shell/einterface.h"
 #include "managers/scripting/scriptmanager.h"
 #include "scripting/scriptingtest.h"
+#include "shell/names.h"
 
 #include "support/messageboxcloser.h"
 
@@ -46,7 +47,7 @@ protected:
     QStringList names() const { return static_cast<QStringListModel*>(scriptList()->model())->stringList(); }
 
     EInterface window;
-    ScriptEd editor{&window};
+    ScriptEd editor{&window, &window};
 };
 
 TEST_F(ScriptEditor, ListsTheGeneralToolScriptsFirst)
@@ -156,7 +157,7 @@ TEST(ScriptEditorWindow, TheMainWindowKeepsItsGeometry)
     MessageBoxCloser closer;
     window.toolsScript();
     EXPECT_EQ(closer.titles, QStringList{QStringLiteral("Script Editor")});
-    EXPECT_FALSE(window.option(QStringLiteral("script_geometry"), QRect()).toRect().isNull());
+    EXPECT_FALSE(window.option(QLatin1String(KVS::Names::scriptGeometry), QRect()).toRect().isNull());
 }
 
 } // namespace

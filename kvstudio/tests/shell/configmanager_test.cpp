@@ -1,4 +1,5 @@
 #include "managers/configmanager.h"
+#include "shell/names.h"
 #include "support/kvtest.h"
 
 #include <QColor>
@@ -43,10 +44,12 @@ TEST_F(ConfigStore, FreshStoreHoldsExactlyTheDefaults)
         const char* key;
         QVariant value;
     } samples[] = {
-        {"action_list_area", 2}, {"language", QStringLiteral("en-us")}, {"preset", QStringLiteral("Neo")},
-        {"iconset", QString()}, {"onion_opacity", 1.0}, {"box_opacity", 0.5}, {"background_x", -213},
-        {"window_width", 580}, {"window_height", 750}, {"font_name", QStringLiteral("Courier")},
-        {"confirm_close", true}, {"can_close_editor", false}, {"autosave_async", true}, {"undo_limit", 64},
+        {KVS::Names::actionListArea, 2}, {KVS::Names::language, QStringLiteral("en-us")},
+        {KVS::Names::preset, QStringLiteral("Neo")}, {KVS::Names::iconset, QString()},
+        {KVS::Names::onionOpacity, 1.0}, {KVS::Names::boxOpacity, 0.5}, {KVS::Names::backgroundX, -213},
+        {KVS::Names::windowWidth, 580}, {KVS::Names::windowHeight, 750},
+        {KVS::Names::fontName, QStringLiteral("Courier")}, {KVS::Names::confirmClose, true},
+        {KVS::Names::canCloseEditor, false}, {KVS::Names::autosaveAsync, true}, {KVS::Names::undoLimit, 64},
     };
     for (const auto& sample : samples) {
         const QString key = QString::fromLatin1(sample.key);
@@ -54,8 +57,8 @@ TEST_F(ConfigStore, FreshStoreHoldsExactlyTheDefaults)
         EXPECT_EQ(values.value(key), sample.value) << sample.key;
         EXPECT_EQ(values.value(key).type(), sample.value.type()) << sample.key;
     }
-    EXPECT_FALSE(values.value(QStringLiteral("initialized"), false).toBool());
-    EXPECT_FALSE(values.contains(QStringLiteral("initialized")));
+    EXPECT_FALSE(values.value(QLatin1String(KVS::Names::initialized), false).toBool());
+    EXPECT_FALSE(values.contains(QLatin1String(KVS::Names::initialized)));
 }
 
 TEST_F(ConfigStore, ValueTexts)
@@ -86,15 +89,15 @@ TEST_F(ConfigStore, RoundTripSortedWithoutEngineKeys)
     EXPECT_TRUE(text.contains("<config name=\"zz_colour\" value=\"10,20,30\"/>"));
     EXPECT_TRUE(text.contains("<config name=\"onion_opacity\" value=\"1\"/>"));
     EXPECT_TRUE(text.contains("<config name=\"box_opacity\" value=\"0.5\"/>"));
-    EXPECT_LT(text.indexOf("aa_rect"), text.indexOf("action_list_area"));
-    EXPECT_LT(text.indexOf("window_width"), text.indexOf("zz_colour"));
+    EXPECT_LT(text.indexOf("aa_rect"), text.indexOf(KVS::Names::actionListArea));
+    EXPECT_LT(text.indexOf(KVS::Names::windowWidth), text.indexOf("zz_colour"));
 
     store->loadDefaults();
     ASSERT_TRUE(store->load(path));
     EXPECT_EQ(store->values.value(QStringLiteral("zz_colour")), QVariant(QColor(10, 20, 30)));
     EXPECT_EQ(store->values.value(QStringLiteral("aa_rect")), QVariant(QRect(1, 2, 3, 4)));
-    EXPECT_EQ(store->values.value(QStringLiteral("window_width")).toInt(), 580);
-    EXPECT_EQ(store->values.value(QStringLiteral("window_width")).type(), QVariant::String);
+    EXPECT_EQ(store->values.value(QLatin1String(KVS::Names::windowWidth)).toInt(), 580);
+    EXPECT_EQ(store->values.value(QLatin1String(KVS::Names::windowWidth)).type(), QVariant::String);
     EXPECT_TRUE(store->messages().isEmpty());
 }
 
@@ -137,8 +140,8 @@ TEST_F(ConfigStore, BrokenFileFallsBackToTheShippedCopyWithAMessage)
     QDir::setCurrent(previous);
 
     EXPECT_TRUE(loaded);
-    EXPECT_EQ(store->values.value(QStringLiteral("preset")).toString(), QStringLiteral("Shipped"));
-    EXPECT_EQ(store->values.value(QStringLiteral("language")).toString(), QStringLiteral("en-us"));
+    EXPECT_EQ(store->values.value(QLatin1String(KVS::Names::preset)).toString(), QStringLiteral("Shipped"));
+    EXPECT_EQ(store->values.value(QLatin1String(KVS::Names::language)).toString(), QStringLiteral("en-us"));
     ASSERT_FALSE(store->messages().isEmpty());
     EXPECT_TRUE(store->messages().first().startsWith(QStringLiteral("XML error '")));
 }

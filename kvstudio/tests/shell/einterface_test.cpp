@@ -1,5 +1,6 @@
 #include "managers/configmanager.h"
 #include "shell/einterface.h"
+#include "shell/names.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -36,10 +37,10 @@ TEST(MainWindow, OptionsFoldersAndTexts)
     EXPECT_EQ(window.trText(136), QStringLiteral("Cannot load configuration file!"));
     EXPECT_EQ(window.scaleToDPI(15), 15);
     window.setStatusText(4, QStringLiteral("ignored"));
-    ASSERT_TRUE(window.action("editor_new"));
-    EXPECT_TRUE(window.action("editor_new")->text().isEmpty()) << "texts come with the first retranslation";
+    ASSERT_TRUE(window.action(KVS::Names::editorNew));
+    EXPECT_TRUE(window.action(KVS::Names::editorNew)->text().isEmpty()) << "texts come with the first retranslation";
     window.retranslate();
-    EXPECT_EQ(window.action("editor_new")->text(), QStringLiteral("New"));
+    EXPECT_EQ(window.action(KVS::Names::editorNew)->text(), QStringLiteral("New"));
     EXPECT_EQ(window.action("no_such_action"), nullptr);
 }
 
@@ -47,11 +48,11 @@ TEST(MainWindow, StartsShownAndStoresItsLayoutOnClose)
 {
     KVS::ConfigManager* store = KVS::ConfigManager::instance();
     store->loadDefaults();
-    store->values[QStringLiteral("confirm_close")] = false;
-    store->values[QStringLiteral("window_left")] = 10;
-    store->values[QStringLiteral("window_top")] = 20;
-    store->values[QStringLiteral("window_width")] = 800;
-    store->values[QStringLiteral("window_height")] = 600;
+    store->values[QLatin1String(KVS::Names::confirmClose)] = false;
+    store->values[QLatin1String(KVS::Names::windowLeft)] = 10;
+    store->values[QLatin1String(KVS::Names::windowTop)] = 20;
+    store->values[QLatin1String(KVS::Names::windowWidth)] = 800;
+    store->values[QLatin1String(KVS::Names::windowHeight)] = 600;
     {
         EInterface window;
         window.start();
@@ -60,8 +61,8 @@ TEST(MainWindow, StartsShownAndStoresItsLayoutOnClose)
         EXPECT_EQ(window.geometry(), QRect(10, 20, 800, 600));
         EXPECT_TRUE(window.close());
     }
-    EXPECT_EQ(store->values.value(QStringLiteral("window_width")).toInt(), 800);
-    EXPECT_EQ(store->values.value(QStringLiteral("main_toolbar")).toInt(), int(Qt::TopToolBarArea));
+    EXPECT_EQ(store->values.value(QLatin1String(KVS::Names::windowWidth)).toInt(), 800);
+    EXPECT_EQ(store->values.value(QLatin1String(KVS::Names::mainToolbar)).toInt(), int(Qt::TopToolBarArea));
     store->loadDefaults();
 }
 

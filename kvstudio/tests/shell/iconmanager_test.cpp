@@ -1,4 +1,5 @@
 #include "managers/iconmanager.h"
+#include "shell/names.h"
 
 #include <QFile>
 #include <QImage>
@@ -21,7 +22,7 @@ TEST(IconSets, IconElementsAtAnyDepthLaterOnesWin)
     map.insert(QStringLiteral("kept"), QStringLiteral("k.png"));
     KVS::IconManager::loadIconSet(path, map);
     const QMap<QString, QString> expected = {{QStringLiteral("kept"), QStringLiteral("k.png")},
-                                             {QStringLiteral("file_open"), QStringLiteral("b.png")},
+                                             {QLatin1String(KVS::Names::fileOpen), QStringLiteral("b.png")},
                                              {QString(), QStringLiteral("c.png")}};
     EXPECT_EQ(map, expected);
 
@@ -34,8 +35,8 @@ TEST(IconSets, NoCurrentSetGivesEmptyIcons)
     KVS::IconManager::apply(QStringLiteral("no such set"));
     EXPECT_TRUE(KVS::IconManager::current().isEmpty());
     KVS::IconManager manager;
-    EXPECT_TRUE(manager.icon(QStringLiteral("file_open")).isNull());
-    EXPECT_TRUE(KVS::IconManager::globalIcon(QStringLiteral("file_open")).isNull());
+    EXPECT_TRUE(manager.icon(QLatin1String(KVS::Names::fileOpen)).isNull());
+    EXPECT_TRUE(KVS::IconManager::globalIcon(QLatin1String(KVS::Names::fileOpen)).isNull());
 }
 
 } // namespace
@@ -50,7 +51,7 @@ TEST(IconSets, StagedSetsHaveEveryImageTheyName)
         QMap<QString, QString> map;
         KVS::IconManager::loadIconSet(set + QStringLiteral("/iconset.xml"), map);
         ASSERT_FALSE(map.isEmpty());
-        EXPECT_EQ(map.value(QStringLiteral("file_open")), QStringLiteral("document-open.png"));
+        EXPECT_EQ(map.value(QLatin1String(KVS::Names::fileOpen)), QStringLiteral("document-open.png"));
         for (auto it = map.cbegin(); it != map.cend(); ++it)
             EXPECT_FALSE(QImage(set + QLatin1Char('/') + it.value()).isNull()) << qPrintable(it.key());
     }

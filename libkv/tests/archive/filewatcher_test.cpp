@@ -4,6 +4,7 @@
 #include "kv/archive/filesystemarchive.h"
 #include "kv/archive/filewatchermanager.h"
 #include "kv/archive/filewatchobject.h"
+#include "kv/core/names.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -292,7 +293,7 @@ public:
 
     QVariant option(const QString& key, const QVariant& defaultValue) const override
     {
-        return key == QLatin1String("enable_file_watcher") ? QVariant(m_enabled) : defaultValue;
+        return key == QLatin1String(KV::Names::enableFileWatcher) ? QVariant(m_enabled) : defaultValue;
     }
 
 private:

@@ -7,6 +7,7 @@
 #include "kv/cache/diskitem.h"
 #include "kv/cache/filecache.h"
 #include "kv/cache/streamcachedata.h"
+#include "kv/core/names.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -240,7 +241,7 @@ TEST(StreamCacheInstance, ConfiguredKindFollowsTheCacheTypeOption)
     struct CacheTypeInterface : PublishedInterface {
         QVariant option(const QString& key, const QVariant& defaultValue) const override
         {
-            return key == QLatin1String("cache_type") ? QVariant(cacheType) : defaultValue;
+            return key == QLatin1String(KV::Names::cacheType) ? QVariant(cacheType) : defaultValue;
         }
         int cacheType = 0;
     };

@@ -1,6 +1,7 @@
 #include "code/testparser.h"
 
 #include "kv/code/textcodecs.h"
+#include "kv/core/names.h"
 
 #include <QTextBlock>
 
@@ -54,7 +55,7 @@ TEST_F(CodeNodeTest, ChangeKeepsTheCommentAndWritesTheSmallestEdit)
     doc->fromString(QStringLiteral("[A]\nk = 1   ; note\n"));
     nodeAt(1)->change(QStringLiteral("k = 2"));
     EXPECT_EQ(doc->findBlockByNumber(1).text(), QStringLiteral("k = 2   ; note"));
-    doc->setOption(QStringLiteral("preserve_code_formatting"), true);
+    doc->setOption(QLatin1String(KV::Names::preserveCodeFormatting), true);
     doc->fromString(QStringLiteral("[A]\nk    =  1\n"));
     nodeAt(1)->change(QStringLiteral("k = 25"));
     EXPECT_EQ(doc->findBlockByNumber(1).text(), QStringLiteral("k    =  25"));

@@ -2,6 +2,7 @@
 
 #include "kv/code/codeblockdata.h"
 #include "kv/code/framecode.h"
+#include "kv/core/names.h"
 
 #include <QRegularExpression>
 
@@ -139,9 +140,9 @@ KV::CodeNode* TestParser::parseLine(const QString& text, const QTextBlock& block
 
 TestDocument::TestDocument() : KV::CodeDocument(0)
 {
-    setOption(QStringLiteral("highlightCode"), true);
-    setOption(QStringLiteral("parseCode"), true);
-    setOption(QStringLiteral("modelCode"), true);
+    setOption(QLatin1String(KV::Names::highlightCode), true);
+    setOption(QLatin1String(KV::Names::parseCode), true);
+    setOption(QLatin1String(KV::Names::modelCode), true);
     setParser(&parser);
 }
 

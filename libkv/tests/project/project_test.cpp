@@ -1,4 +1,5 @@
 #include "project/testproject.h"
+#include "kv/core/names.h"
 #include "support/kvtest.h"
 
 #include "kv/archive/filesystemarchive.h"
@@ -80,13 +81,13 @@ TEST(Project, OptionsFallBackFromFileToProject)
     bool deleted = false;
     auto* parent = new TestParentProject(QStringLiteral("/content"), *KV::FileSystemArchive::instance(), &deleted);
     auto* main = new TestFile(QStringLiteral("/content/unit.def"));
-    main->setOption(QStringLiteral("parseCode"), true);
+    main->setOption(QLatin1String(KV::Names::parseCode), true);
     auto* project = new TestProject(parent, main);
     // The code options move from the main file to the project.
-    EXPECT_TRUE(project->option(QStringLiteral("parseCode")).toBool());
-    main->setOption(QStringLiteral("parseCode"), false);
-    main->setOption(QStringLiteral("parseCode"), QVariant());
-    EXPECT_TRUE(main->option(QStringLiteral("parseCode")).toBool());
+    EXPECT_TRUE(project->option(QLatin1String(KV::Names::parseCode)).toBool());
+    main->setOption(QLatin1String(KV::Names::parseCode), false);
+    main->setOption(QLatin1String(KV::Names::parseCode), QVariant());
+    EXPECT_TRUE(main->option(QLatin1String(KV::Names::parseCode)).toBool());
     main->setOption(QStringLiteral("zoom"), 3, true);
     EXPECT_EQ(project->option(QStringLiteral("zoom")).toInt(), 3);
     main->setOption(QStringLiteral("zoom"), 4);

@@ -1,7 +1,7 @@
 #include "scriptmanager.h"
 
+#include "shell/application.h"
 #include "shell/eengine.h"
-#include "shell/einterface.h"
 
 #include "kv/engineapi/engine.h"
 #include "kv/script/scriptclasses.h"
@@ -42,7 +42,7 @@ void ScriptObjectDestroyer::destroyAll()
         delete list.takeLast();
 }
 
-Script::Script(unsigned flags, ScriptObjectDestroyer* destroyer)
+Script::Script(unsigned flags, ScriptObjectDestroyer* destroyer, ProjectOpener* projects)
     : m_ownDestroyer(destroyer ? nullptr : new ScriptObjectDestroyer),
       m_destroyer(destroyer ? destroyer : m_ownDestroyer.get())
 {
@@ -56,7 +56,7 @@ Script::Script(unsigned flags, ScriptObjectDestroyer* destroyer)
         KV::registerScriptClasses(kv);
         for (EEngine* engine : qAsConst(*EEngine::list()))
             engine->engine()->registerScriptClasses(m_lua);
-        registerKV(kv);
+        registerKV(kv, projects);
     }
 }
 
@@ -71,7 +71,7 @@ bool Script::fromFile(const QString& path, KV::LuaResult* result)
     QString file = path;
     const QFileInfo given(path);
     if (!given.exists() || given.isDir()) {
-        file = EInterface::resourceDirPath() + QLatin1Char('/') + path + QStringLiteral(".lua");
+        file = Application::resourceFolder() + QLatin1Char('/') + path + QStringLiteral(".lua");
         m_lua.globals().set("_SCRIPT", path.toUtf8());
     }
     m_lua.globals().set("ScriptPath", QFileInfo(file).absolutePath());
@@ -108,7 +108,7 @@ QString Script::operator[](const char* name) const
 
 void Script::showError(const QString& text)
 {
-    QMessageBox::critical(EInterface::instance(), tr("Script error!"), text, QMessageBox::Ok);
+    QMessageBox::critical(Application::mainWindow(), tr("Script error!"), text, QMessageBox::Ok);
 }
 
 ScriptManager::ScriptManager()
@@ -125,7 +125,7 @@ ScriptManager* ScriptManager::instance()
 void ScriptManager::update()
 {
     m_lists.clear();
-    const QString resources = EInterface::resourceDirPath();
+    const QString resources = Application::resourceFolder();
     updateFromPath(resources + QStringLiteral("/scripts/"), nullptr);
     const Engines& engines = *EEngine::list();
     for (auto engine = engines.cbegin(); engine != engines.cend(); ++engine)

@@ -19,6 +19,8 @@ class SimpleMessages;
 
 namespace KVS {
 
+class ProjectOpener;
+
 // Owns the objects that scripts make without a parent; deletes them last first.
 class ScriptObjectDestroyer : public QObject
 {
@@ -56,8 +58,9 @@ public:
     };
 
     // Without a destroyer the script makes its own and deletes it, with every object it
-    // tracks, when the script goes; a given destroyer is left alone.
-    explicit Script(unsigned flags, ScriptObjectDestroyer* destroyer = nullptr);
+    // tracks, when the script goes; a given destroyer is left alone. The program functions
+    // open projects through `projects`; without one they open none.
+    explicit Script(unsigned flags, ScriptObjectDestroyer* destroyer = nullptr, ProjectOpener* projects = nullptr);
     ~Script() override;
 
     // Runs the file at `path` when one is there, else the resource folder + "/" + `path` +
@@ -89,7 +92,7 @@ public:
     // Preset layout API (flag 4), in scriptman_preset.
     static void registerPreset(KV::LuaTable& table);
     // Program functions (flag 2, after the core's and the engines' types), in scriptman_kv.
-    static void registerKV(KV::LuaTable& table);
+    static void registerKV(KV::LuaTable& table, ProjectOpener* projects);
 
 private:
     KV::LuaState m_lua;

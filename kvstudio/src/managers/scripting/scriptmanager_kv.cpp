@@ -1,8 +1,9 @@
 #include "scriptmanager.h"
 
+#include "managers/scripting/projectopener.h"
 #include "shell/eengine.h"
-#include "shell/einterface.h"
 
+#include "kv/core/interface.h"
 #include "kv/engineapi/engine.h"
 #include "kv/archive/filesystemarchive.h"
 #include "kv/project/parentproject.h"
@@ -26,25 +27,24 @@ KV::Engine* engineByName(const QByteArray& name)
 
 KV::Project* projectAt(lua_Integer index)
 {
-    EInterface* window = EInterface::instance();
-    if (!window || index < 0 || index >= lua_Integer(window->projectCount()))
+    const KV::Interface* application = KV::Interface::instance();
+    if (!application || index < 0 || index >= lua_Integer(application->projectCount()))
         return nullptr;
-    return window->projectAt(unsigned(index));
+    return application->projectAt(unsigned(index));
 }
 
 // Syntax highlighting and the code model of the project's definition files.
 constexpr unsigned scriptProjectFlags = 2 | 4;
 
-KV::Project* emptyProject(const QByteArray& engineName, int type)
+KV::Project* emptyProject(ProjectOpener* projects, const QByteArray& engineName, int type)
 {
-    EInterface* window = EInterface::instance();
     EEngine* wrapper = EEngine::fromName(latin1Name(engineName));
-    return window && wrapper ? window->newProject(wrapper, type, scriptProjectFlags) : nullptr;
+    return projects && wrapper ? projects->newProject(wrapper, type, scriptProjectFlags) : nullptr;
 }
 
 // projectFromFile(path, flag) or projectFromFile(parent, path, flag): a parent project or nil,
 // a string and a boolean; anything else is refused before anything is opened.
-int projectFromFile(lua_State* L)
+int projectFromFile(lua_State* L, ProjectOpener* projects)
 {
     const int count = lua_gettop(L);
     const int first = count - 1;
@@ -53,9 +53,8 @@ int projectFromFile(lua_State* L)
     KV::ParentProject* parent = count == 3 ? KV::LuaDetail::Value<KV::ParentProject*>::get(L, 1) : nullptr;
     const QString path = latin1Name(KV::LuaDetail::Value<QByteArray>::get(L, first));
     const unsigned flags = scriptProjectFlags | (lua_toboolean(L, count) ? 1 : 0);
-    EInterface* window = EInterface::instance();
     KV::Project* project =
-        window ? window->openProject(parent, *KV::FileSystemArchive::instance(), path, flags) : nullptr;
+        projects ? projects->openProject(parent, *KV::FileSystemArchive::instance(), path, flags) : nullptr;
     KV::LuaDetail::push(L, project);
     return 1;
 }
@@ -74,25 +73,27 @@ int engineList(lua_State* L)
 
 } // namespace
 
-void Script::registerKV(KV::LuaTable& table)
+void Script::registerKV(KV::LuaTable& table, ProjectOpener* projects)
 {
     table.setFunction("currentEngine", []() -> KV::Engine* {
-        EInterface* window = EInterface::instance();
-        return window ? window->currentEngine() : nullptr;
+        const KV::Interface* application = KV::Interface::instance();
+        return application ? application->currentEngine() : nullptr;
     });
     table.setFunction("engineByName", &engineByName);
     table.setFunction("engineList", &engineList);
     table.setFunction("currentProject", []() -> KV::Project* {
-        EInterface* window = EInterface::instance();
-        return window ? window->currentProject() : nullptr;
+        const KV::Interface* application = KV::Interface::instance();
+        return application ? application->currentProject() : nullptr;
     });
     table.setFunction("projectAt", &projectAt);
     table.setFunction("projectCount", []() -> unsigned {
-        EInterface* window = EInterface::instance();
-        return window ? window->projectCount() : 0;
+        const KV::Interface* application = KV::Interface::instance();
+        return application ? application->projectCount() : 0;
     });
-    table.setFunction("emptyProject", &emptyProject);
-    table.setFunction("projectFromFile", &projectFromFile);
+    table.setFunction("emptyProject", [projects](const QByteArray& engineName, int type) {
+        return emptyProject(projects, engineName, type);
+    });
+    table.setFunction("projectFromFile", [projects](lua_State* L) { return projectFromFile(L, projects); });
 }
 
 } // namespace KVS

@@ -3,8 +3,8 @@
 
 #include "managers/actionmanager.h"
 #include "controls/econtrol.h"
+#include "shell/application.h"
 #include "shell/eengine.h"
-#include "shell/einterface.h"
 #include "widgets/panel.h"
 #include "managers/presetmanager.h"
 #include "managers/toolbaritems.h"
@@ -32,14 +32,13 @@ using KV::LuaDetail::typeKey;
 
 PresetManager* currentPresets()
 {
-    EInterface* window = EInterface::instance();
-    EEngine* engine = window ? window->currentEEngine() : nullptr;
+    EEngine* engine = EEngine::current();
     return engine ? engine->presetManager() : nullptr;
 }
 
 void warn(const QString& text)
 {
-    QMessageBox::warning(EInterface::instance(), QCoreApplication::translate("KVS::Script", "Warning!"), text);
+    QMessageBox::warning(Application::mainWindow(), QCoreApplication::translate("KVS::Script", "Warning!"), text);
 }
 
 QAction* findAction(const QString& name)

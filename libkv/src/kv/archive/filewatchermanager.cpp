@@ -2,6 +2,7 @@
 
 #include "kv/archive/filewatchobject.h"
 #include "kv/core/interface.h"
+#include "kv/core/names.h"
 
 #include <QDebug>
 #include <QDir>
@@ -34,7 +35,7 @@ FileWatcherManager::Question& currentQuestion()
 bool isWatcherEnabled()
 {
     const Interface* interface = Interface::instance();
-    return !interface || interface->option(QStringLiteral("enable_file_watcher"), QVariant()).toBool();
+    return !interface || interface->option(QLatin1String(KV::Names::enableFileWatcher), QVariant()).toBool();
 }
 
 QString cleanAbsolute(const QString& path)

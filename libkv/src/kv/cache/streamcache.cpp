@@ -4,6 +4,7 @@
 #include "kv/cache/filecache.h"
 #include "kv/core/interface.h"
 #include "kv/cache/memorycache.h"
+#include "kv/core/names.h"
 
 #include <QMutexLocker>
 #include <QVariant>
@@ -116,7 +117,7 @@ StreamCache* StreamCache::instance(Codec* codec, Type type)
     switch (type) {
     case Configured: {
         const Interface* ui = Interface::instance();
-        if (ui && ui->option(QStringLiteral("cache_type"), 0).toInt() <= 1)
+        if (ui && ui->option(QLatin1String(KV::Names::cacheType), 0).toInt() <= 1)
             return new MemoryCache(codec);
         return new DiskCache(codec);
     }

@@ -7,6 +7,7 @@
 #include "kv/code/codemark.h"
 #include "kv/code/codenodefile.h"
 #include "kv/code/codeparser.h"
+#include "kv/core/names.h"
 #include "kv/engineapi/engine.h"
 #include "kv/code/groupcode.h"
 #include "kv/core/interface.h"
@@ -347,14 +348,14 @@ void CodeDocument::setFileName(const QString& fileName)
 
 bool CodeDocument::hasSyntaxHighlight() const
 {
-    return option(QStringLiteral("highlightCode")).toBool();
+    return option(QLatin1String(KV::Names::highlightCode)).toBool();
 }
 
 void CodeDocument::setSyntaxHighlight(bool on)
 {
     if (hasSyntaxHighlight() == on)
         return;
-    setOption(QStringLiteral("highlightCode"), on, false, false);
+    setOption(QLatin1String(KV::Names::highlightCode), on, false, false);
     reparse();
 }
 
@@ -426,7 +427,7 @@ void CodeDocument::reparse()
     QTextCursor cursor(this);
     d->rehighlight(cursor, QTextCursor::End);
     d->endNotify();
-    d->outlineEnabled = option(QStringLiteral("modelCode")).toBool();
+    d->outlineEnabled = option(QLatin1String(KV::Names::modelCode)).toBool();
     m_root.endReset();
 }
 
@@ -486,14 +487,14 @@ bool CodeDocument::fromFile(Archive& archive, const QString& fileName, int codec
     QString text = TextCodecs::stringFromData(bytes, &index);
     static_cast<CodeDocumentUserData*>(userData(s_codecUserDataId))->codec = index;
     d->byteOrderMark = TextCodecs::hasByteOrderMark(bytes);
-    if (option(QStringLiteral("open_tabToSpace"), false).toBool())
+    if (option(QLatin1String(KV::Names::openTabToSpace), false).toBool())
         tabToSpace(text);
 
     m_root.beginReset();
     d->beginNotify();
     setPlainText(text);
     d->endNotify();
-    d->outlineEnabled = option(QStringLiteral("modelCode")).toBool();
+    d->outlineEnabled = option(QLatin1String(KV::Names::modelCode)).toBool();
     m_root.endReset();
 
     const bool copy = flags & CopyFlag;
@@ -512,7 +513,7 @@ void CodeDocument::fromString(const QString& text)
     d->waitForSave();
     fileLoaded(*FileSystemArchive::instance(), QString(), false);
     QString expanded = text;
-    if (option(QStringLiteral("open_tabToSpace"), false).toBool())
+    if (option(QLatin1String(KV::Names::openTabToSpace), false).toBool())
         tabToSpace(expanded);
     m_root.beginReset();
     d->beginNotify();
@@ -523,7 +524,7 @@ void CodeDocument::fromString(const QString& text)
     setModified(false);
     static_cast<CodeDocumentUserData*>(userData(s_codecUserDataId))->codec = TextCodecs::index("UTF-8");
     d->byteOrderMark = false;
-    d->outlineEnabled = option(QStringLiteral("modelCode")).toBool();
+    d->outlineEnabled = option(QLatin1String(KV::Names::modelCode)).toBool();
     m_root.endReset();
 }
 
@@ -541,7 +542,7 @@ void CodeDocument::reset()
     emit modificationChanged(false);
     static_cast<CodeDocumentUserData*>(userData(s_codecUserDataId))->codec = TextCodecs::index("UTF-8");
     d->byteOrderMark = false;
-    d->outlineEnabled = option(QStringLiteral("modelCode")).toBool();
+    d->outlineEnabled = option(QLatin1String(KV::Names::modelCode)).toBool();
     m_root.endReset();
 }
 
@@ -569,7 +570,7 @@ bool CodeDocument::toFile(Archive& archive, const QString& fileName, unsigned fl
         setFileName(QString());
 
     const QString text = rawText(*this);
-    const bool compress = option(QStringLiteral("save_spaceToTab"), false).toBool();
+    const bool compress = option(QLatin1String(KV::Names::saveSpaceToTab), false).toBool();
     const int codec = codecId();
     const bool mark = d->byteOrderMark;
     if (flags & AsyncFlag) {
@@ -705,7 +706,7 @@ void CodeDocument::insertOnCursor(const QString& text, QTextCursor cursor)
     const int firstLine = first.blockNumber();
     cursor.insertText(text);
     d->cursor = cursor;
-    if (d->changeDepth != 0 && d->parser && option(QStringLiteral("parseCode")).toBool())
+    if (d->changeDepth != 0 && d->parser && option(QLatin1String(KV::Names::parseCode)).toBool())
         d->reparseSilently(findBlockByNumber(firstLine), after);
 }
 

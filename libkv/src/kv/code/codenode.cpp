@@ -2,6 +2,7 @@
 
 #include "kv/code/codedocument.h"
 #include "kv/code/parentcode.h"
+#include "kv/core/names.h"
 
 #include <QVariant>
 
@@ -315,7 +316,7 @@ void CodeNode::change(const QString& text)
         return;
     const QString old = m_block.text();
     const QString comment = doc->lineCommentPrefix();
-    const bool keep = doc->option(QStringLiteral("preserve_code_formatting")).toBool();
+    const bool keep = doc->option(QLatin1String(KV::Names::preserveCodeFormatting)).toBool();
 
     QString out;
     if (keep && !comment.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "kv/code/codedocument.h"
 #include "kv/code/namedcode.h"
+#include "kv/core/names.h"
 #include "kv/models/propertyitem.h"
 
 #include <QIcon>
@@ -103,7 +104,7 @@ QModelIndex RootCode::parentIndex(const ParentCode* node) const
 bool RootCode::canParseCode() const
 {
     const CodeDocument* doc = document();
-    return !doc || doc->option(QStringLiteral("parseCode")).toBool();
+    return !doc || doc->option(QLatin1String(KV::Names::parseCode)).toBool();
 }
 
 QModelIndex RootCode::index(int row, int column, const QModelIndex& parent) const

@@ -1,5 +1,6 @@
 #include "fileeditor.h"
 
+#include "kv/core/names.h"
 #include "kv/engineapi/engine.h"
 #include "kv/widgets/filedialogs.h"
 #include "kv/archive/filesystemarchive.h"
@@ -30,7 +31,7 @@ QString lastFolder(const FileEditor& editor, const Project* project, const Inter
         return interface ? interface->option(key, QVariant()).toString() : QString();
     };
     const QString folder = option(lastFolderKey(editor));
-    return folder.isEmpty() ? option(QStringLiteral("project_path")) : folder;
+    return folder.isEmpty() ? option(QLatin1String(KV::Names::projectPath)) : folder;
 }
 
 void rememberFolder(const FileEditor& editor, Project* project, const QString& path)

@@ -4,6 +4,7 @@
 #include "kv/archive/archive.h"
 #include "kv/code/codedocument.h"
 #include "kv/code/codenodefile.h"
+#include "kv/core/names.h"
 #include "kv/engineapi/engine.h"
 #include "kv/core/interface.h"
 #include "kv/project/messages.h"
@@ -15,7 +16,7 @@ namespace KV {
 
 namespace {
 
-const char* const codeOptions[] = {"parseCode", "highlightCode", "modelCode"};
+const char* const codeOptions[] = {KV::Names::parseCode, KV::Names::highlightCode, KV::Names::modelCode};
 
 void storeOption(QMap<QString, QVariant>& map, const QString& key, const QVariant& value)
 {
@@ -64,7 +65,7 @@ Project::Project(ParentProject* parent, int type, ProjectFile* mainFile, bool ad
             application->setOption(name, value);
         storeOption(d->options, name, value);
     }
-    for (const char* key : {"highlightCode", "parseCode", "modelCode"})
+    for (const char* key : {KV::Names::highlightCode, KV::Names::parseCode, KV::Names::modelCode})
         mainFile->setOption(QLatin1String(key), QVariant());
     if (addMainFile)
         addFile(mainFile, Main);

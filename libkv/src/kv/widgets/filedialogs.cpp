@@ -1,6 +1,7 @@
 #include "filedialogs.h"
 
 #include "kv/core/interface.h"
+#include "kv/core/names.h"
 
 #include <QFileDialog>
 #include <QRegularExpression>
@@ -20,7 +21,7 @@ bool isOptionOn(const char* key)
 
 QFileDialog::Options openOptions()
 {
-    return isOptionOn("use_native_open") ? QFileDialog::Options() : QFileDialog::DontUseNativeDialog;
+    return isOptionOn(KV::Names::useNativeOpen) ? QFileDialog::Options() : QFileDialog::DontUseNativeDialog;
 }
 
 // A path split once for sorting: a name, a number and an extension, or not numbered.
@@ -87,7 +88,7 @@ QStringList getOpenFileNames(QWidget* parent, const QString& caption, const QStr
                              const QString& filter)
 {
     QStringList paths = QFileDialog::getOpenFileNames(parent, caption, dir, filter, nullptr, openOptions());
-    if (isOptionOn("sort_file_names"))
+    if (isOptionOn(KV::Names::sortFileNames))
         sortFileNames(paths);
     return paths;
 }
