@@ -1,8 +1,8 @@
 #include "project/testproject.h"
-#include "kv/core/names.h"
 #include "support/kvtest.h"
 
 #include "kv/archive/filesystemarchive.h"
+#include "kv/core/names.h"
 
 #include <QSignalSpy>
 

@@ -1,6 +1,5 @@
 #include "msprite.h"
 
-#include "mugenglobal.h"
 #include "parser/groupsteps.h"
 #include "media/listundocommand.h"
 #include "media/mpalette.h"
@@ -11,6 +10,7 @@
 #include "kv/cache/crc.h"
 #include "kv/image/imageprocessing.h"
 #include "kv/core/interface.h"
+#include "kv/core/names.h"
 #include "kv/core/rgba.h"
 #include "kv/cache/streamcache.h"
 #include "kv/media/subitem.h"
@@ -42,7 +42,7 @@ void paletteColours(const KV::Palette* palette, KV::RGBA (&colours)[256])
 
 MSprite::Data::Data(KV::StreamCache::Item* item, MSprites* owner)
     : KV::StreamCacheData(item), m_owner(owner),
-      m_uploadMethod(UploadMethod(owner->option(TexUploadMethodOption, int(UploadOnUse)).toInt()))
+      m_uploadMethod(UploadMethod(owner->option(QLatin1String(KV::Names::texUploadMethod), int(UploadOnUse)).toInt()))
 {
 }
 

@@ -1,6 +1,5 @@
 #include "msprites.h"
 
-#include "mugenglobal.h"
 #include "media/importconflict.h"
 #include "parser/mcodelexer.h"
 #include "media/mpalette.h"
@@ -14,6 +13,7 @@
 #include "kv/cache/crc.h"
 #include "kv/image/imagefile.h"
 #include "kv/core/interface.h"
+#include "kv/core/names.h"
 #include "kv/core/jobstats.h"
 #include "kv/image/paletteobject.h"
 #include "kv/project/parentproject.h"
@@ -581,7 +581,7 @@ void MSprites::load(const SFFFile& file)
 
 QVector<KV::Texture::ImageData*> MSprites::textureData(const SFFFile& file) const
 {
-    if (option(TexUploadMethodOption, int(MSprite::Data::UploadOnUse)).toInt() == MSprite::Data::UploadOnUse)
+    if (option(QLatin1String(KV::Names::texUploadMethod), int(MSprite::Data::UploadOnUse)).toInt() == MSprite::Data::UploadOnUse)
         return {};
     QVector<KV::Texture::ImageData*> textures(file.sprites.size(), nullptr);
     QVector<int> positions(file.sprites.size());
