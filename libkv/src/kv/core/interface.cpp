@@ -2,6 +2,7 @@
 
 #include "kv/widgets/control.h"
 #include "kv/widgets/itemsdialog.h"
+#include "kv/widgets/menu.h"
 
 #include <QString>
 

@@ -19,6 +19,7 @@ class Editor;
 class Engine;
 class ExtraEditor;
 class ItemsDialog;
+class Menu;
 class Project;
 class ProjectFile;
 class ProgressProvider;
