@@ -49,6 +49,11 @@ Interface::Button Interface::askUser(Severity severity, const QString& title, co
     return defaultButton;
 }
 
+bool Interface::saveFileAs(ProjectFile*, int)
+{
+    return false;
+}
+
 ItemsDialog* Interface::itemsDialog(QWidget* parent, const char* iconName, const QString& title,
                                     QAbstractItemModel* model, int currentRow) const
 {
