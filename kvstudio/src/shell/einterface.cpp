@@ -30,6 +30,7 @@
 #include "kv/core/names.h"
 #include "kv/widgets/control.h"
 #include "kv/editor/editor.h"
+#include "kv/editor/fileeditor.h"
 #include "kv/archive/filesystemarchive.h"
 #include "kv/widgets/menu.h"
 #include "kv/project/parentproject.h"
@@ -1073,6 +1074,15 @@ void EInterface::navigateTo(const QString& path, int fileType, unsigned line, un
     Q_UNUSED(fileType)
     Q_UNUSED(line)
     Q_UNUSED(column)
+}
+
+bool EInterface::saveFileAs(KV::ProjectFile* file, int fileType)
+{
+    auto* fileEditor = dynamic_cast<KV::FileEditor*>(editor(file, fileType));
+    if (!fileEditor)
+        return false;
+    KV::FileEditor::saveFileAs(file, fileEditor, this);
+    return true;
 }
 
 unsigned EInterface::projectCount() const

@@ -116,6 +116,7 @@ public:
     KV::ExtraEditor* currentExtraEditor() const override;
     KV::ExtraEditor* extraEditor(const char* name) const override;
     void navigateTo(const QString& path, int fileType, unsigned line, unsigned column) override;
+    bool saveFileAs(KV::ProjectFile* file, int fileType) override;
     unsigned projectCount() const override;
     KV::Project* projectAt(unsigned index) const override;
     KV::Project* currentProject() const override;

@@ -226,14 +226,14 @@ void EInterface::initMenus()
 void EInterface::retranslateMenus()
 {
     const Translation::Unit* texts = Translation::Unit::instance();
-    texts->trMenu(m_projectMenu, 22);
-    texts->trMenu(m_recentMenu, 27);
-    texts->trMenu(m_editMenu, 39);
-    texts->trMenu(m_viewMenu, 47);
-    texts->trMenu(m_zoomMenu, 59);
-    texts->trMenu(m_debugMenu, 64);
-    texts->trMenu(m_toolsMenu, 88);
-    texts->trMenu(m_helpMenu, 91);
+    KV::trMenu(m_projectMenu, *texts, 22);
+    KV::trMenu(m_recentMenu, *texts, 27);
+    KV::trMenu(m_editMenu, *texts, 39);
+    KV::trMenu(m_viewMenu, *texts, 47);
+    KV::trMenu(m_zoomMenu, *texts, 59);
+    KV::trMenu(m_debugMenu, *texts, 64);
+    KV::trMenu(m_toolsMenu, *texts, 88);
+    KV::trMenu(m_helpMenu, *texts, 91);
     m_history->update();
 }
 

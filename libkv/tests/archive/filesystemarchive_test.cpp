@@ -1,4 +1,5 @@
 #include "archive/archivetestsupport.h"
+#include "support/askinginterface.h"
 #include "support/kvtest.h"
 
 #include "kv/archive/filesystemarchive.h"
@@ -200,6 +201,53 @@ TEST_F(BlockedCommitTest, YesTriesAgainAfterTheObstacleIsGone)
     EXPECT_TRUE(archive.closeFile(device));
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(namesIn(dir.path()), QStringList{QStringLiteral("kfm.def")});
+    EXPECT_EQ(KVTest::readFile(target), "new content");
+}
+
+// The main window of a user who clears the obstacle and then dismisses the question.
+class DismissingInterface : public KVTest::AskingInterface
+{
+public:
+    explicit DismissingInterface(const QString& obstacle) : m_obstacle(obstacle) { setGlobalInterface(this); }
+
+    Button ask(Severity severity, const QString& title, const QString& text, unsigned buttons,
+               Button defaultButton) override
+    {
+        QDir(m_obstacle).removeRecursively();
+        return AskingInterface::ask(severity, title, text, buttons, defaultButton);
+    }
+
+private:
+    QString m_obstacle;
+};
+
+TEST_F(BlockedCommitTest, WithoutAQuestionSetTheInterfaceAsksAndOnlyNoGivesUp)
+{
+    KVTest::AskingInterface window;
+    setGlobalInterface(&window);
+    window.answer = KV::Interface::No;
+    EXPECT_FALSE(archive.closeFile(device));
+    ASSERT_EQ(window.questions.size(), 1);
+    const KVTest::AskingInterface::Question& question = window.questions.first();
+    EXPECT_EQ(question.severity, KV::Interface::Question);
+    EXPECT_EQ(question.title, QStringLiteral("File rename error!"));
+    EXPECT_TRUE(question.text.startsWith(QStringLiteral("Can't rename temporary file to '") + target));
+    EXPECT_EQ(question.buttons, unsigned(KV::Interface::Yes | KV::Interface::No));
+    EXPECT_EQ(question.defaultButton, KV::Interface::NoButton);
+}
+
+TEST_F(BlockedCommitTest, WithNobodyToAskTheSaveGivesUpInsteadOfTryingForever)
+{
+    ASSERT_EQ(KV::Interface::instance(), nullptr);
+    EXPECT_FALSE(archive.closeFile(device));
+    EXPECT_TRUE(QFileInfo(target).isDir());
+}
+
+TEST_F(BlockedCommitTest, ADismissedQuestionTriesAgain)
+{
+    DismissingInterface window(target);
+    EXPECT_TRUE(archive.closeFile(device));
+    EXPECT_EQ(window.questions.size(), 1);
     EXPECT_EQ(KVTest::readFile(target), "new content");
 }
 

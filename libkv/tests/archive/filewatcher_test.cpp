@@ -1,5 +1,5 @@
 #include "archive/archivetestsupport.h"
-#include "core/testinterface.h"
+#include "support/askinginterface.h"
 
 #include "kv/archive/filesystemarchive.h"
 #include "kv/archive/filewatchermanager.h"
@@ -82,9 +82,14 @@ protected:
     // Lets the watcher's notifications arrive; stops early once `questions` have been asked.
     void settle(int questions = -1)
     {
+        settleUntil([&] { return questions >= 0 && titles.size() >= questions; });
+    }
+
+    void settleUntil(const std::function<bool()>& done)
+    {
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < 400 && (questions < 0 || titles.size() < questions))
+        while (timer.elapsed() < 400 && !done())
             QTest::qWait(20);
         QTest::qWait(50);
     }
@@ -282,7 +287,7 @@ TEST_F(FileWatcherTest, LastObjectTakesTheManagerWithIt)
 }
 
 // A main window whose configuration holds one value of "enable_file_watcher".
-class WatcherOptionInterface : public TestInterface
+class WatcherOptionInterface : public KVTest::AskingInterface
 {
 public:
     explicit WatcherOptionInterface(bool enabled)
@@ -316,6 +321,31 @@ TEST_F(FileWatcherTest, OptionOffReportsNothingAndKeepsWatching)
     settle(1);
     EXPECT_EQ(titles.size(), 1);
     EXPECT_EQ(file.reloads, 1);
+}
+
+TEST_F(FileWatcherTest, WithoutAQuestionSetTheInterfaceAsksAndNoIsTheDefault)
+{
+    KV::FileWatcherManager::setQuestion(nullptr);
+    WatchedFile file;
+    file.load(path);
+    WatcherOptionInterface window(true);
+    writeFile(path, "[Info]\nname = \"unanswered\"\n");
+    settleUntil([&] { return window.questions.size() >= 1; });
+    ASSERT_EQ(window.questions.size(), 1);
+    const KVTest::AskingInterface::Question& question = window.questions.first();
+    EXPECT_EQ(question.severity, KV::Interface::Question);
+    EXPECT_EQ(question.title, QStringLiteral("File modified"));
+    EXPECT_TRUE(question.text.startsWith(QStringLiteral("The file '%1' has been modified.").arg(path)));
+    EXPECT_EQ(question.buttons, unsigned(KV::Interface::Yes | KV::Interface::No));
+    EXPECT_EQ(question.defaultButton, KV::Interface::No);
+    EXPECT_EQ(file.reloads, 0);
+
+    window.answer = KV::Interface::Yes;
+    writeFile(path, "[Info]\nname = \"reloaded\"\n");
+    settleUntil([&] { return window.questions.size() >= 2; });
+    EXPECT_EQ(window.questions.size(), 2);
+    EXPECT_EQ(file.reloads, 1);
+    EXPECT_TRUE(titles.isEmpty());
 }
 
 } // namespace

@@ -24,29 +24,29 @@ public:
 
 } // namespace
 
-TEST(Translator, TrMenuSetsTitleToolTipStatusTipAndWhatsThis)
+TEST(TrMenu, SetsTitleToolTipStatusTipAndWhatsThis)
 {
     KV::Menu menu;
-    WhatsThisTranslator().trMenu(&menu, 7);
+    KV::trMenu(&menu, WhatsThisTranslator(), 7);
     EXPECT_EQ(menu.title(), QStringLiteral("title 7"));
     EXPECT_EQ(menu.toolTip(), QStringLiteral("tip 7"));
     EXPECT_EQ(menu.statusTip(), QStringLiteral("tip 7"));
     EXPECT_EQ(menu.whatsThis(), QStringLiteral("what 7"));
 }
 
-TEST(Translator, TrMenuClearsWhatsThisForATranslatorWithoutOne)
+TEST(TrMenu, ClearsWhatsThisForATranslatorWithoutOne)
 {
     KV::Menu menu;
     menu.setWhatsThis(QStringLiteral("old"));
-    TestInterface().trMenu(&menu, 3);
+    KV::trMenu(&menu, TestInterface(), 3);
     EXPECT_EQ(menu.title(), QStringLiteral("text 3"));
     EXPECT_TRUE(menu.whatsThis().isEmpty());
     EXPECT_TRUE(TestInterface().trWhatIsThis(3).isEmpty());
 }
 
-TEST(Translator, TrMenuIgnoresANullMenu)
+TEST(TrMenu, IgnoresANullMenu)
 {
-    TestInterface().trMenu(nullptr, 1);
+    KV::trMenu(nullptr, TestInterface(), 1);
 }
 
 namespace {

@@ -1,5 +1,4 @@
 #include "support/kvtest.h"
-#include "support/messageboxcloser.h"
 #include "interfaces/testinterface.h"
 
 #include "kv/engineapi/engine.h"
@@ -61,7 +60,13 @@ protected:
         interface.settingsFolder =
             KVTest::homePath() + QStringLiteral("/settings%1/Korvane").arg(++counter);
         interface.options.clear();
+        interface.questions.clear();
     }
+
+    // The titles and texts of the errors told so far, each checked to be a critical
+    // message with nothing but Ok.
+    QStringList errorTitles() const { return errors(&KVTest::AskingInterface::Question::title); }
+    QStringList errorTexts() const { return errors(&KVTest::AskingInterface::Question::text); }
 
     QString settingsFile() const { return interface.settingsFolder + QStringLiteral("/test_config.xml"); }
 
@@ -74,6 +79,18 @@ protected:
     }
 
     TestInterface& interface = TestInterface::instance();
+
+private:
+    QStringList errors(QString KVTest::AskingInterface::Question::*part) const
+    {
+        QStringList parts;
+        for (const KVTest::AskingInterface::Question& question : interface.questions) {
+            EXPECT_EQ(question.severity, KV::Interface::Critical);
+            EXPECT_EQ(question.buttons, unsigned(KV::Interface::Ok));
+            parts << question.*part;
+        }
+        return parts;
+    }
 };
 
 TEST_F(EngineSettings, MissingFileLoadsEmptyAndFirstSaveCreatesTheFolder)
@@ -221,12 +238,12 @@ TEST_F(EngineSettings, MalformedFileKeepsWhatWasReadAndSaysWhere)
 {
     writeSettings("<configuration>\n<engine name=\"A\"><param name=\"exe\" value=\"e\"/></engine>\n"
                   "<config name=\"k\" value=\"v\"/>\n<engine name=\"B\"><param name=\"exe\"");
-    MessageBoxCloser closer;
     TestEngine engine;
-    ASSERT_EQ(closer.texts.size(), 1);
-    EXPECT_EQ(closer.titles.at(0), QStringLiteral("Error!"));
-    EXPECT_TRUE(closer.texts.at(0).startsWith(QStringLiteral("XML error '"))) << closer.texts.at(0).toStdString();
-    EXPECT_TRUE(closer.texts.at(0).contains(QStringLiteral("at line, 4"))) << closer.texts.at(0).toStdString();
+    const QStringList texts = errorTexts();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(errorTitles().at(0), QStringLiteral("Error!"));
+    EXPECT_TRUE(texts.at(0).startsWith(QStringLiteral("XML error '"))) << texts.at(0).toStdString();
+    EXPECT_TRUE(texts.at(0).contains(QStringLiteral("at line, 4"))) << texts.at(0).toStdString();
     ASSERT_EQ(engine.rowCount(), 1);
     EXPECT_EQ(engine.instances().at(0).executable, QStringLiteral("e"));
     EXPECT_EQ(engine.option(QStringLiteral("k")).toString(), QStringLiteral("v"));
@@ -236,15 +253,14 @@ TEST_F(EngineSettings, MalformedFileKeepsWhatWasReadAndSaysWhere)
 TEST_F(EngineSettings, UnreadableFileIsReported)
 {
     QDir().mkpath(settingsFile()); // a folder where the file should be
-    MessageBoxCloser closer;
     TestEngine engine;
     EXPECT_EQ(engine.rowCount(), 0);
     EXPECT_FALSE(engine.load());
-    ASSERT_EQ(closer.titles.size(), 2);
-    EXPECT_EQ(closer.titles.at(0), QStringLiteral("Configuration error!"));
-    EXPECT_EQ(closer.texts.at(0), QStringLiteral("Can't open engine configuration from '%1'!").arg(settingsFile()));
+    ASSERT_EQ(errorTitles().size(), 2);
+    EXPECT_EQ(errorTitles().at(0), QStringLiteral("Configuration error!"));
+    EXPECT_EQ(errorTexts().at(0), QStringLiteral("Can't open engine configuration from '%1'!").arg(settingsFile()));
     EXPECT_FALSE(engine.save());
-    EXPECT_EQ(closer.texts.last(), QStringLiteral("Can't save engine configuration to '%1'!").arg(settingsFile()));
+    EXPECT_EQ(errorTexts().last(), QStringLiteral("Can't save engine configuration to '%1'!").arg(settingsFile()));
     QDir(settingsFile()).removeRecursively();
 }
 
@@ -255,11 +271,10 @@ TEST_F(EngineSettings, UnwritableFolderIsReported)
         QFile file(interface.settingsFolder);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    MessageBoxCloser closer;
     TestEngine engine;
     engine.add(QStringLiteral("A"), QString(), QString(), QString());
     EXPECT_FALSE(engine.save());
-    EXPECT_EQ(closer.titles.value(0), QStringLiteral("Configuration error!"));
+    EXPECT_EQ(errorTitles().value(0), QStringLiteral("Configuration error!"));
 }
 
 TEST_F(EngineSettings, EngineOptionsComeBeforeTheProgramsOptions)

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "support/nullinterface.h"
+#include "support/askinginterface.h"
 
 #include <QMap>
 
-// An application interface for tests: folders, options and the two error texts of its
-// own, nothing else. The global interface is never cleared, so one instance, published on
-// first use, serves the whole test program.
-class TestInterface : public KVTest::NullInterface
+// An application interface for tests: folders, options, the two error texts of its own
+// and the questions it was asked, nothing else. The global interface is never cleared, so
+// one instance, published on first use, serves the whole test program.
+class TestInterface : public KVTest::AskingInterface
 {
 public:
     static TestInterface& instance();

@@ -1,5 +1,6 @@
 #include "project/testproject.h"
 #include "support/kvtest.h"
+#include "support/nullinterface.h"
 
 #include "kv/archive/filesystemarchive.h"
 #include "kv/extension/extensionmanager.h"
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPair>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -76,6 +78,40 @@ TEST(Save, ReportsAFileThatHasNowhereToGo)
     EXPECT_FALSE(o.parent->save(nullptr));
     EXPECT_EQ(o.parent->failedFiles(), QStringList{sprites->fileName()});
     EXPECT_TRUE(sprites->isModified());
+}
+
+namespace {
+
+// A main window whose Save As takes every file it is handed.
+class SaveAsInterface : public KVTest::NullInterface
+{
+public:
+    SaveAsInterface() { setGlobalInterface(this); }
+
+    bool saveFileAs(KV::ProjectFile* file, int fileType) override
+    {
+        handed.append({file, fileType});
+        return true;
+    }
+
+    QList<QPair<KV::ProjectFile*, int>> handed;
+};
+
+} // namespace
+
+TEST(Save, HandsAFileThatHasNowhereToGoToTheSaveAsOfItsEditor)
+{
+    Opened o;
+    ASSERT_TRUE(o.project);
+    TestFile* sprites = o.file(KV::Project::Sprites);
+    sprites->edit("new sprites");
+    ASSERT_TRUE(QFile::remove(sprites->fileName()));
+    SaveAsInterface window;
+    EXPECT_TRUE(o.parent->save(nullptr));
+    EXPECT_TRUE(o.parent->failedFiles().isEmpty());
+    ASSERT_EQ(window.handed.size(), 1);
+    EXPECT_EQ(window.handed.first().first, sprites);
+    EXPECT_EQ(window.handed.first().second, int(KV::Project::Sprites));
 }
 
 TEST(SaveAs, SingleProjectUnderANewName)

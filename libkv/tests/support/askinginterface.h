@@ -5,10 +5,13 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace KVTest {
 
-// Published for its life: answers every question model code puts to the user with
-// `answer` and keeps what was asked, so tests see titles, texts, buttons and defaults.
+// Published for its life: keeps every question model code puts to the user, so tests see
+// titles, texts, buttons and defaults, and answers each with `answer`, or with the
+// asker's default while `answer` is unset.
 class AskingInterface : public NullInterface
 {
 public:
@@ -21,17 +24,18 @@ public:
         Button defaultButton;
     };
 
-    explicit AskingInterface(Button answer = NoButton) : answer(answer) { setGlobalInterface(this); }
+    AskingInterface() { setGlobalInterface(this); }
+    explicit AskingInterface(Button answer) : answer(answer) { setGlobalInterface(this); }
 
     Button ask(Severity severity, const QString& title, const QString& text, unsigned buttons,
                Button defaultButton) override
     {
         questions.append({severity, title, text, buttons, defaultButton});
-        return answer;
+        return answer.value_or(defaultButton);
     }
 
-    Button answer;
     QList<Question> questions;
+    std::optional<Button> answer;
 };
 
 } // namespace KVTest

@@ -2,24 +2,28 @@
 
 #include "kv/archive/file.h"
 #include "kv/archive/filewatchermanager.h"
+#include "kv/core/interface.h"
 
 #include <QFileInfo>
-#include <QMessageBox>
 
 namespace KV {
 
 namespace {
 
-bool askWithMessageBox(const QString& title, const QString& text)
+// Anything but an explicit No (a dismissed question among them) means yes. With no
+// interface nobody can clear the way, so trying again would never end: that means no.
+bool askTheUser(const QString& title, const QString& text)
 {
-    return QMessageBox::question(nullptr, title, text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::NoButton)
-        != QMessageBox::No;
+    const bool someoneAnswers = Interface::instance() != nullptr;
+    return Interface::askUser(Interface::Question, title, text, Interface::Yes | Interface::No,
+                              Interface::NoButton)
+            != Interface::No
+        && someoneAnswers;
 }
 
 FileSystemArchive::Question& currentQuestion()
 {
-    static FileSystemArchive::Question question = askWithMessageBox;
+    static FileSystemArchive::Question question = askTheUser;
     return question;
 }
 
@@ -36,7 +40,7 @@ FileSystemArchive* FileSystemArchive::instance()
 FileSystemArchive::Question FileSystemArchive::setQuestion(Question question)
 {
     Question previous = std::move(currentQuestion());
-    currentQuestion() = question ? std::move(question) : Question(askWithMessageBox);
+    currentQuestion() = question ? std::move(question) : Question(askTheUser);
     return previous;
 }
 

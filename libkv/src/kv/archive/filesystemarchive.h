@@ -19,8 +19,8 @@ public:
     // Created on first use and never destroyed; releasing it is harmless.
     static FileSystemArchive* instance();
 
-    // Replaces how the user is asked (a modal message box by default) and returns the
-    // previous way. For tests and for callers without a GUI.
+    // Replaces how the user is asked (Interface::askUser by default; a null question
+    // restores it) and returns the previous way. For tests and for callers without a GUI.
     static Question setQuestion(Question question);
     // Asks the user through the current question.
     static bool ask(const QString& title, const QString& text);

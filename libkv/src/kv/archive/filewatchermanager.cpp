@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
-#include <QMessageBox>
 #include <QPointer>
 
 namespace KV {
@@ -18,17 +17,15 @@ namespace {
 FileWatcherManager* theManager = nullptr;
 int objectCount = 0;
 
-bool askWithMessageBox(const QString& title, const QString& text)
+bool askTheUser(const QString& title, const QString& text)
 {
-    const Interface* interface = Interface::instance();
-    QWidget* parent = interface ? interface->mainWindow() : nullptr;
-    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        == QMessageBox::Yes;
+    return Interface::askUser(Interface::Question, title, text, Interface::Yes | Interface::No, Interface::No)
+        == Interface::Yes;
 }
 
 FileWatcherManager::Question& currentQuestion()
 {
-    static FileWatcherManager::Question question = askWithMessageBox;
+    static FileWatcherManager::Question question = askTheUser;
     return question;
 }
 
@@ -84,7 +81,7 @@ FileWatcherManager* FileWatcherManager::instance()
 FileWatcherManager::Question FileWatcherManager::setQuestion(Question question)
 {
     Question previous = std::move(currentQuestion());
-    currentQuestion() = question ? std::move(question) : Question(askWithMessageBox);
+    currentQuestion() = question ? std::move(question) : Question(askTheUser);
     return previous;
 }
 

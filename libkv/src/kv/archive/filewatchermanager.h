@@ -29,8 +29,8 @@ public:
     // The manager, or null while no watch object exists.
     static FileWatcherManager* instance();
 
-    // Replaces how the user is asked (a modal message box over the main window by default)
-    // and returns the previous way. For tests and for callers without a GUI.
+    // Replaces how the user is asked (Interface::askUser, No by default; a null question
+    // restores it) and returns the previous way. For tests and for callers without a GUI.
     static Question setQuestion(Question question);
 
     // Told by the file-system archive when a write of `path` ends. When the written file took

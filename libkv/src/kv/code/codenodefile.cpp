@@ -18,6 +18,11 @@ Project* CodeNodeFile::project() const
     return own ? own : m_document->project();
 }
 
+ProjectFile* CodeNodeFile::contentFile() const
+{
+    return m_document;
+}
+
 QAbstractItemModel* CodeNodeFile::model()
 {
     return m_document->model();

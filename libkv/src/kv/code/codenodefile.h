@@ -42,6 +42,8 @@ public:
     void setOption(const QString& key, const QVariant& value, bool toProject = false,
                    bool global = false) override;
     Messages* fileMessages() const override;
+    // The document.
+    ProjectFile* contentFile() const override;
 
     virtual void insertChild(CodeNode* node, unsigned int index) = 0;
     virtual void removeChild(CodeNode* node) = 0;

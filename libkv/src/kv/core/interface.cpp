@@ -2,6 +2,7 @@
 
 #include "kv/widgets/control.h"
 #include "kv/widgets/itemsdialog.h"
+#include "kv/widgets/menu.h"
 
 #include <QString>
 
@@ -46,6 +47,11 @@ Interface::Button Interface::askUser(Severity severity, const QString& title, co
         return interface->ask(severity, title, text, buttons, defaultButton);
     qWarning("%s: %s", qPrintable(title), qPrintable(text));
     return defaultButton;
+}
+
+bool Interface::saveFileAs(ProjectFile*, int)
+{
+    return false;
 }
 
 ItemsDialog* Interface::itemsDialog(QWidget* parent, const char* iconName, const QString& title,

@@ -19,6 +19,7 @@ class Editor;
 class Engine;
 class ExtraEditor;
 class ItemsDialog;
+class Menu;
 class Project;
 class ProjectFile;
 class ProgressProvider;
@@ -97,6 +98,9 @@ public:
     // 0-based line and column.
     virtual void navigateTo(const QString& path, int fileType, unsigned line,
                             unsigned column) = 0;
+    // Hands `file`, which has no writable place, to the Save As of the file editor of
+    // `fileType`, which tells the user how it went. This base has no editors: false.
+    virtual bool saveFileAs(ProjectFile* file, int fileType);
 
     virtual unsigned projectCount() const = 0;
     // Null when `index` is not below projectCount().

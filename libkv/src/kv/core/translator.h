@@ -1,7 +1,6 @@
 #pragma once
 
 #include "kv/kvglobal.h"
-#include "kv/widgets/menu.h"
 
 #include <QString>
 
@@ -18,18 +17,6 @@ public:
     virtual QString trToolTip(unsigned id) const = 0;
     // Tables without what's-this texts keep this empty default.
     virtual QString trWhatIsThis(unsigned id) const;
-
-    // Applies the texts of one id to a menu; the status tip repeats the tool tip.
-    // A null menu is ignored.
-    void trMenu(Menu* menu, unsigned id) const
-    {
-        if (!menu)
-            return;
-        menu->setTitle(trText(id));
-        menu->setToolTip(trToolTip(id));
-        menu->setStatusTip(menu->toolTip());
-        menu->setWhatsThis(trWhatIsThis(id));
-    }
 };
 
 } // namespace KV

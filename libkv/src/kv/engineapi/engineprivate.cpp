@@ -4,12 +4,10 @@
 #include "kv/archive/filesystemarchive.h"
 #include "kv/core/interface.h"
 
-#include <QApplication>
 #include <QColor>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QRect>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -108,19 +106,16 @@ QString trEngine(const char* text)
     return QCoreApplication::translate("KV::Engine", text);
 }
 
-// A critical box; only a log line once the application object is gone (the engines are
-// destroyed, and their settings saved, after it).
-void showError(QWidget* parent, const QString& title, const QString& text)
+// Told through the published interface; only a log line once the main window is gone (the
+// engines are destroyed, and their settings saved, after it).
+void showError(const QString& title, const QString& text)
 {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        QMessageBox::critical(parent, title, text);
-    else
-        qWarning("%s: %s", qPrintable(title), qPrintable(text));
+    Interface::askUser(Interface::Critical, title, text, Interface::Ok, Interface::Ok);
 }
 
 void showConfigurationError(const QString& text)
 {
-    showError(nullptr, trEngine("Configuration error!"), text);
+    showError(trEngine("Configuration error!"), text);
 }
 
 } // namespace
@@ -180,8 +175,7 @@ bool EnginePrivate::load()
         const Interface* interface = Interface::instance();
         const QString title = interface ? interface->trText(0) : trEngine("Error!");
         const QString text = interface ? interface->trText(1) : trEngine("XML error '%1' at line, %2, column %3");
-        showError(interface ? interface->mainWindow() : nullptr, title,
-                  text.arg(reader.errorString()).arg(reader.lineNumber()).arg(reader.columnNumber()));
+        showError(title, text.arg(reader.errorString()).arg(reader.lineNumber()).arg(reader.columnNumber()));
     }
     return !reader.hasError();
 }

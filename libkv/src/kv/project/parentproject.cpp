@@ -5,7 +5,6 @@
 #include "kv/extension/archiveextension.h"
 #include "kv/engineapi/engine.h"
 #include "kv/extension/extensionmanager.h"
-#include "kv/editor/fileeditor.h"
 #include "kv/archive/filesystemarchive.h"
 #include "kv/archive/filewatchobject.h"
 #include "kv/core/interface.h"
@@ -232,12 +231,7 @@ bool ParentProject::save(ProgressProvider* provider)
                     d->fail(name, job);
                 continue;
             }
-            FileEditor* editor = application
-                ? dynamic_cast<FileEditor*>(application->editor(file, editorGroup(it.value())))
-                : nullptr;
-            if (editor)
-                FileEditor::saveFileAs(file, editor, application);
-            else
+            if (!application || !application->saveFileAs(file, editorGroup(it.value())))
                 d->fail(name, job);  // nowhere to write it: the caller must hear of it
         }
         if (job)

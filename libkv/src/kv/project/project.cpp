@@ -2,8 +2,6 @@
 #include "project_p.h"
 
 #include "kv/archive/archive.h"
-#include "kv/code/codedocument.h"
-#include "kv/code/codenodefile.h"
 #include "kv/core/names.h"
 #include "kv/engineapi/engine.h"
 #include "kv/core/interface.h"
@@ -161,9 +159,9 @@ bool Project::addFile(ProjectFile* file, int type)
     if (types & bit)
         return false;
     types |= bit;
-    // A view over a code document's nodes brings its document into the project too.
-    if (auto* view = dynamic_cast<CodeNodeFile*>(file))
-        static_cast<ProjectFile*>(view->document())->setProject(this);
+    // A file showing another's content brings that file into the project too.
+    if (ProjectFile* content = file->contentFile())
+        content->setProject(this);
     if (Messages* source = file->fileMessages())
         d->registerMessages(source);
     file->setProject(this);

@@ -123,6 +123,8 @@ void ProjectFile::setOption(const QString& key, const QVariant& value, bool toPr
 
 const char* ProjectFile::fileExtension() const { return nullptr; }
 
+ProjectFile* ProjectFile::contentFile() const { return nullptr; }
+
 void ProjectFile::addRef() { ++d->references; }
 int ProjectFile::refCount() const { return d->references; }
 

@@ -92,6 +92,9 @@ public:
     virtual const char* fileExtension() const;
     // The file's message source, or null.
     virtual Messages* fileMessages() const = 0;
+    // The file that holds this one's content and joins every project this one joins (a
+    // view over a code document's nodes names its document); null in the base.
+    virtual ProjectFile* contentFile() const;
 
     void addRef();
     int refCount() const;

@@ -6,6 +6,8 @@
 
 namespace KV {
 
+class Translator;
+
 // A menu that shows the tool tip of the hovered action.
 class KV_EXPORT Menu : public QMenu
 {
@@ -17,5 +19,9 @@ public:
 protected:
     bool event(QEvent* event) override;
 };
+
+// Applies the texts of `translator`'s id to a menu; the status tip repeats the tool tip.
+// A null menu is ignored.
+KV_EXPORT void trMenu(Menu* menu, const Translator& translator, unsigned id);
 
 } // namespace KV
