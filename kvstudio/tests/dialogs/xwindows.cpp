@@ -10,6 +10,19 @@ namespace KVSTest {
 
 namespace {
 
+// Windows come and go while the tree is walked: a request on a window that just vanished
+// fails, and Xlib's default handler would end the test process.
+int ignoreError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+Display* openDisplay()
+{
+    XSetErrorHandler(ignoreError);
+    return XOpenDisplay(nullptr);
+}
+
 // The raw bytes of a window property; empty when the window lacks it.
 QByteArray property(Display* display, Window window, Atom name)
 {
@@ -80,7 +93,7 @@ void sendDelete(Display* display, Window window)
 
 bool hasDisplay()
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = openDisplay();
     if (!display)
         return false;
     XCloseDisplay(display);
@@ -104,7 +117,7 @@ Window waitForWindow(Display* display, qint64 pid, const QString& titlePrefix, i
 
 bool closeWindow(qint64 pid, const QString& titlePrefix, int timeoutMs)
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = openDisplay();
     if (!display)
         return false;
     const Window window = waitForWindow(display, pid, titlePrefix, timeoutMs);
@@ -116,7 +129,7 @@ bool closeWindow(qint64 pid, const QString& titlePrefix, int timeoutMs)
 
 unsigned long findWindow(qint64 pid, const QString& titlePrefix, int timeoutMs)
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = openDisplay();
     if (!display)
         return 0;
     const Window window = waitForWindow(display, pid, titlePrefix, timeoutMs);
