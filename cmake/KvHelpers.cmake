@@ -2,6 +2,7 @@
 
 set(KV_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
 set(KV_FIXTURES_DIR ${CMAKE_SOURCE_DIR}/../shared/fixtures/content)
+set(KV_CORPUS_DIR ${CMAKE_SOURCE_DIR}/../shared/fixtures/corpus)
 
 # A deliverable's strings are explicit: no implicit conversion between QString and
 # 8-bit text, whose encoding the code must name.

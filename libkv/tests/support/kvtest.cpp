@@ -9,6 +9,11 @@ QString fixturePath(const QString& relative)
     return QStringLiteral(KV_FIXTURES_DIR "/") + relative;
 }
 
+QString corpusPath(const QString& relative)
+{
+    return QStringLiteral(KV_CORPUS_DIR "/") + relative;
+}
+
 QByteArray readFile(const QString& path)
 {
     QFile file(path);

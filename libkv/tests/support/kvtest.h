@@ -8,6 +8,8 @@ namespace KVTest {
 
 // Absolute path of a file in the shared real-content fixtures.
 QString fixturePath(const QString& relative);
+// Absolute path of a file in the community-content corpus beside the fixtures.
+QString corpusPath(const QString& relative);
 
 // The whole content of a file, or an empty array when it cannot be read.
 QByteArray readFile(const QString& path);
