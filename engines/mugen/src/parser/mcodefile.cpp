@@ -164,6 +164,9 @@ MCodeFile::FragmentReader::FragmentReader(MCodeFile& file, const QString& text,
     d->nil = false;
     d->depth = 0;
     d->expressionAborted = false;
+    d->lineFaulted = false;
+    // A fragment stands for the inside of an evaluated expression, where a mismatch is an error.
+    d->evaluating = true;
     d->next();
 }
 

@@ -67,6 +67,14 @@ public:
     // the reports of the unwinding levels are left out.
     int depth = 0;
     bool expressionAborted = false;
+    // One message per fault: after the first message of a line the rest of its reports
+    // are the echo of that fault.
+    bool lineFaulted = false;
+    // Inside a value the engine evaluates as an expression, where text it cannot read
+    // makes it refuse the file; elsewhere it ignores or misreads such text.
+    bool evaluating = false;
+    // Whether tokens left after the value are part of what the engine evaluates.
+    bool leftoverRefused = false;
     // The node before the parameter line being read and its parameter number.
     KV::CodeNode* preceding = nullptr;
     uint parameterNumber = 0;
@@ -166,6 +174,11 @@ private:
                   const MOptionalValue* modes);
     void error(MParserSyntax::TokenType type, const QString& message, int start, int end);
     void errorOnToken(MParserSyntax::TokenType type, const QString& message);
+    void warning(MParserSyntax::TokenType type, const QString& message, int start, int end);
+    void warningOnToken(MParserSyntax::TokenType type, const QString& message);
+    // Text that does not match: an error where the engine evaluates it, else a warning.
+    void mismatchOnToken(MParserSyntax::TokenType type, const QString& message);
+    void reportLeftover(int start, int end);
     QString tokenText() const;
     void parseCloseInterval();
     void parseTriggerArgs(const MTrigger& trigger, unsigned int number, const MOptionalValue& mode,

@@ -82,8 +82,9 @@ KV::CodeNode* MCodeFilePrivate::parseAnimationLine(const QTextBlock& block, KV::
 
     const QString word = tokenText();
     const uint key = keywordToInt(word.toLower());
+    // The engine passes over what it cannot read of an animation line.
     if (key == NoKeyword) {
-        errorOnToken(MParserSyntax::Keyword, msg("Unknown identifier '%1' for animation").arg(word));
+        warningOnToken(MParserSyntax::Keyword, msg("Unknown identifier '%1' for animation").arg(word));
         next();
         return nullptr;
     }
@@ -129,12 +130,12 @@ KV::CodeNode* MCodeFilePrivate::parseAnimationLine(const QTextBlock& block, KV::
                 node = KV::CodeParser::allocateNode<MDefine>(block, preceding, kind);
             }
         } else {
-            errorOnToken(MParserSyntax::Keyword, msg("Unknown interpolation '%1'").arg(what));
+            warningOnToken(MParserSyntax::Keyword, msg("Unknown interpolation '%1'").arg(what));
         }
         next();
         return node;
     }
-    errorOnToken(MParserSyntax::Keyword, msg("Unknown identifier '%1' for animation").arg(word));
+    warningOnToken(MParserSyntax::Keyword, msg("Unknown identifier '%1' for animation").arg(word));
     return nullptr;
 }
 
@@ -165,7 +166,7 @@ KV::CodeNode* MCodeFilePrivate::parseFrame(const QTextBlock& block, KV::CodeNode
         if (p.flip)
             syntaxOK(MParserSyntax::KeywordValue);
         else
-            errorOnToken(MParserSyntax::KeywordValue, msg("Unknown flip type '%1'").arg(word));
+            warningOnToken(MParserSyntax::KeywordValue, msg("Unknown flip type '%1'").arg(word));
         next();
     }
     if (field() && token == MToken::Identifier) {
@@ -173,7 +174,7 @@ KV::CodeNode* MCodeFilePrivate::parseFrame(const QTextBlock& block, KV::CodeNode
         if (blendOf(word, p))
             syntaxOK(MParserSyntax::KeywordValue);
         else
-            errorOnToken(MParserSyntax::KeywordValue, msg("Unknown transparency '%1'").arg(word));
+            warningOnToken(MParserSyntax::KeywordValue, msg("Unknown transparency '%1'").arg(word));
         next();
     }
     double* scales[] = {&p.xScale, &p.yScale};

@@ -236,12 +236,15 @@ void MCodeFilePrivate::parseTriggerExp(const MOptionalValue& mode, bool nil, MEx
                                        unsigned int trigger)
 {
     const MTrigger* record = triggers.value(trigger);
-    if (record && (version >> 24 == 5 || checkVersioning(MParserSyntax::Function, *record, -1))) {
-        const bool valid = redirection ? record->contexts != 0 : (record->contexts >> context & 1);
-        if (valid)
-            syntaxOK(MParserSyntax::Function);
-        else
-            errorOnToken(MParserSyntax::Function, msg("Trigger '%1' isn't valid in this context").arg(name));
+    if (record) {
+        // A trigger the version does not know gets the version's message only.
+        if (version >> 24 == 5 || checkVersioning(MParserSyntax::Function, *record, -1)) {
+            const bool valid = redirection ? record->contexts != 0 : (record->contexts >> context & 1);
+            if (valid)
+                syntaxOK(MParserSyntax::Function);
+            else
+                errorOnToken(MParserSyntax::Function, msg("Trigger '%1' isn't valid in this context").arg(name));
+        }
         next();
     } else if (token == MToken::Identifier) {
         errorOnToken(MParserSyntax::Function, msg("Unknown trigger '%1'").arg(name));

@@ -189,6 +189,9 @@ KV::CodeNode* MCodeFilePrivate::parseLine(const QString& text, const QTextBlock&
     version = rootNode.version();
     depth = 0;
     expressionAborted = false;
+    lineFaulted = false;
+    evaluating = false;
+    leftoverRefused = false;
 
     if (text.at(0) == QLatin1Char(';')) {
         if (KV::CodeNode* node = parseDisabledLine(text, block, oldNode, preceding, sink))
@@ -209,12 +212,22 @@ KV::CodeNode* MCodeFilePrivate::parseLine(const QString& text, const QTextBlock&
             end = lexer->tokenEnd;
             next();
         }
-        syntax->error(MParserSyntax::Foreground, msg("Syntax error - code ends before line"),
-                      unsigned(start), unsigned(end));
+        reportLeftover(start, end);
     }
     lexer = nullptr;
     syntax = nullptr;
     return node;
+}
+
+void MCodeFilePrivate::reportLeftover(int start, int end)
+{
+    // The engine reads a value up to where it is complete and passes over the rest, except
+    // in an expression it evaluates.
+    const QString message = msg("Syntax error - code ends before line");
+    if (leftoverRefused)
+        error(MParserSyntax::Foreground, message, start, end);
+    else
+        warning(MParserSyntax::Foreground, message, start, end);
 }
 
 KV::CodeNode* MCodeFilePrivate::parseDisabledLine(const QString& text, const QTextBlock& block,
@@ -271,9 +284,8 @@ KV::CodeNode* MCodeFilePrivate::parseHeader(const QString& text, const QTextBloc
     if (token == MToken::Identifier)
         node = parseHeaderWord(block, oldNode, preceding, start);
 
-    if (syntax && token != MToken::CloseBracket)
-        syntax->warning(MParserSyntax::Block, msg("Unknown block header"), unsigned(start),
-                        unsigned(lexer->tokenEnd));
+    if (token != MToken::CloseBracket)
+        warning(MParserSyntax::Block, msg("Unknown block header"), start, lexer->tokenEnd);
     next();
     if (node)
         return node;
@@ -304,9 +316,10 @@ KV::CodeNode* MCodeFilePrivate::parseHeaderWord(const QTextBlock& block, KV::Cod
     case InfoBlock:
     case FilesBlock:
         next();
-        if (syntax && !kindAllows(id, fileType()))
-            syntax->error(MParserSyntax::BlockType, msg("Block invalid for the type of the current project"),
-                          unsigned(start), unsigned(lexer->tokenEnd));
+        // The engine passes over a block its file does not take.
+        if (!kindAllows(id, fileType()))
+            warning(MParserSyntax::BlockType, msg("Block invalid for the type of the current project"),
+                    start, lexer->tokenEnd);
         if (token == MToken::CloseBracket)
             node = singleton(block, oldNode, preceding, id, prefix);
         return endEarlyHeader(node, id, start);
@@ -424,15 +437,14 @@ KV::CodeNode* MCodeFilePrivate::parseHeaderRest(const QTextBlock& block, KV::Cod
             if (rules.naming)
                 syntax->ok(MParserSyntax::Block, unsigned(first), unsigned(last));
             else
-                syntax->warning(MParserSyntax::Block, msg("You should not be naming this type of block"),
-                                unsigned(first), unsigned(last));
+                warning(MParserSyntax::Block, msg("You should not be naming this type of block"), first,
+                        last);
         }
     }
 
     if (token != MToken::CloseBracket) {
-        if (syntax)
-            syntax->error(MParserSyntax::Block, msg("Invalid block %1").arg(word), unsigned(start),
-                          unsigned(lexer->tokenEnd));
+        // Without its "]" the engine does not take the line for a header.
+        warning(MParserSyntax::Block, msg("Invalid block %1").arg(word), start, lexer->tokenEnd);
         return nullptr;
     }
 

@@ -55,13 +55,36 @@ QString MCodeFilePrivate::tokenText() const
 
 void MCodeFilePrivate::error(MParserSyntax::TokenType type, const QString& message, int start, int end)
 {
-    if (syntax && !expressionAborted)
-        syntax->error(type, message, unsigned(start), unsigned(end));
+    if (!syntax || expressionAborted || lineFaulted)
+        return;
+    lineFaulted = true;
+    syntax->error(type, message, unsigned(start), unsigned(end));
 }
 
 void MCodeFilePrivate::errorOnToken(MParserSyntax::TokenType type, const QString& message)
 {
     error(type, message, lexer->tokenStart, lexer->tokenEnd);
+}
+
+void MCodeFilePrivate::warning(MParserSyntax::TokenType type, const QString& message, int start, int end)
+{
+    if (!syntax || expressionAborted || lineFaulted)
+        return;
+    lineFaulted = true;
+    syntax->warning(type, message, unsigned(start), unsigned(end));
+}
+
+void MCodeFilePrivate::warningOnToken(MParserSyntax::TokenType type, const QString& message)
+{
+    warning(type, message, lexer->tokenStart, lexer->tokenEnd);
+}
+
+void MCodeFilePrivate::mismatchOnToken(MParserSyntax::TokenType type, const QString& message)
+{
+    if (evaluating)
+        errorOnToken(type, message);
+    else
+        warningOnToken(type, message);
 }
 
 void MCodeFilePrivate::syntaxOK(MParserSyntax::TokenType type)
@@ -79,12 +102,12 @@ bool MCodeFilePrivate::match(MToken expected, MParserSyntax::TokenType type, boo
         return true;
     }
     if (token != MToken::EndOfLine) {
-        errorOnToken(type, msg("Unexpected: expected %1 got %2 ('%3')")
+        mismatchOnToken(type, msg("Unexpected: expected %1 got %2 ('%3')")
                                .arg(name(expected), name(token), tokenText()));
         if (advance)
             next();
     } else {
-        errorOnToken(type, msg("Unexpected token: expected %1 got %2").arg(name(expected), name(token)));
+        mismatchOnToken(type, msg("Unexpected token: expected %1 got %2").arg(name(expected), name(token)));
     }
     return false;
 }
@@ -101,12 +124,12 @@ bool MCodeFilePrivate::match(MToken expected, unsigned index, unsigned count,
         return true;
     }
     if (token != MToken::EndOfLine) {
-        errorOnToken(type, msg("Unexpected token: expected %1 got %2 ('%3')")
+        mismatchOnToken(type, msg("Unexpected token: expected %1 got %2 ('%3')")
                                .arg(name(expected), name(token), tokenText()));
         if (advance)
             next();
     } else {
-        errorOnToken(type, msg("Expected %1 arguments, got %2").arg(count).arg(index));
+        mismatchOnToken(type, msg("Expected %1 arguments, got %2").arg(count).arg(index));
     }
     return false;
 }
@@ -126,7 +149,13 @@ bool MCodeFilePrivate::checkVersioning(MParserSyntax::TokenType type, const MVer
     const int first = start < 0 ? lexer->tokenStart : start;
     const QString kind = msg(kindWord(type));
     if (version < item.minver) {
-        error(type, msg("%1 invalid for the current project version").arg(kind), first, lexer->tokenEnd);
+        // That engine knows no such item: it refuses an unknown trigger or controller and
+        // passes over an unknown block or parameter.
+        const QString message = msg("%1 invalid for the current project version").arg(kind);
+        if (type == MParserSyntax::Function || type == MParserSyntax::BlockType)
+            error(type, message, first, lexer->tokenEnd);
+        else
+            warning(type, message, first, lexer->tokenEnd);
         return false;
     }
     if (syntax && item.deprecated <= version)
@@ -197,10 +226,10 @@ void MCodeFilePrivate::parseKeyword(const MParamInfo* param, bool store, QList<Q
     const QString word = tokenText();
     const uint id = keywordIds.value(word.toLower(), InvalidKeyInt);
     if (id == InvalidKeyInt) {
-        errorOnToken(MParserSyntax::KeywordValue, msg("Unknown keyword '%1'").arg(word));
+        warningOnToken(MParserSyntax::KeywordValue, msg("Unknown keyword '%1'").arg(word));
     } else if (!param->list.isEmpty() && !param->list.contains(id)) {
         // A record without a list takes every registered word.
-        errorOnToken(MParserSyntax::KeywordValue, msg("Invalid keyword '%1'").arg(word));
+        warningOnToken(MParserSyntax::KeywordValue, msg("Invalid keyword '%1'").arg(word));
     } else {
         if (store)
             out.append(QVariant(id));
@@ -225,9 +254,10 @@ bool MCodeFilePrivate::parseHitFlags(const char* letters, const MHitFlags* value
         syntaxOK(MParserSyntax::KeywordValue);
         next();
     }
+    // The engine skips letters it does not know, and a letter given twice changes nothing.
     bool failed = false;
     auto fail = [&](const QString& message) {
-        error(MParserSyntax::KeywordValue, message, start, lexer->tokenEnd);
+        warning(MParserSyntax::KeywordValue, message, start, lexer->tokenEnd);
         failed = true;
     };
     for (QChar c : qAsConst(text)) {
@@ -238,9 +268,7 @@ bool MCodeFilePrivate::parseHitFlags(const char* letters, const MHitFlags* value
             continue;
         }
         const quint32 v = values[found - letters].value;
-        if (flags & v)
-            fail(msg("Duplicate hit flag '%1'").arg(c));
-        else if ((v == 32 && (flags & 64)) || (v == 64 && (flags & 32)))
+        if ((v == 32 && (flags & 64)) || (v == 64 && (flags & 32)))
             fail(msg("'+' and '-' are mutually exclusive"));
         flags = (unsigned char)(flags | v);
     }
@@ -258,10 +286,10 @@ void MCodeFilePrivate::parseHitAttr(unsigned char* attr)
                                      : c == QLatin1Char('A') ? 4 : 0;
             if (flag == 0) {
                 if (!failed)
-                    errorOnToken(MParserSyntax::KeywordValue, msg("Unknown hit attribute '%1'").arg(c));
+                    warningOnToken(MParserSyntax::KeywordValue, msg("Unknown hit attribute '%1'").arg(c));
                 failed = true;
             } else if (types & flag) {
-                errorOnToken(MParserSyntax::KeywordValue, msg("Duplicate hit attribute '%1'").arg(c));
+                warningOnToken(MParserSyntax::KeywordValue, msg("Duplicate hit attribute '%1'").arg(c));
                 failed = true;
             }
             types |= flag;
@@ -278,7 +306,7 @@ void MCodeFilePrivate::parseHitAttr(unsigned char* attr)
         if (token != MToken::Identifier) {
             match(MToken::Identifier, MParserSyntax::KeywordValue, false);
         } else if (syntax && tokenText().size() != 2) {
-            errorOnToken(MParserSyntax::KeywordValue, msg("Invalid hit attribute '%1'").arg(tokenText()));
+            warningOnToken(MParserSyntax::KeywordValue, msg("Invalid hit attribute '%1'").arg(tokenText()));
         } else {
             const QString text = tokenText().toUpper();
             const QChar first = text.size() > 0 ? text[0] : QChar();
@@ -289,9 +317,9 @@ void MCodeFilePrivate::parseHitAttr(unsigned char* attr)
                                      : second == QLatin1Char('T') ? 64 : 0;
             const unsigned char code = (unsigned char)(kindClass + kind);
             if (!kindClass || !kind) {
-                errorOnToken(MParserSyntax::KeywordValue, msg("Unknown hit attribute '%1'").arg(tokenText()));
+                warningOnToken(MParserSyntax::KeywordValue, msg("Unknown hit attribute '%1'").arg(tokenText()));
             } else if (std::find(attr + 1, attr + slot, code) != attr + slot) {
-                errorOnToken(MParserSyntax::KeywordValue, msg("Hit attribute redeclaration"));
+                warningOnToken(MParserSyntax::KeywordValue, msg("Hit attribute redeclaration"));
                 attr[0] = 0;
             } else if (slot < 13) {
                 attr[slot++] = code;

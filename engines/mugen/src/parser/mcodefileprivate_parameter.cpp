@@ -94,9 +94,9 @@ enum Number : uint {
 
 enum Element : uint { Untyped = 0, AnimElement = 44, Normal = 45, Parallax = 46, Dummy = 47 };
 
-bool isExpressionType(uint type)
+bool isTrigger(uint blockId, uint number)
 {
-    return (type >= 22 && type <= 36) || type == 42 || type == 43;
+    return (blockId & ClassMask) == 0x20000 && (number == Triggers || number == TriggerAll);
 }
 
 } // namespace
@@ -126,9 +126,10 @@ MValue* MCodeFilePrivate::parseParameter(const MGroup* block, const QTextBlock& 
     if (!param && blockInfo) {
         param = blockInfo->params.value(key & 0x1FFFFF);
         if (param && syntax && version >> 24 != MCodeFile::UnknownVersion) {
+            // That engine passes over a parameter it does not know.
             if (version < param->minver)
-                syntax->error(MParserSyntax::Keyword, msg("Invalid parameter for current project version"),
-                              keyStart, keyEnd);
+                warning(MParserSyntax::Keyword, msg("Invalid parameter for current project version"),
+                        int(keyStart), int(keyEnd));
             else if (version >= param->deprecated)
                 syntax->deprecated(MParserSyntax::Keyword,
                                    msg("Parameter deprecated in %1").arg(MCodeFile::versionName(param->deprecated)),
@@ -136,13 +137,15 @@ MValue* MCodeFilePrivate::parseParameter(const MGroup* block, const QTextBlock& 
         }
     }
     if (!param) {
+        // The engine passes over a parameter it does not know.
         if (syntax && key == InvalidKeyInt && indexOutOfRange(keyText.toLower())) {
-            syntax->error(MParserSyntax::Keyword, msg("Index out of range '%1'").arg(keyText), keyStart, keyEnd);
+            warning(MParserSyntax::Keyword, msg("Index out of range '%1'").arg(keyText), int(keyStart),
+                    int(keyEnd));
         } else if (syntax && blockId != 0x2002B && blockId != 0x8002B) {
             if (blockInfo)
-                syntax->error(MParserSyntax::Keyword,
-                              msg("Unknown parameter '%1' for '%2' block").arg(keyText, intToKeyword(blockId)),
-                              keyStart, keyEnd);
+                warning(MParserSyntax::Keyword,
+                        msg("Unknown parameter '%1' for '%2' block").arg(keyText, intToKeyword(blockId)),
+                        int(keyStart), int(keyEnd));
             else
                 syntax->ok(MParserSyntax::Comment, keyStart, keyEnd);
         }
@@ -161,7 +164,12 @@ MValue* MCodeFilePrivate::parseParameter(const MGroup* block, const QTextBlock& 
     parameterNumber = key & NumberMask;
     QList<QVariant> values{nodeKey, QVariant::fromValue(static_cast<void*>(const_cast<MParamInfo*>(param)))};
     const bool charactersBlock = blockId == 29;
-    if (!parseValue(*param, defaults, kind, root->canParseCode(), charactersBlock, nodeKey, values))
+    const bool parsed = parseValue(*param, defaults, kind, root->canParseCode(), charactersBlock, nodeKey, values);
+    evaluating = false;
+    // Components beyond a complete list are passed over; what follows an expression
+    // otherwise, and anything after a trigger, is part of what the engine evaluates.
+    leftoverRefused = param->evaluated() && (token != MToken::Comma || isTrigger(blockId, key & NumberMask));
+    if (!parsed)
         return nullptr;
     if (values.size() != 3)
         return nullptr;
@@ -181,7 +189,7 @@ MValue* MCodeFilePrivate::parseParameter(const MGroup* block, const QTextBlock& 
 
 bool MCodeFilePrivate::emptyValue(const MParamInfo& param, const QString& lineText) const
 {
-    if (token != MToken::Equal || isExpressionType(param.type) || param.type == 45)
+    if (token != MToken::Equal || param.evaluated() || param.type == 45)
         return false;
     const QStringRef rest = lineText.midRef(lexer->tokenEnd).trimmed();
     return rest.isEmpty() || rest.startsWith(QLatin1Char(';'));

@@ -40,7 +40,7 @@ bool MCodeFilePrivate::parseIndex(uint& key)
             key |= index << 21;
             match(MToken::Integer, MParserSyntax::Number, true);
         } else {
-            errorOnToken(MParserSyntax::Number, msg("Index out of range '%1'").arg(tokenText()));
+            warningOnToken(MParserSyntax::Number, msg("Index out of range '%1'").arg(tokenText()));
             next();
         }
     } else {
@@ -86,8 +86,9 @@ void MCodeFilePrivate::parseNumberList(const MParamInfo& param, bool floats, int
         const MToken kind = floats && token == MToken::Float ? MToken::Float : MToken::Integer;
         const QVariant value = floats ? QVariant(lexer->tokenFloat()) : QVariant(lexer->tokenInt());
         if (unsigned(out.size()) >= max && token == kind) {
-            error(MParserSyntax::Keyword, msg("Maximum of '%1' reached").arg(max), valueStart,
-                  lexer->tokenEnd);
+            // The engine passes over the numbers beyond its room.
+            warning(MParserSyntax::Keyword, msg("Maximum of '%1' reached").arg(max), valueStart,
+                    lexer->tokenEnd);
             return;
         }
         if (!match(kind, MParserSyntax::Number, true))
@@ -105,13 +106,14 @@ void MCodeFilePrivate::parseKeywordList(const MParamInfo& param, QList<QVariant>
     while (token == MToken::Identifier) {
         const QString word = tokenText();
         const uint id = keywordIds.value(word.toLower(), InvalidKeyInt);
+        // The engine passes over a word it does not take.
         if (id == InvalidKeyInt)
-            errorOnToken(MParserSyntax::KeywordValue, msg("Unknown keyword '%1'").arg(word));
+            warningOnToken(MParserSyntax::KeywordValue, msg("Unknown keyword '%1'").arg(word));
         else if (!param.list.isEmpty() && !param.list.contains(id))
             // A record without a list takes every registered word.
-            errorOnToken(MParserSyntax::KeywordValue, msg("Invalid keyword '%1'").arg(word));
+            warningOnToken(MParserSyntax::KeywordValue, msg("Invalid keyword '%1'").arg(word));
         else if (unsigned(out.size()) >= max)
-            errorOnToken(MParserSyntax::KeywordValue, msg("Maximum of '%1' reached").arg(max));
+            warningOnToken(MParserSyntax::KeywordValue, msg("Maximum of '%1' reached").arg(max));
         else {
             out.append(QVariant(id));
             syntaxOK(MParserSyntax::KeywordValue);
@@ -154,6 +156,7 @@ bool MCodeFilePrivate::parseValue(const MParamInfo& param, const QList<QVariant>
         parsePrefix(param);
     else if (!charactersBlock)
         match(MToken::Equal, MParserSyntax::Foreground, true);
+    evaluating = param.evaluated();
     const int valueStart = lexer->pos;
     nil = false;
     const MExpContext context =

@@ -21,6 +21,9 @@ struct MParamInfo : MVersionedInfo
     QVector<uint> list;
     int refCount = 1;
 
+    // Whether the engine evaluates the value as expressions.
+    bool evaluated() const { return (type >= 22 && type <= 36) || type == 42 || type == 43; }
+
     // The records of the parameters that built-in rules give their types.
     static MParamInfo typeParam;
     static MParamInfo versionParam;

@@ -15,9 +15,14 @@ TEST(Matching, ThreeArgumentMatch)
     EXPECT_EQ(s.syntax.reports.last(),
               QStringLiteral("error 2 2-3 Unexpected: expected Integer got Identifier ('x')"));
     EXPECT_EQ(s.reader->token(), MToken::EndOfLine);
+    // The first mismatch stands for the line; what follows from it is not reported again.
+    EXPECT_FALSE(s.reader->match(MToken::Integer, MParserSyntax::Number, true));
+    EXPECT_EQ(s.syntax.messages().size(), 1);
+    s.begin(QStringLiteral("5 "));
+    s.reader->next();
     EXPECT_FALSE(s.reader->match(MToken::Integer, MParserSyntax::Number, true));
     EXPECT_EQ(s.syntax.reports.last(),
-              QStringLiteral("error 2 3-3 Unexpected token: expected Integer got End of Line"));
+              QStringLiteral("error 2 2-2 Unexpected token: expected Integer got End of Line"));
 
     s.begin(QStringLiteral("}"));
     EXPECT_FALSE(s.reader->match(MToken::Comma, MParserSyntax::Foreground, true));
@@ -35,6 +40,8 @@ TEST(Matching, ComponentMatch)
     EXPECT_FALSE(s.reader->match(MToken::Integer, 1, 3, MParserSyntax::Number, true));
     EXPECT_EQ(s.syntax.reports.last(),
               QStringLiteral("error 2 0-1 Unexpected token: expected Integer got Identifier ('x')"));
+    s.begin(QStringLiteral("x"));
+    s.reader->next();
     EXPECT_FALSE(s.reader->match(MToken::Integer, 1, 3, MParserSyntax::Number, true));
     EXPECT_EQ(s.syntax.reports.last(), QStringLiteral("error 2 1-1 Expected 3 arguments, got 1"));
 }
@@ -59,7 +66,7 @@ TEST(Matching, Versions)
     s.begin(QStringLiteral("  Block"), 0x02000000);
     EXPECT_FALSE(s.reader->checkVersioning(MParserSyntax::Block, late, 0));
     EXPECT_EQ(s.syntax.reports,
-              QStringList{QStringLiteral("error 5 0-7 Block invalid for the current project version")});
+              QStringList{QStringLiteral("warning 5 0-7 Block invalid for the current project version")});
 
     MVersionedInfo old;
     old.deprecated = 0x03000000;

@@ -72,9 +72,9 @@ TEST(Readers, Keywords)
         const char* message;
     } cases[] = {
         {"Add", &listed, {133u}, nullptr},
-        {"Sub", &listed, {}, "error 9 0-3 Invalid keyword 'Sub'"},
-        {"Bogus", &listed, {}, "error 9 0-5 Unknown keyword 'Bogus'"},
-        {"trigger2", &listed, {}, "error 9 0-8 Unknown keyword 'trigger2'"},
+        {"Sub", &listed, {}, "warning 9 0-3 Invalid keyword 'Sub'"},
+        {"Bogus", &listed, {}, "warning 9 0-5 Unknown keyword 'Bogus'"},
+        {"trigger2", &listed, {}, "warning 9 0-8 Unknown keyword 'trigger2'"},
         {"5", &listed, {}, "error 9 0-1 Unexpected: expected Identifier got Integer ('5')"},
         // A record without a list takes any registered word.
         {"Sub", &open, {136u}, nullptr},
@@ -101,10 +101,10 @@ TEST(Readers, HitFlags)
     } cases[] = {
         {"MAF", false, true, 15, nullptr},
         {"ma", false, true, 7, nullptr},
-        {"HM", false, false, 3, "error 9 0-2 Duplicate hit flag 'M'"},
-        {"MA+-", false, false, 103, "error 9 0-4 '+' and '-' are mutually exclusive"},
-        {"F", true, false, 0, "error 9 0-1 Unknown hit flag 'F'"},
-        {"XY", false, false, 0, "error 9 0-2 Unknown hit flag 'X'"},
+        {"HM", false, true, 3, nullptr},
+        {"MA+-", false, false, 103, "warning 9 0-4 '+' and '-' are mutually exclusive"},
+        {"F", true, false, 0, "warning 9 0-1 Unknown hit flag 'F'"},
+        {"XY", false, false, 0, "warning 9 0-2 Unknown hit flag 'X'"},
         {"+", false, true, 32, nullptr},
         {"", false, true, 0, nullptr},
     };
@@ -131,11 +131,11 @@ TEST(Readers, HitAttributes)
     } cases[] = {
         {"S, NA, SP", {1, 17, 34, 0}, {}},
         {"SCA, AT", {7, 72, 0, 0}, {}},
-        {"S, NA, NA", {0, 17, 0, 0}, {QStringLiteral("error 9 7-9 Hit attribute redeclaration")}},
-        {"SX, NA", {0, 17, 0, 0}, {QStringLiteral("error 9 0-2 Unknown hit attribute 'X'")}},
-        {"SS", {0, 0, 0, 0}, {QStringLiteral("error 9 0-2 Duplicate hit attribute 'S'")}},
-        {"S, NAX, SP", {1, 34, 0, 0}, {QStringLiteral("error 9 3-6 Invalid hit attribute 'NAX'")}},
-        {"S, QA", {1, 0, 0, 0}, {QStringLiteral("error 9 3-5 Unknown hit attribute 'QA'")}},
+        {"S, NA, NA", {0, 17, 0, 0}, {QStringLiteral("warning 9 7-9 Hit attribute redeclaration")}},
+        {"SX, NA", {0, 17, 0, 0}, {QStringLiteral("warning 9 0-2 Unknown hit attribute 'X'")}},
+        {"SS", {0, 0, 0, 0}, {QStringLiteral("warning 9 0-2 Duplicate hit attribute 'S'")}},
+        {"S, NAX, SP", {1, 34, 0, 0}, {QStringLiteral("warning 9 3-6 Invalid hit attribute 'NAX'")}},
+        {"S, QA", {1, 0, 0, 0}, {QStringLiteral("warning 9 3-5 Unknown hit attribute 'QA'")}},
         {", NA", {0, 17, 0, 0}, {}},
     };
     for (const auto& c : cases) {

@@ -59,11 +59,11 @@ TEST(Values, Table)
     } cases[] = {
         {"= 5", int3, {QVariant(QList<QVariant>{5, Invalid, Invalid})}, {}},
         {"= 5,6,7", int3, {QVariant(QList<QVariant>{5, 6, 7})}, {}},
-        {"= 1,2,3,4", intvec, {QVariant(QList<QVariant>{1, 2, 3})}, {"error 4 3-9 Maximum of '3' reached"}},
-        {"= ", intvec, {QVariant(QList<QVariant>{})}, {"error 2 2-2 Unexpected token: expected Integer got End of Line"}},
+        {"= 1,2,3,4", intvec, {QVariant(QList<QVariant>{1, 2, 3})}, {"warning 4 3-9 Maximum of '3' reached"}},
+        {"= ", intvec, {QVariant(QList<QVariant>{})}, {"warning 2 2-2 Unexpected token: expected Integer got End of Line"}},
         {"= Add, Sub, None, Bogus", keywords, {QVariant(QList<QVariant>{133u, 132u})},
-         {"error 9 7-10 Invalid keyword 'Sub'", "error 9 18-23 Unknown keyword 'Bogus'"}},
-        {"= Sub", keywords, {}, {"error 9 2-5 Invalid keyword 'Sub'"}},
+         {"warning 9 7-10 Invalid keyword 'Sub'"}},
+        {"= Sub", keywords, {}, {"warning 9 2-5 Invalid keyword 'Sub'"}},
         {"= Sub, Add", record(8), {QVariant(QList<QVariant>{136u, 133u})}, {}},
         {"= Add", record(7), {133u}, {}},
         {"= \"text\"", record(3), {QStringLiteral("text")}, {}},
@@ -81,8 +81,7 @@ TEST(Values, Table)
         {"= 1,,3", record(34, {M::Required, M::Default, M::Required}), {0}, {}},
         {"= 1, Add", record(42, {}, 0, {133}), {133u}, {}},
         // The "=" match passes over the wrong token.
-        {"5", record(14), {}, {"error 0 0-1 Unexpected: expected = got Integer ('5')",
-                               "error 2 1-1 Unexpected token: expected Integer got End of Line"}},
+        {"5", record(14), {}, {"error 0 0-1 Unexpected: expected = got Integer ('5')"}},
     };
     for (const auto& c : cases) {
         const Result r = parse(c.param, c.text);
