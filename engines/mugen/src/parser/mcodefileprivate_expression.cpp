@@ -412,7 +412,7 @@ bool MCodeFilePrivate::matchCmdKey()
         next();
     };
     bool release = false, hold = false, directionOnly = false, noOther = false;
-    bool haveKey = false, joined = false;
+    bool haveKey = false, joined = false, buttonAfterDollar = false;
     for (;;) {
         bool* prefix = token == MToken::Tilde ? &release
                      : token == MToken::Divide ? &hold
@@ -427,8 +427,9 @@ bool MCodeFilePrivate::matchCmdKey()
             continue;
         }
         const QString word = tokenText();
-        if (token == MToken::Identifier
-            && (isOneOf(word, directions, 8) || (!directionOnly && isOneOf(word, buttons, 7)))) {
+        const bool button = isOneOf(word, buttons, 7);
+        if (token == MToken::Identifier && (isOneOf(word, directions, 8) || button)) {
+            buttonAfterDollar = buttonAfterDollar || (button && directionOnly);
             haveKey = true;
             advance();
             joined = token == MToken::Plus;
@@ -440,7 +441,10 @@ bool MCodeFilePrivate::matchCmdKey()
         break;
     }
     if (haveKey && !joined && (token == MToken::Comma || token == MToken::EndOfLine)) {
-        if (syntax)
+        // The engine reads a button after "$" as the button alone.
+        if (buttonAfterDollar)
+            warning(MParserSyntax::KeywordValue, msg("Unknown command key"), start, lastEnd);
+        else if (syntax)
             syntax->ok(MParserSyntax::KeywordValue, unsigned(start), unsigned(lexer->tokenEnd));
         return true;
     }

@@ -136,20 +136,25 @@ TEST(Expressions, NestingWithinTheLimitIsAccepted)
 
 TEST(Expressions, CommandKeys)
 {
+    // A button after "$" is read as the button alone: well formed, with a warning.
     const struct {
         const char* text;
         bool ok;
+        const char* level;
     } cases[] = {
-        {"~30$D", true}, {"/F", true}, {"a+b", true}, {"~D, F", true}, {">~/$DF", true},
-        {"$a", false}, {"D F", false}, {"a+", false}, {"u", false}, {"~~a", false}, {"a~", false},
+        {"~30$D", true, nullptr}, {"/F", true, nullptr}, {"a+b", true, nullptr}, {"~D, F", true, nullptr},
+        {">~/$DF", true, nullptr}, {"$a", true, "warning"}, {"/$x", true, "warning"},
+        {"D F", false, "error"}, {"a+", false, "error"}, {"u", false, "error"}, {"~~a", false, "error"},
+        {"a~", false, "error"},
     };
     for (const auto& c : cases) {
         ParseState s(descriptor);
         s.begin(QString::fromLatin1(c.text));
         EXPECT_EQ(s.reader->matchCmdKey(), c.ok) << c.text;
         const QStringList messages = s.syntax.messages();
-        EXPECT_EQ(messages.size(), c.ok ? 0 : 1) << c.text;
-        if (!c.ok && !messages.isEmpty()) {
+        EXPECT_EQ(messages.size(), c.level ? 1 : 0) << c.text;
+        if (c.level && !messages.isEmpty()) {
+            EXPECT_TRUE(messages[0].startsWith(QLatin1String(c.level))) << c.text;
             EXPECT_TRUE(messages[0].endsWith(QLatin1String("Unknown command key"))) << c.text;
         }
         EXPECT_TRUE(s.reader->token() == MToken::Comma || s.reader->token() == MToken::EndOfLine) << c.text;

@@ -56,6 +56,7 @@ const LevelCase levelCases[] = {
     {MCodeFile::StateFile, "[Statedef 200]\n[State 200, 1]\ntype = Null\ntrigger1 = const(data.bogus)\n",
      "4: error: Unknown constant 'data.bogus'"},
     {MCodeFile::CommandFile, "[Command]\nname = \"x\"\ncommand = Q\n", "3: error: Unknown command key"},
+    {MCodeFile::CommandFile, "[Command]\nname = \"x\"\ncommand = /$x\n", "3: warning: Unknown command key"},
     // One message per fault: a trigger the version does not know, and a mismatch whose
     // tokens are left over.
     {MCodeFile::StateFile, "[Statedef 200]\n[State 200, 1]\ntype = Null\ntrigger1 = ConsecutiveWins\n",
