@@ -119,6 +119,10 @@ public:
     bool parseFloatVec(QList<QVariant>& out, const QList<QVariant>& defaults, unsigned int count,
                        const MOptionalValue* modes);
     void parseKeyword(const MParamInfo* param, bool store, QList<QVariant>& out);
+    // The id a keyword value stands for, reporting a word the record does not take;
+    // InvalidKeyInt when the value is unusable.
+    uint keywordValue(const MParamInfo& param, const QString& word);
+    uint keywordByInitial(const MParamInfo& param, const QString& word) const;
     bool parseHitFlags(const char* letters, const MHitFlags* values, unsigned char count,
                        unsigned char& flags);
     void parseHitAttr(unsigned char* attr);
@@ -186,6 +190,7 @@ private:
     void parseOperatorNumber(bool required);
     void matchNumber();
     void parseTriggerWord(const MTrigger& trigger);
+    uint triggerNumber(const QString& name) const;
     bool tooDeep();
     bool parseIndex(uint& key);
     void parsePrefix(const MParamInfo& param);

@@ -752,6 +752,8 @@ void MCodeFilePrivate::readParam(QXmlStreamReader& xml, MGroupInfo* group, uint 
         for (const QString& item : items)
             if (!item.isEmpty())
                 param->list.append(keywordInt(item, false));
+        if (attributes.value(QLatin1String("match")) == QLatin1String("initial"))
+            param->flags |= MParamInfo::InitialFlag;
     }
     group->params.insert(id, param);
 }

@@ -224,11 +224,23 @@ void MCodeFilePrivate::parseValueExp(const MOptionalValue& mode, bool nil, MExpC
         match(MToken::Comma, MParserSyntax::Foreground, true);
         break;
     default:
-        parseTriggerExp(mode, nil, context, 0, word, m);
+        parseTriggerExp(mode, nil, context, 0, word, triggerNumber(word));
         return;
     }
     const QString name = tokenText();
-    parseTriggerExp(mode, nil, context, m, name, keywordToInt(name.toLower()) & 0x1FFFF);
+    parseTriggerExp(mode, nil, context, m, name, triggerNumber(name));
+}
+
+uint MCodeFilePrivate::triggerNumber(const QString& name) const
+{
+    const QString word = name.toLower();
+    uint id = keywordToInt(word);
+    // A projectile ID after the trigger name (ProjHit1234) may exceed a keyword index.
+    if (id == InvalidKeyInt) {
+        quint64 index = 0;
+        id = patternKeyword(word, index);
+    }
+    return id & 0x1FFFF;
 }
 
 void MCodeFilePrivate::parseTriggerExp(const MOptionalValue& mode, bool nil, MExpContext context,
@@ -333,7 +345,8 @@ void MCodeFilePrivate::parseTriggerArgs(const MTrigger& trigger, unsigned int nu
         matchNumber();
         if (token == MToken::Comma) {
             comma();
-            parseOperatorNumber(true);
+            // No operator before the second number means "=".
+            parseOperatorNumber(false);
         }
         return;
     case MTrigger::OpInt2:

@@ -114,8 +114,9 @@ int kindOfBlock(uint id)
 
 bool kindAllows(uint id, int kind)
 {
+    // Screen and font files may carry an [Info] block, which the engine skips.
     if (id == InfoBlock)
-        return kind >= -1 && kind <= 3;
+        return kind >= -1 && kind <= MCodeFile::FightFile;
     return kind == -1 || kind == 0 || kind == 3 || kind == 6;
 }
 

@@ -223,19 +223,45 @@ void MCodeFilePrivate::parseKeyword(const MParamInfo* param, bool store, QList<Q
         match(MToken::Identifier, MParserSyntax::KeywordValue, true);
         return;
     }
-    const QString word = tokenText();
-    const uint id = keywordIds.value(word.toLower(), InvalidKeyInt);
-    if (id == InvalidKeyInt) {
-        warningOnToken(MParserSyntax::KeywordValue, msg("Unknown keyword '%1'").arg(word));
-    } else if (!param->list.isEmpty() && !param->list.contains(id)) {
-        // A record without a list takes every registered word.
-        warningOnToken(MParserSyntax::KeywordValue, msg("Invalid keyword '%1'").arg(word));
-    } else {
-        if (store)
-            out.append(QVariant(id));
-        syntaxOK(MParserSyntax::KeywordValue);
-    }
+    const uint id = keywordValue(*param, tokenText());
+    if (id != InvalidKeyInt && store)
+        out.append(QVariant(id));
     next();
+}
+
+uint MCodeFilePrivate::keywordValue(const MParamInfo& param, const QString& word)
+{
+    const uint id = keywordIds.value(word.toLower(), InvalidKeyInt);
+    // A record without a list takes every registered word.
+    if (id != InvalidKeyInt && (param.list.isEmpty() || param.list.contains(id))) {
+        syntaxOK(MParserSyntax::KeywordValue);
+        return id;
+    }
+    const uint read = keywordByInitial(param, word);
+    if (read != InvalidKeyInt) {
+        warningOnToken(MParserSyntax::KeywordValue, msg("'%1' is read as '%2'").arg(word, intToKeyword(read)));
+        return read;
+    }
+    // The engine passes over a word it does not take.
+    if (id == InvalidKeyInt)
+        warningOnToken(MParserSyntax::KeywordValue, msg("Unknown keyword '%1'").arg(word));
+    else
+        warningOnToken(MParserSyntax::KeywordValue, msg("Invalid keyword '%1'").arg(word));
+    return InvalidKeyInt;
+}
+
+uint MCodeFilePrivate::keywordByInitial(const MParamInfo& param, const QString& word) const
+{
+    if (!(param.flags & MParamInfo::InitialFlag) || word.isEmpty())
+        return InvalidKeyInt;
+    // The first listed word of that letter: the others are its synonyms.
+    const QChar initial = word.at(0).toLower();
+    for (uint id : param.list) {
+        const QString listed = intToKeyword(id);
+        if (!listed.isEmpty() && listed.at(0).toLower() == initial)
+            return id;
+    }
+    return InvalidKeyInt;
 }
 
 bool MCodeFilePrivate::parseHitFlags(const char* letters, const MHitFlags* values,

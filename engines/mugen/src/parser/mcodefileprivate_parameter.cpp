@@ -221,7 +221,8 @@ const MParamInfo* MCodeFilePrivate::builtinRecord(uint blockId, uint number, QLi
                 return nullptr;
             }
             applyVersionRule();
-            if (kind != MCodeFile::CharFile && kind != MCodeFile::StoryboardFile && kind != MCodeFile::MotifFile)
+            if (kind != MCodeFile::CharFile && kind != MCodeFile::StoryboardFile && kind != MCodeFile::MotifFile
+                && kind != MCodeFile::FontFile && kind != MCodeFile::SelectFile && kind != MCodeFile::FightFile)
                 setFileType(MCodeFile::CharFile);
             return &MParamInfo::lcParam;
         default:

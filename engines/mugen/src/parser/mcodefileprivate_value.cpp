@@ -104,19 +104,12 @@ void MCodeFilePrivate::parseKeywordList(const MParamInfo& param, QList<QVariant>
 {
     const unsigned max = maxCount(param);
     while (token == MToken::Identifier) {
-        const QString word = tokenText();
-        const uint id = keywordIds.value(word.toLower(), InvalidKeyInt);
-        // The engine passes over a word it does not take.
-        if (id == InvalidKeyInt)
-            warningOnToken(MParserSyntax::KeywordValue, msg("Unknown keyword '%1'").arg(word));
-        else if (!param.list.isEmpty() && !param.list.contains(id))
-            // A record without a list takes every registered word.
-            warningOnToken(MParserSyntax::KeywordValue, msg("Invalid keyword '%1'").arg(word));
-        else if (unsigned(out.size()) >= max)
+        if (unsigned(out.size()) >= max) {
             warningOnToken(MParserSyntax::KeywordValue, msg("Maximum of '%1' reached").arg(max));
-        else {
-            out.append(QVariant(id));
-            syntaxOK(MParserSyntax::KeywordValue);
+        } else {
+            const uint id = keywordValue(param, tokenText());
+            if (id != InvalidKeyInt)
+                out.append(QVariant(id));
         }
         next();
         if (token != MToken::Comma)

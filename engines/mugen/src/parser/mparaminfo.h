@@ -12,6 +12,7 @@ struct MParamInfo : MVersionedInfo
         CharFlag = 0x2,    // bytes 1-3: characters accepted right after "="
         IndexedFlag = 0x4, // the name is followed by an index in parentheses
         NilFlag = 0x8,     // the value may be empty
+        InitialFlag = 0x10, // the engine reads a keyword value by its first letter
     };
 
     quint32 flags = 0;
