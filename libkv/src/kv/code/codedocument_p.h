@@ -63,6 +63,8 @@ public:
     // Notes the lines of the block of `header` up to `last` as read for a state it no
     // longer has.
     void noteStaleLines(CodeNode* header, const QTextBlock& last);
+    // Notes the header line when the header's report on its block is out of date.
+    void noteOutdatedHeader(CodeNode* header);
     // Reads those lines again.
     void rereadStaleLines(bool highlight);
     // The line step: parse, user state, messages, folding indent.

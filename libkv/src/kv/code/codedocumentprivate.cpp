@@ -419,6 +419,14 @@ void CodeDocumentPrivate::noteStaleLines(CodeNode* header, const QTextBlock& las
         staleLines.append({first, last.blockNumber()});
 }
 
+void CodeDocumentPrivate::noteOutdatedHeader(CodeNode* header)
+{
+    if (!isGroup(header) || !header->block().isValid() || !static_cast<GroupCode*>(header)->headerOutdated())
+        return;
+    const int line = header->block().blockNumber();
+    staleLines.append({line, line});
+}
+
 void CodeDocumentPrivate::reformatBlock(const QTextBlock& block, bool highlight)
 {
     currentBlock = block;
@@ -491,6 +499,10 @@ void CodeDocumentPrivate::highlightBlock(const QString& text, bool highlight)
         noteStaleLines(above, isSection(node) || !readBefore ? previous : currentBlock);
     if (holder && groupState(holder) != holderState)
         noteStaleLines(holder, previous);
+    if (highlight) {
+        noteOutdatedHeader(above);
+        noteOutdatedHeader(holder);
+    }
 
     if (!newMessages.isEmpty())
         insertMessages(data);
