@@ -14,6 +14,7 @@
 
 #include "kv/code/codedocument.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -27,6 +28,7 @@ const quint32 StateDef = 0x20003;
 const quint32 BGClass = 0x40000;
 const quint32 BGCtrlClass = 0x80000;
 const quint32 TypeKey = 43;
+const quint32 CommandBlock = 12;
 
 MCodeFile* registry()
 {
@@ -467,7 +469,9 @@ const MGroupInfo* MGroup::lookUpInfo() const
     const int kind = int(doc->root().fileType());
     if (kind < 0 || kind >= MCodeFile::FileTypeCount)
         return nullptr;
-    if (const MGroupInfo* hit = registry()->blockInfo(kind, key()))
+    // The tables of the parser that read the block.
+    const auto* parser = dynamic_cast<const MCodeFile*>(doc->parser());
+    if (const MGroupInfo* hit = (parser ? parser : registry())->blockInfo(MCodeFile::roleKind(kind, key()), key()))
         return hit;
     return builtinSet(kind, key(), doc->root().version());
 }
@@ -477,6 +481,34 @@ const MGroupInfo* MGroup::info() const
     if (!m_info)
         m_info = lookUpInfo();
     return answer(m_info);
+}
+
+QVector<quint32> MGroup::missingRequired() const
+{
+    QVector<quint32> missing;
+    // Only controllers and commands have parameters the engine cannot do without; the
+    // large screen blocks are not walked for each line.
+    const bool checked = ((key() & StateClass) && key() != StateDef) || key() == CommandBlock;
+    const MGroupInfo* set = checked ? info() : nullptr;
+    if (!set)
+        return missing;
+    for (auto it = set->params.cbegin(); it != set->params.cend(); ++it) {
+        if (!it.value()->required)
+            continue;
+        const bool present = std::any_of(values().cbegin(), values().cend(), [&it](const KV::ValueCode* v) {
+            const auto* value = static_cast<const MValue*>(v);
+            // A value's key drops the class bits its word's id may carry.
+            return value->isEnabled() && (value->key() & NumberMask) == (it.key() & NumberMask);
+        });
+        if (!present)
+            missing.append(it.key());
+    }
+    return missing;
+}
+
+bool MGroup::headerOutdated() const
+{
+    return missingRequired() != m_reportedMissing;
 }
 
 void MGroup::valueChanged(const QVariant& value)

@@ -6,6 +6,8 @@
 
 #include "kv/code/groupcode.h"
 
+#include <QVector>
+
 #include <functional>
 #include <initializer_list>
 
@@ -91,6 +93,14 @@ public:
     // The parser's refresh of the header: a list (name, number), a name, or a number.
     void valueChanged(const QVariant& value) override;
 
+    // The ids of the required parameters of a state controller or command that the block
+    // has no enabled line for, in id order.
+    QVector<quint32> missingRequired() const;
+    // What the header last reported missing, so that the document can tell when the block's
+    // lines have changed that.
+    void setReportedMissing(const QVector<quint32>& ids) { m_reportedMissing = ids; }
+    bool headerOutdated() const override;
+
 protected:
     // The header line of a block word in a form; empty for the form without number and
     // name.
@@ -116,4 +126,5 @@ private:
     QString m_name;
     char m_langPrefix[4];
     mutable const MGroupInfo* m_info = nullptr;
+    QVector<quint32> m_reportedMissing;
 };

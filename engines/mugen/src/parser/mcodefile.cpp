@@ -98,6 +98,18 @@ int MCodeFile::keywordCount() const
     return d->keywordIds.size();
 }
 
+int MCodeFile::roleKind(int kind, KeywordInt id)
+{
+    if (kind != CharFile)
+        return kind;
+    // State controllers, state definitions and the command file's blocks.
+    if ((id & 0x1E0000) == 0x20000)
+        return StateFile;
+    if (id >= 12 && id <= 14)
+        return CommandFile;
+    return kind;
+}
+
 const MGroupInfo* MCodeFile::blockInfo(int fileType, KeywordInt id) const
 {
     return d->groups[fileType].value(id);

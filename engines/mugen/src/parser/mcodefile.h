@@ -112,6 +112,9 @@ public:
     static quint32 decodeVersion(const QStringRef& text, quint32 fallback);
     // The file kind of a descriptor "type" word, NoFile when unknown.
     static int decodeFile(const QString& word);
+    // The kind whose tables read block `id` of a file of kind `kind`: a character file
+    // that names itself as its own state or command file holds their blocks too.
+    static int roleKind(int kind, KeywordInt id);
 
     // The node of one line: the old node refreshed, a new node after `preceding` (the
     // root when null), or null. Reports go to `syntax` when it is given; the nodes do not

@@ -217,6 +217,8 @@ private:
     KV::CodeNode* parseHeaderRest(const QTextBlock& block, KV::CodeNode* oldNode,
                                   KV::CodeNode* preceding, int start, uint id, const QString& word,
                                   const char* prefix);
+    // Reports the required parameters the block lacks and notes them on the header.
+    void reportMissing(MGroup* group, int start);
     KV::CodeNode* newHeaderNode(const QTextBlock& block, KV::CodeNode* preceding, uint id,
                                 const HeaderRules& rules, const QString& word, const char* prefix,
                                 bool numberRead, int number, const QString& name);

@@ -681,11 +681,21 @@ void MCodeFilePrivate::readBlock(QXmlStreamReader& xml, int fileType, QStringLis
     const MGroupInfo* baseGroup = groups[baseKind].value(base);
     if (!baseGroup || baseGroup == current)
         return;
+    // Another block's parameters come without what that block cannot do without (a
+    // projectile takes a hit definition's parameters but needs none of them).
+    const bool sameBlock = base == id;
     for (auto it = baseGroup->params.constBegin(); it != baseGroup->params.constEnd(); ++it) {
         if (current->params.contains(it.key()))
             continue;
-        ++it.value()->refCount;
-        current->params.insert(it.key(), it.value());
+        MParamInfo* record = it.value();
+        if (record->required && !sameBlock) {
+            record = new MParamInfo(*record);
+            record->required = false;
+            record->refCount = 1;
+        } else {
+            ++record->refCount;
+        }
+        current->params.insert(it.key(), record);
     }
 }
 

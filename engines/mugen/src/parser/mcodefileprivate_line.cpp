@@ -452,7 +452,7 @@ KV::CodeNode* MCodeFilePrivate::parseHeaderRest(const QTextBlock& block, KV::Cod
     bool valid = true;
     const int kind = fileType();
     if (kind >= 0 && kind < MCodeFile::FileTypeCount && version >> 24 != MCodeFile::UnknownVersion) {
-        if (const MGroupInfo* info = groups[kind].value(id))
+        if (const MGroupInfo* info = groups[MCodeFile::roleKind(kind, id)].value(id))
             valid = checkVersioning(MParserSyntax::Block, *info, start);
     }
 
@@ -483,7 +483,21 @@ KV::CodeNode* MCodeFilePrivate::parseHeaderRest(const QTextBlock& block, KV::Cod
     }
     if (valid)
         reportHeader(MParserSyntax::Block, start);
+    reportMissing(static_cast<MGroup*>(node), start);
     return node;
+}
+
+void MCodeFilePrivate::reportMissing(MGroup* group, int start)
+{
+    // The lines below a new header are known only later in a pass; the document reads the
+    // header again once they change what it reported.
+    const QVector<quint32> missing = group->missingRequired();
+    group->setReportedMissing(missing);
+    if (!syntax)
+        return;
+    for (quint32 id : missing)
+        syntax->error(MParserSyntax::Block, msg("Missing required parameter '%1'").arg(intToKeyword(id).toLower()),
+                      unsigned(start), unsigned(lexer->tokenEnd));
 }
 
 KV::CodeNode* MCodeFilePrivate::newHeaderNode(const QTextBlock& block, KV::CodeNode* preceding,
@@ -578,7 +592,7 @@ KV::CodeNode* MCodeFilePrivate::parseTypeLine(const QTextBlock& block, KV::CodeN
     const MGroupInfo* info = nullptr;
     const MParamInfo* typeRecord = nullptr;
     if (subType && !namesBlock && kind >= 0 && kind < MCodeFile::FileTypeCount) {
-        info = groups[kind].value(typedId);
+        info = groups[MCodeFile::roleKind(kind, typedId)].value(typedId);
         if (info)
             typeRecord = info->params.value(TypeKey);
     }
@@ -589,7 +603,10 @@ KV::CodeNode* MCodeFilePrivate::parseTypeLine(const QTextBlock& block, KV::CodeN
         typeRecord = &MParamInfo::typeParam;
     if (!typeRecord) {
         if (syntax) {
-            if (!info)
+            // The engine refuses a character with a controller type it does not know.
+            if (!info && classBits == StateBlock && !namesBlock)
+                errorOnToken(MParserSyntax::BlockType, msg("Unknown state controller type '%1'").arg(tokenText()));
+            else if (!info)
                 syntaxOK(MParserSyntax::Comment);
             else
                 errorOnToken(MParserSyntax::BlockType, msg("Unknown type '%1' for this block").arg(word));

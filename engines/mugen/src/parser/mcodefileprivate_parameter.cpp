@@ -118,7 +118,7 @@ MValue* MCodeFilePrivate::parseParameter(const MGroup* block, const QTextBlock& 
     const uint blockId = block->subType();
     const int kind = fileType();
     const MGroupInfo* blockInfo =
-        kind >= 0 && kind < MCodeFile::FileTypeCount ? groups[kind].value(blockId) : nullptr;
+        kind >= 0 && kind < MCodeFile::FileTypeCount ? groups[MCodeFile::roleKind(kind, blockId)].value(blockId) : nullptr;
     preceding = precedingNode;
 
     QList<QVariant> defaults;
@@ -235,7 +235,7 @@ const MParamInfo* MCodeFilePrivate::builtinRecord(uint blockId, uint number, QLi
             return &MParamInfo::fileParam;
         return number == StartScene ? &MParamInfo::intParam : nullptr;
     case Command:
-        if (kind != MCodeFile::CommandFile)
+        if (MCodeFile::roleKind(kind, blockId) != MCodeFile::CommandFile)
             return nullptr;
         if (number == Name)
             return &MParamInfo::strParam;
@@ -299,8 +299,12 @@ const MParamInfo* MCodeFilePrivate::filesRecord(uint number)
         return fileType() == MCodeFile::CharFile ? &MParamInfo::fileParam : nullptr;
     }
     if (number == Spr || number == LogoStoryboard || number == IntroStoryboard || number == Select
-        || number == Fight)
-        return kind == MCodeFile::MotifFile ? &MParamInfo::fileParam : nullptr;
+        || number == Fight) {
+        // Only a screenpack's system file names these; its sound and fonts then leave it one.
+        if (unknown)
+            setFileType(MCodeFile::MotifFile);
+        return fileType() == MCodeFile::MotifFile ? &MParamInfo::fileParam : nullptr;
+    }
     if (number >= Sff && number <= FightFxAir) {
         if (unknown)
             setFileType(MCodeFile::FightFile);

@@ -24,8 +24,9 @@ const BrokenLine brokenLines[] = {
     {MCodeFile::StateFile, "[Foo Bar]\nfoo = 1\n", "1: Unknown block header"},
     {MCodeFile::StateFile, "[Statedef 200]\ntype = S\n[State 200, 1] x\n",
      "3: Syntax error - code ends before line"},
-    // A type word that no block of the kind has is only shown as a comment.
-    {MCodeFile::StateFile, "[Statedef 200]\n[State 200, 1]\ntype = Juggle\n", ""},
+    // A controller type the engine does not know makes it refuse the file.
+    {MCodeFile::StateFile, "[Statedef 200]\n[State 200, 1]\ntype = Juggle\n",
+     "3: Unknown state controller type 'Juggle'"},
     // Parameters.
     {MCodeFile::StateFile, "[Statedef 200]\n[State 200, 1]\ntype = ChangeState\nvalue = 0\nfoo = 1\n",
      "5: Unknown parameter 'foo' for 'ChangeState' block"},

@@ -63,6 +63,10 @@ public:
     // Notes the lines of the block of `header` up to `last` as read for a state it no
     // longer has.
     void noteStaleLines(CodeNode* header, const QTextBlock& last);
+    // Notes the header line when the header's report on its block is out of date.
+    void noteOutdatedHeader(CodeNode* header);
+    // The noted headers still out of date become lines to read again.
+    void takeOutdatedHeaders();
     // Reads those lines again.
     void rereadStaleLines(bool highlight);
     // The line step: parse, user state, messages, folding indent.
@@ -157,6 +161,8 @@ public:
     // Lines (first and last block number) read for a block state that has changed since;
     // read again at the end of the pass.
     QVector<QPair<int, int>> staleLines;
+    // Header lines whose report on their block went out of date during the pass.
+    QVector<int> outdatedHeaders;
 
 signals:
     void saveFinished(Archive* archive, QIODevice* device, const QString& fileName, uint flags,

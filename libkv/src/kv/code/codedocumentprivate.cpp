@@ -365,6 +365,7 @@ void CodeDocumentPrivate::reformatBlocks(int from, int charsRemoved, int charsAd
     if (!reparsePending && !rehighlightPending)
         rereadStaleLines(highlight);
     staleLines.clear();
+    outdatedHeaders.clear();
     passNextBlock = QTextBlock();
     passPreceding = passFound = passSection = nullptr;
 
@@ -391,7 +392,10 @@ void CodeDocumentPrivate::reformatBlocks(int from, int charsRemoved, int charsAd
 void CodeDocumentPrivate::rereadStaleLines(bool highlight)
 {
     // A line read again could retype a block once more; a bound keeps that finite.
-    for (int round = 0; round < 16 && !staleLines.isEmpty(); ++round) {
+    for (int round = 0; round < 16; ++round) {
+        takeOutdatedHeaders();
+        if (staleLines.isEmpty())
+            break;
         QVector<QPair<int, int>> ranges;
         ranges.swap(staleLines);
         std::sort(ranges.begin(), ranges.end());
@@ -417,6 +421,27 @@ void CodeDocumentPrivate::noteStaleLines(CodeNode* header, const QTextBlock& las
     const int first = line.blockNumber() + 1;
     if (last.isValid() && first <= last.blockNumber())
         staleLines.append({first, last.blockNumber()});
+}
+
+void CodeDocumentPrivate::noteOutdatedHeader(CodeNode* header)
+{
+    if (!isGroup(header) || !header->block().isValid() || !static_cast<GroupCode*>(header)->headerOutdated())
+        return;
+    const int line = header->block().blockNumber();
+    if (outdatedHeaders.isEmpty() || outdatedHeaders.last() != line)
+        outdatedHeaders.append(line);
+}
+
+void CodeDocumentPrivate::takeOutdatedHeaders()
+{
+    // A block whose later lines brought it back to what its header reported needs no read.
+    for (int line : qAsConst(outdatedHeaders)) {
+        const CodeBlockData* data = CodeBlockData::testBlockData(document->findBlockByNumber(line));
+        CodeNode* node = data ? data->d->node : nullptr;
+        if (isGroup(node) && static_cast<GroupCode*>(node)->headerOutdated())
+            staleLines.append({line, line});
+    }
+    outdatedHeaders.clear();
 }
 
 void CodeDocumentPrivate::reformatBlock(const QTextBlock& block, bool highlight)
@@ -491,6 +516,10 @@ void CodeDocumentPrivate::highlightBlock(const QString& text, bool highlight)
         noteStaleLines(above, isSection(node) || !readBefore ? previous : currentBlock);
     if (holder && groupState(holder) != holderState)
         noteStaleLines(holder, previous);
+    if (highlight) {
+        noteOutdatedHeader(above);
+        noteOutdatedHeader(holder);
+    }
 
     if (!newMessages.isEmpty())
         insertMessages(data);

@@ -40,6 +40,10 @@ public:
     virtual ValueCode* insertValue(unsigned int row, const QString& key, const QString& value, bool flag) = 0;
     virtual ValueCode* addValue(const QString& key, const QString& value, bool flag) = 0;
 
+    // Whether what the header reported about its block's lines no longer holds for them;
+    // the document then reads the header line again at the end of its pass.
+    virtual bool headerOutdated() const { return false; }
+
 protected:
     // For a header re-typed by the parser.
     void setSubTypeValue(unsigned int subType) { m_subType = subType; }
