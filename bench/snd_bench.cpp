@@ -44,7 +44,7 @@ void BM_SndWrite(benchmark::State& state)
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        MSounds::toFile(&buffer, records, MSounds::Version4, nullptr);
+        MSounds::toFile(&buffer, records, MSounds::Version4, MSounds::newHeader(), nullptr);
         size = bytes.size();
     }
     state.SetBytesProcessed(state.iterations() * size);

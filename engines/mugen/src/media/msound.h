@@ -19,6 +19,18 @@ public:
     class Data : public KV::StreamCacheData
     {
     public:
+        // The sub-file as the archive's file held it, around the samples: an unedited sound
+        // is written back from it, so that nothing a header undercounts or the model does not
+        // keep (extra chunks, compressed formats) is lost. Not held by made or edited samples.
+        struct Stored
+        {
+            bool held = false;
+            qint32 next = 0; // the sub-header's fields as read
+            qint32 length = 0;
+            QByteArray head; // the bytes before the samples
+            QByteArray tail; // and after them
+        };
+
         Data();
         // A block whose item holds the sample's bytes; an empty sample leaves the item empty.
         static Data* create(KV::StreamCache* cache, const KV::SoundSample& sample);
@@ -27,6 +39,7 @@ public:
         bool holdsBytes() const { return item() && item()->size() > 0; }
 
         KV::SampleInfo info;
+        Stored stored;
 
     protected:
         void deleteThis() override;

@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QThreadPool>
 #include <QtConcurrent>
+#include <QtEndian>
 
 #include <functional>
 #include <memory>
@@ -65,7 +66,7 @@ void MSounds::Data::delayedDelete()
 
 MSounds::MSounds(unsigned undoLimit)
     : m_messages(new KV::SimpleMessages(this)), m_data(new Data(this, undoLimit)),
-      m_undoLimit(undoLimit), m_save(*this, m_fileName, m_loadedAsCopy)
+      m_header(newHeader()), m_undoLimit(undoLimit), m_save(*this, m_fileName, m_loadedAsCopy)
 {
     qRegisterMetaType<QVector<MSounds::SoundData>*>();
     qRegisterMetaType<KV::Archive*>();
@@ -189,6 +190,9 @@ void MSounds::reset()
 {
     waitForSave();
     m_fileName.clear();
+    m_version = Version4;
+    m_header = newHeader();
+    m_unread = 0;
     removeAllRows([this] { replaceData(); });
 }
 
@@ -377,6 +381,7 @@ bool MSounds::fromFile(KV::Archive& archive, const QString& name, unsigned flags
     // Items of the old sounds may still be referenced by a running save.
     waitForSave();
     dropSounds();
+    m_unread = 0;
     const bool read = readSounds(device, job);
     archive.closeFile(device);
     if (!read) {
@@ -384,7 +389,6 @@ bool MSounds::fromFile(KV::Archive& archive, const QString& name, unsigned flags
         m_data->sounds.clear();
         return false;
     }
-    m_version = Version4;
     if (!m_data->sounds.isEmpty()) {
         beginInsertRows(QModelIndex(), 0, m_data->sounds.size() - 1);
         endInsertRows();
@@ -398,8 +402,9 @@ bool MSounds::fromFile(KV::Archive& archive, const QString& name, unsigned flags
     return true;
 }
 
-// Reads the sounds into the (empty, unannounced) list. Every offset and length is checked
-// against the file's size before anything is read or allocated from it.
+// Reads the sounds into the (empty, unannounced) list, and on success the file's header.
+// Every offset and length is checked against the file's size before anything is read or
+// allocated from it.
 bool MSounds::readSounds(QIODevice* source, KV::JobStats* job)
 {
     // A sequential device has no size to check against: read what it holds.
@@ -438,28 +443,48 @@ bool MSounds::readSounds(QIODevice* source, KV::JobStats* job)
             return loadFailure(QStringLiteral("Sound #%1: the sub-header is truncated!").arg(i + 1), i);
         if (sub.next == 0)
             return loadFailure(QStringLiteral("Sound #%1: the next offset is 0!").arg(i + 1), i);
-        auto* data = new MSound::Data;
-        data->createItem(m_data->cache, QVariant());
-        m_data->sounds.append(new MSound(this, {sub.group, sub.index}, data));
-        if (sub.length != 0) {
-            const qint64 position = device->pos();
-            if (sub.next < position || sub.next > fileSize)
-                return loadFailure(QStringLiteral("Sound #%1: the offset %2 lies outside the file "
-                                                  "(%3 to %4)!")
-                                       .arg(i + 1).arg(sub.next).arg(position).arg(fileSize), i);
-            QByteArray wav = device->read(sub.next - position);
-            if (wav.size() != sub.next - position)
-                return loadFailure(QStringLiteral("Sound #%1 is truncated!").arg(i + 1), i);
-            QBuffer wavBuffer(&wav);
-            const KV::SoundSample sample = KV::soundFromWAV(&wavBuffer);
-            if (!sample.data.isEmpty()) {
-                data->info = sample.info;
-                data->store(m_data->cache, sample.data);
-            }
-        }
+        if (!readSound(device, sub, i))
+            return false;
         if (job)
             job->incrementValue();
     }
+    m_version = Version(qFromLittleEndian<quint32>(start + sizeof Signature));
+    m_header = header;
+    m_unread = fileSize - device->pos();
+    return true;
+}
+
+// Appends the sound of one sub-header, keeping its sub-file around the decoded samples.
+bool MSounds::readSound(QIODevice* device, const QSNDv1SubHeader& sub, unsigned number)
+{
+    auto* data = new MSound::Data;
+    data->createItem(m_data->cache, QVariant());
+    m_data->sounds.append(new MSound(this, {sub.group, sub.index}, data));
+    data->stored.held = true;
+    data->stored.next = sub.next;
+    data->stored.length = sub.length;
+    if (sub.length == 0)
+        return true;
+    const qint64 position = device->pos();
+    const qint64 fileSize = device->size();
+    if (sub.next < position || sub.next > fileSize)
+        return loadFailure(QStringLiteral("Sound #%1: the offset %2 lies outside the file "
+                                          "(%3 to %4)!")
+                               .arg(number + 1).arg(sub.next).arg(position).arg(fileSize), number);
+    QByteArray wav = device->read(sub.next - position);
+    if (wav.size() != sub.next - position)
+        return loadFailure(QStringLiteral("Sound #%1 is truncated!").arg(number + 1), number);
+    QBuffer wavBuffer(&wav);
+    qint64 offset = 0;
+    const KV::SoundSample sample = KV::soundFromWAV(&wavBuffer, &offset);
+    if (sample.data.isEmpty()) {
+        data->stored.head = wav;
+        return true;
+    }
+    data->info = sample.info;
+    data->store(m_data->cache, sample.data);
+    data->stored.head = wav.left(int(offset));
+    data->stored.tail = wav.mid(int(offset) + sample.data.size());
     return true;
 }
 
@@ -467,6 +492,15 @@ bool MSounds::readSounds(QIODevice* source, KV::JobStats* job)
 
 bool MSounds::toFile(KV::Archive& archive, const QString& name, unsigned flags, KV::JobStats* job)
 {
+    if (m_unread > 0) {
+        const QString text = QStringLiteral("\"%1\" can't be saved: its file holds %2 bytes after "
+                                            "its last sound that the save would drop!")
+                                 .arg(name).arg(m_unread);
+        m_messages->add(KV::Message::Error, text, 0, 0);
+        if (job)
+            job->error(text);
+        return false;
+    }
     QIODevice* device = m_save.begin(archive, name, &m_data->undo);
     if (!device)
         return false;
@@ -478,20 +512,22 @@ bool MSounds::toFile(KV::Archive& archive, const QString& name, unsigned flags, 
         KV::StreamCache::Item* item = sound->data() ? sound->data()->item() : nullptr;
         if (item)
             item->addRef();
-        records->append({sound, item, sound->sampleInformation(), sound->item()});
+        records->append({sound, item, sound->sampleInformation(), sound->item(),
+                         sound->data() ? sound->data()->stored : MSound::Data::Stored()});
     }
     if (flags & AsyncFlag) {
         const Version version = m_version;
+        const QSNDv1Header header = m_header;
         KV::Archive* target = &archive;
         m_save.runAsync([=]() {
-            if (toFile(device, *records, version, job))
+            if (toFile(device, *records, version, header, job))
                 emit asyncSaveFinished(records, target, device, name, flags);
             else
                 emit asyncSaveDiscard(records, target, device);
         });
         return true;
     }
-    const bool saved = toFile(device, *records, m_version, job)
+    const bool saved = toFile(device, *records, m_version, m_header, job)
         ? saveFinished(records, &archive, device, name, flags)
         : (saveDiscard(records, &archive, device), false);
     if (!saved && job)
@@ -499,31 +535,27 @@ bool MSounds::toFile(KV::Archive& archive, const QString& name, unsigned flags, 
     return saved;
 }
 
+QSNDv1Header MSounds::newHeader()
+{
+    QSNDv1Header header;
+    memcpy(header.comment, Banner, sizeof Banner);
+    return header;
+}
+
 bool MSounds::toFile(QIODevice* device, QVector<SoundData>& records, Version version,
-                     KV::JobStats* job)
+                     const QSNDv1Header& fileHeader, KV::JobStats* job)
 {
     QDataStream stream(device);
     stream.setByteOrder(QDataStream::LittleEndian);
     stream.writeRawData(Signature, sizeof Signature);
     stream << quint32(version);
-    QSNDv1Header header;
+    QSNDv1Header header = fileHeader;
     header.count = records.size();
-    memcpy(header.comment, Banner, sizeof Banner);
     stream << header;
     if (job)
         job->setMaximum(unsigned(records.size()));
     for (const SoundData& record : qAsConst(records)) {
-        KV::SoundSample sample;
-        sample.info = record.info;
-        if (record.item)
-            sample.data = record.item->data();
-        QSNDv1SubHeader sub;
-        sub.next = qint32(device->pos() + QSNDv1SubHeader::Size + 44 + sample.data.size());
-        sub.length = 44 + sample.data.size();
-        sub.group = record.identifier.group;
-        sub.index = record.identifier.number;
-        stream << sub;
-        if (!KV::soundToWAV(sample, device)) {
+        if (!writeSound(stream, record)) {
             if (job)
                 job->setValue(unsigned(records.size()));
             return false;
@@ -531,6 +563,35 @@ bool MSounds::toFile(QIODevice* device, QVector<SoundData>& records, Version ver
         if (job)
             job->incrementValue();
     }
+    return stream.status() == QDataStream::Ok;
+}
+
+bool MSounds::writeSound(QDataStream& stream, const SoundData& record)
+{
+    KV::SoundSample sample;
+    sample.info = record.info;
+    if (record.item)
+        sample.data = record.item->data();
+    QIODevice* device = stream.device();
+    const MSound::Data::Stored& stored = record.stored;
+    QSNDv1SubHeader sub;
+    sub.group = record.identifier.group;
+    sub.index = record.identifier.number;
+    if (!stored.held) {
+        sub.next = qint32(device->pos() + QSNDv1SubHeader::Size + 44 + sample.data.size());
+        sub.length = 44 + sample.data.size();
+        stream << sub;
+        return KV::soundToWAV(sample, device);
+    }
+    // An unedited sound goes back as the file held it; a sub-file without bytes keeps the
+    // offset it had, which readers do not follow.
+    const qint64 size = stored.head.size() + sample.data.size() + stored.tail.size();
+    sub.next = stored.length == 0 ? stored.next : qint32(device->pos() + QSNDv1SubHeader::Size + size);
+    sub.length = stored.length;
+    stream << sub;
+    for (const QByteArray& bytes : {stored.head, sample.data, stored.tail})
+        if (stream.writeRawData(bytes.constData(), bytes.size()) != bytes.size())
+            return false;
     return stream.status() == QDataStream::Ok;
 }
 

@@ -2,6 +2,7 @@
 
 #include "media/archivesave.h"
 #include "media/msound.h"
+#include "media/qsndv1header.h"
 
 #include "kv/archive/archive.h"
 #include "kv/archive/filewatchobject.h"
@@ -19,6 +20,7 @@
 
 #include <functional>
 
+class QDataStream;
 class QIODevice;
 
 namespace KV {
@@ -51,6 +53,7 @@ public:
         KV::StreamCache::Item* item = nullptr; // one reference, dropped by the save
         KV::SampleInfo info;
         KV::SubItem identifier;
+        MSound::Data::Stored stored;
     };
 
     // The sounds, their undo history and their stream cache; replaced as a whole by a reset
@@ -111,10 +114,14 @@ public:
     void deleteThis() override;
     KV::Messages* fileMessages() const override;
 
-    // Writes the SND image of records to device; any thread.
+    // Writes the SND image of records to device after the signature, version and header
+    // (its count is the records'); any thread.
     static bool toFile(QIODevice* device, QVector<SoundData>& records, Version version,
-                       KV::JobStats* job);
+                       const QSNDv1Header& header, KV::JobStats* job);
+    // The header of an archive made here.
+    static QSNDv1Header newHeader();
 
+    // The version word as read (4 for an archive made here).
     Version version() const { return m_version; }
     // Waits for a running asynchronous save.
     void waitForSave();
@@ -168,12 +175,16 @@ private:
     void sayCannotSave(const QString& path);
     bool loadFailure(const QString& text, unsigned line);
     bool readSounds(QIODevice* device, KV::JobStats* job);
+    bool readSound(QIODevice* device, const QSNDv1SubHeader& sub, unsigned number);
     static void releaseRecords(QVector<SoundData>* records);
+    static bool writeSound(QDataStream& stream, const SoundData& record);
 
     unsigned m_selected = 0;
     KV::SimpleMessages* m_messages;
     QString m_fileName;
     Version m_version = Version4;
+    QSNDv1Header m_header;
+    qint64 m_unread = 0; // bytes of the file after its last sound, which a save would drop
     Data* m_data;
     unsigned m_undoLimit;
     bool m_loadedAsCopy = false;

@@ -68,7 +68,7 @@ void SoundChangeInfo::apply(KV::SubItem identifier)
 SoundChangeData::SoundChangeData(MSounds::Data* data, MSound* sound, const KV::SampleInfo& info,
                                  const QByteArray& bytes)
     : SoundUndoCommand(data), m_sound(sound), m_newInfo(info), m_oldInfo(sound->data()->info),
-      m_newItem(data->cache->addItem(QVariant())), m_oldItem(sound->data()->item())
+      m_oldStored(sound->data()->stored), m_newItem(data->cache->addItem(QVariant())), m_oldItem(sound->data()->item())
 {
     m_newItem->setRawData(bytes, 0, nullptr, 0);
     if (m_oldItem)
@@ -84,17 +84,19 @@ SoundChangeData::~SoundChangeData()
 
 void SoundChangeData::redo()
 {
-    apply(m_newInfo, m_newItem);
+    apply(m_newInfo, m_newItem, MSound::Data::Stored());
 }
 
 void SoundChangeData::undo()
 {
-    apply(m_oldInfo, m_oldItem);
+    apply(m_oldInfo, m_oldItem, m_oldStored);
 }
 
-void SoundChangeData::apply(const KV::SampleInfo& info, KV::StreamCache::Item* item)
+void SoundChangeData::apply(const KV::SampleInfo& info, KV::StreamCache::Item* item,
+                            const MSound::Data::Stored& stored)
 {
     m_sound->m_data->info = info;
+    m_sound->m_data->stored = stored;
     m_sound->m_data->itemSwap(item);
     owner()->notifyChange(false);
 }

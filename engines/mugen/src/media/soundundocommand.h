@@ -50,11 +50,13 @@ public:
     void undo() override;
 
 private:
-    void apply(const KV::SampleInfo& info, KV::StreamCache::Item* item);
+    void apply(const KV::SampleInfo& info, KV::StreamCache::Item* item,
+               const MSound::Data::Stored& stored);
 
     MSound* m_sound;
     KV::SampleInfo m_newInfo;
     KV::SampleInfo m_oldInfo;
+    MSound::Data::Stored m_oldStored; // new samples have no stored sub-file
     KV::StreamCache::Item* m_newItem;
     KV::StreamCache::Item* m_oldItem;
 };

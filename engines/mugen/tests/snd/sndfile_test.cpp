@@ -8,20 +8,20 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
-
-const char* const Fixtures[] = {
-    "chars/sonic/sonic.snd", "chars/raptor/raptor.snd", "chars/ryuu/ryuu.snd",
-    "data/common.snd", "data/3S/sf3ts_lifebars.snd", "data/3S/system.snd",
-};
 
 struct SoundsDeleter
 {
@@ -80,6 +80,51 @@ qint32 lastNext(const QByteArray& bytes)
     return next;
 }
 
+QByteArray le32(qint32 value)
+{
+    QByteArray bytes(4, '\0');
+    set32(bytes, 0, value);
+    return bytes;
+}
+
+// A chunk whose size field is `size` (its body's size when negative).
+QByteArray chunk(const char* id, const QByteArray& body, qint32 size = -1)
+{
+    return QByteArray(id, 4) + le32(size < 0 ? body.size() : size) + body;
+}
+
+// The format chunk of 8-bit mono samples.
+QByteArray format(quint16 tag, quint32 rate)
+{
+    QByteArray body(16, '\0');
+    qToLittleEndian<quint16>(tag, body.data());
+    qToLittleEndian<quint16>(1, body.data() + 2);
+    qToLittleEndian<quint32>(rate, body.data() + 4);
+    qToLittleEndian<quint32>(rate, body.data() + 8);
+    qToLittleEndian<quint16>(1, body.data() + 12);
+    qToLittleEndian<quint16>(8, body.data() + 14);
+    return chunk("fmt ", body);
+}
+
+// A WAV image of these chunks whose RIFF size undercounts it by `short` bytes.
+QByteArray wav(const QByteArray& chunks, int shortBy = 0)
+{
+    return "RIFF" + le32(4 + chunks.size() - shortBy) + "WAVE" + chunks;
+}
+
+// An SND file of these WAV images (group 1, index by position), each sub-file exactly its
+// image, an empty image as a sub-header of length 0; `after` follows the last one.
+QByteArray sndOf(const QList<QByteArray>& images, const QByteArray& after = {})
+{
+    QByteArray bytes = QByteArray("ElecbyteSnd\0", 12) + le32(4) + le32(images.size()) + le32(512);
+    bytes.append(QByteArray(512 - bytes.size(), '\0'));
+    for (int i = 0; i < images.size(); ++i) {
+        const qint32 next = bytes.size() + 16 + images.at(i).size();
+        bytes += le32(next) + le32(images.at(i).size()) + le32(1) + le32(i) + images.at(i);
+    }
+    return bytes + after;
+}
+
 void waitForCompletion(const MSounds& sounds)
 {
     QElapsedTimer timer;
@@ -117,46 +162,82 @@ protected:
 
 } // namespace
 
-TEST(SndFixtures, EveryFixtureLoadsAndRoundTrips)
+// Every SND of the fixtures and of the corpus, one test each.
+class SndFixtures : public ::testing::TestWithParam<QString>
 {
-    MemoryArchive archive;
-    for (const char* fixture : Fixtures) {
-        SCOPED_TRACE(fixture);
-        const QByteArray original = KVTest::readFile(KVTest::fixturePath(QString::fromLatin1(fixture)));
-        ASSERT_FALSE(original.isEmpty());
-        archive.files[QStringLiteral("a.snd")] = original;
-        Sounds first = makeSounds();
-        ASSERT_TRUE(first->fromFile(archive, QStringLiteral("a.snd"), 0, nullptr));
-        EXPECT_GT(first->count(), 0u);
-        EXPECT_EQ(first->version(), MSounds::Version4);
-        EXPECT_FALSE(first->isModified());
-
-        ASSERT_TRUE(first->toFile(archive, QStringLiteral("b.snd"), 0, nullptr));
-        const QByteArray saved = archive.files.value(QStringLiteral("b.snd"));
-        EXPECT_EQ(lastNext(saved), saved.size());
-
-        Sounds second = makeSounds();
-        ASSERT_TRUE(second->fromFile(archive, QStringLiteral("b.snd"), 0, nullptr));
-        ASSERT_EQ(second->count(), first->count());
-        for (unsigned i = 0; i < first->count(); ++i) {
-            const MSound* a = first->at(i);
-            const MSound* b = second->at(i);
-            EXPECT_EQ(a->item(), b->item()) << i;
-            EXPECT_EQ(a->sampleData(), b->sampleData()) << i;
-            EXPECT_EQ(a->sampleInformation(), b->sampleInformation()) << i;
+public:
+    static std::vector<QString> files()
+    {
+        std::vector<QString> out;
+        for (const QString& root : {KVTest::fixturePath(QString()), KVTest::corpusPath(QString())}) {
+            QDirIterator it(root, {QStringLiteral("*.snd"), QStringLiteral("*.SND")}, QDir::Files,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext())
+                out.push_back(it.next());
         }
-        // The writer is deterministic: an unmodified archive saves to the same bytes.
-        ASSERT_TRUE(second->toFile(archive, QStringLiteral("c.snd"), 0, nullptr));
-        EXPECT_EQ(archive.files.value(QStringLiteral("c.snd")), saved);
-        // Beyond the comment area, an original with plain 44-byte WAV images is rewritten as
-        // it was; the others carry extra chunks (fact, LIST, smpl, 18-byte formats) that
-        // the sample model does not keep.
-        if (QByteArray(fixture) == "data/common.snd") {
-            EXPECT_EQ(saved.left(24), original.left(24));
-            EXPECT_EQ(saved.mid(512), original.mid(512));
-        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    static std::string label(const ::testing::TestParamInfo<QString>& info)
+    {
+        const QString name = QDir(KVTest::fixturePath(QStringLiteral(".."))).relativeFilePath(info.param);
+        std::string out = name.toStdString();
+        for (char& c : out)
+            if (!isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return out;
+    }
+};
+
+void expectSameSounds(const MSounds& a, const MSounds& b)
+{
+    ASSERT_EQ(a.count(), b.count());
+    for (unsigned i = 0; i < a.count(); ++i) {
+        EXPECT_EQ(a.at(i)->item(), b.at(i)->item()) << i;
+        EXPECT_EQ(a.at(i)->sampleInformation(), b.at(i)->sampleInformation()) << i;
+        EXPECT_EQ(a.at(i)->sampleData(), b.at(i)->sampleData()) << i;
     }
 }
+
+TEST_P(SndFixtures, EveryFixtureLoadsAndRoundTrips)
+{
+    MemoryArchive archive;
+    const QByteArray original = KVTest::readFile(GetParam());
+    ASSERT_FALSE(original.isEmpty());
+    archive.files[QStringLiteral("a.snd")] = original;
+    Sounds first = makeSounds();
+    ASSERT_TRUE(first->fromFile(archive, QStringLiteral("a.snd"), 0, nullptr));
+    EXPECT_GT(first->count(), 0u);
+    EXPECT_EQ(first->version(), MSounds::Version(at32(original, 12)));
+    EXPECT_FALSE(first->isModified());
+
+    // Unedited sounds go back as the file held them, header and comment area included.
+    ASSERT_TRUE(first->toFile(archive, QStringLiteral("b.snd"), 0, nullptr));
+    const QByteArray saved = archive.files.value(QStringLiteral("b.snd"));
+    EXPECT_TRUE(saved == original);
+    Sounds second = makeSounds();
+    ASSERT_TRUE(second->fromFile(archive, QStringLiteral("b.snd"), 0, nullptr));
+    expectSameSounds(*first, *second);
+    ASSERT_TRUE(second->toFile(archive, QStringLiteral("c.snd"), 0, nullptr));
+    EXPECT_TRUE(archive.files.value(QStringLiteral("c.snd")) == saved);
+
+    // Edited sounds are written from their samples and load back as they were.
+    second->beginChange();
+    for (unsigned i = 0; i < second->count(); ++i)
+        if (!second->at(i)->isEmpty())
+            second->at(i)->setSampleData(second->at(i)->sampleInformation(), second->at(i)->sampleData());
+    second->endChange();
+    ASSERT_TRUE(second->toFile(archive, QStringLiteral("d.snd"), 0, nullptr));
+    const QByteArray encoded = archive.files.value(QStringLiteral("d.snd"));
+    EXPECT_EQ(lastNext(encoded), encoded.size());
+    Sounds third = makeSounds();
+    ASSERT_TRUE(third->fromFile(archive, QStringLiteral("d.snd"), 0, nullptr));
+    expectSameSounds(*first, *third);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SndFixtures, ::testing::ValuesIn(SndFixtures::files()),
+                         SndFixtures::label);
 
 TEST_F(SndFile, WriterProducesTheByteLayout)
 {
@@ -186,7 +267,7 @@ TEST_F(SndFile, WriterProducesTheByteLayout)
     QByteArray empty;
     QBuffer buffer(&empty);
     buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(MSounds::toFile(&buffer, none, MSounds::Version4, nullptr));
+    EXPECT_TRUE(MSounds::toFile(&buffer, none, MSounds::Version4, MSounds::newHeader(), nullptr));
     EXPECT_EQ(empty.size(), 512);
     EXPECT_EQ(at32(empty, 16), 0);
 }
@@ -225,6 +306,68 @@ TEST_F(SndFile, AcceptsWhatTheReaderIgnores)
     ASSERT_EQ(back->count(), 2u);
     EXPECT_TRUE(back->at(0)->isEmpty());
     EXPECT_EQ(back->at(1)->item(), (KV::SubItem{2, 5}));
+}
+
+// Damaged or unusual sub-files lose nothing: what loads is kept, an unedited save gives the
+// file back, an edited one is read back with the same samples, and undoing the edit brings
+// the stored sub-file back.
+TEST_F(SndFile, DamagedSubFilesLoseNothing)
+{
+    const QByteArray pcm = QByteArray("\x80\x90\xa0\xb0\xc0\xd0\xe0\xf0\x70\x60", 10);
+    const QByteArray plain = wav(format(1, 11025) + chunk("data", "\x81\x82"));
+    struct Case
+    {
+        const char* name;
+        QByteArray image;
+        QByteArray samples;
+        QByteArray after;
+    };
+    const Case cases[] = {
+        {"stale RIFF and data sizes", wav(format(1, 11025) + chunk("data", pcm, 6), 4), pcm, {}},
+        {"stale RIFF size before a whole data chunk", wav(format(1, 11025) + chunk("data", pcm), 8),
+         pcm, {}},
+        {"sample rate 0", wav(format(1, 0) + chunk("data", pcm)), pcm, {}},
+        {"a chunk after the data", wav(format(1, 11025) + chunk("data", pcm) + chunk("LIST", "INFO")),
+         pcm, {}},
+        {"odd data with its pad byte", wav(format(1, 11025) + chunk("data", pcm.left(9)) + '\0'),
+         pcm.left(9), {}},
+        {"a compressed format", wav(format(2, 11025) + chunk("data", pcm)), {}, {}},
+        {"a sub-file without bytes", {}, {}, {}},
+        {"bytes after the last sound", wav(format(1, 11025) + chunk("data", pcm)), pcm, "junk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray file = sndOf({c.image, plain}, c.after);
+        Sounds back = makeSounds();
+        ASSERT_TRUE(load(*back, file));
+        EXPECT_EQ(back->at(0)->sampleData(), c.samples);
+        EXPECT_EQ(back->at(1)->sampleData(), "\x81\x82");
+        archive.files.remove(QStringLiteral("out.snd"));
+        if (!c.after.isEmpty()) {
+            EXPECT_FALSE(back->toFile(archive, QStringLiteral("out.snd"), 0, nullptr));
+            EXPECT_FALSE(archive.files.contains(QStringLiteral("out.snd")));
+            EXPECT_EQ(messages(*back, KV::Message::Error).size(), 1);
+            continue;
+        }
+        ASSERT_TRUE(back->toFile(archive, QStringLiteral("out.snd"), 0, nullptr));
+        EXPECT_TRUE(archive.files.value(QStringLiteral("out.snd")) == file);
+        if (c.samples.isEmpty())
+            continue;
+
+        MSound* sound = back->at(0);
+        sound->setSampleData(sound->sampleInformation(), sound->sampleData());
+        ASSERT_TRUE(back->toFile(archive, QStringLiteral("out.snd"), 0, nullptr));
+        const QByteArray edited = archive.files.value(QStringLiteral("out.snd"));
+        EXPECT_EQ(at32(edited, 516), 44 + c.samples.size());
+        Sounds again = makeSounds();
+        ASSERT_TRUE(load(*again, edited));
+        EXPECT_EQ(again->at(0)->sampleData(), c.samples);
+        EXPECT_EQ(again->at(1)->sampleData(), "\x81\x82");
+
+        back->undo();
+        ASSERT_TRUE(back->toFile(archive, QStringLiteral("out.snd"), 0, nullptr));
+        EXPECT_TRUE(archive.files.value(QStringLiteral("out.snd")) == file);
+    }
 }
 
 TEST_F(SndFile, RepeatedIdentifiersAreWarned)

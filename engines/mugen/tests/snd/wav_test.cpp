@@ -165,3 +165,21 @@ TEST(Wav, SurvivesTruncatedAndRandomInput)
         KV::soundInfoFromWAV(&buffer);
     }
 }
+
+TEST(Wav, AStaleRiffSizeReadsToTheEndOfTheImage)
+{
+    const QByteArray pcm(10, '\x44');
+    QByteArray bytes = riff(fmtChunk(1, 1, 8000, 8) + chunk("data", pcm.left(6))) + pcm.mid(6);
+    QBuffer buffer(&bytes);
+    qint64 offset = -1;
+    const KV::SoundSample s = KV::soundFromWAV(&buffer, &offset);
+    EXPECT_EQ(s.data, pcm);
+    EXPECT_EQ(s.info.numSamples, 10u);
+    EXPECT_EQ(offset, 44);
+    // a size that counts every byte is believed: what follows the data chunk is not sound
+    const QByteArray listed = riff(fmtChunk(1, 1, 8000, 8, 2) + chunk("data", pcm) + chunk("LIST", "INFO"));
+    QByteArray copy = listed;
+    QBuffer exact(&copy);
+    EXPECT_EQ(KV::soundFromWAV(&exact, &offset).data, pcm);
+    EXPECT_EQ(offset, 46);
+}

@@ -53,8 +53,8 @@ QByteArray readAtMost(QIODevice* device, qint64 count)
 }
 
 // The data chunk of a WAV image: its header at `position`, its bytes as far as the image
-// holds them.
-QByteArray dataChunk(const QByteArray& image, int position)
+// holds them; with toEnd every byte after the header, whatever size it declares.
+QByteArray dataChunk(const QByteArray& image, int position, bool toEnd = false)
 {
     if (position < 0 || position > image.size())
         return {};
@@ -62,10 +62,10 @@ QByteArray dataChunk(const QByteArray& image, int position)
     stream.setByteOrder(QDataStream::LittleEndian);
     WaveDataHeader header;
     stream >> header;
-    if (stream.status() != QDataStream::Ok || header.size <= 0)
+    if (stream.status() != QDataStream::Ok || (header.size <= 0 && !toEnd))
         return {};
     const int start = position + 8;
-    return image.mid(start, std::min(header.size, image.size() - start));
+    return image.mid(start, toEnd ? -1 : std::min(header.size, image.size() - start));
 }
 
 int dataPosition(const QByteArray& image, int fallback)
@@ -135,6 +135,11 @@ QDataStream& operator<<(QDataStream& stream, const WaveDataHeader& header)
 
 SoundSample soundFromWAV(QIODevice* device)
 {
+    return soundFromWAV(device, nullptr);
+}
+
+SoundSample soundFromWAV(QIODevice* device, qint64* dataOffset)
+{
     if (!openForReading(device))
         return {};
     QDataStream stream(device);
@@ -144,7 +149,12 @@ SoundSample soundFromWAV(QIODevice* device)
     if (stream.status() != QDataStream::Ok || std::string(riff.form, 4) != "WAVE")
         return {};
 
-    const QByteArray body = readAtMost(device, qint64(riff.size) - 4);
+    // Tools that append chunks or samples without updating the RIFF size leave it short of
+    // the image: then the image, not the size, says where the sound ends.
+    const qint64 declared = qint64(riff.size) - 4;
+    const qint64 held = device->isSequential() ? declared : device->size() - device->pos();
+    const bool stale = held > declared;
+    const QByteArray body = readAtMost(device, std::max(declared, held));
     QDataStream bodyStream(body);
     bodyStream.setByteOrder(QDataStream::LittleEndian);
     WaveFormatHeader format;
@@ -154,8 +164,11 @@ SoundSample soundFromWAV(QIODevice* device)
         return {};
 
     SoundSample sample;
-    sample.data = dataChunk(body, dataPosition(body, FormatHeaderSize));
+    const int position = dataPosition(body, FormatHeaderSize);
+    sample.data = dataChunk(body, position, stale);
     sample.info = infoOf(format, sample.data.size());
+    if (dataOffset)
+        *dataOffset = 12 + position + 8;
     return sample;
 }
 

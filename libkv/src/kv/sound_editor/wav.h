@@ -44,7 +44,12 @@ KV_EXPORT QDataStream& operator<<(QDataStream& stream, const WaveDataHeader& hea
 // Reads one PCM WAV file from the device's position (opened read-only when it is not
 // readable). The empty sample on any failure. Nothing is allocated beyond what the device
 // holds: a data chunk that declares more bytes than are present keeps only those present.
+// A RIFF size short of what the device holds is not believed: the data chunk then runs to
+// the end of the device.
 KV_EXPORT SoundSample soundFromWAV(QIODevice* device);
+// The same; dataOffset receives where the sample bytes begin, counted from the device's
+// position at the call: they are the device's bytes from there on, as many as data holds.
+KV_EXPORT SoundSample soundFromWAV(QIODevice* device, qint64* dataOffset);
 // Only the header information; every field 0 when the file is not PCM.
 KV_EXPORT SampleInfo soundInfoFromWAV(QIODevice* device);
 // Writes the sample as a 44-byte-header PCM WAV at the device's position (opened
