@@ -24,6 +24,8 @@ constexpr int V2PaletteNodeSize = 16;
 constexpr int V2SpriteNodeSize = 28;
 constexpr int PaletteBytes = 1024;
 constexpr int PCXColourBytes = 768;
+constexpr int PCXHeaderBytes = 128;
+constexpr char PCXPaletteMarker = 12;
 
 // Whether [offset, offset + length) lies inside a range of `size` bytes.
 bool fits(quint64 offset, quint64 length, quint64 size)
@@ -73,6 +75,15 @@ QImage::Format formatOfDepth(int depth)
     }
 }
 
+// 256 colours stored as red, green, blue triples.
+QVector<QRgb> colourTableOf(const char* rgb)
+{
+    QVector<QRgb> table(256);
+    for (int i = 0; i < 256; ++i)
+        table[i] = qRgb(uchar(rgb[3 * i]), uchar(rgb[3 * i + 1]), uchar(rgb[3 * i + 2]));
+    return table;
+}
+
 KV::ImageInfo infoOf(const QImage& image)
 {
     return KV::ImageInfo{quint16(image.width()), quint16(image.height()), image.format()};
@@ -107,7 +118,20 @@ void processSprite1(SpriteItem1& item)
     buffer.close();
     if (ownPalette)
         return;
+    const int markerAt = item.data.size() - PCXColourBytes - 1;
+    const bool carriesColours = item.header.samePalette != 1;
+    if (carriesColours && markerAt >= PCXHeaderBytes && item.data.at(markerAt) == PCXPaletteMarker) {
+        // The pixel packets run into the palette behind them: its colours are the last 768
+        // bytes. Stored again as a sound PCX, so that writing its colours leaves the pixels be.
+        item.image.setColorTable(colourTableOf(item.data.constData() + markerAt + 1));
+        item.data = SFFCodec::encodeImage(SFFFile::PCX, item.image);
+        if (item.data.isEmpty())
+            item.image = QImage();
+        return;
+    }
     // Kept with a palette of its own so that the stored PCX always carries its colours.
+    if (!item.data.endsWith(PCXPaletteMarker))
+        item.data.append(PCXPaletteMarker);
     QByteArray colours(PCXColourBytes, 0);
     const QVector<QRgb> table = item.image.colorTable();
     for (int i = 0; i < qMin(256, table.size()); ++i) {
@@ -130,8 +154,10 @@ struct SpriteItem2
 void processSprite2(SpriteItem2& item)
 {
     const QImage::Format format = formatOfDepth(item.node.depth);
-    if (format == QImage::Format_Invalid || !item.node.width || !item.node.height)
+    if (format == QImage::Format_Invalid || !item.node.width || !item.node.height) {
+        item.data.clear();
         return;
+    }
     const KV::ImageInfo info{item.node.width, item.node.height, format};
     const unsigned codec = SFFCodec::codecOfCompression(item.node.compression);
     if (item.node.compression == 0) {
@@ -531,8 +557,9 @@ bool SFFFile::readV2(const QByteArray& file, QBuffer& buffer, QDataStream& strea
             sprite.image = item.image;
             sprite.data = item.data;
             sprite.codec = item.codec;
-        } else if (node.compression != 1 || node.link != 0) {
-            // Compression 1 with no link is a sprite without pixels, not a link.
+        } else if (node.width != 0 || node.height != 0) {
+            // Without data and without a size the sprite has no pixels; with a size it is a
+            // link, whatever its compression code says.
             if (node.link < i)
                 sprite.link = node.link;
             else
@@ -616,8 +643,13 @@ QByteArray SFFFile::writeV1(QString* error, QVector<Encoded>* encoded) const
         const bool samePalette = palette == previous;
         previous = palette;
 
+        if (!source.hasPixels()) {
+            // A length of 0 would make it a copy of another sprite.
+            *error = QStringLiteral("Sprite %1 has no pixels: version 1.01 cannot store an empty sprite.").arg(i);
+            return QByteArray();
+        }
         QByteArray data;
-        if (link < 0 && source.hasPixels()) {
+        if (link < 0) {
             if (source.pixelInfo().format != QImage::Format_Indexed8) {
                 *error = QStringLiteral("Sprite %1 is not indexed: version 1.01 stores only indexed images.").arg(i);
                 return QByteArray();
@@ -666,6 +698,27 @@ QByteArray SFFFile::writeV1(QString* error, QVector<Encoded>* encoded) const
     return out;
 }
 
+int SFFFile::storedColours(const Palette& palette) const
+{
+    // Colours past the count are written as long as they differ from what reading leaves
+    // there, so that a count below the stored colours keeps them.
+    const QByteArray unstored = defaultColours();
+    int colours = qMin(int(palette.colours), palette.rgba.size() / 4);
+    for (int c = palette.rgba.size() / 4 - 1; c >= colours; --c)
+        if (std::memcmp(palette.rgba.constData() + 4 * c, unstored.constData() + 4 * c, 4) != 0)
+            return c + 1;
+    return colours;
+}
+
+QByteArray SFFFile::defaultColours() const
+{
+    // Version 2.00 gives colour 0 alpha 0 and every other colour alpha 255.
+    QByteArray rgba = blackPalette();
+    if (version == V200)
+        rgba[3] = 0;
+    return rgba;
+}
+
 QByteArray SFFFile::writeV2(QString* error, QVector<Encoded>* encoded) const
 {
     QByteArray literal, translated, nodes;
@@ -687,9 +740,10 @@ QByteArray SFFFile::writeV2(QString* error, QVector<Encoded>* encoded) const
         for (int j = 0; j < i && link < 0; ++j)
             if (paletteRoots[j] == paletteRoots[i])
                 link = j;
-        node.link = quint16(qMax(link, 0));
+        // A palette without colours links to itself, which reads back as no colours.
+        node.link = quint16(link >= 0 ? link : palette.rgba.isEmpty() ? i : 0);
         if (link < 0) {
-            const int length = qMin(int(palette.colours) * 4, palette.rgba.size());
+            const int length = 4 * storedColours(palette);
             node.length = quint32(length);
             literal.append(palette.rgba.constData(), length);
         }
@@ -720,6 +774,14 @@ QByteArray SFFFile::writeV2(QString* error, QVector<Encoded>* encoded) const
         node.link = quint16(qMax(link, 0));
         node.depth = quint8(colours32 ? 5 : source.hasPixels() ? SFFCodec::bitsPerPixel(info.format) : 0);
         node.palette = quint16(qMax(sprite.palette, 0));
+        if (sprite.palette < 0 && source.hasPixels() && info.format == QImage::Format_Indexed8) {
+            // No palette: an index past the palette list, which reads back as none.
+            if (palettes.size() > 0xffff) {
+                *error = QStringLiteral("Sprite %1 has no palette and the palette list is full.").arg(i);
+                return QByteArray();
+            }
+            node.palette = quint16(palettes.size());
+        }
         node.flags = sprite.flags;
         QByteArray& block = sprite.flags & 1 ? translated : literal;
         node.offset = quint32(block.size());

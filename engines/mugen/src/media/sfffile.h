@@ -176,6 +176,11 @@ private:
     QByteArray askCharacterColours() const;
     QByteArray writeV1(QString* error, QVector<Encoded>* encoded) const;
     QByteArray writeV2(QString* error, QVector<Encoded>* encoded) const;
+    // Colours a version 2 palette node stores: its count, or more when later colours differ
+    // from the unstored ones.
+    int storedColours(const Palette& palette) const;
+    // What reading leaves in the colours a version 2 palette node does not store.
+    QByteArray defaultColours() const;
 };
 
 // The colours of a palette as a 256-entry colour table.

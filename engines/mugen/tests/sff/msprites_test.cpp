@@ -13,14 +13,19 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -78,50 +83,97 @@ protected:
     QString target() const { return dir.filePath("out.sff"); }
 };
 
-QStringList fixtureArchives()
+// Every SFF of the fixtures and of the corpus, as the absolute path.
+std::vector<std::string> archivePaths()
 {
-    QStringList paths;
-    QDirIterator it(KVTest::fixturePath(""), {"*.sff", "*.SFF"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        paths << it.next();
-    paths.sort();
+    std::vector<std::string> paths;
+    for (const QString& root : {KVTest::fixturePath(""), KVTest::corpusPath("")}) {
+        QDirIterator it(root, {"*.sff", "*.SFF"}, QDir::Files, QDirIterator::Subdirectories);
+        QStringList found;
+        while (it.hasNext())
+            found << it.next();
+        found.sort();
+        for (const QString& path : qAsConst(found))
+            paths.push_back(path.toStdString());
+    }
     return paths;
 }
 
-// Every archive of the fixtures loads, saves (from its stored bytes), loads the same again,
-// and saves again byte for byte.
-TEST_F(MSpritesTest, LoadsAndSavesFixtures)
+// Whether a character definition in the archive's folder or the one above names it as its
+// sprite file.
+bool isCharacterArchive(const QString& path)
 {
-    const QStringList paths = fixtureArchives();
-    ASSERT_GE(paths.size(), 17);
-    for (const QString& path : paths) {
-        SCOPED_TRACE(path.toStdString());
-        const unsigned flags = path.contains("/chars/") ? 0x400 : 0;
-        MSprites sprites(10);
-        ASSERT_TRUE(sprites.fromFile(fs, path, flags, nullptr));
-        EXPECT_FALSE(sprites.isModified());
-        ASSERT_TRUE(sprites.toFile(fs, target(), 0, nullptr));
-        MSprites again(10);
-        ASSERT_TRUE(again.fromFile(fs, target(), flags, nullptr));
-        ASSERT_EQ(again.count(), sprites.count());
-        EXPECT_EQ(again.version(), sprites.version());
-        for (unsigned i = 0; i < sprites.count(); ++i) {
-            MSprite* a = sprites.sprite(i);
-            MSprite* b = again.sprite(i);
-            ASSERT_EQ(a->properties().group, b->properties().group);
-            ASSERT_EQ(a->properties().index, b->properties().index);
-            ASSERT_EQ(a->offset(), b->offset());
-            ASSERT_EQ(pixels(a->image(MSprite::NoPalette)), pixels(b->image(MSprite::NoPalette))) << i;
-            ASSERT_EQ(a->image(MSprite::AssignedPalette).colorTable(), b->image(MSprite::AssignedPalette).colorTable()) << i;
-            ASSERT_EQ(a->imageIsShared(), b->imageIsShared()) << i;
+    const QRegularExpression spriteKey(R"(^\s*sprite\s*=\s*([^;\r\n]*))",
+                                       QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    const QString target = QFileInfo(path).canonicalFilePath().toLower();
+    QDir dir = QFileInfo(path).dir();
+    for (int up = 0; up < 2; ++up, dir.cdUp()) {
+        for (const QFileInfo& def : dir.entryInfoList({"*.def", "*.DEF"}, QDir::Files)) {
+            const QString text = QString::fromLatin1(KVTest::readFile(def.filePath()));
+            QRegularExpressionMatchIterator it = spriteKey.globalMatch(text);
+            while (it.hasNext()) {
+                const QString value = it.next().captured(1).trimmed().replace('\\', '/');
+                if (QFileInfo(dir.filePath(value)).canonicalFilePath().toLower() == target)
+                    return true;
+            }
         }
-        const QByteArray first = KVTest::readFile(target());
-        const QString second = dir.filePath("again.sff");
-        ASSERT_TRUE(again.toFile(fs, second, 2, nullptr));
-        drainSave(again);
-        EXPECT_EQ(KVTest::readFile(second), first);
     }
+    return false;
 }
+
+class MSpritesArchiveTest : public MSpritesTest, public ::testing::WithParamInterface<std::string>
+{
+};
+
+// Every archive loads, saves (from its stored bytes), loads the same again, and saves again
+// byte for byte.
+TEST_P(MSpritesArchiveTest, LoadsSavesAndLoadsTheSame)
+{
+    const QString path = QString::fromStdString(GetParam());
+    const unsigned flags = isCharacterArchive(path) ? 0x400 : 0;
+    MSprites sprites(10);
+    ASSERT_TRUE(sprites.fromFile(fs, path, flags, nullptr));
+    EXPECT_FALSE(sprites.isModified());
+    ASSERT_TRUE(sprites.toFile(fs, target(), 0, nullptr));
+    MSprites again(10);
+    ASSERT_TRUE(again.fromFile(fs, target(), flags, nullptr));
+    ASSERT_EQ(again.count(), sprites.count());
+    EXPECT_EQ(again.version(), sprites.version());
+    // Every sprite of these files has pixels, a palette where it needs one, and sound links.
+    EXPECT_EQ(sprites.messages()->count(KV::Message::Error), 0);
+    EXPECT_EQ(again.messages()->count(KV::Message::Error), 0);
+    for (unsigned i = 0; i < sprites.count(); ++i) {
+        MSprite* a = sprites.sprite(i);
+        MSprite* b = again.sprite(i);
+        ASSERT_EQ(a->properties().group, b->properties().group) << i;
+        ASSERT_EQ(a->properties().index, b->properties().index) << i;
+        ASSERT_EQ(a->offset(), b->offset()) << i;
+        ASSERT_EQ(a->isEmpty(), b->isEmpty()) << i;
+        ASSERT_EQ(pixels(a->image(MSprite::NoPalette)), pixels(b->image(MSprite::NoPalette))) << i;
+        ASSERT_EQ(a->image(MSprite::AssignedPalette).colorTable(), b->image(MSprite::AssignedPalette).colorTable()) << i;
+        ASSERT_EQ(a->imageIsShared(), b->imageIsShared()) << i;
+    }
+    const QByteArray first = KVTest::readFile(target());
+    const QString second = dir.filePath("again.sff");
+    ASSERT_TRUE(again.toFile(fs, second, 2, nullptr));
+    drainSave(again);
+    EXPECT_EQ(KVTest::readFile(second), first);
+}
+
+TEST(MSpritesArchives, CoverFixturesAndCorpus)
+{
+    EXPECT_GE(archivePaths().size(), 17u + 28u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, MSpritesArchiveTest, ::testing::ValuesIn(archivePaths()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name = std::to_string(info.index) + "_"
+                                                + QFileInfo(QString::fromStdString(info.param)).completeBaseName().toStdString();
+                             for (char& c : name)
+                                 if (!isalnum(uchar(c)))
+                                     c = '_';
+                             return name;
+                         });
 
 // A save that had to encode pixels again leaves them in the written form, except where they
 // changed while it ran; the next save copies them.
@@ -223,6 +275,29 @@ TEST_F(MSpritesTest, SyncSaveFailureStaysModified)
     // True-colour sprites cannot be written as 2.00.
     sprites.setVersionWord(SFFFile::V200);
     EXPECT_FALSE(sprites.toFile(fs, target(), 0, nullptr));
+}
+
+// A version 1.01 sprite without pixels has no form in the file: the save says so and leaves
+// the target alone.
+TEST_F(MSpritesTest, SaveThatWouldChangeTheContentIsRefused)
+{
+    QByteArray bytes = KVTest::readFile(KVTest::fixturePath("stages/pacman.sff"));
+    ASSERT_FALSE(bytes.isEmpty());
+    const int second = int(qFromLittleEndian<quint32>(bytes.constData() + 512));
+    bytes[second + 32] = 0;  // not a PCX any more
+    const QString source = dir.filePath("damaged.sff");
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    MSprites sprites(10);
+    ASSERT_TRUE(sprites.fromFile(fs, source, 0, nullptr));
+    ASSERT_TRUE(sprites.sprite(1)->isEmpty());
+    const int errors = sprites.messages()->count(KV::Message::Error);
+    EXPECT_FALSE(sprites.toFile(fs, target(), 0, nullptr));
+    EXPECT_FALSE(QFileInfo::exists(target()));
+    ASSERT_EQ(sprites.messages()->count(KV::Message::Error), errors + 1);
+    EXPECT_TRUE(sprites.messages()->at(unsigned(errors), KV::Message::Error).text.contains("Sprite 1 has no pixels"));
 }
 
 TEST_F(MSpritesTest, VersionConversionMakesSpritesIndexed)

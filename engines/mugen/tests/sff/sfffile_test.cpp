@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -350,6 +351,9 @@ TEST(SFFFile, ThirtyTwoColourPalettesGiveLZ5)
 {
     SFFFile file = smallArchive(SFFFile::V201);
     file.palettes[0].colours = 32;
+    // Colours past the count as reading leaves them: opaque black.
+    for (int i = 32 * 4; i < 1024; ++i)
+        file.palettes[0].rgba[i] = char(i % 4 == 3 ? 255 : 0);
     QString error;
     const QByteArray bytes = file.write(&error);
     const int s0 = int(u32(bytes, 36));
@@ -465,6 +469,134 @@ TEST(SFFFile, BrokenLinksAreReported)
                                           "Sprite 2 incorrectly linked to index 2"}));
 }
 
+// Content as loaded: sprites with their image, pixels and palette position, and palettes
+// with all their colours.
+void expectSameContent(const SFFFile& a, const SFFFile& b)
+{
+    ASSERT_EQ(a.sprites.size(), b.sprites.size());
+    for (int i = 0; i < a.sprites.size(); ++i) {
+        SCOPED_TRACE(i);
+        const SFFFile::Sprite& x = a.sprites[i];
+        const SFFFile::Sprite& y = b.sprites[i];
+        EXPECT_EQ(x.group, y.group);
+        EXPECT_EQ(x.index, y.index);
+        EXPECT_EQ(x.x, y.x);
+        EXPECT_EQ(x.y, y.y);
+        EXPECT_EQ(x.palette, y.palette);
+        EXPECT_EQ(&a.imageSprite(i) - a.sprites.constData(), &b.imageSprite(i) - b.sprites.constData());
+        EXPECT_EQ(a.imageSprite(i).hasPixels(), b.imageSprite(i).hasPixels());
+        EXPECT_EQ(pixels(a.imageSprite(i).pixels()), pixels(b.imageSprite(i).pixels()));
+    }
+    ASSERT_EQ(a.palettes.size(), b.palettes.size());
+    for (int i = 0; i < a.palettes.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(a.palettes[i].colours, b.palettes[i].colours);
+        EXPECT_EQ(a.palettes[i].rgba, b.palettes[i].rgba);
+    }
+    EXPECT_EQ(a.messages.size(), b.messages.size());
+}
+
+// Offset of the data of sprite `index` in a version 1.01 file.
+int v1SpriteData(const QByteArray& bytes, int index)
+{
+    int pos = 512;
+    for (int i = 0; i < index; ++i)
+        pos = int(u32(bytes, pos));
+    return pos + 32;
+}
+
+int v2SpriteNode(const QByteArray& bytes, int index)
+{
+    return int(u32(bytes, 36)) + 28 * index;
+}
+
+int v2PaletteNode(int index)
+{
+    return 512 + 16 * index;
+}
+
+// Small files with one odd or damaged spot each: what loads is saved without changing its
+// content, again byte for byte, or the save is refused.
+TEST(SFFFile, DamagedFilesKeepTheirContentOrRefuseTheSave)
+{
+    struct Case
+    {
+        const char* name;
+        quint32 version;
+        std::function<void(QByteArray&)> damage;
+        std::function<void(const SFFFile&)> expect;
+        bool saves;
+    };
+    const Case cases[] = {
+        {"v2 node without data and link 0, compression and size set, links to sprite 0", SFFFile::V201,
+         [](QByteArray& b) { b[v2SpriteNode(b, 2) + 14] = 1; },
+         [](const SFFFile& f) { EXPECT_EQ(f.sprites[2].link, 0); },
+         true},
+        {"v2 node without data and without size is an empty sprite", SFFFile::V201,
+         [](QByteArray& b) {
+             const int node = v2SpriteNode(b, 2);
+             qToLittleEndian<quint32>(0, b.data() + node + 4);
+             b[node + 14] = 1;
+         },
+         [](const SFFFile& f) {
+             EXPECT_EQ(f.sprites[2].link, -1);
+             EXPECT_FALSE(f.sprites[2].hasPixels());
+         },
+         true},
+        {"v1 sprite whose PCX does not decode", SFFFile::V101,
+         [](QByteArray& b) { b[v1SpriteData(b, 1)] = 0; },
+         [](const SFFFile& f) { EXPECT_FALSE(f.sprites[1].hasPixels()); },
+         false},
+        {"v1 PCX whose pixels run into its palette", SFFFile::V101,
+         [](QByteArray& b) { qToLittleEndian<quint16>(6, b.data() + v1SpriteData(b, 0) + 10); },
+         [](const SFFFile& f) {
+             EXPECT_EQ(f.sprites[0].image.height(), 7);
+             EXPECT_EQ(f.palettes[f.sprites[0].palette].rgba.mid(4 * 200, 3), rampPalette(256).mid(4 * 200, 3));
+         },
+         true},
+        {"v2 palette count below the stored colours", SFFFile::V201,
+         [](QByteArray& b) { qToLittleEndian<quint16>(16, b.data() + v2PaletteNode(0) + 4); },
+         [](const SFFFile& f) {
+             EXPECT_EQ(f.palettes[0].colours, 16);
+             EXPECT_EQ(f.palettes[0].rgba, rampPalette(256));
+         },
+         true},
+        {"v2 palette count above the stored colours", SFFFile::V200,
+         [](QByteArray& b) { qToLittleEndian<quint32>(64, b.data() + v2PaletteNode(0) + 12); },
+         [](const SFFFile& f) { EXPECT_EQ(f.palettes[0].rgba.mid(4 * 16, 4), QByteArray("\0\0\0\xff", 4)); },
+         true},
+        {"v2 sprite with a palette index past the palettes", SFFFile::V201,
+         [](QByteArray& b) { qToLittleEndian<quint16>(9, b.data() + v2SpriteNode(b, 1) + 24); },
+         [](const SFFFile& f) { EXPECT_EQ(f.sprites[1].palette, -1); },
+         true},
+        {"v2 palette linked to itself", SFFFile::V201,
+         [](QByteArray& b) { qToLittleEndian<quint16>(1, b.data() + v2PaletteNode(1) + 6); },
+         [](const SFFFile& f) { EXPECT_TRUE(f.palettes[1].rgba.isEmpty()); },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        QByteArray bytes = smallArchive(c.version).write(&error);
+        c.damage(bytes);
+        SFFFile file;
+        ASSERT_TRUE(file.read(bytes, false, &error)) << error.toStdString();
+        c.expect(file);
+        error.clear();
+        const QByteArray saved = file.write(&error);
+        if (!c.saves) {
+            EXPECT_TRUE(saved.isEmpty());
+            EXPECT_FALSE(error.isEmpty());
+            continue;
+        }
+        ASSERT_FALSE(saved.isEmpty()) << error.toStdString();
+        SFFFile again;
+        ASSERT_TRUE(again.read(saved, false, &error)) << error.toStdString();
+        expectSameContent(file, again);
+        EXPECT_EQ(again.write(&error), saved);
+    }
+}
+
 TEST(SFFFile, SignatureAndVersion)
 {
     QByteArray bytes = smallArchive(SFFFile::V201).write(nullptr);
@@ -506,7 +638,8 @@ TEST(SFFFile, SurvivesTruncatedAndRandomFiles)
             }
             SFFFile file;
             QString error;
-            file.read(bytes, round % 3 == 0, &error);
+            if (file.read(bytes, round % 3 == 0, &error))
+                file.write(&error);
         }
     }
     for (int round = 0; round < 100; ++round) {
