@@ -1,11 +1,16 @@
-// Loading and parsing a large code document, and the re-parse of one keystroke in it.
+// Loading and parsing a large code document, reading one from a file, and the re-parse of
+// one keystroke in it.
+#include "kv/archive/filesystemarchive.h"
 #include "kv/code/codedocument.h"
 #include "kv/code/codeparser.h"
 #include "kv/code/groupcode.h"
 #include "kv/code/textcodecs.h"
 #include "kv/code/valuecode.h"
 
+#include <QFile>
 #include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTextCodec>
 #include <QTextBlock>
 
 #include <benchmark/benchmark.h>
@@ -125,6 +130,42 @@ void BM_LoadAndParseDocument(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_LoadAndParseDocument)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// A Shift-JIS file read and decoded; with argument 1 every 50th line ends in a byte that forms
+// no character, so those lines take the character by character walk.
+void BM_LoadFile(benchmark::State& state)
+{
+    ensureApplication();
+    QString text;
+    for (int i = 0; i < 50000; ++i)
+        text += (i % 10 == 0 ? QStringLiteral("; \u97f3\u3092\u9cf4\u3089\u3059 %1\n") : QStringLiteral("key = %1\n")).arg(i);
+    QByteArray bytes = QTextCodec::codecForName("Shift_JIS")->fromUnicode(text);
+    if (state.range(0) == 1) {
+        for (int at = bytes.indexOf('\n'), line = 0; at >= 0; at = bytes.indexOf('\n', at + 1), ++line) {
+            if (line % 50 == 0)
+                bytes[at - 1] = '\xff';
+        }
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bench.cns"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        state.SkipWithError("cannot write the file");
+        return;
+    }
+    file.close();
+    KV::Archive& fs = *KV::FileSystemArchive::instance();
+    const int codec = KV::TextCodecs::index("Shift_JIS");
+    auto* document = new BenchDocument;
+    document->setOption(QStringLiteral("highlightCode"), false);
+    document->setOption(QStringLiteral("parseCode"), false);
+    document->setOption(QStringLiteral("modelCode"), false);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(document->fromFile(fs, path, codec, 0, nullptr));
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+    document->release();
+}
+BENCHMARK(BM_LoadFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One character typed into an entry in the middle of the document, then deleted again.
 void BM_KeystrokeInTheMiddle(benchmark::State& state)

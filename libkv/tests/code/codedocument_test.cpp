@@ -4,14 +4,17 @@
 #include "kv/code/codeblockdata.h"
 #include "kv/code/codemark.h"
 #include "kv/archive/filesystemarchive.h"
+#include "kv/core/names.h"
 #include "kv/project/messages.h"
 #include "kv/core/regexp.h"
 #include "kv/code/textcodecs.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QIcon>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBlock>
 
@@ -324,9 +327,9 @@ TEST_F(CodeDocumentFileTest, UneditedFilesComeBackByteIdentical)
     };
     const Case cases[] = {
         {"UTF-8 with byte-order mark", KVTest::readFile(KVTest::fixturePath("font/TIMER.def"))},
-        {"UTF-8 without byte-order mark", crlf("[Info]\r\nname = \"Jos\xc3\xa9 Mar\xc3\xada\"\r\n")},
+        {"UTF-8 without byte-order mark", crlf("[Info]\r\nname = \"Jos\xc3\xa9 Mar\xc3\xad" "a\"\r\n")},
         {"Windows-1252 text", crlf(KVTest::readFile(KVTest::fixturePath("chars/ryuu/ryuu.cns")))},
-        {"Windows-1252 names", crlf("[Info]\nname = \"Fran\xe7ois \xc9lo\xefse M\xfcller\"\nauthor = \"Se\xf1or\xa0Pe\xf1a\"\n")},
+        {"Windows-1252 names", crlf("[Info]\nname = \"Fran\xe7ois \xc9lo\xef" "se M\xfcller\"\nauthor = \"Se\xf1or\xa0Pe\xf1" "a\"\n")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -336,9 +339,68 @@ TEST_F(CodeDocumentFileTest, UneditedFilesComeBackByteIdentical)
     }
 }
 
-TEST_F(CodeDocumentFileTest, LineFeedsAreSavedAsCrLf)
+TEST_F(CodeDocumentFileTest, LineBreaksAreKeptAsRead)
 {
-    EXPECT_EQ(roundTrip("[A]\nk = v\n\nx = 1", 0), QByteArray("[A]\r\nk = v\r\n\r\nx = 1"));
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        // What the file is saved as after a line is added at the top.
+        QByteArray edited;
+    };
+    const Case cases[] = {
+        {"line feeds", "[A]\nk = v\n\nx = 1", "; e\n[A]\nk = v\n\nx = 1"},
+        {"CRLF", "[A]\r\nk = v\r\n", "; e\r\n[A]\r\nk = v\r\n"},
+        {"carriage returns", "[A]\rk = v\r", "; e\r[A]\rk = v\r"},
+        {"mixed, the most frequent after an edit", "[A]\nk = v\r\nx = 1\n", "; e\n[A]\nk = v\nx = 1\n"},
+        {"no break: CRLF", "[A]", "; e\r\n[A]"},
+    };
+    KV::Archive& fs = *KV::FileSystemArchive::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(roundTrip(c.bytes, 0), c.bytes);
+        EXPECT_EQ(roundTrip(c.bytes, KV::ProjectFile::AsyncFlag), c.bytes);
+        edit(0, 0, 0, QStringLiteral("; e\n"));
+        ASSERT_TRUE(doc->toFile(fs, doc->fileName(), 0, nullptr));
+        EXPECT_EQ(KVTest::readFile(doc->fileName()), c.edited);
+    }
+    // New text is saved with CRLF.
+    doc->fromString(QStringLiteral("[A]\nk = v"));
+    const QString path = dir.filePath(QStringLiteral("new.def"));
+    ASSERT_TRUE(doc->toFile(fs, path, 0, nullptr));
+    EXPECT_EQ(KVTest::readFile(path), QByteArray("[A]\r\nk = v"));
+}
+
+// Bytes that form no character in the detected code page, and lines in another code page,
+// come back unchanged; edited text in a code page is still saved in it.
+TEST_F(CodeDocumentFileTest, BytesOutsideTheCodePageAreKept)
+{
+    const QByteArray gbk = "; \xd0\xc2\xb5\xc4\xd7\xb4\xcc\xac \xb9\xa5\xbb\xf7\xb7\xbd\xca\xbd\xb6\xa8\xd2\xe5\n"
+                           "[State 200, \xb9\xa5\xbb\xf7]\ntype = ChangeState\n";
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"stray byte in UTF-8", "[Info]\nname = \"Jos\xc3\xa9\"\n; \xff\x80 end\n"},
+        {"Latin-1 line in UTF-8", "; \xe6\x96\xb0\xe3\x81\x97\xe3\x81\x84\n[BG Tent\xe1" "culo1]\n"},
+        {"UTF-8 mark and a stray byte", "\xef\xbb\xbf[A]\n; \xc3\n"},
+        {"GBK with a lone lead byte", gbk + "; \xd0\n"},
+        {"GBK with a Shift-JIS line", gbk + "; \x89\xb9\x82\xf0\x96\xc2\x82\xe7\x82\xb7\n"},
+        {"GBK cut in a character", gbk + "; \xb9"},
+        {"NUL and control bytes", QByteArray("[A]\nk = \x00\x1a\x7f\n", 13)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(roundTrip(c.bytes, 0), c.bytes);
+        EXPECT_EQ(roundTrip(c.bytes, KV::ProjectFile::AsyncFlag), c.bytes);
+    }
+
+    roundTrip(gbk + "; \xd0\n", 0);
+    edit(2, 0, 0, QStringLiteral("; \u65b0\n"));
+    ASSERT_TRUE(doc->toFile(*KV::FileSystemArchive::instance(), doc->fileName(), 0, nullptr));
+    EXPECT_EQ(KVTest::readFile(doc->fileName()), gbk.left(gbk.indexOf("type")) + "; \xd0\xc2\ntype = ChangeState\n; \xd0\n");
 }
 
 TEST_F(CodeDocumentFileTest, EditedAndUndoneIsCleanAndExact)
@@ -420,6 +482,37 @@ TEST_F(CodeDocumentFileTest, ReadOnlyTargetChangesNothing)
     EXPECT_FALSE(doc->toFile(fs, path, 0, nullptr));
     EXPECT_TRUE(doc->isModified());
     EXPECT_EQ(doc->fileName(), path);
+}
+
+} // namespace
+
+
+namespace {
+
+// Every text file of the fixtures and of the community corpus, in its own code page and
+// line breaks, comes back from an unedited save as it was.
+TEST_F(CodeDocumentFileTest, RealTextFilesComeBackByteIdentical)
+{
+    const QRegularExpression textFile(QStringLiteral("\\.(def|cns|cmd|air|st\\d*|txt|mode)$"),
+                                      QRegularExpression::CaseInsensitiveOption);
+    // Only the file's way through the document counts here, not its parse.
+    for (const char* option : {KV::Names::highlightCode, KV::Names::parseCode, KV::Names::modelCode})
+        doc->setOption(QLatin1String(option), false);
+    int files = 0;
+    for (const QString& root : {KVTest::fixturePath(QString()), KVTest::corpusPath(QString())}) {
+        QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QByteArray bytes = KVTest::readFile(path);
+            if (!textFile.match(path).hasMatch() || bytes.startsWith("ElecbyteAIB"))
+                continue;
+            ++files;
+            SCOPED_TRACE(path.toStdString());
+            EXPECT_EQ(roundTrip(bytes, 0), bytes);
+            EXPECT_EQ(roundTrip(bytes, KV::ProjectFile::AsyncFlag), bytes);
+        }
+    }
+    EXPECT_GT(files, 300);
 }
 
 } // namespace

@@ -58,6 +58,10 @@ TEST_F(TextCodecsTest, DetectionOrder)
     const Case cases[] = {
         {"UTF-16 byte-order mark", QByteArray("\xff\xfe" "a\0b\0", 6), "UTF-16LE"},
         {"valid UTF-8", QByteArray("caf\xc3\xa9 na\xc3\xafve \xc3\xa9t\xc3\xa9"), "UTF-8"},
+        {"Korean, which the detector calls UHC",
+         QByteArray("; \xc7\xd1\xb1\xb9\xbe\xee \xc1\xd6\xbc\xae\xc0\xd4\xb4\xcf\xb4\xd9. \xbf\xa9\xb1\xe2\xbf\xa1\xbc\xad \xb0\xf8\xb0\xdd\xc7\xd5\xb4\xcf\xb4\xd9.\n"
+                    "; \xc0\xcc \xbb\xf3\xc5\xc2\xb4\xc2 \xbe\xc6\xc1\xd6 \xc1\xb6\xbf\xe4\xc7\xd5\xb4\xcf\xb4\xd9.\n"),
+         "windows-949"},
     };
     for (const Case& c : cases) {
         int index = -1;
@@ -74,6 +78,20 @@ TEST_F(TextCodecsTest, UndecodableBytesStillGiveText)
     const QString text = KV::TextCodecs::stringFromData(bytes, &index);
     EXPECT_TRUE(KV::TextCodecs::isValid(index));
     EXPECT_FALSE(text.isEmpty());
+}
+
+TEST_F(TextCodecsTest, UndecodableBytesComeBackAsTheyWere)
+{
+    const int gbk = KV::TextCodecs::index("GBK");
+    // A lead byte without its second byte.
+    const QByteArray bytes("a\x81 b\xd0\xc2", 6);
+    int index = gbk;
+    const QString text = KV::TextCodecs::stringFromData(bytes, &index);
+    EXPECT_EQ(text, QStringLiteral("a") + QChar(0xdc81) + QStringLiteral(" b\u65b0"));
+    EXPECT_EQ(KV::TextCodecs::stringToData(text, gbk), bytes);
+    // UTF-16 writes any code unit as it is, a lone surrogate too.
+    const int utf16 = KV::TextCodecs::index("UTF-16LE");
+    EXPECT_EQ(KV::TextCodecs::stringToData(QString(QChar(0xdc41)), utf16), QByteArray("\x41\xdc", 2));
 }
 
 TEST_F(TextCodecsTest, ByteOrderMarkIsWrittenOnlyWhenAsked)

@@ -92,7 +92,6 @@ void spaceToTab(QString& text)
 
 QByteArray stringToData(QString text, int codec, bool compress, bool byteOrderMark)
 {
-    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     if (compress)
         spaceToTab(text);
     return TextCodecs::stringToData(text, codec, byteOrderMark);
@@ -451,24 +450,6 @@ void CodeDocument::setSyntaxFormat(CodeParserSyntax::TokenType type, const QText
 
 // ---- file input and output ----
 
-namespace {
-
-// The document's text with '\n' between lines, characters exactly as stored (the
-// QTextDocument plain-text export would turn non-breaking spaces into spaces).
-QString rawText(const QTextDocument& document)
-{
-    QString text;
-    text.reserve(document.characterCount());
-    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
-        if (b != document.begin())
-            text += QLatin1Char('\n');
-        text += b.text();
-    }
-    return text;
-}
-
-} // namespace
-
 bool CodeDocument::fromFile(Archive& archive, const QString& fileName, unsigned flags, JobStats* stats)
 {
     fileLoaded(archive, fileName, flags & CopyFlag);
@@ -487,6 +468,7 @@ bool CodeDocument::fromFile(Archive& archive, const QString& fileName, int codec
     QString text = TextCodecs::stringFromData(bytes, &index);
     static_cast<CodeDocumentUserData*>(userData(s_codecUserDataId))->codec = index;
     d->byteOrderMark = TextCodecs::hasByteOrderMark(bytes);
+    d->lineBreaks = LineBreaks(text);
     if (option(QLatin1String(KV::Names::openTabToSpace), false).toBool())
         tabToSpace(text);
 
@@ -524,6 +506,7 @@ void CodeDocument::fromString(const QString& text)
     setModified(false);
     static_cast<CodeDocumentUserData*>(userData(s_codecUserDataId))->codec = TextCodecs::index("UTF-8");
     d->byteOrderMark = false;
+    d->lineBreaks = LineBreaks();
     d->outlineEnabled = option(QLatin1String(KV::Names::modelCode)).toBool();
     m_root.endReset();
 }
@@ -542,6 +525,7 @@ void CodeDocument::reset()
     emit modificationChanged(false);
     static_cast<CodeDocumentUserData*>(userData(s_codecUserDataId))->codec = TextCodecs::index("UTF-8");
     d->byteOrderMark = false;
+    d->lineBreaks = LineBreaks();
     d->outlineEnabled = option(QLatin1String(KV::Names::modelCode)).toBool();
     m_root.endReset();
 }
@@ -569,7 +553,10 @@ bool CodeDocument::toFile(Archive& archive, const QString& fileName, unsigned fl
     if (!copy)
         setFileName(QString());
 
-    const QString text = rawText(*this);
+    const QString text = d->lineBreaks.join(*this, !isModified());
+    // An edited text that mixed its breaks is written with its most frequent one.
+    if (isModified())
+        d->lineBreaks = d->lineBreaks.uniform();
     const bool compress = option(QLatin1String(KV::Names::saveSpaceToTab), false).toBool();
     const int codec = codecId();
     const bool mark = d->byteOrderMark;
@@ -632,7 +619,8 @@ void CodeDocument::waitForPendingSave()
 QList<ProjectFile::SearchResult> CodeDocument::search(const RegExp& pattern, unsigned flags) const
 {
     enum { Backward = 1, Wrap = 2, FromStart = 4, All = 8 };
-    const QString text = rawText(*this);
+    // Positions in the text are document positions.
+    const QString text = LineBreaks::lineFeed().join(*this, false);
     QList<SearchResult> results;
     auto add = [&](const RegExp::Match& m) {
         SearchResult r;

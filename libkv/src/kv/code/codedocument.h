@@ -46,9 +46,10 @@ public:
     bool fromFile(Archive& archive, const QString& fileName, int codec, unsigned flags, JobStats* stats);
     // Text that belongs to no file.
     virtual void fromString(const QString& text);
-    // Writes the text with CRLF line breaks in the stored encoding (asynchronously with
-    // flag 2). False when the file cannot be written; an asynchronous write that fails
-    // later keeps the document modified and sets lastSaveSucceeded() to false.
+    // Writes the text in the stored encoding with the line breaks it was read with (CRLF
+    // for new text), asynchronously with flag 2. False when the file cannot be written; an
+    // asynchronous write that fails later keeps the document modified and sets
+    // lastSaveSucceeded() to false.
     bool toFile(Archive& archive, const QString& fileName, unsigned flags, JobStats* stats) override;
     unsigned capabilities() const override;
     bool canSave() const override;

@@ -4,6 +4,7 @@
 
 #include "kv/code/codeblockdata.h"
 #include "kv/code/codeparsersyntax.h"
+#include "kv/code/linebreaks.h"
 #include "kv/project/messages.h"
 
 #include <QFuture>
@@ -134,6 +135,7 @@ public:
     bool saving = false;
     bool lastSaveSucceeded = true;
     bool byteOrderMark = false;
+    LineBreaks lineBreaks;
     unsigned messageCounters[3] = {0, 0, 0};
     QVector<CodeBlockData::SyntaxMessage> newMessages;
     CodeBlockDataPrivate* firstWithMessages = nullptr;

@@ -8,6 +8,7 @@
 #include <uchardet/uchardet.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace KV {
 namespace {
@@ -100,6 +101,12 @@ QTextCodec* codecAt(int index)
     return TextCodecs::isValid(index) ? QTextCodec::codecForMib(s_codecs.at(index).mib) : nullptr;
 }
 
+// uchardet names Korean Windows text "UHC", a name Qt does not know.
+QTextCodec* codecForDetectedName(const char* charset)
+{
+    return QTextCodec::codecForName(qstricmp(charset, "UHC") == 0 ? "windows-949" : charset);
+}
+
 QTextCodec* detectedCharset(const QByteArray& data)
 {
     uchardet_t detector = uchardet_new();
@@ -108,10 +115,124 @@ QTextCodec* detectedCharset(const QByteArray& data)
         uchardet_data_end(detector);
         const char* charset = uchardet_get_charset(detector);
         if (charset && *charset)
-            codec = QTextCodec::codecForName(charset);
+            codec = codecForDetectedName(charset);
     }
     uchardet_delete(detector);
     return codec;
+}
+
+// A byte that no character of the file's encoding stands for is kept as a lone low
+// surrogate, U+DC00 plus the byte, which no decoder produces, and written back as that byte.
+const ushort s_escapeBase = 0xDC00;
+const int s_longestCharacter = 4;
+
+bool isEscape(QChar c)
+{
+    return (c.unicode() & 0xFF00) == s_escapeBase;
+}
+
+// UTF-16 and UTF-32 text cannot carry escaped bytes between its code units.
+bool isWide(const QTextCodec* codec)
+{
+    const int mib = codec->mibEnum();
+    return (mib >= 1013 && mib <= 1015) || (mib >= 1017 && mib <= 1019);
+}
+
+QString decoded(QTextCodec* codec, const char* bytes, int size)
+{
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    return codec->toUnicode(bytes, size, &state);
+}
+
+QByteArray encoded(QTextCodec* codec, const QChar* text, int size, QTextCodec::ConverterState* state)
+{
+    return codec->fromUnicode(text, size, state);
+}
+
+bool roundTrips(QTextCodec* codec, const QString& text, const char* bytes, int size)
+{
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    const QByteArray back = encoded(codec, text.constData(), text.size(), &state);
+    return back.size() == size && memcmp(back.constData(), bytes, size_t(size)) == 0;
+}
+
+// ESC, '~' and '+' can open a shift sequence (ISO-2022, HZ, UTF-7).
+bool opensShift(uchar byte)
+{
+    return byte == 0x1b || byte == '~' || byte == '+';
+}
+
+// Whether every ASCII byte that opens no shift sequence stands for itself.
+bool keepsAscii(QTextCodec* codec)
+{
+    QByteArray ascii;
+    for (int byte = 0; byte < 0x80; ++byte) {
+        if (!opensShift(uchar(byte)))
+            ascii += char(byte);
+    }
+    const QString text = decoded(codec, ascii.constData(), ascii.size());
+    return text == QLatin1String(ascii) && roundTrips(codec, text, ascii.constData(), ascii.size());
+}
+
+// The characters of the shortest run of bytes at `bytes` that encode back to those bytes;
+// null when no run does.
+QString firstCharacter(QTextCodec* codec, const char* bytes, int size, int* length)
+{
+    for (*length = 1; *length <= qMin(size, s_longestCharacter); ++*length) {
+        const QString part = decoded(codec, bytes, *length);
+        if (!part.isEmpty() && roundTrips(codec, part, bytes, *length))
+            return part;
+    }
+    return QString();
+}
+
+// Decodes a line character by character: the shortest run of bytes that gives characters
+// which encode back to the same bytes, or else one escaped byte.
+void appendCharacters(QString& text, QTextCodec* codec, bool ascii, const char* bytes, int size)
+{
+    int at = 0;
+    while (at < size) {
+        const uchar byte = uchar(bytes[at]);
+        if (ascii && byte < 0x80 && !opensShift(byte)) {
+            text += QLatin1Char(char(byte));
+            ++at;
+            continue;
+        }
+        int length = 0;
+        const QString part = firstCharacter(codec, bytes + at, size - at, &length);
+        if (part.isNull()) {
+            text += QChar(ushort(s_escapeBase | byte));
+            length = 1;
+        }
+        text += part;
+        at += length;
+    }
+}
+
+// The whole text when it encodes back to `data`; otherwise line by line, so that only the
+// lines with bytes outside the encoding (another code page, stray bytes) pay for the
+// character by character walk.
+QString decodedWithoutLoss(QTextCodec* codec, const QByteArray& data, int skipped)
+{
+    const char* bytes = data.constData() + skipped;
+    const int size = data.size() - skipped;
+    const QString whole = decoded(codec, bytes, size);
+    if (roundTrips(codec, whole, bytes, size))
+        return whole;
+    const bool ascii = keepsAscii(codec);
+    QString text;
+    text.reserve(whole.size());
+    for (int start = 0; start < size;) {
+        const char* feed = static_cast<const char*>(memchr(bytes + start, '\n', size_t(size - start)));
+        const int end = feed ? int(feed - bytes) + 1 : size;
+        const QString line = decoded(codec, bytes + start, end - start);
+        if (roundTrips(codec, line, bytes + start, end - start))
+            text += line;
+        else
+            appendCharacters(text, codec, ascii, bytes + start, end - start);
+        start = end;
+    }
+    return text;
 }
 
 bool isValidUtf8(const QByteArray& data)
@@ -217,15 +338,16 @@ QString TextCodecs::stringFromData(const QByteArray& data, int* index)
     if (!codec)
         codec = get(data);
     *index = TextCodecs::index(codec->name().constData());
-    return codec->toUnicode(data);
+    if (isWide(codec))
+        return codec->toUnicode(data);
+    // The UTF-8 mark is not part of the text; the document writes it back on its own.
+    const bool mark = codec->mibEnum() == 106 && data.startsWith("\xef\xbb\xbf");
+    return decodedWithoutLoss(codec, data, mark ? 3 : 0);
 }
 
 QByteArray TextCodecs::stringToData(const QString& text, int index)
 {
-    QTextCodec* codec = codecAt(index);
-    if (!codec)
-        codec = QTextCodec::codecForMib(106);
-    return codec->fromUnicode(text);
+    return stringToData(text, index, false);
 }
 
 QByteArray TextCodecs::stringToData(const QString& text, int index, bool byteOrderMark)
@@ -236,7 +358,19 @@ QByteArray TextCodecs::stringToData(const QString& text, int index, bool byteOrd
     // Qt's UTF-16 and UTF-32 codecs add a mark of their own unless told not to.
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
     const QString marked = byteOrderMark ? QChar(QChar::ByteOrderMark) + text : text;
-    return codec->fromUnicode(marked.constData(), marked.size(), &state);
+    const QChar* c = marked.constData();
+    const QChar* end = c + marked.size();
+    if (isWide(codec) || std::none_of(c, end, isEscape))
+        return encoded(codec, c, marked.size(), &state);
+    QByteArray bytes;
+    bytes.reserve(marked.size());
+    while (c != end) {
+        const QChar* run = std::find_if(c, end, isEscape);
+        bytes += encoded(codec, c, int(run - c), &state);
+        for (c = run; c != end && isEscape(*c); ++c)
+            bytes += char(c->unicode() & 0xFF);
+    }
+    return bytes;
 }
 
 bool TextCodecs::hasByteOrderMark(const QByteArray& data)

@@ -38,12 +38,15 @@ public:
     static int defaultCodec();
 
     // Decodes `data`. `*index` is a row to decode with, or negative (or outside the list)
-    // to detect the encoding; on return it holds the row used.
+    // to detect the encoding; on return it holds the row used. Nothing is lost: bytes the
+    // encoding has no character for (stray bytes, lines in another code page) are kept as
+    // characters U+DC00 plus the byte, which stringToData writes back as those bytes.
     static QString stringFromData(const QByteArray& data, int* index);
     // The detected encoding: byte-order mark, charset detection, trial UTF-8, the default
     // codec, the locale. Never null.
     static QTextCodec* get(const QByteArray& data);
-    // `text` encoded with the row's encoding; UTF-8 for an index outside the list.
+    // `text` encoded with the row's encoding, without a byte-order mark; UTF-8 for an index
+    // outside the list.
     static QByteArray stringToData(const QString& text, int index);
     // The same, led by a byte-order mark in that encoding when `byteOrderMark` is true and
     // by none otherwise, so that a file is written back with the mark it was read with.
