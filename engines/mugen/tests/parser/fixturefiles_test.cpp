@@ -1,3 +1,4 @@
+#include "parser/corpusunits.h"
 #include "parser/enginedocument.h"
 #include "parser/recordingsyntax.h"
 #include "nodes/mvalue.h"
@@ -11,7 +12,6 @@
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QRandomGenerator>
-#include <QTextCodec>
 #include <QTextCursor>
 
 #include <gtest/gtest.h>
@@ -163,20 +163,6 @@ const AuthorError authorErrors[] = {
     {"data/3S/sf3ts_lifebars.def", 14, "Syntax error - code ends before line"},
 };
 
-QString readText(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    const QByteArray bytes = file.readAll();
-    QTextCodec::ConverterState state;
-    const QString text = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
-    QString out = state.invalidChars ? QString::fromLatin1(bytes) : text;
-    if (out.startsWith(QChar(0xFEFF)))
-        out.remove(0, 1);
-    return out;
-}
-
 class FixtureFiles : public ::testing::TestWithParam<FixtureFile>
 {
 };
@@ -184,12 +170,12 @@ class FixtureFiles : public ::testing::TestWithParam<FixtureFile>
 TEST_P(FixtureFiles, ParseWithoutMessagesButTheAuthorsOwn)
 {
     const FixtureFile& f = GetParam();
-    const QString text = readText(KVTest::fixturePath(QString::fromLatin1(f.path)));
+    const QString text = CorpusUnits::readText(KVTest::fixturePath(QString::fromLatin1(f.path)));
     ASSERT_FALSE(text.isEmpty()) << f.path;
     EngineDocument document(f.fileType);
     if (f.main) {
         EngineDocument main(-1);
-        main.fromString(readText(KVTest::fixturePath(QString::fromLatin1(f.main))));
+        main.fromString(CorpusUnits::readText(KVTest::fixturePath(QString::fromLatin1(f.main))));
         document.setVersion(main.root().version());
     }
     document.fromString(text);
@@ -237,7 +223,7 @@ TEST(FixtureInference, KindAndVersionComeFromTheText)
 {
     for (const Inference& i : inferences) {
         EngineDocument document(MCodeFile::NoFile);
-        document.fromString(readText(KVTest::fixturePath(QString::fromLatin1(i.path))));
+        document.fromString(CorpusUnits::readText(KVTest::fixturePath(QString::fromLatin1(i.path))));
         EXPECT_EQ(int(document.root().fileType()), i.fileType) << i.path;
         EXPECT_EQ(document.root().version(), i.version) << i.path;
     }
@@ -279,7 +265,7 @@ void expectLikeFreshParse(const EngineDocument& edited, int kind)
 TEST_P(FixtureFiles, NodesDoNotDependOnHighlighting)
 {
     const FixtureFile& f = GetParam();
-    const QString text = readText(KVTest::fixturePath(QString::fromLatin1(f.path)));
+    const QString text = CorpusUnits::readText(KVTest::fixturePath(QString::fromLatin1(f.path)));
     EngineDocument highlighted(f.fileType);
     highlighted.fromString(text);
     EngineDocument plain(f.fileType);
@@ -311,7 +297,7 @@ TEST_P(RandomEdits, MatchAFreshParse)
                               QStringLiteral("[State 5, x]\n"), QStringLiteral("[Begin Action 3]\n"),
                               QStringLiteral("Clsn2: 1\n"), QStringLiteral("=")};
     for (int f = 0; f < int(std::size(paths)); ++f) {
-        const QString text = readText(KVTest::fixturePath(QString::fromLatin1(paths[f])));
+        const QString text = CorpusUnits::readText(KVTest::fixturePath(QString::fromLatin1(paths[f])));
         EngineDocument edited(kinds[f]);
         edited.fromString(text.left(6000));
         for (int step = 0; step < 150; ++step) {
