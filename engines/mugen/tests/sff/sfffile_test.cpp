@@ -62,6 +62,18 @@ QByteArray pixels(const QImage& image)
     return bytes;
 }
 
+// Same numbers, axes and shared image for sprite `i`.
+void expectSameHead(const SFFFile& a, const SFFFile& b, int i)
+{
+    const SFFFile::Sprite& x = a.sprites[i];
+    const SFFFile::Sprite& y = b.sprites[i];
+    EXPECT_EQ(x.group, y.group);
+    EXPECT_EQ(x.index, y.index);
+    EXPECT_EQ(x.x, y.x);
+    EXPECT_EQ(x.y, y.y);
+    EXPECT_EQ(&a.imageSprite(i) - a.sprites.constData(), &b.imageSprite(i) - b.sprites.constData());
+}
+
 // Same sprites: numbers, axes, pixels, palette colours and shared images.
 void expectSameSprites(const SFFFile& a, const SFFFile& b)
 {
@@ -70,12 +82,8 @@ void expectSameSprites(const SFFFile& a, const SFFFile& b)
         SCOPED_TRACE(i);
         const SFFFile::Sprite& x = a.sprites[i];
         const SFFFile::Sprite& y = b.sprites[i];
-        EXPECT_EQ(x.group, y.group);
-        EXPECT_EQ(x.index, y.index);
-        EXPECT_EQ(x.x, y.x);
-        EXPECT_EQ(x.y, y.y);
+        expectSameHead(a, b, i);
         EXPECT_EQ(x.link >= 0, y.link >= 0);
-        EXPECT_EQ(&a.imageSprite(i) - a.sprites.constData(), &b.imageSprite(i) - b.sprites.constData());
         EXPECT_EQ(pixels(a.imageSprite(i).image), pixels(b.imageSprite(i).image));
         ASSERT_EQ(x.palette >= 0, y.palette >= 0);
         if (x.palette >= 0)
@@ -476,14 +484,8 @@ void expectSameContent(const SFFFile& a, const SFFFile& b)
     ASSERT_EQ(a.sprites.size(), b.sprites.size());
     for (int i = 0; i < a.sprites.size(); ++i) {
         SCOPED_TRACE(i);
-        const SFFFile::Sprite& x = a.sprites[i];
-        const SFFFile::Sprite& y = b.sprites[i];
-        EXPECT_EQ(x.group, y.group);
-        EXPECT_EQ(x.index, y.index);
-        EXPECT_EQ(x.x, y.x);
-        EXPECT_EQ(x.y, y.y);
-        EXPECT_EQ(x.palette, y.palette);
-        EXPECT_EQ(&a.imageSprite(i) - a.sprites.constData(), &b.imageSprite(i) - b.sprites.constData());
+        expectSameHead(a, b, i);
+        EXPECT_EQ(a.sprites[i].palette, b.sprites[i].palette);
         EXPECT_EQ(a.imageSprite(i).hasPixels(), b.imageSprite(i).hasPixels());
         EXPECT_EQ(pixels(a.imageSprite(i).pixels()), pixels(b.imageSprite(i).pixels()));
     }
