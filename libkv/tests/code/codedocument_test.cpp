@@ -14,6 +14,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QIcon>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -200,6 +201,58 @@ TEST_F(CodeDocumentTest, SyntaxMessagesAndCounts)
     edit(4, 0, 8, QString());
     EXPECT_EQ(messages->count(KV::Message::All), 0);
     EXPECT_EQ(messages->at(0, KV::Message::All).type, KV::Message::All);
+}
+
+// The rows a view is told of follow the messages: a mirror kept from the insert and remove
+// signals alone ends up as the list itself, through edits all over a long document.
+TEST_F(CodeDocumentTest, MessageRowsFollowTheirLines)
+{
+    QString text;
+    for (int i = 0; i < 300; ++i)
+        text += i % 3 ? QStringLiteral("k%1 = 1\n").arg(i) : QStringLiteral("bad %1\n").arg(i);
+    doc->fromString(text);
+    KV::Messages* messages = doc->fileMessages();
+    auto lineText = [&](int row) {
+        return doc->findBlockByNumber(int(messages->at(unsigned(row), KV::Message::All).line)).text();
+    };
+    auto listed = [&] {
+        QStringList out;
+        for (int row = 0; row < messages->count(KV::Message::All); ++row)
+            out << lineText(row);
+        return out;
+    };
+    QStringList mirror = listed();
+    ASSERT_EQ(mirror.size(), 100);
+    const QMetaObject::Connection inserted =
+        QObject::connect(messages, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) {
+        for (int row = first; row <= last; ++row) {
+            ASSERT_LE(row, mirror.size());
+            mirror.insert(row, lineText(row));
+        }
+    });
+    const QMetaObject::Connection removed = QObject::connect(messages, &QAbstractItemModel::rowsAboutToBeRemoved,
+                     [&](const QModelIndex&, int first, int last) {
+                         ASSERT_LT(last, mirror.size());
+                         mirror.erase(mirror.begin() + first, mirror.begin() + last + 1);
+                     });
+    QRandomGenerator random(7);
+    for (int step = 0; step < 300; ++step) {
+        const int line = int(random.bounded(doc->blockCount() - 1));
+        switch (random.bounded(3)) {
+        case 0:
+            edit(line, 0, 0, QStringLiteral("bad x%1\n").arg(step));
+            break;
+        case 1:
+            edit(line, 0, 0, QStringLiteral("k = %1\n").arg(step));
+            break;
+        default:
+            edit(line, 0, doc->findBlockByNumber(line).length(), QString());
+            break;
+        }
+    }
+    EXPECT_EQ(mirror, listed());
+    QObject::disconnect(inserted);
+    QObject::disconnect(removed);
 }
 
 class TestMark : public KV::CodeMark

@@ -89,6 +89,11 @@ public:
     // Takes the line's messages out of the model.
     void clearMessages(CodeBlockDataPrivate* data);
     void insertMessages(CodeBlockDataPrivate* data);
+    // Where the walk to `data`'s place in the chain starts: the cursor when it lies before
+    // `data`, else the head. `line` is the first line to look at, `before` the line before
+    // it and `row` the messages above it.
+    void startChainWalk(const CodeBlockDataPrivate* data, CodeBlockDataPrivate*& line,
+                        CodeBlockDataPrivate*& before, int& row) const;
     void foldingIndent(CodeBlockDataPrivate* data, CodeNode* node, CodeNode* found, CodeNode* preceding);
 
     // Chain surgery around a line's parse: out before, back in when the parser keeps the
@@ -139,6 +144,10 @@ public:
     unsigned messageCounters[3] = {0, 0, 0};
     QVector<CodeBlockData::SyntaxMessage> newMessages;
     CodeBlockDataPrivate* firstWithMessages = nullptr;
+    // A line of that chain and the row of its first message. The lines of a pass come in
+    // order, so the next change of the chain starts there instead of at its head.
+    CodeBlockDataPrivate* chainCursor = nullptr;
+    int chainCursorRow = 0;
     QVector<QTextCharFormat> formatChanges;
     QTextBlock currentBlock;
     bool rehighlightGuard = false;

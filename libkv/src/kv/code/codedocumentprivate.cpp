@@ -205,17 +205,34 @@ Message CodeDocumentPrivate::at(unsigned index, Message::Type type) const
     return Message();
 }
 
+void CodeDocumentPrivate::startChainWalk(const CodeBlockDataPrivate* data, CodeBlockDataPrivate*& line,
+                                         CodeBlockDataPrivate*& before, int& row) const
+{
+    if (chainCursor && chainCursor != data && chainCursor->block.blockNumber() < data->block.blockNumber()) {
+        before = chainCursor;
+        row = chainCursorRow + chainCursor->messages.size();
+        line = chainCursor->nextWithMessages;
+    } else {
+        before = nullptr;
+        row = 0;
+        line = firstWithMessages;
+    }
+}
+
 void CodeDocumentPrivate::clearMessages(CodeBlockDataPrivate* data)
 {
     if (data->messages.isEmpty())
         return;
-    int row = 0;
-    CodeBlockDataPrivate* before = nullptr;
-    for (CodeBlockDataPrivate* line = firstWithMessages; line && line != data; line = line->nextWithMessages) {
+    CodeBlockDataPrivate* line;
+    CodeBlockDataPrivate* before;
+    int row;
+    startChainWalk(data, line, before, row);
+    for (; line && line != data; line = line->nextWithMessages) {
         row += line->messages.size();
         before = line;
     }
-    beginRemoveRows(QModelIndex(), row, row + data->messages.size() - 1);
+    const int removed = data->messages.size();
+    beginRemoveRows(QModelIndex(), row, row + removed - 1);
     for (const CodeBlockData::SyntaxMessage& m : qAsConst(data->messages))
         --messageCounters[s_typeSynMsg[m.kind]];
     if (before)
@@ -224,6 +241,12 @@ void CodeDocumentPrivate::clearMessages(CodeBlockDataPrivate* data)
         firstWithMessages = data->nextWithMessages;
     data->nextWithMessages = nullptr;
     data->messages.clear();
+    if (chainCursor == data) {
+        chainCursor = before;
+        chainCursorRow = before ? row - before->messages.size() : 0;
+    } else if (chainCursor && chainCursor->block.blockNumber() > data->block.blockNumber()) {
+        chainCursorRow -= removed;
+    }
     endRemoveRows();
 }
 
@@ -231,13 +254,16 @@ void CodeDocumentPrivate::insertMessages(CodeBlockDataPrivate* data)
 {
     const int k = newMessages.size();
     const int number = data->block.blockNumber();
-    int row = 0;
-    CodeBlockDataPrivate* before = nullptr;
-    for (CodeBlockDataPrivate* line = firstWithMessages; line && line->block.blockNumber() < number;
-         line = line->nextWithMessages) {
+    CodeBlockDataPrivate* line;
+    CodeBlockDataPrivate* before;
+    int row;
+    startChainWalk(data, line, before, row);
+    for (; line && line->block.blockNumber() < number; line = line->nextWithMessages) {
         row += line->messages.size();
         before = line;
     }
+    chainCursor = data;
+    chainCursorRow = row;
     beginInsertRows(QModelIndex(), row, row + k - 1);
     data->messages = newMessages;
     newMessages.clear();
@@ -655,6 +681,8 @@ void CodeDocumentPrivate::destroyBlockData(CodeBlockDataPrivate* data)
     for (CodeLink* link : qAsConst(data->links))
         link->release();
     data->links.clear();
+    // The line may be leaving the document, so its number says nothing about its place.
+    chainCursor = nullptr;
     clearMessages(data);
     if (currentData == data)
         currentData = nullptr;
