@@ -27,6 +27,7 @@ public:
             bool held = false;
             qint32 next = 0; // the sub-header's fields as read
             qint32 length = 0;
+            qint64 at = 0; // where its bytes began in the file
             QByteArray head; // the bytes before the samples
             QByteArray tail; // and after them
         };

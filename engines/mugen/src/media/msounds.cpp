@@ -463,6 +463,7 @@ bool MSounds::readSound(QIODevice* device, const QSNDv1SubHeader& sub, unsigned 
     data->stored.held = true;
     data->stored.next = sub.next;
     data->stored.length = sub.length;
+    data->stored.at = device->pos();
     if (sub.length == 0)
         return true;
     const qint64 position = device->pos();
@@ -583,10 +584,12 @@ bool MSounds::writeSound(QDataStream& stream, const SoundData& record)
         stream << sub;
         return KV::soundToWAV(sample, device);
     }
-    // An unedited sound goes back as the file held it; a sub-file without bytes keeps the
-    // offset it had, which readers do not follow.
+    // An unedited sound goes back as the file held it. A sub-file without bytes keeps its
+    // offset as read, moved by as much as the sounds before it have moved: the engine
+    // follows it to the next sub-header.
+    const qint64 at = device->pos() + QSNDv1SubHeader::Size;
     const qint64 size = stored.head.size() + sample.data.size() + stored.tail.size();
-    sub.next = stored.length == 0 ? stored.next : qint32(device->pos() + QSNDv1SubHeader::Size + size);
+    sub.next = stored.length == 0 ? qint32(stored.next + (at - stored.at)) : qint32(at + size);
     sub.length = stored.length;
     stream << sub;
     for (const QByteArray& bytes : {stored.head, sample.data, stored.tail})

@@ -370,6 +370,25 @@ TEST_F(SndFile, DamagedSubFilesLoseNothing)
     }
 }
 
+// The engine follows every sub-header's offset to the next one, also past a sub-file
+// without bytes: when the sound before it grows, that offset moves with it.
+TEST_F(SndFile, AnEmptySubFileStillLeadsToTheNextSoundAfterAnEdit)
+{
+    const QByteArray plain = wav(format(1, 11025) + chunk("data", "\x81\x82"));
+    Sounds sounds = makeSounds();
+    ASSERT_TRUE(load(*sounds, sndOf({plain, {}, plain})));
+    MSound* first = sounds->at(0);
+    first->setSampleData(first->sampleInformation(), QByteArray(100, '\x80'));
+    ASSERT_TRUE(sounds->toFile(archive, QStringLiteral("out.snd"), 0, nullptr));
+    const QByteArray saved = archive.files.value(QStringLiteral("out.snd"));
+    const int second = at32(saved, 512);
+    EXPECT_EQ(at32(saved, second + 4), 0);
+    EXPECT_EQ(at32(saved, second), second + 16);
+    Sounds back = makeSounds();
+    ASSERT_TRUE(load(*back, saved));
+    EXPECT_EQ(back->at(2)->sampleData(), "\x81\x82");
+}
+
 TEST_F(SndFile, RepeatedIdentifiersAreWarned)
 {
     sounds->at(1)->setItem({1, 0});
