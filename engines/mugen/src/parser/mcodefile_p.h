@@ -176,6 +176,8 @@ private:
     template <class T>
     bool parseVec(QList<QVariant>& out, const QList<QVariant>& defaults, unsigned int count,
                   const MOptionalValue* modes);
+    // Whether a report goes to the sink, and then the line's fault is told.
+    bool takesReport();
     void error(MParserSyntax::TokenType type, const QString& message, int start, int end);
     void errorOnToken(MParserSyntax::TokenType type, const QString& message);
     void warning(MParserSyntax::TokenType type, const QString& message, int start, int end);

@@ -53,12 +53,19 @@ QString MCodeFilePrivate::tokenText() const
     return lexer->tokenString();
 }
 
+bool MCodeFilePrivate::takesReport()
+{
+    // One message per fault: the first report of a line stands for it.
+    if (!syntax || expressionAborted || lineFaulted)
+        return false;
+    lineFaulted = true;
+    return true;
+}
+
 void MCodeFilePrivate::error(MParserSyntax::TokenType type, const QString& message, int start, int end)
 {
-    if (!syntax || expressionAborted || lineFaulted)
-        return;
-    lineFaulted = true;
-    syntax->error(type, message, unsigned(start), unsigned(end));
+    if (takesReport())
+        syntax->error(type, message, unsigned(start), unsigned(end));
 }
 
 void MCodeFilePrivate::errorOnToken(MParserSyntax::TokenType type, const QString& message)
@@ -68,10 +75,8 @@ void MCodeFilePrivate::errorOnToken(MParserSyntax::TokenType type, const QString
 
 void MCodeFilePrivate::warning(MParserSyntax::TokenType type, const QString& message, int start, int end)
 {
-    if (!syntax || expressionAborted || lineFaulted)
-        return;
-    lineFaulted = true;
-    syntax->warning(type, message, unsigned(start), unsigned(end));
+    if (takesReport())
+        syntax->warning(type, message, unsigned(start), unsigned(end));
 }
 
 void MCodeFilePrivate::warningOnToken(MParserSyntax::TokenType type, const QString& message)
