@@ -35,6 +35,18 @@ TEST(Engines, LoadsTheCurrentVersionAndUnloadsOthers)
     EXPECT_FALSE(libraryLoaded(Engines::libraryPath(folder, QStringLiteral("old"))));
 }
 
+TEST(Engines, LoadsTheStagedEnginePlugin)
+{
+    Engines engines(QStringLiteral(KVS_STAGE_DIR "/Resources/engines"));
+    EEngine* mugen = engines.value(QStringLiteral("mugen"));
+    ASSERT_TRUE(mugen);
+    ASSERT_TRUE(mugen->engine());
+    EXPECT_EQ(mugen->engine()->queryString(KV::Engine::EngineName, 0), QStringLiteral("Velmora"));
+    EXPECT_EQ(mugen->engine()->queryString(KV::Engine::ProjectFilter, 0), QStringLiteral("*.def"));
+    EXPECT_TRUE(EEngine::matchesPatterns(mugen->engine()->queryString(KV::Engine::ProjectFilter, 0),
+                                         QStringLiteral("/chars/kfm/KFM.DEF")));
+}
+
 TEST(Engines, MissingFolderGivesNoEngines)
 {
     Engines engines(QStringLiteral(SHELL_TEST_ENGINES "/absent"));

@@ -354,7 +354,8 @@ KV::CodeNode* MCodeFilePrivate::parseHeaderWord(const QTextBlock& block, KV::Cod
         next();
         return parseHeaderRest(block, oldNode, preceding, start, id, word, prefix);
     case SceneDefBlock:
-        if (fileType() != MCodeFile::StoryboardFile)
+        // Only a file of a kind not known yet takes its kind from its text.
+        if (fileType() == MCodeFile::NoFile)
             setFileType(MCodeFile::StoryboardFile);
         next();
         return parseHeaderRest(block, oldNode, preceding, start, id, word, prefix);

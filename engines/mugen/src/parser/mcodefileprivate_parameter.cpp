@@ -216,14 +216,11 @@ const MParamInfo* MCodeFilePrivate::builtinRecord(uint blockId, uint number, QLi
                 setFileType(MCodeFile::CharFile);
             return &MParamInfo::palDefParam;
         case LocalCoord:
-            if (kind == MCodeFile::StageFile) {
-                setFileType(MCodeFile::CharFile);
+            // A stage keeps its coordinates in [StageInfo]; every other kind (one not known
+            // yet among them) may have them here, so they tell no kind.
+            if (kind == MCodeFile::StageFile)
                 return nullptr;
-            }
             applyVersionRule();
-            if (kind != MCodeFile::CharFile && kind != MCodeFile::StoryboardFile && kind != MCodeFile::MotifFile
-                && kind != MCodeFile::FontFile && kind != MCodeFile::SelectFile && kind != MCodeFile::FightFile)
-                setFileType(MCodeFile::CharFile);
             return &MParamInfo::lcParam;
         default:
             return nullptr;
@@ -311,10 +308,9 @@ const MParamInfo* MCodeFilePrivate::filesRecord(uint number)
         return fileType() == MCodeFile::FightFile ? &MParamInfo::fileParam : nullptr;
     }
     if (number == Snd || number == Font) {
-        if (unknown)
-            setFileType(MCodeFile::FightFile);
-        const int now = fileType();
-        return now == MCodeFile::MotifFile || now == MCodeFile::FightFile ? &MParamInfo::fileParam : nullptr;
+        // Screenpacks and fight screens both name these: they tell no kind.
+        return unknown || kind == MCodeFile::MotifFile || kind == MCodeFile::FightFile ? &MParamInfo::fileParam
+                                                                                      : nullptr;
     }
     return number == FontHeight ? &MParamInfo::intParam : nullptr;
 }

@@ -579,6 +579,12 @@ bool CodeDocument::toFile(Archive& archive, const QString& fileName, unsigned fl
     return d->lastSaveSucceeded;
 }
 
+QByteArray CodeDocument::textToData(const QString& text) const
+{
+    const bool compress = option(QLatin1String(KV::Names::saveSpaceToTab), false).toBool();
+    return stringToData(d->lineBreaks.apply(text), codecId(), compress, d->byteOrderMark);
+}
+
 void CodeDocument::saveFinished(Archive* archive, QIODevice* device, const QString& fileName, uint flags,
                                 JobStats* stats, bool written)
 {

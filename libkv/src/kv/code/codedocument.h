@@ -51,6 +51,10 @@ public:
     // asynchronous write that fails later keeps the document modified and sets
     // lastSaveSucceeded() to false.
     bool toFile(Archive& archive, const QString& fileName, unsigned flags, JobStats* stats) override;
+    // The bytes a save writes for `text` (lines separated by "\n") instead of the
+    // document's own lines: its most frequent line break, its codec, byte-order mark and
+    // tab compression.
+    QByteArray textToData(const QString& text) const;
     unsigned capabilities() const override;
     bool canSave() const override;
     bool isModified() const override;

@@ -75,4 +75,12 @@ LineBreaks LineBreaks::uniform() const
     return breaks;
 }
 
+QString LineBreaks::apply(const QString& text) const
+{
+    QString out = text;
+    if (m_common != QLatin1String("\n"))
+        out.replace(QLatin1Char('\n'), m_common);
+    return out;
+}
+
 } // namespace KV

@@ -27,6 +27,8 @@ public:
     QString join(const QTextDocument& document, bool asRead) const;
     // The most frequent break for every line, what an edited mixed text is saved with.
     LineBreaks uniform() const;
+    // `text` with each "\n" written as the most frequent break.
+    QString apply(const QString& text) const;
 
 private:
     QString m_common;

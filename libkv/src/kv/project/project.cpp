@@ -10,6 +10,8 @@
 #include "kv/project/parentproject_p.h"
 #include "kv/project/projectfile.h"
 
+#include <QDir>
+
 namespace KV {
 
 namespace {
@@ -38,6 +40,14 @@ QString joinPath(const QString& a, const QString& b)
     if (slashA || slashB)
         return a + b;
     return a + QLatin1Char('/') + b;
+}
+
+// Whether `path` is `folder` or lies in it; a name that climbs out through "../" does not.
+bool isBelow(const QString& path, const QString& folder)
+{
+    const QString clean = QDir::cleanPath(path);
+    const QString base = QDir::cleanPath(folder);
+    return clean == base || clean.startsWith(base + QLatin1Char('/'));
 }
 
 } // namespace
@@ -320,7 +330,7 @@ void Project::saveFromMemory(Archive& destination, const QString& dest, bool cop
             candidate = !(d->types.value(file) & (FileTypes(1) << Main));
         }
         const QString name = file->fileName();
-        if (!candidate || original != m_archive || !name.startsWith(root))
+        if (!candidate || original != m_archive || !isBelow(name, root))
             continue;
         int found = -1;
         for (int i = 0; i < list.size() && found < 0; ++i)
@@ -349,7 +359,7 @@ void Project::copyFromStorage(Archive& destination, const QString& dest,
     const QString root = absolutePath();
     for (const FileInfo& info : list) {
         const QString src = m_archive->absoluteFileName(root + QLatin1Char('/') + info.name);
-        if (!src.startsWith(root))
+        if (!isBelow(src, root))
             continue;
         const QString target =
             destination.absoluteFileName(joinPath(joinPath(dest, basePath()), info.name));

@@ -1,0 +1,873 @@
+#include "mproject.h"
+
+#include "document/mcodedocument.h"
+#include "media/mpalette.h"
+#include "media/mpalettes.h"
+#include "media/msounds.h"
+#include "media/msprites.h"
+#include "nodes/mgroup.h"
+#include "nodes/msingletongroup.h"
+#include "nodes/mvalue.h"
+#include "parser/mcodefile.h"
+
+#include "kv/archive/archive.h"
+#include "kv/core/jobstats.h"
+#include "kv/image/paletteobject.h"
+#include "kv/project/parentproject.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextBlock>
+#include <QTextCursor>
+
+namespace {
+
+// Block ids of the definition files.
+enum BlockId : quint32 {
+    InfoBlock = 1,
+    SizeBlock = 5,
+    FilesBlock = 10,
+    StageInfoBlock = 17,
+    SceneDefBlock = 27,
+    BGDefBlock = 0x40010,
+};
+
+// Key ids (the low 17 bits of a value's key).
+enum KeyId : quint32 {
+    AnimKey = 44,
+    NameKey = 59,
+    DisplayNameKey = 60,
+    LocalCoordKey = 65,
+    CmdKey = 67,
+    CnsKey = 68,
+    StKey = 69,
+    StIndexedKey = 70,
+    StCommonKey = 71,
+    SpriteKey = 72,
+    SoundKey = 73,
+    PalKey = 75,
+    SprKey = 76,
+    SndKey = 77,
+    LogoStoryboardKey = 78,
+    IntroStoryboardKey = 79,
+    EndingStoryboardKey = 80,
+    SelectKey = 81,
+    FightKey = 82,
+    FontKey = 83,
+    SffKey = 85,
+    CommonSndKey = 86,
+    FightFxSffKey = 87,
+    FightFxAirKey = 88,
+    XScaleKey = 101,
+    YScaleKey = 102,
+};
+
+constexpr quint32 KeyIdMask = 0x1FFFF;
+constexpr unsigned DefaultUndoLimit = 64;
+constexpr unsigned RemoveDuplicatesFlag = 0x1000;
+// Tells the sprite archive that its palettes are a character's.
+constexpr unsigned CharacterSpritesFlag = 0x400;
+constexpr quint32 Version10 = 0x02000000;
+constexpr quint32 Version11 = 0x03000000;
+
+quint32 keyId(const MValue* value)
+{
+    return value->key() & KeyIdMask;
+}
+
+QString templateText(const char* name)
+{
+    QFile file(QStringLiteral(":/mugen_templates/templates/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+// The kind of the main document of a new project of each type. A new fight screen is
+// checked as the fight file it becomes once saved and opened.
+MCodeFile::FileType newMainKind(int type)
+{
+    return type >= MProject::Character && type <= MProject::Fight ? MCodeFile::FileType(type)
+                                                                  : MCodeFile::NoFile;
+}
+
+// The member type a definition key names in a project of `projectType`, or -1.
+int memberType(int projectType, quint32 key)
+{
+    switch (projectType) {
+    case MProject::Character:
+        switch (key) {
+        case AnimKey:
+            return MProject::AnimationFile;
+        case CmdKey:
+            return MProject::CommandFile;
+        case CnsKey:
+        case StKey:
+        case StIndexedKey:
+        case StCommonKey:
+            return MProject::StateFile;
+        case SpriteKey:
+            return MProject::SpriteFile;
+        case SoundKey:
+            return MProject::SoundFile;
+        case IntroStoryboardKey:
+        case EndingStoryboardKey:
+            return MProject::StoryboardDefinition;
+        default:
+            return -1;
+        }
+    case MProject::Stage:
+    case MProject::Storyboard:
+        return key == SprKey ? MProject::SpriteFile : -1;
+    case MProject::Motif:
+        switch (key) {
+        case SprKey:
+            return MProject::SpriteFile;
+        case SndKey:
+            return MProject::SoundFile;
+        case LogoStoryboardKey:
+        case IntroStoryboardKey:
+            return MProject::StoryboardDefinition;
+        case SelectKey:
+            return MProject::SelectDefinition;
+        case FightKey:
+            return MProject::FightDefinition;
+        case FontKey:
+            return MProject::FontDefinition;
+        default:
+            return -1;
+        }
+    case MProject::Fight:
+        switch (key) {
+        case SndKey:
+        case CommonSndKey:
+            return MProject::SoundFile;
+        case SffKey:
+        case FightFxSffKey:
+            return MProject::SpriteFile;
+        case FightFxAirKey:
+            return MProject::AnimationFile;
+        default:
+            return -1;
+        }
+    default:
+        return -1;
+    }
+}
+
+void appendValues(QList<const MValue*>& values, const MGroup* group)
+{
+    if (!group)
+        return;
+    // A line commented out names nothing.
+    for (const KV::ValueCode* node : group->values())
+        if (const auto* value = dynamic_cast<const MValue*>(node))
+            if (value->isEnabled())
+                values.append(value);
+}
+
+// The values of the blocks that name a project's members, in document order.
+QList<const MValue*> memberValues(const MCodeDocument& document, int projectType)
+{
+    QList<const MValue*> values;
+    switch (projectType) {
+    case MProject::Character:
+    case MProject::Fight:
+        appendValues(values, document.group(FilesBlock));
+        break;
+    case MProject::Stage:
+        appendValues(values, document.group(BGDefBlock));
+        break;
+    case MProject::Storyboard:
+        appendValues(values, document.group(SceneDefBlock));
+        break;
+    case MProject::Motif: {
+        appendValues(values, document.group(FilesBlock));
+        // The document lists these blocks from the last one up.
+        const QList<MGroup*> definitions = document.groups(BGDefBlock);
+        for (auto it = definitions.crbegin(); it != definitions.crend(); ++it)
+            appendValues(values, *it);
+        break;
+    }
+    default:
+        break;
+    }
+    return values;
+}
+
+// The file a member value names, as written, with the project type's lookup rules.
+QString writtenPath(int projectType, const MValue* value)
+{
+    QString text = value->asString();
+    if ((projectType == MProject::Stage || projectType == MProject::Storyboard) &&
+        text.startsWith(QLatin1String("stages/"), Qt::CaseInsensitive))
+        text.remove(0, 7);
+    if (projectType == MProject::Motif && keyId(value) == FontKey && !text.isEmpty())
+        text.prepend(QStringLiteral("../font/"));
+    return text;
+}
+
+// The folder above `folder` (which ends with "/"), with its own "/".
+QString folderAbove(const QString& folder)
+{
+    return QFileInfo(folder.left(folder.length() - 1)).path() + QLatin1Char('/');
+}
+
+// A screenpack's file: in its folder, the folder above or the engine's root, where a font
+// may also be named as in the fonts folder beside the screenpack.
+QString resolveMotifFile(KV::Archive& archive, const QString& folder, const QString& engineRoot,
+                         const QString& text, const QString& written)
+{
+    QString resolved = KV::fixFileCase(folder, archive, text);
+    for (const QString& other : {folder, folderAbove(folder), engineRoot}) {
+        if (archive.fileExists(resolved))
+            break;
+        if (!other.isEmpty())
+            resolved = KV::fixFileCase(other, archive, written);
+    }
+    return resolved;
+}
+
+// One member value of the definition and the file it resolved to.
+struct Member
+{
+    KV::Project::FileInfo info;
+    const MValue* value;
+};
+
+// Every member value whose file exists, in document order; a state file named twice is
+// listed at its first key only. `engineRoot` (ending with "/") may be empty.
+QList<Member> resolveMembers(const MCodeDocument& document, int projectType, KV::Archive& archive,
+                             const QString& folder, const QString& engineRoot)
+{
+    QList<Member> members;
+    QStringList stateTexts;
+    for (const MValue* value : memberValues(document, projectType)) {
+        const int type = memberType(projectType, keyId(value));
+        const QString text = writtenPath(projectType, value);
+        if (type < 0 || text.isEmpty())
+            continue;
+        const bool stateKey = projectType == MProject::Character && type == MProject::StateFile;
+        if (stateKey) {
+            if (stateTexts.contains(text))
+                continue;
+            stateTexts.append(text);
+        }
+        const QString resolved = projectType == MProject::Motif
+            ? resolveMotifFile(archive, folder, engineRoot, text, value->asString())
+            : KV::fixFileCase(folder, archive, text);
+        if (archive.fileExists(resolved)) {
+            members.append({{type, KV::absolutePathToRelative(resolved, folder)}, value});
+        } else if (stateKey) {
+            // A later key may name the same file and find it.
+            stateTexts.removeAll(text);
+        }
+    }
+    return members;
+}
+
+// The text range of a parameter's value in its line: behind the "=" and its blanks, up
+// to the comment and the blanks before it.
+bool valueRange(const QString& line, int& start, int& end)
+{
+    const int equals = line.indexOf(QLatin1Char('='));
+    if (equals < 0)
+        return false;
+    start = equals + 1;
+    while (start < line.length() && line.at(start).isSpace())
+        ++start;
+    end = line.indexOf(QLatin1Char(';'), start);
+    if (end < 0)
+        end = line.length();
+    while (end > start && line.at(end - 1).isSpace())
+        --end;
+    return true;
+}
+
+} // namespace
+
+int projectType(const MCodeDocument* document)
+{
+    const int kind = int(document->root().fileType());
+    return kind >= 0 && kind < MCodeFile::AnimationFile ? kind : MProject::Character;
+}
+
+MProject::MProject(KV::ParentProject* parent, int type, unsigned flags)
+    : KV::Project(parent, type, new MCodeDocument(newMainKind(type)), !(flags & NewUnregisteredMain))
+{
+    // Unregistered, the main document is held by the base's own reference only.
+    if (flags & NewUnregisteredMain)
+        mainFile()->release();
+    addToParent();
+    setOption(QStringLiteral("parseCode"), true, true);
+    if (flags & NewModel)
+        setOption(QStringLiteral("modelCode"), true, true);
+    if (flags & NewHighlight)
+        setOption(QStringLiteral("highlightCode"), true, true);
+    watchMainDocument();
+    if (flags & NewEmpty)
+        mainDocument()->setVersion(Version11);
+    else
+        fillFromTemplates(type);
+    connect(mainDocument(), &QTextDocument::contentsChanged, this, &KV::Project::fileHierarchyChanged);
+}
+
+MProject::MProject(KV::ParentProject* parent, MCodeDocument* document, KV::JobStats* stats, unsigned flags)
+    : KV::Project(parent, projectType(document), document, true)
+{
+    addToParent();
+    watchMainDocument();
+    openMembers(stats, flags);
+    setSelectedFile(MainFile, 0);
+    connect(mainDocument(), &QTextDocument::contentsChanged, this, &KV::Project::fileHierarchyChanged);
+}
+
+MProject::~MProject() = default;
+
+KV::ProjectFile* MProject::createFile(int type, MCodeDocument* main)
+{
+    const quint32 version = main ? main->root().version() : 0;
+    const unsigned limit = main ? unsigned(qMax(1, main->option(QStringLiteral("undo_limit"),
+                                                                 DefaultUndoLimit).toInt()))
+                                : 0;
+    MCodeDocument* document = nullptr;
+    switch (type) {
+    case SpriteFile:
+        return new MSprites(limit);
+    case SoundFile:
+        return new MSounds(limit);
+    case MainFile:
+        document = new MCodeDocument(main ? MCodeFile::FileType(main->root().fileType()) : MCodeFile::NoFile);
+        break;
+    case AnimationFile:
+        document = new MCodeDocument(MCodeFile::AnimationFile);
+        document->setOption(QStringLiteral("modelCode"), false);
+        break;
+    case StateFile:
+        document = new MCodeDocument(MCodeFile::StateFile);
+        break;
+    case CommandFile:
+        document = new MCodeDocument(MCodeFile::CommandFile);
+        break;
+    default:
+        document = new MCodeDocument(MCodeFile::NoFile);
+        break;
+    }
+    if (main)
+        document->setVersion(version);
+    return document;
+}
+
+void MProject::release()
+{
+    mainDocument()->unlistenToChanges(this);
+    KV::Project::release();
+    delete this;
+}
+
+MCodeDocument* MProject::mainDocument() const
+{
+    return static_cast<MCodeDocument*>(mainFile());
+}
+
+bool MProject::isChar() const
+{
+    return type() == Character;
+}
+
+QString MProject::name() const
+{
+    if (!infoName.isEmpty())
+        return infoName;
+    if (!infoDisplayName.isEmpty())
+        return infoDisplayName;
+    return QFileInfo(fileName()).completeBaseName();
+}
+
+QString MProject::versionString() const
+{
+    return MCodeFile::versionName(mainDocument()->root().version());
+}
+
+QPair<qint32, qint32> MProject::localCoord() const
+{
+    return {localCoordinates.width(), localCoordinates.height()};
+}
+
+QPair<qreal, qreal> MProject::scale() const
+{
+    if (type() == Stage)
+        return {stageScaleX, stageScaleY};
+    if (type() != Character)
+        return {1.0, 1.0};
+    for (KV::ProjectFile* file : const_cast<MProject*>(this)->filesByType(StateFile)) {
+        const auto* document = dynamic_cast<MCodeDocument*>(file);
+        const MGroup* size = document ? document->group(SizeBlock) : nullptr;
+        if (!size)
+            continue;
+        const MValue* x = size->valueFromKeyInt(XScaleKey);
+        const MValue* y = size->valueFromKeyInt(YScaleKey);
+        return {x ? x->asReal() : 1.0, y ? y->asReal() : 1.0};
+    }
+    return {1.0, 1.0};
+}
+
+void MProject::watchMainDocument()
+{
+    const QVector<MCodeDocument::ChangeItem> items{
+        {InfoBlock, NameKey},           {InfoBlock, DisplayNameKey}, {InfoBlock, LocalCoordKey},
+        {StageInfoBlock, XScaleKey},    {StageInfoBlock, YScaleKey}, {StageInfoBlock, LocalCoordKey},
+    };
+    mainDocument()->listenToChanges(
+        items,
+        [this](MCodeDocument::ChangeReason reason, const MSingletonGroup* group, const MValue* value) {
+            valueChanged(reason, group, value);
+        },
+        this);
+}
+
+void MProject::valueChanged(int reason, const MSingletonGroup* group, const MValue* value)
+{
+    const bool removed = reason == MCodeDocument::ValueRemoved;
+    const quint32 key = keyId(value);
+    if (group->key() == InfoBlock) {
+        if (key == NameKey || key == DisplayNameKey) {
+            (key == NameKey ? infoName : infoDisplayName) = removed ? QString() : value->asString();
+            emit nameChanged();
+        } else if (key == LocalCoordKey && (type() == Character || type() == Storyboard || type() == Motif)) {
+            localCoordinates = removed ? QSize(320, 240) : value->asSize();
+        }
+        return;
+    }
+    if (group->key() != StageInfoBlock || type() != Stage)
+        return;
+    if (key == XScaleKey)
+        stageScaleX = removed ? 1.0 : value->asReal();
+    else if (key == YScaleKey)
+        stageScaleY = removed ? 1.0 : value->asReal();
+    else if (key == LocalCoordKey)
+        localCoordinates = removed ? QSize(320, 240) : value->asSize();
+}
+
+void MProject::addMember(KV::ProjectFile* file, int type)
+{
+    if (!addFile(file, type))
+        file->release();
+}
+
+KV::ProjectFile* MProject::addNewMember(int type)
+{
+    KV::ProjectFile* file = createFile(type, mainDocument());
+    if (!addFile(file, type)) {
+        file->release();
+        return nullptr;
+    }
+    return file;
+}
+
+void MProject::fillFromTemplates(int type)
+{
+    MCodeDocument* main = mainDocument();
+    switch (type) {
+    case Character: {
+        main->setVersion(Version10);
+        main->fromString(templateText("character.def"));
+        if (auto* commands = dynamic_cast<KV::CodeDocument*>(addNewMember(CommandFile)))
+            commands->fromString(templateText("character.cmd"));
+        if (auto* states = dynamic_cast<KV::CodeDocument*>(addNewMember(StateFile)))
+            states->fromString(templateText("character.cns"));
+        addNewMember(AnimationFile);
+        addNewMember(SoundFile);
+        addNewMember(SpriteFile);
+        break;
+    }
+    case Stage:
+        addNewMember(SpriteFile);
+        main->fromString(templateText("stage.def"));
+        break;
+    case Storyboard:
+        addNewMember(SpriteFile);
+        main->fromString(templateText("storyboard.def"));
+        break;
+    case Motif:
+        addNewMember(SpriteFile);
+        addNewMember(SoundFile);
+        break;
+    case Font:
+        addNewMember(SpriteFile);
+        main->fromString(templateText("font.def"));
+        break;
+    case Fight:
+        addNewMember(AnimationFile);
+        addNewMember(SoundFile);
+        addNewMember(SpriteFile);
+        break;
+    default:
+        break;
+    }
+}
+
+unsigned MProject::undoLimit() const
+{
+    return unsigned(qMax(1, mainDocument()->option(QStringLiteral("undo_limit"), DefaultUndoLimit).toInt()));
+}
+
+QString MProject::memberPath(const QString& relative) const
+{
+    return archive()->absoluteFileName(absolutePath() + QLatin1Char('/') + relative);
+}
+
+void MProject::openMember(KV::ProjectFile* file, int type, const QString& path, unsigned flags,
+                          KV::JobStats* stats)
+{
+    if (!addFile(file, type)) {
+        file->release();
+        return;
+    }
+    // A member that fails to read stays; its own messages tell why.
+    file->fromFile(*archive(), path, flags, stats);
+}
+
+void MProject::openMembers(KV::JobStats* stats, unsigned flags)
+{
+    QList<FileInfo> list;
+    fileList(list);
+    if (flags & OpenTextureUpload)
+        setOption(QStringLiteral("texUploadMethod"), flags >> 24, true);
+    switch (type()) {
+    case Character:
+        openCharacter(list, stats, flags);
+        break;
+    case Stage:
+    case Storyboard:
+        openStoryboard(list, stats, flags);
+        return;
+    case Motif:
+        openMotif(list, stats, flags);
+        break;
+    case Fight:
+        openFight(list, stats, flags);
+        break;
+    default:
+        return;
+    }
+    if (stats)
+        stats->setValue(unsigned(list.size() + 1));
+}
+
+void MProject::openCharacter(const QList<FileInfo>& list, KV::JobStats* stats, unsigned flags)
+{
+    const unsigned load = flags & OpenPassedToLoad;
+    const bool withoutSoundsAndStates = flags & OpenWithoutSoundsAndStates;
+    if (stats)
+        stats->setMaximum(unsigned(list.size() + 1));
+    auto* sprites = new MSprites(undoLimit());
+    if (!addFile(sprites, SpriteFile)) {
+        sprites->release();
+        sprites = nullptr;
+    }
+    for (const FileInfo& info : list) {
+        const QString path = memberPath(info.name);
+        if (info.name.isEmpty())
+            continue;
+        switch (info.type) {
+        case SpriteFile:
+            if (sprites)
+                sprites->fromFile(*archive(), path, load | RemoveDuplicatesFlag | CharacterSpritesFlag, nullptr);
+            break;
+        case SoundFile:
+            if (!withoutSoundsAndStates)
+                openMember(new MSounds(undoLimit()), SoundFile, path, load);
+            break;
+        case AnimationFile:
+        case CommandFile:
+            openMember(createFile(info.type, mainDocument()), info.type, path, load);
+            break;
+        case StateFile:
+            if (withoutSoundsAndStates)
+                break;
+            if (path == mainDocument()->fileName()) {
+                // The definition holds its own states: the same document, not a copy.
+                mainDocument()->addRef();
+                addMember(mainDocument(), StateFile);
+            } else {
+                openMember(createFile(StateFile, mainDocument()), StateFile, path, load);
+            }
+            break;
+        default:
+            break;
+        }
+        if (stats)
+            stats->incrementValue();
+    }
+    if (sprites)
+        loadPalettes(*sprites);
+}
+
+void MProject::loadPalettes(MSprites& sprites)
+{
+    QMap<unsigned, QString> palettes;
+    paletteFileList(palettes);
+    MPalettes* list = sprites.paletteList();
+    for (auto it = palettes.cbegin(); it != palettes.cend(); ++it) {
+        QIODevice* device = archive()->openFile(absolutePath() + QLatin1Char('/') + it.value(), QIODevice::ReadOnly);
+        if (!device)
+            continue;
+        KV::RGBA table[256];
+        for (KV::RGBA& colour : table)
+            colour = KV::RGBA(0, 0, 0, 255);
+        KV::PaletteObject reader(table);
+        const bool read = reader.fromFile(device, KV::fileExtension(it.value()).constData());
+        archive()->closeFile(device);
+        if (!read)
+            continue;
+        // The archive's own character palette (1,1 of an SFF v1) takes the file's colours.
+        const int found = list->find(0, QVariant::fromValue(KV::SubItem{1, int(it.key())}));
+        if (found >= 0)
+            list->palette(unsigned(found))->setColors(table, KV::NoShare);
+        else
+            list->insertAt(list->count(), table, KV::NoShare, 1, int(it.key()));
+    }
+    sprites.content()->undoStack->clear();
+}
+
+void MProject::openStoryboard(const QList<FileInfo>& list, KV::JobStats* stats, unsigned flags)
+{
+    for (const FileInfo& info : list) {
+        if (info.type != SpriteFile)
+            continue;
+        // The archive reports its own progress.
+        openMember(new MSprites(undoLimit()), SpriteFile, memberPath(info.name),
+                   (flags & OpenPassedToLoad) | RemoveDuplicatesFlag, stats);
+        return;
+    }
+}
+
+void MProject::openMotif(const QList<FileInfo>& list, KV::JobStats* stats, unsigned flags)
+{
+    const unsigned load = flags & OpenPassedToLoad;
+    if (stats)
+        stats->setMaximum(unsigned(list.size() + 1));
+    for (const FileInfo& info : list) {
+        const QString path = memberPath(info.name);
+        if (info.type == SelectDefinition && archive()->fileExists(path)) {
+            auto* select = new MCodeDocument(MCodeFile::SelectFile);
+            select->setVersion(mainDocument()->root().version());
+            openMember(select, MainFile, path, load);
+        } else if (info.type == SoundFile) {
+            openMember(new MSounds(undoLimit()), SoundFile, path, load);
+        } else if (info.type == SpriteFile) {
+            openMember(new MSprites(undoLimit()), SpriteFile, path, load | RemoveDuplicatesFlag);
+        }
+        if (stats)
+            stats->incrementValue();
+    }
+}
+
+void MProject::openFight(const QList<FileInfo>& list, KV::JobStats* stats, unsigned flags)
+{
+    const unsigned load = flags & OpenPassedToLoad;
+    if (stats)
+        stats->setMaximum(unsigned(list.size() + 1));
+    for (const FileInfo& info : list) {
+        const QString path = memberPath(info.name);
+        if (info.name.isEmpty())
+            continue;
+        if (info.type == SpriteFile)
+            openMember(new MSprites(undoLimit()), SpriteFile, path, load | RemoveDuplicatesFlag);
+        else if (info.type == SoundFile)
+            openMember(new MSounds(undoLimit()), SoundFile, path, load);
+        else if (info.type == AnimationFile)
+            openMember(createFile(AnimationFile, mainDocument()), AnimationFile, path, load);
+        if (stats)
+            stats->incrementValue();
+    }
+}
+
+void MProject::fileList(QList<FileInfo>& list) const
+{
+    const QList<Member> members =
+        resolveMembers(*mainDocument(), type(), *archive(), absolutePath() + QLatin1Char('/'), engineRoot());
+    for (const Member& member : members)
+        list.append(member.info);
+}
+
+void MProject::paletteFileList(QMap<unsigned, QString>& palettes) const
+{
+    const MGroup* files = mainDocument()->group(FilesBlock);
+    if (!files)
+        return;
+    const QString folder = absolutePath() + QLatin1Char('/');
+    QList<const MValue*> values;
+    appendValues(values, files);
+    for (const MValue* value : values) {
+        if (keyId(value) != PalKey)
+            continue;
+        const QString resolved = KV::fixFileCase(folder, *archive(), value->asString());
+        if (archive()->fileExists(resolved))
+            palettes.insert(value->index(), KV::absolutePathToRelative(resolved, folder));
+    }
+}
+
+QString MProject::engineRoot() const
+{
+    const QString path = enginePath();
+    return path.isEmpty() ? path : path + QLatin1Char('/');
+}
+
+QString MProject::enginePath() const
+{
+    QString path = absolutePath();
+    while (path.contains(QLatin1Char('/'))) {
+        if (QFileInfo::exists(path + QStringLiteral("/data")))
+            return path;
+        const QString above = QFileInfo(path).path();
+        if (above == path)
+            return QString();
+        path = above;
+    }
+    return QString();
+}
+
+bool MProject::saveAll(KV::Archive& target, const QString& folder, bool copy, QStringList* saved)
+{
+    if (target.isReadOnly())
+        return false;
+    bool written = true;
+    QStringList lines = definitionLines();
+    const bool rewritten = renameOutsideMembers(target, folder, copy, lines, written);
+    if (!copy && rewritten)
+        takeLines(lines);
+    written = KV::Project::saveAll(target, folder, copy, saved) && written;
+    if (!copy)
+        return written;
+    QString destination = folder;
+    if (!destination.endsWith(QLatin1Char('/')))
+        destination += QLatin1Char('/');
+    if (!basePath().isEmpty())
+        destination += basePath() + QLatin1Char('/');
+    // Unchanged, the definition is already copied as it is.
+    if (rewritten)
+        written = writeDefinitionCopy(target, destination + QFileInfo(fileName()).fileName(),
+                                      lines.join(QLatin1Char('\n'))) && written;
+    return savePalettes(target, destination) && written;
+}
+
+QStringList MProject::definitionLines() const
+{
+    QStringList lines;
+    for (QTextBlock block = mainDocument()->begin(); block.isValid(); block = block.next())
+        lines.append(block.text());
+    return lines;
+}
+
+bool MProject::renameOutsideMembers(KV::Archive& target, const QString& folder, bool copy, QStringList& lines,
+                                    bool& written)
+{
+    QString destination = folder;
+    if (!destination.endsWith(QLatin1Char('/')))
+        destination += QLatin1Char('/');
+    const QString root = absolutePath() + QLatin1Char('/');
+    QMap<QString, QString> renamed;
+    bool rewritten = false;
+    for (const Member& member : resolveMembers(*mainDocument(), type(), *archive(), root, engineRoot())) {
+        const QString path = member.info.name;
+        if (!path.startsWith(QLatin1String("../")))
+            continue;
+        if (!renamed.contains(path))
+            renamed.insert(path, storeOutsideMember(target, destination, path, copy, written));
+        // Only the value of the member's own key line changes.
+        const int number = member.value->lineNo();
+        int start = 0;
+        int end = 0;
+        if (number >= 0 && number < lines.size() && valueRange(lines.at(number), start, end)) {
+            lines[number].replace(start, end - start, renamed.value(path));
+            rewritten = true;
+        }
+    }
+    return rewritten;
+}
+
+QString MProject::storeOutsideMember(KV::Archive& target, const QString& destination, const QString& path,
+                                     bool copy, bool& written)
+{
+    QString name = QFileInfo(path).fileName();
+    while (target.fileExists(destination + name))
+        name.prepend(QLatin1Char('_'));
+    const QString source = archive()->absoluteFileName(absolutePath() + QLatin1Char('/') + path);
+    const QString stored = destination + name;
+    bool saved = false;
+    for (KV::ProjectFile* file : files()) {
+        if (file->fileName() != source || !file->canSave())
+            continue;
+        saved = true;
+        if (!file->toFile(target, stored, copy ? unsigned(KV::ProjectFile::CopyFlag) : 0u, nullptr))
+            written = false;
+    }
+    if (!saved && source != target.absoluteFileName(stored) && !KV::copyFile(*archive(), source, target, stored))
+        written = false;
+    return name;
+}
+
+void MProject::takeLines(const QStringList& wanted)
+{
+    MCodeDocument* main = mainDocument();
+    // Only the lines that differ are written, as one undo step.
+    main->beginChange();
+    int line = 0;
+    for (QTextBlock block = main->begin(); block.isValid() && line < wanted.size(); block = block.next(), ++line) {
+        if (block.text() == wanted.at(line))
+            continue;
+        QTextCursor cursor(block);
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        cursor.insertText(wanted.at(line));
+    }
+    main->endChange();
+}
+
+bool MProject::writeDefinitionCopy(KV::Archive& target, const QString& name, const QString& text) const
+{
+    QIODevice* device = target.openFile(name, QIODevice::WriteOnly);
+    if (!device)
+        return false;
+    const QByteArray bytes = mainDocument()->textToData(text);
+    if (device->write(bytes) != bytes.size()) {
+        target.discardFile(device);
+        return false;
+    }
+    return target.closeFile(device);
+}
+
+bool MProject::savePalettes(KV::Archive& target, const QString& folder) const
+{
+    auto* sprites = dynamic_cast<MSprites*>(file(SpriteFile));
+    // Only an SFF v1 keeps a character's palettes outside, in the files the definition names.
+    if (!sprites || !sprites->fileExists() || (sprites->version() >> 24) != 1)
+        return true;
+    QMap<unsigned, QString> palettes;
+    paletteFileList(palettes);
+    bool written = true;
+    const MPalettes* list = sprites->paletteList();
+    for (auto it = palettes.cbegin(); it != palettes.cend(); ++it) {
+        // Never beside the target folder.
+        if (it.value().startsWith(QLatin1String("../")))
+            continue;
+        const int found = list->find(0, QVariant::fromValue(KV::SubItem{1, int(it.key())}));
+        KV::RGBA table[256];
+        if (found < 0 || !list->palette(unsigned(found))->colors(table))
+            continue;
+        QIODevice* device = target.openFile(folder + it.value(), QIODevice::WriteOnly);
+        if (!device) {
+            written = false;
+            continue;
+        }
+        if (KV::PaletteObject(table).toFile(device, "ACT"))
+            written = target.closeFile(device) && written;
+        else {
+            target.discardFile(device);
+            written = false;
+        }
+    }
+    return written;
+}

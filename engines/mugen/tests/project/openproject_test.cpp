@@ -1,0 +1,177 @@
+#include "project/projectfixture.h"
+
+#include "document/mcodedocument.h"
+#include "engine/mengine.h"
+#include "media/mpalettes.h"
+#include "media/msprites.h"
+#include "parser/mcodefile.h"
+#include "project/mproject.h"
+
+#include "support/kvtest.h"
+
+#include "kv/archive/filesystemarchive.h"
+
+#include <QDir>
+#include <QDirIterator>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using ProjectTest::members;
+using ProjectTest::open;
+using Project = std::unique_ptr<MProject, ProjectTest::ProjectDeleter>;
+using Members = QList<QPair<int, QString>>;
+
+struct Unit
+{
+    const char* definition;
+    int type;
+    Members members;
+};
+
+// What each definition of the fixture set names and what of it exists (names as the disk
+// holds them, relative to the definition's folder).
+const Unit units[] = {
+    {"chars/raptor/raptor.def", MProject::Character,
+     {{3, "raptor.air"}, {1, "raptor.sff"}, {2, "raptor.snd"}, {6, "raptor.cmd"}, {4, "raptor.cns"}}},
+    {"chars/ryuu/ryuu.def", MProject::Character,
+     {{6, "ryuu.cmd"}, {4, "ryuu.cns"}, {1, "ryuu.sff"}, {3, "ryuu.air"}, {2, "ryuu.snd"}}},
+    {"chars/sonic/sonic.def", MProject::Character,
+     {{6, "sonic.cmd"}, {4, "sonic.cns"}, {4, "attack.cns"}, {4, "common1.cns"}, {1, "sonic.sff"},
+      {3, "sonic.air"}, {2, "sonic.snd"}}},
+    {"chars/EvilKen/storyboard/evilkenintro.def", MProject::Storyboard, {{1, "evilkenintro.sff"}}},
+    {"stages/LightHouse1.1.def", MProject::Stage, {{1, "LightHouse.sff"}}},
+    {"stages/mrhodesert.def", MProject::Stage, {{1, "mrhodesert.sff"}}},
+    {"stages/pacman.def", MProject::Stage, {{1, "pacman.sff"}}},
+    {"data/3S/intro.def", MProject::Storyboard, {{1, "intro.sff"}}},
+    {"data/3S/select.def", MProject::Select, {}},
+    {"data/3S/sf3ts_lifebars.def", MProject::Fight, {{1, "sf3ts_lifebars.sff"}, {2, "sf3ts_lifebars.snd"}}},
+    {"data/3S/system.def", MProject::Motif,
+     {{1, "system.sff"},
+      {2, "system.snd"},
+      {9, "sf3ts_lifebars.def"},
+      {8, "select.def"},
+      {10, "../../font/f-4x6.fnt"},
+      {10, "../../font/f-6x9.fnt"},
+      {10, "../../font/jg.fnt"},
+      {10, "QOH_BIG.FNT"}}},
+    {"font/COMBOP1.def", MProject::Font, {}},
+    {"font/NAME_LIFEBAR.def", MProject::Font, {}},
+    {"font/POWERBAR_P1.def", MProject::Font, {}},
+    {"font/POWERBAR_P2.def", MProject::Font, {}},
+    {"font/SYSTEM_FONT.def", MProject::Font, {}},
+    {"font/TIMER.def", MProject::Font, {}},
+    {"font/f-4x6.def", MProject::Font, {}},
+};
+
+QString fixture(const char* relative)
+{
+    return KVTest::fixturePath(QString::fromLatin1(relative));
+}
+
+TEST(OpenProject, TheTableCoversEveryDefinitionOfTheFixtures)
+{
+    QStringList listed;
+    for (const Unit& unit : units)
+        listed << QString::fromLatin1(unit.definition);
+    const QString root = KVTest::fixturePath(QString());
+    QDirIterator it(root, {QStringLiteral("*.def")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        EXPECT_TRUE(listed.contains(QDir(root).relativeFilePath(it.next()))) << it.filePath().toStdString();
+}
+
+TEST(OpenProject, EveryDefinitionOpensAsItsProjectWithTheMembersItNames)
+{
+    for (const Unit& unit : units) {
+        SCOPED_TRACE(unit.definition);
+        Project project(open(fixture(unit.definition)));
+        ASSERT_TRUE(project);
+        EXPECT_EQ(project->type(), unit.type);
+        Members expected;
+        for (const auto& member : unit.members)
+            expected.append({member.first, member.second});
+        EXPECT_EQ(members(*project), expected);
+        // Every member that is loaded holds the file the list names.
+        for (const auto& member : expected) {
+            if (member.first > MProject::CommandFile)
+                continue;
+            bool found = false;
+            for (KV::ProjectFile* file : project->filesByType(member.first))
+                found = found || QFileInfo(file->fileName()).fileName() == QFileInfo(member.second).fileName();
+            EXPECT_TRUE(found) << member.second.toStdString();
+        }
+    }
+}
+
+TEST(OpenProject, ACharacterRegistersItsStateFileOnceAndItsPalettes)
+{
+    Project project(open(fixture("chars/raptor/raptor.def")));
+    ASSERT_TRUE(project);
+    EXPECT_EQ(project->filesByType(MProject::StateFile).size(), 1);
+    QMap<unsigned, QString> palettes;
+    project->paletteFileList(palettes);
+    EXPECT_EQ(palettes.size(), 12);
+    EXPECT_EQ(palettes.value(10), QStringLiteral("raptor10.act"));
+    auto* sprites = dynamic_cast<MSprites*>(project->file(MProject::SpriteFile));
+    ASSERT_TRUE(sprites);
+    const MPalettes* list = sprites->paletteList();
+    EXPECT_EQ(list->count(), 12u);
+    for (int number = 1; number <= 12; ++number)
+        EXPECT_GE(list->find(0, QVariant::fromValue(KV::SubItem{1, number})), 0) << number;
+    // Loading the palettes is no edit.
+    EXPECT_FALSE(sprites->isModified());
+}
+
+TEST(OpenProject, WithoutSoundsAndStatesACharacterLoadsTheRest)
+{
+    Project project(open(fixture("chars/raptor/raptor.def"), MProject::OpenWithoutSoundsAndStates));
+    ASSERT_TRUE(project);
+    EXPECT_TRUE(project->filesByType(MProject::SoundFile).isEmpty());
+    EXPECT_TRUE(project->filesByType(MProject::StateFile).isEmpty());
+    EXPECT_EQ(project->filesByType(MProject::SpriteFile).size(), 1);
+    EXPECT_EQ(project->filesByType(MProject::AnimationFile).size(), 1);
+    EXPECT_EQ(project->filesByType(MProject::CommandFile).size(), 1);
+}
+
+TEST(OpenProject, ValuesOfTheDefinitionAndItsMembers)
+{
+    Project ryuu(open(fixture("chars/ryuu/ryuu.def")));
+    ASSERT_TRUE(ryuu);
+    EXPECT_EQ(ryuu->scale(), qMakePair(1.5, 1.5));
+    EXPECT_EQ(ryuu->name(), QStringLiteral("Ryuu"));
+    EXPECT_EQ(ryuu->localCoord(), qMakePair(320, 240));
+
+    Project lightHouse(open(fixture("stages/LightHouse1.1.def")));
+    ASSERT_TRUE(lightHouse);
+    EXPECT_EQ(lightHouse->localCoord(), qMakePair(640, 480));
+    EXPECT_EQ(lightHouse->scale(), qMakePair(1.0, 1.0));
+    EXPECT_EQ(lightHouse->name(), QStringLiteral("LightHouse"));
+
+    Project pacman(open(fixture("stages/pacman.def")));
+    ASSERT_TRUE(pacman);
+    EXPECT_EQ(pacman->enginePath(), QDir::cleanPath(KVTest::fixturePath(QString())));
+}
+
+TEST(OpenProject, AScreenpackLoadsItsSelectFileAsASelectDefinition)
+{
+    Project project(open(fixture("data/3S/system.def")));
+    ASSERT_TRUE(project);
+    const QList<KV::ProjectFile*> definitions = project->filesByType(MProject::MainFile);
+    ASSERT_EQ(definitions.size(), 2);
+    auto* select = dynamic_cast<MCodeDocument*>(definitions.at(1));
+    ASSERT_TRUE(select);
+    EXPECT_EQ(QFileInfo(select->fileName()).fileName(), QStringLiteral("select.def"));
+    EXPECT_EQ(int(select->root().fileType()), int(MCodeFile::SelectFile));
+    EXPECT_EQ(project->file(MProject::MainFile), project->mainFile());
+}
+
+TEST(OpenProject, UnreadableDefinitionsGiveNoProject)
+{
+    EXPECT_EQ(open(fixture("chars/absent/absent.def")), nullptr);
+    EXPECT_EQ(open(QDir::tempPath()), nullptr);
+}
+
+} // namespace
