@@ -14,9 +14,9 @@
 #include <QTextBlock>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
