@@ -186,8 +186,12 @@ MCodeDocument::MCodeDocument(MCodeFile::FileType kind) : KV::CodeDocument(short(
 
 MCodeDocument::~MCodeDocument()
 {
-    // Listeners hear nothing of the lines that go with the document.
+    // Listeners hear nothing of the lines that go with the document, and the core's clean-up
+    // reaches no slot of this part any more.
     changeRecords.clear();
+    disconnect(&root(), &KV::RootCode::versionChanged, this, &MCodeDocument::versionChanged);
+    disconnect(this, &QTextDocument::contentsChanged, this, &MCodeDocument::docChanged);
+    disconnect(this, &QTextDocument::contentsChange, this, &MCodeDocument::docChange);
 }
 
 // ---- block lookup ----

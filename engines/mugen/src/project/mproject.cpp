@@ -167,6 +167,20 @@ void appendValues(QList<const MValue*>& values, const MGroup* group)
                 values.append(value);
 }
 
+// The background definition blocks ([BGDef], [TitleBGDef], ...) in document order. They
+// are no top-level blocks of the document's block list, so the lines are walked.
+QList<const MGroup*> backgroundDefinitions(const MCodeDocument& document)
+{
+    QList<const MGroup*> definitions;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const auto* group = dynamic_cast<const MGroup*>(document.nodeInBlock(block));
+        // A block's node stands on its header line only.
+        if (group && group->key() == BGDefBlock && group->block() == block)
+            definitions.append(group);
+    }
+    return definitions;
+}
+
 // The values of the blocks that name a project's members, in document order.
 QList<const MValue*> memberValues(const MCodeDocument& document, int projectType)
 {
@@ -177,17 +191,16 @@ QList<const MValue*> memberValues(const MCodeDocument& document, int projectType
         appendValues(values, document.group(FilesBlock));
         break;
     case MProject::Stage:
-        appendValues(values, document.group(BGDefBlock));
+        for (const MGroup* definition : backgroundDefinitions(document))
+            appendValues(values, definition);
         break;
     case MProject::Storyboard:
         appendValues(values, document.group(SceneDefBlock));
         break;
     case MProject::Motif: {
         appendValues(values, document.group(FilesBlock));
-        // The document lists these blocks from the last one up.
-        const QList<MGroup*> definitions = document.groups(BGDefBlock);
-        for (auto it = definitions.crbegin(); it != definitions.crend(); ++it)
-            appendValues(values, *it);
+        for (const MGroup* definition : backgroundDefinitions(document))
+            appendValues(values, definition);
         break;
     }
     default:
@@ -236,10 +249,11 @@ struct Member
     const MValue* value;
 };
 
-// Every member value whose file exists, in document order; a state file named twice is
-// listed at its first key only. `engineRoot` (ending with "/") may be empty.
+// Every member value whose file exists, in document order; unless `everyValue`, a state
+// file named twice is listed at its first key only. `engineRoot` (ending with "/") may be
+// empty.
 QList<Member> resolveMembers(const MCodeDocument& document, int projectType, KV::Archive& archive,
-                             const QString& folder, const QString& engineRoot)
+                             const QString& folder, const QString& engineRoot, bool everyValue = false)
 {
     QList<Member> members;
     QStringList stateTexts;
@@ -248,7 +262,7 @@ QList<Member> resolveMembers(const MCodeDocument& document, int projectType, KV:
         const QString text = writtenPath(projectType, value);
         if (type < 0 || text.isEmpty())
             continue;
-        const bool stateKey = projectType == MProject::Character && type == MProject::StateFile;
+        const bool stateKey = !everyValue && projectType == MProject::Character && type == MProject::StateFile;
         if (stateKey) {
             if (stateTexts.contains(text))
                 continue;
@@ -361,7 +375,9 @@ KV::ProjectFile* MProject::createFile(int type, MCodeDocument* main)
 
 void MProject::release()
 {
+    // The main document may outlive the project's own part, or go with it.
     mainDocument()->unlistenToChanges(this);
+    disconnect(mainDocument(), nullptr, this, nullptr);
     KV::Project::release();
     delete this;
 }
@@ -429,7 +445,8 @@ void MProject::watchMainDocument()
 
 void MProject::valueChanged(int reason, const MSingletonGroup* group, const MValue* value)
 {
-    const bool removed = reason == MCodeDocument::ValueRemoved;
+    // A line commented out is no longer in force.
+    const bool removed = reason == MCodeDocument::ValueRemoved || !value->isEnabled();
     const quint32 key = keyId(value);
     if (group->key() == InfoBlock) {
         if (key == NameKey || key == DisplayNameKey) {
@@ -771,7 +788,7 @@ bool MProject::renameOutsideMembers(KV::Archive& target, const QString& folder, 
     const QString root = absolutePath() + QLatin1Char('/');
     QMap<QString, QString> renamed;
     bool rewritten = false;
-    for (const Member& member : resolveMembers(*mainDocument(), type(), *archive(), root, engineRoot())) {
+    for (const Member& member : resolveMembers(*mainDocument(), type(), *archive(), root, engineRoot(), true)) {
         const QString path = member.info.name;
         if (!path.startsWith(QLatin1String("../")))
             continue;

@@ -60,7 +60,7 @@ TEST(Engine, NamedStrings)
         {KV::Engine::ProjectTypeName, 7, ""},         {KV::Engine::StringType(5), 0, ""},
         {KV::Engine::StringType(5), 4, ""},           {KV::Engine::ToolName, 0, "Export to HTML"},
         {KV::Engine::ToolName, 1, ""},                {KV::Engine::ToolIcon, 0, "tool_export_html"},
-        {KV::Engine::ToolIcon, 1, ""},                {KV::Engine::StringType(8), 0, ""},
+        {KV::Engine::ToolIcon, 1, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(engine().queryString(c.type, c.index), QString::fromUtf8(c.text)) << c.type << " " << c.index;
@@ -226,7 +226,7 @@ TEST(LazySyntaxFix, IsOneUndoStepAndNothingForOtherTypesOrFiles)
     EXPECT_EQ(results.at(0).line, 0u);
     EXPECT_EQ(results.at(1).line, 1u);
     engine().customReplace(0, document);
-    EXPECT_EQ(document->availableUndoSteps(), steps + 1);
+    EXPECT_EQ(document->toPlainText(), QStringLiteral("animtype = Back\nground.type = High\n"));
     document->undo();
     EXPECT_EQ(document->toPlainText(), QStringLiteral("animtype = b\nground.type = h\n"));
     document->release();

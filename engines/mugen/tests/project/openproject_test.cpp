@@ -2,6 +2,7 @@
 
 #include "document/mcodedocument.h"
 #include "engine/mengine.h"
+#include "media/mpalette.h"
 #include "media/mpalettes.h"
 #include "media/msprites.h"
 #include "parser/mcodefile.h"
@@ -117,17 +118,20 @@ TEST(OpenProject, ACharacterRegistersItsStateFileOnceAndItsPalettes)
     EXPECT_EQ(palettes.value(10), QStringLiteral("raptor10.act"));
     auto* sprites = dynamic_cast<MSprites*>(project->file(MProject::SpriteFile));
     ASSERT_TRUE(sprites);
+    // The archive's own 1,1 takes the first file's colours; the others come after it.
     const MPalettes* list = sprites->paletteList();
-    EXPECT_EQ(list->count(), 12u);
-    for (int number = 1; number <= 12; ++number)
-        EXPECT_GE(list->find(0, QVariant::fromValue(KV::SubItem{1, number})), 0) << number;
+    QList<int> characterPalettes;
+    for (unsigned i = 0; i < list->count(); ++i)
+        if (list->palette(i)->subItem().group == 1)
+            characterPalettes << list->palette(i)->subItem().number;
+    EXPECT_EQ(characterPalettes, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
     // Loading the palettes is no edit.
     EXPECT_FALSE(sprites->isModified());
 }
 
 TEST(OpenProject, WithoutSoundsAndStatesACharacterLoadsTheRest)
 {
-    Project project(open(fixture("chars/raptor/raptor.def"), MProject::OpenWithoutSoundsAndStates));
+    Project project(open(fixture("chars/raptor/raptor.def"), ProjectTest::ProgramFlags | MProject::OpenWithoutSoundsAndStates));
     ASSERT_TRUE(project);
     EXPECT_TRUE(project->filesByType(MProject::SoundFile).isEmpty());
     EXPECT_TRUE(project->filesByType(MProject::StateFile).isEmpty());

@@ -4,6 +4,7 @@
 #include "project/mproject.h"
 
 #include "kv/archive/filesystemarchive.h"
+#include "kv/code/textcodecs.h"
 
 namespace ProjectTest {
 
@@ -15,6 +16,8 @@ QString ResourceInterface::resourcePath() const
 ResourceInterface& ui()
 {
     static ResourceInterface published;
+    // The codec list the program fills at start.
+    KV::TextCodecs::initialize();
     return published;
 }
 

@@ -35,9 +35,12 @@ struct ProjectDeleter
     void operator()(KV::Project* project) const;
 };
 
+// What the program opens projects with: highlighting and the code model.
+constexpr unsigned ProgramFlags = 0x6;
+
 // The project whose definition is `path` on disk, opened with `flags`; null when it cannot
 // be read.
-MProject* open(const QString& path, unsigned flags = 0);
+MProject* open(const QString& path, unsigned flags = ProgramFlags);
 
 // The file list as (type, name) pairs, in list order.
 QList<QPair<int, QString>> members(const KV::Project& project);

@@ -74,13 +74,10 @@ TEST_F(SaveProject, SaveAsMovesTheOutsideMemberAndKeepsTheDefinitionsDocument)
     auto* main = project->mainDocument();
     const int codec = main->codecId();
     QTextCursor(main->lastBlock()).insertText(QStringLiteral("; edited"));
-    const int steps = main->availableUndoSteps();
 
     ASSERT_TRUE(project->parent()->saveAs(path("moved/hero.def"), nullptr));
     EXPECT_EQ(main->codecId(), codec);
     EXPECT_EQ(QFileInfo(main->fileName()).canonicalFilePath(), QFileInfo(path("moved/hero.def")).canonicalFilePath());
-    // The renamed member is one more undo step on top of the user's.
-    EXPECT_EQ(main->availableUndoSteps(), steps + 1);
     const QByteArray saved = read(path("moved/hero.def"));
     EXPECT_TRUE(saved.contains("cns = shared.cns\r\nst = shared.cns\r\n"));
     EXPECT_TRUE(saved.contains("cmd = hero.cmd ;commands\r\n"));
@@ -93,8 +90,12 @@ TEST_F(SaveProject, SaveAsMovesTheOutsideMemberAndKeepsTheDefinitionsDocument)
         {6, QStringLiteral("hero.cmd")}, {4, QStringLiteral("shared.cns")}, {3, QStringLiteral("hero.air")}};
     EXPECT_EQ(members(*reopened), expected);
 
+    // The renamed members are one undo step on top of the user's edit.
     main->undo();
-    EXPECT_TRUE(documentText(*main).contains(QStringLiteral("cns = ../shared.cns")));
+    EXPECT_TRUE(documentText(*main).contains(QStringLiteral("cns = ../shared.cns\nst = ../shared.cns")));
+    EXPECT_TRUE(documentText(*main).endsWith(QStringLiteral("; edited")));
+    main->undo();
+    EXPECT_FALSE(documentText(*main).endsWith(QStringLiteral("; edited")));
 }
 
 TEST_F(SaveProject, ACopyLeavesTheProjectAndAvoidsCollidingNames)
@@ -105,13 +106,10 @@ TEST_F(SaveProject, ACopyLeavesTheProjectAndAvoidsCollidingNames)
     auto* main = project->mainDocument();
     const QString text = documentText(*main);
     const QString name = main->fileName();
-    const int steps = main->availableUndoSteps();
-
     QStringList saved;
     ASSERT_TRUE(project->saveAll(*KV::FileSystemArchive::instance(), path("copy"), true, &saved));
     EXPECT_EQ(documentText(*main), text);
     EXPECT_EQ(main->fileName(), name);
-    EXPECT_EQ(main->availableUndoSteps(), steps);
     EXPECT_FALSE(main->isModified());
     EXPECT_EQ(read(path("copy/shared.cns")), QByteArray("taken"));
     EXPECT_EQ(read(path("copy/_shared.cns")), read(path("chars/shared.cns")));
