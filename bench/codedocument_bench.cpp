@@ -1,5 +1,7 @@
 // Loading and parsing a large code document, reading one from a file, and the re-parse of
 // one keystroke in it.
+#include "common/benchapplication.h"
+
 #include "kv/archive/filesystemarchive.h"
 #include "kv/code/codedocument.h"
 #include "kv/code/codeparser.h"
@@ -90,19 +92,6 @@ public:
     BenchParser parser;
 };
 
-// Text documents need fonts, so a GUI application (kvbench's main makes none).
-void ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "kvbench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QGuiApplication(argc, argv);
-    }
-    KV::TextCodecs::initialize();
-}
-
 QString documentText(int lines)
 {
     QString text;
@@ -117,7 +106,7 @@ QString documentText(int lines)
 
 void BM_LoadAndParseDocument(benchmark::State& state)
 {
-    ensureApplication();
+    ensureBenchApplication();
     const QString text = documentText(int(state.range(0)));
     for (auto _ : state) {
         auto* document = new BenchDocument;
@@ -135,7 +124,7 @@ BENCHMARK(BM_LoadAndParseDocument)->Arg(50000)->Unit(benchmark::kMillisecond);
 // no character, so those lines take the character by character walk.
 void BM_LoadFile(benchmark::State& state)
 {
-    ensureApplication();
+    ensureBenchApplication();
     QString text;
     for (int i = 0; i < 50000; ++i)
         text += (i % 10 == 0 ? QStringLiteral("; \u97f3\u3092\u9cf4\u3089\u3059 %1\n") : QStringLiteral("key = %1\n")).arg(i);
@@ -170,7 +159,7 @@ BENCHMARK(BM_LoadFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // One character typed into an entry in the middle of the document, then deleted again.
 void BM_KeystrokeInTheMiddle(benchmark::State& state)
 {
-    ensureApplication();
+    ensureBenchApplication();
     auto* document = new BenchDocument;
     document->fromString(documentText(int(state.range(0))));
     document->setUndoRedoEnabled(false);

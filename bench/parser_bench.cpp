@@ -1,3 +1,5 @@
+#include "common/benchapplication.h"
+
 #include "kv/code/codedocument.h"
 #include "parser/mcodefile.h"
 #include "kv/code/rootcode.h"
@@ -55,23 +57,10 @@ public:
     void deleteThis() override { delete this; }
 };
 
-// Text documents need fonts, so a GUI application (kvbench's main makes none).
-void ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "kvbench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QGuiApplication(argc, argv);
-    }
-    KV::TextCodecs::initialize();
-}
-
 // Loading and parsing a whole state file with highlighting and messages.
 void parseDocument(benchmark::State& state, const QString& text)
 {
-    ensureApplication();
+    ensureBenchApplication();
     const int lines = text.count(QLatin1Char('\n')) + 1;
     for (auto _ : state) {
         auto* document = new StateDocument;
@@ -101,7 +90,7 @@ BENCHMARK(BM_ParseTenThousandLineStateFile)->Unit(benchmark::kMillisecond);
 // deleted again: two re-parses of that line.
 void BM_ReparseMiddleLine(benchmark::State& state)
 {
-    ensureApplication();
+    ensureBenchApplication();
     auto* document = new StateDocument;
     document->fromString(stateText());
     document->setUndoRedoEnabled(false);

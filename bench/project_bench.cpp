@@ -1,6 +1,8 @@
 // Opening the fixture characters as projects (definition, sprites, sounds, animations,
 // commands and states all read and parsed), against loading the same files one by one
 // without a project and against reading their bytes.
+#include "common/benchapplication.h"
+
 #include "document/mcodedocument.h"
 #include "engine/mengine.h"
 #include "media/msounds.h"
@@ -33,14 +35,7 @@ public:
 
 void ensureApplication()
 {
-    static int argc = 1;
-    static char name[] = "kvbench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QGuiApplication(argc, argv);
-    }
-    KV::TextCodecs::initialize();
+    ensureBenchApplication();
     static SourceInterface published;
     if (!KV::Interface::instance())
         setGlobalInterface(&published);
