@@ -9,6 +9,8 @@
 #include <QIcon>
 #include <QTextBlock>
 
+#include <cctype>
+
 namespace DocumentTest {
 namespace {
 
@@ -123,6 +125,14 @@ void Project::release()
 {
     KV::Project::release();
     delete this;
+}
+
+std::string caseName(const char* label)
+{
+    std::string name(label);
+    for (char& c : name)
+        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
 }
 
 quint32 key(const char* word)

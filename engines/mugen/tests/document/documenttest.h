@@ -16,6 +16,7 @@
 #include <QVector>
 
 #include <ostream>
+#include <string>
 
 namespace DocumentTest {
 
@@ -105,6 +106,9 @@ public:
 private:
     Project(KV::ParentProject* parent, KV::ProjectFile* main) : KV::Project(parent, 0, main, true) {}
 };
+
+// A test-case name made of a case label: letters, digits and underscores.
+std::string caseName(const char* label);
 
 // The keyword id of a word of the language.
 quint32 key(const char* word);

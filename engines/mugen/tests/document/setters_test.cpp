@@ -135,12 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
         SetterCase{"vector at its default", "[Camera]\nstartx = 0\nstartzoom = 1,1",
                    [](MCodeDocument& d) { d.changeVecValue(camera(), key("startzoom"), {1.0, 1.0}, {1.0, 1.0}); },
                    "[Camera]\nstartx = 0\n"}),
-    [](const testing::TestParamInfo<SetterCase>& info) {
-        std::string name(info.param.label);
-        for (char& c : name)
-            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
-    });
+    [](const testing::TestParamInfo<SetterCase>& info) { return caseName(info.param.label); });
 
 struct PlacementCase
 {
@@ -184,12 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"comments up to the first line", ";a\n[StageInfo]", "Shadow", "[Shadow]\nstartx = 5\n;a\n[StageInfo]"},
         PlacementCase{"a document of comments gets it at its end", ";a\n;b", "Camera", ";a\n;b\n[Camera]\nstartx = 5\n"},
         PlacementCase{"an empty document", "", "Camera", "[Camera]\nstartx = 5\n"}),
-    [](const testing::TestParamInfo<PlacementCase>& info) {
-        std::string name(info.param.label);
-        for (char& c : name)
-            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
-    });
+    [](const testing::TestParamInfo<PlacementCase>& info) { return caseName(info.param.label); });
 
 TEST(DocumentSetValue, DisabledEmptyValueRemovesTheLine)
 {
