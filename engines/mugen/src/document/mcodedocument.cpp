@@ -16,6 +16,7 @@
 #include <QIcon>
 #include <QTextCursor>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -183,12 +184,11 @@ MCodeDocument::MCodeDocument(MCodeFile::FileType kind)
 
 MCodeDocument::~MCodeDocument()
 {
-    // Listeners hear nothing of the lines that go with the document, and the core's clean-up
-    // reaches no slot of this part any more.
+    // Listeners hear nothing of the lines that go with the document, and the slots of
+    // this part are gone before the text is cleared by the core document's destructor.
     changeRecords.clear();
-    disconnect(&root(), &KV::RootCode::versionChanged, this, &MCodeDocument::versionChanged);
-    disconnect(this, &QTextDocument::contentsChanged, this, &MCodeDocument::docChanged);
-    disconnect(this, &QTextDocument::contentsChange, this, &MCodeDocument::docChange);
+    disconnect(this, nullptr, this, nullptr);
+    disconnect(&root(), nullptr, this, nullptr);
 }
 
 // ---- block lookup ----
@@ -459,14 +459,12 @@ void MCodeDocument::insertChild(KV::CodeNode* node, uint index)
 void MCodeDocument::removeChild(KV::CodeNode* node)
 {
     KV::CodeDocument::removeChild(node);
-    // The node may be half destroyed: it is only compared. A node enters the root once, and
-    // blocks mostly leave it in line order.
-    for (int i = 0; i < groupList.size(); ++i) {
-        if (static_cast<const KV::CodeNode*>(groupList.at(i)) == node) {
-            groupList.removeAt(i);
-            break;
-        }
-    }
+    // A node enters the root once. It may be half destroyed already, so it is compared as
+    // a node, never cast to a block.
+    const auto at = std::find_if(groupList.begin(), groupList.end(),
+                                 [node](const MGroup* group) { return static_cast<const KV::CodeNode*>(group) == node; });
+    if (at != groupList.end())
+        groupList.erase(at);
     pendingChanges->nodeLeft(node);
 }
 
