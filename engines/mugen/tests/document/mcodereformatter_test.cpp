@@ -26,6 +26,15 @@ QString withoutWhitespace(const QString& text)
     return out;
 }
 
+// Line by line, so that a line break that moved shows.
+QStringList linesWithoutWhitespace(const QString& text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        line = withoutWhitespace(line);
+    return lines;
+}
+
 struct Reformat
 {
     const char* name;
@@ -241,10 +250,14 @@ TEST(Reformat, AFormattedRangeAddsNoUndoStep)
 // Inputs that must neither crash nor change more than whitespace.
 TEST(Reformat, SurvivesBadInput)
 {
-    QString binary;
+    // Mostly the characters the passes look at, the rest anything at all.
+    const QString syntax = QStringLiteral("[]=;\"\\ \t\n-+!~&|<>:,0aS");
+    QString binary = QStringLiteral("[State 0]\n");
     QRandomGenerator random(7);
-    for (int i = 0; i < 20000; ++i)
-        binary += QChar(ushort(random.bounded(0x10000)));
+    for (int i = 0; i < 20000; ++i) {
+        binary += random.bounded(10) < 7 ? syntax.at(int(random.bounded(syntax.size())))
+                                         : QChar(ushort(random.bounded(0x10000)));
+    }
     const QString longValue = QStringLiteral("[State 0]\nx = ") + QStringLiteral("a+b-1,\"c\" ").repeated(100000);
     const QString longSpaces = QStringLiteral("[State 0]\nx") + QString(1 << 20, QLatin1Char(' ')) + QStringLiteral("= 1")
                                + QString(1 << 20, QLatin1Char('\t')) + QStringLiteral("; c");
@@ -254,7 +267,7 @@ TEST(Reformat, SurvivesBadInput)
             document.fromString(text);
             const QString before = document.toPlainText();
             MCodeReformatter(document).reformat(0, All, indentOnly);
-            EXPECT_EQ(withoutWhitespace(document.toPlainText()), withoutWhitespace(before));
+            EXPECT_EQ(linesWithoutWhitespace(document.toPlainText()), linesWithoutWhitespace(before));
         }
     }
 }
@@ -310,15 +323,6 @@ const ContentFile contentFiles[] = {
     {"stages/mrhodesert.def", MCodeFile::StageFile},
     {"stages/pacman.def", MCodeFile::StageFile},
 };
-
-// Line by line, so that a line break that moved shows.
-QStringList linesWithoutWhitespace(const QString& text)
-{
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString& line : lines)
-        line = withoutWhitespace(line);
-    return lines;
-}
 
 class ContentFormatting : public ::testing::TestWithParam<std::tuple<ContentFile, bool>>
 {
