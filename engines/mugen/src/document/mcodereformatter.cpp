@@ -33,11 +33,20 @@ int visualWidth(const QString& text, int length)
     return column;
 }
 
-// The width of the code part of a line: up to its first ";" or its end.
+// Where the code of a line ends: before its first ";" (or its end) and the whitespace in
+// front of it. That whitespace is where the tabs of an aligned comment go, so it must not
+// count as code, or each run would push the comments further.
+int codeEnd(const QString& text, int comment)
+{
+    int end = comment < 0 ? text.size() : comment;
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
+    return end;
+}
+
 int codeWidth(const QString& text)
 {
-    const int comment = text.indexOf(QLatin1Char(';'));
-    return visualWidth(text, comment < 0 ? text.size() : comment);
+    return visualWidth(text, codeEnd(text, text.indexOf(QLatin1Char(';'))));
 }
 
 bool isHeader(const QString& trimmed)
@@ -332,10 +341,11 @@ void MCodeReformatter::alignComments()
         if (comment < 0 || trimmed.startsWith(QLatin1Char(';')))
             continue;
         const int target = blockWidth < 0 ? 0 : nextTabStop(blockWidth);
-        const int tabs = tabsBetween(visualWidth(t, comment), target);
+        const int end = codeEnd(t, comment);
+        const int tabs = tabsBetween(visualWidth(t, end), target);
         // One tab stop past the target, so that comments stand clear of the widest code.
         if (tabs > 0)
-            t.insert(comment, QString(tabs + 1, QLatin1Char('\t')));
+            t.replace(end, comment - end, QString(tabs + 1, QLatin1Char('\t')));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "document/mcodereformatter.h"
 #include "parser/enginedocument.h"
 #include "parser/mcodefile.h"
+#include "parser/recordingsyntax.h"
 
 #include "support/kvtest.h"
 #include "kv/code/textcodecs.h"
@@ -193,6 +194,14 @@ const Reformat cases[] = {
      "Clsn2: 1\n"
      "\tClsn2[0] = -10, 0, 10, -60\n"
      "0,0, 0,0, 5\n"},
+    {"CommentsAfterLinesWithoutKeyLineUp", MCodeFile::AnimationFile,
+     "[Begin Action 0]\n"
+     "0,0, 0,0, 5 ; first\n"
+     "0,1, 0,0, 10 ; second\n",
+     0, All, false,
+     "[Begin Action 0]\n"
+     "0,0, 0,0, 5\t\t\t; first\n"
+     "0,1, 0,0, 10\t\t; second\n"},
     {"WhitespaceLinesBecomeEmpty", MCodeFile::CharFile,
      "[Data]\n"
      "   \n"
@@ -217,6 +226,11 @@ TEST_P(Reformatting, GivesTheText)
     MCodeReformatter(document).reformat(c.first, c.last, c.indentOnly);
     EXPECT_EQ(document.toPlainText(), QString::fromUtf8(c.expected));
     expectOneUndoStep(document, QString::fromUtf8(c.text));
+
+    document.clearUndoRedoStacks();
+    MCodeReformatter(document).reformat(c.first, c.last, c.indentOnly);
+    EXPECT_EQ(document.toPlainText(), QString::fromUtf8(c.expected)) << "second run";
+    EXPECT_FALSE(document.isUndoAvailable());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Reformatting, ::testing::ValuesIn(cases),
@@ -282,7 +296,7 @@ TEST(Reformat, AnEmptyOrReversedRangeDoesNothing)
     EXPECT_FALSE(document.isUndoAvailable());
 }
 
-// The definition files of the fixtures, formatted whole.
+// The definition files of the fixtures (animations too, for their contact boxes), formatted whole.
 struct ContentFile
 {
     const char* path;
@@ -296,14 +310,17 @@ void PrintTo(const ContentFile& f, std::ostream* os)
 
 const ContentFile contentFiles[] = {
     {"chars/EvilKen/storyboard/evilkenintro.def", MCodeFile::StoryboardFile},
+    {"chars/raptor/raptor.air", MCodeFile::AnimationFile},
     {"chars/raptor/raptor.cmd", MCodeFile::CommandFile},
     {"chars/raptor/raptor.cns", MCodeFile::StateFile},
     {"chars/raptor/raptor.def", MCodeFile::CharFile},
+    {"chars/ryuu/ryuu.air", MCodeFile::AnimationFile},
     {"chars/ryuu/ryuu.cmd", MCodeFile::CommandFile},
     {"chars/ryuu/ryuu.cns", MCodeFile::StateFile},
     {"chars/ryuu/ryuu.def", MCodeFile::CharFile},
     {"chars/sonic/attack.cns", MCodeFile::StateFile},
     {"chars/sonic/common1.cns", MCodeFile::StateFile},
+    {"chars/sonic/sonic.air", MCodeFile::AnimationFile},
     {"chars/sonic/sonic.cmd", MCodeFile::CommandFile},
     {"chars/sonic/sonic.cns", MCodeFile::StateFile},
     {"chars/sonic/sonic.def", MCodeFile::CharFile},
@@ -312,6 +329,7 @@ const ContentFile contentFiles[] = {
     {"data/3S/sf3ts_lifebars.def", MCodeFile::FightFile},
     {"data/3S/system.def", MCodeFile::MotifFile},
     {"data/common1.cns", MCodeFile::StateFile},
+    {"data/fightfx.air", MCodeFile::AnimationFile},
     {"font/COMBOP1.def", MCodeFile::FontFile},
     {"font/NAME_LIFEBAR.def", MCodeFile::FontFile},
     {"font/POWERBAR_P1.def", MCodeFile::FontFile},
