@@ -11,28 +11,34 @@ namespace {
 
 const int Lines = 20000;
 
-// With argument 0 the document is not parsed, so only the reformatting itself is timed;
-// with 1 the re-parse of the rewritten lines is included.
+void reformatWhole(KV::CodeDocument& document)
+{
+    MCodeReformatter(document).reformat(0, uint(document.blockCount() - 1), false);
+}
+
+// Argument 0: the document is not parsed, so the re-parse of the rewritten lines is left
+// out; 1: it is parsed; 2: it is already formatted, so only the passes over the text run.
 void BM_ReformatStateFile(benchmark::State& state)
 {
     StateFile::ensureApplication();
     const QString text = StateFile::longText(Lines);
-    const bool parsed = state.range(0) != 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto* document = new StateFile::Document;
-        if (!parsed)
+        if (state.range(0) == 0)
             document->setOption(QStringLiteral("parseCode"), false);
         document->fromString(text);
+        if (state.range(0) == 2)
+            reformatWhole(*document);
         state.ResumeTiming();
-        MCodeReformatter(*document).reformat(0, uint(document->blockCount() - 1), false);
+        reformatWhole(*document);
         state.PauseTiming();
         document->release();
         state.ResumeTiming();
     }
     state.counters["lines/s"] = benchmark::Counter(double(Lines) * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ReformatStateFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReformatStateFile)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_SimplifyStateFileLines(benchmark::State& state)
 {

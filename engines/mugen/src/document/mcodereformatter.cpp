@@ -49,9 +49,15 @@ int codeWidth(const QString& text)
     return visualWidth(text, codeEnd(text, text.indexOf(QLatin1Char(';'))));
 }
 
-bool isHeader(const QString& trimmed)
+bool isHeader(const QStringRef& trimmed)
 {
     return trimmed.startsWith(QLatin1Char('['));
+}
+
+// The line without the whitespace around it, without a copy.
+QStringRef trimmedRef(const QString& line)
+{
+    return QStringRef(&line).trimmed();
 }
 
 // The "=" that ends the key: the first one after position 0 that comes before any comment;
@@ -253,7 +259,7 @@ void MCodeReformatter::reformat(uint first, uint last, bool indentOnly)
 QString MCodeReformatter::formatLine(const QTextBlock& block, const QString& text)
 {
     QString s = text.trimmed();
-    if (isHeader(s)) {
+    if (s.startsWith(QLatin1Char('['))) {
         m_class = groupIndex(s);
         m_stateBlock = s.startsWith(QLatin1String("[state"), Qt::CaseInsensitive);
     }
@@ -315,9 +321,10 @@ int MCodeReformatter::widestKey(int alignClass) const
     int lineClass = -1;
     int line = 0;
     for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next(), ++line) {
-        const QString t = lineText(line, block).trimmed();
+        const QString text = lineText(line, block);
+        const QStringRef t = trimmedRef(text);
         if (isHeader(t)) {
-            lineClass = groupIndex(t);
+            lineClass = groupIndex(t.toString());
             continue;
         }
         const int equals = t.indexOf(QLatin1Char('='));
@@ -334,7 +341,7 @@ void MCodeReformatter::alignComments()
     int blockWidth = -1;
     for (int i = 0; i < m_lines.size(); ++i) {
         QString& t = m_lines[i];
-        const QString trimmed = t.trimmed();
+        const QStringRef trimmed = trimmedRef(t);
         if (isHeader(trimmed))
             blockWidth = blockCodeWidth(m_first + i);
         const int comment = t.indexOf(QLatin1Char(';'));
@@ -355,7 +362,7 @@ int MCodeReformatter::blockCodeWidth(int header) const
     int line = header + 1;
     for (QTextBlock block = m_document.findBlockByNumber(line); block.isValid(); block = block.next(), ++line) {
         const QString t = lineText(line, block);
-        if (isHeader(t.trimmed()))
+        if (isHeader(trimmedRef(t)))
             break;
         widest = qMax(widest, codeWidth(t));
     }

@@ -1,3 +1,4 @@
+#include "document/mcodedocument.h"
 #include "document/mcodereformatter.h"
 #include "parser/enginedocument.h"
 #include "parser/mcodefile.h"
@@ -235,6 +236,22 @@ TEST_P(Reformatting, GivesTheText)
 
 INSTANTIATE_TEST_SUITE_P(Cases, Reformatting, ::testing::ValuesIn(cases),
                          [](const ::testing::TestParamInfo<Reformat>& info) { return std::string(info.param.name); });
+
+TEST(Reformat, TheEngineDocumentIndentsAndFormats)
+{
+    MCodeDocument document(MCodeFile::StateFile);
+    document.setParser(&EngineDocument::descriptorParser());
+    document.setOption(QStringLiteral("parseCode"), true);
+    const QString text = QStringLiteral("[State 0]\n  x = time>5&&!var(1)\n");
+    document.fromString(text);
+    document.reformatCode(0, 1, true);
+    EXPECT_EQ(document.toPlainText(), QStringLiteral("[State 0]\nx\t= time>5&&!var(1)\n"));
+    document.undo();
+    document.reformatCode(0, 1, false);
+    EXPECT_EQ(document.toPlainText(), QStringLiteral("[State 0]\nx\t= time > 5 && !var(1)\n"));
+    document.undo();
+    EXPECT_EQ(document.toPlainText(), text);
+}
 
 TEST(GroupIndex, ConstantsBlocksAreClassOne)
 {
