@@ -1,5 +1,6 @@
 #include "mcodedocument.h"
 
+#include "document/mcodereformatter.h"
 #include "document/mpendingchanges.h"
 #include "nodes/mgroup.h"
 #include "nodes/msingletongroup.h"
@@ -432,7 +433,10 @@ bool MCodeDocument::fromFile(KV::Archive& archive, const QString& path, unsigned
     return loaded;
 }
 
-void MCodeDocument::reformatCode(uint, uint, bool) {}
+void MCodeDocument::reformatCode(uint first, uint last, bool indentOnly)
+{
+    MCodeReformatter(*this).reformat(first, last, indentOnly);
+}
 
 QIcon MCodeDocument::nodeIcon(const KV::CodeNode* node) const
 {
