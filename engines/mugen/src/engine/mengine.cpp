@@ -118,7 +118,7 @@ KV_ENTRY_POINT KV::Engine* createEngine(const QString& folderName)
     return MEngine::instance(folderName);
 }
 
-MEngine::MEngine(const QString& name) : KV::Engine(name) {}
+MEngine::MEngine(const QString& name) : KV::Engine(name), m_engineOptions(*this) {}
 
 MEngine* MEngine::instance(const QString& name)
 {
@@ -142,6 +142,11 @@ QMap<QString, QString> MEngine::parameterTemplates() const
 unsigned short MEngine::APIVersion() const
 {
     return 0x100;
+}
+
+void MEngine::registerCustomOptions(QWidget* page)
+{
+    m_engineOptions.registerCustomOptions(page);
 }
 
 KV::EnginePrivate::SearchInfo MEngine::searchInfo() const

@@ -2,6 +2,8 @@
 
 #include "mugenglobal.h"
 
+#include "options/mengineoptions.h"
+
 #include "kv/engineapi/engine.h"
 
 // The engine object of the plug-in: one per process, made by the first createEngine().
@@ -17,6 +19,8 @@ public:
 
     QMap<QString, QString> parameterTemplates() const override;
     unsigned short APIVersion() const override;
+    // The colours of the default boxes and the players' keys.
+    void registerCustomOptions(QWidget* page) override;
     SearchInfo searchInfo() const override;
     // The "Lazy syntax fix": spells out abbreviated animation and hit types; one undo step.
     void customReplace(unsigned index, KV::ProjectFile* file) const override;
@@ -42,4 +46,7 @@ public:
 
 private:
     explicit MEngine(const QString& name);
+
+    // Outlives every page it builds.
+    MEngineOptions m_engineOptions;
 };
