@@ -8,7 +8,9 @@
 #include "kv/code/codedocument.h"
 #include "kv/script/luastate.h"
 
+#include <QLayout>
 #include <QSet>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,14 @@ TEST(Engine, NamedStrings)
     };
     for (const auto& c : cases)
         EXPECT_EQ(engine().queryString(c.type, c.index), QString::fromUtf8(c.text)) << c.type << " " << c.index;
+}
+
+TEST(Engine, FillsItsOptionsPage)
+{
+    QWidget page;
+    engine().registerCustomOptions(&page);
+    EXPECT_TRUE(page.layout());
+    EXPECT_FALSE(page.findChildren<QWidget*>().isEmpty());
 }
 
 TEST(Engine, TablesOfTheProgram)
