@@ -1,5 +1,6 @@
 // Command blocks, the command list node and the command list model over real and small
 // command files.
+#include "document/mcodedocument.h"
 #include "nodes/mcommand.h"
 #include "nodes/mcommandlist.h"
 #include "nodes/mcommands.h"
@@ -28,7 +29,9 @@ protected:
     void SetUp() override
     {
         NodeTest::useResources();
-        doc = new NodeTest::Document(MCodeFile::CommandFile, MCodeFile::instance());
+        doc = new MCodeDocument(MCodeFile::CommandFile);
+        for (const char* option : {"highlightCode", "parseCode", "modelCode"})
+            doc->setOption(QString::fromLatin1(option), true);
         commands = new MCommands(doc);
         doc->registerNodeFile(commands, KV::CodeNode::Group, 12);
         using Tester = QAbstractItemModelTester;
@@ -115,7 +118,7 @@ protected:
     }
     MCommand* command(int row) const { return commands->commands().value(row); }
 
-    NodeTest::Document* doc = nullptr;
+    MCodeDocument* doc = nullptr;
     MCommands* commands = nullptr;
     std::unique_ptr<QAbstractItemModelTester> listTester;
     std::unique_ptr<QAbstractItemModelTester> outlineTester;
@@ -149,7 +152,7 @@ TEST_P(FixtureCommands, MovesKeepTheModelInTextOrderOneUndoStepEach)
     QSignalSpy inserted(commands, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(commands, &QAbstractItemModel::rowsRemoved);
     for (const auto& move : moves) {
-        const QString before = doc->text();
+        const QString before = doc->toPlainText();
         const QStringList names = rows();
         moved.clear();
         inserted.clear();
@@ -163,7 +166,7 @@ TEST_P(FixtureCommands, MovesKeepTheModelInTextOrderOneUndoStepEach)
         wanted.move(move.first, move.second);
         EXPECT_EQ(rows(), wanted) << move.first << " to " << move.second;
         doc->undo();
-        EXPECT_EQ(doc->text(), before);
+        EXPECT_EQ(doc->toPlainText(), before);
         EXPECT_EQ(rows(), names);
         doc->redo();
         EXPECT_EQ(rows(), wanted);
@@ -173,7 +176,7 @@ TEST_P(FixtureCommands, MovesKeepTheModelInTextOrderOneUndoStepEach)
 TEST_P(FixtureCommands, SortPutsLongerSequencesFirstInOneUndoStep)
 {
     ASSERT_TRUE(load(GetParam().file));
-    const QString before = doc->text();
+    const QString before = doc->toPlainText();
     // The organizer's automatic order.
     commands->beginChange();
     for (int i = 1; i < commands->rowCount(); ++i) {
@@ -190,7 +193,7 @@ TEST_P(FixtureCommands, SortPutsLongerSequencesFirstInOneUndoStep)
     for (int i = 1; i < commands->rowCount(); ++i)
         EXPECT_LE(commands->compare(unsigned(i - 1), unsigned(i)), 0) << "row " << i;
     doc->undo();
-    EXPECT_EQ(doc->text(), before);
+    EXPECT_EQ(doc->toPlainText(), before);
     expectModelFollowsText();
 }
 
@@ -226,7 +229,7 @@ TEST_F(CommandsTest, MovingTheFirstToTheEndTakesItsBlankAndCommentLines)
     setText(threeCommands);
     ASSERT_EQ(rows(), QStringList({"a", "b", "c"}));
     commands->move(1, 0);
-    EXPECT_EQ(doc->text(), QStringLiteral("[Command]\nname = \"b\"\ncommand = y\n; after b\n\n"
+    EXPECT_EQ(doc->toPlainText(), QStringLiteral("[Command]\nname = \"b\"\ncommand = y\n; after b\n\n"
                                           "[Command]\nname = \"a\"\ncommand = x\ntime = 1\n\n"
                                           "[Command]\nname = \"c\"\ncommand = z\ntime = 3"));
     expectModelFollowsText();
@@ -235,16 +238,16 @@ TEST_F(CommandsTest, MovingTheFirstToTheEndTakesItsBlankAndCommentLines)
     EXPECT_EQ(rows(), QStringList({"b", "a", "c"}));
     commands->move(1, 2);
     EXPECT_EQ(rows(), QStringList({"b", "c", "a"}));
-    EXPECT_EQ(doc->text(), QStringLiteral("[Command]\nname = \"b\"\ncommand = y\n; after b\n\n"
+    EXPECT_EQ(doc->toPlainText(), QStringLiteral("[Command]\nname = \"b\"\ncommand = y\n; after b\n\n"
                                           "[Command]\nname = \"c\"\ncommand = z\ntime = 3\n"
                                           "[Command]\nname = \"a\"\ncommand = x\ntime = 1\n"));
     expectModelFollowsText();
     // Out of range and equal indexes do nothing.
-    const QString before = doc->text();
+    const QString before = doc->toPlainText();
     commands->move(0, 3);
     commands->move(3, 0);
     commands->move(1, 1);
-    EXPECT_EQ(doc->text(), before);
+    EXPECT_EQ(doc->toPlainText(), before);
 }
 
 TEST_F(CommandsTest, InsertWritesTheBlockAgainstItsNeighbours)
@@ -279,13 +282,13 @@ TEST_F(CommandsTest, InsertWritesTheBlockAgainstItsNeighbours)
     for (const Case& c : cases) {
         setText(c.text);
         MCommand* made = commands->insert(c.index, QString::fromUtf8(c.name), QString::fromUtf8(c.keys), 15);
-        EXPECT_EQ(doc->text(), QString::fromUtf8(c.result)) << c.label;
+        EXPECT_EQ(doc->toPlainText(), QString::fromUtf8(c.result)) << c.label;
         ASSERT_NE(made, nullptr) << c.label;
         EXPECT_EQ(made->name(), QString::fromUtf8(c.returned)) << c.label;
         EXPECT_EQ(made->time(), 15) << c.label;
         expectModelFollowsText();
         doc->undo();
-        EXPECT_EQ(doc->text(), QString::fromUtf8(c.text)) << c.label;
+        EXPECT_EQ(doc->toPlainText(), QString::fromUtf8(c.text)) << c.label;
         expectModelFollowsText();
     }
     MCommand* added = commands->add(QStringLiteral("last"), QStringLiteral("b"), 2);
@@ -328,13 +331,13 @@ TEST_F(CommandsTest, ParametersReadTheLastLineAndWriteIt)
     first->setTime(7);
     first->setKeys(QStringLiteral("~F, x"));
     first->setName(QStringLiteral("renamed \"x\""));
-    EXPECT_EQ(doc->text(), QStringLiteral("[Command]\nname = \"renamed 'x'\"\ncommand = ~F, x\ntime = 15\ntime = 7\n"
+    EXPECT_EQ(doc->toPlainText(), QStringLiteral("[Command]\nname = \"renamed 'x'\"\ncommand = ~F, x\ntime = 15\ntime = 7\n"
                                           "[Command]\ncommand = y\n"));
     EXPECT_EQ(rows(), QStringList({"renamed 'x'", ""}));
-    const QString before = doc->text();
+    const QString before = doc->toPlainText();
     second->setName(QStringLiteral("b"));
     second->setTime(3);
-    EXPECT_EQ(doc->text(), before);
+    EXPECT_EQ(doc->toPlainText(), before);
 }
 
 TEST_F(CommandsTest, NoNamesWhileTheDocumentIsInAChange)
