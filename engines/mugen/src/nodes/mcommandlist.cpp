@@ -2,12 +2,14 @@
 
 #include "nodes/mcommand.h"
 #include "nodes/mcommands.h"
+#include "texts/mtranslator.h"
 
 #include "kv/code/codedocument.h"
 
 namespace {
 
 const quint32 CommandKey = 12;
+const unsigned CommandsText = 18;
 
 MCommands* registeredFile(const KV::CodeNode* preceding)
 {
@@ -47,7 +49,7 @@ void MCommandList::takeFrom(MCommandList* other)
 
 QString MCommandList::name() const
 {
-    return QString();
+    return MTranslator::instance()->trText(CommandsText);
 }
 
 unsigned MCommandList::childCount() const

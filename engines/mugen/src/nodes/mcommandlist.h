@@ -25,6 +25,7 @@ public:
     // the commands keep their order. `other` is left empty.
     void takeFrom(MCommandList* other);
 
+    // "Commands" in the engine's texts.
     QString name() const override;
 
     // The commands; other lines that fall to the list are kept as a block's values and

@@ -3,6 +3,7 @@
 #include "nodes/mcommand.h"
 #include "nodes/mcommandlist.h"
 #include "nodes/mnamedgroup.h"
+#include "nodes/mvalue.h"
 
 #include "kv/code/codedocument.h"
 
@@ -15,7 +16,7 @@ QString blockText(const QString& name, const QString& keys, int time)
 {
     // One pass, so that a "%2" in the name stays as it is.
     return QStringLiteral("[Command]\nname = %1\ncommand = %2\ntime = %3")
-        .arg(quotedLine(name), singleLine(keys), QString::number(time));
+        .arg(MValue::quoted(name), singleLine(keys), QString::number(time));
 }
 
 int elementCount(const MCommand* command)

@@ -109,8 +109,3 @@ QString singleLine(const QString& text)
     static const QRegularExpression breaks(QStringLiteral("[\\r\\n\\x{2028}\\x{2029}\\x{0B}\\x{0C}\\x{85}]+"));
     return QString(text).replace(breaks, QStringLiteral(" "));
 }
-
-QString quotedLine(const QString& text)
-{
-    return QLatin1Char('"') + singleLine(text).replace(QLatin1Char('"'), QLatin1Char('\'')) + QLatin1Char('"');
-}

@@ -38,6 +38,3 @@ void setLineEnabled(QTextDocument* document, QTextBlock line, bool enable);
 // `text` made fit for one line of a definition file: every run of line breaks becomes
 // one space, so that no written value or name can add lines of its own.
 QString singleLine(const QString& text);
-// `text` as a quoted value of one line, quotes included: as singleLine(), and a double
-// quote, which the engine's quoted texts cannot hold, becomes a single one.
-QString quotedLine(const QString& text);

@@ -141,6 +141,7 @@ TEST_P(FixtureCommands, ListEveryBlockInTextOrder)
     expectModelFollowsText();
     const QModelIndex listIndex = doc->model()->index(doc->root().childIndex(lists().value(0)), 0);
     EXPECT_EQ(doc->model()->rowCount(listIndex), GetParam().count);
+    EXPECT_EQ(lists().value(0)->name(), QStringLiteral("Commands"));
 }
 
 TEST_P(FixtureCommands, MovesKeepTheModelInTextOrderOneUndoStepEach)
