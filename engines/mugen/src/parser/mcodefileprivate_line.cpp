@@ -154,7 +154,7 @@ bool isNodeOfKind(KV::GroupCode* node, uint id)
     case CommandBlock:
         return dynamic_cast<MCommand*>(node);
     default:
-        return dynamic_cast<MSingletonGroup*>(node) && !dynamic_cast<MCommand*>(node);
+        return dynamic_cast<MSingletonGroup*>(node) != nullptr;
     }
 }
 

@@ -58,6 +58,12 @@ bool lineExists(const CodeNode* node)
     return node->type() == CodeNode::Root || node->block().isValid();
 }
 
+// Whether the node's line was deleted: its block is gone but still names the document.
+bool lineDeleted(const CodeNode* node)
+{
+    return !node->block().isValid() && node->block().document();
+}
+
 // The block header or animation whose section holds `node`; null before the first one.
 CodeNode* sectionOf(CodeNode* node)
 {
@@ -347,8 +353,9 @@ CodeNode* CodeDocumentPrivate::previousCodeNode(const QTextBlock& block, CodeNod
     if (found)
         *found = node;
     CodeNode* at = node ? node : &document->root();
-    // Nodes of deleted lines that still hang in the chain come first.
-    while (at->next() && !at->next()->block().isValid())
+    // Nodes of deleted lines that still hang in the chain come first. A node that never
+    // had a line (a list node that stands for the nodes after it) stays after the line.
+    while (at->next() && lineDeleted(at->next()))
         at = at->next();
     return at;
 }

@@ -115,11 +115,14 @@ void GroupCode::insertChild(CodeNode* node, unsigned int row)
 
 void GroupCode::removeChild(CodeNode* node)
 {
-    setParentOf(node, nullptr);
     const int row = childIndex(node);
-    if (row < 0)
+    if (row < 0) {
+        setParentOf(node, nullptr);
         return;
+    }
+    // Views still ask the leaving row for its parent while the removal is announced.
     beginRemove(this, row);
+    setParentOf(node, nullptr);
     m_values.removeAt(row);
     endRemove();
 }
