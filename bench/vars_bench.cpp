@@ -1,0 +1,80 @@
+// The variable-usage rebuild of a 20,000-line state file, against a plain scan of the same
+// lines for "var(".
+#include "document/mvarcodedocument.h"
+#include "parser/mcodefile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTextBlock>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+void ensureParser()
+{
+    static int argc = 1;
+    static char name[] = "kvbench";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QGuiApplication(argc, argv);
+    }
+    // The process-wide parser, which the documents and nodes use, with the source tree's
+    // descriptor.
+    MCodeFile::instance()->readDescriptor(QFileInfo(QStringLiteral(__FILE__)).absolutePath()
+                                          + QStringLiteral("/../engines/mugen/syntax.xml"));
+}
+
+// The fixtures' largest state file repeated to 20,000 lines.
+QString stateFile()
+{
+    QFile file(QStringLiteral(KV_FIXTURES_DIR "/chars/ryuu/ryuu.cns"));
+    file.open(QIODevice::ReadOnly);
+    const QStringList source = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'));
+    QStringList out;
+    while (out.size() < 20000)
+        out += source.mid(0, 20000 - out.size());
+    return out.join(QLatin1Char('\n'));
+}
+
+std::unique_ptr<MVarCodeDocument> loadedDocument()
+{
+    ensureParser();
+    auto doc = std::make_unique<MVarCodeDocument>(MCodeFile::StateFile);
+    doc->fromString(stateFile());
+    return doc;
+}
+
+void BM_UpdateVars20000Lines(benchmark::State& state)
+{
+    const auto doc = loadedDocument();
+    for (auto _ : state)
+        QMetaObject::invokeMethod(doc.get(), "updateVars", Qt::DirectConnection);
+    state.counters["lines/s"] =
+        benchmark::Counter(double(doc->blockCount()) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_UpdateVars20000Lines)->Unit(benchmark::kMillisecond);
+
+// The anchor: every line of the same document searched once for "var(".
+void BM_ScanVarAnchor20000Lines(benchmark::State& state)
+{
+    const auto doc = loadedDocument();
+    static const QRegularExpression var(QStringLiteral("var\\("), QRegularExpression::CaseInsensitiveOption);
+    for (auto _ : state) {
+        int found = 0;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            found += var.match(b.text()).hasMatch() ? 1 : 0;
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["lines/s"] =
+        benchmark::Counter(double(doc->blockCount()) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ScanVarAnchor20000Lines)->Unit(benchmark::kMillisecond);
+
+} // namespace
