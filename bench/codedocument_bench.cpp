@@ -1,5 +1,7 @@
 // Loading and parsing a large code document, reading one from a file, and the re-parse of
 // one keystroke in it.
+#include "application/guiapplication.h"
+
 #include "kv/archive/filesystemarchive.h"
 #include "kv/code/codedocument.h"
 #include "kv/code/codeparser.h"
@@ -8,7 +10,6 @@
 #include "kv/code/valuecode.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTextBlock>
@@ -90,16 +91,9 @@ public:
     BenchParser parser;
 };
 
-// Text documents need fonts, so a GUI application (kvbench's main makes none).
 void ensureApplication()
 {
-    static int argc = 1;
-    static char name[] = "kvbench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QGuiApplication(argc, argv);
-    }
+    ensureGuiApplication();
     KV::TextCodecs::initialize();
 }
 

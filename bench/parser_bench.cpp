@@ -1,3 +1,5 @@
+#include "application/guiapplication.h"
+
 #include "kv/code/codedocument.h"
 #include "parser/mcodefile.h"
 #include "kv/code/rootcode.h"
@@ -5,7 +7,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -55,16 +56,9 @@ public:
     void deleteThis() override { delete this; }
 };
 
-// Text documents need fonts, so a GUI application (kvbench's main makes none).
 void ensureApplication()
 {
-    static int argc = 1;
-    static char name[] = "kvbench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QGuiApplication(argc, argv);
-    }
+    ensureGuiApplication();
     KV::TextCodecs::initialize();
 }
 

@@ -1,11 +1,12 @@
 // The variable-usage rebuild of a 20,000-line state file, against a plain scan of the same
 // lines for "var(".
+#include "application/guiapplication.h"
+
 #include "document/mvarcodedocument.h"
 #include "parser/mcodefile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTextBlock>
@@ -18,13 +19,7 @@ namespace {
 
 void ensureParser()
 {
-    static int argc = 1;
-    static char name[] = "kvbench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QGuiApplication(argc, argv);
-    }
+    ensureGuiApplication();
     // The process-wide parser, which the documents and nodes use, with the source tree's
     // descriptor.
     MCodeFile::instance()->readDescriptor(QFileInfo(QStringLiteral(__FILE__)).absolutePath()
@@ -76,5 +71,32 @@ void BM_ScanVarAnchor20000Lines(benchmark::State& state)
         benchmark::Counter(double(doc->blockCount()) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ScanVarAnchor20000Lines)->Unit(benchmark::kMillisecond);
+
+// Emptying the file while its rows show: every definition block takes its rows as it goes.
+void clearDocument(benchmark::State& state, bool shown)
+{
+    const QString text = stateFile();
+    const auto doc = loadedDocument();
+    for (auto _ : state) {
+        state.PauseTiming();
+        doc->fromString(text);
+        if (shown)
+            QMetaObject::invokeMethod(doc.get(), "updateVars", Qt::DirectConnection);
+        state.ResumeTiming();
+        doc->fromString(QString());
+    }
+}
+
+void BM_ClearShownDocument20000Lines(benchmark::State& state)
+{
+    clearDocument(state, true);
+}
+BENCHMARK(BM_ClearShownDocument20000Lines)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ClearDocumentWithoutRows20000Lines(benchmark::State& state)
+{
+    clearDocument(state, false);
+}
+BENCHMARK(BM_ClearDocumentWithoutRows20000Lines)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
