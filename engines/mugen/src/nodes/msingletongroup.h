@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nodes/mcodedocument.h"
+#include "document/mcodedocument.h"
 #include "nodes/mgroup.h"
 
 // A block that occurs once in its file (information, files, camera and the like). It sits

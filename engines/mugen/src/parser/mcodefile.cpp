@@ -2,6 +2,7 @@
 #include "mcodefile_p.h"
 
 #include "parser/mcodelexer.h"
+#include "parser/mnumberedheaders.h"
 
 #include "kv/core/interface.h"
 
@@ -28,6 +29,12 @@ KV::CodeNode* MCodeFile::parseLine(const QString& text, const QTextBlock& block,
                                    KV::CodeParserSyntax* syntax)
 {
     return d->parseLine(text, block, oldNode, preceding, root, syntax);
+}
+
+QVector<KV::CodeNode*> MCodeFile::outdatedNodes(KV::RootCode& root)
+{
+    MNumberedHeaders* headers = MNumberedHeaders::find(root);
+    return headers ? headers->outdated(root) : QVector<KV::CodeNode*>();
 }
 
 MCodeFile::~MCodeFile()

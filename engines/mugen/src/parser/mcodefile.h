@@ -122,6 +122,8 @@ public:
     KV::CodeNode* parseLine(const QString& text, const QTextBlock& block, KV::CodeNode* oldNode,
                             KV::CodeNode* preceding, KV::RootCode& root,
                             KV::CodeParserSyntax* syntax) override;
+    // The numbered headers whose repeat warning no longer holds.
+    QVector<KV::CodeNode*> outdatedNodes(KV::RootCode& root) override;
 
     // The value of a parameter line whose name the lexer has just read (in the select
     // file's character list: stands on). Null when nothing was stored or the parameter is

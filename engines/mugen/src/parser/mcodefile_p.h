@@ -2,6 +2,7 @@
 
 #include "mugenglobal.h"
 
+#include "parser/mnumberedheaders.h"
 #include "parser/mparsersyntax.h"
 #include "parser/mtoken.h"
 #include "parser/mtrigger.h"
@@ -216,6 +217,8 @@ private:
                             uint id, const char* prefix);
     void inferKind(uint id);
     KV::CodeNode* endEarlyHeader(KV::CodeNode* node, uint id, int start);
+    // Warns on a numbered header that repeats an earlier one of its document.
+    void reportRepeat(const KV::CodeNode* header, MNumberedHeaders::Kind kind, int number, int start);
     KV::CodeNode* parseHeaderRest(const QTextBlock& block, KV::CodeNode* oldNode,
                                   KV::CodeNode* preceding, int start, uint id, const QString& word,
                                   const char* prefix);

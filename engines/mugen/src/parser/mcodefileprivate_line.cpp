@@ -337,7 +337,10 @@ KV::CodeNode* MCodeFilePrivate::parseHeaderWord(const QTextBlock& block, KV::Cod
                     node = KV::CodeParser::allocateNode<MAnimation>(block, preceding, number);
                 }
             }
-            return endEarlyHeader(node, id, start);
+            node = endEarlyHeader(node, id, start);
+            if (node)
+                reportRepeat(node, MNumberedHeaders::Action, number, start);
+            return node;
         }
         // An ordinary block: the token after its word is already read.
         inferKind(id);
@@ -484,7 +487,20 @@ KV::CodeNode* MCodeFilePrivate::parseHeaderRest(const QTextBlock& block, KV::Cod
     if (valid)
         reportHeader(MParserSyntax::Block, start);
     reportMissing(static_cast<MGroup*>(node), start);
+    if (id == StateDefBlock && numberRead)
+        reportRepeat(node, MNumberedHeaders::State, number, start);
     return node;
+}
+
+void MCodeFilePrivate::reportRepeat(const KV::CodeNode* header, MNumberedHeaders::Kind kind, int number,
+                                    int start)
+{
+    if (!MNumberedHeaders::of(*root).read(header, kind, number))
+        return;
+    const QString text = kind == MNumberedHeaders::State
+                             ? msg("State %1 is defined more than once; the engine uses the first definition")
+                             : msg("Action %1 is defined more than once; the engine uses the first definition");
+    warning(MParserSyntax::Block, text.arg(number), start, lexer->tokenEnd);
 }
 
 void MCodeFilePrivate::reportMissing(MGroup* group, int start)

@@ -150,6 +150,9 @@ protected:
     {
         doc.fromString(QStringLiteral("[Camera]\nstartx = 1\nstarty = 2\n[State 200, a]\nx = 1"));
         camera = doc.node(0)->type() == KV::CodeNode::Group ? static_cast<MGroup*>(doc.node(0))->key() : 0;
+        const quint32 startx = doc.value(1)->key();
+        const quint32 starty = doc.value(2)->key();
+        doc.record({{camera, startx}, {camera, starty}, {camera, 0x89}, {0x18, starty}});
         doc.reports.clear();
     }
 

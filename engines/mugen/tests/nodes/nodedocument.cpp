@@ -236,7 +236,7 @@ KV::CodeNode* Parser::value(const QString& text, const QTextBlock& block, KV::Co
     return allocateNode<MValue>(block, preceding, kind, stored, key, record, enabled);
 }
 
-Document::Document(MCodeFile::FileType kind, KV::CodeParser* parser) : MCodeDocument(short(kind))
+Document::Document(MCodeFile::FileType kind, KV::CodeParser* parser) : MCodeDocument(kind)
 {
     useResources();
     setOption(QStringLiteral("highlightCode"), true);
@@ -245,9 +245,14 @@ Document::Document(MCodeFile::FileType kind, KV::CodeParser* parser) : MCodeDocu
     setParser(parser ? parser : &m_parser);
 }
 
-void Document::notifyChange(ChangeReason reason, const MSingletonGroup* group, const MValue* value)
+void Document::record(const QVector<ChangeItem>& items)
 {
-    reports.append({reason, group->key(), value->key(), value->asString()});
+    listenToChanges(
+        items,
+        [this](ChangeReason reason, const MSingletonGroup* group, const MValue* value) {
+            reports.append({reason, group->key(), value->key(), value->asString()});
+        },
+        this);
 }
 
 QString Document::text() const

@@ -4,7 +4,7 @@
 // records what its single-instance blocks report, and the resource folder of the plug-in
 // (the descriptor and the controller templates of the source tree).
 
-#include "nodes/mcodedocument.h"
+#include "document/mcodedocument.h"
 #include "parser/mcodefile.h"
 
 #include "kv/code/codeparser.h"
@@ -59,9 +59,8 @@ public:
     // With the small parser above, or with `parser` when given.
     explicit Document(MCodeFile::FileType kind = MCodeFile::StateFile, KV::CodeParser* parser = nullptr);
 
-    void reformatCode(uint, uint, bool) override {}
-    void deleteThis() override { delete this; }
-    void notifyChange(ChangeReason reason, const MSingletonGroup* group, const MValue* value) override;
+    // Keeps what the listeners of the items hear in `reports`.
+    void record(const QVector<ChangeItem>& items);
 
     // The whole text, lines joined by '\n'.
     QString text() const;

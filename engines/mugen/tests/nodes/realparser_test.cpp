@@ -86,6 +86,7 @@ TEST(RealParser, RewrittenValueKeepsItsCommentAndIsReported)
     MValue* life = data->valueFromKeyInt(MValue::strToKey(QStringLiteral("life")));
     ASSERT_NE(life, nullptr);
     const int line = life->lineNo();
+    doc.record({{data->key(), life->key()}});
     doc.reports.clear();
     life->setValue(900);
     EXPECT_TRUE(doc.findBlockByNumber(line).text().startsWith(QStringLiteral("life = 900")));

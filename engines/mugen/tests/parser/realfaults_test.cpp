@@ -1,5 +1,6 @@
 // Faults the engine refuses a file for: unknown controller types and missing required
-// parameters, also in a character file that is its own state and command file.
+// parameters, also in a character file that is its own state and command file; and
+// headers the engine takes only once.
 #include "parser/enginedocument.h"
 
 #include <QTextBlock>
@@ -65,6 +66,13 @@ const FaultCase faultCases[] = {
     {"CharacterUnknownController", MCodeFile::CharFile,
      "[Files]\ncns = self.def\n[Statedef 200]\n[State 200, a]\ntype = Nope\ntrigger1 = 1\n",
      {"5: error: Unknown state controller type 'Nope'"}},
+    {"RepeatedStatedef", MCodeFile::StateFile, "[Statedef 200]\n[Statedef 201]\n[Statedef 200]\n[Statedef 200]\n",
+     {"3: warning: State 200 is defined more than once; the engine uses the first definition",
+      "4: warning: State 200 is defined more than once; the engine uses the first definition"}},
+    {"RepeatedAction", MCodeFile::AnimationFile,
+     "[Begin Action 5]\n5,0, 0,0, 10\n[Begin Action 6]\n5,0, 0,0, 10\n[Begin Action 5]\n5,1, 0,0, 10\n",
+     {"5: warning: Action 5 is defined more than once; the engine uses the first definition"}},
+    {"StateBlocksAreNoRepeats", MCodeFile::StateFile, "[Statedef 5]\n[State 5, 5]\ntype = Null\ntrigger1 = 1\n", {}},
 };
 
 class Faults : public ::testing::TestWithParam<FaultCase>
@@ -146,6 +154,12 @@ const EditCase editCases[] = {
      "[Statedef 200]\n[State 200, a]\ntype = ChangeState\ntrigger1 = 1\nvalue = 3\n", 3,
      "trigger1 = 1\n[State 200, b]"},
     {"CommandLineRemoved", MCodeFile::CommandFile, "[Command]\nname = \"x\"\ncommand = a\n[Command]\n", 2, ""},
+    {"FirstOfRepeatsRenumbered", MCodeFile::StateFile, "[Statedef 200]\n[Statedef 200]\n", 0, "[Statedef 201]"},
+    {"FirstOfRepeatsRemoved", MCodeFile::StateFile, "[Statedef 200]\n[Statedef 200]\n[Statedef 200]\n", 0, ""},
+    {"RepeatMadeAbove", MCodeFile::StateFile, "[Statedef 201]\n[Statedef 200]\n", 0, "[Statedef 200]"},
+    {"RepeatPastedAbove", MCodeFile::StateFile, "[Statedef 200]\n", 0, "[Statedef 200]\n[Statedef 200]"},
+    {"FirstActionCommentedOut", MCodeFile::AnimationFile,
+     "[Begin Action 1]\n1,0, 0,0, 1\n[Begin Action 1]\n1,0, 0,0, 1\n", 0, "; [Begin Action 1]"},
 };
 
 class FaultEdits : public ::testing::TestWithParam<EditCase>

@@ -468,6 +468,12 @@ void CodeDocumentPrivate::takeOutdatedHeaders()
             staleLines.append({line, line});
     }
     outdatedHeaders.clear();
+    if (!parser)
+        return;
+    for (const CodeNode* node : parser->outdatedNodes(document->root())) {
+        if (node->block().isValid())
+            staleLines.append({node->block().blockNumber(), node->block().blockNumber()});
+    }
 }
 
 void CodeDocumentPrivate::reformatBlock(const QTextBlock& block, bool highlight)

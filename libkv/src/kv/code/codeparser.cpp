@@ -5,4 +5,9 @@ namespace KV {
 CodeParserSyntax::~CodeParserSyntax() = default;
 CodeParser::~CodeParser() = default;
 
+QVector<CodeNode*> CodeParser::outdatedNodes(RootCode&)
+{
+    return {};
+}
+
 } // namespace KV

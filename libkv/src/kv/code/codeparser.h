@@ -4,6 +4,8 @@
 #include "kv/code/codeparsersyntax.h"
 #include "kv/code/parentcode.h"
 
+#include <QVector>
+
 #include <new>
 #include <utility>
 
@@ -22,6 +24,10 @@ public:
     virtual CodeNode* parseLine(const QString& text, const QTextBlock& block, CodeNode* oldNode,
                                 CodeNode* preceding, RootCode& root, CodeParserSyntax* syntax) = 0;
     virtual ~CodeParser();
+
+    // Nodes whose lines must be read again for what other lines say of them (a header
+    // that repeats another); asked at the end of each pass, after its own lines.
+    virtual QVector<CodeNode*> outdatedNodes(RootCode& root);
 
     // A node of class T from the node pool, built in place; its new parent hears of it.
     template <class T, class... Args>
