@@ -15,6 +15,7 @@
 #include <QIcon>
 #include <QTextCursor>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -186,8 +187,11 @@ MCodeDocument::MCodeDocument(MCodeFile::FileType kind) : KV::CodeDocument(short(
 
 MCodeDocument::~MCodeDocument()
 {
-    // Listeners hear nothing of the lines that go with the document.
+    // Listeners hear nothing of the lines that go with the document, and the slots of
+    // this part are gone before the text is cleared by the core document's destructor.
     changeRecords.clear();
+    disconnect(this, nullptr, this, nullptr);
+    disconnect(&root(), nullptr, this, nullptr);
 }
 
 // ---- block lookup ----
@@ -422,8 +426,12 @@ void MCodeDocument::insertChild(KV::CodeNode* node, uint index)
 void MCodeDocument::removeChild(KV::CodeNode* node)
 {
     KV::CodeDocument::removeChild(node);
-    // A node enters the root once; blocks mostly leave it in line order.
-    groupList.removeOne(static_cast<MGroup*>(node));
+    // A node enters the root once. It may be half destroyed already, so it is compared as
+    // a node, never cast to a block.
+    const auto at = std::find_if(groupList.begin(), groupList.end(),
+                                 [node](const MGroup* group) { return static_cast<const KV::CodeNode*>(group) == node; });
+    if (at != groupList.end())
+        groupList.erase(at);
 }
 
 void MCodeDocument::deleteThis()
