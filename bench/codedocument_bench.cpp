@@ -1,6 +1,7 @@
-// Loading and parsing a large code document, reading one from a file, and the re-parse of
-// one keystroke in it.
-#include "application/guiapplication.h"
+// Loading and parsing a large code document, reading one from a file, the re-parse of one
+// keystroke in it, and a typed setter of the engine document.
+#include "document/mcodedocument.h"
+#include "parser/mcodefile.h"
 
 #include "kv/archive/filesystemarchive.h"
 #include "kv/code/codedocument.h"
@@ -10,6 +11,8 @@
 #include "kv/code/valuecode.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTextBlock>
@@ -91,9 +94,16 @@ public:
     BenchParser parser;
 };
 
+// Text documents need fonts, so a GUI application (kvbench's main makes none).
 void ensureApplication()
 {
-    ensureGuiApplication();
+    static int argc = 1;
+    static char name[] = "kvbench";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QGuiApplication(argc, argv);
+    }
     KV::TextCodecs::initialize();
 }
 
@@ -179,5 +189,65 @@ void BM_KeystrokeInTheMiddle(benchmark::State& state)
     document->release();
 }
 BENCHMARK(BM_KeystrokeInTheMiddle)->Arg(1000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+// A state file of about `lines` lines: a [Data] block, then definitions of ten lines each.
+QString stateFileText(int lines)
+{
+    QString text = QStringLiteral("[Data]\nlife = 1000\nattack = 100\n");
+    for (int i = 0; i < lines / 10; ++i) {
+        text += QStringLiteral("\n[Statedef %1]\ntype = S\nphysics = S\nanim = %1\n\n"
+                               "[State %1, a]\ntype = ChangeState\ntrigger1 = time > 10\nvalue = 0\n")
+                    .arg(i);
+    }
+    return text;
+}
+
+// The engine parser with the source tree's descriptor.
+MCodeFile* engineParser()
+{
+    MCodeFile* parser = MCodeFile::instance();
+    parser->readDescriptor(QFileInfo(QStringLiteral(__FILE__)).absolutePath()
+                           + QStringLiteral("/../engines/mugen/syntax.xml"));
+    return parser;
+}
+
+// changeIntValue rewriting [Data] life, alternating between two values.
+void BM_TypedSetter(benchmark::State& state)
+{
+    ensureApplication();
+    MCodeFile* parser = engineParser();
+    auto* document = new MCodeDocument(MCodeFile::StateFile);
+    document->setOption(QStringLiteral("highlightCode"), true);
+    document->setOption(QStringLiteral("parseCode"), true);
+    document->setOption(QStringLiteral("modelCode"), true);
+    document->reparse();
+    document->fromString(stateFileText(int(state.range(0))));
+    document->setUndoRedoEnabled(false);
+    const quint32 data = parser->keyIntFromKeyword(QStringLiteral("Data"));
+    const quint32 life = parser->keyIntFromKeyword(QStringLiteral("life"));
+    int i = 0;
+    for (auto _ : state)
+        document->changeIntValue(data, life, ++i % 2 ? 900 : 950, 1000);
+    state.counters["lines"] = double(document->blockCount());
+    document->release();
+}
+BENCHMARK(BM_TypedSetter)->Arg(20)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+// The anchor: the same line replaced in a plain text document.
+void BM_TextDocumentLineReplace(benchmark::State& state)
+{
+    ensureApplication();
+    QTextDocument document;
+    document.setPlainText(stateFileText(int(state.range(0))));
+    document.setUndoRedoEnabled(false);
+    const QTextBlock line = document.findBlockByNumber(1);
+    int i = 0;
+    for (auto _ : state) {
+        QTextCursor cursor(line);
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        cursor.insertText(++i % 2 ? QStringLiteral("life = 900") : QStringLiteral("life = 950"));
+    }
+}
+BENCHMARK(BM_TextDocumentLineReplace)->Arg(20)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

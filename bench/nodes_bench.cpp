@@ -1,7 +1,5 @@
 // Engine nodes on a real state file: lookups by key, rewriting a value line, writing a new
 // controller block into a definition (and undoing it).
-#include "application/guiapplication.h"
-
 #include "kv/code/codedocument.h"
 #include "parser/mcodefile.h"
 #include "nodes/mgroupdef.h"
@@ -10,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTextBlock>
 
 #include <benchmark/benchmark.h>
@@ -51,6 +50,17 @@ public:
     }
 };
 
+void ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "kvbench";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QGuiApplication(argc, argv);
+    }
+}
+
 QString commonStates()
 {
     QFile file(QStringLiteral(KV_FIXTURES_DIR "/data/common1.cns"));
@@ -61,7 +71,7 @@ QString commonStates()
 // The line in force of a key that is written first among 1000 lines of its block.
 void BM_NodeLookupLastOfKey(benchmark::State& state)
 {
-    ensureGuiApplication();
+    ensureApplication();
     QString text = QStringLiteral("[Data]\npower = 3000\n");
     for (int i = 0; i < 1000; ++i)
         text += QStringLiteral("life = %1\n").arg(i);
@@ -75,7 +85,7 @@ BENCHMARK(BM_NodeLookupLastOfKey);
 
 void BM_NodeRewriteValue(benchmark::State& state)
 {
-    ensureGuiApplication();
+    ensureApplication();
     NodeDocument doc(commonStates());
     const MGroupDef* def = doc.first<MGroupDef>();
     const quint32 key = MValue::strToKey(QStringLiteral("value"));
@@ -91,7 +101,7 @@ BENCHMARK(BM_NodeRewriteValue);
 
 void BM_NodeAddControllerAndUndo(benchmark::State& state)
 {
-    ensureGuiApplication();
+    ensureApplication();
     NodeDocument doc(commonStates());
     MGroupDef* def = doc.first<MGroupDef>();
     if (!def) {

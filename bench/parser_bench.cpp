@@ -1,13 +1,7 @@
-#include "application/guiapplication.h"
+#include "content/statefile.h"
 
-#include "kv/code/codedocument.h"
-#include "parser/mcodefile.h"
 #include "kv/code/rootcode.h"
-#include "kv/code/textcodecs.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -15,52 +9,8 @@
 
 namespace {
 
-// The largest state file among the fixtures.
-QString stateText()
-{
-    QFile file(QStringLiteral(KV_FIXTURES_DIR "/chars/ryuu/ryuu.cns"));
-    file.open(QIODevice::ReadOnly);
-    return QString::fromLatin1(file.readAll());
-}
-
-// The state file repeated up to `lines` lines.
-QString longStateText(int lines)
-{
-    const QStringList source = stateText().split(QLatin1Char('\n'));
-    QStringList out;
-    while (out.size() < lines)
-        out += source.mid(0, lines - out.size());
-    return out.join(QLatin1Char('\n'));
-}
-
-MCodeFile& engineParser()
-{
-    // The descriptor of the source tree beside this folder.
-    static MCodeFile file(QFileInfo(QStringLiteral(__FILE__)).absolutePath()
-                          + QStringLiteral("/../engines/mugen/syntax.xml"));
-    return file;
-}
-
-class StateDocument : public KV::CodeDocument
-{
-public:
-    StateDocument() : KV::CodeDocument(MCodeFile::StateFile)
-    {
-        setOption(QStringLiteral("highlightCode"), true);
-        setOption(QStringLiteral("parseCode"), true);
-        setOption(QStringLiteral("modelCode"), true);
-        setParser(&engineParser());
-        setVersion(0x02000000);
-    }
-    void reformatCode(uint, uint, bool) override {}
-    void deleteThis() override { delete this; }
-};
-
-void ensureApplication()
-{
-    ensureGuiApplication();
-    KV::TextCodecs::initialize();
-}
+using StateFile::ensureApplication;
+using StateDocument = StateFile::Document;
 
 // Loading and parsing a whole state file with highlighting and messages.
 void parseDocument(benchmark::State& state, const QString& text)
@@ -81,13 +31,13 @@ void parseDocument(benchmark::State& state, const QString& text)
 
 void BM_ParseLargestStateFile(benchmark::State& state)
 {
-    parseDocument(state, stateText());
+    parseDocument(state, StateFile::text());
 }
 BENCHMARK(BM_ParseLargestStateFile)->Unit(benchmark::kMillisecond);
 
 void BM_ParseTenThousandLineStateFile(benchmark::State& state)
 {
-    parseDocument(state, longStateText(10000));
+    parseDocument(state, StateFile::longText(10000));
 }
 BENCHMARK(BM_ParseTenThousandLineStateFile)->Unit(benchmark::kMillisecond);
 
@@ -97,7 +47,7 @@ void BM_ReparseMiddleLine(benchmark::State& state)
 {
     ensureApplication();
     auto* document = new StateDocument;
-    document->fromString(stateText());
+    document->fromString(StateFile::text());
     document->setUndoRedoEnabled(false);
     QTextBlock line = document->findBlockByNumber(document->blockCount() / 2);
     while (line.isValid() && !line.text().contains(QLatin1Char('=')))

@@ -1,14 +1,12 @@
 // The variable-usage rebuild of a 20,000-line state file, against a plain scan of the same
 // lines for "var(".
-#include "application/guiapplication.h"
+#include "content/statefile.h"
 
 #include "document/mvarcodedocument.h"
 #include "parser/mcodefile.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStringList>
 #include <QTextBlock>
 
 #include <benchmark/benchmark.h>
@@ -17,32 +15,22 @@
 
 namespace {
 
+const int Lines = 20000;
+
 void ensureParser()
 {
-    ensureGuiApplication();
+    StateFile::ensureApplication();
     // The process-wide parser, which the documents and nodes use, with the source tree's
     // descriptor.
     MCodeFile::instance()->readDescriptor(QFileInfo(QStringLiteral(__FILE__)).absolutePath()
                                           + QStringLiteral("/../engines/mugen/syntax.xml"));
 }
 
-// The fixtures' largest state file repeated to 20,000 lines.
-QString stateFile()
-{
-    QFile file(QStringLiteral(KV_FIXTURES_DIR "/chars/ryuu/ryuu.cns"));
-    file.open(QIODevice::ReadOnly);
-    const QStringList source = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'));
-    QStringList out;
-    while (out.size() < 20000)
-        out += source.mid(0, 20000 - out.size());
-    return out.join(QLatin1Char('\n'));
-}
-
 std::unique_ptr<MVarCodeDocument> loadedDocument()
 {
     ensureParser();
     auto doc = std::make_unique<MVarCodeDocument>(MCodeFile::StateFile);
-    doc->fromString(stateFile());
+    doc->fromString(StateFile::longText(Lines));
     return doc;
 }
 
@@ -75,7 +63,7 @@ BENCHMARK(BM_ScanVarAnchor20000Lines)->Unit(benchmark::kMillisecond);
 // Emptying the file while its rows show: every definition block takes its rows as it goes.
 void clearDocument(benchmark::State& state, bool shown)
 {
-    const QString text = stateFile();
+    const QString text = StateFile::longText(Lines);
     const auto doc = loadedDocument();
     for (auto _ : state) {
         state.PauseTiming();

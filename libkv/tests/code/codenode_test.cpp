@@ -73,6 +73,11 @@ TEST(ValueCodeTest, Conversions)
     EXPECT_EQ(KV::ValueCode::asString(nullptr, KV::ValueCode::IntVector, QVariantList{1, 2}, QChar()),
               QStringLiteral("1 2"));
     EXPECT_EQ(KV::ValueCode::asString(nullptr, KV::ValueCode::Bool, true, QChar()), QStringLiteral("1"));
+    // Pairs given as lists, as the engine's vector setters pass them.
+    EXPECT_EQ(KV::ValueCode::asString(nullptr, KV::ValueCode::FloatVec2, QVariantList{0.5, 1.5}, QChar(',')),
+              QStringLiteral("0.5, 1.5"));
+    EXPECT_EQ(KV::ValueCode::asString(nullptr, KV::ValueCode::IntVec2, QVariantList{3, 4}, QChar(',')),
+              QStringLiteral("3, 4"));
 }
 
 } // namespace

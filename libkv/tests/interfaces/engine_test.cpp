@@ -1,4 +1,5 @@
 #include "support/kvtest.h"
+#include "support/nullengine.h"
 #include "interfaces/testinterface.h"
 
 #include "kv/engineapi/engine.h"
@@ -18,36 +19,12 @@
 namespace {
 
 // An engine with nothing but its settings.
-class TestEngine : public KV::Engine
+class TestEngine : public KVTest::NullEngine
 {
 public:
-    explicit TestEngine(const QString& name = QStringLiteral("test")) : KV::Engine(name) {}
+    using NullEngine::NullEngine;
 
     QMap<QString, QString> parameterTemplates() const override { return {{QStringLiteral("Alone"), QStringLiteral("%0")}}; }
-    unsigned short APIVersion() const override { return 0x100; }
-    SearchInfo searchInfo() const override { return {}; }
-    void customReplace(unsigned, KV::ProjectFile*) const override {}
-    void customSearch(unsigned, const KV::ProjectFile*, QList<KV::ProjectFile::SearchResult>&) const override {}
-    void symbolSearch(const QString&, unsigned, const KV::CodeDocument*,
-                      QList<KV::ProjectFile::SearchResult>&) const override
-    {
-    }
-    void initializeInterface(QVector<KV::Editor*>&, QVector<KV::ExtraEditor*>&,
-                             QVector<KV::Workspace*>&) const override
-    {
-    }
-    QString fileFromArchive(const KV::Archive&) const override { return QString(); }
-    KV::Project* createProject(KV::ParentProject*, int, unsigned) const override { return nullptr; }
-    KV::Project* createProjectFromFile(KV::ParentProject*, KV::Archive&, const QString&, KV::JobStats*,
-                                       unsigned) const override
-    {
-        return nullptr;
-    }
-    unsigned toolCount() const override { return 0; }
-    void executeTool(unsigned, KV::Project*) const override {}
-    QString queryString(StringType, unsigned) const override { return QString(); }
-    QMap<int, QString> singleFileFilters() const override { return {}; }
-    KV::ProjectFile* createFile(int, KV::Project*) override { return nullptr; }
 };
 
 // Each test gets a settings folder that does not exist yet.

@@ -3,6 +3,8 @@
 // A small stand-in engine for the project model: a file held in memory, a project that
 // reads the [Files] section of a definition file, and a parent project without an engine.
 
+#include "support/nullengine.h"
+
 #include "kv/archive/archive.h"
 #include "kv/extension/archiveextension.h"
 #include "kv/engineapi/engine.h"
@@ -45,27 +47,10 @@ private:
 };
 
 // An engine that knows its comment token, executable and project type names, nothing more.
-class TestEngine : public KV::Engine
+class TestEngine : public NullEngine
 {
 public:
-    TestEngine() : KV::Engine(QStringLiteral("test")) {}
     QString queryString(StringType type, unsigned index) const override;
-    QMap<int, QString> singleFileFilters() const override { return {}; }
-    KV::ProjectFile* createFile(int, KV::Project*) override { return nullptr; }
-    unsigned short APIVersion() const override { return 0x100; }
-    SearchInfo searchInfo() const override { return {}; }
-    void customReplace(unsigned, KV::ProjectFile*) const override {}
-    void customSearch(unsigned, const KV::ProjectFile*, QList<KV::ProjectFile::SearchResult>&) const override {}
-    void symbolSearch(const QString&, unsigned, const KV::CodeDocument*,
-                      QList<KV::ProjectFile::SearchResult>&) const override {}
-    void initializeInterface(QVector<KV::Editor*>&, QVector<KV::ExtraEditor*>&, QVector<KV::Workspace*>&) const override {}
-    QString fileFromArchive(const KV::Archive&) const override { return QString(); }
-    KV::Project* createProject(KV::ParentProject*, int, unsigned) const override { return nullptr; }
-    KV::Project* createProjectFromFile(KV::ParentProject*, KV::Archive&, const QString&, KV::JobStats*,
-                                       unsigned) const override { return nullptr; }
-    unsigned toolCount() const override { return 0; }
-    void executeTool(unsigned, KV::Project*) const override {}
-    QMap<QString, QString> parameterTemplates() const override { return {}; }
 };
 
 class TestParentProject : public KV::ParentProject

@@ -1,5 +1,7 @@
 #include "mcodedocument.h"
 
+#include "document/mcodereformatter.h"
+#include "document/mpendingchanges.h"
 #include "nodes/mgroup.h"
 #include "nodes/msingletongroup.h"
 #include "nodes/mvalue.h"
@@ -43,11 +45,6 @@ enum ValueType : int {
     IFloat3Type = 37,
     UStringType = 44,
 };
-
-QString quoted(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
 
 bool isComment(const QTextBlock& line)
 {
@@ -174,7 +171,8 @@ bool sameElements(const QList<QVariant>& value, const QList<QVariant>& defaultVa
 
 } // namespace
 
-MCodeDocument::MCodeDocument(MCodeFile::FileType kind) : KV::CodeDocument(short(kind)), versionTimer(this)
+MCodeDocument::MCodeDocument(MCodeFile::FileType kind)
+    : KV::CodeDocument(short(kind)), pendingChanges(new MPendingChanges), versionTimer(this)
 {
     setParser(MCodeFile::instance());
     connect(&root(), &KV::RootCode::versionChanged, this, &MCodeDocument::versionChanged);
@@ -246,7 +244,7 @@ void MCodeDocument::setValue(quint32 groupKey, quint32 valueKey, int type, const
     if (!enabled && text.isEmpty())
         return;
     if (type == StringType)
-        text = quoted(text);
+        text = MValue::quoted(text);
     if (block)
         block->insertValue(unsigned(placementIndex(block, MValue::keyToStr(valueKey).toLower())), valueKey, text, enabled);
     else
@@ -256,7 +254,7 @@ void MCodeDocument::setValue(quint32 groupKey, quint32 valueKey, int type, const
 void MCodeDocument::insertBlock(quint32 groupKey, quint32 valueKey, const QString& valueText)
 {
     const QString word = MValue::keyToStr(groupKey);
-    const QString text = QStringLiteral("[%1]\n%2 = %3\n").arg(word, MValue::keyToStr(valueKey), valueText);
+    const QString text = QStringLiteral("[%1]\n%2 = %3\n").arg(word, MValue::keyToStr(valueKey), singleLine(valueText));
     QTextCursor at = cursor();
     at.setPosition(blockPosition(word));
     // Behind a last line of comments, on lines of its own.
@@ -349,16 +347,21 @@ void MCodeDocument::listenToChanges(const QVector<ChangeItem>& items, const Chan
                                     const void* owner)
 {
     changeRecords.append({items, callback, owner});
-    for (const KV::CodeNode* n = root().next(KV::CodeNode::Group, 0); n; n = n->next(KV::CodeNode::Group, 0)) {
-        const auto* block = dynamic_cast<const MSingletonGroup*>(n);
-        if (!block)
-            continue;
-        for (const KV::ValueCode* child : block->values()) {
-            const auto* value = static_cast<const MValue*>(child);
+    // Every step reads the live lists again: a callback may edit the document.
+    for (int b = 0; b < groupList.size(); ++b) {
+        for (int v = 0; v < groupList.at(b)->values().size(); ++v) {
             for (const ChangeItem& item : items) {
-                if (item.groupKey == block->key() && item.valueKey == value->key())
+                const auto* block = b < groupList.size() ? dynamic_cast<const MSingletonGroup*>(groupList.at(b)) : nullptr;
+                if (!block || v >= block->values().size())
+                    break;
+                const auto* value = static_cast<const MValue*>(block->values().at(v));
+                if (item.groupKey == block->key() && item.valueKey == value->key()) {
+                    pendingChanges->remember(value);
                     callback(ValueAdded, block, value);
+                }
             }
+            if (b >= groupList.size())
+                return;
         }
     }
 }
@@ -373,13 +376,44 @@ void MCodeDocument::unlistenToChanges(const void* owner)
 
 void MCodeDocument::notifyChange(ChangeReason reason, const MSingletonGroup* group, const MValue* value)
 {
-    if (value->next(value->key()))
+    if (reason == ValueRemoved)
+        pendingChanges->nodeLeft(value);
+    if (!isListened(group->key(), value->key()))
         return;
-    for (int r = 0; r < changeRecords.size(); ++r) {
-        const ChangeRecord record = changeRecords.at(r);
+    const bool first = pendingChanges->isEmpty();
+    pendingChanges->add(reason, group, value);
+    // Edits end with contentsChanged, which delivers; a re-parse without an edit may not.
+    if (first)
+        QTimer::singleShot(0, this, [this] { deliverChanges(); });
+}
+
+bool MCodeDocument::isListened(quint32 groupKey, quint32 valueKey) const
+{
+    for (const ChangeRecord& record : changeRecords) {
         for (const ChangeItem& item : record.items) {
-            if (item.groupKey == group->key() && item.valueKey == value->key())
-                record.callback(reason, group, value);
+            if (item.groupKey == groupKey && item.valueKey == valueKey)
+                return true;
+        }
+    }
+    return false;
+}
+
+void MCodeDocument::deliverChanges()
+{
+    pendingChanges->deliver(
+        [this](ChangeReason reason, const MSingletonGroup* group, const MValue* value) { dispatch(reason, group, value); });
+}
+
+void MCodeDocument::dispatch(ChangeReason reason, const MSingletonGroup* group, const MValue* value)
+{
+    // By index: a callback may unregister listeners.
+    for (int r = 0; r < changeRecords.size(); ++r) {
+        for (int i = 0; r < changeRecords.size() && i < changeRecords.at(r).items.size(); ++i) {
+            const ChangeItem item = changeRecords.at(r).items.at(i);
+            if (item.groupKey != group->key() || item.valueKey != value->key())
+                continue;
+            const ChangeCallback callback = changeRecords.at(r).callback;
+            callback(reason, group, value);
         }
     }
 }
@@ -399,7 +433,10 @@ bool MCodeDocument::fromFile(KV::Archive& archive, const QString& path, unsigned
     return loaded;
 }
 
-void MCodeDocument::reformatCode(uint, uint, bool) {}
+void MCodeDocument::reformatCode(uint first, uint last, bool indentOnly)
+{
+    MCodeReformatter(*this).reformat(first, last, indentOnly);
+}
 
 QIcon MCodeDocument::nodeIcon(const KV::CodeNode* node) const
 {
@@ -432,6 +469,7 @@ void MCodeDocument::removeChild(KV::CodeNode* node)
                                  [node](const MGroup* group) { return static_cast<const KV::CodeNode*>(group) == node; });
     if (at != groupList.end())
         groupList.erase(at);
+    pendingChanges->nodeLeft(node);
 }
 
 void MCodeDocument::deleteThis()
@@ -477,6 +515,8 @@ void MCodeDocument::docChanged()
 {
     if (versionTimer.isActive())
         versionTimer.start();
+    // The edit's lines are parsed by now, and the edit is over.
+    deliverChanges();
 }
 
 void MCodeDocument::docChange(int position, int, int charsAdded)

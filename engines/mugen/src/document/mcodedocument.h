@@ -14,8 +14,10 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 class MGroup;
+class MPendingChanges;
 class MSingletonGroup;
 class MValue;
 
@@ -109,8 +111,13 @@ private:
     int blockPosition(const QString& word) const;
     // Deletes the line in force of the value, when there is one.
     void removeValue(quint32 groupKey, quint32 valueKey);
+    bool isListened(quint32 groupKey, quint32 valueKey) const;
+    // Hands the waiting announcements to the listeners, outside any parse.
+    void deliverChanges();
+    void dispatch(ChangeReason reason, const MSingletonGroup* group, const MValue* value);
 
     QVector<ChangeRecord> changeRecords;
+    std::unique_ptr<MPendingChanges> pendingChanges;
     // Every block node in document order; the nodes belong to the node tree.
     QList<MGroup*> groupList;
     QTimer versionTimer;

@@ -166,13 +166,16 @@ void MValue::modify(const QString& name, const QVariant& value)
             KV::ValueCode::setValue(value);
         text = asString(this, valueType(), storedValue(), QLatin1Char(','));
     }
-    text = singleLine(text);
-    // A quoted string has no escape for its own quote.
-    if (valueType() == String)
-        text = QLatin1Char('"') + text.replace(QLatin1Char('"'), QLatin1Char('\'')) + QLatin1Char('"');
+    text = valueType() == String ? quoted(text) : singleLine(text);
     const QString line = QStringLiteral("%1%2 = %3")
                              .arg(m_enabled ? QString() : QStringLiteral(";"), singleLine(name), text);
     change(line);
+}
+
+QString MValue::quoted(const QString& text)
+{
+    // A quoted string has no escape for its own quote.
+    return QLatin1Char('"') + singleLine(text).replace(QLatin1Char('"'), QLatin1Char('\'')) + QLatin1Char('"');
 }
 
 void MValue::setEnabled(bool enabled)

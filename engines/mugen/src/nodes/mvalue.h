@@ -69,6 +69,9 @@ public:
 
     // The current value as definition-file text.
     QString asString() const override;
+    // The text as a quoted value on one line: line breaks become spaces and double quotes,
+    // which the engine cannot escape, single quotes.
+    static QString quoted(const QString& text);
     static QString asString(const MValue* node, quint32 kind, const QVariant& value,
                             const QChar& separator);
     // The registry's id of a word as given (the caller lower-cases).

@@ -2,60 +2,31 @@
 // the tree model that shows it while the text changes.
 #include "document/mvarcodedocmodel.h"
 #include "document/mvarcodedocument.h"
+#include "document/documenttest.h"
 #include "nodes/mgroupdef.h"
 
 #include "kv/archive/filesystemarchive.h"
 #include "kv/code/codeparser.h"
 #include "support/kvtest.h"
-#include "support/nullinterface.h"
 
 #include <QAbstractItemModelTester>
-#include <QDir>
-#include <QFile>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <memory>
 #include <random>
 
 namespace {
-
-// The plug-in's resource folder of the source tree, for the process-wide parser.
-class ResourceInterface : public KVTest::NullInterface
-{
-public:
-    ResourceInterface()
-    {
-        QDir(folder.path()).mkpath(QStringLiteral("engines"));
-        QFile::link(QStringLiteral(KV_SOURCE_DIR "/engines/mugen"), folder.filePath(QStringLiteral("engines/mugen")));
-    }
-    QString resourcePath() const override { return folder.path(); }
-
-private:
-    QTemporaryDir folder;
-};
-
-void useResources()
-{
-    static ResourceInterface* ui = [] {
-        auto* made = new ResourceInterface;
-        setGlobalInterface(made);
-        return made;
-    }();
-    Q_UNUSED(ui);
-}
 
 // A state document with a model tester watching every row change.
 struct Fixture
 {
     explicit Fixture(const QString& text = QString())
     {
-        useResources();
+        DocumentTest::ui();
         doc = std::make_unique<MVarCodeDocument>(MCodeFile::StateFile);
         tester = std::make_unique<QAbstractItemModelTester>(
             doc->variableModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -186,12 +157,7 @@ const UsageCase usageCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Usage, ::testing::ValuesIn(usageCases),
                          [](const ::testing::TestParamInfo<UsageCase>& info) {
-                             std::string name(info.param.label);
-                             for (char& c : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             }
-                             return name;
+                             return DocumentTest::caseName(info.param.label);
                          });
 
 TEST(VarDocument, FixtureDefinitionsUnderTheirVariable)

@@ -12,6 +12,23 @@ QVariant element(const QVariantList& list, int i, const QVariant& missing)
     return i < list.size() ? list.at(i) : missing;
 }
 
+// A pair given as a point or as a list of its two numbers.
+QPointF pointFOf(const QVariant& value)
+{
+    if (value.type() != QVariant::List)
+        return value.toPointF();
+    const QVariantList l = value.toList();
+    return QPointF(element(l, 0, 0).toDouble(), element(l, 1, 0).toDouble());
+}
+
+QPoint pointOf(const QVariant& value)
+{
+    if (value.type() != QVariant::List)
+        return value.toPoint();
+    const QVariantList l = value.toList();
+    return QPoint(element(l, 0, 0).toInt(), element(l, 1, 0).toInt());
+}
+
 QString joined(const QStringList& parts, const QChar& separator)
 {
     QString out;
@@ -81,13 +98,7 @@ QVariant ValueCode::convertFrom(Type kind, const QVariant& value) const
     case KeywordVector:
         return isList ? value : QVariantList{value.toUInt()};
     case FloatVec2:
-        if (value.type() == QVariant::PointF)
-            return value;
-        if (isList) {
-            const QVariantList l = value.toList();
-            return QPointF(element(l, 0, 0).toDouble(), element(l, 1, 0).toDouble());
-        }
-        return value.toPointF();
+        return value.type() == QVariant::PointF ? value : QVariant(pointFOf(value));
     case FloatVec3:
     case FloatVec4:
     case FloatVector:
@@ -95,13 +106,7 @@ QVariant ValueCode::convertFrom(Type kind, const QVariant& value) const
     case Int:
         return value.toInt();
     case IntVec2:
-        if (value.type() == QVariant::Point)
-            return value;
-        if (isList) {
-            const QVariantList l = value.toList();
-            return QPoint(element(l, 0, 0).toInt(), element(l, 1, 0).toInt());
-        }
-        return value.toPoint();
+        return value.type() == QVariant::Point ? value : QVariant(pointOf(value));
     case IntVec3:
     case IntVec4:
     case IntVector:
@@ -124,11 +129,11 @@ QString ValueCode::asString(const ValueCode* node, Type kind, const QVariant& va
     case Keyword:
         return node ? node->keywordToString(value.toUInt()) : value.toString();
     case FloatVec2: {
-        const QPointF p = value.toPointF();
+        const QPointF p = pointFOf(value);
         return joined({QString::number(p.x(), 'g', 6), QString::number(p.y(), 'g', 6)}, separator);
     }
     case IntVec2: {
-        const QPoint p = value.toPoint();
+        const QPoint p = pointOf(value);
         return joined({QString::number(p.x()), QString::number(p.y())}, separator);
     }
     case FloatVec3:

@@ -1,0 +1,69 @@
+#pragma once
+
+// The fixtures' largest state file as a code document parsed by the engine's parser, for
+// the benchmarks of parsing and of editing state files.
+#include "kv/code/codedocument.h"
+#include "parser/mcodefile.h"
+#include "kv/code/textcodecs.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QStringList>
+
+namespace StateFile {
+
+inline QString text()
+{
+    QFile file(QStringLiteral(KV_FIXTURES_DIR "/chars/ryuu/ryuu.cns"));
+    file.open(QIODevice::ReadOnly);
+    return QString::fromLatin1(file.readAll());
+}
+
+// The state file repeated up to `lines` lines.
+inline QString longText(int lines)
+{
+    const QStringList source = text().split(QLatin1Char('\n'));
+    QStringList out;
+    while (out.size() < lines)
+        out += source.mid(0, lines - out.size());
+    return out.join(QLatin1Char('\n'));
+}
+
+inline MCodeFile& engineParser()
+{
+    // The descriptor of the source tree beside this folder.
+    static MCodeFile file(QFileInfo(QStringLiteral(__FILE__)).absolutePath()
+                          + QStringLiteral("/../engines/mugen/syntax.xml"));
+    return file;
+}
+
+class Document : public KV::CodeDocument
+{
+public:
+    Document() : KV::CodeDocument(MCodeFile::StateFile)
+    {
+        setOption(QStringLiteral("highlightCode"), true);
+        setOption(QStringLiteral("parseCode"), true);
+        setOption(QStringLiteral("modelCode"), true);
+        setParser(&engineParser());
+        setVersion(0x02000000);
+    }
+    void reformatCode(uint, uint, bool) override {}
+    void deleteThis() override { delete this; }
+};
+
+// Text documents need fonts, so a GUI application (kvbench's main makes none).
+inline void ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "kvbench";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QGuiApplication(argc, argv);
+    }
+    KV::TextCodecs::initialize();
+}
+
+} // namespace StateFile
