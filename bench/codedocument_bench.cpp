@@ -1,5 +1,6 @@
 // Loading and parsing a large code document, reading one from a file, the re-parse of one
 // keystroke in it, and a typed setter of the engine document.
+#include "common/benchapplication.h"
 #include "document/mcodedocument.h"
 #include "parser/mcodefile.h"
 
@@ -12,7 +13,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTextBlock>
@@ -94,18 +94,6 @@ public:
     BenchParser parser;
 };
 
-// Text documents need fonts, so a GUI application (kvbench's main makes none).
-void ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "kvbench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QGuiApplication(argc, argv);
-    }
-    KV::TextCodecs::initialize();
-}
 
 QString documentText(int lines)
 {
@@ -121,7 +109,7 @@ QString documentText(int lines)
 
 void BM_LoadAndParseDocument(benchmark::State& state)
 {
-    ensureApplication();
+    ensureBenchApplication();
     const QString text = documentText(int(state.range(0)));
     for (auto _ : state) {
         auto* document = new BenchDocument;
@@ -139,7 +127,7 @@ BENCHMARK(BM_LoadAndParseDocument)->Arg(50000)->Unit(benchmark::kMillisecond);
 // no character, so those lines take the character by character walk.
 void BM_LoadFile(benchmark::State& state)
 {
-    ensureApplication();
+    ensureBenchApplication();
     QString text;
     for (int i = 0; i < 50000; ++i)
         text += (i % 10 == 0 ? QStringLiteral("; \u97f3\u3092\u9cf4\u3089\u3059 %1\n") : QStringLiteral("key = %1\n")).arg(i);
@@ -174,7 +162,7 @@ BENCHMARK(BM_LoadFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // One character typed into an entry in the middle of the document, then deleted again.
 void BM_KeystrokeInTheMiddle(benchmark::State& state)
 {
-    ensureApplication();
+    ensureBenchApplication();
     auto* document = new BenchDocument;
     document->fromString(documentText(int(state.range(0))));
     document->setUndoRedoEnabled(false);
@@ -214,7 +202,7 @@ MCodeFile* engineParser()
 // changeIntValue rewriting [Data] life, alternating between two values.
 void BM_TypedSetter(benchmark::State& state)
 {
-    ensureApplication();
+    ensureBenchApplication();
     MCodeFile* parser = engineParser();
     auto* document = new MCodeDocument(MCodeFile::StateFile);
     document->setOption(QStringLiteral("highlightCode"), true);
@@ -236,7 +224,7 @@ BENCHMARK(BM_TypedSetter)->Arg(20)->Arg(20000)->Unit(benchmark::kMicrosecond);
 // The anchor: the same line replaced in a plain text document.
 void BM_TextDocumentLineReplace(benchmark::State& state)
 {
-    ensureApplication();
+    ensureBenchApplication();
     QTextDocument document;
     document.setPlainText(stateFileText(int(state.range(0))));
     document.setUndoRedoEnabled(false);

@@ -19,7 +19,7 @@ const int Lines = 20000;
 
 void ensureParser()
 {
-    StateFile::ensureApplication();
+    ensureBenchApplication();
     // The process-wide parser, which the documents and nodes use, with the source tree's
     // descriptor.
     MCodeFile::instance()->readDescriptor(QFileInfo(QStringLiteral(__FILE__)).absolutePath()

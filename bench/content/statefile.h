@@ -2,13 +2,13 @@
 
 // The fixtures' largest state file as a code document parsed by the engine's parser, for
 // the benchmarks of parsing and of editing state files.
-#include "kv/code/codedocument.h"
+#include "common/benchapplication.h"
 #include "parser/mcodefile.h"
-#include "kv/code/textcodecs.h"
+
+#include "kv/code/codedocument.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QStringList>
 
 namespace StateFile {
@@ -53,17 +53,5 @@ public:
     void deleteThis() override { delete this; }
 };
 
-// Text documents need fonts, so a GUI application (kvbench's main makes none).
-inline void ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "kvbench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QGuiApplication(argc, argv);
-    }
-    KV::TextCodecs::initialize();
-}
 
 } // namespace StateFile
