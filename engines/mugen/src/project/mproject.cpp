@@ -1,6 +1,7 @@
 #include "mproject.h"
 
 #include "document/mcodedocument.h"
+#include "document/mvarcodedocument.h"
 #include "media/mpalette.h"
 #include "media/mpalettes.h"
 #include "media/msounds.h"
@@ -359,10 +360,10 @@ KV::ProjectFile* MProject::createFile(int type, MCodeDocument* main)
         document->setOption(QStringLiteral("modelCode"), false);
         break;
     case StateFile:
-        document = new MCodeDocument(MCodeFile::StateFile);
+        document = new MVarCodeDocument(MCodeFile::StateFile);
         break;
     case CommandFile:
-        document = new MCodeDocument(MCodeFile::CommandFile);
+        document = new MVarCodeDocument(MCodeFile::CommandFile);
         break;
     default:
         document = new MCodeDocument(MCodeFile::NoFile);

@@ -1,10 +1,12 @@
 #include "project/projectfixture.h"
 
 #include "document/mcodedocument.h"
+#include "document/mvarcodedocument.h"
 #include "engine/mengine.h"
 #include "media/mpalette.h"
 #include "media/mpalettes.h"
 #include "media/msprites.h"
+#include "nodes/mgroupdef.h"
 #include "parser/mcodefile.h"
 #include "project/mproject.h"
 
@@ -14,6 +16,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +130,27 @@ TEST(OpenProject, ACharacterRegistersItsStateFileOnceAndItsPalettes)
     EXPECT_EQ(characterPalettes, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
     // Loading the palettes is no edit.
     EXPECT_FALSE(sprites->isModified());
+}
+
+TEST(OpenProject, StateAndCommandMembersKeepTheirVariableUsage)
+{
+    Project project(open(fixture("chars/ryuu/ryuu.def")));
+    ASSERT_TRUE(project);
+    MVarCodeDocument* states = nullptr;
+    for (KV::ProjectFile* file : project->filesByType(MProject::StateFile)) {
+        auto* document = dynamic_cast<MVarCodeDocument*>(file);
+        ASSERT_TRUE(document);
+        if (QFileInfo(document->fileName()).fileName() == QLatin1String("ryuu.cns"))
+            states = document;
+    }
+    ASSERT_TRUE(states);
+    ASSERT_TRUE(QMetaObject::invokeMethod(states, "updateVars", Qt::DirectConnection));
+    QList<int> numbers;
+    for (const MGroupDef* def : states->uses(MVarUsage::Integer, 59))
+        numbers << def->number();
+    EXPECT_EQ(numbers, (QList<int>{181, 195}));
+    for (KV::ProjectFile* file : project->filesByType(MProject::CommandFile))
+        EXPECT_TRUE(dynamic_cast<MVarCodeDocument*>(file));
 }
 
 TEST(OpenProject, WithoutSoundsAndStatesACharacterLoadsTheRest)
