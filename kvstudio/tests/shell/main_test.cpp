@@ -1,11 +1,11 @@
 // The staged program run as a child process: exit codes and the hand-over of a file to
 // the running instance.
+#include "shell/openedfiles.h"
 #include "shell/runguard.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -58,12 +58,13 @@ TEST_F(Program, SecondInstanceHandsItsFileOverAbsoluteAndEndsWithOne)
 {
     RunGuard owner(QStringLiteral("orn_korvane"));
     ASSERT_TRUE(owner.tryToRun());
-    QSignalSpy spy(&owner, &RunGuard::openFile);
+    OpenedFiles opened(owner);
     owner.start();
 
     start(stage + QStringLiteral("/bin/kvstudio"), {QStringLiteral("absent.def")}, QStringLiteral("offscreen"));
     EXPECT_EQ(exitCode(), 1);
-    EXPECT_FALSE(spy.wait(1500));
+    QTest::qWait(1500);
+    EXPECT_TRUE(opened.paths().isEmpty());
 
     const QString file = folder.path() + QStringLiteral("/work/kfm.def");
     QFile(file).open(QIODevice::WriteOnly);
@@ -71,10 +72,9 @@ TEST_F(Program, SecondInstanceHandsItsFileOverAbsoluteAndEndsWithOne)
           QStringLiteral("offscreen"));
     EXPECT_EQ(exitCode(), 1);
     // The owner polls once a second; a loaded machine can take several.
-    for (int i = 0; i < 75 && spy.isEmpty(); ++i)
-        spy.wait(200);
-    ASSERT_EQ(spy.size(), 1);
-    EXPECT_EQ(spy.first().first().toString(), QDir::cleanPath(file));
+    ASSERT_TRUE(opened.waitForCount(1, 75));
+    ASSERT_EQ(opened.paths().size(), 1);
+    EXPECT_EQ(opened.paths().first(), QDir::cleanPath(file));
 }
 
 TEST_F(Program, StartsAndShowsItsWindow)

@@ -1,19 +1,11 @@
+#include "shell/openedfiles.h"
 #include "shell/runguard.h"
 
-#include <QSignalSpy>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// The guard emits from its own thread: the spy fills while the test waits.
-bool waitForCount(QSignalSpy& spy, int count)
-{
-    for (int i = 0; i < 30 && spy.size() < count; ++i)
-        spy.wait(200);
-    return spy.size() >= count;
-}
 
 // Each test gets a channel of its own.
 QString freshKey()
@@ -43,18 +35,15 @@ TEST(RunGuard, SecondInstanceHandsItsFilesToTheOwnerInOrder)
     EXPECT_TRUE(second.addOpenFile(QStringLiteral("/b/short.def")));
     EXPECT_TRUE(second.addOpenFile(QStringLiteral("/c.def")));
 
-    QSignalSpy spy(&owner, &RunGuard::openFile);
+    OpenedFiles opened(owner);
     owner.start();
-    ASSERT_TRUE(waitForCount(spy, 3));
-    ASSERT_EQ(spy.size(), 3);
-    EXPECT_EQ(spy.at(0).at(0).toString(), longest);
-    EXPECT_EQ(spy.at(1).at(0).toString(), QStringLiteral("/b/short.def"));
-    EXPECT_EQ(spy.at(2).at(0).toString(), QStringLiteral("/c.def"));
+    ASSERT_TRUE(opened.waitForCount(3));
+    EXPECT_EQ(opened.paths(), (QStringList{longest, QStringLiteral("/b/short.def"), QStringLiteral("/c.def")}));
 
     // The emptied slot 0 is used again and holds nothing of the longer path before.
     EXPECT_TRUE(second.addOpenFile(QStringLiteral("/d.def")));
-    ASSERT_TRUE(waitForCount(spy, 4));
-    EXPECT_EQ(spy.last().at(0).toString(), QStringLiteral("/d.def"));
+    ASSERT_TRUE(opened.waitForCount(4));
+    EXPECT_EQ(opened.paths().last(), QStringLiteral("/d.def"));
 }
 
 TEST(RunGuard, FullChannelAndOversizedPathsAreRefused)
@@ -68,12 +57,12 @@ TEST(RunGuard, FullChannelAndOversizedPathsAreRefused)
         EXPECT_TRUE(second.addOpenFile(QStringLiteral("/f%1").arg(i)));
     EXPECT_FALSE(second.addOpenFile(QStringLiteral("/eleventh")));
 
-    QSignalSpy spy(&owner, &RunGuard::openFile);
+    OpenedFiles opened(owner);
     owner.start();
-    ASSERT_TRUE(waitForCount(spy, RunGuard::slotCount));
-    QThread::msleep(1500);
-    EXPECT_EQ(spy.size(), RunGuard::slotCount);
-    EXPECT_EQ(spy.last().at(0).toString(), QStringLiteral("/f9"));
+    ASSERT_TRUE(opened.waitForCount(RunGuard::slotCount));
+    QTest::qWait(1500);
+    EXPECT_EQ(opened.paths().size(), RunGuard::slotCount);
+    EXPECT_EQ(opened.paths().last(), QStringLiteral("/f9"));
 }
 
 TEST(RunGuard, NoOwnerMeansNothingIsHandedOver)
