@@ -66,32 +66,26 @@ QVector<KV::CodeNode*> MNumberedHeaders::outdated(const KV::RootCode& root)
     // and change only through a header read.
     if (!m_dirty && m_count == root.children().size())
         return stale;
-    refresh(root);
-    for (KV::CodeNode* node : root.children()) {
-        Kind kind;
-        int number;
-        if (numberedHeader(node, kind, number) && (m_first[kind].value(number) != node) != m_reported.contains(node))
-            stale.append(node);
-    }
-    return stale;
-}
-
-void MNumberedHeaders::refresh(const KV::RootCode& root)
-{
     m_dirty = false;
     m_count = root.children().size();
     for (auto& first : m_first)
         first.clear();
+    // In line order, a header is a repeat exactly when its number was met before.
     QSet<const KV::CodeNode*> live;
-    for (const KV::CodeNode* node : root.children()) {
+    for (KV::CodeNode* node : root.children()) {
         Kind kind;
         int number;
         if (!numberedHeader(node, kind, number))
             continue;
-        if (!m_first[kind].contains(number))
+        const bool repeats = m_first[kind].contains(number);
+        if (!repeats)
             m_first[kind].insert(number, node);
-        if (m_reported.contains(node))
+        const bool reported = m_reported.contains(node);
+        if (reported)
             live.insert(node);
+        if (repeats != reported)
+            stale.append(node);
     }
     m_reported.swap(live);
+    return stale;
 }

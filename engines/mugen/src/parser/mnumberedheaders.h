@@ -35,11 +35,10 @@ public:
 
 private:
     explicit MNumberedHeaders(KV::RootCode& root);
-    void refresh(const KV::RootCode& root);
 
-    // The first header of each number, by kind, as of the last refresh.
+    // The first header of each number, by kind, as of the last look at every header.
     QHash<int, const KV::CodeNode*> m_first[2];
-    // The headers last reported as repeats (released ones are dropped at the next refresh).
+    // The headers last reported as repeats (released ones are dropped at the next look).
     QSet<const KV::CodeNode*> m_reported;
     bool m_dirty = false;
     int m_count = 0;
