@@ -1,0 +1,164 @@
+#include "ziprebuild.h"
+
+#include "cache/zipdirectory.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <quazip.h>
+#include <unzip.h>
+#include <zip.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr qint64 chunkSize = 256 * 1024;
+// Names, extra fields and comments have 16-bit lengths.
+constexpr size_t maximumField = 65536;
+// "Made by" Unix, version 3.0: the high half of the external attributes is a file mode.
+constexpr uLong madeByUnix = (3 << 8) | 30;
+// A regular file, rw-r--r--.
+constexpr uLong regularFile = 0100644;
+
+// Names without the flag were read as Latin-1, which gives their bytes back.
+QByteArray encodedName(const QString& name, uLong flag)
+{
+    return flag & UNZ_ENCODING_UTF8 ? name.toUtf8() : name.toLatin1();
+}
+
+} // namespace
+
+ZipRebuild::ZipRebuild(const QString& source, const QString& target)
+    : m_source(source)
+    , m_file(target)
+    , m_buffer(chunkSize)
+    , m_name(maximumField)
+    , m_centralExtra(maximumField)
+    , m_comment(maximumField)
+{
+}
+
+ZipRebuild::~ZipRebuild()
+{
+    if (m_finished)
+        return;
+    m_writer.reset();
+    m_file.close();
+    m_file.remove();
+}
+
+bool ZipRebuild::needsUtf8(const QString& name)
+{
+    for (const QChar c : name)
+        if (c.unicode() > 0x7f)
+            return true;
+    return false;
+}
+
+bool ZipRebuild::open()
+{
+    if (QFileInfo::exists(m_source)) {
+        m_reader = std::make_unique<QuaZip>(m_source);
+        ZipDirectory::prepare(*m_reader);
+        if (!m_reader->open(QuaZip::mdUnzip))
+            return false;
+    }
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    m_writer = std::make_unique<QuaZip>(&m_file);
+    ZipDirectory::prepare(*m_writer);
+    // The file is synced before it is closed.
+    m_writer->setAutoClose(false);
+    m_writer->setDataDescriptorWritingEnabled(false);
+    if (!m_writer->open(QuaZip::mdCreate))
+        return false;
+    if (m_reader)
+        m_writer->setComment(m_reader->getComment());
+    return true;
+}
+
+bool ZipRebuild::copy(const ZipStoredEntry& entry, const QString& renamedTo)
+{
+    // The minizip calls keep what QuaZip's own would change: the name bytes and flag of each
+    // entry (QuaZip sets the UTF-8 flag for a whole zip), its DOS time and its extra fields.
+    if (!m_reader || !ZipDirectory::goTo(*m_reader, entry))
+        return false;
+    unzFile from = m_reader->getUnzFile();
+    unz_file_info64 info;
+    std::vector<char>& name = m_name;
+    std::vector<char>& centralExtra = m_centralExtra;
+    std::vector<char>& comment = m_comment;
+    if (unzGetCurrentFileInfo64(from, &info, name.data(), uLong(name.size()), centralExtra.data(),
+                                uLong(centralExtra.size()), comment.data(), uLong(comment.size() - 1))
+            != UNZ_OK
+        || (info.flag & 1) || info.compressed_size >= 0xffffffffu || info.uncompressed_size >= 0xffffffffu)
+        return false;
+    comment[info.size_file_comment] = 0;
+    QByteArray storedName(name.data(), int(info.size_filename));
+    uLong flag = info.flag & UNZ_ENCODING_UTF8;
+    if (!renamedTo.isNull()) {
+        flag = needsUtf8(renamedTo) ? UNZ_ENCODING_UTF8 : 0;
+        storedName = encodedName(renamedTo, flag);
+    }
+    int method = 0;
+    int level = 0;
+    if (unzOpenCurrentFile2(from, &method, &level, 1) != UNZ_OK)
+        return false;
+    const int localSize = unzGetLocalExtrafield(from, nullptr, 0);
+    std::vector<char> localExtra(size_t(std::max(localSize, 0)));
+    if (localSize > 0 && unzGetLocalExtrafield(from, localExtra.data(), unsigned(localSize)) != localSize) {
+        unzCloseCurrentFile(from);
+        return false;
+    }
+    zip_fileinfo times = {};
+    times.dosDate = info.dosDate;
+    times.internal_fa = info.internal_fa;
+    times.external_fa = info.external_fa;
+    bool copied = zipOpenNewFileInZip4_64(m_writer->getZipFile(), storedName.constData(), &times,
+                                          localExtra.data(), unsigned(localExtra.size()), centralExtra.data(),
+                                          unsigned(info.size_file_extra), comment.data(), method, level, 1,
+                                          -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
+                                          info.version, flag, 0)
+        == ZIP_OK;
+    for (int count = 0; copied && (count = unzReadCurrentFile(from, m_buffer.data(), unsigned(chunkSize))) != 0;)
+        copied = count > 0 && zipWriteInFileInZip(m_writer->getZipFile(), m_buffer.data(), unsigned(count)) == ZIP_OK;
+    unzCloseCurrentFile(from);
+    return zipCloseFileInZipRaw64(m_writer->getZipFile(), info.uncompressed_size, info.crc) == ZIP_OK && copied;
+}
+
+bool ZipRebuild::deflate(const QString& name, QIODevice& content, bool utf8)
+{
+    const uLong flag = utf8 ? UNZ_ENCODING_UTF8 : 0;
+    const QDateTime now = QDateTime::currentDateTime();
+    zip_fileinfo info = {};
+    info.tmz_date.tm_sec = uInt(now.time().second());
+    info.tmz_date.tm_min = uInt(now.time().minute());
+    info.tmz_date.tm_hour = uInt(now.time().hour());
+    info.tmz_date.tm_mday = uInt(now.date().day());
+    info.tmz_date.tm_mon = uInt(now.date().month() - 1);
+    info.tmz_date.tm_year = uInt(now.date().year());
+    info.external_fa = uLong(regularFile) << 16;
+    if (zipOpenNewFileInZip4_64(m_writer->getZipFile(), encodedName(name, flag).constData(), &info, nullptr, 0,
+                                nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS,
+                                DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, madeByUnix, flag, 0)
+        != ZIP_OK)
+        return false;
+    bool written = true;
+    for (qint64 count = 0; written && (count = content.read(m_buffer.data(), chunkSize)) != 0;)
+        written = count > 0 && zipWriteInFileInZip(m_writer->getZipFile(), m_buffer.data(), unsigned(count)) == ZIP_OK;
+    return zipCloseFileInZip(m_writer->getZipFile()) == ZIP_OK && written;
+}
+
+bool ZipRebuild::finish()
+{
+    m_writer->close();
+    if (m_writer->getZipError() != ZIP_OK || !m_file.flush() || ::fsync(m_file.handle()) != 0)
+        return false;
+    m_file.close();
+    m_finished = m_file.error() == QFileDevice::NoError;
+    return m_finished;
+}

@@ -1,0 +1,121 @@
+#include "ziprecovery.h"
+
+#include "cache/zipcache.h"
+#include "cache/zipjournal.h"
+#include "cache/zipmessages.h"
+
+#include "kv/core/interface.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QString translated(const char* text)
+{
+    return QCoreApplication::translate("ZipCache", text);
+}
+
+void removeCacheFiles(const ZipJournalRecord& record)
+{
+    for (const ZipJournalFile& file : record.files)
+        if (!file.temp.isEmpty())
+            QFile::remove(file.temp);
+}
+
+} // namespace
+
+bool ZipRecovery::finishRebuild(const QString& zip, ZipJournalRecord& record)
+{
+    if (!record.rebuilt) {
+        // A partial new zip: the old one is still in place.
+        QFile::remove(record.rebuild);
+        record.rebuild.clear();
+        return false;
+    }
+    const bool waiting = QFile::exists(record.rebuild);
+    if (waiting && std::rename(QFile::encodeName(record.rebuild).constData(), QFile::encodeName(zip).constData()) != 0)
+        return false;
+    removeCacheFiles(record);
+    return true;
+}
+
+void ZipRecovery::removeStrayFiles()
+{
+    // Files that no record names: a write never closed, a discarded one, or the old content
+    // of an entry after its replacement was committed.
+    QSet<QString> named;
+    for (const ZipJournalRecord& record : ZipJournal::s_zipFiles)
+        for (const ZipJournalFile& file : record.files)
+            named.insert(file.temp);
+    const QDir folder(ZipJournal::cacheFolder());
+    for (const QString& name : folder.entryList(QDir::Files))
+        if (!named.contains(folder.filePath(name)))
+            QFile::remove(folder.filePath(name));
+}
+
+void ZipRecovery::run()
+{
+    if (!KV::Interface::instance())
+        return;
+    QString error;
+    const bool readWhole = ZipJournal::load(&error);
+    // What a damaged journal names beyond the error is unknown: a copy of it stays, and
+    // while it does, no cache file is taken for a stray one.
+    const QString damaged = ZipJournal::path() + QStringLiteral(".damaged");
+    if (!readWhole) {
+        QFile::remove(damaged);
+        QFile::copy(ZipJournal::path(), damaged);
+        ZipMessages::critical(translated("Error!"), error);
+    }
+
+    std::vector<std::unique_ptr<ZipCache>> restored;
+    QStringList failed;
+    const QStringList zips = ZipJournal::s_zipFiles.keys();
+    for (const QString& zip : zips) {
+        ZipJournalRecord& record = ZipJournal::s_zipFiles[zip];
+        if (!record.rebuild.isEmpty() && finishRebuild(zip, record)) {
+            ZipJournal::s_zipFiles.remove(zip);
+            continue;
+        }
+        if (!record.complete || !record.rebuild.isEmpty()) {
+            failed.append(zip);
+            continue;
+        }
+        // A cache that cannot take the record over leaves it, and its files, as they are.
+        auto cache = std::unique_ptr<ZipCache>(new ZipCache(zip, record));
+        if (cache->adopt(record))
+            restored.push_back(std::move(cache));
+        else
+            failed.append(zip);
+    }
+    if (!ZipJournal::save())
+        ZipMessages::critical(translated("Error!"), translated("Can't open zip cache database!"));
+    if (!QFile::exists(damaged))
+        removeStrayFiles();
+
+    if (!failed.isEmpty())
+        ZipMessages::critical(translated("Lost cache!"),
+                              translated("Can't restore the lost zip cache(s) of archive(s):\n%1\n"
+                                         "They are kept for the next start.")
+                                  .arg(failed.join(QLatin1Char('\n'))));
+    if (restored.empty())
+        return;
+    QString text = translated("Found %1 lost zip cache(s) of archive(s):\n").arg(restored.size());
+    for (const auto& cache : restored)
+        text += cache->m_path + QLatin1Char('\n');
+    text += translated("Do you want to rebuild the archives with all unsaved changes in cache?");
+    if (!ZipMessages::question(translated("Lost cache!"), text))
+        return;
+    int rebuilt = 0;
+    for (const auto& cache : restored)
+        rebuilt += cache->flush() ? 1 : 0;
+    ZipMessages::information(translated("Archive rebuild!"),
+                             translated("%1 archive(s) rebuilt successfully!").arg(rebuilt));
+}
