@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 #include <cstdio>
@@ -53,11 +54,12 @@ void ZipRecovery::removeStrayFiles()
     QSet<QString> named;
     for (const ZipJournalRecord& record : ZipJournal::s_zipFiles)
         for (const ZipJournalFile& file : record.files)
-            named.insert(file.temp);
+            if (!file.temp.isEmpty())
+                named.insert(QFileInfo(file.temp).canonicalFilePath());
     const QDir folder(ZipJournal::cacheFolder());
-    for (const QString& name : folder.entryList(QDir::Files))
-        if (!named.contains(folder.filePath(name)))
-            QFile::remove(folder.filePath(name));
+    for (const QFileInfo& file : folder.entryInfoList(QDir::Files))
+        if (!named.contains(file.canonicalFilePath()))
+            QFile::remove(file.filePath());
 }
 
 void ZipRecovery::run()
