@@ -1,5 +1,6 @@
 // Decoding speed of the sprite pixel codecs on real sprites, against memcpy of the same
 // decoded size.
+#include "kv/image/pcx.h"
 #include "kv/image/pixelcodecs.h"
 
 #include <QBuffer>
@@ -42,11 +43,34 @@ std::vector<Sprite> spritesOf(const char* file, int compression)
     return sprites;
 }
 
+// The PCX sprites of a version 1 archive in the fixtures (linked ones have no data).
+std::vector<Sprite> pcxSpritesOf(const char* file)
+{
+    QFile f(QString(KV_FIXTURES_DIR "/") + file);
+    std::vector<Sprite> sprites;
+    if (!f.open(QIODevice::ReadOnly))
+        return sprites;
+    const QByteArray sff = f.readAll();
+    auto u32 = [&](qint64 at) { return qFromLittleEndian<quint32>(sff.constData() + at); };
+    auto u16 = [&](qint64 at) { return qFromLittleEndian<quint16>(sff.constData() + at); };
+    qint64 next = u32(24);
+    for (quint32 i = 0; i < u32(20) && next + 32 <= sff.size(); ++i) {
+        const qint64 length = u32(next + 4);
+        const qint64 data = next + 32;
+        if (length > 128 && data + length <= sff.size())
+            sprites.push_back({u16(data + 8) - u16(data + 4) + 1, u16(data + 10) - u16(data + 6) + 1,
+                               sff.mid(int(data), int(length))});
+        next = u32(next);
+    }
+    return sprites;
+}
+
 const std::vector<Sprite>& cached(int which)
 {
     static const std::vector<Sprite> sets[] = {spritesOf("chars/ryuu/ryuu.sff", 2),
                                                spritesOf("chars/ryuu/ryuu.sff", 4),
-                                               spritesOf("chars/sonic/sonic.sff", 10)};
+                                               spritesOf("chars/sonic/sonic.sff", 10),
+                                               pcxSpritesOf("chars/raptor/raptor.sff")};
     return sets[which];
 }
 
@@ -59,8 +83,10 @@ bool decodeOne(int which, QImage& image, QByteArray& data)
         return KV::loadRLE8(image, &buffer);
     case 1:
         return KV::loadLZ5(image, &buffer);
-    default:
+    case 2:
         return KV::loadPNG(image, &buffer);
+    default:
+        return KV::loadPCX(image, &buffer, nullptr);
     }
 }
 
@@ -113,6 +139,6 @@ void BM_SpriteMemcpy(benchmark::State& state)
 
 } // namespace
 
-// 0: RLE8 (ryuu), 1: LZ5 (ryuu), 2: PNG8 (sonic)
-BENCHMARK(BM_SpriteDecode)->ArgName("codec")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SpriteMemcpy)->ArgName("codec")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+// 0: RLE8 (ryuu), 1: LZ5 (ryuu), 2: PNG8 (sonic), 3: PCX (raptor, version 1)
+BENCHMARK(BM_SpriteDecode)->ArgName("codec")->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpriteMemcpy)->ArgName("codec")->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
