@@ -22,23 +22,33 @@ struct Sprite
     QByteArray data;
 };
 
+// A fixture file's bytes with little-endian field reads (empty when it is missing).
+struct FixtureBytes
+{
+    explicit FixtureBytes(const char* file)
+    {
+        QFile f(QString(KV_FIXTURES_DIR "/") + file);
+        if (f.open(QIODevice::ReadOnly))
+            bytes = f.readAll();
+    }
+    quint32 u32(qint64 at) const { return at + 4 <= bytes.size() ? qFromLittleEndian<quint32>(bytes.constData() + at) : 0; }
+    quint16 u16(qint64 at) const { return at + 2 <= bytes.size() ? qFromLittleEndian<quint16>(bytes.constData() + at) : 0; }
+
+    QByteArray bytes;
+};
+
 // The sprites of one compression code of a version 2 archive in the fixtures.
 std::vector<Sprite> spritesOf(const char* file, int compression)
 {
-    QFile f(QString(KV_FIXTURES_DIR "/") + file);
+    const FixtureBytes sff(file);
     std::vector<Sprite> sprites;
-    if (!f.open(QIODevice::ReadOnly))
-        return sprites;
-    const QByteArray sff = f.readAll();
-    auto u32 = [&](qint64 at) { return qFromLittleEndian<quint32>(sff.constData() + at); };
-    auto u16 = [&](qint64 at) { return qFromLittleEndian<quint16>(sff.constData() + at); };
-    for (quint32 i = 0; i < u32(40); ++i) {
-        const qint64 node = u32(36) + 28 * qint64(i);
-        const qint64 length = u32(node + 20);
-        if (quint8(sff[int(node + 14)]) != compression || length <= 4)
+    for (quint32 i = 0; i < sff.u32(40); ++i) {
+        const qint64 node = sff.u32(36) + 28 * qint64(i);
+        const qint64 length = sff.u32(node + 20);
+        if (quint8(sff.bytes[int(node + 14)]) != compression || length <= 4)
             continue;
-        const qint64 offset = (u16(node + 26) & 1 ? u32(60) : u32(52)) + u32(node + 16);
-        sprites.push_back({u16(node + 4), u16(node + 6), sff.mid(int(offset + 4), int(length - 4))});
+        const qint64 offset = (sff.u16(node + 26) & 1 ? sff.u32(60) : sff.u32(52)) + sff.u32(node + 16);
+        sprites.push_back({sff.u16(node + 4), sff.u16(node + 6), sff.bytes.mid(int(offset + 4), int(length - 4))});
     }
     return sprites;
 }
@@ -46,21 +56,16 @@ std::vector<Sprite> spritesOf(const char* file, int compression)
 // The PCX sprites of a version 1 archive in the fixtures (linked ones have no data).
 std::vector<Sprite> pcxSpritesOf(const char* file)
 {
-    QFile f(QString(KV_FIXTURES_DIR "/") + file);
+    const FixtureBytes sff(file);
     std::vector<Sprite> sprites;
-    if (!f.open(QIODevice::ReadOnly))
-        return sprites;
-    const QByteArray sff = f.readAll();
-    auto u32 = [&](qint64 at) { return qFromLittleEndian<quint32>(sff.constData() + at); };
-    auto u16 = [&](qint64 at) { return qFromLittleEndian<quint16>(sff.constData() + at); };
-    qint64 next = u32(24);
-    for (quint32 i = 0; i < u32(20) && next + 32 <= sff.size(); ++i) {
-        const qint64 length = u32(next + 4);
+    qint64 next = sff.u32(24);
+    for (quint32 i = 0; i < sff.u32(20) && next + 32 <= sff.bytes.size(); ++i) {
+        const qint64 length = sff.u32(next + 4);
         const qint64 data = next + 32;
-        if (length > 128 && data + length <= sff.size())
-            sprites.push_back({u16(data + 8) - u16(data + 4) + 1, u16(data + 10) - u16(data + 6) + 1,
-                               sff.mid(int(data), int(length))});
-        next = u32(next);
+        if (length > 128 && data + length <= sff.bytes.size())
+            sprites.push_back({sff.u16(data + 8) - sff.u16(data + 4) + 1, sff.u16(data + 10) - sff.u16(data + 6) + 1,
+                               sff.bytes.mid(int(data), int(length))});
+        next = sff.u32(next);
     }
     return sprites;
 }
