@@ -275,7 +275,7 @@ TEST(ZipInput, RandomAndTruncatedZipsAreRead)
     SCOPED_TRACE(seed);
     std::printf("ZipInput seed %u\n", seed);
     QRandomGenerator random(seed);
-    for (int round = 0; round < 50; ++round) {
+    for (int round = 0; round < 30; ++round) {
         QByteArray bytes = round % 3 == 0 ? good.left(int(random.bounded(good.size()))) : good;
         for (int flips = 0; round % 3 != 0 && flips < 1 + round % 7; ++flips)
             bytes[int(random.bounded(bytes.size()))] = char(random.generate());

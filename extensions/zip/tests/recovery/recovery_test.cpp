@@ -65,6 +65,7 @@ public:
         return m_process.canReadLine() || (m_process.waitForReadyRead(milliseconds) && m_process.canReadLine());
     }
     void kill() { m_process.kill(); }
+    bool running() const { return m_process.state() != QProcess::NotRunning; }
     QProcess::ExitStatus finish()
     {
         if (m_process.state() != QProcess::NotRunning) {
@@ -173,9 +174,13 @@ TEST_F(Recovery, KilledAtRandomMoments)
     }
     for (size_t killed = 0; killed < kills.size();) {
         for (Kill& kill : kills) {
+            if (!kill.child)
+                continue;
             if (!kill.flushing.isValid() && kill.child->flushing(1))
                 kill.flushing.start();
-            if (kill.child && kill.flushing.isValid() && kill.flushing.elapsed() >= kill.after) {
+            // A child that ends before its flush has failed: finish() says how.
+            const bool gone = !kill.flushing.isValid() && !kill.child->running();
+            if (gone || (kill.flushing.isValid() && kill.flushing.elapsed() >= kill.after)) {
                 kill.child->kill();
                 kill.child->finish();
                 kill.child.reset();
