@@ -1,5 +1,6 @@
 #include "mproject.h"
 
+#include "animation/manimations.h"
 #include "document/mcodedocument.h"
 #include "document/mvarcodedocument.h"
 #include "media/mpalette.h"
@@ -355,10 +356,17 @@ KV::ProjectFile* MProject::createFile(int type, MCodeDocument* main)
     case MainFile:
         document = new MCodeDocument(main ? MCodeFile::FileType(main->root().fileType()) : MCodeFile::NoFile);
         break;
-    case AnimationFile:
-        document = new MCodeDocument(MCodeFile::AnimationFile);
-        document->setOption(QStringLiteral("modelCode"), false);
-        break;
+    case AnimationFile: {
+        // The view holds the document: the caller's reference is the view's.
+        auto* air = new MCodeDocument(MCodeFile::AnimationFile);
+        air->setOption(QStringLiteral("modelCode"), false);
+        if (main)
+            air->setVersion(version);
+        auto* animations = new MAnimations(air);
+        air->registerNodeFile(animations, KV::CodeNode::Animation, 0);
+        air->release();
+        return animations;
+    }
     case StateFile:
         document = new MVarCodeDocument(MCodeFile::StateFile);
         break;

@@ -134,7 +134,8 @@ TEST(NewProject, CreatedFilesTakeTheMainDocumentsKindAndVersion)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
         KV::ProjectFile* file = ProjectTest::engine().createFile(c.type, project.get());
-        auto* document = dynamic_cast<MCodeDocument*>(file);
+        // An animation file is a view that holds its document.
+        auto* document = dynamic_cast<MCodeDocument*>(file->contentFile() ? file->contentFile() : file);
         ASSERT_TRUE(document);
         EXPECT_EQ(int(document->root().fileType()), c.kind);
         EXPECT_EQ(document->root().version(), 0x03000000u);
