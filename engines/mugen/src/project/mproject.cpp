@@ -1,6 +1,7 @@
 #include "mproject.h"
 
 #include "animation/manimations.h"
+#include "background/mbackgrounds.h"
 #include "document/mcodedocument.h"
 #include "document/mvarcodedocument.h"
 #include "media/mpalette.h"
@@ -309,6 +310,27 @@ int projectType(const MCodeDocument* document)
     return kind >= 0 && kind < MCodeFile::AnimationFile ? kind : MProject::Character;
 }
 
+namespace {
+
+// The animation view of the main document, and its backgrounds where its kind has them.
+void addMainDocumentViews(KV::Project& project, MCodeDocument* main)
+{
+    const int type = project.type();
+    if (type != MProject::Stage && type != MProject::Storyboard && type != MProject::Motif && type != MProject::Fight)
+        return;
+    auto* animations = new MAnimations(main);
+    main->registerNodeFile(animations, KV::CodeNode::Animation, 0);
+    if (!project.addFile(animations, MProject::AnimationFile))
+        animations->release();
+    if (type == MProject::Fight)
+        return;
+    KV::ProjectFile* backgrounds = MBackgrounds::create(main);
+    if (!project.addFile(backgrounds, MProject::BackgroundFile))
+        backgrounds->release();
+}
+
+} // namespace
+
 MProject::MProject(KV::ParentProject* parent, int type, unsigned flags)
     : KV::Project(parent, type, new MCodeDocument(newMainKind(type)), !(flags & NewUnregisteredMain))
 {
@@ -322,6 +344,7 @@ MProject::MProject(KV::ParentProject* parent, int type, unsigned flags)
     if (flags & NewHighlight)
         setOption(QStringLiteral("highlightCode"), true, true);
     watchMainDocument();
+    addMainDocumentViews(*this, mainDocument());
     if (flags & NewEmpty)
         mainDocument()->setVersion(Version11);
     else
@@ -334,6 +357,7 @@ MProject::MProject(KV::ParentProject* parent, MCodeDocument* document, KV::JobSt
 {
     addToParent();
     watchMainDocument();
+    addMainDocumentViews(*this, mainDocument());
     openMembers(stats, flags);
     setSelectedFile(MainFile, 0);
     connect(mainDocument(), &QTextDocument::contentsChanged, this, &KV::Project::fileHierarchyChanged);

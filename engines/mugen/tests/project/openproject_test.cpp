@@ -2,6 +2,8 @@
 
 #include "animation/manimations.h"
 #include "animation/mframe.h"
+#include "background/mbackgrounddef.h"
+#include "background/mbackgrounds.h"
 #include "document/mcodedocument.h"
 #include "document/mvarcodedocument.h"
 #include "engine/mengine.h"
@@ -174,6 +176,19 @@ TEST(OpenProject, WithoutSoundsAndStatesACharacterLoadsTheRest)
     const auto* frame = static_cast<const MFrame*>(animations->at(unsigned(row))->frameAt(0));
     ASSERT_TRUE(frame && frame->sprite());
     EXPECT_EQ(frame->sprite()->property(QStringLiteral("Identifier")).toString(), QStringLiteral("410,1"));
+}
+
+TEST(OpenProject, AStageListsItsBackgroundsAndActions)
+{
+    Project project(open(fixture("stages/pacman.def")));
+    ASSERT_TRUE(project);
+    auto* backgrounds = dynamic_cast<MBackgrounds*>(project->file(MProject::BackgroundFile));
+    ASSERT_TRUE(backgrounds);
+    ASSERT_EQ(backgrounds->definitions().size(), 1);
+    EXPECT_EQ(backgrounds->definitions().first()->elements().size(), 21);
+    auto* animations = dynamic_cast<MAnimations*>(project->file(MProject::AnimationFile));
+    ASSERT_TRUE(animations);
+    EXPECT_GE(animations->find(0, 410), 0);
 }
 
 TEST(OpenProject, ValuesOfTheDefinitionAndItsMembers)
