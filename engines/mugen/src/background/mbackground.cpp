@@ -283,7 +283,9 @@ double MBackground::blendDestination() const
 
 QString MBackground::transName(int keyword) const
 {
-    return MValue::keyToStr(quint32(keyword));
+    static const char* const names[] = {"Default", "None", "Add", "Add1", "AddAlpha", "Sub"};
+    const int index = keyword - DefaultTrans;
+    return index >= 0 && index < 6 ? QLatin1String(names[index]) : MValue::keyToStr(quint32(keyword));
 }
 
 void MBackground::write(quint32 key, const QVariant& value, const QVariant& defaultValue, const QString& text)
@@ -554,4 +556,179 @@ void MBackground::setYScaleDelta(double delta)
 {
     if (!sameDouble(delta, m_settings.yScaleDelta))
         write(YScaleDeltaKey, delta, 0.0, QStringLiteral("yscaledelta = %1").arg(delta));
+}
+
+void MBackground::writeLine(quint32 key, const QString& word, const QString& text)
+{
+    if (MValue* line = valueFromKeyInt(key))
+        line->modify(word, text);
+    else
+        appendValue(QStringLiteral("%1 = %2").arg(word, text));
+}
+
+void MBackground::setType(MCodeFile::BGType type)
+{
+    KV::CodeDocument* doc = document();
+    if (!doc || type == m_settings.type)
+        return;
+    doc->beginChange();
+    writeLine(TypeKey, QStringLiteral("type"), MValue::keyToStr(type | 0x40000));
+    switch (type) {
+    case MCodeFile::AnimBG:
+        removeValues({SpriteNoKey, WidthKey, ParalWidthKey, XScaleKey, YScaleStartKey, YScaleDeltaKey});
+        removeValue(ActionNoKey, true);
+        if (!valueFromKeyInt(ActionNoKey))
+            appendValue(QStringLiteral("actionno = %1").arg(m_settings.animationNo));
+        break;
+    case MCodeFile::NormalBG:
+        removeValues({ActionNoKey, WidthKey, ParalWidthKey, XScaleKey, YScaleStartKey, YScaleDeltaKey});
+        removeValue(SpriteNoKey, true);
+        if (!valueFromKeyInt(SpriteNoKey))
+            appendValue(QStringLiteral("spriteno = %1, %2").arg(m_settings.spriteItem.group).arg(m_settings.spriteItem.number));
+        break;
+    case MCodeFile::ParallaxBG:
+        removeValues({ActionNoKey, TransKey, AlphaKey, TileSpacingKey});
+        if (const MValue* last = valueFromKeyInt(WidthKey, ParalWidthKey, XScaleKey)) {
+            const quint32 own = last->key();
+            const quint32 forms[] = {WidthKey, ParalWidthKey, XScaleKey};
+            for (quint32 form : forms) {
+                if (form != own)
+                    removeValue(form, false);
+            }
+            removeValue(own, true);
+        } else {
+            // Halves round up; a width that is set takes the sprite's width.
+            const KV::Sprite* own = sprite();
+            int top = int(std::floor(m_settings.parallax.x() + 0.5));
+            int bottom = int(std::floor(m_settings.parallax.y() + 0.5));
+            if (own) {
+                const int width = own->image().width();
+                top = top ? width : 0;
+                bottom = bottom ? width : 0;
+            }
+            appendValue(QStringLiteral("width = %1, %2").arg(top).arg(bottom));
+        }
+        break;
+    case MCodeFile::DummyBG:
+        removeValues({ActionNoKey, SpriteNoKey, MaskKey, TileKey, StartKey, DeltaKey, TransKey, AlphaKey,
+                      TileSpacingKey, WidthKey, ParalWidthKey, XScaleKey, YScaleStartKey, YScaleDeltaKey});
+        break;
+    }
+    doc->endChange();
+}
+
+void MBackground::setBlendType(int keyword)
+{
+    KV::CodeDocument* doc = document();
+    if (!doc || unsigned(keyword) == m_settings.blendType)
+        return;
+    const bool old = doc->root().version() < 0x02000000;
+    if (old && keyword == DefaultTrans)
+        keyword = NoTrans;
+    doc->beginChange();
+    if (unsigned(keyword) == defaultTrans()) {
+        if (MValue* line = valueFromKeyInt(TransKey))
+            line->remove(true);
+    } else {
+        writeLine(TransKey, QStringLiteral("trans"), transName(keyword));
+    }
+    if (!old && keyword == AddAlpha && !valueFromKeyInt(AlphaKey))
+        appendValue(QStringLiteral("alpha = %1, %2").arg(m_settings.alpha.x()).arg(m_settings.alpha.y()));
+    else if (!old && keyword != AddAlpha)
+        removeValue(AlphaKey, false);
+    doc->endChange();
+}
+
+void MBackground::setBlendMode(KV::FrameCode::Blend::Mode mode)
+{
+    using Blend = KV::FrameCode::Blend;
+    const QPoint alpha = m_settings.alpha;
+    if (mode == Blend::Subtraction)
+        setBlendType(Sub);
+    else if (mode != Blend::Addition)
+        setBlendType(NoTrans);
+    else if (alpha.x() != 256)
+        setBlendType(AddAlpha);
+    else
+        setBlendType(alpha.y() == 256 ? Add : alpha.y() == 128 ? Add1 : AddAlpha);
+}
+
+void MBackground::writeWindow(WindowMode mode, const QRect& window)
+{
+    const QString text = QStringLiteral("%1, %2, %3, %4").arg(window.left()).arg(window.top()).arg(window.right()).arg(window.bottom());
+    const QString word = mode == Window ? QStringLiteral("window") : QStringLiteral("maskwindow");
+    const quint32 current = m_settings.windowMode == MaskWindow ? MaskWindowKey : WindowKey;
+    MValue* line = m_settings.windowMode == NoWindow ? nullptr : valueFromKeyInt(current);
+    if (line)
+        line->change(QStringLiteral("%1 = %2").arg(word, text));
+    else
+        appendValue(QStringLiteral("%1 = %2").arg(word, text));
+}
+
+void MBackground::setWindowMode(WindowMode mode)
+{
+    KV::CodeDocument* doc = document();
+    if (!doc || mode == m_settings.windowMode)
+        return;
+    if (mode == NoWindow) {
+        removeValues({WindowKey, MaskWindowKey});
+        return;
+    }
+    QRect window(QPoint(0, 0), QPoint(-1, -1));
+    if (const KV::Project* project = doc->project()) {
+        const QPair<qint32, qint32> size = project->localCoord();
+        const int half = size.first / 2;
+        const bool converting = m_settings.windowMode != NoWindow;
+        if (converting)
+            window = m_settings.window.translated(mode == MaskWindow ? -half : half, 0);
+        else if (mode == Window)
+            window = QRect(QPoint(0, 0), QPoint(size.first - 1, size.second - 1));
+        else
+            window = QRect(QPoint(-half, 0), QPoint(size.first - 1 - half, size.second - 1));
+    }
+    writeWindow(mode, window);
+}
+
+void MBackground::setWindowLeft(int left)
+{
+    QRect window = m_settings.window;
+    window.setLeft(left);
+    setWindow(window);
+}
+
+void MBackground::setWindowTop(int top)
+{
+    QRect window = m_settings.window;
+    window.setTop(top);
+    setWindow(window);
+}
+
+void MBackground::setWindowRight(int right)
+{
+    QRect window = m_settings.window;
+    window.setRight(right);
+    setWindow(window);
+}
+
+void MBackground::setWindowBottom(int bottom)
+{
+    QRect window = m_settings.window;
+    window.setBottom(bottom);
+    setWindow(window);
+}
+
+void MBackground::setWindow(const QRect& window)
+{
+    if (m_settings.windowMode != NoWindow && window != m_settings.window && document())
+        writeWindow(m_settings.windowMode, window);
+}
+
+void MBackground::setWindow(WindowMode mode, const QRect& window)
+{
+    if (!document() || (mode == m_settings.windowMode && window == m_settings.window))
+        return;
+    if (mode == NoWindow)
+        removeValues({WindowKey, MaskWindowKey});
+    else
+        writeWindow(mode, window);
 }

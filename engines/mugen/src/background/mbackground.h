@@ -1,6 +1,7 @@
 #pragma once
 
 #include "background/mbg.h"
+#include "parser/mcodefile.h"
 
 #include "kv/media/subitem.h"
 #include "kv/code/framecode.h"
@@ -171,6 +172,21 @@ public:
     void setYScaleStart(double scale);
     void setYScaleDelta(double delta);
 
+    // Rewrites the type line and drops the lines the new type does not read; one undo step.
+    void setType(MCodeFile::BGType type);
+    // Rewrites the trans line with its alpha line; one undo step.
+    void setBlendType(int keyword);
+    void setBlendMode(KV::FrameCode::Blend::Mode mode);
+    // Replaces the window line by one of the other kind, or removes it; the new window is
+    // the old one moved by half the stage width, or the whole stage.
+    void setWindowMode(WindowMode mode);
+    void setWindowLeft(int left);
+    void setWindowTop(int top);
+    void setWindowRight(int right);
+    void setWindowBottom(int bottom);
+    void setWindow(const QRect& window);
+    void setWindow(WindowMode mode, const QRect& window);
+
 private:
     friend class MBackgroundDef;
 
@@ -182,6 +198,10 @@ private:
     void write(quint32 key, const QVariant& value, const QVariant& defaultValue, const QString& text);
     void writePoint(quint32 key, QPointF value, QPointF current, QPointF defaultValue);
     void writeSin(quint32 key, const Sin& value, const Sin& current);
+    // The last line of `key` becomes "word = text", or the line is appended.
+    void writeLine(quint32 key, const QString& word, const QString& text);
+    // The window line of `mode` with `window`, in place of the current mode's line.
+    void writeWindow(WindowMode mode, const QRect& window);
 
     Settings m_settings;
     bool m_newStyle;

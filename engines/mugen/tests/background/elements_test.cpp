@@ -231,13 +231,53 @@ INSTANTIATE_TEST_SUITE_P(
         SetterCase{"tile", "[BGDef]\n[BG a]\ntile = 1, 0\nmask = 1\n", [](MBackground* e) { e->setTileY(1); },
                    "[BGDef]\n[BG a]\ntile = 1, 1\nmask = 1\n"},
         SetterCase{"bigDouble", bare, [](MBackground* e) { e->setVelocityX(1234567); },
-                   "[BGDef]\n[BG a]\nvelocity = 1.23457e+06, 0\n"}),
+                   "[BGDef]\n[BG a]\nvelocity = 1.23457e+06, 0\n"},
+        SetterCase{"toAnim", "[BGDef]\n[BG a]\ntype = normal\nspriteno = 1, 2\nstart = 1, 1\n",
+                   [](MBackground* e) { e->setType(MCodeFile::AnimBG); },
+                   "[BGDef]\n[BG a]\ntype = Anim\nstart = 1, 1\nactionno = -1\n"},
+        SetterCase{"toNormal", "[BGDef]\n[BG a]\ntype = anim\nactionno = 3\n",
+                   [](MBackground* e) { e->setType(MCodeFile::NormalBG); },
+                   "[BGDef]\n[BG a]\ntype = Normal\nspriteno = -1, 0\n"},
+        SetterCase{"toParallax", "[BGDef]\n[BG a]\ntype = normal\nspriteno = 1, 2\ntrans = add\ntilespacing = 1, 1\n",
+                   [](MBackground* e) { e->setType(MCodeFile::ParallaxBG); },
+                   "[BGDef]\n[BG a]\ntype = Parallax\nspriteno = 1, 2\nwidth = 0, 0\n"},
+        SetterCase{"toDummy", "[BGDef]\n[BG a]\nspriteno = 1, 2\nid = 3\nstart = 1, 1\nwindow = 0, 0, 9, 9\n",
+                   [](MBackground* e) { e->setType(MCodeFile::DummyBG); },
+                   "[BGDef]\n[BG a]\nid = 3\nwindow = 0, 0, 9, 9\ntype = Dummy\n"},
+        SetterCase{"add1DropsAlpha", "[BGDef]\n[BG a]\ntrans = addalpha\nalpha = 10, 20\n",
+                   [](MBackground* e) { e->setBlendType(MBackground::Add1); }, "[BGDef]\n[BG a]\ntrans = Add1\n"},
+        SetterCase{"addAlphaGainsAlpha", bare, [](MBackground* e) { e->setBlendType(MBackground::AddAlpha); },
+                   "[BGDef]\n[BG a]\ntrans = AddAlpha\nalpha = 256, 256\n"},
+        SetterCase{"subFromMode", "[BGDef]\n[BG a]\ntrans = add\n",
+                   [](MBackground* e) { e->setBlendMode(KV::FrameCode::Blend::Subtraction); },
+                   "[BGDef]\n[BG a]\ntrans = Sub\n"},
+        SetterCase{"windowWithoutProject", bare, [](MBackground* e) { e->setWindowMode(MBackground::Window); },
+                   "[BGDef]\n[BG a]\nwindow = 0, 0, -1, -1\n"},
+        SetterCase{"windowToMask", "[BGDef]\n[BG a]\nwindow = 0, 0, 319, 239\n",
+                   [](MBackground* e) { e->setWindowMode(MBackground::MaskWindow); },
+                   // Without a project there is no stage to convert in.
+                   "[BGDef]\n[BG a]\nmaskwindow = 0, 0, -1, -1\n"},
+        SetterCase{"windowGoes", "[BGDef]\n[BG a]\nwindow = 0, 0, 319, 239\nmaskwindow = 1, 1, 2, 2\n",
+                   [](MBackground* e) { e->setWindowMode(MBackground::NoWindow); }, "[BGDef]\n[BG a]\n"},
+        SetterCase{"windowEdge", "[BGDef]\n[BG a]\nwindow = 0, 0, 319, 239\n",
+                   [](MBackground* e) { e->setWindowLeft(5); }, "[BGDef]\n[BG a]\nwindow = 5, 0, 319, 239\n"},
+        SetterCase{"noWindowNoEdge", bare, [](MBackground* e) { e->setWindowLeft(5); }, bare}),
     [](const testing::TestParamInfo<SetterCase>& info) { return std::string(info.param.label); });
 
 } // namespace
 
 
 namespace {
+
+TEST(ElementBlend, BetaDocumentsKeepNoAlphaLine)
+{
+    StageDocument beta(QStringLiteral("[BGDef]\n[BG a]\ntrans = add\nalpha = 1, 2\n"), 0x01000000);
+    MBackground* a = beta.element(QStringLiteral("a"));
+    a->setBlendType(MBackground::AddAlpha);
+    EXPECT_EQ(beta.text(), QStringLiteral("[BGDef]\n[BG a]\ntrans = AddAlpha\nalpha = 1, 2\n"));
+    a->setBlendType(MBackground::DefaultTrans);
+    EXPECT_EQ(beta.text(), QStringLiteral("[BGDef]\n[BG a]\nalpha = 1, 2\n"));
+}
 
 TEST(BackgroundsView, FollowsTheDefinitionHeaders)
 {
