@@ -35,7 +35,7 @@ class TestFrame : public KV::FrameCode
 {
 public:
     TestFrame(const QTextBlock& block, KV::CodeNode* preceding, int delay)
-        : KV::FrameCode(block, preceding, nullptr, nullptr), m_delay(delay) {}
+        : KV::FrameCode(block, preceding), m_delay(delay) {}
     QVariant property(const QString&) const override { return QVariant(); }
     void setProperty(const QString&, const QVariant&) override {}
     KV::Sprite* sprite() const override { return nullptr; }
@@ -71,6 +71,7 @@ public:
     QString contactBoxToString(QList<KV::ContactBoxCode*>) const override { return {}; }
     void contactBoxFromString(const QString&) override {}
     void addContactBox(KV::ContactBoxCode::BoxType, QRect) override {}
+    KV::ContactBoxesCode* contactBoxes(KV::ContactBoxCode::BoxType) const override { return nullptr; }
 
 private:
     int m_delay;

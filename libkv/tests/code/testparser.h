@@ -47,8 +47,8 @@ public:
     void setName(const QString& name) override { m_name = name; }
     QVariant property(const QString& name) const override;
     unsigned loopStartFrame() const override { return m_loopStart; }
-    void insertFrame(unsigned, int) override {}
-    void addFrame(int) override {}
+    KV::FrameCode* insertFrame(unsigned, int) override { return nullptr; }
+    KV::FrameCode* addFrame(int) override { return nullptr; }
 
 private:
     QString m_name;

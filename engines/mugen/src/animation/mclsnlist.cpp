@@ -5,44 +5,60 @@
 #include "kv/code/codedocument.h"
 #include "kv/code/framecode.h"
 
-MCLSNList::MCLSNList(const QTextBlock& block, KV::CodeNode* preceding,
-                     KV::ContactBoxCode::BoxType kind)
-    : KV::CodeNode(ListType, block, preceding), KV::ContactBoxesCode(kind)
+MCLSNList::MCLSNList(const QTextBlock& block, KV::CodeNode* preceding, KV::ContactBoxCode::BoxType type)
+    : KV::ParentCode(ListType, block, preceding), KV::ContactBoxesCode(type)
 {
+}
+
+QString MCLSNList::headerText(unsigned kind, bool isDefault, unsigned count)
+{
+    return QStringLiteral("Clsn%1%2: %3").arg(kind).arg(isDefault ? QStringLiteral("Default") : QString()).arg(count);
+}
+
+void MCLSNList::insertAtLine(KV::CodeDocument& document, int line, const QString& text)
+{
+    QTextCursor cursor(&document);
+    const QTextBlock block = document.findBlockByNumber(line);
+    if (block.isValid()) {
+        cursor.setPosition(block.position());
+        document.insertOnCursor(text + QLatin1Char('\n'), cursor);
+        return;
+    }
+    cursor.movePosition(QTextCursor::End);
+    document.insertOnCursor(QLatin1Char('\n') + text, cursor);
 }
 
 KV::FrameCode* MCLSNList::parent() const
 {
-    return static_cast<KV::FrameCode*>(next(Frame, Animation | Group));
+    auto* frame = static_cast<KV::FrameCode*>(next(Frame, Animation | Group));
+    return frame && frame->contactBoxes(boxType()) == this ? frame : nullptr;
+}
+
+MCLSNBox* MCLSNList::firstBox() const
+{
+    for (KV::CodeNode* n = next(); n; n = n->next()) {
+        if (n->type() == HitBox)
+            return static_cast<MCLSNBox*>(n);
+        if (n->type() != Type(128))
+            return nullptr;
+    }
+    return nullptr;
 }
 
 unsigned MCLSNList::count() const
 {
     unsigned n = 0;
-    for (KV::CodeNode* box = next(); box && box->type() == HitBox; box = box->next())
+    for (const MCLSNBox* box = firstBox(); box; box = box->nextBox())
         ++n;
     return n;
 }
 
 KV::ContactBoxCode* MCLSNList::at(unsigned int row) const
 {
-    KV::CodeNode* box = next();
-    for (unsigned i = 0; box && box->type() == HitBox; box = box->next(), ++i) {
-        if (i == row)
-            return static_cast<KV::ContactBoxCode*>(box);
-    }
-    return nullptr;
-}
-
-KV::ContactBoxCode::BoxType MCLSNList::lineKind() const
-{
-    return KV::ContactBoxCode::BoxType((uint(boxType()) - 1) % 4 + 1);
-}
-
-void MCLSNList::writeCount(unsigned count)
-{
-    static const char* const words[] = {"Clsn1", "Clsn2", nullptr, nullptr, "Clsn1Default", "Clsn2Default"};
-    change(QStringLiteral("%1: %2").arg(QLatin1String(words[uint(boxType()) - 1])).arg(count));
+    MCLSNBox* box = firstBox();
+    for (unsigned i = 0; box && i < row; ++i)
+        box = box->nextBox();
+    return box;
 }
 
 KV::ContactBoxCode* MCLSNList::add(const QRect& rect)
@@ -52,38 +68,62 @@ KV::ContactBoxCode* MCLSNList::add(const QRect& rect)
         return nullptr;
     const unsigned n = count();
     doc->beginChange();
-    const KV::CodeNode* last = n ? static_cast<const KV::CodeNode*>(at(n - 1)) : this;
-    doc->insertAfter(last, MCLSNBox::text(lineKind(), int(n), rect), true);
-    writeCount(n + 1);
+    const KV::CodeNode* anchor = n ? static_cast<const KV::CodeNode*>(at(n - 1)) : this;
+    doc->insertAfter(anchor, MCLSNBox::text(kind(), int(n), rect), true);
+    updateCount();
     doc->endChange();
     return at(n);
 }
 
 void MCLSNList::removeAt(unsigned int row)
 {
-    KV::ContactBoxCode* box = at(row);
-    KV::CodeDocument* doc = document();
-    if (!box || !doc)
-        return;
-    const unsigned n = count();
-    doc->beginChange();
-    box->remove(false);
-    writeCount(n - 1);
-    doc->endChange();
+    if (KV::ContactBoxCode* box = at(row))
+        box->remove(false);
 }
 
 void MCLSNList::clear()
 {
-    KV::CodeDocument* doc = document();
-    if (!doc)
-        return;
-    // The nodes leave the chain only when the lines are parsed again.
-    QList<KV::ContactBoxCode*> boxes;
-    for (unsigned i = 0, n = count(); i < n; ++i)
-        boxes << at(i);
-    doc->beginChange();
-    for (KV::ContactBoxCode* box : boxes)
-        box->remove(false);
-    writeCount(0);
-    doc->endChange();
+    if (KV::CodeDocument* doc = document())
+        doc->insertOnCursor(QString(), selectAll());
+}
+
+void MCLSNList::updateCount()
+{
+    const unsigned n = count();
+    if (n == 0)
+        KV::CodeNode::remove(false);
+    else
+        change(headerText(kind(), isDefault(), n));
+}
+
+void MCLSNList::setDefault(bool on)
+{
+    if (isDefault() != on)
+        change(headerText(kind(), on, count()));
+}
+
+int MCLSNList::lastLine() const
+{
+    const unsigned n = count();
+    return n ? at(n - 1)->lineNo() : lineNo();
+}
+
+unsigned MCLSNList::childCount() const
+{
+    return count();
+}
+
+int MCLSNList::childIndex(KV::CodeNode* node) const
+{
+    int row = 0;
+    for (const MCLSNBox* box = firstBox(); box; box = box->nextBox(), ++row) {
+        if (box == node)
+            return row;
+    }
+    return -1;
+}
+
+KV::CodeNode* MCLSNList::childAt(unsigned int row) const
+{
+    return at(row);
 }

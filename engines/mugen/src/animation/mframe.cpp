@@ -2,28 +2,50 @@
 
 #include "animation/mclsnbox.h"
 #include "animation/mclsnlist.h"
+#include "animation/mclsnexchange.h"
+#include "nodes/mdefine.h"
 
 #include "kv/code/codedocument.h"
+#include "kv/media/sprite.h"
+#include "kv/media/sprites.h"
+#include "kv/media/subitem.h"
+#include "kv/project/project.h"
 
 #include <QStringList>
 #include <QVariant>
 
+#include <cmath>
+
 namespace {
 
-// The nearest box list of the kinds in `kinds` above the line, within its animation.
-KV::ContactBoxesCode* listAbove(KV::CodeNode* preceding, uint first, uint second)
+const char* const flagLines[] = {"LoopStart", "Interpolate Blend", "Interpolate Offset",
+                                 "Interpolate Scale", "Interpolate Angle"};
+const unsigned flagKinds[] = {MDefine::LoopStart, MDefine::Blend, MDefine::Offset, MDefine::Scale,
+                              MDefine::Angle};
+
+// The end of the lines that belong to a frame when walking up from it.
+bool endsFrameRegion(const KV::CodeNode* node)
 {
-    for (KV::CodeNode* n = preceding; n; n = n->previous()) {
-        if (n->type() == KV::CodeNode::Animation || n->type() == KV::CodeNode::Group
-            || n->type() == KV::CodeNode::Root)
-            return nullptr;
-        if (n->type() != MCLSNList::ListType)
-            continue;
-        auto* list = static_cast<MCLSNList*>(n);
-        if (uint(list->boxType()) == first || uint(list->boxType()) == second)
-            return list;
-    }
-    return nullptr;
+    const KV::CodeNode::Type type = node->type();
+    return type == KV::CodeNode::Frame || type == KV::CodeNode::Animation || type == KV::CodeNode::Group
+           || type == KV::CodeNode::Root;
+}
+
+bool sameScale(double a, double b)
+{
+    if (a == 0 || b == 0)
+        return std::fabs(a - b) <= 1e-12;
+    return std::fabs(a - b) * 1e12 <= qMin(std::fabs(a), std::fabs(b));
+}
+
+// True when the two records write the same line.
+bool sameLine(const MFrame::Properties& a, const MFrame::Properties& b)
+{
+    return a.group == b.group && a.index == b.index && a.x == b.x && a.y == b.y && a.ticks == b.ticks
+           && a.flip == b.flip && a.blend.mode == b.blend.mode
+           && std::fabs(a.blend.source - b.blend.source) <= 0.005
+           && std::fabs(a.blend.destination - b.blend.destination) <= 0.005 && sameScale(a.xScale, b.xScale)
+           && sameScale(a.yScale, b.yScale) && std::fabs(a.angle - b.angle) <= 0.05;
 }
 
 QString number(double value)
@@ -31,43 +53,68 @@ QString number(double value)
     return QString::number(value, 'g', 6);
 }
 
+QString blendField(const KV::FrameCode::Blend& blend, bool scaledOrTurned)
+{
+    switch (blend.mode) {
+    case KV::FrameCode::Blend::None:
+        return scaledOrTurned ? QStringLiteral(", ") : QString();
+    case KV::FrameCode::Blend::Subtraction:
+        return QStringLiteral(", S");
+    case KV::FrameCode::Blend::Addition:
+        if (blend.source == 1.0 && blend.destination == 1.0)
+            return QStringLiteral(", A");
+        if (blend.source == 1.0 && blend.destination == 0.5)
+            return QStringLiteral(", A1");
+        return QStringLiteral(", AS%1D%2").arg(uint(blend.source * 256)).arg(uint(blend.destination * 256));
+    default:
+        return QString();
+    }
+}
+
 } // namespace
 
-MFrame::MFrame(const QTextBlock& block, KV::CodeNode* preceding, Properties properties)
-    : KV::FrameCode(block, preceding, listAbove(preceding, 1, 5), listAbove(preceding, 2, 6)),
-      m_properties(properties)
+MFrame::MFrame(const QTextBlock& block, KV::CodeNode* preceding, const Properties& properties)
+    : KV::FrameCode(block, preceding), m_properties(properties)
 {
+    registerTypes();
+}
+
+void MFrame::registerTypes()
+{
+    static const bool registered = [] {
+        qRegisterMetaType<MFrame::Properties>("MFrame::Properties");
+        qRegisterMetaType<KV::FrameCode::Blend>("MFrame::Blend");
+        return true;
+    }();
+    Q_UNUSED(registered)
 }
 
 QString MFrame::text(const Properties& p)
 {
-    QStringList fields{QString::number(p.group), QString::number(p.image), QString::number(p.x),
-                       QString::number(p.y), QString::number(p.time)};
-    static const char* const flips[] = {"", "H", "V", "HV"};
-    QString blend;
-    if (p.blendMode == 2)
-        blend = QStringLiteral("S");
-    else if (p.blendMode == 1 && p.blendSource == 1.0 && p.blendDestination == 1.0)
-        blend = QStringLiteral("A");
-    else if (p.blendMode == 1 && p.blendSource == 1.0 && p.blendDestination == 0.5)
-        blend = QStringLiteral("A1");
-    else if (p.blendMode == 1)
-        blend = QStringLiteral("AS%1D%2").arg(qRound(p.blendSource * 256)).arg(qRound(p.blendDestination * 256));
-    const bool scaled = p.xScale != 1.0 || p.yScale != 1.0 || p.angle != 0;
-    if (p.flip || !blend.isEmpty() || scaled)
-        fields << QLatin1String(flips[p.flip & 3]);
-    if (!blend.isEmpty() || scaled)
-        fields << blend;
+    QString line = QStringLiteral("%1,%2, %3,%4, %5").arg(p.group).arg(p.index).arg(p.x).arg(p.y).arg(p.ticks);
+    const bool turned = std::fabs(p.angle) > 0.005;
+    const bool scaled = p.xScale != 1.0 || p.yScale != 1.0;
+    static const char* const flips[] = {", H", ", V", ", HV"};
+    if (p.flip >= 1 && p.flip <= 3)
+        line += QLatin1String(flips[p.flip - 1]);
+    else if (p.flip == 0 && (turned || scaled || p.blend.mode != Blend::None))
+        line += QStringLiteral(", ");
+    line += blendField(p.blend, scaled || turned);
     if (scaled)
-        fields << number(p.xScale) << number(p.yScale);
-    if (p.angle != 0)
-        fields << number(p.angle);
-    return fields.join(QStringLiteral(", "));
+        line += QStringLiteral(", %1,%2").arg(number(p.xScale), number(p.yScale));
+    else if (turned)
+        line += QStringLiteral(", 1,1");
+    if (turned)
+        line += QStringLiteral(", ") + number(p.angle);
+    return line;
 }
 
-void MFrame::write(const Properties& properties)
+void MFrame::setProperties(const Properties& properties)
 {
-    change(text(properties));
+    const bool unchanged = sameLine(properties, m_properties);
+    m_properties = properties;
+    if (!unchanged)
+        change(text(properties));
 }
 
 void MFrame::valueChanged(const QVariant& value)
@@ -77,11 +124,61 @@ void MFrame::valueChanged(const QVariant& value)
     KV::FrameCode::valueChanged(value);
 }
 
+int MFrame::childIndex(KV::CodeNode*) const
+{
+    return -1;
+}
+
+MDefine* MFrame::extraProperty(ExtraPropertyType type) const
+{
+    if (type > InterpolateAngle)
+        return nullptr;
+    for (KV::CodeNode* n = previous(); n && !endsFrameRegion(n); n = n->previous()) {
+        if (n->type() == MDefine::DefineType && static_cast<MDefine*>(n)->id() == flagKinds[type])
+            return static_cast<MDefine*>(n);
+    }
+    return nullptr;
+}
+
+void MFrame::setExtraProperty(ExtraPropertyType type, bool on)
+{
+    if (type > InterpolateAngle)
+        return;
+    MDefine* present = extraProperty(type);
+    if (!on) {
+        if (present)
+            present->remove(true);
+        return;
+    }
+    KV::CodeDocument* doc = document();
+    if (present || !doc)
+        return;
+    // Above the frame's boxes, right below the line before them.
+    KV::CodeNode* anchor = previous();
+    while (anchor && (anchor->type() == KV::CodeNode::HitBox || anchor->type() == MCLSNList::ListType))
+        anchor = anchor->previous();
+    const QString line = QLatin1String(flagLines[type]);
+    if (anchor && anchor->type() != KV::CodeNode::Root)
+        doc->insertAfter(anchor, line, true);
+    else
+        doc->insertAfter(nullptr, line, true);
+}
+
+QStringList MFrame::propertyNames() const
+{
+    static const QStringList names = KV::FrameCode::propertyNames()
+                                     << QStringLiteral("BlendMode") << QStringLiteral("InterpolateBlend")
+                                     << QStringLiteral("InterpolateOffset") << QStringLiteral("InterpolateScale")
+                                     << QStringLiteral("InterpolateAngle");
+    return names;
+}
+
 QVariant MFrame::property(const QString& name) const
 {
-    switch (propertyNames().indexOf(name)) {
+    const int which = propertyNames().indexOf(name);
+    switch (which) {
     case 0:
-        return QStringLiteral("%1, %2").arg(m_properties.group).arg(m_properties.image);
+        return QVariant::fromValue(KV::SubItem{m_properties.group, m_properties.index});
     case 1:
         return offset();
     case 2:
@@ -92,6 +189,15 @@ QVariant MFrame::property(const QString& name) const
         return angle();
     case 5:
         return flipFlags();
+    case 6:
+        return checkExtraProperty(LoopStart);
+    case 7:
+        return QVariant::fromValue(blend());
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+        return checkExtraProperty(ExtraPropertyType(which - 7));
     default:
         return QVariant();
     }
@@ -99,7 +205,16 @@ QVariant MFrame::property(const QString& name) const
 
 void MFrame::setProperty(const QString& name, const QVariant& value)
 {
-    switch (propertyNames().indexOf(name)) {
+    const int which = propertyNames().indexOf(name);
+    Properties p = m_properties;
+    switch (which) {
+    case 0: {
+        const KV::SubItem item = value.value<KV::SubItem>();
+        p.group = item.group;
+        p.index = item.number;
+        setProperties(p);
+        break;
+    }
     case 1:
         setOffset(value.toPoint());
         break;
@@ -115,6 +230,21 @@ void MFrame::setProperty(const QString& name, const QVariant& value)
     case 5:
         setFlipFlags(value.toUInt());
         break;
+    case 6:
+        setExtraProperty(LoopStart, value.toBool());
+        break;
+    case 7: {
+        QVariant converted = value;
+        const bool ok = converted.convert(qMetaTypeId<Blend>());
+        setBlend(ok ? converted.value<Blend>() : Blend{Blend::None, 1.0, 1.0});
+        break;
+    }
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+        setExtraProperty(ExtraPropertyType(which - 7), value.toBool());
+        break;
     default:
         break;
     }
@@ -122,11 +252,24 @@ void MFrame::setProperty(const QString& name, const QVariant& value)
 
 KV::Sprite* MFrame::sprite() const
 {
-    return nullptr;
+    const KV::CodeDocument* doc = document();
+    KV::Project* project = doc ? doc->project() : nullptr;
+    auto* sprites = project ? dynamic_cast<KV::Sprites*>(project->file(1)) : nullptr;
+    if (!sprites)
+        return nullptr;
+    const int found = sprites->find(0, QVariant::fromValue(KV::SubItem{m_properties.group, m_properties.index}));
+    return found < 0 ? nullptr : sprites->at(unsigned(found));
 }
 
-void MFrame::setSprite(KV::Sprite*)
+void MFrame::setSprite(KV::Sprite* sprite)
 {
+    KV::SubItem item;
+    if (!sprite || !KV::SubItem::parse(sprite->property(QStringLiteral("Identifier")).toString(), item))
+        return;
+    Properties p = m_properties;
+    p.group = item.group;
+    p.index = item.number;
+    setProperties(p);
 }
 
 int MFrame::offsetX() const
@@ -151,7 +294,8 @@ void MFrame::setOffsetY(int y)
 
 QPoint MFrame::spriteOffset() const
 {
-    return QPoint();
+    const KV::Sprite* own = sprite();
+    return own ? offset() + own->offset() : offset();
 }
 
 QPoint MFrame::offset() const
@@ -164,19 +308,19 @@ void MFrame::setOffset(QPoint offset)
     Properties p = m_properties;
     p.x = offset.x();
     p.y = offset.y();
-    write(p);
+    setProperties(p);
 }
 
 int MFrame::delay() const
 {
-    return m_properties.time;
+    return m_properties.ticks;
 }
 
 void MFrame::setDelay(int delay)
 {
     Properties p = m_properties;
-    p.time = delay;
-    write(p);
+    p.ticks = delay;
+    setProperties(p);
 }
 
 double MFrame::scaleX() const
@@ -209,7 +353,7 @@ void MFrame::setScaleFactor(QPointF factor)
     Properties p = m_properties;
     p.xScale = factor.x();
     p.yScale = factor.y();
-    write(p);
+    setProperties(p);
 }
 
 double MFrame::angle() const
@@ -221,12 +365,12 @@ void MFrame::setAngle(double angle)
 {
     Properties p = m_properties;
     p.angle = float(angle);
-    write(p);
+    setProperties(p);
 }
 
 bool MFrame::flipFlag(Flip flag) const
 {
-    return (m_properties.flip & flag) == flag;
+    return (m_properties.flip & flag) != 0;
 }
 
 unsigned MFrame::flipFlags() const
@@ -237,13 +381,13 @@ unsigned MFrame::flipFlags() const
 void MFrame::setFlipFlags(unsigned int flags)
 {
     Properties p = m_properties;
-    p.flip = quint8(flags & 3);
-    write(p);
+    p.flip = quint8(flags & 0xFF);
+    setProperties(p);
 }
 
 KV::FrameCode::Blend::Mode MFrame::blendMode() const
 {
-    return Blend::Mode(m_properties.blendMode);
+    return m_properties.blend.mode;
 }
 
 void MFrame::setBlendMode(Blend::Mode mode)
@@ -255,7 +399,7 @@ void MFrame::setBlendMode(Blend::Mode mode)
 
 double MFrame::blendSource() const
 {
-    return m_properties.blendSource;
+    return m_properties.blend.source;
 }
 
 void MFrame::setBlendSource(double source)
@@ -267,7 +411,7 @@ void MFrame::setBlendSource(double source)
 
 double MFrame::blendDestination() const
 {
-    return m_properties.blendDestination;
+    return m_properties.blend.destination;
 }
 
 void MFrame::setBlendDestination(double destination)
@@ -279,47 +423,113 @@ void MFrame::setBlendDestination(double destination)
 
 KV::FrameCode::Blend MFrame::blend() const
 {
-    Blend b;
-    b.mode = blendMode();
-    b.source = m_properties.blendSource;
-    b.destination = m_properties.blendDestination;
-    return b;
+    return m_properties.blend;
 }
 
 void MFrame::setBlend(Blend blend)
 {
     Properties p = m_properties;
-    // The line knows only addition and subtraction.
-    p.blendMode = blend.mode == Blend::Subtraction ? 2 : blend.mode == Blend::None ? 0 : 1;
-    p.blendSource = blend.source;
-    p.blendDestination = blend.destination;
-    write(p);
+    p.blend = blend;
+    setProperties(p);
+}
+
+MCLSNList* MFrame::listAbove(unsigned kind, bool isDefault) const
+{
+    for (KV::CodeNode* n = previous(); n && !endsFrameRegion(n); n = n->previous()) {
+        if (n->type() != MCLSNList::ListType)
+            continue;
+        auto* list = static_cast<MCLSNList*>(n);
+        if (list->kind() == kind && list->isDefault() == isDefault)
+            return list;
+    }
+    return nullptr;
+}
+
+KV::ContactBoxesCode* MFrame::contactBoxes(KV::ContactBoxCode::BoxType type) const
+{
+    const unsigned kind = (type & KV::ContactBoxCode::Attack) ? 1 : 2;
+    MCLSNList* own = listAbove(kind, false);
+    return own ? own : listAbove(kind, true);
+}
+
+KV::ContactBoxCode* MFrame::append(unsigned kind, const QRect& rect, AppendMode mode)
+{
+    KV::CodeDocument* doc = document();
+    if (!doc)
+        return nullptr;
+    auto* current = static_cast<MCLSNList*>(contactBoxes(KV::ContactBoxCode::BoxType(kind)));
+    const bool wantDefault = mode == DefaultList;
+    MCLSNList* list = current && (mode == CurrentList || current->isDefault() == wantDefault)
+                          ? current
+                          : listAbove(kind, wantDefault);
+    if (list)
+        return list->add(rect);
+
+    doc->beginChange();
+    const QString header = QStringLiteral("Clsn%1%2: 0").arg(kind).arg(wantDefault ? QStringLiteral("Default") : QString());
+    // Attack boxes go above the collision boxes, both above the frame's flag lines.
+    KV::ContactBoxesCode* collision = kind == 1 ? contactBoxes(KV::ContactBoxCode::Collision) : nullptr;
+    if (collision)
+        doc->insertBefore(static_cast<MCLSNList*>(collision), header, true);
+    else
+        MCLSNList::insertAtLine(*doc, firstLine(), header);
+    list = listAbove(kind, wantDefault);
+    KV::ContactBoxCode* box = list ? list->add(rect) : nullptr;
+    doc->endChange();
+    return box;
+}
+
+KV::ContactBoxCode* MFrame::appendCLSN1(const QRect& rect, AppendMode mode)
+{
+    return append(1, rect, mode);
+}
+
+KV::ContactBoxCode* MFrame::appendCLSN2(const QRect& rect, AppendMode mode)
+{
+    return append(2, rect, mode);
+}
+
+void MFrame::addContactBox(KV::ContactBoxCode::BoxType type, QRect rect)
+{
+    const AppendMode mode = (type & 4) ? DefaultList : FrameList;
+    if (type & 1)
+        appendCLSN1(rect, mode);
+    else if (type & 2)
+        appendCLSN2(rect, mode);
 }
 
 QString MFrame::contactBoxToString(QList<KV::ContactBoxCode*> boxes) const
 {
+    // Clsn1, Clsn2, Clsn1Default, Clsn2Default.
+    QList<QRect> groups[4];
+    for (const KV::ContactBoxCode* box : qAsConst(boxes)) {
+        const auto* own = static_cast<const MCLSNBox*>(box);
+        const MCLSNList* list = own->list();
+        const bool isDefault = list && list->isDefault();
+        groups[(box->boxType() == KV::ContactBoxCode::Attack ? 0 : 1) + (isDefault ? 2 : 0)] << box->rect();
+    }
     QStringList lines;
-    for (KV::ContactBoxCode::BoxType kind : {KV::ContactBoxCode::Collision, KV::ContactBoxCode::Attack}) {
-        QStringList kindLines;
-        for (const KV::ContactBoxCode* box : qAsConst(boxes))
-            if (box->boxType() == kind)
-                kindLines << MCLSNBox::text(kind, kindLines.size(), box->rect());
-        if (!kindLines.isEmpty())
-            lines << QStringLiteral("Clsn%1: %2").arg(uint(kind)).arg(kindLines.size()) << kindLines;
+    for (int g = 0; g < 4; ++g) {
+        if (groups[g].isEmpty())
+            continue;
+        const unsigned kind = unsigned(g % 2 + 1);
+        lines << MCLSNList::headerText(kind, g >= 2, unsigned(groups[g].size()));
+        for (int i = 0; i < groups[g].size(); ++i)
+            lines << MCLSNBox::text(kind, i, groups[g].at(i));
     }
     return lines.join(QLatin1Char('\n'));
 }
 
 void MFrame::contactBoxFromString(const QString& text)
 {
-    if (KV::CodeDocument* doc = document())
-        doc->insertBefore(this, text, true);
-}
-
-void MFrame::addContactBox(KV::ContactBoxCode::BoxType type, QRect rect)
-{
-    if (KV::ContactBoxesCode* list = contactBoxes(type))
-        list->add(rect);
-    else if (KV::CodeDocument* doc = document())
-        doc->insertBefore(this, QStringLiteral("Clsn%1: 1\n").arg(uint(type)) + MCLSNBox::text(type, 0, rect), true);
+    const MCLSNExchange exchange = MCLSNExchange::read(text);
+    KV::CodeDocument* doc = document();
+    if (!doc)
+        return;
+    doc->beginChange();
+    for (int s = 0; s < 4; ++s) {
+        for (const QRect& rect : exchange.sections[s])
+            append(unsigned(s % 2 + 1), rect, s >= 2 ? DefaultList : FrameList);
+    }
+    doc->endChange();
 }

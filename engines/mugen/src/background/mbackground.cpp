@@ -1,7 +1,734 @@
 #include "mbackground.h"
 
-MBackground::MBackground(const QTextBlock& block, KV::CodeNode* preceding, unsigned id,
-                         const QString& name, const QString& word, bool newStyle)
+#include "background/mbackgrounddef.h"
+#include "nodes/mvalue.h"
+
+#include "kv/code/animationcode.h"
+#include "kv/code/animations.h"
+#include "kv/code/codedocument.h"
+#include "kv/media/sprite.h"
+#include "kv/media/sprites.h"
+#include "kv/project/project.h"
+
+#include <QVector>
+
+#include <cmath>
+
+namespace {
+
+const quint32 KeyMask = 0x1FFFF;
+
+double at(const QVector<double>& numbers, int i)
+{
+    return i < numbers.size() ? numbers.at(i) : 0;
+}
+
+QPointF pairOf(const MValue* line)
+{
+    return line->asPointF();
+}
+
+QPoint intPairOf(const MValue* line)
+{
+    return line->asPointF().toPoint();
+}
+
+MBackground::Sin sinOf(const MValue* line)
+{
+    const QVector<double> n = line->asRealVector();
+    return MBackground::Sin{at(n, 0), at(n, 1), at(n, 2)};
+}
+
+QRect windowOf(const MValue* line)
+{
+    return line->asRect();
+}
+
+// The keyword id a keyword line holds, without flag bits.
+unsigned keywordOf(const MValue* line)
+{
+    return line->asUInt() & KeyMask;
+}
+
+bool sameDouble(double a, double b)
+{
+    return std::fabs(a - b) <= 1e-12;
+}
+
+bool sameSin(const MBackground::Sin& a, const MBackground::Sin& b)
+{
+    return sameDouble(a.amplitude, b.amplitude) && sameDouble(a.period, b.period) && sameDouble(a.offset, b.offset);
+}
+
+QVariantList sinValue(const MBackground::Sin& sin)
+{
+    return QVariantList{sin.amplitude, sin.period, sin.offset};
+}
+
+} // namespace
+
+MBackground::MBackground(const QTextBlock& block, KV::CodeNode* preceding, unsigned id, const QString& name,
+                         const QString& word, bool newStyle)
     : MBG(block, preceding, id, "", NameForm, -1, name, word), m_newStyle(newStyle)
 {
+    m_settings.blendType = newStyle ? DefaultTrans : NoTrans;
+    MBackgroundDef::attach(this);
+}
+
+MBackground::~MBackground()
+{
+    MBackgroundDef::detach(this);
+}
+
+void MBackground::valueChanged(const QVariant& value)
+{
+    const QString word = headerWord();
+    MBG::valueChanged(value);
+    if (word.compare(headerWord(), Qt::CaseInsensitive) == 0)
+        return;
+    MBackgroundDef::detach(this);
+    MBackgroundDef::attach(this);
+}
+
+unsigned MBackground::defaultTrans() const
+{
+    const KV::CodeDocument* doc = document();
+    const bool newStyle = doc ? doc->root().version() >= 0x02000000 : m_newStyle;
+    return newStyle ? DefaultTrans : NoTrans;
+}
+
+void MBackground::reload()
+{
+    Settings s;
+    s.blendType = defaultTrans();
+    for (KV::ValueCode* node : values()) {
+        // A line still being built reports itself through valueAdded().
+        const auto* line = dynamic_cast<const MValue*>(node);
+        if (!line || !line->isEnabled())
+            continue;
+        switch (line->key() & KeyMask) {
+        case TypeKey:
+            s.type = keywordOf(line);
+            break;
+        case SpriteNoKey: {
+            const QPoint p = intPairOf(line);
+            s.spriteItem = KV::SubItem{p.x(), p.y()};
+            break;
+        }
+        case ActionNoKey:
+            s.animationNo = line->asInt();
+            break;
+        case IdKey:
+            s.id = line->asInt();
+            break;
+        case LayerNoKey:
+            s.layerNo = line->asInt();
+            break;
+        case PositionLinkKey:
+            s.positionLink = line->asInt() != 0;
+            break;
+        case MaskKey:
+            s.mask = line->asInt() != 0;
+            break;
+        case StartKey:
+            s.start = pairOf(line);
+            break;
+        case DeltaKey:
+            s.delta = pairOf(line);
+            break;
+        case VelocityKey:
+            s.velocity = pairOf(line);
+            break;
+        case ScaleStartKey:
+            s.scaleStart = pairOf(line);
+            break;
+        case ScaleDeltaKey:
+            s.scaleDelta = pairOf(line);
+            break;
+        case WindowDeltaKey:
+            s.windowDelta = pairOf(line);
+            break;
+        case TileKey:
+            s.tile = intPairOf(line);
+            break;
+        case TileSpacingKey:
+            s.tileSpacing = intPairOf(line);
+            break;
+        case AlphaKey:
+            s.alpha = intPairOf(line);
+            break;
+        case TransKey:
+            s.blendType = keywordOf(line);
+            break;
+        case YScaleStartKey:
+            s.yScaleStart = line->asReal();
+            break;
+        case YScaleDeltaKey:
+            s.yScaleDelta = line->asReal();
+            break;
+        case ZoomDeltaKey:
+            s.zoomDelta = line->asReal();
+            break;
+        case SinXKey:
+            s.sinX = sinOf(line);
+            break;
+        case SinYKey:
+            s.sinY = sinOf(line);
+            break;
+        case WindowKey:
+        case MaskWindowKey:
+            s.windowMode = (line->key() & KeyMask) == WindowKey ? Window : MaskWindow;
+            s.window = windowOf(line);
+            break;
+        case WidthKey:
+        case ParalWidthKey:
+            s.parallaxMode = (line->key() & KeyMask) == WidthKey ? Width : ParalWidth;
+            s.parallax = QPointF(intPairOf(line));
+            break;
+        case XScaleKey:
+            s.parallaxMode = XScale;
+            s.parallax = pairOf(line);
+            break;
+        default:
+            break;
+        }
+    }
+    m_settings = s;
+}
+
+void MBackground::insertChild(KV::CodeNode* node, unsigned int row)
+{
+    MBG::insertChild(node, row);
+    reload();
+}
+
+void MBackground::valueAdded(MValue*)
+{
+    reload();
+}
+
+void MBackground::removeChild(KV::CodeNode* node)
+{
+    // The last parallax line going as an xscale line leaves its neutral scales.
+    const auto* line = dynamic_cast<const MValue*>(node);
+    const bool wasXScale = line && (line->key() & KeyMask) == XScaleKey && m_settings.parallaxMode == XScale;
+    MBG::removeChild(node);
+    reload();
+    if (wasXScale && !valueFromKeyInt(WidthKey, ParalWidthKey, XScaleKey))
+        m_settings.parallax = QPointF(1, 1);
+}
+
+void MBackground::childChanged(KV::CodeNode* node)
+{
+    reload();
+    MBG::childChanged(node);
+}
+
+void MBackground::setVisible(bool visible)
+{
+    m_visible = visible;
+    if (m_definition)
+        m_definition->announceVisibility(this);
+}
+
+KV::Sprite* MBackground::sprite() const
+{
+    const KV::CodeDocument* doc = document();
+    KV::Project* project = doc ? doc->project() : nullptr;
+    auto* sprites = project ? dynamic_cast<KV::Sprites*>(project->file(1)) : nullptr;
+    const int found = sprites ? sprites->find(0, QVariant::fromValue(m_settings.spriteItem)) : -1;
+    return found < 0 ? nullptr : sprites->at(unsigned(found));
+}
+
+KV::AnimationCode* MBackground::animation() const
+{
+    const KV::CodeDocument* doc = document();
+    KV::Project* project = doc ? doc->project() : nullptr;
+    auto* animations = project ? dynamic_cast<KV::Animations*>(project->file(3)) : nullptr;
+    const int found = animations ? animations->find(0, QVariant(m_settings.animationNo)) : -1;
+    return found < 0 ? nullptr : animations->at(unsigned(found));
+}
+
+KV::FrameCode::Blend MBackground::blend() const
+{
+    using Blend = KV::FrameCode::Blend;
+    switch (m_settings.blendType) {
+    case Add:
+        return Blend{Blend::Addition, 1, 1};
+    case Add1:
+        return Blend{Blend::Addition, 1, 0.5};
+    case AddAlpha:
+        return Blend{Blend::Addition, m_settings.alpha.x() / 256.0, m_settings.alpha.y() / 256.0};
+    case Sub:
+        return Blend{Blend::Subtraction, 1, 1};
+    default:
+        return Blend{Blend::None, 0, 0};
+    }
+}
+
+KV::FrameCode::Blend::Mode MBackground::blendMode() const
+{
+    return blend().mode;
+}
+
+double MBackground::blendSource() const
+{
+    return blend().mode == KV::FrameCode::Blend::None ? 1.0 : blend().source;
+}
+
+double MBackground::blendDestination() const
+{
+    return blend().mode == KV::FrameCode::Blend::None ? 1.0 : blend().destination;
+}
+
+QString MBackground::transName(int keyword) const
+{
+    static const char* const names[] = {"Default", "None", "Add", "Add1", "AddAlpha", "Sub"};
+    const int index = keyword - DefaultTrans;
+    return index >= 0 && index < 6 ? QLatin1String(names[index]) : MValue::keyToStr(quint32(keyword));
+}
+
+void MBackground::write(quint32 key, const QVariant& value, const QVariant& defaultValue, const QString& text)
+{
+    if (!document())
+        return;
+    if (MValue::setValue(valueFromKeyInt(key), value, defaultValue))
+        appendValue(text);
+}
+
+void MBackground::writePoint(quint32 key, QPointF value, QPointF current, QPointF defaultValue)
+{
+    if (value == current)
+        return;
+    const QString text = QStringLiteral("%1 = %2, %3").arg(MValue::keyToStr(key).toLower()).arg(value.x()).arg(value.y());
+    write(key, value, defaultValue, text);
+}
+
+void MBackground::writeSin(quint32 key, const Sin& value, const Sin& current)
+{
+    if (sameSin(value, current))
+        return;
+    const QString text = QStringLiteral("%1 = %2, %3, %4")
+                             .arg(MValue::keyToStr(key).toLower())
+                             .arg(value.amplitude)
+                             .arg(value.period)
+                             .arg(value.offset);
+    write(key, sinValue(value), sinValue(Sin()), text);
+}
+
+void MBackground::setID(int id)
+{
+    if (id != m_settings.id)
+        write(IdKey, id, 0, QStringLiteral("id = %1").arg(id));
+}
+
+void MBackground::setLayerNo(int layer)
+{
+    if (layer != m_settings.layerNo)
+        write(LayerNoKey, layer, 0, QStringLiteral("layerno = %1").arg(layer));
+}
+
+void MBackground::setPositionLink(bool on)
+{
+    if (on != m_settings.positionLink)
+        write(PositionLinkKey, on, false, QStringLiteral("positionlink = %1").arg(on ? 1 : 0));
+}
+
+void MBackground::setMask(bool on)
+{
+    if (on != m_settings.mask)
+        write(MaskKey, on, false, QStringLiteral("mask = %1").arg(on ? 1 : 0));
+}
+
+void MBackground::setAnimationNo(int number)
+{
+    if (number != m_settings.animationNo)
+        write(ActionNoKey, number, -1, QStringLiteral("actionno = %1").arg(number));
+}
+
+void MBackground::setAnimation(KV::AnimationCode* animation)
+{
+    setAnimationNo(animation ? animation->property(QStringLiteral("Identifier")).toInt() : -1);
+}
+
+void MBackground::setSpriteGroup(int group)
+{
+    setSpriteItem(KV::SubItem{group, m_settings.spriteItem.number});
+}
+
+void MBackground::setSpriteNumber(int number)
+{
+    setSpriteItem(KV::SubItem{m_settings.spriteItem.group, number});
+}
+
+void MBackground::setSpriteItem(KV::SubItem item)
+{
+    if (item == m_settings.spriteItem)
+        return;
+    write(SpriteNoKey, QPoint(item.group, item.number), QPoint(-1, 0),
+          QStringLiteral("spriteno = %1, %2").arg(item.group).arg(item.number));
+}
+
+void MBackground::setSprite(const KV::Sprite* sprite)
+{
+    KV::SubItem item{-1, 0};
+    if (sprite)
+        KV::SubItem::parse(sprite->property(QStringLiteral("Identifier")).toString(), item);
+    setSpriteItem(item);
+}
+
+void MBackground::setStartX(double x)
+{
+    setStart(QPointF(x, m_settings.start.y()));
+}
+
+void MBackground::setStartY(double y)
+{
+    setStart(QPointF(m_settings.start.x(), y));
+}
+
+void MBackground::setStart(QPointF start)
+{
+    writePoint(StartKey, start, m_settings.start, QPointF(0, 0));
+}
+
+void MBackground::setDeltaX(double x)
+{
+    setDelta(QPointF(x, m_settings.delta.y()));
+}
+
+void MBackground::setDeltaY(double y)
+{
+    setDelta(QPointF(m_settings.delta.x(), y));
+}
+
+void MBackground::setDelta(QPointF delta)
+{
+    writePoint(DeltaKey, delta, m_settings.delta, QPointF(1, 1));
+}
+
+void MBackground::setVelocityX(double x)
+{
+    setVelocity(QPointF(x, m_settings.velocity.y()));
+}
+
+void MBackground::setVelocityY(double y)
+{
+    setVelocity(QPointF(m_settings.velocity.x(), y));
+}
+
+void MBackground::setVelocity(QPointF velocity)
+{
+    writePoint(VelocityKey, velocity, m_settings.velocity, QPointF(0, 0));
+}
+
+void MBackground::setScaleStartX(double x)
+{
+    setScaleStart(QPointF(x, m_settings.scaleStart.y()));
+}
+
+void MBackground::setScaleStartY(double y)
+{
+    setScaleStart(QPointF(m_settings.scaleStart.x(), y));
+}
+
+void MBackground::setScaleStart(QPointF scale)
+{
+    writePoint(ScaleStartKey, scale, m_settings.scaleStart, QPointF(1, 1));
+}
+
+void MBackground::setScaleDeltaX(double x)
+{
+    setScaleDelta(QPointF(x, m_settings.scaleDelta.y()));
+}
+
+void MBackground::setScaleDeltaY(double y)
+{
+    setScaleDelta(QPointF(m_settings.scaleDelta.x(), y));
+}
+
+void MBackground::setScaleDelta(QPointF delta)
+{
+    writePoint(ScaleDeltaKey, delta, m_settings.scaleDelta, QPointF(0, 0));
+}
+
+void MBackground::setWindowDeltaX(double x)
+{
+    setWindowDelta(QPointF(x, m_settings.windowDelta.y()));
+}
+
+void MBackground::setWindowDeltaY(double y)
+{
+    setWindowDelta(QPointF(m_settings.windowDelta.x(), y));
+}
+
+void MBackground::setWindowDelta(QPointF delta)
+{
+    writePoint(WindowDeltaKey, delta, m_settings.windowDelta, QPointF(0, 0));
+}
+
+void MBackground::setTileX(int x)
+{
+    setTile(QPoint(x, m_settings.tile.y()));
+}
+
+void MBackground::setTileY(int y)
+{
+    setTile(QPoint(m_settings.tile.x(), y));
+}
+
+void MBackground::setTile(QPoint tile)
+{
+    if (tile != m_settings.tile)
+        write(TileKey, tile, QPoint(0, 0), QStringLiteral("tile = %1, %2").arg(tile.x()).arg(tile.y()));
+}
+
+void MBackground::setTileSpacingX(int x)
+{
+    setTileSpacing(QPoint(x, m_settings.tileSpacing.y()));
+}
+
+void MBackground::setTileSpacingY(int y)
+{
+    setTileSpacing(QPoint(m_settings.tileSpacing.x(), y));
+}
+
+void MBackground::setTileSpacing(QPoint spacing)
+{
+    if (spacing != m_settings.tileSpacing)
+        write(TileSpacingKey, spacing, QPoint(0, 0),
+              QStringLiteral("tilespacing = %1, %2").arg(spacing.x()).arg(spacing.y()));
+}
+
+void MBackground::setSinXAmpl(double amplitude)
+{
+    setSinX(Sin{amplitude, m_settings.sinX.period, m_settings.sinX.offset});
+}
+
+void MBackground::setSinXPeriod(double period)
+{
+    setSinX(Sin{m_settings.sinX.amplitude, period, m_settings.sinX.offset});
+}
+
+void MBackground::setSinXOffset(double offset)
+{
+    setSinX(Sin{m_settings.sinX.amplitude, m_settings.sinX.period, offset});
+}
+
+void MBackground::setSinX(Sin sin)
+{
+    writeSin(SinXKey, sin, m_settings.sinX);
+}
+
+void MBackground::setSinYAmpl(double amplitude)
+{
+    setSinY(Sin{amplitude, m_settings.sinY.period, m_settings.sinY.offset});
+}
+
+void MBackground::setSinYPeriod(double period)
+{
+    setSinY(Sin{m_settings.sinY.amplitude, period, m_settings.sinY.offset});
+}
+
+void MBackground::setSinYOffset(double offset)
+{
+    setSinY(Sin{m_settings.sinY.amplitude, m_settings.sinY.period, offset});
+}
+
+void MBackground::setSinY(Sin sin)
+{
+    writeSin(SinYKey, sin, m_settings.sinY);
+}
+
+void MBackground::setZoomDelta(double delta)
+{
+    if (!sameDouble(delta, m_settings.zoomDelta))
+        write(ZoomDeltaKey, delta, 1.0, QStringLiteral("zoomdelta = %1").arg(delta));
+}
+
+void MBackground::setYScaleStart(double scale)
+{
+    if (!sameDouble(scale, m_settings.yScaleStart))
+        write(YScaleStartKey, scale, 100.0, QStringLiteral("yscalestart = %1").arg(scale));
+}
+
+void MBackground::setYScaleDelta(double delta)
+{
+    if (!sameDouble(delta, m_settings.yScaleDelta))
+        write(YScaleDeltaKey, delta, 0.0, QStringLiteral("yscaledelta = %1").arg(delta));
+}
+
+void MBackground::writeLine(quint32 key, const QString& word, const QString& text)
+{
+    if (MValue* line = valueFromKeyInt(key))
+        line->modify(word, text);
+    else
+        appendValue(QStringLiteral("%1 = %2").arg(word, text));
+}
+
+void MBackground::setType(MCodeFile::BGType type)
+{
+    KV::CodeDocument* doc = document();
+    if (!doc || type == m_settings.type)
+        return;
+    doc->beginChange();
+    writeLine(TypeKey, QStringLiteral("type"), MValue::keyToStr(type | 0x40000));
+    switch (type) {
+    case MCodeFile::AnimBG:
+        removeValues({SpriteNoKey, WidthKey, ParalWidthKey, XScaleKey, YScaleStartKey, YScaleDeltaKey});
+        removeValue(ActionNoKey, true);
+        if (!valueFromKeyInt(ActionNoKey))
+            appendValue(QStringLiteral("actionno = %1").arg(m_settings.animationNo));
+        break;
+    case MCodeFile::NormalBG:
+        removeValues({ActionNoKey, WidthKey, ParalWidthKey, XScaleKey, YScaleStartKey, YScaleDeltaKey});
+        removeValue(SpriteNoKey, true);
+        if (!valueFromKeyInt(SpriteNoKey))
+            appendValue(QStringLiteral("spriteno = %1, %2").arg(m_settings.spriteItem.group).arg(m_settings.spriteItem.number));
+        break;
+    case MCodeFile::ParallaxBG:
+        removeValues({ActionNoKey, TransKey, AlphaKey, TileSpacingKey});
+        if (const MValue* last = valueFromKeyInt(WidthKey, ParalWidthKey, XScaleKey)) {
+            const quint32 own = last->key();
+            const quint32 forms[] = {WidthKey, ParalWidthKey, XScaleKey};
+            for (quint32 form : forms) {
+                if (form != own)
+                    removeValue(form, false);
+            }
+            removeValue(own, true);
+        } else {
+            // Halves round up; a width that is set takes the sprite's width.
+            const KV::Sprite* own = sprite();
+            int top = int(std::floor(m_settings.parallax.x() + 0.5));
+            int bottom = int(std::floor(m_settings.parallax.y() + 0.5));
+            if (own) {
+                const int width = own->image().width();
+                top = top ? width : 0;
+                bottom = bottom ? width : 0;
+            }
+            appendValue(QStringLiteral("width = %1, %2").arg(top).arg(bottom));
+        }
+        break;
+    case MCodeFile::DummyBG:
+        removeValues({ActionNoKey, SpriteNoKey, MaskKey, TileKey, StartKey, DeltaKey, TransKey, AlphaKey,
+                      TileSpacingKey, WidthKey, ParalWidthKey, XScaleKey, YScaleStartKey, YScaleDeltaKey});
+        break;
+    }
+    doc->endChange();
+}
+
+void MBackground::setBlendType(int keyword)
+{
+    KV::CodeDocument* doc = document();
+    if (!doc || unsigned(keyword) == m_settings.blendType)
+        return;
+    const bool old = doc->root().version() < 0x02000000;
+    if (old && keyword == DefaultTrans)
+        keyword = NoTrans;
+    doc->beginChange();
+    if (unsigned(keyword) == defaultTrans()) {
+        if (MValue* line = valueFromKeyInt(TransKey))
+            line->remove(true);
+    } else {
+        writeLine(TransKey, QStringLiteral("trans"), transName(keyword));
+    }
+    if (!old && keyword == AddAlpha && !valueFromKeyInt(AlphaKey))
+        appendValue(QStringLiteral("alpha = %1, %2").arg(m_settings.alpha.x()).arg(m_settings.alpha.y()));
+    else if (!old && keyword != AddAlpha)
+        removeValue(AlphaKey, false);
+    doc->endChange();
+}
+
+void MBackground::setBlendMode(KV::FrameCode::Blend::Mode mode)
+{
+    using Blend = KV::FrameCode::Blend;
+    const QPoint alpha = m_settings.alpha;
+    if (mode == Blend::Subtraction)
+        setBlendType(Sub);
+    else if (mode != Blend::Addition)
+        setBlendType(NoTrans);
+    else if (alpha.x() != 256)
+        setBlendType(AddAlpha);
+    else
+        setBlendType(alpha.y() == 256 ? Add : alpha.y() == 128 ? Add1 : AddAlpha);
+}
+
+void MBackground::writeWindow(WindowMode mode, const QRect& window)
+{
+    const QString text = QStringLiteral("%1, %2, %3, %4").arg(window.left()).arg(window.top()).arg(window.right()).arg(window.bottom());
+    const QString word = mode == Window ? QStringLiteral("window") : QStringLiteral("maskwindow");
+    const quint32 current = m_settings.windowMode == MaskWindow ? MaskWindowKey : WindowKey;
+    MValue* line = m_settings.windowMode == NoWindow ? nullptr : valueFromKeyInt(current);
+    if (line)
+        line->change(QStringLiteral("%1 = %2").arg(word, text));
+    else
+        appendValue(QStringLiteral("%1 = %2").arg(word, text));
+}
+
+void MBackground::setWindowMode(WindowMode mode)
+{
+    KV::CodeDocument* doc = document();
+    if (!doc || mode == m_settings.windowMode)
+        return;
+    if (mode == NoWindow) {
+        removeValues({WindowKey, MaskWindowKey});
+        return;
+    }
+    QRect window(QPoint(0, 0), QPoint(-1, -1));
+    if (const KV::Project* project = doc->project()) {
+        const QPair<qint32, qint32> size = project->localCoord();
+        const int half = size.first / 2;
+        const bool converting = m_settings.windowMode != NoWindow;
+        if (converting)
+            window = m_settings.window.translated(mode == MaskWindow ? -half : half, 0);
+        else if (mode == Window)
+            window = QRect(QPoint(0, 0), QPoint(size.first - 1, size.second - 1));
+        else
+            window = QRect(QPoint(-half, 0), QPoint(size.first - 1 - half, size.second - 1));
+    }
+    writeWindow(mode, window);
+}
+
+void MBackground::setWindowLeft(int left)
+{
+    QRect window = m_settings.window;
+    window.setLeft(left);
+    setWindow(window);
+}
+
+void MBackground::setWindowTop(int top)
+{
+    QRect window = m_settings.window;
+    window.setTop(top);
+    setWindow(window);
+}
+
+void MBackground::setWindowRight(int right)
+{
+    QRect window = m_settings.window;
+    window.setRight(right);
+    setWindow(window);
+}
+
+void MBackground::setWindowBottom(int bottom)
+{
+    QRect window = m_settings.window;
+    window.setBottom(bottom);
+    setWindow(window);
+}
+
+void MBackground::setWindow(const QRect& window)
+{
+    if (m_settings.windowMode != NoWindow && window != m_settings.window && document())
+        writeWindow(m_settings.windowMode, window);
+}
+
+void MBackground::setWindow(WindowMode mode, const QRect& window)
+{
+    if (!document() || (mode == m_settings.windowMode && window == m_settings.window))
+        return;
+    if (mode == NoWindow)
+        removeValues({WindowKey, MaskWindowKey});
+    else
+        writeWindow(mode, window);
 }

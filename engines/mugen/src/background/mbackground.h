@@ -1,17 +1,210 @@
 #pragma once
 
 #include "background/mbg.h"
+#include "parser/mcodefile.h"
 
-// A background element block: "[BG name]" and its screen forms.
+#include "kv/media/subitem.h"
+#include "kv/code/framecode.h"
+
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
+
+class MBackgroundDef;
+
+namespace KV {
+class AnimationCode;
+class Sprite;
+} // namespace KV
+
+// A background element block: "[BG name]" and its screen forms. Its fields mirror the last
+// line of each key of the block; the setters rewrite, append or remove that line, and the
+// fields follow when the document reads the line.
 class MBackground : public MBG
 {
 public:
+    enum WindowMode : unsigned { NoWindow = 0, Window = 1, MaskWindow = 2 };
+    enum ParallaxMode : unsigned { Width = 0, ParalWidth = 1, XScale = 2 };
+    struct Sin
+    {
+        double amplitude = 0;
+        double period = 0;
+        double offset = 0;
+    };
+    // The settings of the block, as its lines give them.
+    struct Settings
+    {
+        unsigned type = 45;
+        KV::SubItem spriteItem{-1, 0};
+        int animationNo = -1;
+        int id = 0;
+        bool positionLink = false;
+        int layerNo = 0;
+        QPointF start{0, 0};
+        QPointF delta{1, 1};
+        QPoint tile{0, 0};
+        QPoint tileSpacing{0, 0};
+        bool mask = false;
+        unsigned blendType = 131;
+        QPoint alpha{256, 256};
+        QPointF velocity{0, 0};
+        Sin sinX;
+        Sin sinY;
+        QPointF scaleStart{1, 1};
+        QPointF scaleDelta{0, 0};
+        double zoomDelta = 1;
+        WindowMode windowMode = NoWindow;
+        QRect window{QPoint(0, 0), QPoint(-1, -1)};
+        QPointF windowDelta{0, 0};
+        ParallaxMode parallaxMode = Width;
+        QPointF parallax{0, 0};
+        double yScaleStart = 100;
+        double yScaleDelta = 0;
+    };
+    // Key ids of the element's lines.
+    enum Key : quint32 {
+        TypeKey = 43,
+        VelocityKey = 6,
+        XScaleKey = 101,
+        IdKey = 104,
+        PositionLinkKey = 105,
+        LayerNoKey = 106,
+        WindowKey = 107,
+        MaskWindowKey = 108,
+        WindowDeltaKey = 109,
+        ScaleStartKey = 110,
+        ScaleDeltaKey = 111,
+        ZoomDeltaKey = 112,
+        DeltaKey = 113,
+        MaskKey = 114,
+        TileKey = 115,
+        TileSpacingKey = 116,
+        AlphaKey = 117,
+        StartKey = 118,
+        SpriteNoKey = 119,
+        ActionNoKey = 120,
+        YScaleStartKey = 121,
+        YScaleDeltaKey = 122,
+        TransKey = 123,
+        ParalWidthKey = 124,
+        SinXKey = 125,
+        SinYKey = 126,
+        WidthKey = 131,
+    };
+    // Trans keyword ids.
+    enum Trans : unsigned { DefaultTrans = 131, NoTrans = 132, Add = 133, Add1 = 134, AddAlpha = 135, Sub = 136 };
+
     // `newStyle` when the document is written for engine version 1.0 or later.
     MBackground(const QTextBlock& block, KV::CodeNode* preceding, unsigned id, const QString& name,
                 const QString& word, bool newStyle);
+    ~MBackground() override;
 
-    bool isNewStyle() const { return m_newStyle; }
+    // The definition that lists the element; null when none does.
+    MBackgroundDef* definition() const { return m_definition; }
+    // A header with another word may belong to another definition.
+    void valueChanged(const QVariant& value) override;
+
+    const Settings& settings() const { return m_settings; }
+    unsigned type() const { return m_settings.type; }
+    bool isVisible() const { return m_visible; }
+    // Shows or hides the element in the preview; no text changes.
+    void setVisible(bool visible);
+
+    // The sprite of `spriteItem` in the project's sprite archive; null when none.
+    KV::Sprite* sprite() const;
+    // The action `animationNo` of the project's animation file; null when none.
+    KV::AnimationCode* animation() const;
+    KV::FrameCode::Blend::Mode blendMode() const;
+    double blendSource() const;
+    double blendDestination() const;
+    KV::FrameCode::Blend blend() const;
+    QString transName(int keyword) const;
+
+    // The block's lines come and go: the fields follow.
+    void insertChild(KV::CodeNode* node, unsigned int row) override;
+    void valueAdded(MValue* value) override;
+    void removeChild(KV::CodeNode* node) override;
+    void childChanged(KV::CodeNode* node) override;
+
+    void setID(int id);
+    void setLayerNo(int layer);
+    void setPositionLink(bool on);
+    void setMask(bool on);
+    void setAnimationNo(int number);
+    void setAnimation(KV::AnimationCode* animation);
+    void setSpriteGroup(int group);
+    void setSpriteNumber(int number);
+    void setSpriteItem(KV::SubItem item);
+    void setSprite(const KV::Sprite* sprite);
+    void setStartX(double x);
+    void setStartY(double y);
+    void setStart(QPointF start);
+    void setDeltaX(double x);
+    void setDeltaY(double y);
+    void setDelta(QPointF delta);
+    void setVelocityX(double x);
+    void setVelocityY(double y);
+    void setVelocity(QPointF velocity);
+    void setScaleStartX(double x);
+    void setScaleStartY(double y);
+    void setScaleStart(QPointF scale);
+    void setScaleDeltaX(double x);
+    void setScaleDeltaY(double y);
+    void setScaleDelta(QPointF delta);
+    void setWindowDeltaX(double x);
+    void setWindowDeltaY(double y);
+    void setWindowDelta(QPointF delta);
+    void setTileX(int x);
+    void setTileY(int y);
+    void setTile(QPoint tile);
+    void setTileSpacingX(int x);
+    void setTileSpacingY(int y);
+    void setTileSpacing(QPoint spacing);
+    void setSinXAmpl(double amplitude);
+    void setSinXPeriod(double period);
+    void setSinXOffset(double offset);
+    void setSinX(Sin sin);
+    void setSinYAmpl(double amplitude);
+    void setSinYPeriod(double period);
+    void setSinYOffset(double offset);
+    void setSinY(Sin sin);
+    void setZoomDelta(double delta);
+    void setYScaleStart(double scale);
+    void setYScaleDelta(double delta);
+
+    // Rewrites the type line and drops the lines the new type does not read; one undo step.
+    void setType(MCodeFile::BGType type);
+    // Rewrites the trans line with its alpha line; one undo step.
+    void setBlendType(int keyword);
+    void setBlendMode(KV::FrameCode::Blend::Mode mode);
+    // Replaces the window line by one of the other kind, or removes it; the new window is
+    // the old one moved by half the stage width, or the whole stage.
+    void setWindowMode(WindowMode mode);
+    void setWindowLeft(int left);
+    void setWindowTop(int top);
+    void setWindowRight(int right);
+    void setWindowBottom(int bottom);
+    void setWindow(const QRect& window);
+    void setWindow(WindowMode mode, const QRect& window);
 
 private:
+    friend class MBackgroundDef;
+
+    // Reads every line of the block again; the last line of a key wins.
+    void reload();
+    unsigned defaultTrans() const;
+    // The rule of the single-key setters: the key's last line takes the value, goes when
+    // the value is the default, or is appended as `text`.
+    void write(quint32 key, const QVariant& value, const QVariant& defaultValue, const QString& text);
+    void writePoint(quint32 key, QPointF value, QPointF current, QPointF defaultValue);
+    void writeSin(quint32 key, const Sin& value, const Sin& current);
+    // The last line of `key` becomes "word = text", or the line is appended.
+    void writeLine(quint32 key, const QString& word, const QString& text);
+    // The window line of `mode` with `window`, in place of the current mode's line.
+    void writeWindow(WindowMode mode, const QRect& window);
+
+    Settings m_settings;
     bool m_newStyle;
+    bool m_visible = true;
+    MBackgroundDef* m_definition = nullptr;
 };

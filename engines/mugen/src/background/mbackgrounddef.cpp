@@ -1,7 +1,182 @@
 #include "mbackgrounddef.h"
 
-MBackgroundDef::MBackgroundDef(const QTextBlock& block, KV::CodeNode* preceding, unsigned id,
-                               const char* prefix, const QString& word)
+#include "background/mbackground.h"
+#include "background/mbackgrounddefmodel.h"
+
+#include "kv/code/codedocument.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+MBackgroundDef* asDefinition(KV::CodeNode* node)
+{
+    return node->type() == KV::CodeNode::Group ? dynamic_cast<MBackgroundDef*>(node) : nullptr;
+}
+
+MBackground* asElement(KV::CodeNode* node)
+{
+    return node->type() == KV::CodeNode::Group ? dynamic_cast<MBackground*>(node) : nullptr;
+}
+
+} // namespace
+
+MBackgroundDef::MBackgroundDef(const QTextBlock& block, KV::CodeNode* preceding, unsigned id, const char* prefix,
+                               const QString& word)
     : MBGDef(block, preceding, id, prefix, KeywordOnly, -1, QString(), word)
 {
+    adopt(this);
+    insertRootChild(this);
+}
+
+MBackgroundDef::~MBackgroundDef()
+{
+    while (!m_elements.isEmpty())
+        removeElement(m_elements.last());
+    // The definition above now reaches down to the next one. A header replaced by the
+    // parser is out of the chain already: its stand-in leads to what followed it.
+    KV::CodeNode* from = next() ? static_cast<KV::CodeNode*>(this) : previous();
+    for (KV::CodeNode* n = previous(); n && from; n = n->previous()) {
+        if (MBackgroundDef* above = asDefinition(n)) {
+            above->adopt(from);
+            break;
+        }
+    }
+    delete m_model;
+}
+
+void MBackgroundDef::adopt(const KV::CodeNode* from)
+{
+    for (KV::CodeNode* n = from->next(); n && !asDefinition(n); n = n->next()) {
+        MBackground* element = asElement(n);
+        if (!element)
+            continue;
+        detach(element);
+        if (takes(element->headerWord()))
+            insertElement(element, m_elements.size());
+    }
+}
+
+bool MBackgroundDef::takes(const QString& word) const
+{
+    return headerWord().compare(word, Qt::CaseInsensitive) == 0;
+}
+
+int MBackgroundDef::indexOf(const MBackground* element) const
+{
+    return m_elements.indexOf(const_cast<MBackground*>(element));
+}
+
+MBackgroundDefModel* MBackgroundDef::model()
+{
+    if (!m_model)
+        m_model = new MBackgroundDefModel(this);
+    return m_model;
+}
+
+void MBackgroundDef::insertElement(MBackground* element, int row)
+{
+    row = qBound(0, row, m_elements.size());
+    const bool announce = m_model && !m_moving;
+    if (announce)
+        m_model->beginInsertRows(QModelIndex(), row, row);
+    m_elements.insert(row, element);
+    element->m_definition = this;
+    if (announce)
+        m_model->endInsertRows();
+}
+
+void MBackgroundDef::removeElement(MBackground* element)
+{
+    const int row = indexOf(element);
+    element->m_definition = nullptr;
+    if (row < 0)
+        return;
+    const bool announce = m_model && !m_moving;
+    if (announce)
+        m_model->beginRemoveRows(QModelIndex(), row, row);
+    m_elements.removeAt(row);
+    if (announce)
+        m_model->endRemoveRows();
+}
+
+void MBackgroundDef::attach(MBackground* element)
+{
+    for (KV::CodeNode* n = element->previous(); n; n = n->previous()) {
+        if (MBackgroundDef* definition = asDefinition(n)) {
+            if (definition->takes(element->headerWord()))
+                definition->insertElement(element, 0);
+            return;
+        }
+        MBackground* above = asElement(n);
+        if (above && above->headerWord().compare(element->headerWord(), Qt::CaseInsensitive) == 0) {
+            if (MBackgroundDef* definition = above->definition()) {
+                const int row = definition->m_elements.endsWith(above) ? definition->m_elements.size()
+                                                                       : definition->indexOf(above) + 1;
+                definition->insertElement(element, row);
+            }
+            return;
+        }
+    }
+}
+
+void MBackgroundDef::detach(MBackground* element)
+{
+    if (element->m_definition)
+        element->m_definition->removeElement(element);
+}
+
+void MBackgroundDef::announceVisibility(MBackground* element)
+{
+    const int row = indexOf(element);
+    if (m_model && row >= 0)
+        emit m_model->visibilityChanged(unsigned(row));
+}
+
+void MBackgroundDef::valueChanged(const QVariant& value)
+{
+    const QString word = headerWord();
+    MBGDef::valueChanged(value);
+    if (word.compare(headerWord(), Qt::CaseInsensitive) == 0)
+        return;
+    while (!m_elements.isEmpty())
+        removeElement(m_elements.last());
+    adopt(this);
+}
+
+QString MBackgroundDef::displayName() const
+{
+    const QString backgrounds = QCoreApplication::translate("MBackgroundDef", "Backgrounds");
+    if (headerWord().isEmpty())
+        return backgrounds;
+    static const char* const screens[][2] = {{"TitleBG", QT_TRANSLATE_NOOP("MBackgroundDef", "Title")},
+                                             {"SelectBG", QT_TRANSLATE_NOOP("MBackgroundDef", "Select")},
+                                             {"VersusBG", QT_TRANSLATE_NOOP("MBackgroundDef", "Versus")},
+                                             {"VictoryBG", QT_TRANSLATE_NOOP("MBackgroundDef", "Victory")},
+                                             {"OptionBG", QT_TRANSLATE_NOOP("MBackgroundDef", "Option")}};
+    for (const auto& screen : screens) {
+        if (headerWord().compare(QLatin1String(screen[0]), Qt::CaseInsensitive) == 0)
+            return QCoreApplication::translate("MBackgroundDef", screen[1]) + QLatin1Char(' ') + backgrounds;
+    }
+    return headerWord();
+}
+
+MBackground* MBackgroundDef::insert(unsigned int index, const QString& name)
+{
+    KV::CodeDocument* doc = document();
+    if (index >= unsigned(m_elements.size()) || !doc)
+        return add(name);
+    doc->insertBefore(m_elements.at(int(index)), QStringLiteral("[%1 %2]\ntype = Normal\n").arg(headerWord(), name),
+                      false);
+    return m_elements.value(int(index));
+}
+
+MBackground* MBackgroundDef::add(const QString& name)
+{
+    KV::CodeDocument* doc = document();
+    if (!doc)
+        return nullptr;
+    const KV::CodeNode* after = m_elements.isEmpty() ? static_cast<const KV::CodeNode*>(this) : m_elements.last();
+    doc->insertAfter(after, QStringLiteral("[%1 %2]\ntype = Normal\n").arg(headerWord(), name), false);
+    return m_elements.isEmpty() ? nullptr : m_elements.last();
 }

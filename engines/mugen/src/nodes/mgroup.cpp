@@ -441,6 +441,8 @@ void MGroup::removeChild(KV::CodeNode* node)
         retype();
 }
 
+void MGroup::valueAdded(MValue*) {}
+
 void MGroup::retype()
 {
     quint32 type = 0;

@@ -83,6 +83,8 @@ public:
     // type of one that leaves, as a fresh read of its lines would type it.
     void insertChild(KV::CodeNode* node, unsigned int row) override;
     void removeChild(KV::CodeNode* node) override;
+    // A value line joined the block before its own fields were set; called once they are.
+    virtual void valueAdded(MValue* value);
     // Types the block by its last type line, or gives it back the key of its header when it
     // has none; the parser calls it for type lines it makes or changes itself.
     void retype();

@@ -81,6 +81,8 @@ MValue::MValue(const QTextBlock& block, KV::CodeNode* preceding, quint32 kind, c
     // The block took this line in before its fields were set.
     if (auto* block = dynamic_cast<MSingletonGroup*>(parent()))
         block->notify(MCodeDocument::ValueAdded, this);
+    if (auto* block = dynamic_cast<MGroup*>(parent()))
+        block->valueAdded(this);
 }
 
 MValue::~MValue()

@@ -47,25 +47,25 @@ bool blendOf(const QString& word, MFrame::Properties& p)
 {
     const QString upper = word.toUpper();
     if (upper == QLatin1String("A")) {
-        p.blendMode = 1;
+        p.blend.mode = KV::FrameCode::Blend::Addition;
         return true;
     }
     if (upper == QLatin1String("A1")) {
-        p.blendMode = 1;
-        p.blendDestination = 0.5;
+        p.blend.mode = KV::FrameCode::Blend::Addition;
+        p.blend.destination = 0.5;
         return true;
     }
     if (upper == QLatin1String("S")) {
-        p.blendMode = 2;
+        p.blend.mode = KV::FrameCode::Blend::Subtraction;
         return true;
     }
     static const QRegularExpression sourceDest(QStringLiteral("^AS(\\d{1,3})D(\\d{1,3})$"));
     const QRegularExpressionMatch found = sourceDest.match(upper);
     if (!found.hasMatch())
         return false;
-    p.blendMode = 1;
-    p.blendSource = found.captured(1).toInt() / 256.0;
-    p.blendDestination = found.captured(2).toInt() / 256.0;
+    p.blend.mode = KV::FrameCode::Blend::Addition;
+    p.blend.source = found.captured(1).toInt() / 256.0;
+    p.blend.destination = found.captured(2).toInt() / 256.0;
     return true;
 }
 
@@ -143,7 +143,7 @@ KV::CodeNode* MCodeFilePrivate::parseFrame(const QTextBlock& block, KV::CodeNode
                                            KV::CodeNode* preceding, bool store)
 {
     MFrame::Properties p;
-    int* fields[] = {&p.group, &p.image, &p.x, &p.y, &p.time};
+    int* fields[] = {&p.group, &p.index, &p.x, &p.y, &p.ticks};
     bool ok = true;
     for (int i = 0; i < 5; ++i) {
         *fields[i] = lexer->tokenInt();
@@ -236,7 +236,8 @@ KV::CodeNode* MCodeFilePrivate::parseBox(const QTextBlock& block, KV::CodeNode* 
         std::swap(c[1], c[3]);
     const KV::ContactBoxCode::BoxType kind = KV::ContactBoxCode::BoxType(list == Clsn1 ? 1 : 2);
     const QRect rect(QPoint(c[0], c[1]), QPoint(c[2], c[3]));
-    if (oldNode && oldNode->type() == KV::CodeNode::HitBox) {
+    if (oldNode && oldNode->type() == KV::CodeNode::HitBox
+        && static_cast<MCLSNBox*>(oldNode)->boxType() == kind) {
         oldNode->valueChanged(QVariantList{uint(kind), rect, depth.first, depth.second});
         return oldNode;
     }

@@ -158,6 +158,22 @@ bool isNodeOfKind(KV::GroupCode* node, uint id)
     }
 }
 
+// The word a background block keeps, on its first and on every later read: an element's
+// whole word, a definition's or controller's without its "Def", "CtrlDef" or "Ctrl".
+QString backgroundWord(uint id, const QString& word)
+{
+    switch (id) {
+    case BGDefBlock:
+        return word.left(word.size() - 3);
+    case BGCtrlDefBlock:
+        return word.left(word.size() - 7);
+    case BGCtrlBlock:
+        return word.left(word.size() - 4);
+    default:
+        return word;
+    }
+}
+
 } // namespace
 
 int MCodeFilePrivate::fileType() const
@@ -428,6 +444,8 @@ KV::CodeNode* MCodeFilePrivate::parseHeaderRest(const QTextBlock& block, KV::Cod
             name = tokenText() + QLatin1Char(' ');
         if (!closed)
             name += lexer->skipUntil(QLatin1Char(']')).trimmed();
+        // A one-word name has no blank after it.
+        name = name.trimmed();
         if (!(closed && rules.naming))
             next();
     }
@@ -471,8 +489,7 @@ KV::CodeNode* MCodeFilePrivate::parseHeaderRest(const QTextBlock& block, KV::Cod
         else if (old->subType() != id)
             static_cast<MGroup*>(old)->setSubType(id, nullptr);
         if (id & 0xC0000) {
-            const int bg = word.indexOf(QLatin1String("BG"));
-            old->valueChanged(QVariantList{word.left(bg < 0 ? word.size() : bg), name});
+            old->valueChanged(QVariantList{backgroundWord(id, word), name});
         } else if (rules.number) {
             if (rules.name)
                 old->valueChanged(QVariantList{name, number});
@@ -525,10 +542,10 @@ KV::CodeNode* MCodeFilePrivate::newHeaderNode(const QTextBlock& block, KV::CodeN
     using KV::CodeParser;
     switch (id) {
     case BGDefBlock:
-        return CodeParser::allocateNode<MBackgroundDef>(block, preceding, id, prefix, word.left(word.size() - 3));
+        return CodeParser::allocateNode<MBackgroundDef>(block, preceding, id, prefix, backgroundWord(id, word));
     case BGCtrlDefBlock:
         return CodeParser::allocateNode<MBackgroundControllerDef>(block, preceding, id, name,
-                                                                  word.left(word.size() - 7));
+                                                                  backgroundWord(id, word));
     case StateDefBlock:
     case SceneDefBlock:
         return CodeParser::allocateNode<MGroupDef>(block, preceding, id, prefix, rules.number, number);
@@ -537,7 +554,7 @@ KV::CodeNode* MCodeFilePrivate::newHeaderNode(const QTextBlock& block, KV::CodeN
                                                      root->version() >= 0x02000000);
     case BGCtrlBlock:
         return CodeParser::allocateNode<MBackgroundController>(block, preceding, id, name,
-                                                               word.left(word.size() - 4));
+                                                               backgroundWord(id, word));
     case StateBlock:
     case SceneBlock: {
         const uint parts = (rules.name ? 1u : 0u) | (rules.number ? 2u : 0u);

@@ -1,5 +1,7 @@
 #include "mproject.h"
 
+#include "animation/manimations.h"
+#include "background/mbackgrounds.h"
 #include "document/mcodedocument.h"
 #include "document/mvarcodedocument.h"
 #include "media/mpalette.h"
@@ -238,6 +240,19 @@ KV::ProjectFile* newCommandFile(quint32 version, bool versioned)
     return commands;
 }
 
+// An animation file is listed through its animation list, which holds the document.
+KV::ProjectFile* newAnimationFile(quint32 version, bool versioned)
+{
+    auto* document = new MCodeDocument(MCodeFile::AnimationFile);
+    document->setOption(QStringLiteral("modelCode"), false);
+    if (versioned)
+        document->setVersion(version);
+    auto* animations = new MAnimations(document);
+    document->registerNodeFile(animations, KV::CodeNode::Animation, 0);
+    document->release();
+    return animations;
+}
+
 // The AI's commands and long motions are not part of a published move list at first.
 bool startsIncluded(const MCommand& command)
 {
@@ -332,6 +347,27 @@ int projectType(const MCodeDocument* document)
     return kind >= 0 && kind < MCodeFile::AnimationFile ? kind : MProject::Character;
 }
 
+namespace {
+
+// The animation view of the main document, and its backgrounds where its kind has them.
+void addMainDocumentViews(KV::Project& project, MCodeDocument* main)
+{
+    const int type = project.type();
+    if (type != MProject::Stage && type != MProject::Storyboard && type != MProject::Motif && type != MProject::Fight)
+        return;
+    auto* animations = new MAnimations(main);
+    main->registerNodeFile(animations, KV::CodeNode::Animation, 0);
+    if (!project.addFile(animations, MProject::AnimationFile))
+        animations->release();
+    if (type == MProject::Fight)
+        return;
+    KV::ProjectFile* backgrounds = MBackgrounds::create(main);
+    if (!project.addFile(backgrounds, MProject::BackgroundFile))
+        backgrounds->release();
+}
+
+} // namespace
+
 MProject::MProject(KV::ParentProject* parent, int type, unsigned flags)
     : KV::Project(parent, type, new MCodeDocument(newMainKind(type)), !(flags & NewUnregisteredMain))
 {
@@ -345,6 +381,7 @@ MProject::MProject(KV::ParentProject* parent, int type, unsigned flags)
     if (flags & NewHighlight)
         setOption(QStringLiteral("highlightCode"), true, true);
     watchMainDocument();
+    addMainDocumentViews(*this, mainDocument());
     if (flags & NewEmpty)
         mainDocument()->setVersion(Version11);
     else
@@ -357,6 +394,7 @@ MProject::MProject(KV::ParentProject* parent, MCodeDocument* document, KV::JobSt
 {
     addToParent();
     watchMainDocument();
+    addMainDocumentViews(*this, mainDocument());
     openMembers(stats, flags);
     setSelectedFile(MainFile, 0);
     connect(mainDocument(), &QTextDocument::contentsChanged, this, &KV::Project::fileHierarchyChanged);
@@ -380,9 +418,7 @@ KV::ProjectFile* MProject::createFile(int type, MCodeDocument* main)
         document = new MCodeDocument(main ? MCodeFile::FileType(main->root().fileType()) : MCodeFile::NoFile);
         break;
     case AnimationFile:
-        document = new MCodeDocument(MCodeFile::AnimationFile);
-        document->setOption(QStringLiteral("modelCode"), false);
-        break;
+        return newAnimationFile(version, main != nullptr);
     case StateFile:
         document = new MVarCodeDocument(MCodeFile::StateFile);
         break;

@@ -259,7 +259,7 @@ TEST(AnimationLines, FramesBoxesAndDefines)
     EXPECT_EQ(frame->scaleX(), 0.0);
     EXPECT_EQ(frame->scaleY(), 0.0);
     EXPECT_EQ(frame->angle(), 45.0);
-    EXPECT_EQ(frame->collisionBoxes(), list);
+    EXPECT_EQ(frame->contactBoxes(KV::ContactBoxCode::Collision), list);
     MFrame* blended = p.nodeAs<MFrame>(6);
     ASSERT_TRUE(blended);
     EXPECT_EQ(blended->flipFlags(), 3u);

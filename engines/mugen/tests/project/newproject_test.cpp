@@ -51,12 +51,13 @@ TEST(NewProject, EachTypeGetsItsMainKindAndTemplateMembers)
         QList<int> members;
     } cases[] = {
         {MProject::Character, MCodeFile::CharFile, {0, 1, 2, 3, 4, 6}},
-        {MProject::Stage, MCodeFile::StageFile, {0, 1}},
-        {MProject::Storyboard, MCodeFile::StoryboardFile, {0, 1}},
-        {MProject::Motif, MCodeFile::MotifFile, {0, 1, 2}},
+        // Stages, storyboards and screenpacks view their own animations and backgrounds.
+        {MProject::Stage, MCodeFile::StageFile, {0, 1, 3, 7}},
+        {MProject::Storyboard, MCodeFile::StoryboardFile, {0, 1, 3, 7}},
+        {MProject::Motif, MCodeFile::MotifFile, {0, 1, 2, 3, 7}},
         {MProject::Font, MCodeFile::FontFile, {0, 1}},
         {MProject::Select, MCodeFile::SelectFile, {0}},
-        {MProject::Fight, MCodeFile::FightFile, {0, 1, 2, 3}},
+        {MProject::Fight, MCodeFile::FightFile, {0, 1, 2, 3, 3}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);

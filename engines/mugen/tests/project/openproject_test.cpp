@@ -1,5 +1,9 @@
 #include "project/projectfixture.h"
 
+#include "animation/manimations.h"
+#include "animation/mframe.h"
+#include "background/mbackgrounddef.h"
+#include "background/mbackgrounds.h"
 #include "document/mcodedocument.h"
 #include "document/mvarcodedocument.h"
 #include "engine/mengine.h"
@@ -13,6 +17,8 @@
 #include "support/kvtest.h"
 
 #include "kv/archive/filesystemarchive.h"
+#include "kv/code/animationcode.h"
+#include "kv/media/sprite.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -162,6 +168,27 @@ TEST(OpenProject, WithoutSoundsAndStatesACharacterLoadsTheRest)
     EXPECT_EQ(project->filesByType(MProject::SpriteFile).size(), 1);
     EXPECT_EQ(project->filesByType(MProject::AnimationFile).size(), 1);
     EXPECT_EQ(project->filesByType(MProject::CommandFile).size(), 1);
+    // The animation member lists its actions, whose frames find their sprites.
+    auto* animations = dynamic_cast<MAnimations*>(project->file(MProject::AnimationFile));
+    ASSERT_TRUE(animations);
+    const int row = animations->find(0, 3200);
+    ASSERT_GE(row, 0);
+    const auto* frame = static_cast<const MFrame*>(animations->at(unsigned(row))->frameAt(0));
+    ASSERT_TRUE(frame && frame->sprite());
+    EXPECT_EQ(frame->sprite()->property(QStringLiteral("Identifier")).toString(), QStringLiteral("410,1"));
+}
+
+TEST(OpenProject, AStageListsItsBackgroundsAndActions)
+{
+    Project project(open(fixture("stages/pacman.def")));
+    ASSERT_TRUE(project);
+    auto* backgrounds = dynamic_cast<MBackgrounds*>(project->file(MProject::BackgroundFile));
+    ASSERT_TRUE(backgrounds);
+    ASSERT_EQ(backgrounds->definitions().size(), 1);
+    EXPECT_EQ(backgrounds->definitions().first()->elements().size(), 21);
+    auto* animations = dynamic_cast<MAnimations*>(project->file(MProject::AnimationFile));
+    ASSERT_TRUE(animations);
+    EXPECT_GE(animations->find(0, 410), 0);
 }
 
 TEST(OpenProject, ValuesOfTheDefinitionAndItsMembers)

@@ -43,8 +43,10 @@ public:
 
     // Row of the frame where looping starts again.
     virtual unsigned loopStartFrame() const = 0;
-    virtual void insertFrame(unsigned int row, int copyOf) = 0;
-    virtual void addFrame(int copyOf) = 0;
+    // A new frame of `ticks` in front of row `row` (at the end when past it); the frame
+    // now at that row, null when the text gave none.
+    virtual FrameCode* insertFrame(unsigned int row, int ticks) = 0;
+    virtual FrameCode* addFrame(int ticks) = 0;
 
 private:
     QList<FrameCode*> m_frames;

@@ -1,7 +1,6 @@
 #include "framecode.h"
 
 #include "kv/code/animationcode.h"
-#include "kv/code/contactboxescode.h"
 
 namespace KV {
 namespace {
@@ -18,9 +17,7 @@ int lineFrom(const CodeNode* node)
 
 } // namespace
 
-FrameCode::FrameCode(const QTextBlock& block, CodeNode* preceding, ContactBoxesCode* attackBoxes,
-                     ContactBoxesCode* collisionBoxes)
-    : ParentCode(Frame, block, preceding), m_attackBoxes(attackBoxes), m_collisionBoxes(collisionBoxes)
+FrameCode::FrameCode(const QTextBlock& block, CodeNode* preceding) : ParentCode(Frame, block, preceding)
 {
     for (CodeNode* n = preceding; n; n = n->previous()) {
         if (n->type() == Animation) {
@@ -60,11 +57,6 @@ QStringList FrameCode::propertyNames() const
     return {QStringLiteral("Identifier"), QStringLiteral("Offset"), QStringLiteral("Delay"),
             QStringLiteral("Scale"),      QStringLiteral("Angle"),  QStringLiteral("Flip"),
             QStringLiteral("LoopPoint")};
-}
-
-ContactBoxesCode* FrameCode::contactBoxes(ContactBoxCode::BoxType type) const
-{
-    return (type & ContactBoxCode::Attack) ? m_attackBoxes : m_collisionBoxes;
 }
 
 } // namespace KV

@@ -29,13 +29,12 @@ public:
     };
 
     // Joins the animation above it (after the nearest earlier frame of it).
-    FrameCode(const QTextBlock& block, CodeNode* preceding, ContactBoxesCode* attackBoxes,
-              ContactBoxesCode* collisionBoxes);
+    FrameCode(const QTextBlock& block, CodeNode* preceding);
 
     // Row in the parent animation; -1 without parent.
     int index() const;
-    ContactBoxesCode* attackBoxes() const { return m_attackBoxes; }
-    ContactBoxesCode* collisionBoxes() const { return m_collisionBoxes; }
+    ContactBoxesCode* attackBoxes() const { return contactBoxes(ContactBoxCode::Attack); }
+    ContactBoxesCode* collisionBoxes() const { return contactBoxes(ContactBoxCode::Collision); }
 
     int firstLine() const override;
     // "Identifier", "Offset", "Delay", "Scale", "Angle", "Flip", "LoopPoint".
@@ -75,12 +74,9 @@ public:
     virtual QString contactBoxToString(QList<ContactBoxCode*> boxes) const = 0;
     virtual void contactBoxFromString(const QString& text) = 0;
     virtual void addContactBox(ContactBoxCode::BoxType type, QRect rect) = 0;
-    // The attack list when the type has bit 1, else the collision list.
-    virtual ContactBoxesCode* contactBoxes(ContactBoxCode::BoxType type) const;
-
-private:
-    ContactBoxesCode* m_attackBoxes;
-    ContactBoxesCode* m_collisionBoxes;
+    // The attack list when the type has bit 1, else the collision list; the engine finds
+    // them in the text, which may change under a frame.
+    virtual ContactBoxesCode* contactBoxes(ContactBoxCode::BoxType type) const = 0;
 };
 
 } // namespace KV

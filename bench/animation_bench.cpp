@@ -1,0 +1,112 @@
+// AIR and stage background nodes: building them for the largest fixture AIR file and for a
+// stage, and optimising a generated file of 2,000 animations. Anchor: the same text in a
+// plain QTextDocument, which builds no nodes.
+#include "common/benchapplication.h"
+
+#include "animation/manimations.h"
+#include "parser/mcodefile.h"
+
+#include "kv/code/codedocument.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTextDocument>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+MCodeFile* airParser()
+{
+    MCodeFile* parser = MCodeFile::instance();
+    parser->readDescriptor(QFileInfo(QStringLiteral(__FILE__)).absolutePath()
+                           + QStringLiteral("/../engines/mugen/syntax.xml"));
+    return parser;
+}
+
+class AirDocument : public KV::CodeDocument
+{
+public:
+    explicit AirDocument(int kind) : KV::CodeDocument(short(kind))
+    {
+        setOption(QStringLiteral("parseCode"), true);
+        setParser(airParser());
+        setVersion(0x02000000);
+    }
+    void reformatCode(uint, uint, bool) override {}
+    void deleteThis() override { delete this; }
+};
+
+QString fixture(const char* path)
+{
+    QFile file(QStringLiteral(KV_FIXTURES_DIR "/") + QLatin1String(path));
+    file.open(QIODevice::ReadOnly);
+    return QString::fromLatin1(file.readAll());
+}
+
+void readWithNodes(benchmark::State& state, int kind, const char* path)
+{
+    ensureBenchApplication();
+    const QString text = fixture(path);
+    for (auto _ : state) {
+        auto* doc = new AirDocument(kind);
+        auto* animations = new MAnimations(doc);
+        doc->registerNodeFile(animations, KV::CodeNode::Animation, 0);
+        doc->fromString(text);
+        benchmark::DoNotOptimize(animations->count());
+        animations->release();
+        doc->release();
+    }
+}
+
+void BM_AirNodes(benchmark::State& state)
+{
+    readWithNodes(state, MCodeFile::AnimationFile, "chars/raptor/raptor.air");
+}
+BENCHMARK(BM_AirNodes)->Unit(benchmark::kMillisecond);
+
+void BM_StageNodes(benchmark::State& state)
+{
+    readWithNodes(state, MCodeFile::StageFile, "stages/pacman.def");
+}
+BENCHMARK(BM_StageNodes)->Unit(benchmark::kMillisecond);
+
+void BM_AirPlainTextAnchor(benchmark::State& state)
+{
+    ensureBenchApplication();
+    const QString text = fixture("chars/raptor/raptor.air");
+    for (auto _ : state) {
+        QTextDocument doc;
+        doc.setPlainText(text);
+        benchmark::DoNotOptimize(doc.blockCount());
+    }
+}
+BENCHMARK(BM_AirPlainTextAnchor)->Unit(benchmark::kMillisecond);
+
+// 2,000 animations of three frames that repeat one collision box.
+void BM_AirOptimize2000(benchmark::State& state)
+{
+    ensureBenchApplication();
+    QString text;
+    for (int a = 0; a < 2000; ++a) {
+        text += QStringLiteral("[Begin Action %1]\n").arg(a);
+        for (int f = 0; f < 3; ++f)
+            text += QStringLiteral("Clsn2: 1\n  Clsn2[0] = -10, -20, 10, 0\n%1,%2, 0,0, 5\n").arg(a).arg(f);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* doc = new AirDocument(MCodeFile::AnimationFile);
+        auto* animations = new MAnimations(doc);
+        doc->registerNodeFile(animations, KV::CodeNode::Animation, 0);
+        doc->fromString(text);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(animations->optimize());
+        state.PauseTiming();
+        animations->release();
+        doc->release();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AirOptimize2000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace

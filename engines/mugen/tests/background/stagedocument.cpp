@@ -1,0 +1,138 @@
+#include "background/stagedocument.h"
+
+#include "background/mbackground.h"
+#include "background/mbackgrounddef.h"
+
+#include "kv/archive/filesystemarchive.h"
+#include "support/kvtest.h"
+
+namespace StageTest {
+namespace {
+
+QString pointText(QPointF p)
+{
+    return QStringLiteral("%1,%2").arg(p.x()).arg(p.y());
+}
+
+QString settingsText(const MBackground* element)
+{
+    const MBackground::Settings& s = element->settings();
+    const QRect w = s.window;
+    return QStringLiteral("%1 type %2 spr %3,%4 act %5 id %6 link %7 layer %8 start %9 delta %10 tile %11 "
+                          "spacing %12 mask %13 trans %14 alpha %15 vel %16 sin %17,%18,%19/%20,%21,%22 "
+                          "scale %23 %24 zoom %25 window %26 %27,%28,%29,%30 wdelta %31 parallax %32 %33 y %34 %35")
+        .arg(element->name())
+        .arg(s.type)
+        .arg(s.spriteItem.group)
+        .arg(s.spriteItem.number)
+        .arg(s.animationNo)
+        .arg(s.id)
+        .arg(s.positionLink)
+        .arg(s.layerNo)
+        .arg(pointText(s.start), pointText(s.delta), pointText(s.tile), pointText(s.tileSpacing))
+        .arg(s.mask)
+        .arg(s.blendType)
+        .arg(pointText(s.alpha), pointText(s.velocity))
+        .arg(s.sinX.amplitude)
+        .arg(s.sinX.period)
+        .arg(s.sinX.offset)
+        .arg(s.sinY.amplitude)
+        .arg(s.sinY.period)
+        .arg(s.sinY.offset)
+        .arg(pointText(s.scaleStart), pointText(s.scaleDelta))
+        .arg(s.zoomDelta)
+        .arg(s.windowMode)
+        .arg(w.left())
+        .arg(w.top())
+        .arg(w.right())
+        .arg(w.bottom())
+        .arg(pointText(s.windowDelta))
+        .arg(s.parallaxMode)
+        .arg(pointText(s.parallax))
+        .arg(s.yScaleStart)
+        .arg(s.yScaleDelta);
+}
+
+// The block headers of one class, in line order.
+template <class Group>
+QList<Group*> groupsOf(const KV::CodeDocument& document)
+{
+    QList<Group*> out;
+    for (KV::CodeNode* n = document.root().next(); n; n = n->next()) {
+        if (auto* group = n->type() == KV::CodeNode::Group ? dynamic_cast<Group*>(n) : nullptr)
+            out << group;
+    }
+    return out;
+}
+
+} // namespace
+
+StageDocument::StageDocument(const QString& text, quint32 version, int fileType)
+    : m_document(new EngineDocument(fileType))
+{
+    m_document->setVersion(version);
+    if (!text.isEmpty())
+        setText(text);
+}
+
+StageDocument::~StageDocument()
+{
+    m_document->release();
+}
+
+bool StageDocument::load(const QString& fixture)
+{
+    return m_document->fromFile(*KV::FileSystemArchive::instance(), KVTest::fixturePath(fixture), 0, nullptr);
+}
+
+void StageDocument::setText(const QString& text)
+{
+    m_document->fromString(text);
+}
+
+QString StageDocument::text() const
+{
+    return m_document->toPlainText();
+}
+
+QList<MBackgroundDef*> StageDocument::definitions() const
+{
+    return groupsOf<MBackgroundDef>(*m_document);
+}
+
+QList<MBackground*> StageDocument::elements() const
+{
+    return groupsOf<MBackground>(*m_document);
+}
+
+MBackground* StageDocument::element(const QString& name) const
+{
+    for (MBackground* element : elements()) {
+        if (element->name() == name)
+            return element;
+    }
+    return nullptr;
+}
+
+QStringList StageDocument::lists() const
+{
+    QStringList out;
+    for (const MBackgroundDef* definition : definitions()) {
+        QStringList names;
+        for (const MBackground* element : definition->elements())
+            names << element->name();
+        out << definition->displayName() + QStringLiteral(": ") + names.join(QStringLiteral(", "));
+    }
+    for (const MBackground* element : elements())
+        out << settingsText(element) + (element->definition() ? QString() : QStringLiteral(" (alone)"));
+    return out;
+}
+
+QStringList StageDocument::freshLists() const
+{
+    StageDocument fresh(QString(), m_document->root().version(), m_document->root().fileType());
+    fresh.setText(text());
+    return fresh.lists();
+}
+
+} // namespace StageTest
