@@ -87,15 +87,19 @@ void WindowTest::waitForSaves()
 {
     for (unsigned i = 0; i < window->projectCount(); ++i) {
         KV::Project* project = window->projectAt(i);
-        for (KV::ProjectFile* file : project ? project->files() : QList<KV::ProjectFile*>())
-            if (auto* document = dynamic_cast<KV::CodeDocument*>(file))
+        for (KV::ProjectFile* file : project ? project->files() : QList<KV::ProjectFile*>()) {
+            KV::ProjectFile* content = file->contentFile();
+            if (auto* document = dynamic_cast<KV::CodeDocument*>(content ? content : file))
                 document->waitForPendingSave();
+        }
     }
 }
 
 void WindowTest::edit(KV::ProjectFile* file, const QString& line)
 {
-    auto* document = dynamic_cast<KV::CodeDocument*>(file);
+    // A node view (the command list) is edited through its document.
+    KV::ProjectFile* content = file->contentFile();
+    auto* document = dynamic_cast<KV::CodeDocument*>(content ? content : file);
     ASSERT_TRUE(document);
     document->beginChange();
     QTextCursor cursor(document);
