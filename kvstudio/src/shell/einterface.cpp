@@ -313,6 +313,7 @@ void EInterface::initPanels()
     explorerLayout->setContentsMargins(8, 8, 8, 8);
     explorerLayout->setSpacing(0);
     m_projectExplorer = new ETreeView(explorerPage);
+    m_projectExplorer->setObjectName(QStringLiteral("project_explorer"));
     m_projectExplorer->setHeaderHidden(true);
     connect(m_projectExplorer, &QTreeView::doubleClicked, this, &EInterface::fileDoubleClicked);
     explorerLayout->addWidget(m_projectExplorer);

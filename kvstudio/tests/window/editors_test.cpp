@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QTabBar>
+#include <QTreeView>
 
 namespace {
 
@@ -177,6 +178,24 @@ TEST_F(WindowTest, NavigatesByFileAndLine)
     window->navigateTo(member(project, QStringLiteral("ryuu.air")), 7u, 0u);
     EXPECT_EQ(window->currentProject(), project);
     EXPECT_EQ(animations->lastLine, 7);
+}
+
+TEST_F(WindowTest, ProjectTreeDoubleClickShowsTheFile)
+{
+    KV::Project* project = openRyuu();
+    ASSERT_TRUE(project);
+    TestEditor* animations = addEditor("animations", 3);
+    auto* tree = window->findChild<QTreeView*>(QStringLiteral("project_explorer"));
+    ASSERT_TRUE(tree && tree->model());
+    QModelIndex air;
+    for (int row = 0; row < tree->model()->rowCount() && !air.isValid(); ++row) {
+        if (tree->model()->index(row, 0).data().toString() == QStringLiteral("ryuu.air"))
+            air = tree->model()->index(row, 0);
+    }
+    ASSERT_TRUE(air.isValid());
+    window->fileDoubleClicked(air);
+    EXPECT_EQ(window->currentEditor(), animations);
+    EXPECT_EQ(animations->currentFile(), member(project, QStringLiteral("ryuu.air")));
 }
 
 TEST_F(WindowTest, NavigatesToFilesOutsideTheOpenProjects)

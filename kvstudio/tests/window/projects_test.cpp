@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTabBar>
@@ -74,6 +75,39 @@ TEST_F(WindowTest, OpensADefinitionAsAProjectTabOnce)
     window->closeProject(project, true);
     EXPECT_EQ(window->projectCount(), 0u);
     EXPECT_EQ(projectTabs(*window)->count(), 0);
+}
+
+TEST_F(WindowTest, FileDialogsOfferTheEnginesPatterns)
+{
+    QStringList filters;
+    auto answer = [&filters](const QString& path) {
+        return [&filters, path](QWidget* widget) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            if (!dialog)
+                return false;
+            filters << dialog->nameFilters().join(QStringLiteral(";;"));
+            if (path.isEmpty()) {
+                dialog->reject();
+                return true;
+            }
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->accept();
+            return true;
+        };
+    };
+    {
+        ModalAnswers answers;
+        answers.then(answer(content(QStringLiteral("chars/ryuu/ryuu.def")))).then(answer(QString())).then(answer(QString()));
+        window->fileOpen();
+        window->fileOpenArchive();
+        window->fileOpenSingle();
+        EXPECT_EQ(answers.titles, (QStringList{QStringLiteral("Open project"), QStringLiteral("Open archive"),
+                                               QStringLiteral("Open file")}));
+    }
+    EXPECT_EQ(filters, (QStringList{QStringLiteral("Velmora (*.def)"), QStringLiteral("All supported ()"),
+                                    QStringLiteral("Velmora (*.def *.sff *.snd *.air *.cns *.st *.* *.cmd *.*)")}));
+    ASSERT_EQ(window->projectCount(), 1u);
+    EXPECT_EQ(window->currentProject()->name(), QStringLiteral("Ryuu"));
 }
 
 TEST_F(WindowTest, BadInputOpensNothing)
