@@ -741,6 +741,8 @@ void EInterface::applyConfig()
     if (m_projects.isEmpty())
         emptyInterface();
     m_quickFind->iconsChanged();
+    updateErrorStatus();
+    updateBottomIcon();
     emit enableInterface(!m_projects.isEmpty());
     m_autosaveTimer.setInterval(option(QLatin1String(KVS::Names::autosaveInterval), 0).toInt() * 60000);
     if (m_autosaveTimer.interval() > 0)
