@@ -119,8 +119,9 @@ int EEngine::findFileType(const KV::Engine* engine, const QString& suffix)
     const QMap<int, QString> filters = engine->singleFileFilters();
     for (auto filter = filters.cbegin(); filter != filters.cend(); ++filter) {
         for (const QString& pattern : filter.value().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            // A pattern's own suffix: ".de" is not the suffix of "*.def".
-            if (pattern.mid(pattern.lastIndexOf(QLatin1Char('*')) + 1).compare(suffix, Qt::CaseInsensitive) == 0)
+            // A pattern's own suffix: ".de" is not the suffix of "*.def", and "*.*" types nothing.
+            const QString own = pattern.mid(pattern.lastIndexOf(QLatin1Char('*')) + 1);
+            if (!own.isEmpty() && own.compare(suffix, Qt::CaseInsensitive) == 0)
                 return filter.key();
         }
     }
