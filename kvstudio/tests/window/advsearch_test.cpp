@@ -226,6 +226,39 @@ TEST_F(AdvancedSearchTest, SearchesAFolderAndReportsWhatCannotBeWritten)
     EXPECT_TRUE(KVTest::readFile(locked).contains("[Statedef"));
 }
 
+TEST_F(AdvancedSearchTest, EngineFixesWriteClosedFilesBack)
+{
+    ASSERT_TRUE(openRyuu());
+    QDir().mkpath(content(QStringLiteral("lazy")));
+    const QByteArray lazy = "[Statedef 200]\n\n[State 200, 1]\ntype = HitDef\ntrigger1 = 1\nanimtype = m\n";
+    for (const char* name : {"lazy/one.cns", "lazy/two.cns"}) {
+        QFile file(content(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(lazy);
+    }
+    const QString locked = content(QStringLiteral("lazy/two.cns"));
+    const bool immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), locked}) == 0;
+    ASSERT_GE(search()->typeList()->count(), 2) << "the engine's own search types follow \"By string\"";
+    search()->scopeList()->setCurrentIndex(4);
+    search()->typeList()->setCurrentIndex(1);
+    search()->directory()->setText(content(QStringLiteral("lazy")));
+    search()->filePatterns()->setCurrentText(QStringLiteral("*.cns"));
+    {
+        ModalAnswers answers;
+        search()->replaceClicked();
+        if (immutable)
+            EXPECT_EQ(answers.titles, QStringList{QStringLiteral("Replace")});
+    }
+    if (immutable)
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), locked});
+    EXPECT_TRUE(KVTest::readFile(content(QStringLiteral("lazy/one.cns"))).contains("animtype = Medium"))
+        << "the fixed copy is written back";
+    if (!immutable)
+        GTEST_SKIP() << "no immutable files here: the failed write is not exercised";
+    EXPECT_EQ(search()->unwritten(), QStringList{locked});
+    EXPECT_TRUE(KVTest::readFile(locked).contains("animtype = m\n"));
+}
+
 TEST_F(AdvancedSearchTest, ScopesWithoutAFileEditorSearchNothing)
 {
     ASSERT_TRUE(openRyuu());
