@@ -44,6 +44,28 @@ KV::ProjectFile::SearchResult match(quint32 line, qint32 start, qint32 length, c
     return result;
 }
 
+// Keeps a file from being written, even by root, while it lives; `held` is false where
+// the file system does not allow it.
+class ImmutableFile
+{
+public:
+    explicit ImmutableFile(const QString& path)
+        : m_path(path), held(QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) == 0)
+    {
+    }
+    ~ImmutableFile()
+    {
+        if (held)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_path});
+    }
+
+private:
+    QString m_path;
+
+public:
+    const bool held;
+};
+
 TEST(AdvancedSearchPatterns, WildcardListsBecomeAnchoredExpressions)
 {
     const struct
@@ -207,18 +229,16 @@ TEST_F(AdvancedSearchTest, SearchesAFolderAndReportsWhatCannotBeWritten)
     search()->replaceClicked();
     ASSERT_EQ(search()->results().rowCount(), 3);
     const QString locked = content(QStringLiteral("data/common1.cns"));
-    const bool immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), locked}) == 0;
+    const ImmutableFile immutable(locked);
     search()->replaceText()->setText(QStringLiteral("[StateDef"));
     {
         ModalAnswers answers;
         search()->doReplace();
-        if (immutable)
+        if (immutable.held)
             EXPECT_EQ(answers.titles, QStringList{QStringLiteral("Replace")});
     }
-    if (immutable)
-        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), locked});
     EXPECT_FALSE(KVTest::readFile(content(QStringLiteral("chars/ryuu/ryuu.cns"))).contains("[Statedef"));
-    if (!immutable)
+    if (!immutable.held)
         GTEST_SKIP() << "no immutable files here: the failed write is not exercised";
     EXPECT_EQ(search()->unwritten(), QStringList{locked});
     ASSERT_EQ(search()->results().rowCount(), 1) << "the file that failed keeps its results";
@@ -237,7 +257,7 @@ TEST_F(AdvancedSearchTest, EngineFixesWriteClosedFilesBack)
         file.write(lazy);
     }
     const QString locked = content(QStringLiteral("lazy/two.cns"));
-    const bool immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), locked}) == 0;
+    const ImmutableFile immutable(locked);
     ASSERT_GE(search()->typeList()->count(), 2) << "the engine's own search types follow \"By string\"";
     search()->scopeList()->setCurrentIndex(4);
     search()->typeList()->setCurrentIndex(1);
@@ -246,14 +266,12 @@ TEST_F(AdvancedSearchTest, EngineFixesWriteClosedFilesBack)
     {
         ModalAnswers answers;
         search()->replaceClicked();
-        if (immutable)
+        if (immutable.held)
             EXPECT_EQ(answers.titles, QStringList{QStringLiteral("Replace")});
     }
-    if (immutable)
-        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), locked});
     EXPECT_TRUE(KVTest::readFile(content(QStringLiteral("lazy/one.cns"))).contains("animtype = Medium"))
         << "the fixed copy is written back";
-    if (!immutable)
+    if (!immutable.held)
         GTEST_SKIP() << "no immutable files here: the failed write is not exercised";
     EXPECT_EQ(search()->unwritten(), QStringList{locked});
     EXPECT_TRUE(KVTest::readFile(locked).contains("animtype = m\n"));
