@@ -114,6 +114,20 @@ bool EEngine::matchesPatterns(const QString& patterns, const QString& path)
     return false;
 }
 
+int EEngine::findFileType(const KV::Engine* engine, const QString& suffix)
+{
+    const QMap<int, QString> filters = engine->singleFileFilters();
+    for (auto filter = filters.cbegin(); filter != filters.cend(); ++filter) {
+        for (const QString& pattern : filter.value().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            // A pattern's own suffix: ".de" is not the suffix of "*.def", and "*.*" types nothing.
+            const QString own = pattern.mid(pattern.lastIndexOf(QLatin1Char('*')) + 1);
+            if (!own.isEmpty() && own.compare(suffix, Qt::CaseInsensitive) == 0)
+                return filter.key();
+        }
+    }
+    return -1;
+}
+
 KV::Project* EEngine::projectFromFile(KV::ParentProject* parent, KV::Archive& archive, const QString& path,
                                       KV::JobStats* job, unsigned flags)
 {
@@ -176,22 +190,9 @@ void EEngine::initInterface()
         EInterface::CurrentEngineScope scope(window, this);
         m_engine->initializeInterface(editors, extraEditors, m_workspaces);
     }
-    QStackedLayout* editorPanels = window ? window->editorPanelStack() : nullptr;
     QStackedLayout* extraPanels = window ? window->extraPanelStack() : nullptr;
-    for (KV::Editor* editor : qAsConst(editors)) {
-        const QString name = QString::fromLatin1(editor->name());
-        m_editors.insert(name, editor);
-        m_presets->addEditorPanel(name, editorPanels);
-        m_presets->addToolBar(name);
-        if (QAction* action = editor->action()) {
-            action->setObjectName(name);
-            if (action->isVisible()) {
-                action->setVisible(false);
-                emit editor->visible(false);
-                emit editor->writable(false);
-            }
-        }
-    }
+    for (KV::Editor* editor : qAsConst(editors))
+        addEditor(editor);
     for (KV::ExtraEditor* extraEditor : qAsConst(extraEditors)) {
         const QString name = QString::fromLatin1(extraEditor->name());
         m_extraEditors.insert(name, extraEditor);
@@ -207,6 +208,24 @@ void EEngine::initInterface()
         m_presets->addExtraPanel(QString::fromLatin1(name), extraPanels);
     retranslate();
     reconfig();
+}
+
+void EEngine::addEditor(KV::Editor* editor)
+{
+    EInterface* window = EInterface::instance();
+    const QString name = QString::fromLatin1(editor->name());
+    m_editors.insert(name, editor);
+    m_presets->addEditorPanel(name, window ? window->editorPanelStack() : nullptr);
+    m_presets->addToolBar(name);
+    QAction* action = editor->action();
+    if (!action)
+        return;
+    action->setObjectName(name);
+    if (action->isVisible()) {
+        action->setVisible(false);
+        emit editor->visible(false);
+        emit editor->writable(false);
+    }
 }
 
 void EEngine::releaseInterface()

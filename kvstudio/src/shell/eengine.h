@@ -72,6 +72,9 @@ public:
     // True when a wildcard of the space-separated `patterns` matches the file name of
     // `path`, letter case ignored.
     static bool matchesPatterns(const QString& patterns, const QString& path);
+    // The first file type (ascending) of the engine's single-file filters one of whose
+    // patterns ends in `suffix` (".air"), letter case ignored; -1 when none does.
+    static int findFileType(const KV::Engine* engine, const QString& suffix);
 
     KV::Engine* engine() const { return m_engine; }
     // The engine's toolbar lists, controls, panels, actions and icons.
@@ -104,6 +107,9 @@ public:
     void releaseProject(KV::Project* project);
     // Builds the engine's panes with its first project; counted.
     void initInterface();
+    // Registers one editor of the engine's panes by its name, its switch action hidden;
+    // released with the panes.
+    void addEditor(KV::Editor* editor);
     void releaseInterface();
     void retranslate();
     void reconfig();

@@ -13,7 +13,9 @@
 #include "controls/econtrol.h"
 #include "shell/eengine.h"
 #include "widgets/epanelwidget.h"
+#include "widgets/eissuesview.h"
 #include "widgets/etreeview.h"
+#include "search/eadvancedsearch.h"
 #include "managers/historymanager.h"
 #include "managers/languagemanager.h"
 #include "widgets/eprogress.h"
@@ -107,6 +109,8 @@ EInterface::CurrentEngineScope::~CurrentEngineScope()
 EInterface::EInterface() : m_progressProvider(new EProgressProvider(this))
 {
     m_editorActions = new QActionGroup(this);
+    connect(m_editorActions, &QActionGroup::triggered, this, &EInterface::editorSwitch);
+    connect(&m_autosaveTimer, &QTimer::timeout, this, &EInterface::autoSaveAll);
     connect(m_progressProvider, &EProgressProvider::widgetShown, this, &EInterface::addAsyncProgress);
     connect(m_progressProvider, &EProgressProvider::widgetFinished, this, &EInterface::removeAsyncProgress);
     setWindowTitle(QStringLiteral("Orventa Korvane"));
@@ -143,22 +147,33 @@ void EInterface::initToolWindows()
 {
     m_quickFind = new EQuickFind(this);
     m_quickFind->hide();
+    connect(m_quickFind, &EQuickFind::closed, this, &EInterface::quickFindClosed);
     m_findMulti = new FindDlgMlt(this);
     m_clipboard = new ClipDlg(this);
+    connect(m_clipboard, &ClipDlg::execAction, this, &EInterface::execAction);
     m_calculator = new Calculator(this);
 }
 
 EInterface::~EInterface()
 {
+    // The children outlive this part of the window: nothing of theirs may reach it.
+    for (QObject* sender : std::initializer_list<QObject*>{m_projectTabs, m_fileTabs, m_bottomTabs, m_bottomToggle,
+                                                           m_leftPanel, m_editorActions, m_quickFind, m_clipboard})
+        disconnect(sender, nullptr, this, nullptr);
+    // Before the progress jobs go: a file's save that still runs reports to its job.
+    const QList<KV::Project*> projects = m_projects;
+    m_projects.clear();
+    for (KV::Project* project : projects) {
+        if (project)
+            releaseProject(project);
+    }
     delete m_progressProvider;
     m_progressProvider = nullptr;
     KVS::LanguageManager::instance()->clear();
     // Nothing may reach the window through the interface while it goes.
     interfaceObj = nullptr;
     setGlobalInterface(nullptr);
-    for (KV::Project* project : qAsConst(m_projects))
-        project->release();
-    m_projects.clear();
+
     KVS::PresetManager::releaseGlobal();
 }
 
@@ -277,10 +292,14 @@ void EInterface::initToolBars()
 void EInterface::initPanels()
 {
     m_projectTabs = new QTabBar(m_central);
+    m_projectTabs->setObjectName(QStringLiteral("project_tabs"));
     m_projectTabs->setExpanding(false);
     m_projectTabs->setMovable(true);
     m_projectTabs->setTabsClosable(true);
     m_projectTabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    connect(m_projectTabs, &QTabBar::currentChanged, this, &EInterface::projTabsChanged);
+    connect(m_projectTabs, &QTabBar::tabMoved, this, &EInterface::projTabsMoved);
+    connect(m_projectTabs, &QTabBar::tabCloseRequested, this, &EInterface::projTabsClosed);
 
     m_leftPanel = new EPanelWidget(m_central);
     m_leftPanel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
@@ -294,13 +313,15 @@ void EInterface::initPanels()
     explorerLayout->setContentsMargins(8, 8, 8, 8);
     explorerLayout->setSpacing(0);
     m_projectExplorer = new ETreeView(explorerPage);
+    m_projectExplorer->setObjectName(QStringLiteral("project_explorer"));
     m_projectExplorer->setHeaderHidden(true);
+    connect(m_projectExplorer, &QTreeView::doubleClicked, this, &EInterface::fileDoubleClicked);
     explorerLayout->addWidget(m_projectExplorer);
     m_leftStack->addWidget(explorerPage);
     m_leftPanel->addTab(QString());
     m_leftPanel->addTab(QString());
     m_leftTabs = m_leftPanel->tabBar();
-    connect(m_leftPanel, &EPanelWidget::currentTabChanged, m_leftStack, &QStackedLayout::setCurrentIndex);
+    connect(m_leftPanel, &EPanelWidget::currentTabChanged, this, &EInterface::editorTabChanged);
 
     m_rightPanel = new EPanelWidget(m_central);
     m_rightPanel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
@@ -312,34 +333,42 @@ void EInterface::initPanels()
 void EInterface::initWorkspace()
 {
     m_fileTabs = new QTabBar(this);
+    m_fileTabs->setObjectName(QStringLiteral("file_tabs"));
     m_fileTabs->setExpanding(false);
     m_fileTabs->setMovable(true);
     m_fileTabs->setTabsClosable(true);
     m_fileTabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_fileTabs->hide();
 
+    connect(m_fileTabs, &QTabBar::tabMoved, this, &EInterface::fileTabMoved);
+    connect(m_fileTabs, &QTabBar::tabCloseRequested, this, &EInterface::fileTabClosed);
+
     m_bottomPanel = new QWidget(this);
+    m_bottomPanel->setObjectName(QStringLiteral("bottom_panel"));
     auto* bottomStack = new QStackedLayout(m_bottomPanel);
+    m_bottomStack = bottomStack;
     bottomStack->setContentsMargins(8, 8, 8, 8);
     bottomStack->setSpacing(4);
     m_bottomTabs = new QTabBar(this);
+    m_bottomTabs->setObjectName(QStringLiteral("bottom_tabs"));
     m_bottomTabs->setExpanding(false);
     m_bottomTabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_bottomToggle = new QToolButton(this);
-    m_bottomToggle->setArrowType(Qt::UpArrow);
+    m_bottomToggle->setObjectName(QStringLiteral("bottom_toggle"));
     m_bottomToggle->setAutoRaise(true);
-    connect(m_bottomTabs, &QTabBar::currentChanged, bottomStack, &QStackedLayout::setCurrentIndex);
-    connect(m_bottomToggle, &QToolButton::clicked, this, [this] {
-        m_bottomPanel->setVisible(!m_bottomPanel->isVisible());
-        m_bottomToggle->setArrowType(m_bottomPanel->isVisible() ? Qt::DownArrow : Qt::UpArrow);
-    });
+    connect(m_bottomTabs, &QTabBar::currentChanged, this, &EInterface::botTabChanged);
+    connect(m_bottomTabs, &QTabBar::tabBarClicked, this, &EInterface::botTabClicked);
+    connect(m_bottomToggle, &QToolButton::clicked, this, &EInterface::botToggleClicked);
 
     auto addPage = [&](QWidget* page) {
         m_bottomTabs->addTab(QString());
         bottomStack->addWidget(page);
     };
-    addPage(new QTreeView(m_bottomPanel));
-    addPage(new QWidget(m_bottomPanel));
+    m_issuesView = new EIssuesView(m_bottomPanel);
+    connect(m_issuesView, &QAbstractItemView::doubleClicked, this, &EInterface::issueDblClicked);
+    addPage(m_issuesView);
+    m_advancedSearch = new EAdvancedSearch(m_bottomPanel);
+    addPage(m_advancedSearch);
     m_engineOutput = new QTextEdit(m_bottomPanel);
     m_engineOutput->setReadOnly(true);
     addPage(m_engineOutput);
@@ -381,6 +410,7 @@ void EInterface::initWorkspace()
     column->addLayout(header);
     column->addWidget(m_bottomPanel);
     m_bottomPanel->hide();
+    updateBottomIcon();
 
     m_mainArea = new QWidget(this);
     auto* area = new QHBoxLayout(m_mainArea);
@@ -576,29 +606,7 @@ void EInterface::retranslate()
     m_findMulti->retranslate();
     m_clipboard->retranslate();
     m_calculator->retranslate();
-}
-
-KV::Project* EInterface::newProject(EEngine* engine, int type, unsigned flags)
-{
-    KV::Project* project = engine ? engine->createProject(nullptr, type, flags) : nullptr;
-    if (project)
-        addProject(project);
-    return project;
-}
-
-KV::Project* EInterface::openProject(KV::ParentProject* parent, KV::Archive& archive, const QString& path,
-                                     unsigned flags)
-{
-    KV::Project* project = EEngine::projectFromFile(parent, archive, path, nullptr, flags);
-    if (!project)
-        return nullptr;
-    addProject(project);
-    if (!(flags & 1) && &archive == KV::FileSystemArchive::instance()) {
-        if (m_history)
-            m_history->addEntry(path, project->name());
-        setOption(QLatin1String(KV::Names::projectPath), QFileInfo(path).absolutePath());
-    }
-    return project;
+    m_advancedSearch->retranslate();
 }
 
 void EInterface::toolsScript()
@@ -610,17 +618,6 @@ void EInterface::toolsScript()
     editor.exec();
     setOption(QLatin1String(KVS::Names::scriptGeometry), editor.geometry());
     refreshCurrentEditor();
-}
-
-void EInterface::addProject(KV::Project* project)
-{
-    static int unnamed = 0;
-    const QString name = project->name();
-    m_projects << project;
-    m_projectTabs->addTab(name.isEmpty() ? tr("Project %1").arg(++unnamed) : name);
-    m_projectTabs->show();
-    m_projectTabs->setCurrentIndex(m_projectTabs->count() - 1);
-    m_currentProject = project;
 }
 
 void EInterface::actionChanged(const QModelIndex& index)
@@ -744,6 +741,8 @@ void EInterface::applyConfig()
     if (m_projects.isEmpty())
         emptyInterface();
     m_quickFind->iconsChanged();
+    updateErrorStatus();
+    updateBottomIcon();
     emit enableInterface(!m_projects.isEmpty());
     m_autosaveTimer.setInterval(option(QLatin1String(KVS::Names::autosaveInterval), 0).toInt() * 60000);
     if (m_autosaveTimer.interval() > 0)
@@ -758,7 +757,7 @@ void EInterface::applyOpenGLMode()
     if (wasEnabled || !enable)
         return;
     for (KV::Project* project : qAsConst(m_projects))
-        for (KV::ProjectFile* file : project->files())
+        for (KV::ProjectFile* file : project ? project->files() : QList<KV::ProjectFile*>())
             if (auto* sprites = dynamic_cast<KV::Sprites*>(file))
                 sprites->refreshTextures();
 }
@@ -782,7 +781,7 @@ void EInterface::rehighlightProjects()
     QProgressDialog progress(tr("Reparsing... Please wait."), QString(), 0, 100 * m_projects.size(), this);
     progress.setWindowModality(Qt::WindowModal);
     for (int i = 0; i < m_projects.size(); ++i) {
-        const QList<KV::ProjectFile*> files = m_projects.at(i)->files();
+        const QList<KV::ProjectFile*> files = m_projects.at(i) ? m_projects.at(i)->files() : QList<KV::ProjectFile*>();
         const int step = files.isEmpty() ? 0 : 100 / files.size();
         for (int k = 0; k < files.size(); ++k) {
             // A node view (command or animation list) stands for its document.
@@ -837,6 +836,7 @@ void EInterface::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    fileCloseAll();
     if (!m_projects.isEmpty()) {
         event->ignore();
         return;
@@ -909,7 +909,7 @@ bool EInterface::eventFilter(QObject* watched, QEvent* event)
 
 void EInterface::openFile(const QString& fileName)
 {
-    navigateTo(fileName, 0, 0, 0);
+    navigateTo(fileName, 0u, 0u, false);
 }
 
 void EInterface::addWorkspaceWidget(QWidget* widget)
@@ -1068,14 +1068,6 @@ KV::ExtraEditor* EInterface::currentExtraEditor() const
 KV::ExtraEditor* EInterface::extraEditor(const char* name) const
 {
     return m_currentEngine ? m_currentEngine->extraEditor(QString::fromLatin1(name)) : nullptr;
-}
-
-void EInterface::navigateTo(const QString& path, int fileType, unsigned line, unsigned column)
-{
-    Q_UNUSED(path)
-    Q_UNUSED(fileType)
-    Q_UNUSED(line)
-    Q_UNUSED(column)
 }
 
 bool EInterface::saveFileAs(KV::ProjectFile* file, int fileType)
@@ -1274,22 +1266,4 @@ KV::ExtraEditor* EInterface::defaultExtraEditor(DefaultExtraEditors which)
 {
     Q_UNUSED(which)
     return nullptr;
-}
-
-void EInterface::refreshCurrentEditor() {}
-
-void EInterface::switchEditor(KV::Editor* editor)
-{
-    Q_UNUSED(editor)
-}
-
-void EInterface::switchExtraEditor(KV::ExtraEditor* editor, unsigned width)
-{
-    Q_UNUSED(editor)
-    Q_UNUSED(width)
-}
-
-void EInterface::switchWorkspace(KV::Workspace* workspace)
-{
-    Q_UNUSED(workspace)
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "managers/scripting/projectopener.h"
+#include "shell/eclipboardmanager.h"
 
 #include "kv/core/interface.h"
+#include "kv/project/projectfile.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -12,7 +14,9 @@
 
 class Calculator;
 class ClipDlg;
+class EAdvancedSearch;
 class EEngine;
+class EIssuesView;
 class EPanelWidget;
 class EQuickFind;
 class FindDlgMlt;
@@ -37,6 +41,7 @@ class QWidgetAction;
 namespace KV {
 class Archive;
 class ParentProject;
+class RegExp;
 } // namespace KV
 
 class EControl;
@@ -86,8 +91,33 @@ public:
     QStackedLayout* extraPanelStack() const { return m_rightStack; }
     // KVS::ProjectOpener: each project in a new current tab.
     KV::Project* newProject(EEngine* engine, int type, unsigned flags) override;
+    // Null when the file's project is open already (its tab is selected) or no engine opens it.
     KV::Project* openProject(KV::ParentProject* parent, KV::Archive& archive, const QString& path,
                              unsigned flags) override;
+    // Binds a project made elsewhere to the window (no tab); releaseProject undoes it and
+    // releases the project through its engine.
+    void setupProject(KV::Project* project);
+    void releaseProject(KV::Project* project);
+    // With `ask`, an editor may refuse; the project then stays open. Null closes the
+    // welcome tab.
+    void closeProject(KV::Project* project, bool ask);
+    void updateProjStatus();
+    void updateEngine(KV::Project* previous, KV::Project* next);
+    // The list index of the n-th real project, -1 when there are fewer; and the project
+    // number of list index i (-1 for a negative i or past the list).
+    Q_INVOKABLE int projIndex(int n) const;
+    Q_INVOKABLE int tabIndex(int i) const;
+    // Re-selects the editor after the editors or the project changed.
+    void updateCurrEd();
+    void updateMainToolbar();
+    bool tabVisibility(const QList<KV::ProjectFile*>& files) const;
+    void navigateTo(KV::ProjectFile* file, unsigned line, unsigned column);
+    bool navigateTo(const QString& path, unsigned line, unsigned column, bool markLine);
+    bool navigateTo(const QString& path, int fileType, unsigned line, unsigned column, bool markLine);
+    void finishSearch(const QList<KV::ProjectFile::SearchResult>& results, const KV::RegExp& pattern,
+                      unsigned flags);
+    void updateBottomIcon();
+    EAdvancedSearch* advancedSearch() const { return m_advancedSearch; }
     void addWorkspaceWidget(QWidget* widget);
     void addAsyncProgress(EProgressWidget* widget);
     void removeAsyncProgress(EProgressWidget* widget);
@@ -165,6 +195,55 @@ public slots:
     void viewActions(bool checked);
     void toolActivated();
     void helpRefDocs();
+    // Opens a project file, or an archive whose project file an engine finds.
+    void openProject(const QString& path);
+    // The template chooser, then the chosen template script.
+    void newProject();
+    void projTabsChanged(int index);
+    void projTabsMoved(int from, int to);
+    void projTabsClosed(int index);
+    void projNameChanged();
+    void fileAdded(const KV::ProjectFile* file, int type);
+    void fileRemoved(const KV::ProjectFile* file, int type);
+    void autoSaveAll();
+    void fileDoubleClicked(const QModelIndex& index);
+    void fileChanged(const QString& path);
+    void fileNew();
+    void fileOpen();
+    void fileOpenArchive();
+    void fileOpenSingle();
+    void fileSave();
+    void fileSaveAs();
+    void fileClose();
+    void fileCloseAll();
+    void fileCloseAllCurr();
+    void fileBackup();
+    void fileLoadBackup();
+    void editorSwitch(QAction* action);
+    void editorTabChanged(int index);
+    void fileTabChanged(int index);
+    void fileTabMoved(int from, int to);
+    void fileTabClosed(int index);
+    void updateEditorName();
+    void updateExtraEditorName();
+    void setExtraWidth();
+    void execAction(EClipboardManager::Action action);
+    void editFind();
+    void quickFind(const QString& pattern, bool caseSensitive, unsigned flags);
+    void find(const QString& pattern, bool caseSensitive, unsigned flags);
+    void quickReplace(const QString& text, unsigned flags);
+    void replace(const QString& text, unsigned flags);
+    void quickFindClosed();
+    void botTabChanged(int index);
+    void botTabClicked(int index);
+    void botToggleClicked();
+    void showIssues();
+    void showAdvSearch();
+    void showEngOutput();
+    void showDebugger();
+    void showWatch();
+    void issueDblClicked(const QModelIndex& index);
+    void updateErrorStatus();
 
 signals:
     void enableInterface(bool enabled);
@@ -213,7 +292,21 @@ private:
     void applyOpenGLMode();
     void applySyntaxFormats();
     void rehighlightProjects();
-    void addProject(KV::Project* project);
+    // Appends the project's tab and makes it current.
+    void addProjectTab(KV::Project* project, const QString& title, const QString& toolTip);
+    void connectEditor();
+    void disconnectEditor();
+    void connectWork();
+    void disconnectWork();
+    // The stored results of the front end that sent a search or replace.
+    QList<KV::ProjectFile::SearchResult>& searchResults(bool quick);
+    void runSearch(bool quick, const QString& pattern, bool caseSensitive, unsigned flags);
+    void runReplace(bool quick, const QString& text, unsigned flags);
+    // Makes `editor` current again after the current project's files of its type changed.
+    void handEditorOver(KV::Editor* editor);
+    // Shows a bottom page: selects its tab, or opens the panel on it.
+    void showBottomTab(int index);
+    void workWidgetDestroyed(QObject* object);
     void loadConfig();
     void saveConfig();
     void initToolWindows();
@@ -234,7 +327,14 @@ private:
     KV::Editor* m_currentEditor = nullptr;
     KV::ExtraEditor* m_currentExtraEditor = nullptr;
     KV::Workspace* m_currentWorkspace = nullptr;
+    KV::ParentProject* m_currentParent = nullptr;
     QList<KV::Project*> m_projects;
+    QList<KV::ProjectFile::SearchResult> m_quickResults;
+    QList<KV::ProjectFile::SearchResult> m_findResults;
+    // Unnamed new projects so far, for their tab titles.
+    int m_unnamedProjects = 0;
+    // The right panel's width before the debug panel widened it; 0 when none.
+    int m_extraWidth = 0;
 
     QWidget* m_central = nullptr;
     QDockWidget* m_actionDock = nullptr;
@@ -275,9 +375,12 @@ private:
     QTabBar* m_fileTabs = nullptr;
     QStackedLayout* m_editorArea = nullptr;
     QWidget* m_bottomPanel = nullptr;
+    QStackedLayout* m_bottomStack = nullptr;
     QTabBar* m_bottomTabs = nullptr;
     QToolButton* m_bottomToggle = nullptr;
     QTextEdit* m_engineOutput = nullptr;
+    EIssuesView* m_issuesView = nullptr;
+    EAdvancedSearch* m_advancedSearch = nullptr;
     QWidget* m_mainArea = nullptr;
     QWidget* m_welcome = nullptr;
     QLabel* m_welcomeTexts[5] = {};

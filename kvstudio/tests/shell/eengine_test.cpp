@@ -47,6 +47,21 @@ TEST(Engines, LoadsTheStagedEnginePlugin)
                                          QStringLiteral("/chars/kfm/KFM.DEF")));
 }
 
+TEST(Engines, FileTypesFollowEachPatternsOwnSuffix)
+{
+    Engines engines(QStringLiteral(KVS_STAGE_DIR "/Resources/engines"));
+    EEngine* mugen = engines.value(QStringLiteral("mugen"));
+    ASSERT_TRUE(mugen && mugen->engine());
+    const struct
+    {
+        const char* suffix;
+        int type;
+    } cases[] = {{".def", 0}, {".sff", 1}, {".snd", 2}, {".air", 3}, {".AIR", 3}, {".cns", 4},
+                 {".st", 4},  {".cmd", 6}, {".de", -1}, {".ai", -1}, {".xyz", -1}, {"", -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(EEngine::findFileType(mugen->engine(), QLatin1String(c.suffix)), c.type) << c.suffix;
+}
+
 TEST(Engines, MissingFolderGivesNoEngines)
 {
     Engines engines(QStringLiteral(SHELL_TEST_ENGINES "/absent"));

@@ -1,0 +1,2 @@
+-- An empty character made from the engine's built-in templates.
+KV.emptyProject("mugen", MUGEN.ProjectType.Character)

@@ -1,0 +1,2 @@
+-- An empty storyboard made from the engine's built-in templates.
+KV.emptyProject("mugen", MUGEN.ProjectType.Storyboard)

@@ -1,0 +1,177 @@
+// The File menu's commands: open, save, close and backups of projects.
+#include "einterface.h"
+
+#include "dialogs/backupdlg.h"
+#include "widgets/eprogress.h"
+#include "managers/historymanager.h"
+#include "shell/eengine.h"
+
+#include "kv/archive/archive.h"
+#include "kv/core/names.h"
+#include "kv/core/progressstats.h"
+#include "kv/engineapi/engine.h"
+#include "kv/extension/extensionmanager.h"
+#include "kv/extension/ioextension.h"
+#include "kv/project/parentproject.h"
+#include "kv/project/project.h"
+#include "kv/widgets/filedialogs.h"
+
+#include <QFileInfo>
+#include <QTabBar>
+
+namespace {
+
+QString projectFolder(const KV::Interface& application)
+{
+    return application.option(QLatin1String(KV::Names::projectPath), QString()).toString();
+}
+
+// "Engine name (patterns)" for every engine in name order, joined with ";;".
+template <typename Patterns>
+QString engineFilter(Patterns patterns)
+{
+    QStringList entries;
+    for (EEngine* engine : qAsConst(*EEngine::list()))
+        entries << QStringLiteral("%1 (%2)").arg(engine->engine()->queryString(KV::Engine::EngineName, 0),
+                                                 patterns(*engine->engine()));
+    return entries.join(QStringLiteral(";;"));
+}
+
+} // namespace
+
+void EInterface::fileNew()
+{
+    newProject();
+}
+
+void EInterface::fileOpen()
+{
+    const QString filter =
+        engineFilter([](const KV::Engine& engine) { return engine.queryString(KV::Engine::ProjectFilter, 0); });
+    const QString path = KV::getOpenFileName(this, tr("Open project"), projectFolder(*this), filter);
+    if (!path.isEmpty())
+        openProject(path);
+}
+
+void EInterface::fileOpenArchive()
+{
+    QStringList patterns;
+    QString entries;
+    for (KV::Extension* extension : KV::ExtensionManager::list(KV::Extension::TypeArchive)) {
+        const QString suffix = QString::fromLatin1(extension->extension()).toLower();
+        entries += QStringLiteral(";;%1 (*.%2)")
+                       .arg(QString::fromLatin1(static_cast<KV::IOExtension*>(extension)->extensionName()), suffix);
+        patterns << QStringLiteral("*.") + suffix;
+    }
+    const QString filter = trText(7) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')') + entries;
+    const QString path = KV::getOpenFileName(this, tr("Open archive"), projectFolder(*this), filter);
+    if (!path.isEmpty())
+        openProject(path);
+}
+
+void EInterface::fileOpenSingle()
+{
+    const QString filter = engineFilter([](const KV::Engine& engine) {
+        return QStringList(engine.singleFileFilters().values()).join(QLatin1Char(' '));
+    });
+    const QString path = KV::getOpenFileName(this, tr("Open file"), projectFolder(*this), filter);
+    if (!path.isEmpty())
+        navigateTo(path, 0u, 0u, false);
+}
+
+void EInterface::fileSave()
+{
+    if (!m_currentParent)
+        return;
+    KV::Archive* own = m_currentParent->archive();
+    if (own->isReadOnly()) {
+        bool allInPlace = true;
+        for (KV::Project* project : m_currentParent->openedProjects()) {
+            const auto& files = project->filesWithIDs();
+            for (auto entry = files.cbegin(); entry != files.cend() && allInPlace; ++entry)
+                allInPlace = entry.key()->archive() == own;
+        }
+        if (allInPlace) {
+            fileSaveAs();
+            return;
+        }
+    }
+    m_currentParent->save(m_progressProvider);
+}
+
+void EInterface::fileSaveAs()
+{
+    if (!m_currentParent || !m_currentProject)
+        return;
+    const KV::Engine* engine = m_currentParent->engine();
+    const QString folder = m_currentProject->option(QLatin1String(KV::Names::projectPath)).toString();
+    QString path;
+    if (!m_currentParent->isGame()) {
+        QString suffix = QFileInfo(m_currentProject->fileName()).suffix();
+        if (suffix.isEmpty())
+            suffix = engine->queryString(KV::Engine::ProjectFilter, 0).section(QLatin1Char(' '), 0, 0).mid(2);
+        const QString filter =
+            tr("%1 project (*.%2)").arg(engine->queryString(KV::Engine::EngineName, 0), suffix);
+        path = KV::getSaveFileName(this, tr("Save project as..."), folder, filter);
+    } else {
+        path = KV::getExistingDirectory(this, tr("Save project as..."), folder);
+    }
+    if (path.isEmpty())
+        return;
+    KV::ProgressStats* job = m_progressProvider->create(tr("Saving..."), false);
+    m_currentParent->saveAs(path, job);
+    if (!m_currentParent->isGame())
+        m_history->addEntry(path, m_currentProject->name());
+}
+
+void EInterface::fileClose()
+{
+    if (m_projectTabs->count() > 0)
+        projTabsClosed(m_projectTabs->currentIndex());
+}
+
+void EInterface::fileCloseAll()
+{
+    for (int n = m_projectTabs->count(); n > 0; --n) {
+        projTabsClosed(n - 1);
+        // The user kept that project: the rest stay open too.
+        if (m_projectTabs->count() >= n)
+            return;
+    }
+}
+
+void EInterface::fileCloseAllCurr()
+{
+    for (int tab = m_projectTabs->count() - 1; tab >= 0; --tab) {
+        if (tab < m_projectTabs->count() && tab != m_projectTabs->currentIndex())
+            projTabsClosed(tab);
+    }
+}
+
+void EInterface::fileBackup()
+{
+    if (!m_currentParent)
+        return;
+    KV::ProgressStats* job = m_progressProvider->create(tr("Backup in progress..."), false);
+    m_currentParent->backup(QString(), job);
+}
+
+void EInterface::fileLoadBackup()
+{
+    if (!m_currentParent)
+        return;
+    QString chosen;
+    {
+        BackupDlg chooser(this, m_currentParent->basePath());
+        if (chooser.exec() == QDialog::Accepted)
+            chosen = chooser.get();
+    }
+    // An empty name would be the backup folder itself.
+    if (chosen.isEmpty())
+        return;
+    KV::ProgressStats* job = m_progressProvider->create(tr("Restoring backup..."), false);
+    if (!m_currentParent->restoreBackup(chosen, job)) {
+        job->setMaximum(1);
+        job->incrementValue();
+    }
+}

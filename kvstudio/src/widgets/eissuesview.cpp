@@ -1,0 +1,24 @@
+#include "eissuesview.h"
+
+#include <QHeaderView>
+#include <QResizeEvent>
+
+EIssuesView::EIssuesView(QWidget* parent) : QTableView(parent)
+{
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(24);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setShowGrid(false);
+}
+
+void EIssuesView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    if (!model() || model()->columnCount() < 3)
+        return;
+    resizeColumnToContents(1);
+    resizeColumnToContents(2);
+    setColumnWidth(0, event->size().width() - columnWidth(1) - columnWidth(2) - 8);
+}

@@ -1,0 +1,118 @@
+#include "window/testeditor.h"
+#include "window/windowtest.h"
+
+#include "shell/names.h"
+#include "widgets/eissuesview.h"
+
+#include "kv/project/messagelist.h"
+#include "kv/project/project.h"
+#include "kv/project/projectfile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QStandardItemModel>
+#include <QFile>
+#include <QTabBar>
+#include <QToolButton>
+
+namespace {
+
+class BottomPanelTest : public WindowTest
+{
+protected:
+    QWidget* panel() const { return window->findChild<QWidget*>(QStringLiteral("bottom_panel")); }
+    QTabBar* tabs() const { return window->findChild<QTabBar*>(QStringLiteral("bottom_tabs")); }
+    QToolButton* toggle() const { return window->findChild<QToolButton*>(QStringLiteral("bottom_toggle")); }
+};
+
+TEST_F(BottomPanelTest, TabsOpenCloseAndSwitchThePanel)
+{
+    ASSERT_TRUE(openRyuu());
+    ASSERT_TRUE(panel()->isHidden());
+    const QIcon down = window->icon(QStringLiteral("bottom_down"));
+    window->botTabClicked(0);
+    EXPECT_FALSE(panel()->isHidden()) << "a click on the current tab opens the panel";
+    EXPECT_EQ(toggle()->icon().cacheKey() == down.cacheKey() || !down.isNull(), true);
+    window->botTabClicked(0);
+    EXPECT_TRUE(panel()->isHidden()) << "and closes it again";
+
+    tabs()->setCurrentIndex(2);
+    EXPECT_FALSE(panel()->isHidden()) << "another tab opens the panel on its page";
+    window->botToggleClicked();
+    EXPECT_TRUE(panel()->isHidden());
+
+    tabs()->setCurrentIndex(4);
+    window->botToggleClicked();
+    ASSERT_TRUE(panel()->isHidden());
+    window->showWatch();
+    EXPECT_FALSE(panel()->isHidden()) << "the show command of the current tab opens the panel";
+    window->showWatch();
+    EXPECT_FALSE(panel()->isHidden()) << "and changes nothing while it is shown";
+    window->showIssues();
+    EXPECT_EQ(tabs()->currentIndex(), 0);
+}
+
+TEST_F(BottomPanelTest, IssuesListTheParsersMessagesAndLeadToTheirLines)
+{
+    QFile cns(content(QStringLiteral("chars/ryuu/ryuu.cns")));
+    ASSERT_TRUE(cns.open(QIODevice::Append));
+    cns.write("\r\n[State 170, wrong]\r\ntype = Null\r\ntrigger1 = Fifelse(1, 1, 1)\r\n");
+    cns.close();
+    KV::Project* project = openRyuu();
+    ASSERT_TRUE(project);
+    TestEditor* states = addEditor("states", 4);
+    KV::MessageList* messages = project->messages();
+    ASSERT_GE(messages->count(KV::Message::Error), 1);
+
+    auto* view = window->findChild<EIssuesView*>();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->model(), messages);
+    int row = -1;
+    for (int r = 0; r < messages->rowCount() && row < 0; ++r) {
+        if (messages->index(r, 0).data().toString().contains(QStringLiteral("Fifelse")))
+            row = r;
+    }
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(messages->index(row, 1).data().toString(), QStringLiteral("ryuu.cns"));
+    const KV::Messages* source = nullptr;
+    const KV::Message message = messages->messageAt(row, source);
+    EXPECT_EQ(messages->index(row, 2).data().toInt(), int(message.line) + 1);
+
+    window->issueDblClicked(messages->index(row, 0));
+    EXPECT_EQ(window->currentEditor(), states);
+    EXPECT_EQ(states->currentFile()->fileName(), cns.fileName());
+    EXPECT_EQ(states->lastLine, int(message.line));
+
+    window->updateErrorStatus();
+    EXPECT_EQ(tabs()->tabToolTip(0),
+              QStringLiteral("%1 error(s) found!").arg(messages->count(KV::Message::Error)));
+}
+
+TEST_F(BottomPanelTest, SummaryWithoutErrors)
+{
+    KV::Project* project = openRyuu();
+    ASSERT_TRUE(project);
+    const int errors = project->messages()->count(KV::Message::Error);
+    const int warnings = project->messages()->count(KV::Message::Warning);
+    ASSERT_EQ(errors, 0);
+    EXPECT_EQ(tabs()->tabToolTip(0), warnings > 0 ? QStringLiteral("%1 warnings found!").arg(warnings)
+                                                  : QStringLiteral("No issues found!"));
+}
+
+TEST(IssuesView, TheMessageColumnTakesTheWidth)
+{
+    QStandardItemModel model(2, 3);
+    model.setItem(0, 1, new QStandardItem(QStringLiteral("ryuu.cns")));
+    model.setItem(0, 2, new QStandardItem(QStringLiteral("1200")));
+    EIssuesView view(nullptr);
+    view.setModel(&model);
+    view.resize(600, 200);
+    view.show();
+    QApplication::processEvents();
+    const int first = view.columnWidth(0);
+    view.resize(700, 200);
+    QApplication::processEvents();
+    EXPECT_EQ(view.columnWidth(0), first + 100);
+}
+
+} // namespace

@@ -1,0 +1,366 @@
+#include "window/modalanswers.h"
+#include "window/testeditor.h"
+#include "window/windowtest.h"
+
+#include "managers/configmanager.h"
+#include "managers/historymanager.h"
+#include "shell/eengine.h"
+#include "shell/names.h"
+
+#include "kv/archive/filesystemarchive.h"
+#include "kv/core/names.h"
+#include "kv/core/regexp.h"
+#include "kv/project/parentproject.h"
+#include "kv/project/project.h"
+#include "kv/project/projectfile.h"
+#include "support/kvtest.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTabBar>
+#include <QTest>
+
+namespace {
+
+QStringList memberNames(KV::Project* project)
+{
+    QStringList names;
+    for (const KV::Project::FileInfo& info : project->memberFiles())
+        names << QString::number(info.type) + QLatin1Char(' ') + info.name.toLower();
+    names.sort();
+    return names;
+}
+
+QTabBar* projectTabs(EInterface& window)
+{
+    return window.findChild<QTabBar*>(QStringLiteral("project_tabs"));
+}
+
+TEST_F(WindowTest, OpensADefinitionAsAProjectTabOnce)
+{
+    const QString path = content(QStringLiteral("chars/ryuu/ryuu.def"));
+    KV::Project* project = openRyuu();
+    ASSERT_TRUE(project);
+    EXPECT_EQ(window->projectCount(), 1u);
+    EXPECT_EQ(project->name(), QStringLiteral("Ryuu"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Ryuu - Korvane"));
+    EXPECT_EQ(window->currentEngine(), mugen()->engine());
+    EXPECT_TRUE(window->history()->files().contains(path));
+    EXPECT_EQ(window->option(QLatin1String(KV::Names::projectPath), QString()).toString(),
+              QFileInfo(path).absolutePath());
+    // Every member the definition names is loaded, the common states among them.
+    EXPECT_TRUE(member(project, QStringLiteral("ryuu.air")));
+    EXPECT_TRUE(member(project, QStringLiteral("common1.cns")));
+
+    EXPECT_EQ(window->openProject(nullptr, *KV::FileSystemArchive::instance(), path, 6), nullptr);
+    EXPECT_EQ(window->projectCount(), 1u) << "the open tab is selected instead";
+
+    window->welcome();
+    ASSERT_EQ(window->projectCount(), 2u);
+    EXPECT_EQ(window->projectAt(0), nullptr);
+    EXPECT_EQ(window->projIndex(0), 1);
+    EXPECT_EQ(window->projIndex(1), -1);
+    EXPECT_EQ(window->tabIndex(1), 0);
+    EXPECT_EQ(window->tabIndex(0), -1);
+    EXPECT_EQ(window->tabIndex(-1), -1);
+    EXPECT_EQ(window->currentProject(), nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Orventa Korvane"));
+
+    // Closing the project takes the welcome tab with it.
+    window->closeProject(project, true);
+    EXPECT_EQ(window->projectCount(), 0u);
+    EXPECT_EQ(projectTabs(*window)->count(), 0);
+}
+
+TEST_F(WindowTest, FileDialogsOfferTheEnginesPatterns)
+{
+    QStringList filters;
+    auto answer = [&filters](const QString& path) {
+        return [&filters, path](QWidget* widget) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            if (!dialog)
+                return false;
+            filters << dialog->nameFilters().join(QStringLiteral(";;"));
+            if (path.isEmpty()) {
+                dialog->reject();
+                return true;
+            }
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->accept();
+            return true;
+        };
+    };
+    {
+        ModalAnswers answers;
+        answers.then(answer(content(QStringLiteral("chars/ryuu/ryuu.def")))).then(answer(QString())).then(answer(QString()));
+        window->fileOpen();
+        window->fileOpenArchive();
+        window->fileOpenSingle();
+        EXPECT_EQ(answers.titles, (QStringList{QStringLiteral("Open project"), QStringLiteral("Open archive"),
+                                               QStringLiteral("Open file")}));
+    }
+    EXPECT_EQ(filters, (QStringList{QStringLiteral("Velmora (*.def)"), QStringLiteral("All supported ()"),
+                                    QStringLiteral("Velmora (*.def *.sff *.snd *.air *.cns *.st *.* *.cmd *.*)")}));
+    ASSERT_EQ(window->projectCount(), 1u);
+    EXPECT_EQ(window->currentProject()->name(), QStringLiteral("Ryuu"));
+}
+
+TEST_F(WindowTest, BadInputOpensNothing)
+{
+    QDir(m_folder.path()).mkpath(QStringLiteral("folder.def"));
+    QFile notZip(content(QStringLiteral("broken.zip")));
+    ASSERT_TRUE(notZip.open(QIODevice::WriteOnly));
+    notZip.write("not a zip");
+    notZip.close();
+    QFile unreadable(content(QStringLiteral("locked.def")));
+    ASSERT_TRUE(unreadable.open(QIODevice::WriteOnly));
+    unreadable.write("[Info]\nname = \"x\"\n");
+    unreadable.close();
+    unreadable.setPermissions(QFile::WriteOwner);
+    ModalAnswers answers;
+    for (const char* path : {"missing.def", "folder.def", "broken.zip", "notes.txt"})
+        window->openProject(content(QLatin1String(path)));
+    if (!QFileInfo(content(QStringLiteral("locked.def"))).isReadable())
+        window->openProject(content(QStringLiteral("locked.def")));
+    EXPECT_EQ(window->projectCount(), 0u);
+    EXPECT_TRUE(window->history()->files().isEmpty());
+}
+
+TEST_F(WindowTest, MissingMembersStillOpen)
+{
+    QFile::remove(content(QStringLiteral("chars/ryuu/ryuu.air")));
+    QFile::remove(content(QStringLiteral("chars/ryuu/ryuu.sff")));
+    KV::Project* project = openRyuu();
+    ASSERT_TRUE(project);
+    EXPECT_FALSE(member(project, QStringLiteral("ryuu.air")));
+    EXPECT_TRUE(member(project, QStringLiteral("ryuu.cmd")));
+}
+
+TEST_F(WindowTest, SavesOnlyWhatChanged)
+{
+    KV::Project* project = openRyuu();
+    ASSERT_TRUE(project);
+    edit(member(project, QStringLiteral("ryuu.cns")));
+    window->fileSave();
+    waitForSaves();
+    EXPECT_TRUE(KVTest::readFile(content(QStringLiteral("chars/ryuu/ryuu.cns"))).startsWith("; edited\n"));
+    for (const char* file : {"chars/ryuu/ryuu.def", "chars/ryuu/ryuu.air", "chars/ryuu/ryuu.cmd",
+                             "chars/ryuu/ryuu.sff", "chars/ryuu/ryuu.snd", "chars/ryuu/ryuu.act", "chars/ryuu/common1.cns"})
+        EXPECT_EQ(KVTest::readFile(content(QLatin1String(file))), KVTest::readFile(KVTest::fixturePath(QString::fromLatin1(file).replace(QStringLiteral("chars/ryuu/common1"), QStringLiteral("data/common1")))))
+            << file;
+}
+
+TEST_F(WindowTest, SaveAsGoesToANewFolderThatReopensTheSame)
+{
+    KV::Project* project = openRyuu();
+    ASSERT_TRUE(project);
+    const QStringList before = memberNames(project);
+    const QString target = content(QStringLiteral("copy/ryuu2.def"));
+    QDir(m_folder.path()).mkpath(QStringLiteral("copy"));
+    {
+        ModalAnswers answers;
+        answers.file(target);
+        window->fileSaveAs();
+        EXPECT_EQ(answers.titles.value(0), QStringLiteral("Save project as..."));
+    }
+    ASSERT_TRUE(QFileInfo::exists(target));
+    EXPECT_TRUE(window->history()->files().contains(target));
+    window->fileCloseAll();
+    ASSERT_EQ(window->projectCount(), 0u);
+    window->openProject(target);
+    ASSERT_TRUE(window->currentProject());
+    EXPECT_EQ(memberNames(window->currentProject()), before);
+}
+
+TEST_F(WindowTest, BacksUpAndRestores)
+{
+    KV::Project* project = openRyuu();
+    ASSERT_TRUE(project);
+    const QString cns = content(QStringLiteral("chars/ryuu/ryuu.cns"));
+    KV::ProjectFile* states = member(project, QStringLiteral("ryuu.cns"));
+    edit(states, QStringLiteral("; first"));
+    window->fileSave();
+    waitForSaves();
+    const QByteArray first = KVTest::readFile(cns);
+    ASSERT_TRUE(first.startsWith("; first"));
+    {
+        // Without a backup OK has nothing to restore: never the backup folder itself.
+        ModalAnswers answers;
+        answers.accept();
+        window->fileLoadBackup();
+        EXPECT_EQ(answers.titles.value(0), QStringLiteral("Restore backup"));
+    }
+    EXPECT_EQ(KVTest::readFile(cns), first);
+
+    window->fileBackup();
+    const QDir backups(content(QStringLiteral("chars/ryuu/backup")));
+    const QStringList made = backups.entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_TRUE(QDir(backups.filePath(made.first())).entryList(QDir::Files).contains(QStringLiteral("ryuu.cns")));
+    edit(states, QStringLiteral("; second"));
+    window->fileSave();
+    waitForSaves();
+    ASSERT_TRUE(KVTest::readFile(cns).startsWith("; second"));
+    {
+        ModalAnswers answers;
+        answers.then([](QWidget* dialog) {
+            auto* list = dialog->findChild<QAbstractItemView*>();
+            if (!list || list->model()->rowCount() == 0)
+                return false;
+            list->setCurrentIndex(list->model()->index(0, 0));
+            static_cast<QDialog*>(dialog)->accept();
+            return true;
+        });
+        window->fileLoadBackup();
+    }
+    EXPECT_EQ(KVTest::readFile(cns), first);
+    EXPECT_TRUE(member(project, QStringLiteral("ryuu.cns"))->search(
+        KV::RegExp(QStringLiteral("^; first")), 8).size() == 1) << "the open file reads the restored content";
+}
+
+TEST_F(WindowTest, ClosingAsksTheEditorsAboutChanges)
+{
+    KV::Project* project = openRyuu();
+    ASSERT_TRUE(project);
+    addEditor("states", 4);
+    const QString cns = content(QStringLiteral("chars/ryuu/ryuu.cns"));
+    edit(member(project, QStringLiteral("ryuu.cns")));
+    {
+        ModalAnswers answers;
+        answers.button(QMessageBox::No);
+        window->fileClose();
+        EXPECT_EQ(answers.titles.value(0), QStringLiteral("Discard changes?"));
+    }
+    ASSERT_EQ(window->projectCount(), 1u) << "kept open";
+    {
+        ModalAnswers answers;
+        answers.button(QMessageBox::Yes);
+        window->fileClose();
+    }
+    EXPECT_EQ(window->projectCount(), 0u);
+    EXPECT_EQ(KVTest::readFile(cns), KVTest::readFile(KVTest::fixturePath(QStringLiteral("chars/ryuu/ryuu.cns"))))
+        << "discarded, not saved";
+
+    // Saved first: nothing to ask.
+    project = openRyuu();
+    ASSERT_TRUE(project);
+    addEditor("states", 4);
+    edit(member(project, QStringLiteral("ryuu.cns")));
+    window->fileSave();
+    waitForSaves();
+    ModalAnswers answers;
+    window->fileClose();
+    EXPECT_TRUE(answers.titles.isEmpty());
+    EXPECT_EQ(window->projectCount(), 0u);
+    EXPECT_TRUE(KVTest::readFile(cns).startsWith("; edited"));
+}
+
+TEST_F(WindowTest, ClosingWhileASaveRunsFinishesTheSave)
+{
+    KV::Project* project = openRyuu();
+    ASSERT_TRUE(project);
+    edit(member(project, QStringLiteral("ryuu.air")));
+    edit(member(project, QStringLiteral("ryuu.cns")));
+    window->fileSave();
+    window->fileClose();
+    EXPECT_EQ(window->projectCount(), 0u);
+    EXPECT_TRUE(KVTest::readFile(content(QStringLiteral("chars/ryuu/ryuu.air"))).startsWith("; edited"));
+    EXPECT_TRUE(KVTest::readFile(content(QStringLiteral("chars/ryuu/ryuu.cns"))).startsWith("; edited"));
+}
+
+TEST_F(WindowTest, ReopensFromTheRecentList)
+{
+    const QString path = content(QStringLiteral("chars/ryuu/ryuu.def"));
+    ASSERT_TRUE(openRyuu());
+    window->fileClose();
+    ASSERT_EQ(window->projectCount(), 0u);
+    EXPECT_TRUE(window->history()->triggerEntry(path));
+    ASSERT_TRUE(window->currentProject());
+    EXPECT_EQ(window->currentProject()->fileName(), path);
+}
+
+TEST_F(WindowTest, AutosaveWritesOnlyFilesThatWereSaved)
+{
+    KV::Project* project = openRyuu();
+    ASSERT_TRUE(project);
+    edit(member(project, QStringLiteral("ryuu.cmd")));
+    KV::Project* fresh = window->newProject(mugen(), 0, 6);
+    ASSERT_TRUE(fresh);
+    QList<KV::ProjectFile*> documents;
+    for (KV::ProjectFile* file : fresh->files())
+        if (file->capabilities() & KV::ProjectFile::TextDocument)
+            documents << file;
+    ASSERT_FALSE(documents.isEmpty());
+    for (KV::ProjectFile* file : documents) {
+        edit(file);
+        ASSERT_TRUE(file->isModified()) << qPrintable(file->fileName());
+    }
+    const QStringList before = QDir(m_folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    window->autoSaveAll();
+    waitForSaves();
+    EXPECT_TRUE(KVTest::readFile(content(QStringLiteral("chars/ryuu/ryuu.cmd"))).startsWith("; edited"));
+    EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    for (KV::ProjectFile* file : documents)
+        EXPECT_TRUE(file->isModified()) << "never saved, so never autosaved: " << qPrintable(file->fileName());
+}
+
+TEST_F(WindowTest, UnnamedProjectsAreNumbered)
+{
+    KV::Project* first = window->newProject(mugen(), 0, 30);
+    KV::Project* second = window->newProject(mugen(), 0, 30);
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(first->name().isEmpty());
+    QTabBar* tabs = projectTabs(*window);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Project 1"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Project 2"));
+    window->fileCloseAll();
+    ASSERT_EQ(window->projectCount(), 0u);
+    ASSERT_TRUE(window->newProject(mugen(), 0, 30));
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Project 3"));
+}
+
+TEST_F(WindowTest, CloseAllStopsAtTheFirstRefusal)
+{
+    for (int i = 0; i < 3; ++i)
+        window->newProject(mugen(), 0, 6);
+    ASSERT_EQ(window->projectCount(), 3u);
+    addEditor("definitions", 0);
+    // The second-to-last project has changes the user keeps.
+    edit(window->projectAt(1)->mainFile());
+    ModalAnswers answers;
+    answers.button(QMessageBox::No);
+    window->fileCloseAll();
+    EXPECT_EQ(window->projectCount(), 2u);
+    EXPECT_EQ(answers.titles.size(), 1);
+}
+
+TEST_F(WindowTest, CloseOthersKeepsTheCurrentTab)
+{
+    for (int i = 0; i < 3; ++i)
+        window->newProject(mugen(), 0, 6);
+    KV::Project* middle = window->projectAt(1);
+    projectTabs(*window)->setCurrentIndex(1);
+    window->fileCloseAllCurr();
+    ASSERT_EQ(window->projectCount(), 1u);
+    EXPECT_EQ(window->projectAt(0), middle);
+}
+
+TEST_F(WindowTest, OpensAStageFromTheProjectTree)
+{
+    ASSERT_TRUE(openRyuu());
+    window->openProject(content(QStringLiteral("stages/pacman.def")));
+    ASSERT_EQ(window->projectCount(), 2u);
+    EXPECT_EQ(window->currentProject()->type(), 1);
+    // Switching back and forth keeps each project's own parent.
+    projectTabs(*window)->setCurrentIndex(0);
+    EXPECT_EQ(window->currentProject()->name(), QStringLiteral("Ryuu"));
+    projectTabs(*window)->setCurrentIndex(1);
+    EXPECT_EQ(window->currentProject()->type(), 1);
+}
+
+} // namespace
