@@ -4,22 +4,28 @@
 #include "kv/codeeditor/codeeditor.h"
 #include "kv/code/codeblockdata.h"
 #include "kv/code/textcodecs.h"
+#include "kv/core/regexp.h"
+#include "kv/editor/codefileeditor.h"
 #include "kv/editor/codeworkspace.h"
 #include "kv/snippets/snippetmanager.h"
+#include "kv/widgets/control.h"
 #include "kv/widgets/menu.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QMap>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +38,7 @@ class WorkspaceInterface : public KVTest::NullInterface
 public:
     ~WorkspaceInterface() override
     {
+        qDeleteAll(trees);
         qDeleteAll(menus);
         qDeleteAll(actions);
     }
@@ -53,10 +60,16 @@ public:
             m = new KV::Menu;
         return m;
     }
-    QWidget* control(const QString& name, const KV::Control&) override
+    QWidget* control(const QString& name, const KV::Control& declaration) override
     {
         controls << name;
-        return nullptr;
+        const KV::WidgetControl* widget = KV::WidgetControl::fromDeclaration(declaration);
+        if (!widget || widget->type != KV::Control::TreeView)
+            return nullptr;
+        auto* tree = new QTreeView;
+        QObject::connect(tree, SIGNAL(clicked(QModelIndex)), widget->receiver, widget->slot);
+        trees.append(tree);
+        return tree;
     }
     QVariant option(const QString& key, const QVariant& defaultValue) const override
     {
@@ -73,6 +86,7 @@ public:
     QMap<QString, QAction*> actions;
     QMap<QString, KV::Menu*> menus;
     QStringList controls;
+    QList<QTreeView*> trees;
     QVariantMap options;
     QMap<unsigned, QString> status;
     QStringList questions;
@@ -295,6 +309,140 @@ TEST_F(CodeWorkspaceTest, ZoomStaysWithinItsRange)
     const int actual = editor()->font().pointSize();
     workspace->zoomFit();
     EXPECT_EQ(actual, editor()->font().pointSize());
+}
+
+} // namespace
+
+namespace {
+
+class TestFileEditor : public KV::CodeFileEditor
+{
+public:
+    using KV::CodeFileEditor::CodeFileEditor;
+    QAction* action() const override { return nullptr; }
+    const char* name() const override { return "test"; }
+    int canEditFileType() const override { return 0; }
+    void release() override {}
+};
+
+// Runs action `row` of the context menu once it pops up.
+void pickFromMenu(int row)
+{
+    QTimer::singleShot(0, [row] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(nullptr, menu);
+        menu->actions().at(row)->trigger();
+        menu->close();
+    });
+}
+
+class CodeFileEditorTest : public CodeWorkspaceTest
+{
+protected:
+    void SetUp() override
+    {
+        setGlobalInterface(&iface);
+        CodeWorkspaceTest::SetUp();
+        fileEditor = new TestFileEditor(workspace, "test_tree");
+        fileEditor->retranslate();
+        fileEditor->activate();
+        tree = iface.trees.value(0);
+        ASSERT_NE(nullptr, tree);
+        tree->resize(300, 300);
+        tree->show();
+    }
+    void TearDown() override
+    {
+        fileEditor->setCurrentFile(nullptr);
+        fileEditor->deactivate();
+        delete fileEditor;
+        CodeWorkspaceTest::TearDown();
+        setGlobalInterface(nullptr);
+    }
+
+    // Selects the outline rows of the nodes on `lines` and opens the context menu on the
+    // row of `clicked`, picking `row`.
+    void nodeCommand(const QList<int>& lines, int clicked, int row)
+    {
+        tree->selectionModel()->clearSelection();
+        for (int line : lines)
+            tree->selectionModel()->select(b->indexInLine(unsigned(line)),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        const QModelIndex at = b->indexInLine(unsigned(clicked));
+        tree->scrollTo(at);
+        pickFromMenu(row);
+        emit tree->customContextMenuRequested(tree->visualRect(at).center());
+    }
+
+    TestFileEditor* fileEditor = nullptr;
+    QTreeView* tree = nullptr;
+};
+
+TEST_F(CodeFileEditorTest, StatusTextsCountErrorsOnly)
+{
+    QStringList text = lines(118).split(QLatin1Char('\n'));
+    text.insert(3, QStringLiteral("bad"));
+    text.insert(60, QStringLiteral("worse"));
+    b->fromString(text.join(QLatin1Char('\n')));
+    fileEditor->setCurrentFile(b);
+    QTextCursor cursor(b->findBlockByNumber(10));
+    cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 5);
+    editor()->setTextCursor(cursor);
+    EXPECT_EQ(QStringLiteral("Line: 11, Column: 6, Line count: 120"), iface.status.value(0));
+    EXPECT_EQ(QStringLiteral("Syntax error count: 2"), iface.status.value(1));
+}
+
+TEST_F(CodeFileEditorTest, NavigateToCarriesTheColumnOn)
+{
+    fileEditor->setCurrentFile(a);
+    fileEditor->navigateTo(40, 3);
+    EXPECT_EQ(40, editor()->textCursor().blockNumber());
+    EXPECT_EQ(3, editor()->textCursor().positionInBlock());
+    EXPECT_FALSE(editor()->textCursor().hasSelection());
+    // "k40 = 40" has 8 characters: column 10 is the second of the next line.
+    fileEditor->navigateTo(40, 10);
+    EXPECT_EQ(41, editor()->textCursor().blockNumber());
+    EXPECT_EQ(1, editor()->textCursor().positionInBlock());
+}
+
+TEST_F(CodeFileEditorTest, FindSelectsTheFirstHitAndHighlightsTheOthers)
+{
+    b->fromString(QStringLiteral("x = hit\ny = 1\nz = hit\nw = hit"));
+    fileEditor->setCurrentFile(b);
+    auto yellow = [&] {
+        int n = 0;
+        for (const QTextEdit::ExtraSelection& s : editor()->extraSelections())
+            n += s.format.background().color() == QColor(Qt::yellow) ? 1 : 0;
+        return n;
+    };
+    // Flag 8 finds every hit.
+    const auto hits = fileEditor->find(KV::RegExp(QRegularExpression(QStringLiteral("hit"))), 8);
+    ASSERT_EQ(3, hits.size());
+    EXPECT_EQ(QStringLiteral("hit"), editor()->textCursor().selectedText());
+    EXPECT_EQ(0, editor()->textCursor().blockNumber());
+    EXPECT_EQ(2, yellow());
+    EXPECT_TRUE(fileEditor->find(KV::RegExp(QRegularExpression(QString())), 0).isEmpty());
+    EXPECT_EQ(0, yellow());
+}
+
+TEST_F(CodeFileEditorTest, CopiedNodePastesAfterAnother)
+{
+    b->fromString(QStringLiteral("[A]\na = 1\n[B]\nb = 2\n[C]\nc = 3"));
+    fileEditor->setCurrentFile(b);
+    QApplication::clipboard()->clear();
+    nodeCommand({0}, 0, 2);
+    EXPECT_EQ(QStringLiteral("[A]\u2029a = 1\u2029"), QApplication::clipboard()->text());
+    nodeCommand({2}, 2, 4);
+    EXPECT_EQ(QStringLiteral("[A]\na = 1\n[B]\nb = 2\n[A]\na = 1\n\n[C]\nc = 3"), b->toPlainText());
+}
+
+TEST_F(CodeFileEditorTest, CutOfAGroupWithItsValueRemovesItOnce)
+{
+    b->fromString(QStringLiteral("[A]\na = 1\n[B]\nb = 2\n[C]\nc = 3"));
+    fileEditor->setCurrentFile(b);
+    nodeCommand({2, 3}, 2, 1);
+    EXPECT_EQ(QStringLiteral("[A]\na = 1\n[C]\nc = 3"), b->toPlainText());
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("[B]\u2029b = 2\u2029")));
 }
 
 } // namespace
