@@ -4,10 +4,12 @@
 #include "kv/codeeditor/codeeditor.h"
 #include "kv/codeeditor/codeeditorextraarea.h"
 #include "kv/code/codeblockdata.h"
+#include "kv/code/codemark.h"
 #include "kv/code/textcodecs.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QIcon>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStringListModel>
@@ -240,6 +242,22 @@ TEST_F(CodeEditorTest, SwitchingDocumentsDropsTheParenthesisHighlight)
     editor->setDocument(nullptr);
     EXPECT_TRUE(parenSelections(*editor).isEmpty());
     EXPECT_TRUE(editor->toPlainText().isEmpty());
+    editor->setDocument(doc);
+    EXPECT_EQ(QStringLiteral("a = (1)"), editor->toPlainText());
+}
+
+TEST_F(CodeEditorTest, DocumentReleasedWhileShown)
+{
+    show(QStringLiteral("a = (1)"));
+    auto* other = new EditorTestDocument;
+    other->fromString(QStringLiteral("[A]\nb = (2)"));
+    editor->setDocument(other);
+    editor->toggleBlockVisible(other->begin());
+    other->release();
+    EXPECT_FALSE(editor->grab().isNull());
+    QTest::keyClick(editor, 'x');
+    editor->setCurrentLine(editor->currentLine());
+    QTest::qWaitFor([] { return false; }, 80);
     editor->setDocument(doc);
     EXPECT_EQ(QStringLiteral("a = (1)"), editor->toPlainText());
 }
@@ -553,6 +571,54 @@ TEST_F(CodeEditorTest, TypingHidesThePointerAndMovingBringsItBack)
     EXPECT_EQ(Qt::BlankCursor, editor->viewport()->cursor().shape());
     moveMouse(editor->viewport(), QPoint(20, 5));
     EXPECT_EQ(Qt::IBeamCursor, editor->viewport()->cursor().shape());
+}
+
+} // namespace
+
+namespace {
+
+// Counts what the editor tells a mark.
+class CountingMark : public KV::CodeMark
+{
+public:
+    QIcon icon() const override { return QIcon(); }
+    void updateLineNumber(int line) override
+    {
+        ++numbered;
+        KV::CodeMark::updateLineNumber(line);
+    }
+    void updateBlock(const QTextBlock& block) override
+    {
+        ++blocks;
+        KV::CodeMark::updateBlock(block);
+    }
+    void removedFromEditor() override {}
+    int numbered = 0;
+    int blocks = 0;
+};
+
+TEST_F(CodeEditorTest, MarksFollowTheirLines)
+{
+    show(numberedLines(10));
+    CountingMark low, high;
+    ASSERT_TRUE(doc->addMark(&low, 2));
+    ASSERT_TRUE(doc->addMark(&high, 8));
+    low.numbered = high.numbered = low.blocks = high.blocks = 0;
+    // Typing within a line tells that line's marks their block only.
+    QTextCursor cursor(block(1));
+    cursor.insertText(QStringLiteral("x"));
+    QTextCursor onMark(block(7));
+    onMark.insertText(QStringLiteral("y"));
+    EXPECT_EQ(0, low.numbered + high.numbered);
+    EXPECT_EQ(1, high.blocks);
+    // Deleting a line above renumbers the marks below it.
+    QTextCursor line(block(4));
+    line.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+    line.removeSelectedText();
+    EXPECT_EQ(7, high.lineNumber());
+    EXPECT_EQ(2, low.lineNumber());
+    doc->removeMark(&low);
+    doc->removeMark(&high);
 }
 
 } // namespace

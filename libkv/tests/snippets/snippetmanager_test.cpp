@@ -1,3 +1,4 @@
+#include "snippets/snippettest.h"
 #include "support/messageboxcloser.h"
 #include "support/nullinterface.h"
 
@@ -20,22 +21,8 @@
 
 namespace {
 
-class TextInterface : public KVTest::NullInterface
-{
-public:
-    QString trText(unsigned id) const override
-    {
-        return id == 0 ? QStringLiteral("Error!") : QStringLiteral("XML error '%1' at line, %2, column %3");
-    }
-};
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using SnippetTest::writeFile;
+using TextInterface = SnippetTest::ErrorTexts;
 
 // Runs `fill` on the field dialog once it is shown, then accepts it.
 void acceptDialog(const std::function<void(QDialog*)>& fill)

@@ -34,8 +34,10 @@ CodeEditor::~CodeEditor()
 void CodeEditor::setDocument(CodeDocument* document)
 {
     const QFont font = this->font();
-    if (CodeDocument* old = d->codeDocument())
+    if (CodeDocument* old = d->codeDocument()) {
         disconnect(old, &QTextDocument::contentsChange, d, nullptr);
+        disconnect(old, &QObject::destroyed, d, nullptr);
+    }
     d->setCodeDocument(nullptr);
     // The base class keeps an empty document of its own while no code document is shown.
     QPlainTextEdit::setDocument(nullptr);
@@ -47,8 +49,11 @@ void CodeEditor::setDocument(CodeDocument* document)
     setCursorWidth(2);
     if (document) {
         d->setCodeDocument(document);
+        d->markedBlockCount = document->blockCount();
         document->setDefaultFont(font);
         connect(document, &QTextDocument::contentsChange, d, &CodeEditorPrivate::contentsChange);
+        // The base class would go on painting a destroyed document.
+        connect(document, &QObject::destroyed, d, [this] { d->documentDestroyed(); });
     }
     d->updateViewportMargins();
     d->updateHighlights();

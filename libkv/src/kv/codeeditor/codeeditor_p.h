@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kv/codeeditor/codeeditor.h"
+#include "kv/code/codedocument.h"
 
 #include <QBasicTimer>
 #include <QIcon>
@@ -8,6 +9,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
@@ -56,9 +58,12 @@ public:
     int matchCursorBackward(QTextCursor* cursor) const;
     int checkOpenParenthesis(QTextCursor* cursor) const;
     int checkClosedParenthesis(QTextCursor* cursor) const;
-    void updateMarksLineNumber();
+    // Tells the marks from line `from` on their line numbers.
+    void updateMarksLineNumber(const QTextBlock& from);
     void updateMarksBlock(const QTextBlock& block);
     void updateViewportMargins();
+    // Shows the editor's own empty document in place of a destroyed one.
+    void documentDestroyed();
 
     // Side area, folding and block highlight.
     int extraAreaWidth(int* markWidth = nullptr) const;
@@ -112,6 +117,8 @@ public:
     int lineSelectionAnchor = -1;
     int markPressLine = -1;
     int highlightBlockNumber = -1;
+    // The line count the marks were last numbered for.
+    int markedBlockCount = 0;
 
     // Remembered by the text painting for the folded-block popup.
     QTextBlock popupBlock;
@@ -133,7 +140,8 @@ private slots:
 private:
     friend class CodeEditor;
 
-    CodeDocument* m_document = nullptr;
+    // A document destroyed while shown leaves no dangling pointer.
+    QPointer<CodeDocument> m_document;
 };
 
 } // namespace KV

@@ -278,29 +278,41 @@ int CodeEditorPrivate::checkClosedParenthesis(QTextCursor* cursor) const
     }
 }
 
-void CodeEditorPrivate::contentsChange(int position, int charsRemoved, int charsAdded)
+void CodeEditorPrivate::documentDestroyed()
 {
-    QTextDocument* doc = q->document();
-    const QTextBlock at = doc->findBlock(position);
-    if (charsRemoved != 0) {
-        updateMarksLineNumber();
-        updateMarksBlock(at);
-        return;
-    }
-    const QTextBlock end = doc->findBlock(position + charsAdded);
-    if (at == end) {
-        updateMarksBlock(at);
-        return;
-    }
-    updateMarksLineNumber();
-    updateMarksBlock(at);
-    updateMarksBlock(end);
+    // The document's lines owned the shown link.
+    shownLink = nullptr;
+    linkPressed = false;
+    extraSelections[LinkSelection].clear();
+    highlightBlocks = HighlightBlocks();
+    visibleFoldedBlockNumber = suggestedFoldedBlockNumber = -1;
+    popupBlock = QTextBlock();
+    q->setDocument(nullptr);
 }
 
-void CodeEditorPrivate::updateMarksLineNumber()
+void CodeEditorPrivate::contentsChange(int position, int charsRemoved, int charsAdded)
 {
-    int n = 1;
-    for (QTextBlock b = q->document()->begin(); b.isValid(); b = b.next(), ++n) {
+    // A re-parsed line releases the links it owned.
+    clearLink();
+    QTextDocument* doc = q->document();
+    const QTextBlock at = doc->findBlock(position);
+    // Line numbers change only with the line count, and only from the changed line on, so
+    // a keystroke within a line never walks the document.
+    const int blockCount = doc->blockCount();
+    const bool renumber = blockCount != markedBlockCount;
+    markedBlockCount = blockCount;
+    if (renumber)
+        updateMarksLineNumber(at);
+    updateMarksBlock(at);
+    const QTextBlock end = doc->findBlock(position + charsAdded);
+    if (charsRemoved == 0 && end != at)
+        updateMarksBlock(end);
+}
+
+void CodeEditorPrivate::updateMarksLineNumber(const QTextBlock& from)
+{
+    int n = from.blockNumber() + 1;
+    for (QTextBlock b = from; b.isValid(); b = b.next(), ++n) {
         if (const CodeBlockData* data = CodeBlockData::testBlockData(b)) {
             for (CodeMark* mark : data->marks())
                 mark->updateLineNumber(n);

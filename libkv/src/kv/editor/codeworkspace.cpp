@@ -80,7 +80,9 @@ CodeWorkspacePrivate::CodeWorkspacePrivate(Interface& iface, QObject* parent)
     toolBar = new QToolBar(page);
     snippetBox = new QComboBox(page);
     toolBar->addWidget(snippetBox);
-    const CommandAction snippetActions[] = {{"code_snippet_insert", 91, SLOT(snipInsert())}};
+    const CommandAction snippetActions[] = {{"code_snippet_insert", 91, SLOT(snipInsert())},
+                                            {"code_snippet_new", 92, SLOT(snipNew())},
+                                            {"code_snippet_edit", 93, SLOT(snipEdit())}};
     for (const CommandAction& a : snippetActions) {
         if (QAction* action = iface.action(s_all, QLatin1String(a.name), texts, a.textId, false, this, a.slot,
                                            nullptr, false))

@@ -65,6 +65,8 @@ public slots:
     void encTriggered(QAction* a);
     void showTextBar(bool show);
     void snipInsert();
+    void snipNew();
+    void snipEdit();
     void goToLine();
     void nextError();
     void prevError();

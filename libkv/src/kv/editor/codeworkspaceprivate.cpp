@@ -8,6 +8,7 @@
 #include "kv/core/ktranslator.h"
 #include "kv/core/names.h"
 #include "kv/project/messages.h"
+#include "kv/snippets/snipdlg.h"
 #include "kv/snippets/snippetmanager.h"
 #include "kv/widgets/menu.h"
 
@@ -124,6 +125,21 @@ void CodeWorkspacePrivate::snipActivated(int index)
 void CodeWorkspacePrivate::snipInsert()
 {
     snipActivated(snippetBox->currentIndex());
+}
+
+void CodeWorkspacePrivate::snipNew()
+{
+    SnipDlg dialog(&iface, editor->textCursor().selectedText().replace(QChar(0x2029), QLatin1Char('\n')));
+    dialog.exec();
+}
+
+void CodeWorkspacePrivate::snipEdit()
+{
+    const QString path = SnippetManager::instance()->filePath(snippetBox->currentIndex());
+    if (path.isEmpty())
+        return;
+    SnipDlg dialog(&iface, path);
+    dialog.exec();
 }
 
 void CodeWorkspacePrivate::errorActivated(int row)

@@ -32,21 +32,6 @@ QString trSnippet(const QString& text, const QString& disambiguation)
                                        disambiguation.toUtf8().constData());
 }
 
-// The code lines of a code element's text: one blank line dropped at each end, every line
-// trimmed and ended with a line feed.
-QString codeLines(const QString& text)
-{
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.first().trimmed().isEmpty())
-        lines.removeFirst();
-    if (!lines.isEmpty() && lines.last().trimmed().isEmpty())
-        lines.removeLast();
-    QString out;
-    for (const QString& line : lines)
-        out += line.trimmed() + QLatin1Char('\n');
-    return out;
-}
-
 void showXmlError(const KV::Interface& iface, const QXmlStreamReader& reader)
 {
     QMessageBox::critical(iface.mainWindow(), iface.trText(0),
@@ -136,6 +121,19 @@ QString inputValue(const QWidget* widget)
 }
 
 } // namespace
+
+QString SnippetManager::codeLines(const QString& text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.first().trimmed().isEmpty())
+        lines.removeFirst();
+    if (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    QString out;
+    for (const QString& line : lines)
+        out += line.trimmed() + QLatin1Char('\n');
+    return out;
+}
 
 SnippetManager* SnippetManager::instance()
 {
@@ -233,7 +231,7 @@ QString SnippetManager::snippet(const KV::Interface& iface, const QString& xml, 
     QList<FieldInput> inputs;
 
     readSnippet(
-        iface, xml, [&](const QString& text) { result += codeLines(text); },
+        iface, xml, [&](const QString& text) { result += SnippetManager::codeLines(text); },
         [&](const QXmlStreamAttributes& field) {
             QWidget* input = fieldWidget(field, name, &dialog);
             if (!input)

@@ -35,6 +35,9 @@ public:
     QString snippet(const KV::Interface& iface, unsigned row);
     // Expands a snippet text; `name` titles the field dialog.
     QString snippet(const KV::Interface& iface, const QString& xml, const QString& name);
+    // The code lines of a code element's text: one blank line dropped at each end, every
+    // line trimmed and ended with a line feed.
+    static QString codeLines(const QString& text);
     // A translation source of the snippet's visible texts.
     QString genTS(const KV::Interface& iface, const QString& xml, const QString& name);
 
