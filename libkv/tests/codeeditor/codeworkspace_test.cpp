@@ -210,6 +210,18 @@ TEST_F(CodeWorkspaceTest, MessageNavigationVisitsErrorsAndDeprecations)
     EXPECT_EQ(1, editor()->textCursor().blockNumber());
 }
 
+TEST_F(CodeWorkspaceTest, DeprecationNavigationPassesOverWarnings)
+{
+    b->fromString(QStringLiteral("a = 1\nwarn = 2\nold = 3\nwarn = 4\nold = 5"));
+    workspace->setDocument(b);
+    trigger("code_next_deprecation");
+    EXPECT_EQ(2, editor()->textCursor().blockNumber());
+    trigger("code_next_deprecation");
+    EXPECT_EQ(4, editor()->textCursor().blockNumber());
+    trigger("code_prev_deprecation");
+    EXPECT_EQ(2, editor()->textCursor().blockNumber());
+}
+
 TEST_F(CodeWorkspaceTest, FoldAllThenUnfoldAllShowsEveryLine)
 {
     b->fromString(QStringLiteral("[A]\na = 1\nb = 2\n[B]\nc = 3\n[C]\nd = 4\ne = 5"));

@@ -6,6 +6,11 @@ KV::CodeNode* EditorTestParser::parseLine(const QString& text, const QTextBlock&
 {
     KV::CodeNode* node = TestParser::parseLine(text, block, oldNode, preceding, root, syntax);
     if (syntax) {
+        // "old" and "warn" keys carry a deprecation and a warning.
+        if (text.startsWith(QLatin1String("old")))
+            syntax->deprecated(KV::CodeParserSyntax::Keyword, QStringLiteral("Deprecated"), 0, 3);
+        if (text.startsWith(QLatin1String("warn")))
+            syntax->warning(KV::CodeParserSyntax::Keyword, QStringLiteral("Warning"), 0, 4);
         for (int i = 0; i < text.size(); ++i) {
             const QChar c = text.at(i);
             if (QStringLiteral("([{").contains(c))

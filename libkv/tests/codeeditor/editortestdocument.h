@@ -2,8 +2,9 @@
 
 #include "code/testparser.h"
 
-// A test document whose parser also reports "([{" and ")]}" as parentheses and counts
-// the completion calls the editor makes.
+// A test document whose parser also reports "([{" and ")]}" as parentheses, a deprecation on
+// lines starting "old" and a warning on lines starting "warn", and counts the completion calls
+// the editor makes.
 class EditorTestParser : public TestParser
 {
 public:
