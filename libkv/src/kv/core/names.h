@@ -16,5 +16,6 @@ constexpr char texUploadMethod[] = "texUploadMethod";
 constexpr char parseCode[] = "parseCode";
 constexpr char highlightCode[] = "highlightCode";
 constexpr char modelCode[] = "modelCode";
+constexpr char showCodeBar[] = "show_code_bar";
 
 } // namespace KV::Names
