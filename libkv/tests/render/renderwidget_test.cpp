@@ -1,6 +1,6 @@
 // Render targets: attaching clients, input forwarding, painter and OpenGL off-screen output,
 // render packets and the palette shaders.
-#include "render/glsupport.h"
+#include "support/glsupport.h"
 
 #include "kv/core/rgba.h"
 #include "kv/render/glrenderwidget.h"

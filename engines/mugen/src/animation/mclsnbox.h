@@ -11,7 +11,7 @@ public:
     MCLSNBox(const QTextBlock& block, KV::CodeNode* preceding, BoxType kind, QRect rect,
              KV::BoxDepth depth);
 
-    KV::BoxDepth depth() const { return m_depth; }
+    KV::BoxDepth depth() const override { return m_depth; }
     // Rewrites the line with the box's corners, keeping its index and depth.
     void setRect(const QRect& rect) override;
     // Only the built-in engine's files carry a depth.
