@@ -1,14 +1,13 @@
 #pragma once
 
 #include "support/imagesprite.h"
+#include "support/spriterenderer.h"
 
 #include "kv/code/contactboxescode.h"
 #include "kv/core/rgba.h"
 #include "kv/graphics/graphicsrenderer.h"
 #include "kv/image/imageinfo.h"
 #include "kv/render/texture.h"
-
-#include <QPainter>
 
 #include <memory>
 #include <vector>
@@ -43,43 +42,20 @@ private:
     KV::Texture m_palette;
 };
 
-// Draws each sprite at its screen rectangle, flipped as asked: with the painter, or with
-// its textures through the palette shader.
-class TestRenderer : public KV::GraphicsRenderer
+// Draws test sprites through their own textures.
+class TestRenderer : public SpriteRenderer
 {
-public:
-    int paintedSprites = 0;
-
 protected:
-    static QPointF topLeft(const KV::SpriteProvider::Info& info)
+    const KV::Texture* imageTexture(const KV::Sprite* sprite) const override
     {
-        return info.screenPosition
-               + QPointF(info.screenOffset.x() * info.scale.x(), info.screenOffset.y() * info.scale.y());
+        const auto* textured = dynamic_cast<const TexturedSprite*>(sprite);
+        return textured ? textured->imageTexture() : nullptr;
     }
-    void renderSprite(QPainter& painter, KV::SpriteProvider::Info& info) override
+    const KV::Texture* paletteTexture(const KV::Sprite* sprite) const override
     {
-        ++paintedSprites;
-        if (!info.sprite)
-            return;
-        const QImage image = info.sprite->image().mirrored(info.flipFlags & 1, info.flipFlags & 2);
-        painter.drawImage(QRectF(topLeft(info), info.screenSize), image);
+        const auto* textured = dynamic_cast<const TexturedSprite*>(sprite);
+        return textured ? textured->paletteTexture() : nullptr;
     }
-    void glRenderSprite(KV::SpriteProvider::Info& info) override
-    {
-        ++paintedSprites;
-        const auto* sprite = dynamic_cast<const TexturedSprite*>(info.sprite);
-        if (!sprite)
-            return;
-        QMatrix4x4 model;
-        const QPointF at = topLeft(info);
-        model.translate(float(at.x()), float(at.y()));
-        model.scale(float(info.screenScale.x()), float(info.screenScale.y()));
-        KV::Renderer::RenderPacket packet;
-        if (glRenderPacket(packet, model, sprite->imageTexture(), sprite->paletteTexture(), info.flipFlags, 1.0f, 0.5f))
-            glDrawImage(packet);
-    }
-    void renderOnionSkinSprite(QPainter&, const KV::Sprite*, QPointF, QPointF, QSizeF, float, OnionEffect) override {}
-    void glRenderOnionSkinSprite(const KV::Sprite*, QPointF, QPointF, QSizeF, float, OnionEffect) override {}
 };
 
 class Provider : public KV::SpriteProvider

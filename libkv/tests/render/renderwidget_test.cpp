@@ -395,3 +395,30 @@ TEST(RenderPackets, EffectsAndOpacity)
         EXPECT_NEAR(qBlue(got), qBlue(c.expected), 1);
     }
 }
+
+TEST(RenderTargets, GLWidgetTakesClientsOnceItHasAContext)
+{
+    KV_REQUIRE_OPENGL();
+    Clear client;
+    client.at = QPoint(1, 1);
+    KV::GLRenderWidget widget;
+    widget.resize(40, 30);
+    QSignalSpy initialized(&widget, &KV::GLRenderWidget::initialize);
+    // Reading the framebuffer makes the context and runs initializeGL.
+    widget.grabFramebuffer();
+    ASSERT_EQ(initialized.count(), 1);
+    widget.setRenderer(&client);
+    EXPECT_EQ(client.target(), &widget);
+    EXPECT_TRUE(client.isOpenGL());
+    EXPECT_EQ(client.sizes.back(), QSize(40, 30));
+    const QImage frame = widget.grabFramebuffer();
+    EXPECT_EQ(frame.pixel(0, 0) & 0xffffff, qRgb(10, 20, 30) & 0xffffff);
+    // Auto-repeated releases stay with the GL widget.
+    QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), true);
+    QCoreApplication::sendEvent(&widget, &repeat);
+    EXPECT_TRUE(client.releases.empty());
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+    QCoreApplication::sendEvent(&widget, &release);
+    EXPECT_EQ(client.releases, std::vector<int>{Qt::Key_B});
+    widget.setRenderer(nullptr);
+}
