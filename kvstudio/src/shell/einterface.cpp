@@ -785,7 +785,9 @@ void EInterface::rehighlightProjects()
         const QList<KV::ProjectFile*> files = m_projects.at(i)->files();
         const int step = files.isEmpty() ? 0 : 100 / files.size();
         for (int k = 0; k < files.size(); ++k) {
-            if (auto* document = dynamic_cast<KV::CodeDocument*>(files.at(k)))
+            // A node view (command or animation list) stands for its document.
+            KV::ProjectFile* content = files.at(k)->contentFile();
+            if (auto* document = dynamic_cast<KV::CodeDocument*>(content ? content : files.at(k)))
                 document->rehighlight();
             progress.setValue(100 * i + step * (k + 1));
         }

@@ -82,13 +82,6 @@ int placementIndex(const MGroup* block, const QString& keyText)
     return before ? best : best + 1;
 }
 
-KV::CodeDocument* documentOf(KV::ProjectFile* file)
-{
-    if (auto* view = dynamic_cast<KV::CodeNodeFile*>(file))
-        return view->document();
-    return dynamic_cast<KV::CodeDocument*>(file);
-}
-
 QString valueIconName(quint32 type)
 {
     if (type == VersionType)
@@ -485,6 +478,13 @@ void MCodeDocument::versionChanged()
     const KV::Project* owner = project();
     if (owner && owner->fileCount() > 1)
         versionTimer.start();
+}
+
+KV::CodeDocument* MCodeDocument::documentOf(KV::ProjectFile* file)
+{
+    if (auto* view = dynamic_cast<KV::CodeNodeFile*>(file))
+        return view->document();
+    return dynamic_cast<KV::CodeDocument*>(file);
 }
 
 void MCodeDocument::checkVersion()

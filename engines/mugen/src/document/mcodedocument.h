@@ -56,6 +56,10 @@ public:
     explicit MCodeDocument(MCodeFile::FileType kind);
     ~MCodeDocument() override;
 
+    // The code document a project file shows: the file itself, or the document a node view
+    // (such as a command list) lists; null for other files.
+    static KV::CodeDocument* documentOf(KV::ProjectFile* file);
+
     // The blocks with the keyword id, the last in the document first.
     QList<MGroup*> groups(quint32 key) const;
     // The block of the language `lang` (the project's option "lang" without one), else the

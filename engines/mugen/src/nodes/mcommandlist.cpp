@@ -8,13 +8,12 @@
 
 namespace {
 
-const quint32 CommandKey = 12;
 const unsigned CommandsText = 18;
 
 MCommands* registeredFile(const KV::CodeNode* preceding)
 {
     const KV::CodeDocument* document = preceding ? preceding->document() : nullptr;
-    return document ? dynamic_cast<MCommands*>(document->nodeFile(KV::CodeNode::Group, CommandKey)) : nullptr;
+    return document ? dynamic_cast<MCommands*>(document->nodeFile(KV::CodeNode::Group, MCommands::NodeIndex)) : nullptr;
 }
 
 } // namespace

@@ -16,6 +16,10 @@ class MCommands : public KV::OrganizableObject, public KV::CodeNodeFile
 {
     Q_OBJECT
 public:
+    // The index under which a command document registers its list for group nodes: the
+    // keyword id of "[Command]".
+    static constexpr uint NodeIndex = 12;
+
     explicit MCommands(KV::CodeDocument* document);
     // Detaches from the command list node, which then points at no model.
     ~MCommands() override;

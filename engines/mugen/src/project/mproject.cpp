@@ -6,6 +6,8 @@
 #include "media/mpalettes.h"
 #include "media/msounds.h"
 #include "media/msprites.h"
+#include "nodes/mcommand.h"
+#include "nodes/mcommands.h"
 #include "nodes/mgroup.h"
 #include "nodes/msingletongroup.h"
 #include "nodes/mvalue.h"
@@ -223,6 +225,28 @@ QString writtenPath(int projectType, const MValue* value)
 }
 
 // The folder above `folder` (which ends with "/"), with its own "/".
+// A command file is listed through its command list, which holds the document; the list
+// is registered before the text arrives so that the commands find it as they are parsed.
+KV::ProjectFile* newCommandFile(quint32 version, bool versioned)
+{
+    auto* document = new MVarCodeDocument(MCodeFile::CommandFile);
+    if (versioned)
+        document->setVersion(version);
+    auto* commands = new MCommands(document);
+    document->registerNodeFile(commands, KV::CodeNode::Group, MCommands::NodeIndex);
+    document->release();
+    return commands;
+}
+
+// The AI's commands and long motions are not part of a published move list at first.
+bool startsIncluded(const MCommand& command)
+{
+    const QString name = command.name();
+    if (name.contains(QLatin1String("CPU")) || name.contains(QLatin1String("AI")))
+        return false;
+    return command.time() >= 2 || command.keys().count(QLatin1Char(',')) <= 1;
+}
+
 QString folderAbove(const QString& folder)
 {
     return QFileInfo(folder.left(folder.length() - 1)).path() + QLatin1Char('/');
@@ -363,8 +387,7 @@ KV::ProjectFile* MProject::createFile(int type, MCodeDocument* main)
         document = new MVarCodeDocument(MCodeFile::StateFile);
         break;
     case CommandFile:
-        document = new MVarCodeDocument(MCodeFile::CommandFile);
-        break;
+        return newCommandFile(version, main != nullptr);
     default:
         document = new MCodeDocument(MCodeFile::NoFile);
         break;
@@ -386,6 +409,22 @@ void MProject::release()
 MCodeDocument* MProject::mainDocument() const
 {
     return static_cast<MCodeDocument*>(mainFile());
+}
+
+QVector<MProject::CommandInfo> MProject::exportCommands() const
+{
+    QVector<CommandInfo> commands;
+    const auto* list = dynamic_cast<const MCommands*>(file(CommandFile));
+    if (!list)
+        return commands;
+    for (const MCommand* command : list->commands())
+        commands.append({command->name(), command->keys(), startsIncluded(*command)});
+    return commands;
+}
+
+KV_ENTRY_POINT QVector<MProject::CommandInfo> exportProjectCommands(MProject* project)
+{
+    return project->exportCommands();
 }
 
 bool MProject::isChar() const
@@ -491,7 +530,7 @@ void MProject::fillFromTemplates(int type)
     case Character: {
         main->setVersion(Version10);
         main->fromString(templateText("character.def"));
-        if (auto* commands = dynamic_cast<KV::CodeDocument*>(addNewMember(CommandFile)))
+        if (KV::CodeDocument* commands = MCodeDocument::documentOf(addNewMember(CommandFile)))
             commands->fromString(templateText("character.cmd"));
         if (auto* states = dynamic_cast<KV::CodeDocument*>(addNewMember(StateFile)))
             states->fromString(templateText("character.cns"));

@@ -6,6 +6,7 @@
 
 #include <QMap>
 #include <QSize>
+#include <QVector>
 
 class MCodeDocument;
 class MSingletonGroup;
@@ -57,6 +58,14 @@ public:
         OpenTextureUpload = 0x800,
     };
 
+    // One command of a character's command file as a published move list shows it.
+    struct CommandInfo
+    {
+        QString name;
+        QString command;
+        bool included;
+    };
+
     // A new project of `type` (0 to 6) from the built-in templates.
     MProject(KV::ParentProject* parent, int type, unsigned flags);
     // A project around a definition the caller has read; the project takes the caller's
@@ -80,6 +89,10 @@ public:
     // Outside members ("../") are stored beside the definition under a free name, which the
     // definition then names. False when the archive is read-only or a write failed.
     bool saveAll(KV::Archive& archive, const QString& folder, bool copy, QStringList* saved) override;
+
+    // The commands of the first command file, in file order; the AI's commands and long
+    // motions start left out. Empty without a command file.
+    QVector<CommandInfo> exportCommands() const;
 
     bool isChar() const;
     // The folder above the project that holds the engine's "data" folder; empty when none.
@@ -127,3 +140,6 @@ private:
 
 // The project type a definition document makes: its kind below 8, else a character.
 int projectType(const MCodeDocument* document);
+
+// The project's exportCommands(), for callers that find the plug-in's symbols by name.
+KV_ENTRY_POINT QVector<MProject::CommandInfo> exportProjectCommands(MProject* project);

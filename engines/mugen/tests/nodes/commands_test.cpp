@@ -5,6 +5,7 @@
 #include "nodes/mcommandlist.h"
 #include "nodes/mcommands.h"
 #include "nodes/nodedocument.h"
+#include "snd/memoryarchive.h"
 
 #include "kv/archive/filesystemarchive.h"
 #include "support/kvtest.h"
@@ -117,6 +118,9 @@ protected:
         return out;
     }
     MCommand* command(int row) const { return commands->commands().value(row); }
+
+    // Outlives the document, which binds it.
+    MemoryArchive archive;
 
     MCodeDocument* doc = nullptr;
     MCommands* commands = nullptr;
@@ -398,6 +402,15 @@ TEST_F(CommandsTest, AModelMadeOnALoadedDocumentListsItOnce)
     EXPECT_EQ(lists().value(0)->commandFile(), nullptr);
     commands->remove(0);
     EXPECT_EQ(commands->rowCount(), 3);
+}
+
+// A project saves and copies its members from where they are stored.
+TEST_F(CommandsTest, TheListIsStoredWhereItsDocumentIs)
+{
+    archive.files.insert(QStringLiteral("a.cmd"), "[Command]\nname = \"a\"\ncommand = a\n");
+    ASSERT_TRUE(doc->fromFile(archive, QStringLiteral("a.cmd"), 0, nullptr));
+    EXPECT_EQ(commands->archive(), &archive);
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("a")});
 }
 
 TEST_F(CommandsTest, BadInputNeverCrashes)

@@ -93,7 +93,7 @@ TEST(NewProject, ACharacterTemplateNamesItsMembersAndEngineVersion)
     EXPECT_EQ(project->mainDocument()->root().version(), 0x02000000u);
     EXPECT_EQ(project->name(), QStringLiteral("Char name"));
     EXPECT_EQ(project->localCoord(), qMakePair(320, 240));
-    auto* commands = dynamic_cast<KV::CodeDocument*>(project->file(MProject::CommandFile));
+    KV::CodeDocument* commands = MCodeDocument::documentOf(project->file(MProject::CommandFile));
     auto* states = dynamic_cast<KV::CodeDocument*>(project->file(MProject::StateFile));
     ASSERT_TRUE(commands && states);
     EXPECT_TRUE(commands->toPlainText().contains(QStringLiteral("\n[Statedef -1]\n")));
@@ -134,7 +134,7 @@ TEST(NewProject, CreatedFilesTakeTheMainDocumentsKindAndVersion)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
         KV::ProjectFile* file = ProjectTest::engine().createFile(c.type, project.get());
-        auto* document = dynamic_cast<MCodeDocument*>(file);
+        auto* document = dynamic_cast<MCodeDocument*>(MCodeDocument::documentOf(file));
         ASSERT_TRUE(document);
         EXPECT_EQ(int(document->root().fileType()), c.kind);
         EXPECT_EQ(document->root().version(), 0x03000000u);

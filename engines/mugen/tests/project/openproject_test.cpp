@@ -150,7 +150,7 @@ TEST(OpenProject, StateAndCommandMembersKeepTheirVariableUsage)
         numbers << def->number();
     EXPECT_EQ(numbers, (QList<int>{181, 195}));
     for (KV::ProjectFile* file : project->filesByType(MProject::CommandFile))
-        EXPECT_TRUE(dynamic_cast<MVarCodeDocument*>(file));
+        EXPECT_TRUE(dynamic_cast<MVarCodeDocument*>(MCodeDocument::documentOf(file)));
 }
 
 TEST(OpenProject, WithoutSoundsAndStatesACharacterLoadsTheRest)

@@ -12,6 +12,11 @@ CodeNodeFile::~CodeNodeFile()
     m_document->unregisterNodeFile(this);
 }
 
+Archive* CodeNodeFile::archive() const
+{
+    return m_document->archive();
+}
+
 Project* CodeNodeFile::project() const
 {
     Project* own = ProjectFile::project();

@@ -19,6 +19,8 @@ public:
 
     CodeDocument* document() const { return m_document; }
 
+    // The document's: the view is stored where its document is.
+    Archive* archive() const override;
     Project* project() const override;
     QAbstractItemModel* model() override;
     // The document's, less searchable text, plus SharedContent while the document has
