@@ -1,5 +1,6 @@
 // Decoding speed of the sprite pixel codecs on real sprites, against memcpy of the same
 // decoded size.
+#include "kv/image/pcx.h"
 #include "kv/image/pixelcodecs.h"
 
 #include <QBuffer>
@@ -21,23 +22,50 @@ struct Sprite
     QByteArray data;
 };
 
+// A fixture file's bytes with little-endian field reads (empty when it is missing).
+struct FixtureBytes
+{
+    explicit FixtureBytes(const char* file)
+    {
+        QFile f(QString(KV_FIXTURES_DIR "/") + file);
+        if (f.open(QIODevice::ReadOnly))
+            bytes = f.readAll();
+    }
+    quint32 u32(qint64 at) const { return at + 4 <= bytes.size() ? qFromLittleEndian<quint32>(bytes.constData() + at) : 0; }
+    quint16 u16(qint64 at) const { return at + 2 <= bytes.size() ? qFromLittleEndian<quint16>(bytes.constData() + at) : 0; }
+
+    QByteArray bytes;
+};
+
 // The sprites of one compression code of a version 2 archive in the fixtures.
 std::vector<Sprite> spritesOf(const char* file, int compression)
 {
-    QFile f(QString(KV_FIXTURES_DIR "/") + file);
+    const FixtureBytes sff(file);
     std::vector<Sprite> sprites;
-    if (!f.open(QIODevice::ReadOnly))
-        return sprites;
-    const QByteArray sff = f.readAll();
-    auto u32 = [&](qint64 at) { return qFromLittleEndian<quint32>(sff.constData() + at); };
-    auto u16 = [&](qint64 at) { return qFromLittleEndian<quint16>(sff.constData() + at); };
-    for (quint32 i = 0; i < u32(40); ++i) {
-        const qint64 node = u32(36) + 28 * qint64(i);
-        const qint64 length = u32(node + 20);
-        if (quint8(sff[int(node + 14)]) != compression || length <= 4)
+    for (quint32 i = 0; i < sff.u32(40); ++i) {
+        const qint64 node = sff.u32(36) + 28 * qint64(i);
+        const qint64 length = sff.u32(node + 20);
+        if (quint8(sff.bytes[int(node + 14)]) != compression || length <= 4)
             continue;
-        const qint64 offset = (u16(node + 26) & 1 ? u32(60) : u32(52)) + u32(node + 16);
-        sprites.push_back({u16(node + 4), u16(node + 6), sff.mid(int(offset + 4), int(length - 4))});
+        const qint64 offset = (sff.u16(node + 26) & 1 ? sff.u32(60) : sff.u32(52)) + sff.u32(node + 16);
+        sprites.push_back({sff.u16(node + 4), sff.u16(node + 6), sff.bytes.mid(int(offset + 4), int(length - 4))});
+    }
+    return sprites;
+}
+
+// The PCX sprites of a version 1 archive in the fixtures (linked ones have no data).
+std::vector<Sprite> pcxSpritesOf(const char* file)
+{
+    const FixtureBytes sff(file);
+    std::vector<Sprite> sprites;
+    qint64 next = sff.u32(24);
+    for (quint32 i = 0; i < sff.u32(20) && next + 32 <= sff.bytes.size(); ++i) {
+        const qint64 length = sff.u32(next + 4);
+        const qint64 data = next + 32;
+        if (length > 128 && data + length <= sff.bytes.size())
+            sprites.push_back({sff.u16(data + 8) - sff.u16(data + 4) + 1, sff.u16(data + 10) - sff.u16(data + 6) + 1,
+                               sff.bytes.mid(int(data), int(length))});
+        next = sff.u32(next);
     }
     return sprites;
 }
@@ -46,7 +74,8 @@ const std::vector<Sprite>& cached(int which)
 {
     static const std::vector<Sprite> sets[] = {spritesOf("chars/ryuu/ryuu.sff", 2),
                                                spritesOf("chars/ryuu/ryuu.sff", 4),
-                                               spritesOf("chars/sonic/sonic.sff", 10)};
+                                               spritesOf("chars/sonic/sonic.sff", 10),
+                                               pcxSpritesOf("chars/raptor/raptor.sff")};
     return sets[which];
 }
 
@@ -59,8 +88,10 @@ bool decodeOne(int which, QImage& image, QByteArray& data)
         return KV::loadRLE8(image, &buffer);
     case 1:
         return KV::loadLZ5(image, &buffer);
-    default:
+    case 2:
         return KV::loadPNG(image, &buffer);
+    default:
+        return KV::loadPCX(image, &buffer, nullptr);
     }
 }
 
@@ -113,6 +144,6 @@ void BM_SpriteMemcpy(benchmark::State& state)
 
 } // namespace
 
-// 0: RLE8 (ryuu), 1: LZ5 (ryuu), 2: PNG8 (sonic)
-BENCHMARK(BM_SpriteDecode)->ArgName("codec")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SpriteMemcpy)->ArgName("codec")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+// 0: RLE8 (ryuu), 1: LZ5 (ryuu), 2: PNG8 (sonic), 3: PCX (raptor, version 1)
+BENCHMARK(BM_SpriteDecode)->ArgName("codec")->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpriteMemcpy)->ArgName("codec")->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);

@@ -51,15 +51,10 @@ RunGuard::~RunGuard()
     {
         QMutexLocker locker(&stopMutex);
         m_stopRequested = true;
+        stopWake.wakeAll();
     }
     wait();
     release();
-}
-
-bool RunGuard::stopRequested()
-{
-    QMutexLocker locker(&stopMutex);
-    return m_stopRequested;
 }
 
 bool RunGuard::isAnotherRunning()
@@ -135,10 +130,13 @@ void RunGuard::takeOpenFiles()
 
 void RunGuard::run()
 {
-    while (!stopRequested()) {
+    QMutexLocker locker(&stopMutex);
+    while (!m_stopRequested) {
+        locker.unlock();
         takeOpenFiles();
-        // Short naps keep the stop answer prompt within the one-second poll.
-        for (int i = 0; i < 10 && !stopRequested(); ++i)
-            msleep(100);
+        locker.relock();
+        // A stop request wakes the wait at once, so closing never waits for the poll.
+        if (!m_stopRequested)
+            stopWake.wait(&stopMutex, 1000);
     }
 }

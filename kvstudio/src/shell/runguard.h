@@ -4,6 +4,7 @@
 #include <QSharedMemory>
 #include <QSystemSemaphore>
 #include <QThread>
+#include <QWaitCondition>
 
 // Lets a second start of the program hand its file to the instance that already runs.
 // The instances meet in a shared-memory channel of ten path slots, guarded by a system
@@ -46,7 +47,6 @@ protected:
 private:
     // Empties every filled slot and emits its path, in slot order.
     void takeOpenFiles();
-    bool stopRequested();
 
     const QString key;
     const QString memLockKey;
@@ -54,5 +54,6 @@ private:
     QSharedMemory sharedMem;
     QSystemSemaphore memLock;
     QMutex stopMutex;
+    QWaitCondition stopWake;
     bool m_stopRequested = false;
 };

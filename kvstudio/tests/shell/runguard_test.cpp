@@ -1,9 +1,12 @@
 #include "shell/openedfiles.h"
 #include "shell/runguard.h"
 
+#include <QElapsedTimer>
 #include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -70,6 +73,23 @@ TEST(RunGuard, NoOwnerMeansNothingIsHandedOver)
     RunGuard lone(freshKey());
     EXPECT_FALSE(lone.isAnotherRunning());
     EXPECT_FALSE(lone.addOpenFile(QStringLiteral("/x.def")));
+}
+
+// Closing the program ends the polling thread at once, not at its next poll.
+TEST(RunGuard, StoppingDoesNotWaitForThePoll)
+{
+    QElapsedTimer timer;
+    qint64 stopping = 0;
+    for (int i = 0; i < 5; ++i) {
+        auto owner = std::make_unique<RunGuard>(freshKey());
+        ASSERT_TRUE(owner->tryToRun());
+        owner->start();
+        QTest::qWait(20);
+        timer.start();
+        owner.reset();
+        stopping += timer.elapsed();
+    }
+    EXPECT_LT(stopping, 150) << "five stops, in ms";
 }
 
 TEST(RunGuard, ChannelGoesWithItsOwner)

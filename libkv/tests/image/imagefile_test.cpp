@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace ImageTest;
 
 namespace {
@@ -231,6 +233,21 @@ TEST(PCX, KeepsOnlyTheImageWidthOfEachPlaneLine)
     EXPECT_EQ(image.format(), QImage::Format_RGB32);
     EXPECT_EQ(image.pixel(0, 0), qRgb(10, 20, 30));
     EXPECT_EQ(image.pixel(2, 0), qRgb(12, 22, 32));
+}
+
+// Decoded bytes, padding included, feed identity hashes: a reused image keeps nothing of
+// its old content, also where the width is odd and the rows are padded.
+TEST(PCX, ARedecodedImageHasZeroPadding)
+{
+    const QImage source = randomSprite(13, 7, 256, 3);
+    const QByteArray file = save("PCX", source);
+    QImage image(13, 7, QImage::Format_Indexed8);
+    std::memset(image.bits(), 0xEE, size_t(image.sizeInBytes()));
+    ASSERT_TRUE(loadPCX(file, image, nullptr));
+    for (int y = 0; y < image.height(); ++y) {
+        EXPECT_EQ(std::memcmp(image.constScanLine(y), source.constScanLine(y), 13), 0) << y;
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(image.constScanLine(y)) + 13, 3), QByteArray(3, '\0')) << y;
+    }
 }
 
 TEST(PCX, PaletteFromTheEndOrTheHeader)

@@ -22,6 +22,18 @@ int SFFCodec::bitsPerPixel(QImage::Format format)
 
 namespace {
 
+// Decoded bytes, scan-line padding included, are what identity hashes and the cache
+// compare; neither QImage::fill nor the decoders' own images set the padding.
+void clearPadding(QImage& image)
+{
+    const size_t used = size_t(image.width()) * size_t(image.depth()) / 8;
+    const size_t stride = size_t(image.bytesPerLine());
+    if (used == stride)
+        return;
+    for (int y = 0; y < image.height(); ++y)
+        std::memset(image.scanLine(y) + used, 0, stride - used);
+}
+
 // Packed rows widened into scan lines; 24-bit pixels become opaque 32-bit ones.
 QImage rawImage(const KV::ImageInfo& info, const QByteArray& input)
 {
@@ -32,6 +44,7 @@ QImage rawImage(const KV::ImageInfo& info, const QByteArray& input)
     if (image.isNull())
         return image;
     image.fill(0);
+    clearPadding(image);
     const qint64 row = qint64(info.width) * bits / 8;
     const auto* from = reinterpret_cast<const uchar*>(input.constData());
     for (int y = 0; y < info.height && row * (y + 1) <= input.size(); ++y) {
@@ -89,6 +102,7 @@ QImage SFFCodec::decodeImage(unsigned codec, const KV::ImageInfo& info, const QB
         return QImage();
     if (image.format() != info.format)
         image = image.convertToFormat(info.format);
+    clearPadding(image);
     return image;
 }
 

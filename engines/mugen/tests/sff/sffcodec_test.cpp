@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 QByteArray imageBytes(const QImage& image)
@@ -19,6 +21,7 @@ QByteArray imageBytes(const QImage& image)
 QImage pattern(int width, int height)
 {
     QImage image(width, height, QImage::Format_Indexed8);
+    std::memset(image.bits(), 0, size_t(image.sizeInBytes()));
     image.setColorTable(QVector<QRgb>(256, 0));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)

@@ -56,6 +56,19 @@ bool ByteReader::refill()
     return !m_exhausted;
 }
 
+void ByteReader::takeRest()
+{
+    if (m_direct || m_exhausted)
+        return;
+    // What is left of the current chunk is peeked again with the rest.
+    if (m_pos != m_begin)
+        m_device->skip(m_pos - m_begin);
+    m_chunk = m_device->peek(std::max<qint64>(m_device->bytesAvailable(), 0));
+    m_begin = m_pos = reinterpret_cast<const std::uint8_t*>(m_chunk.constData());
+    m_end = m_begin + m_chunk.size();
+    m_exhausted = true;
+}
+
 void ByteReader::read(std::uint8_t* to, std::size_t count)
 {
     while (count > 0) {

@@ -49,6 +49,19 @@ public:
     // No read went past the end.
     bool ok() const { return !m_pastEnd; }
 
+    // Makes every byte left one span from position() to end(), for decoders that walk it
+    // with a pointer: a QBuffer's memory as it is, else the rest of the device peeked at once.
+    void takeRest();
+    const std::uint8_t* position() const { return m_pos; }
+    const std::uint8_t* end() const { return m_end; }
+    // After takeRest(): `to` (within the span) is the next byte to take; `pastEnd` records a
+    // read that found no byte.
+    void setPosition(const std::uint8_t* to, bool pastEnd)
+    {
+        m_pos = to;
+        m_pastEnd = m_pastEnd || pastEnd;
+    }
+
     // Consumes the bytes taken so far from the device.
     void finish();
 

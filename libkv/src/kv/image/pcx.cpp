@@ -1,6 +1,7 @@
 #include "pcx.h"
 
 #include "kv/core/bytereader.h"
+#include "kv/image/runlengthdecoder.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -8,6 +9,8 @@
 #include <QVector>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace KV {
 
@@ -31,42 +34,48 @@ QImage::Format formatOfDepth(unsigned depth)
     }
 }
 
-// Decodes the run-length packets into the image, plane line by plane line. False when the
-// data end before the last row.
+// One decoded row (a line of each plane, one after the other) into the image; the pixels
+// that no plane line covers and the scan-line padding are zero.
+void storeRow(QImage& image, int y, const uchar* row, unsigned planes, unsigned bytesPerLine)
+{
+    uchar* line = image.scanLine(y);
+    const unsigned covered = std::min(unsigned(image.width()), bytesPerLine);
+    if (planes == 1) {
+        std::memcpy(line, row, covered);
+        std::memset(line + covered, 0, std::size_t(image.bytesPerLine()) - covered);
+        return;
+    }
+    std::memset(line, 0, std::size_t(image.bytesPerLine()));
+    for (unsigned plane = 0; plane < planes; ++plane) {
+        const uchar* from = row + std::size_t(plane) * bytesPerLine;
+        for (unsigned x = 0; x < covered; ++x)
+            line[x * 4 + plane] = from[x];
+    }
+}
+
+// Decodes the run-length packets of every row (a run may go on into the next row). False
+// when the data end before the last row.
 bool decodePixels(ByteReader& in, QImage& image, unsigned planes, unsigned bytesPerLine)
 {
+    in.takeRest();
+    const std::size_t rowBytes = std::size_t(planes) * bytesPerLine;
+    const std::size_t total = rowBytes * std::size_t(image.height());
+    // Rows laid out as the image's own are decoded in place.
+    const bool inPlace = planes == 1 && bytesPerLine == unsigned(image.bytesPerLine());
+    std::vector<uchar> scratch(inPlace ? 0 : total);
+    uchar* out = inPlace ? image.bits() : scratch.data();
+    const RunDecoding decoded = decodeRuns<RunMark::BothTopBits>(in.position(), in.end(), out, total);
+    in.setPosition(decoded.next, decoded.pastEnd);
+    if (decoded.written < total)
+        return false;
     const unsigned width = unsigned(image.width());
-    const int height = image.height();
-    const unsigned stride = planes == 1 ? 1 : 4;
-    uchar* line = image.scanLine(0);
-    int row = 0;
-    unsigned plane = 0;
-    unsigned x = 0;
-    while (true) {
-        if (in.atEnd())
-            return false;
-        std::uint8_t value = in.get();
-        unsigned count = 1;
-        if (value >= 0xC0) {
-            count = value & 0x3F;
-            value = in.get();
-        }
-        for (; count > 0; --count) {
-            if (x < width)
-                line[x * stride + plane] = value;
-            if (++x < bytesPerLine)
-                continue;
-            x = 0;
-            if (++plane < planes)
-                continue;
-            plane = 0;
-            if (++row == height)
-                return true;
-            line = image.scanLine(row);
-        }
-        if (row == height)
-            return true;
+    for (int y = 0; y < image.height(); ++y) {
+        if (!inPlace)
+            storeRow(image, y, out + rowBytes * std::size_t(y), planes, bytesPerLine);
+        else if (width < bytesPerLine)
+            std::memset(image.scanLine(y) + width, 0, bytesPerLine - width);
     }
+    return true;
 }
 
 void swapRedBlue(QImage& image)
@@ -200,8 +209,6 @@ bool loadPCX(QImage& image, QIODevice* device, bool* ownPalette)
         image = QImage();
         return false;
     }
-    image.fill(0);
-
     if (!decodePixels(in, image, planes, bytesPerLine)) {
         image = QImage();
         return false;

@@ -1,6 +1,7 @@
 #include "pixelcodecs.h"
 
 #include "kv/core/bytereader.h"
+#include "kv/image/runlengthdecoder.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -20,7 +21,7 @@ class RowWriter
 {
 public:
     RowWriter(QImage& image, std::size_t rowBytes)
-        : m_bits(image.bits()), m_rowBytes(std::min<std::size_t>(rowBytes, image.bytesPerLine())),
+        : m_line(image.bits()), m_rowBytes(std::min<std::size_t>(rowBytes, image.bytesPerLine())),
           m_stride(image.bytesPerLine()), m_rows(m_rowBytes ? image.height() : 0)
     {
     }
@@ -31,18 +32,23 @@ public:
     {
         while (count > 0 && m_row < m_rows) {
             const std::size_t n = std::min(count, m_rowBytes - m_col);
-            std::memset(m_bits + std::size_t(m_row) * m_stride + m_col, value, n);
+            std::memset(m_line + m_col, value, n);
             m_col += n;
             count -= n;
-            if (m_col == m_rowBytes) {
-                m_col = 0;
-                ++m_row;
-            }
+            if (m_col == m_rowBytes)
+                nextRow();
         }
     }
 
 private:
-    std::uint8_t* m_bits;
+    void nextRow()
+    {
+        m_col = 0;
+        ++m_row;
+        m_line += m_stride;
+    }
+
+    std::uint8_t* m_line;
     std::size_t m_rowBytes;
     std::size_t m_stride;
     int m_rows;
@@ -168,14 +174,19 @@ bool loadRLE8(QImage& image, QIODevice* device)
     if (!ensureReadable(device))
         return false;
     ByteReader in(device);
-    RowWriter out(image, decodedRowBytes(image));
-    while (!out.full() && !in.atEnd()) {
-        const std::uint8_t b = in.get();
-        if ((b & 0xC0) == 0x40)
-            out.put(in.get(), b & 0x3F);
-        else
-            out.put(b, 1);
-    }
+    in.takeRest();
+    const std::size_t stride = std::size_t(image.bytesPerLine());
+    const std::size_t rowBytes = std::min(decodedRowBytes(image), stride);
+    const std::size_t rows = rowBytes ? std::size_t(image.height()) : 0;
+    const std::size_t total = rowBytes * rows;
+    // Rows without padding are decoded in place; others through one contiguous buffer.
+    const bool inPlace = rowBytes == stride;
+    std::vector<std::uint8_t> scratch(inPlace ? 0 : total);
+    std::uint8_t* out = inPlace ? image.bits() : scratch.data();
+    const RunDecoding decoded = decodeRuns<RunMark::Bit6Only>(in.position(), in.end(), out, total);
+    in.setPosition(decoded.next, decoded.pastEnd);
+    for (std::size_t done = 0, y = 0; !inPlace && done < decoded.written; done += rowBytes, ++y)
+        std::memcpy(image.scanLine(int(y)), out + done, std::min(rowBytes, decoded.written - done));
     return in.ok();
 }
 
