@@ -13,6 +13,8 @@ inline void ensureBenchApplication()
     static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        // As the program does: render targets see the textures of every context.
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         new QGuiApplication(argc, argv);
     }
     KV::TextCodecs::initialize();

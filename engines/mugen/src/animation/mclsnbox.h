@@ -12,7 +12,7 @@ class MCLSNBox : public KV::ContactBoxCode
 public:
     MCLSNBox(const QTextBlock& block, KV::CodeNode* preceding, BoxType type, QRect rect, KV::BoxDepth depth);
 
-    KV::BoxDepth depth() const { return m_depth; }
+    KV::BoxDepth depth() const override { return m_depth; }
     // The header the box line stands under; null when a frame or an animation comes first.
     MCLSNList* list() const;
     // The box that follows in the same list; null for the last one.

@@ -19,6 +19,8 @@ public:
     BoxType boxType() const { return m_boxType; }
     // Corner to corner (x1, y1, x2, y2).
     QRect rect() const { return m_rect; }
+    // (0, 0) when the line carries none.
+    virtual BoxDepth depth() const = 0;
     // Rewrites the box's line.
     virtual void setRect(const QRect& rect) = 0;
     // Rewrites the box's line with the depth; false when the line cannot carry it (the

@@ -1,0 +1,7 @@
+#include "spriteprovider.h"
+
+namespace KV {
+
+SpriteProvider::~SpriteProvider() = default;
+
+} // namespace KV

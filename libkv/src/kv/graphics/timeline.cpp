@@ -1,0 +1,7 @@
+#include "timeline.h"
+
+namespace KV {
+
+TimeLine::~TimeLine() = default;
+
+} // namespace KV

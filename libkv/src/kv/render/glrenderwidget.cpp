@@ -1,0 +1,152 @@
+#include "glrenderwidget.h"
+
+#include "kv/render/glrenderwidget_p.h"
+#include "kv/render/renderer.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QPainter>
+#include <QWheelEvent>
+
+namespace KV {
+
+GLRenderWidget::GLRenderWidget(QWidget* parent) : QOpenGLWidget(parent), d(new GLRenderWidgetPrivate)
+{
+    setAutoFillBackground(false);
+    setMouseTracking(true);
+}
+
+GLRenderWidget::~GLRenderWidget()
+{
+    if (d->renderer)
+        d->renderer->detach();
+    if (context()) {
+        makeCurrent();
+        d->destroyShaders();
+        doneCurrent();
+    }
+    delete d;
+}
+
+Renderer* GLRenderWidget::renderer() const
+{
+    return d->renderer;
+}
+
+void GLRenderWidget::setRenderer(Renderer* renderer)
+{
+    if (d->renderer)
+        d->renderer->detach();
+    // Without a context the owner installs the client again on initialize().
+    d->renderer = context() ? renderer : nullptr;
+    if (!d->renderer)
+        return;
+    makeCurrent();
+    d->renderer->attach(this, true);
+    d->renderer->sizeChanged(width(), height());
+}
+
+void GLRenderWidget::setFocus()
+{
+    QWidget::setFocus(Qt::OtherFocusReason);
+}
+
+void GLRenderWidget::update()
+{
+    QOpenGLWidget::update();
+}
+
+GLRenderWidgetPrivate* GLRenderWidget::glState() const
+{
+    return d;
+}
+
+void GLRenderWidget::setCustomPixelShader(const char* indexedSource, const char* rgbaSource)
+{
+    const bool wasCurrent = QOpenGLContext::currentContext() == context();
+    if (!wasCurrent)
+        makeCurrent();
+    d->setupShaders(indexedSource, rgbaSource);
+    if (!wasCurrent)
+        doneCurrent();
+}
+
+void GLRenderWidget::initializeGL()
+{
+    d->functions = context()->functions();
+    GLRenderWidgetPrivate::initializeState(d->functions);
+    d->createShaders();
+    setCustomPixelShader(nullptr, nullptr);
+    emit initialize();
+}
+
+void GLRenderWidget::resizeGL(int w, int h)
+{
+    if (d->renderer)
+        d->renderer->sizeChanged(w, h);
+    d->setProjections(w, h);
+}
+
+void GLRenderWidget::paintGL()
+{
+    if (!d->functions)
+        return;
+    if (d->renderer) {
+        const QColor clear = d->renderer->clearColor();
+        d->functions->glClearColor(GLfloat(clear.redF()), GLfloat(clear.greenF()), GLfloat(clear.blueF()), 1.0f);
+    }
+    d->functions->glClear(GL_COLOR_BUFFER_BIT);
+    if (!d->renderer)
+        return;
+    QPainter painter(this);
+    d->renderer->render(painter);
+}
+
+void GLRenderWidget::keyPressEvent(QKeyEvent* event)
+{
+    QOpenGLWidget::keyPressEvent(event);
+    if (d->renderer)
+        d->renderer->keyPressed(event->key(), event->modifiers());
+}
+
+void GLRenderWidget::keyReleaseEvent(QKeyEvent* event)
+{
+    QOpenGLWidget::keyReleaseEvent(event);
+    if (!d->renderer || event->isAutoRepeat())
+        return;
+    d->renderer->keyReleased(event->key(), event->modifiers());
+    if (!event->text().isEmpty())
+        d->renderer->keyString(event->text(), event->key());
+}
+
+void GLRenderWidget::mousePressEvent(QMouseEvent* event)
+{
+    QOpenGLWidget::mousePressEvent(event);
+    if (d->renderer)
+        d->renderer->mousePressed(event->localPos().toPoint(), event->button(), event->modifiers());
+    setFocus();
+}
+
+void GLRenderWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    QOpenGLWidget::mouseReleaseEvent(event);
+    if (d->renderer)
+        d->renderer->mouseReleased(event->localPos().toPoint(), event->button(), event->modifiers());
+}
+
+void GLRenderWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    QOpenGLWidget::mouseMoveEvent(event);
+    if (d->renderer)
+        d->renderer->mouseMoved(event->localPos().toPoint(), event->modifiers());
+}
+
+void GLRenderWidget::wheelEvent(QWheelEvent* event)
+{
+    QOpenGLWidget::wheelEvent(event);
+    if (d->renderer)
+        d->renderer->mouseWheel(event->angleDelta().y());
+}
+
+} // namespace KV

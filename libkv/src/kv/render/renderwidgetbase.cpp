@@ -1,0 +1,7 @@
+#include "renderwidgetbase.h"
+
+namespace KV {
+
+RenderWidgetBase::~RenderWidgetBase() = default;
+
+} // namespace KV
