@@ -80,8 +80,10 @@ SampleInfo infoOf(const WaveFormatHeader& format, int dataBytes)
     info.channels = format.channels;
     info.bits = format.bits;
     info.rate = format.rate;
+    // The frames follow from the bytes there; a byte rate of 0 is a damaged field, not an
+    // empty sound.
     const quint32 frame = info.frameSize();
-    info.numSamples = format.byteRate != 0 && frame != 0 ? quint32(dataBytes) / frame : 0;
+    info.numSamples = frame != 0 ? quint32(dataBytes) / frame : 0;
     return info;
 }
 
