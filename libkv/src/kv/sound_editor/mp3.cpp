@@ -1,17 +1,14 @@
 #include "mp3.h"
 #include "kv/sound_editor/mp3decoder.h"
+#include "kv/sound_editor/soundcodec.h"
 
 #include <QIODevice>
 
 #include <algorithm>
-#include <limits>
 
 namespace KV {
 
 namespace {
-
-const qint64 MaxBytes = std::numeric_limits<int>::max() - 64;
-const qint64 MaxReserve = 64 << 20;
 
 ssize_t readDevice(void* handle, void* buffer, size_t bytes)
 {
@@ -29,7 +26,7 @@ off_t seekDevice(void* handle, off_t offset, int whence)
 
 SoundSample soundFromMP3(QIODevice* device)
 {
-    if (!device || (!device->isReadable() && !device->open(QIODevice::ReadOnly)))
+    if (!SoundCodec::openForReading(device))
         return {};
     Mp3Decoder decoder;
     if (!decoder.open(device, readDevice, seekDevice))
@@ -40,21 +37,20 @@ SoundSample soundFromMP3(QIODevice* device)
     sample.info.rate = quint32(decoder.rate());
     const qint64 frames = decoder.scannedLength();
     if (frames > 0)
-        sample.data.reserve(int(std::min(MaxReserve, frames * decoder.channels() * 2)));
+        sample.data.reserve(int(std::min(SoundCodec::MaxReserve, frames * decoder.channels() * 2)));
 
     const size_t block = std::max<size_t>(decoder.outputBlockSize(), 4096);
     bool more = true;
     while (more) {
         const int before = sample.data.size();
-        if (before + qint64(block) > MaxBytes)
+        if (before + qint64(block) > SoundCodec::MaxBytes)
             return {};
         sample.data.resize(before + int(block));
         size_t done = 0;
         more = decoder.read(sample.data.data() + before, block, done);
         sample.data.resize(before + int(done));
     }
-    sample.info.numSamples = quint32(sample.data.size() / int(sample.info.frameSize()));
-    sample.data.truncate(int(sample.info.numSamples * sample.info.frameSize()));
+    SoundCodec::countWholeFrames(sample);
     return sample;
 }
 

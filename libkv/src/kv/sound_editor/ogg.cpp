@@ -1,5 +1,6 @@
 #include "ogg.h"
 #include "kv/sound_editor/resample.h"
+#include "kv/sound_editor/soundcodec.h"
 
 #include <QIODevice>
 
@@ -9,14 +10,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
 
 namespace KV {
 
 namespace {
 
-const qint64 MaxBytes = std::numeric_limits<int>::max() - 64;
-const qint64 MaxReserve = 64 << 20;
 const int ReadChunk = 1 << 16;
 const int EncodeFrames = 65536;
 
@@ -124,7 +122,7 @@ bool sameLayout(const SampleInfo& info, const vorbis_info* link)
 
 SoundSample soundFromOGG(QIODevice* device)
 {
-    if (!device || (!device->isReadable() && !device->open(QIODevice::ReadOnly)))
+    if (!SoundCodec::openForReading(device))
         return {};
     Source source{device, device->isSequential() ? 0 : device->pos()};
     const ov_callbacks callbacks = {OGG::read, OGG::seek, nullptr, OGG::tell};
@@ -142,13 +140,13 @@ SoundSample soundFromOGG(QIODevice* device)
     sample.info.rate = quint32(info->rate);
     const qint64 total = ov_pcm_total(&file, -1);
     if (total > 0)
-        sample.data.reserve(int(std::min(MaxReserve, total * info->channels * 2)));
+        sample.data.reserve(int(std::min(SoundCodec::MaxReserve, total * info->channels * 2)));
 
     // Appends as decoded: the announced total can be missing or wrong.
     int bytes = 0;
     int link = 0;
     for (;;) {
-        if (bytes + qint64(ReadChunk) > MaxBytes) {
+        if (bytes + qint64(ReadChunk) > SoundCodec::MaxBytes) {
             ov_clear(&file);
             return {};
         }
@@ -161,17 +159,14 @@ SoundSample soundFromOGG(QIODevice* device)
     }
     sample.data.resize(bytes);
     ov_clear(&file);
-    sample.info.numSamples = quint32(bytes / sample.info.frameSize());
-    sample.data.truncate(int(sample.info.numSamples * sample.info.frameSize()));
+    SoundCodec::countWholeFrames(sample);
     return sample;
 }
 
 bool soundToOGG(const SoundSample& sample, QIODevice* device)
 {
     const SampleInfo& info = sample.info;
-    if (!device || (!device->isWritable() && !device->open(QIODevice::WriteOnly)))
-        return false;
-    if (info.channels == 0 || (info.bits != 8 && info.bits != 16 && info.bits != 24 && info.bits != 32))
+    if (!SoundCodec::openForWriting(device) || !SoundCodec::encodable(info))
         return false;
     VorbisEncoder encoder;
     if (vorbis_encode_init_vbr(&encoder.info, info.channels, long(info.rate), 0.4f) != 0)

@@ -1,4 +1,5 @@
 #include "resample.h"
+#include "kv/sound_editor/soundcodec.h"
 
 #include <QtEndian>
 
@@ -14,12 +15,7 @@ namespace KV {
 namespace {
 
 const double Two31 = 2147483648.0;
-const qint64 MaxBytes = std::numeric_limits<int>::max() - 64;
-
-bool knownWidth(unsigned bits)
-{
-    return bits == 8 || bits == 16 || bits == 24 || bits == 32;
-}
+using SoundCodec::MaxBytes;
 
 // Truncation toward zero that stays defined for any double (NaN gives 0).
 qint64 truncated(double value)
@@ -160,8 +156,8 @@ bool convertRate(std::vector<float>& values, size_t frames, size_t outFrames, un
 bool resampleSound(SoundSample& sample, SampleInfo target)
 {
     const SampleInfo source = sample.info;
-    if (source.channels == 0 || target.channels == 0 || !knownWidth(source.bits)
-        || !knownWidth(target.bits) || source.rate == 0 || target.rate == 0)
+    if (!SoundCodec::encodable(source) || !SoundCodec::encodable(target) || source.rate == 0
+        || target.rate == 0)
         return false;
     const double ratio = double(target.rate) / double(source.rate);
     if (source.rate != target.rate && !src_is_valid_ratio(ratio))

@@ -4,6 +4,7 @@
 #include "kv/extension/soundwriterextension.h"
 #include "kv/sound_editor/mp3.h"
 #include "kv/sound_editor/ogg.h"
+#include "kv/sound_editor/soundcodec.h"
 #include "kv/sound_editor/soundsample.h"
 #include "kv/sound_editor/wav.h"
 #include "kv/sound_flac/flac.h"
@@ -42,6 +43,23 @@ const Codec* codecOf(const char* format)
     return nullptr;
 }
 
+// Hands the device to the extensions of the type that handle format, in registration
+// order, until one succeeds; handled tells whether any handles it.
+template <typename Interface, typename Use>
+bool useExtensions(Extension::Type type, const char* format, bool& handled, Use use)
+{
+    handled = false;
+    for (Extension* extension : ExtensionManager::list(type)) {
+        auto* typed = dynamic_cast<Interface*>(extension);
+        if (!typed || std::strcmp(typed->extension(), format) != 0)
+            continue;
+        handled = true;
+        if (use(typed))
+            return true;
+    }
+    return false;
+}
+
 bool fail(QString* message, const QString& text)
 {
     if (message)
@@ -60,7 +78,7 @@ bool loadSound(QIODevice* device, const char* format, SoundSample& sample, QStri
 {
     if (!format)
         return fail(message, QStringLiteral("No sound format given."));
-    if (!device || (!device->isReadable() && !device->open(QIODevice::ReadOnly)))
+    if (!SoundCodec::openForReading(device))
         return fail(message, QStringLiteral("The sound cannot be read."));
     // A reader that fails leaves nothing behind: what the sample held before is no result.
     bool read = false;
@@ -69,14 +87,8 @@ bool loadSound(QIODevice* device, const char* format, SoundSample& sample, QStri
         read = true;
     } else {
         bool handled = false;
-        for (Extension* extension : ExtensionManager::list(Extension::TypeSoundReader)) {
-            auto* reader = dynamic_cast<SoundReaderExtension*>(extension);
-            if (!reader || std::strcmp(reader->extension(), format) != 0)
-                continue;
-            handled = true;
-            if ((read = reader->read(device, sample)))
-                break;
-        }
+        read = useExtensions<SoundReaderExtension>(Extension::TypeSoundReader, format, handled,
+                                                   [&](SoundReaderExtension* reader) { return reader->read(device, sample); });
         if (!handled)
             return fail(message, QStringLiteral("No reader for sounds of the format \"%1\".").arg(name(format)));
     }
@@ -94,7 +106,7 @@ bool saveSound(QIODevice* device, const char* format, const SoundSample& sample,
 {
     if (!format)
         return fail(message, QStringLiteral("No sound format given."));
-    if (!device || (!device->isWritable() && !device->open(QIODevice::WriteOnly)))
+    if (!SoundCodec::openForWriting(device))
         return fail(message, QStringLiteral("The sound cannot be written."));
     const Codec* codec = codecOf(format);
     if (codec && codec->write) {
@@ -103,14 +115,9 @@ bool saveSound(QIODevice* device, const char* format, const SoundSample& sample,
         return true;
     }
     bool handled = false;
-    for (Extension* extension : ExtensionManager::list(Extension::TypeSoundWriter)) {
-        auto* writer = dynamic_cast<SoundWriterExtension*>(extension);
-        if (!writer || std::strcmp(writer->extension(), format) != 0)
-            continue;
-        handled = true;
-        if (writer->write(sample, device))
-            return true;
-    }
+    if (useExtensions<SoundWriterExtension>(Extension::TypeSoundWriter, format, handled,
+                                            [&](SoundWriterExtension* writer) { return writer->write(sample, device); }))
+        return true;
     if (!handled)
         return fail(message, QStringLiteral("No writer for sounds of the format \"%1\".").arg(name(format)));
     return fail(message, QStringLiteral("The sound could not be written as %1.").arg(name(format)));

@@ -1,4 +1,5 @@
 #include "flac.h"
+#include "kv/sound_editor/soundcodec.h"
 
 #include <QIODevice>
 
@@ -6,7 +7,6 @@
 #include <FLAC/stream_encoder.h>
 
 #include <algorithm>
-#include <limits>
 #include <memory>
 #include <vector>
 
@@ -14,10 +14,8 @@ namespace KV {
 
 namespace {
 
-// The most a sample's byte array may hold.
-const qint64 MaxBytes = std::numeric_limits<int>::max() - 64;
-// A header's total only sizes the first allocation up to this; the rest grows as decoded.
-const qint64 MaxReserve = 64 << 20;
+using SoundCodec::MaxBytes;
+using SoundCodec::MaxReserve;
 const unsigned EncodeFrames = 10000;
 
 struct DecoderContext
@@ -65,6 +63,26 @@ void storeValue(char* out, FLAC__int32 value, unsigned shift, unsigned bytes)
         out[b] = char(v >> (8 * b));
 }
 
+// Moves the device to a stream offset: 1 done, 0 the device cannot seek, -1 it failed.
+int seekStream(QIODevice* device, qint64 base, FLAC__uint64 offset)
+{
+    if (device->isSequential())
+        return 0;
+    return device->seek(base + qint64(offset)) ? 1 : -1;
+}
+
+// The stream position, as seekStream answers.
+int tellStream(QIODevice* device, qint64 base, FLAC__uint64* offset)
+{
+    if (device->isSequential())
+        return 0;
+    const qint64 position = device->pos() - base;
+    if (position < 0)
+        return -1;
+    *offset = FLAC__uint64(position);
+    return 1;
+}
+
 qint32 loadValue(const uchar* in, unsigned bytes)
 {
     switch (bytes) {
@@ -98,20 +116,19 @@ FLAC__StreamDecoderReadStatus streamRead(const FLAC__StreamDecoder*, FLAC__byte 
 FLAC__StreamDecoderSeekStatus streamSeek(const FLAC__StreamDecoder*, FLAC__uint64 offset, void* client)
 {
     auto* context = static_cast<DecoderContext*>(client);
-    if (context->device->isSequential())
-        return FLAC__STREAM_DECODER_SEEK_STATUS_UNSUPPORTED;
-    return context->device->seek(context->base + qint64(offset)) ? FLAC__STREAM_DECODER_SEEK_STATUS_OK
-                                                                 : FLAC__STREAM_DECODER_SEEK_STATUS_ERROR;
+    const FLAC__StreamDecoderSeekStatus status[] = {FLAC__STREAM_DECODER_SEEK_STATUS_ERROR,
+                                                    FLAC__STREAM_DECODER_SEEK_STATUS_UNSUPPORTED,
+                                                    FLAC__STREAM_DECODER_SEEK_STATUS_OK};
+    return status[seekStream(context->device, context->base, offset) + 1];
 }
 
 FLAC__StreamDecoderTellStatus streamTell(const FLAC__StreamDecoder*, FLAC__uint64* offset, void* client)
 {
     auto* context = static_cast<DecoderContext*>(client);
-    const qint64 position = context->device->pos() - context->base;
-    if (position < 0)
-        return FLAC__STREAM_DECODER_TELL_STATUS_ERROR;
-    *offset = FLAC__uint64(position);
-    return FLAC__STREAM_DECODER_TELL_STATUS_OK;
+    const FLAC__StreamDecoderTellStatus status[] = {FLAC__STREAM_DECODER_TELL_STATUS_ERROR,
+                                                    FLAC__STREAM_DECODER_TELL_STATUS_UNSUPPORTED,
+                                                    FLAC__STREAM_DECODER_TELL_STATUS_OK};
+    return status[tellStream(context->device, context->base, offset) + 1];
 }
 
 FLAC__StreamDecoderLengthStatus streamLength(const FLAC__StreamDecoder*, FLAC__uint64* length, void* client)
@@ -192,22 +209,19 @@ FLAC__StreamEncoderWriteStatus streamEncWrite(const FLAC__StreamEncoder*, const 
 FLAC__StreamEncoderSeekStatus streamEncSeek(const FLAC__StreamEncoder*, FLAC__uint64 offset, void* client)
 {
     auto* context = static_cast<EncoderContext*>(client);
-    if (context->device->isSequential())
-        return FLAC__STREAM_ENCODER_SEEK_STATUS_UNSUPPORTED;
-    return context->device->seek(context->base + qint64(offset)) ? FLAC__STREAM_ENCODER_SEEK_STATUS_OK
-                                                                 : FLAC__STREAM_ENCODER_SEEK_STATUS_ERROR;
+    const FLAC__StreamEncoderSeekStatus status[] = {FLAC__STREAM_ENCODER_SEEK_STATUS_ERROR,
+                                                    FLAC__STREAM_ENCODER_SEEK_STATUS_UNSUPPORTED,
+                                                    FLAC__STREAM_ENCODER_SEEK_STATUS_OK};
+    return status[seekStream(context->device, context->base, offset) + 1];
 }
 
 FLAC__StreamEncoderTellStatus streamEncTell(const FLAC__StreamEncoder*, FLAC__uint64* offset, void* client)
 {
     auto* context = static_cast<EncoderContext*>(client);
-    if (context->device->isSequential())
-        return FLAC__STREAM_ENCODER_TELL_STATUS_UNSUPPORTED;
-    const qint64 position = context->device->pos() - context->base;
-    if (position < 0)
-        return FLAC__STREAM_ENCODER_TELL_STATUS_ERROR;
-    *offset = FLAC__uint64(position);
-    return FLAC__STREAM_ENCODER_TELL_STATUS_OK;
+    const FLAC__StreamEncoderTellStatus status[] = {FLAC__STREAM_ENCODER_TELL_STATUS_ERROR,
+                                                    FLAC__STREAM_ENCODER_TELL_STATUS_UNSUPPORTED,
+                                                    FLAC__STREAM_ENCODER_TELL_STATUS_OK};
+    return status[tellStream(context->device, context->base, offset) + 1];
 }
 
 } // namespace FLAC
@@ -216,7 +230,7 @@ FLAC__StreamEncoderTellStatus streamEncTell(const FLAC__StreamEncoder*, FLAC__ui
 
 SoundSample soundFromFLAC(QIODevice* device)
 {
-    if (!device || (!device->isReadable() && !device->open(QIODevice::ReadOnly)))
+    if (!SoundCodec::openForReading(device))
         return {};
     std::unique_ptr<FLAC__StreamDecoder, DecoderDeleter> decoder(FLAC__stream_decoder_new());
     if (!decoder)
@@ -244,16 +258,14 @@ SoundSample soundFromFLAC(QIODevice* device)
         return sample;
     context.data.resize(int(context.written));
     sample.data = std::move(context.data);
-    sample.info.numSamples = quint32(qint64(sample.data.size()) / sample.info.frameSize());
+    SoundCodec::countWholeFrames(sample);
     return sample;
 }
 
 bool soundToFLAC(const SoundSample& sample, QIODevice* device)
 {
     const SampleInfo& info = sample.info;
-    if (!device || (!device->isWritable() && !device->open(QIODevice::WriteOnly)))
-        return false;
-    if (info.channels == 0 || (info.bits != 8 && info.bits != 16 && info.bits != 24 && info.bits != 32))
+    if (!SoundCodec::openForWriting(device) || !SoundCodec::encodable(info))
         return false;
     std::unique_ptr<FLAC__StreamEncoder, EncoderDeleter> encoder(FLAC__stream_encoder_new());
     if (!encoder)
