@@ -83,6 +83,12 @@ int tellStream(QIODevice* device, qint64 base, FLAC__uint64* offset)
     return 1;
 }
 
+template <typename Status>
+Status statusOf(int result, Status failed, Status unsupported, Status done)
+{
+    return result > 0 ? done : result == 0 ? unsupported : failed;
+}
+
 qint32 loadValue(const uchar* in, unsigned bytes)
 {
     switch (bytes) {
@@ -116,19 +122,15 @@ FLAC__StreamDecoderReadStatus streamRead(const FLAC__StreamDecoder*, FLAC__byte 
 FLAC__StreamDecoderSeekStatus streamSeek(const FLAC__StreamDecoder*, FLAC__uint64 offset, void* client)
 {
     auto* context = static_cast<DecoderContext*>(client);
-    const FLAC__StreamDecoderSeekStatus status[] = {FLAC__STREAM_DECODER_SEEK_STATUS_ERROR,
-                                                    FLAC__STREAM_DECODER_SEEK_STATUS_UNSUPPORTED,
-                                                    FLAC__STREAM_DECODER_SEEK_STATUS_OK};
-    return status[seekStream(context->device, context->base, offset) + 1];
+    return statusOf(seekStream(context->device, context->base, offset), FLAC__STREAM_DECODER_SEEK_STATUS_ERROR,
+                    FLAC__STREAM_DECODER_SEEK_STATUS_UNSUPPORTED, FLAC__STREAM_DECODER_SEEK_STATUS_OK);
 }
 
 FLAC__StreamDecoderTellStatus streamTell(const FLAC__StreamDecoder*, FLAC__uint64* offset, void* client)
 {
     auto* context = static_cast<DecoderContext*>(client);
-    const FLAC__StreamDecoderTellStatus status[] = {FLAC__STREAM_DECODER_TELL_STATUS_ERROR,
-                                                    FLAC__STREAM_DECODER_TELL_STATUS_UNSUPPORTED,
-                                                    FLAC__STREAM_DECODER_TELL_STATUS_OK};
-    return status[tellStream(context->device, context->base, offset) + 1];
+    return statusOf(tellStream(context->device, context->base, offset), FLAC__STREAM_DECODER_TELL_STATUS_ERROR,
+                    FLAC__STREAM_DECODER_TELL_STATUS_UNSUPPORTED, FLAC__STREAM_DECODER_TELL_STATUS_OK);
 }
 
 FLAC__StreamDecoderLengthStatus streamLength(const FLAC__StreamDecoder*, FLAC__uint64* length, void* client)
@@ -209,19 +211,15 @@ FLAC__StreamEncoderWriteStatus streamEncWrite(const FLAC__StreamEncoder*, const 
 FLAC__StreamEncoderSeekStatus streamEncSeek(const FLAC__StreamEncoder*, FLAC__uint64 offset, void* client)
 {
     auto* context = static_cast<EncoderContext*>(client);
-    const FLAC__StreamEncoderSeekStatus status[] = {FLAC__STREAM_ENCODER_SEEK_STATUS_ERROR,
-                                                    FLAC__STREAM_ENCODER_SEEK_STATUS_UNSUPPORTED,
-                                                    FLAC__STREAM_ENCODER_SEEK_STATUS_OK};
-    return status[seekStream(context->device, context->base, offset) + 1];
+    return statusOf(seekStream(context->device, context->base, offset), FLAC__STREAM_ENCODER_SEEK_STATUS_ERROR,
+                    FLAC__STREAM_ENCODER_SEEK_STATUS_UNSUPPORTED, FLAC__STREAM_ENCODER_SEEK_STATUS_OK);
 }
 
 FLAC__StreamEncoderTellStatus streamEncTell(const FLAC__StreamEncoder*, FLAC__uint64* offset, void* client)
 {
     auto* context = static_cast<EncoderContext*>(client);
-    const FLAC__StreamEncoderTellStatus status[] = {FLAC__STREAM_ENCODER_TELL_STATUS_ERROR,
-                                                    FLAC__STREAM_ENCODER_TELL_STATUS_UNSUPPORTED,
-                                                    FLAC__STREAM_ENCODER_TELL_STATUS_OK};
-    return status[tellStream(context->device, context->base, offset) + 1];
+    return statusOf(tellStream(context->device, context->base, offset), FLAC__STREAM_ENCODER_TELL_STATUS_ERROR,
+                    FLAC__STREAM_ENCODER_TELL_STATUS_UNSUPPORTED, FLAC__STREAM_ENCODER_TELL_STATUS_OK);
 }
 
 } // namespace FLAC
