@@ -29,7 +29,6 @@ public:
     QList<ProjectFile::SearchResult> find(const RegExp& pattern, unsigned flags) override;
     void replace(const QList<ProjectFile::SearchResult>& results, const QString& text) override;
 
-    Emulator* emulator() const { return m_emulator; }
     // Not owned; null detaches. While active, the workspace draws through it at once.
     void setEmulator(Emulator* emulator);
 
