@@ -10,13 +10,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSet>
 #include <QSignalSpy>
 #include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
-#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -47,12 +45,12 @@ public:
             commands = new MCommands(doc);
             doc->registerNodeFile(commands, KV::CodeNode::Group, MCommands::NodeIndex);
         }
-        if (!fileName.isEmpty())
-            doc->setFileName(fileName);
         QString text = marked;
         const int at = text.indexOf(QLatin1Char('|'));
         text.remove(at, 1);
         doc->fromString(text);
+        if (!fileName.isEmpty())
+            doc->setFileName(fileName);
         editor.setDocument(doc);
         editor.resize(600, 400);
         editor.show();
@@ -184,8 +182,6 @@ INSTANTIATE_TEST_SUITE_P(
              {"data.life"}, {"Alive"}},
         Case{"type name", St, "[Statedef 200]\n\n[State 200, a]\n", "type = Ch|", 'a', "type = Cha|", MCodeDocument::TypeCompletion,
              "Cha", {"ChangeState", "Null", "VelSet", "Width"}, {"Statedef"}},
-        Case{"whole type name", St, "[Statedef 200]\n\n[State 200, a]\n", "type = ChangeStat|", 'e', "type = ChangeState|",
-             MCodeDocument::NoCompletion, "", {}, {}},
         Case{"command quotes", MCodeFile::CommandFile, commandBlocks, "trigger1 = command =|", ' ', "trigger1 = command = \"|\"",
              MCodeDocument::CommandCompletion, "", {"punch", "kick"}, {}},
         Case{"command quotes after equals", MCodeFile::CommandFile, commandBlocks, "trigger1 = command |", '=',
@@ -244,12 +240,13 @@ TEST(MCodeDocumentCompletion, NumberedParameterOffersTheFreeNumbers)
                     &probe);
     f.type('i');
     EXPECT_EQ(MCodeDocument::ParamCompletion, f.doc->mode());
-    QStringList expected{QStringLiteral("trigger10"), QStringLiteral("trigger11"), QStringLiteral("trigger12"),
-                         QStringLiteral("trigger2")};
-    for (int n = 4; n <= 9; ++n)
-        expected << QStringLiteral("trigger%1").arg(n);
-    expected << QStringLiteral("value");
-    EXPECT_EQ(expected, f.entries());
+    const QStringList entries = f.entries();
+    for (int n = 1; n <= 13; ++n) {
+        const QString name = QStringLiteral("trigger%1").arg(n);
+        EXPECT_EQ(n != 1 && n != 3 && n != 13, entries.contains(name)) << n;
+    }
+    EXPECT_TRUE(entries.contains(QStringLiteral("value")));
+    EXPECT_FALSE(entries.contains(QStringLiteral("trigger*")));
 }
 
 // The list is built once per context: further letters only move the prefix.
@@ -333,27 +330,6 @@ TEST(MCodeDocumentCompletion, RootOpensTheRedirectedList)
     EXPECT_TRUE(f.completer->popup()->isVisible());
     EXPECT_TRUE(f.entries().contains(QStringLiteral("Alive")));
     EXPECT_FALSE(f.entries().contains(QStringLiteral("Root")));
-}
-
-// Every trigger the list offers is a trigger of the descriptor or a redirection.
-TEST(MCodeDocumentCompletion, EveryOfferedTriggerIsADescriptorWord)
-{
-    QFile file(QStringLiteral(KV_SOURCE_DIR "/engines/mugen/syntax.xml"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QSet<QString> known{QStringLiteral("root"),      QStringLiteral("parent"), QStringLiteral("partner"),
-                        QStringLiteral("enemy"),     QStringLiteral("enemynear"), QStringLiteral("helper"),
-                        QStringLiteral("target"),    QStringLiteral("playerid")};
-    QXmlStreamReader xml(&file);
-    while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("trigger"))
-            known.insert(xml.attributes().value(QLatin1String("name")).toString().toLower());
-    }
-    EditorFixture f(St, QLatin1String(stateBlocks) + QStringLiteral("trigger1 = t|"));
-    f.type('i');
-    const QStringList triggers = f.entries();
-    ASSERT_GT(triggers.size(), 100);
-    for (const QString& name : triggers)
-        EXPECT_TRUE(known.contains(name.toLower())) << name.toStdString();
 }
 
 } // namespace

@@ -59,7 +59,9 @@ TEST(VarLog, NamesAreJoinedByFormat)
 TEST(VarLog, RealCharacter)
 {
     const auto doc = stateDocument(QString::fromLatin1(KVTest::readFile(KVTest::fixturePath(QStringLiteral("chars/ryuu/ryuu.cns")))));
-    EXPECT_EQ(integerHeader + QStringLiteral("; var(2):= 810\n; var(4):= 191\n;var(20):= 1300\n;var(59):= 181, 195\n\n")
+    EXPECT_EQ(integerHeader
+                  + QStringLiteral("; var(2):= 810\n; var(4):= 191\n;var(10):= 1301, 1310\n;var(12):= 1301, 1310\n"
+                                   ";var(20):= 1300, 1301\n;var(59):= 181, 195\n\n")
                   + floatHeader + QStringLiteral("\n"),
               log({doc.get()}));
 }
