@@ -77,7 +77,8 @@ int MBackgroundControllers::rowCount(const QModelIndex& parent) const
 QVariant MBackgroundControllers::data(const QModelIndex& index, int role) const
 {
     const QList<MBackgroundControllerDef*>& list = currentList();
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= list.size() || document()->isCodeBeingChanged())
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= list.size() || document()->isCodeBeingChanged() ||
+        static_cast<const KV::CodeNode*>(list.at(index.row())) == m_leaving)
         return QVariant();
     return list.at(index.row())->name();
 }
@@ -200,11 +201,14 @@ void MBackgroundControllers::removeChild(KV::CodeNode* node)
         const int row = int(found - it->begin());
         const bool current = &*it == &currentList();
         const bool announce = current && !m_moving;
+        // The definition may be half destroyed: views asking for its row get nothing.
+        m_leaving = node;
         if (announce)
             beginRemoveRows(QModelIndex(), row, row);
         it->removeAt(row);
         if (announce)
             endRemoveRows();
+        m_leaving = nullptr;
         if (it->isEmpty()) {
             m_definitions.erase(it);
             if (current)

@@ -54,4 +54,6 @@ private:
     QMap<QString, QList<MBackgroundControllerDef*>> m_definitions;
     QString m_currentType;
     bool m_moving = false;
+    // The definition whose row is being taken out.
+    const KV::CodeNode* m_leaving = nullptr;
 };

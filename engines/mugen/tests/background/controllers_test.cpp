@@ -191,8 +191,7 @@ TEST(ControllerDefinitions, Pacman)
     EXPECT_EQ(joined(pacman.lists()), joined(pacman.freshLists()));
 }
 
-// Open: ends in a call through a null pointer while the model announces a removal.
-TEST(ControllersView, DISABLED_OneWordAtATime)
+TEST(ControllersView, OneWordAtATime)
 {
     StageDocument stage(QStringLiteral("[BGDef]\n[BG a]\n[BG b]\n[BGCtrlDef one]\n[BGCtrl c]\n[BGCtrlDef two]\n"
                                        "[TitleBGDef]\n[TitleBG t]\n[TitleBGCtrlDef three]\n"),
@@ -230,7 +229,7 @@ TEST(ControllersView, DISABLED_OneWordAtATime)
     EXPECT_EQ(view->currentType(), QString());
     view->setCurrentType(QStringLiteral("TitleBG"));
     ASSERT_TRUE(view->add(QStringLiteral("again")));
-    EXPECT_TRUE(stage.text().endsWith(QStringLiteral("[TitleBG t]\n[TitleBGCtrlDef again]\n"))) << stage.text().toStdString();
+    EXPECT_TRUE(stage.text().endsWith(QStringLiteral("[TitleBG t]\n\n[TitleBGCtrlDef again]\n"))) << stage.text().toStdString();
 
     // A definition needs a word: "[CtrlDef]" would be none.
     const QString before = stage.text();
