@@ -31,6 +31,7 @@
 
 #include "kv/core/names.h"
 #include "kv/widgets/control.h"
+#include "kv/editor/codeworkspace.h"
 #include "kv/editor/editor.h"
 #include "kv/editor/fileeditor.h"
 #include "kv/archive/filesystemarchive.h"
@@ -167,6 +168,11 @@ EInterface::~EInterface()
         if (project)
             releaseProject(project);
     }
+    // After the editors that show their files in it.
+    if (m_currentWorkspace == m_codeWorkspace)
+        m_currentWorkspace = nullptr;
+    if (m_codeWorkspace)
+        m_codeWorkspace->release();
     delete m_progressProvider;
     m_progressProvider = nullptr;
     KVS::LanguageManager::instance()->clear();
@@ -580,6 +586,8 @@ void EInterface::helpAbout()
 void EInterface::retranslate()
 {
     KVS::PresetManager::retranslateGlobal();
+    if (m_codeWorkspace)
+        m_codeWorkspace->retranslate();
     for (EEngine* engine : qAsConst(*EEngine::list()))
         engine->retranslate();
     retranslateMenus();
@@ -634,6 +642,8 @@ void EInterface::start()
     KVS::PresetManager::update();
     KVS::IconManager::update();
     loadConfig();
+    m_codeWorkspace = new KV::CodeWorkspace(*this);
+    addWorkspaceWidget(m_codeWorkspace->widget());
     applyConfig();
     emptyInterface();
     updateToolsMenu();
@@ -733,6 +743,8 @@ void EInterface::applyConfig()
     const bool rehighlight = KVS::ColorManager::instance()->currentName() != EOptions::lastColorset
                              || language != KVS::LanguageManager::instance()->active();
     applyOpenGLMode();
+    if (m_codeWorkspace)
+        m_codeWorkspace->reconfig();
     for (EEngine* engine : qAsConst(*EEngine::list()))
         engine->reconfig();
     applySyntaxFormats();
@@ -1258,8 +1270,7 @@ KV::Workspace* EInterface::currentWorkspace() const
 
 KV::Workspace* EInterface::defaultWorkspace(DefaultWorkspaces which)
 {
-    Q_UNUSED(which)
-    return nullptr;
+    return which == WorkspaceCode ? m_codeWorkspace : nullptr;
 }
 
 KV::ExtraEditor* EInterface::defaultExtraEditor(DefaultExtraEditors which)
