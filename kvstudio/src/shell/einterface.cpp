@@ -31,6 +31,7 @@
 
 #include "kv/core/names.h"
 #include "kv/widgets/control.h"
+#include "kv/editor/codeworkspace.h"
 #include "kv/editor/editor.h"
 #include "kv/editor/fileeditor.h"
 #include "kv/graphics/graphicsworkspace.h"
@@ -168,6 +169,11 @@ EInterface::~EInterface()
         if (project)
             releaseProject(project);
     }
+    // After the editors that show their files in it.
+    if (m_currentWorkspace == m_codeWorkspace)
+        m_currentWorkspace = nullptr;
+    if (m_codeWorkspace)
+        m_codeWorkspace->release();
     delete m_progressProvider;
     m_progressProvider = nullptr;
     KVS::LanguageManager::instance()->clear();
@@ -581,6 +587,8 @@ void EInterface::helpAbout()
 void EInterface::retranslate()
 {
     KVS::PresetManager::retranslateGlobal();
+    if (m_codeWorkspace)
+        m_codeWorkspace->retranslate();
     for (EEngine* engine : qAsConst(*EEngine::list()))
         engine->retranslate();
     retranslateMenus();
@@ -635,6 +643,8 @@ void EInterface::start()
     KVS::PresetManager::update();
     KVS::IconManager::update();
     loadConfig();
+    m_codeWorkspace = new KV::CodeWorkspace(*this);
+    addWorkspaceWidget(m_codeWorkspace->widget());
     m_graphicsWorkspace = std::make_unique<KV::GraphicsWorkspace>(*this);
     addWorkspaceWidget(m_graphicsWorkspace->widget());
     applyConfig();
@@ -736,6 +746,8 @@ void EInterface::applyConfig()
     const bool rehighlight = KVS::ColorManager::instance()->currentName() != EOptions::lastColorset
                              || language != KVS::LanguageManager::instance()->active();
     applyOpenGLMode();
+    if (m_codeWorkspace)
+        m_codeWorkspace->reconfig();
     if (m_graphicsWorkspace)
         m_graphicsWorkspace->reconfig();
     for (EEngine* engine : qAsConst(*EEngine::list()))
@@ -1263,7 +1275,14 @@ KV::Workspace* EInterface::currentWorkspace() const
 
 KV::Workspace* EInterface::defaultWorkspace(DefaultWorkspaces which)
 {
-    return which == WorkspaceGraphics ? m_graphicsWorkspace.get() : nullptr;
+    switch (which) {
+    case WorkspaceCode:
+        return m_codeWorkspace;
+    case WorkspaceGraphics:
+        return m_graphicsWorkspace.get();
+    default:
+        return nullptr;
+    }
 }
 
 KV::ExtraEditor* EInterface::defaultExtraEditor(DefaultExtraEditors which)

@@ -41,6 +41,7 @@ class QWidgetAction;
 namespace KV {
 class Archive;
 class GraphicsWorkspace;
+class CodeWorkspace;
 class ParentProject;
 class RegExp;
 } // namespace KV
@@ -328,6 +329,8 @@ private:
     KV::Editor* m_currentEditor = nullptr;
     KV::ExtraEditor* m_currentExtraEditor = nullptr;
     KV::Workspace* m_currentWorkspace = nullptr;
+    // The shared code workspace (workspace 0), made by start().
+    KV::CodeWorkspace* m_codeWorkspace = nullptr;
     KV::ParentProject* m_currentParent = nullptr;
     QList<KV::Project*> m_projects;
     QList<KV::ProjectFile::SearchResult> m_quickResults;

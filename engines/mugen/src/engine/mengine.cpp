@@ -1,14 +1,20 @@
 #include "mengine.h"
 
 #include "document/mcodedocument.h"
+#include "editors/mcmdfileeditor.h"
+#include "editors/mdeffileeditor.h"
+#include "editors/mstfileeditor.h"
+#include "parser/mdocslink.h"
 #include "project/mparentproject.h"
 #include "project/mproject.h"
+#include "widgets/texttooltip.h"
 
 #include "kv/archive/archive.h"
 #include "kv/archive/filesystemarchive.h"
 #include "kv/code/codedocument.h"
 #include "kv/core/interface.h"
 #include "kv/core/regexp.h"
+#include "kv/editor/codeworkspace.h"
 #include "kv/script/luastate.h"
 
 #include <QCoreApplication>
@@ -118,7 +124,10 @@ KV_ENTRY_POINT KV::Engine* createEngine(const QString& folderName)
     return MEngine::instance(folderName);
 }
 
-MEngine::MEngine(const QString& name) : KV::Engine(name), m_engineOptions(*this) {}
+MEngine::MEngine(const QString& name) : KV::Engine(name), m_engineOptions(*this)
+{
+    MDocsLink::setPageViewer(&TextToolTip::showPage);
+}
 
 MEngine* MEngine::instance(const QString& name)
 {
@@ -198,9 +207,16 @@ void MEngine::symbolSearch(const QString&, unsigned, const KV::CodeDocument*,
 {
 }
 
-void MEngine::initializeInterface(QVector<KV::Editor*>&, QVector<KV::ExtraEditor*>&,
+void MEngine::initializeInterface(QVector<KV::Editor*>& editors, QVector<KV::ExtraEditor*>&,
                                   QVector<KV::Workspace*>&) const
 {
+    KV::Interface* interface = KV::Interface::instance();
+    auto* code = interface ? qobject_cast<KV::CodeWorkspace*>(interface->defaultWorkspace(KV::Interface::WorkspaceCode))
+                           : nullptr;
+    // Without the shared code workspace there is nothing to show the code editors in.
+    if (!code)
+        return;
+    editors << new MDefFileEditor(code, *interface) << new MCmdFileEditor(code) << new MStFileEditor(code);
 }
 
 void MEngine::registerScriptClasses(KV::LuaState& lua)

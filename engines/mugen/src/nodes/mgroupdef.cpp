@@ -2,6 +2,7 @@
 
 #include "nodes/msubgroup.h"
 #include "parser/mcodefile.h"
+#include "sctrls/sctrlmanager.h"
 
 #include "kv/code/codedocument.h"
 #include "kv/code/valuecode.h"
@@ -195,27 +196,29 @@ void MGroupDef::endRemove()
 
 QString MGroupDef::templateText(const QString& name, const QString& type) const
 {
-    KV::Interface* ui = KV::Interface::instance();
-    if (key() != StateDef || !ui || !isControllerWord(type))
+    if (key() != StateDef || !KV::Interface::instance() || !isControllerWord(type))
         return QString();
-    const QDir folder(ui->resourcePath() + QStringLiteral("/engines/mugen/sctrls"));
     const QString suffix = QStringLiteral(".sctrl");
-    QString word = type;
-    if (!folder.exists(word + suffix)) {
-        // The templates carry the documented spelling, and the file system may tell case.
-        for (const QString& entry : folder.entryList({QLatin1Char('*') + suffix}, QDir::Files)) {
-            if (entry.compare(word + suffix, Qt::CaseInsensitive) == 0) {
-                word = entry.chopped(suffix.size());
-                break;
+    for (const QString& path : SCtrlManager::folders()) {
+        const QDir folder(path);
+        QString word = type;
+        if (!folder.exists(word + suffix)) {
+            // The templates carry the documented spelling, and the file system may tell case.
+            for (const QString& entry : folder.entryList({QLatin1Char('*') + suffix}, QDir::Files)) {
+                if (entry.compare(word + suffix, Qt::CaseInsensitive) == 0) {
+                    word = entry.chopped(suffix.size());
+                    break;
+                }
             }
         }
+        QFile file(folder.filePath(word + suffix));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        return QString::fromUtf8(file.readAll())
+            .replace(QStringLiteral("State 0, %1").arg(word),
+                     QStringLiteral("State %1, %2").arg(number()).arg(singleLine(name)));
     }
-    QFile file(folder.filePath(word + suffix));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return QString();
-    return QString::fromUtf8(file.readAll())
-        .replace(QStringLiteral("State 0, %1").arg(word),
-                 QStringLiteral("State %1, %2").arg(number()).arg(singleLine(name)));
+    return QString();
 }
 
 QString MGroupDef::minimalBlock(const QString& name, const QString& type) const

@@ -6,42 +6,55 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QStandardPaths>
 
 namespace {
 
 constexpr QLatin1String suffix("sctrl");
 
-QString templatesFolder()
-{
-    const KV::Interface* interface = KV::Interface::instance();
-    return interface ? interface->resourcePath() + QStringLiteral("/engines/mugen/sctrls") : QString();
-}
-
 } // namespace
 
-SCtrlManager::SCtrlManager() : m_folder(templatesFolder())
+SCtrlManager::SCtrlManager()
 {
     update();
 }
 
+QString SCtrlManager::userFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/engines/mugen/sctrls");
+}
+
+QStringList SCtrlManager::folders()
+{
+    QStringList list{userFolder()};
+    if (const KV::Interface* interface = KV::Interface::instance())
+        list << interface->resourcePath() + QStringLiteral("/engines/mugen/sctrls");
+    return list;
+}
+
 void SCtrlManager::update()
 {
-    const QFileInfoList entries =
-        m_folder.isEmpty() ? QFileInfoList()
-                           : QDir(m_folder).entryInfoList(QDir::Files | QDir::Readable | QDir::NoSymLinks, QDir::Name);
+    // Name order; a name the user's folder has hides the shipped one.
+    QMap<QString, QString> found;
+    for (const QString& folder : folders()) {
+        const QFileInfoList entries =
+            QDir(folder).entryInfoList(QDir::Files | QDir::Readable | QDir::NoSymLinks, QDir::Name);
+        for (const QFileInfo& entry : entries)
+            if (entry.suffix() == suffix && !found.contains(entry.completeBaseName()))
+                found.insert(entry.completeBaseName(), entry.filePath());
+    }
     if (!m_names.isEmpty()) {
         beginRemoveRows(QModelIndex(), 0, m_names.size() - 1);
         m_names.clear();
+        m_files.clear();
         endRemoveRows();
     }
-    QStringList names;
-    for (const QFileInfo& entry : entries)
-        if (entry.suffix() == suffix)
-            names.append(entry.completeBaseName());
-    if (names.isEmpty())
+    if (found.isEmpty())
         return;
-    beginInsertRows(QModelIndex(), 0, names.size() - 1);
-    m_names = names;
+    beginInsertRows(QModelIndex(), 0, found.size() - 1);
+    m_names = found.keys();
+    m_files = found.values();
     endInsertRows();
 }
 
@@ -49,10 +62,20 @@ QString SCtrlManager::text(const QModelIndex& index, int codec) const
 {
     if (!isRow(index))
         return QString();
-    QFile file(m_folder + QLatin1Char('/') + m_names.at(index.row()) + QLatin1Char('.') + suffix);
+    QFile file(m_files.at(index.row()));
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     return KV::TextCodecs::stringFromData(file.readAll(), &codec);
+}
+
+int SCtrlManager::row(const QString& name) const
+{
+    return m_names.indexOf(name);
+}
+
+QString SCtrlManager::filePath(int row) const
+{
+    return row >= 0 && row < m_files.size() ? m_files.at(row) : QString();
 }
 
 bool SCtrlManager::isRow(const QModelIndex& index) const

@@ -4,6 +4,7 @@
 #include "kv/codeeditor/codeeditorextraarea.h"
 #include "kv/code/codeblockdata.h"
 #include "kv/code/codedocument.h"
+#include "kv/core/interface.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -75,6 +76,22 @@ void CodeEditor::setFont(const QFont& font)
 const CodeEditor::SyntaxFormatting& CodeEditor::syntaxFormatting() const
 {
     return d->formatting;
+}
+
+CodeEditor::SyntaxFormatting CodeEditor::configuredFormatting(const Interface& iface)
+{
+    SyntaxFormatting f;
+    auto flag = [&](const char* key, bool fallback) { return iface.option(QLatin1String(key), fallback).toBool(); };
+    f.lineNumbers = flag("code_line_numbers", true);
+    f.highlightLine = flag("code_highlight_line", true);
+    f.highlightBlocks = flag("code_highlight_blocks", false);
+    f.foldingMarkers = flag("code_folding_markers", true);
+    f.parenMatching = flag("code_paren_matching", true);
+    f.lineColor = iface.color(QStringLiteral("line"));
+    f.blockRangeColor = iface.color(QStringLiteral("block_range"));
+    f.parenRangeFormat.setBackground(QBrush(iface.color(QStringLiteral("paren_range"))));
+    f.parenFormat = iface.textFormat(QStringLiteral("paren"));
+    return f;
 }
 
 void CodeEditor::setSyntaxFormatting(const SyntaxFormatting& formatting)

@@ -12,6 +12,7 @@ namespace KV {
 
 class CodeDocument;
 class CodeEditorPrivate;
+class Interface;
 
 // The text widget of definition files: a plain-text editor over a code document with a
 // side area (marks, line numbers, folding), current-line, parenthesis and block-range
@@ -62,6 +63,10 @@ public:
     // Fixed pitch, monospace hint, tab stops of 4 spaces. Hides QWidget::setFont.
     void setFont(const QFont& font);
     const SyntaxFormatting& syntaxFormatting() const;
+    // The switches of the options "code_line_numbers", "code_highlight_line",
+    // "code_highlight_blocks", "code_folding_markers" and "code_paren_matching" and the
+    // colours "line", "block_range", "paren_range" and the format "paren" of `iface`.
+    static SyntaxFormatting configuredFormatting(const Interface& iface);
     void setSyntaxFormatting(const SyntaxFormatting& formatting);
     void updateBlockHighlight();
     LinePos currentLine() const;

@@ -255,20 +255,7 @@ void CodeWorkspace::reconfig()
 {
     Interface& iface = d->iface;
     d->toolBar->setIconSize(QSize(16, 16));
-    CodeEditor::SyntaxFormatting f;
-    auto flag = [&](const char* key, bool fallback) {
-        return iface.option(QLatin1String(key), fallback).toBool();
-    };
-    f.lineNumbers = flag("code_line_numbers", true);
-    f.highlightLine = flag("code_highlight_line", true);
-    f.highlightBlocks = flag("code_highlight_blocks", false);
-    f.foldingMarkers = flag("code_folding_markers", true);
-    f.parenMatching = flag("code_paren_matching", true);
-    f.lineColor = iface.color(QStringLiteral("line"));
-    f.blockRangeColor = iface.color(QStringLiteral("block_range"));
-    f.parenRangeFormat.setBackground(QBrush(iface.color(QStringLiteral("paren_range"))));
-    f.parenFormat = iface.textFormat(QStringLiteral("paren"));
-    d->editor->setSyntaxFormatting(f);
+    d->editor->setSyntaxFormatting(CodeEditor::configuredFormatting(iface));
     d->editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background-color: %1; color: %2; }")
                                  .arg(iface.color(QStringLiteral("background")).name(),
                                       iface.color(QStringLiteral("foreground")).name()));

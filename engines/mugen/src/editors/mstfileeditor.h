@@ -1,0 +1,39 @@
+#pragma once
+
+#include "mugenglobal.h"
+
+#include "kv/editor/codefileeditor.h"
+
+#include <QPointer>
+
+class MControllersWidget;
+
+// The editor of state files ("states", project file type 4) in the shared code workspace,
+// with the state-controller template panel to the right of the code editor while it shows
+// a file.
+class MStFileEditor : public KV::CodeFileEditor
+{
+    Q_OBJECT
+public:
+    explicit MStFileEditor(KV::CodeWorkspace* workspace);
+    ~MStFileEditor() override;
+
+    QAction* action() const override;
+    // The program owns the editor: releasing deletes it.
+    void release() override;
+    const char* name() const override;
+    void retranslate() override;
+    int canEditFileType() const override;
+    // The template panel is shown exactly while there is a file.
+    void setCurrentFile(KV::ProjectFile* file) override;
+
+    MControllersWidget* controllersWidget() const;
+
+signals:
+    // Follows visible(bool): the state tools work while the editor is visible.
+    void enabled(bool on);
+
+private:
+    // Lives in the workspace's layout, which may go first.
+    QPointer<MControllersWidget> m_controllers;
+};

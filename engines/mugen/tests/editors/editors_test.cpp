@@ -1,0 +1,232 @@
+#include "editors/mcmdfileeditor.h"
+#include "editors/mcontrollerswidget.h"
+#include "editors/mdeffileeditor.h"
+#include "editors/mstfileeditor.h"
+#include "document/mvarcodedocument.h"
+#include "engine/mengine.h"
+#include "nodes/mcommands.h"
+#include "support/kvtest.h"
+#include "support/workspaceinterface.h"
+
+#include "kv/archive/filesystemarchive.h"
+#include "kv/codeeditor/codeeditor.h"
+#include "kv/code/textcodecs.h"
+#include "kv/editor/codeworkspace.h"
+
+#include <QDirIterator>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Records the editor switch actions it hands out.
+class EditorsInterface : public WorkspaceInterface
+{
+public:
+    EditorsInterface() { setGlobalInterface(this); }
+    ~EditorsInterface() override
+    {
+        setGlobalInterface(nullptr);
+        qDeleteAll(switchActions);
+    }
+    QAction* editorAction(const QString& name, const KV::Translator*, unsigned textId) override
+    {
+        QAction*& a = switchActions[name];
+        if (!a)
+            a = new QAction(QString::number(textId));
+        return a;
+    }
+
+    KV::Workspace* defaultWorkspace(DefaultWorkspaces which) override
+    {
+        return which == WorkspaceCode ? code : nullptr;
+    }
+
+    QMap<QString, QAction*> switchActions;
+    KV::Workspace* code = nullptr;
+};
+
+class EditorsTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { KV::TextCodecs::initialize(); }
+    void SetUp() override
+    {
+        workspace = std::make_unique<KV::CodeWorkspace>(iface);
+        def = std::make_unique<MDefFileEditor>(workspace.get(), iface);
+        cmd = std::make_unique<MCmdFileEditor>(workspace.get());
+        st = std::make_unique<MStFileEditor>(workspace.get());
+    }
+    void TearDown() override
+    {
+        for (KV::FileEditor* editor : {static_cast<KV::FileEditor*>(def.get()), static_cast<KV::FileEditor*>(cmd.get()),
+                                       static_cast<KV::FileEditor*>(st.get())})
+            editor->setCurrentFile(nullptr);
+        workspace->setDocument(nullptr);
+        for (KV::ProjectFile* file : files)
+            file->release();
+    }
+    // A state, command or definition file read from disk the way a project lists it.
+    KV::ProjectFile* load(const QString& path)
+    {
+        const QString suffix = QFileInfo(path).suffix().toLower();
+        const auto kind = suffix == QLatin1String("cmd") ? MCodeFile::CommandFile
+                          : suffix == QLatin1String("def") ? MCodeFile::NoFile
+                                                           : MCodeFile::StateFile;
+        auto* document = new MVarCodeDocument(kind);
+        document->setOption(QStringLiteral("parseCode"), true);
+        KV::ProjectFile* file = document;
+        if (kind == MCodeFile::CommandFile) {
+            auto* commands = new MCommands(document);
+            document->registerNodeFile(commands, KV::CodeNode::Group, MCommands::NodeIndex);
+            document->release();
+            file = commands;
+        }
+        files << file;
+        EXPECT_TRUE(document->fromFile(*KV::FileSystemArchive::instance(), path, 0u, nullptr))
+            << path.toStdString();
+        return file;
+    }
+    KV::FileEditor* editorFor(const QString& path) const
+    {
+        const QString suffix = QFileInfo(path).suffix().toLower();
+        if (suffix == QLatin1String("def"))
+            return def.get();
+        if (suffix == QLatin1String("cmd"))
+            return cmd.get();
+        return st.get();
+    }
+
+    EditorsInterface iface;
+    std::unique_ptr<KV::CodeWorkspace> workspace;
+    std::unique_ptr<MDefFileEditor> def;
+    std::unique_ptr<MCmdFileEditor> cmd;
+    std::unique_ptr<MStFileEditor> st;
+    QList<KV::ProjectFile*> files;
+};
+
+TEST_F(EditorsTest, EachEditorDeclaresItsIdentityActionsAndControls)
+{
+    const struct
+    {
+        KV::FileEditor* editor;
+        const char* name;
+        int fileType;
+        unsigned areas;
+        const char* switchAction;
+        int switchText;
+        const char* prefix;
+        const char* tree;
+    } cases[] = {{def.get(), "definitions", 0, 7, "editor_def", 5, "def", "def_tree"},
+                 {cmd.get(), "commands", 6, 7, "editor_cmd", 18, "cmd", "cmd_tree"},
+                 {st.get(), "states", 4, 5, "editor_st", 24, "st", "st_tree"}};
+    for (const auto& c : cases) {
+        EXPECT_STREQ(c.editor->name(), c.name);
+        EXPECT_EQ(c.editor->canEditFileType(), c.fileType) << c.name;
+        EXPECT_EQ(c.editor->areas(), c.areas) << c.name;
+        QAction* action = c.editor->action();
+        ASSERT_TRUE(action) << c.name;
+        EXPECT_EQ(action, iface.switchActions.value(QLatin1String(c.switchAction))) << c.name;
+        EXPECT_EQ(action->text(), QString::number(c.switchText));
+        EXPECT_TRUE(iface.controls.contains(QLatin1String(c.tree))) << c.tree;
+        QStringList inMenu;
+        for (QAction* entry : iface.menu(c.name)->actions())
+            if (!entry->isSeparator())
+                inMenu << entry->text();
+        const QString prefix = QLatin1String(c.prefix);
+        const QStringList expected{prefix + "_new", prefix + "_open", prefix + "_save", prefix + "_saveas_utf8",
+                                   prefix + "_saveas"};
+        EXPECT_EQ(inMenu, expected) << c.name;
+        for (const QString& name : expected)
+            EXPECT_TRUE(iface.controls.contains(name)) << name.toStdString();
+    }
+    for (const char* name : {"st_sctrl_new", "st_sctrl_edit", "st_sctrl_delete"})
+        EXPECT_TRUE(iface.actions.contains(QLatin1String(name))) << name;
+}
+
+TEST_F(EditorsTest, StatePanelFollowsTheFileAndToolsFollowVisibility)
+{
+    EXPECT_TRUE(st->controllersWidget()->isHidden());
+    KV::ProjectFile* file = load(KVTest::fixturePath(QStringLiteral("chars/ryuu/ryuu.cns")));
+    st->setCurrentFile(file);
+    EXPECT_FALSE(st->controllersWidget()->isHidden());
+    st->setCurrentFile(nullptr);
+    EXPECT_TRUE(st->controllersWidget()->isHidden());
+
+    QSignalSpy enabled(st.get(), &MStFileEditor::enabled);
+    emit st->visible(false);
+    emit st->visible(true);
+    ASSERT_EQ(enabled.count(), 2);
+    EXPECT_FALSE(enabled.at(0).at(0).toBool());
+    EXPECT_TRUE(enabled.at(1).at(0).toBool());
+}
+
+TEST_F(EditorsTest, CommandEditorShowsTheCommandListOrNothing)
+{
+    KV::ProjectFile* commands = load(KVTest::fixturePath(QStringLiteral("chars/ryuu/ryuu.cmd")));
+    auto* document = dynamic_cast<KV::CodeDocument*>(commands->contentFile());
+    ASSERT_TRUE(document);
+    // The document itself finds its list.
+    cmd->setCurrentFile(document);
+    EXPECT_EQ(cmd->currentFile(), commands);
+    EXPECT_EQ(workspace->editor()->document(), document);
+
+    // A plain state document has no command list.
+    KV::ProjectFile* states = load(KVTest::fixturePath(QStringLiteral("chars/ryuu/ryuu.cns")));
+    cmd->setCurrentFile(states);
+    EXPECT_EQ(cmd->currentFile(), nullptr);
+    cmd->setCurrentFile(commands);
+    EXPECT_EQ(cmd->currentFile(), commands);
+    // Without an organizer the pane is left alone.
+    cmd->activate();
+    EXPECT_TRUE(cmd->isActive());
+}
+
+// Every definition, command and state file of the fixtures opens in its editor.
+TEST_F(EditorsTest, OpensEveryCodeFileOfTheFixtures)
+{
+    QStringList paths;
+    QDirIterator it(KVTest::fixturePath(QString()), {"*.cns", "*.st", "*.cmd", "*.def"}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths << it.next();
+    paths.sort();
+    ASSERT_GT(paths.size(), 10);
+    for (const QString& path : paths) {
+        KV::ProjectFile* file = load(path);
+        KV::FileEditor* editor = editorFor(path);
+        editor->setCurrentFile(file);
+        EXPECT_EQ(editor->currentFile(), file) << path.toStdString();
+        auto* document = dynamic_cast<KV::CodeDocument*>(file->contentFile() ? file->contentFile() : file);
+        ASSERT_TRUE(document);
+        EXPECT_EQ(workspace->editor()->document(), document) << path.toStdString();
+        EXPECT_EQ(workspace->editor()->toPlainText(), document->toPlainText()) << path.toStdString();
+        EXPECT_GT(document->blockCount(), 1) << path.toStdString();
+        editor->setCurrentFile(nullptr);
+    }
+}
+
+// The engine makes its code editors on the shared code workspace, in the order of its
+// editor table; without that workspace it makes none.
+TEST_F(EditorsTest, EngineMakesTheCodeEditorsOnTheCodeWorkspace)
+{
+    QVector<KV::Editor*> editors;
+    QVector<KV::ExtraEditor*> extraEditors;
+    QVector<KV::Workspace*> workspaces;
+    MEngine::instance()->initializeInterface(editors, extraEditors, workspaces);
+    EXPECT_TRUE(editors.isEmpty());
+    iface.code = workspace.get();
+    MEngine::instance()->initializeInterface(editors, extraEditors, workspaces);
+    QStringList names;
+    for (KV::Editor* editor : editors)
+        names << QLatin1String(editor->name());
+    EXPECT_EQ(names, (QStringList{"definitions", "commands", "states"}));
+    EXPECT_TRUE(extraEditors.isEmpty());
+    EXPECT_TRUE(workspaces.isEmpty());
+    qDeleteAll(editors);
+}
+
+} // namespace
