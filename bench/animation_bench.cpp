@@ -1,9 +1,13 @@
 // AIR and stage background nodes: building them for the largest fixture AIR file and for a
-// stage, and optimising a generated file of 2,000 animations. Anchor: the same text in a
-// plain QTextDocument, which builds no nodes.
+// stage, optimising a generated file of 2,000 animations, and seeking a stage's background
+// to tick 36,000. Anchors: the same text in a plain QTextDocument, which builds no nodes;
+// the seek's bare motion arithmetic.
 #include "common/benchapplication.h"
 
 #include "animation/manimations.h"
+#include "background/mbackground.h"
+#include "background/mbackgroundcontrollerdef.h"
+#include "background/mbackgrounddef.h"
 #include "parser/mcodefile.h"
 
 #include "kv/code/codedocument.h"
@@ -11,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextDocument>
+#include <QVector>
 
 #include <benchmark/benchmark.h>
 
@@ -108,5 +113,51 @@ void BM_AirOptimize2000(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AirOptimize2000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A seek as the preview makes it: a reset, then every tick with the controllers' time and
+// only the last with its draw records.
+void BM_PacmanSeek36000(benchmark::State& state)
+{
+    ensureBenchApplication();
+    auto* doc = new AirDocument(MCodeFile::StageFile);
+    doc->fromString(fixture("stages/pacman.def"));
+    MBackgroundDef* definition = nullptr;
+    QList<MBackgroundControllerDef*> controllers;
+    for (KV::CodeNode* n = doc->root().next(); n; n = n->next()) {
+        if (n->type() != KV::CodeNode::Group)
+            continue;
+        if (auto* d = dynamic_cast<MBackgroundDef*>(n))
+            definition = definition ? definition : d;
+        else if (auto* c = dynamic_cast<MBackgroundControllerDef*>(n))
+            controllers << c;
+    }
+    const unsigned seek = 36000;
+    for (auto _ : state) {
+        definition->resetPlayback();
+        for (unsigned t = 0; t < seek; ++t) {
+            const unsigned flags = MBackgroundDef::AdvanceControllers | (t + 1 == seek ? unsigned(MBackgroundDef::FillRecords) : 0u);
+            definition->playOneTick(QPointF(1, 1), QPointF(), QPointF(), 1, 320, flags, controllers);
+        }
+        benchmark::DoNotOptimize(definition->elements().first()->playback.record.position);
+    }
+    doc->release();
+}
+BENCHMARK(BM_PacmanSeek36000)->Unit(benchmark::kMillisecond);
+
+// What the seek cannot do without: one offset step per element and tick.
+void BM_SeekArithmeticAnchor(benchmark::State& state)
+{
+    QVector<QPointF> offsets(21);
+    const QPointF velocity(-1.2, 0.6);
+    for (auto _ : state) {
+        for (unsigned t = 0; t < 36000; ++t) {
+            for (QPointF& offset : offsets)
+                offset += velocity;
+            benchmark::ClobberMemory();
+        }
+        benchmark::DoNotOptimize(offsets.data());
+    }
+}
+BENCHMARK(BM_SeekArithmeticAnchor)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,13 +1,10 @@
 // Frames of the graphics renderer: every sprite of a fixture stage at its axis, 640 by 480,
 // on the painter path (converting each image, or from cached pixmaps) and through OpenGL.
 // The anchor is the bare frame of the same target: its clear, background and read-back.
-#include "common/benchapplication.h"
-#include "media/msprites.h"
+#include "content/stagesprites.h"
 #include "support/spriterenderer.h"
 
-#include "kv/archive/filesystemarchive.h"
 #include "kv/render/offscreenrenderwidget.h"
-#include "kv/render/texture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,10 +13,10 @@
 
 namespace {
 
-class StageSprites : public KV::SpriteProvider
+class AllSprites : public KV::SpriteProvider
 {
 public:
-    explicit StageSprites(MSprites& sprites)
+    explicit AllSprites(MSprites& sprites)
     {
         for (unsigned i = 0; i < sprites.count(); ++i) {
             KV::Sprite* sprite = sprites.sprite(i);
@@ -43,16 +40,8 @@ private:
 
 struct Stage
 {
-    Stage()
-    {
-        ensureBenchApplication();
-        KV::Texture::setOpenGLEnabled(true);
-        sprites.fromFile(*KV::FileSystemArchive::instance(),
-                         QStringLiteral(KV_FIXTURES_DIR "/stages/mrhodesert.sff"), 0, nullptr);
-        provider = std::make_unique<StageSprites>(sprites);
-    }
-    MSprites sprites{1};
-    std::unique_ptr<StageSprites> provider;
+    Stage() : provider(std::make_unique<AllSprites>(StageSprites::sprites())) {}
+    std::unique_ptr<AllSprites> provider;
 };
 
 Stage& stage()

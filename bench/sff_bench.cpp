@@ -1,3 +1,4 @@
+#include "common/cachekindinterface.h"
 #include "media/msprites.h"
 #include "media/sfffile.h"
 #include "kv/archive/filesystemarchive.h"
@@ -149,8 +150,47 @@ void BM_SpriteArchiveSaveGenerated5000(benchmark::State& state)
     }
 }
 
+// Corpus archives of each kind of stored pixels: PCX (1.01), RLE8 (2.00) and PNG (2.01).
+// Arguments: the file, the global pool's thread count (0 for all cores).
+const char* const corpusFiles[] = {"chars/iceman/iceman.sff", "chars/m2y/m2y.sff",
+                                   "chars/Syo Kirishima/Syo-Kirishima.sff"};
+
+QString corpusFile(const benchmark::State& state)
+{
+    return QStringLiteral(KV_FIXTURES_DIR "/../corpus/") + QLatin1String(corpusFiles[state.range(0)]);
+}
+
+void BM_SFFReadCorpus(benchmark::State& state)
+{
+    QFile file(corpusFile(state));
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    QThreadPool::globalInstance()->setMaxThreadCount(state.range(1) ? int(state.range(1)) : QThread::idealThreadCount());
+    for (auto _ : state) {
+        SFFFile sff;
+        benchmark::DoNotOptimize(sff.read(bytes, true, nullptr));
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * bytes.size());
+    QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
+}
+
+void BM_SpriteArchiveOpenCorpus(benchmark::State& state)
+{
+    ensureApplication();
+    CacheKindInterface memoryCache(1);
+    QThreadPool::globalInstance()->setMaxThreadCount(state.range(1) ? int(state.range(1)) : QThread::idealThreadCount());
+    KV::FileSystemArchive& fs = *KV::FileSystemArchive::instance();
+    for (auto _ : state) {
+        MSprites sprites(10);
+        benchmark::DoNotOptimize(sprites.fromFile(fs, corpusFile(state), 0, nullptr));
+    }
+    QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
+}
+
 } // namespace
 
+BENCHMARK(BM_SFFReadCorpus)->ArgsProduct({{0, 1, 2}, {1, 0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpriteArchiveOpenCorpus)->ArgsProduct({{0, 1, 2}, {1, 0}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpriteArchiveLoadGenerated5000)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpriteArchiveSaveGenerated5000)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SFFLoadLargestFixture)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

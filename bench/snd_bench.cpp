@@ -1,43 +1,73 @@
-// Load and save of the largest SND of the fixtures.
+// Open and save of the largest SND of the fixtures and of the corpus, each beside its
+// anchor: reading the file's bytes, and writing the same bytes through the safe save.
+// Arguments: the file; the cache type (1 memory, the program's default; 2 disk).
+#include "common/cachekindinterface.h"
 #include "kv/archive/filesystemarchive.h"
 #include "media/msound.h"
 #include "media/msounds.h"
-#include "kv/core/progressivedeleter.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-const QString Largest = QStringLiteral(KV_FIXTURES_DIR "/data/3S/sf3ts_lifebars.snd");
+const QString Files[] = {
+    QStringLiteral(KV_FIXTURES_DIR "/data/3S/sf3ts_lifebars.snd"),
+    QStringLiteral(KV_FIXTURES_DIR "/../corpus/chars/2002_rugal/2002_rugal.snd"),
+};
 
-void BM_SndLoad(benchmark::State& state)
+const QString& fileOf(const benchmark::State& state)
 {
+    return Files[state.range(0)];
+}
+
+void BM_SndOpen(benchmark::State& state)
+{
+    CacheKindInterface cacheKind(int(state.range(1)));
     KV::FileSystemArchive* archive = KV::FileSystemArchive::instance();
     MSounds sounds(100);
     for (auto _ : state) {
-        if (!sounds.fromFile(*archive, Largest, 0, nullptr)) {
-            state.SkipWithError("the fixture does not load");
+        if (!sounds.fromFile(*archive, fileOf(state), 0, nullptr)) {
+            state.SkipWithError("the file does not load");
             break;
         }
+        // The packing that follows an open is not the open's, and no open waits for it.
+        state.PauseTiming();
+        QThreadPool::globalInstance()->waitForDone();
+        state.ResumeTiming();
     }
-    state.SetBytesProcessed(state.iterations() * QFileInfo(Largest).size());
+    state.SetBytesProcessed(state.iterations() * QFileInfo(fileOf(state)).size());
     state.counters["sounds"] = sounds.count();
 }
-BENCHMARK(BM_SndLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SndOpen)->ArgsProduct({{0, 1}, {1, 2}})->Unit(benchmark::kMillisecond);
+
+void BM_SndOpenAnchorReadBytes(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QFile file(fileOf(state));
+        file.open(QIODevice::ReadOnly);
+        benchmark::DoNotOptimize(file.readAll());
+    }
+    state.SetBytesProcessed(state.iterations() * QFileInfo(fileOf(state)).size());
+}
+BENCHMARK(BM_SndOpenAnchorReadBytes)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 // The writer alone, into memory.
 void BM_SndWrite(benchmark::State& state)
 {
+    CacheKindInterface cacheKind(int(state.range(1)));
     MSounds sounds(100);
-    sounds.fromFile(*KV::FileSystemArchive::instance(), Largest, 0, nullptr);
+    sounds.fromFile(*KV::FileSystemArchive::instance(), fileOf(state), 0, nullptr);
     QVector<MSounds::SoundData> records;
     for (unsigned i = 0; i < sounds.count(); ++i) {
         const MSound* sound = sounds.at(i);
-        records.append({nullptr, sound->data()->item(), sound->sampleInformation(), sound->item()});
+        records.append({nullptr, sound->data()->item(), sound->sampleInformation(), sound->item(),
+                        sound->data()->stored});
     }
     qint64 size = 0;
     for (auto _ : state) {
@@ -49,21 +79,39 @@ void BM_SndWrite(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * size);
 }
-BENCHMARK(BM_SndWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SndWrite)->ArgsProduct({{0, 1}, {1, 2}})->Unit(benchmark::kMillisecond);
 
-// A whole save through the file system's safe save.
+// A whole save of an unchanged archive through the file system's safe save.
 void BM_SndSave(benchmark::State& state)
 {
+    CacheKindInterface cacheKind(int(state.range(1)));
     KV::FileSystemArchive* archive = KV::FileSystemArchive::instance();
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("out.snd"));
     MSounds sounds(100);
-    sounds.fromFile(*archive, Largest, 0, nullptr);
+    sounds.fromFile(*archive, fileOf(state), 0, nullptr);
     for (auto _ : state)
         if (!sounds.toFile(*archive, target, MSounds::CopyFlag, nullptr))
             state.SkipWithError("the save failed");
     state.SetBytesProcessed(state.iterations() * QFileInfo(target).size());
 }
-BENCHMARK(BM_SndSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SndSave)->ArgsProduct({{0, 1}, {1, 2}})->Unit(benchmark::kMillisecond);
+
+void BM_SndSaveAnchorSafeWrite(benchmark::State& state)
+{
+    KV::FileSystemArchive* archive = KV::FileSystemArchive::instance();
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("out.snd"));
+    QFile source(fileOf(state));
+    source.open(QIODevice::ReadOnly);
+    const QByteArray bytes = source.readAll();
+    for (auto _ : state) {
+        QIODevice* device = archive->openFile(target, QIODevice::WriteOnly);
+        if (!device || device->write(bytes) != bytes.size() || !archive->closeFile(device))
+            state.SkipWithError("the write failed");
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_SndSaveAnchorSafeWrite)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "managers/presetmanager.h"
 
 #include "kv/editor/editor.h"
+#include "kv/editor/emulatoreditor.h"
 #include "kv/engineapi/engine.h"
 #include "kv/editor/extraeditor.h"
 #include "kv/archive/archive.h"
@@ -203,6 +204,8 @@ void EEngine::initInterface()
             window->addWorkspaceWidget(workspace->widget());
         m_presets->addToolBar(QString::fromLatin1(workspace->name()));
     }
+    if (auto* page = qobject_cast<KV::EmulatorEditor*>(m_editors.value(QStringLiteral("emulator"))))
+        page->setEmulator(m_engine->emulator());
     // The panels of the main window's own side editors.
     for (const char* name : {"thumbnails", "organizer", "debug"})
         m_presets->addExtraPanel(QString::fromLatin1(name), extraPanels);
@@ -324,6 +327,8 @@ void EEngine::engineChanged(bool active)
 
 void EEngine::releaseProject(KV::Project* project)
 {
+    if (auto* page = qobject_cast<KV::EmulatorEditor*>(m_editors.value(QStringLiteral("emulator"))))
+        page->setEmulator(nullptr);
     if (m_useCount == 1)
         setProject(nullptr);
     project->release();

@@ -33,6 +33,7 @@
 #include "kv/widgets/control.h"
 #include "kv/editor/editor.h"
 #include "kv/editor/fileeditor.h"
+#include "kv/graphics/graphicsworkspace.h"
 #include "kv/archive/filesystemarchive.h"
 #include "kv/widgets/menu.h"
 #include "kv/project/parentproject.h"
@@ -637,6 +638,8 @@ void EInterface::start()
     KVS::PresetManager::update();
     KVS::IconManager::update();
     loadConfig();
+    m_graphicsWorkspace = std::make_unique<KV::GraphicsWorkspace>(*this);
+    addWorkspaceWidget(m_graphicsWorkspace->widget());
     applyConfig();
     emptyInterface();
     updateToolsMenu();
@@ -738,6 +741,8 @@ void EInterface::applyConfig()
     const bool rehighlight = KVS::ColorManager::instance()->currentName() != EOptions::lastColorset
                              || language != KVS::LanguageManager::instance()->active();
     applyOpenGLMode();
+    if (m_graphicsWorkspace)
+        m_graphicsWorkspace->reconfig();
     for (EEngine* engine : qAsConst(*EEngine::list()))
         engine->reconfig();
     applySyntaxFormats();
@@ -1263,8 +1268,7 @@ KV::Workspace* EInterface::currentWorkspace() const
 
 KV::Workspace* EInterface::defaultWorkspace(DefaultWorkspaces which)
 {
-    Q_UNUSED(which)
-    return nullptr;
+    return which == WorkspaceGraphics ? m_graphicsWorkspace.get() : nullptr;
 }
 
 KV::ExtraEditor* EInterface::defaultExtraEditor(DefaultExtraEditors which)

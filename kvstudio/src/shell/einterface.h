@@ -43,6 +43,7 @@ class QWidgetAction;
 
 namespace KV {
 class Archive;
+class GraphicsWorkspace;
 class RegExp;
 } // namespace KV
 
@@ -392,6 +393,8 @@ private:
     std::unique_ptr<KVS::ToolBarManager> m_mainToolBarManager;
     std::unique_ptr<KVS::ToolBarManager> m_extraToolBarManager;
     std::unique_ptr<KVS::ToolBarManager> m_editorToolBarManager;
+    // The shared graphics pane (workspace 1), made by start().
+    std::unique_ptr<KV::GraphicsWorkspace> m_graphicsWorkspace;
     QTabBar* m_projectTabs = nullptr;
     EPanelWidget* m_leftPanel = nullptr;
     // The left panel's own tab bar.

@@ -2,6 +2,8 @@
 #include "shell/einterface.h"
 #include "shell/names.h"
 
+#include "kv/graphics/graphicsworkspace.h"
+
 #include <QAction>
 #include <QDockWidget>
 
@@ -59,6 +61,10 @@ TEST(MainWindow, StartsShownAndStoresItsLayoutOnClose)
         EXPECT_TRUE(window.isVisible());
         EXPECT_TRUE(window.started());
         EXPECT_EQ(window.geometry(), QRect(10, 20, 800, 600));
+        // The shared graphics pane is workspace 1, its widget in the central area.
+        auto* graphics = qobject_cast<KV::GraphicsWorkspace*>(window.defaultWorkspace(KV::Interface::WorkspaceGraphics));
+        ASSERT_TRUE(graphics);
+        EXPECT_TRUE(window.isAncestorOf(graphics->widget()));
         EXPECT_TRUE(window.close());
     }
     EXPECT_EQ(store->values.value(QLatin1String(KVS::Names::windowWidth)).toInt(), 800);

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -199,6 +200,47 @@ TEST_P(PackedCacheTest, ReadsFromOtherThreads)
         thread.join();
     for (size_t i = 0; i < items.size(); ++i)
         EXPECT_EQ(read[i], i % 2 ? second : first);
+}
+
+// Raw content given without its crc: the memory kind takes the identity and the packing
+// later, on the pool, and must give the same answers meanwhile and after.
+TEST_P(PackedCacheTest, RawContentWithoutCrcIsFoundAndComparedAtOnce)
+{
+    const QByteArray bytes = content('n', 30000);
+    StreamCache::Item* item = cache->addItem(QVariant());
+    ASSERT_TRUE(item->setRawData(bytes, 0, nullptr, 0));
+    EXPECT_EQ(item->data(), bytes);
+    EXPECT_EQ(cache->find(bytes, nullptr), item);
+    EXPECT_EQ(item->crc(), CRC32(bytes.constData(), bytes.size()));
+    EXPECT_TRUE(cache->isEqual(item, bytes, item->crc()));
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(item->data(), bytes);
+    EXPECT_EQ(item->crc(), CRC32(bytes.constData(), bytes.size()));
+}
+
+// Content replaced, items released and the cache ended while packing runs: every item
+// reads what it was given last, and nothing is touched after it is gone.
+TEST_P(PackedCacheTest, PackingFollowsReplacementsAndReleases)
+{
+    std::vector<StreamCache::Item*> items;
+    for (int i = 0; i < 200; ++i) {
+        StreamCache::Item* item = cache->addItem(QVariant());
+        for (char fill : {'p', 'q', 'r'})
+            ASSERT_TRUE(item->setRawData(content(char(fill + i % 5), 5000 + i), 0, nullptr, 0));
+        items.push_back(item);
+    }
+    for (size_t i = 0; i < items.size(); i += 2)
+        items[i]->release();
+    for (size_t i = 1; i < items.size(); i += 2)
+        EXPECT_EQ(items[i]->data(), content(char('r' + i % 5), int(5000 + i))) << i;
+    QThreadPool::globalInstance()->waitForDone();
+    for (size_t i = 1; i < items.size(); i += 2)
+        EXPECT_EQ(items[i]->data(), content(char('r' + i % 5), int(5000 + i))) << i;
+
+    CachePtr ended(StreamCache::instance(nullptr, GetParam()));
+    for (int i = 0; i < 100; ++i)
+        ended->addItem(QVariant())->setRawData(content('s', 20000), 0, nullptr, 0);
+    ended.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PackedCacheTest,

@@ -63,7 +63,7 @@ public:
     bool canRun(int type) override { return type >= 0 && type <= 6 && type != 4; }
     bool start(const KV::Project*) override { return false; }
     bool frameEnded() const override { return false; }
-    KV::Renderer* renderer() const override { return nullptr; }
+    KV::GraphicsRendererBase* renderer() const override { return nullptr; }
 
     FlatVariables variables;
 };

@@ -6,6 +6,7 @@
 #include "kv/code/animationcode.h"
 #include "kv/code/animations.h"
 #include "kv/code/codedocument.h"
+#include "kv/image/imageinfo.h"
 #include "kv/media/sprite.h"
 #include "kv/media/sprites.h"
 #include "kv/project/project.h"
@@ -233,10 +234,15 @@ void MBackground::setVisible(bool visible)
 
 KV::Sprite* MBackground::sprite() const
 {
+    return spriteOf(m_settings.spriteItem);
+}
+
+KV::Sprite* MBackground::spriteOf(KV::SubItem item) const
+{
     const KV::CodeDocument* doc = document();
     KV::Project* project = doc ? doc->project() : nullptr;
     auto* sprites = project ? dynamic_cast<KV::Sprites*>(project->file(1)) : nullptr;
-    const int found = sprites ? sprites->find(0, QVariant::fromValue(m_settings.spriteItem)) : -1;
+    const int found = sprites ? sprites->find(0, QVariant::fromValue(item)) : -1;
     return found < 0 ? nullptr : sprites->at(unsigned(found));
 }
 
@@ -363,10 +369,19 @@ void MBackground::setSpriteNumber(int number)
 
 void MBackground::setSpriteItem(KV::SubItem item)
 {
-    if (item == m_settings.spriteItem)
+    KV::CodeDocument* doc = document();
+    if (!doc || item == m_settings.spriteItem)
         return;
+    // A parallax element without widths takes them from its new sprite, in the same step.
+    const bool widths = m_settings.type == MCodeFile::ParallaxBG && m_settings.parallax == QPointF(0, 0);
+    if (widths) {
+        doc->beginChange();
+        setParallaxForSprite(item);
+    }
     write(SpriteNoKey, QPoint(item.group, item.number), QPoint(-1, 0),
           QStringLiteral("spriteno = %1, %2").arg(item.group).arg(item.number));
+    if (widths)
+        doc->endChange();
 }
 
 void MBackground::setSprite(const KV::Sprite* sprite)
@@ -617,25 +632,115 @@ void MBackground::setType(MCodeFile::BGType type)
     doc->endChange();
 }
 
+void MBackground::writeTrans(unsigned keyword)
+{
+    if (keyword == defaultTrans()) {
+        if (MValue* line = valueFromKeyInt(TransKey))
+            line->remove(true);
+    } else {
+        writeLine(TransKey, QStringLiteral("trans"), transName(int(keyword)));
+    }
+}
+
+void MBackground::writeAlpha(QPoint alpha)
+{
+    write(AlphaKey, alpha, QPoint(256, 256), QStringLiteral("alpha = %1, %2").arg(alpha.x()).arg(alpha.y()));
+}
+
+void MBackground::removeAlpha()
+{
+    if (MValue* line = valueFromKeyInt(AlphaKey))
+        line->remove(true);
+}
+
 void MBackground::setBlendType(int keyword)
 {
     KV::CodeDocument* doc = document();
     if (!doc || unsigned(keyword) == m_settings.blendType)
         return;
     const bool old = doc->root().version() < 0x02000000;
-    if (old && keyword == DefaultTrans)
+    if (keyword == Add1)
+        m_settings.alpha = QPoint(256, 128);
+    else if (keyword == Add)
+        m_settings.alpha = QPoint(256, 256);
+    else if (old && keyword == DefaultTrans)
         keyword = NoTrans;
     doc->beginChange();
-    if (unsigned(keyword) == defaultTrans()) {
-        if (MValue* line = valueFromKeyInt(TransKey))
-            line->remove(true);
-    } else {
-        writeLine(TransKey, QStringLiteral("trans"), transName(keyword));
-    }
+    writeTrans(unsigned(keyword));
     if (!old && keyword == AddAlpha && !valueFromKeyInt(AlphaKey))
         appendValue(QStringLiteral("alpha = %1, %2").arg(m_settings.alpha.x()).arg(m_settings.alpha.y()));
     else if (!old && keyword != AddAlpha)
-        removeValue(AlphaKey, false);
+        removeAlpha();
+    doc->endChange();
+}
+
+namespace {
+
+// The trans type that draws with these alpha factors.
+unsigned transForAlpha(QPoint alpha)
+{
+    if (alpha.x() != 256)
+        return MBackground::AddAlpha;
+    return alpha.y() == 256 ? MBackground::Add : alpha.y() == 128 ? MBackground::Add1 : MBackground::AddAlpha;
+}
+
+} // namespace
+
+void MBackground::setBlendFactor(int component, double factor)
+{
+    KV::CodeDocument* doc = document();
+    const int value = int(factor * 256);
+    // Kept apart: reading the new trans line refreshes the fields.
+    QPoint alpha = m_settings.alpha;
+    int& current = component == 0 ? alpha.rx() : alpha.ry();
+    if (!doc || value == current)
+        return;
+    current = value;
+    m_settings.alpha = alpha;
+    const unsigned type = transForAlpha(alpha);
+    doc->beginChange();
+    if (type != m_settings.blendType)
+        writeTrans(type);
+    if (type != AddAlpha)
+        removeAlpha();
+    else
+        writeAlpha(alpha);
+    doc->endChange();
+}
+
+void MBackground::setBlendSource(double factor)
+{
+    setBlendFactor(0, factor);
+}
+
+void MBackground::setBlendDestination(double factor)
+{
+    setBlendFactor(1, factor);
+}
+
+void MBackground::setBlend(KV::FrameCode::Blend blend)
+{
+    using Blend = KV::FrameCode::Blend;
+    KV::CodeDocument* doc = document();
+    if (!doc)
+        return;
+    unsigned type = NoTrans;
+    if (blend.mode == Blend::Subtraction)
+        type = Sub;
+    else if (blend.mode == Blend::Addition)
+        type = blend.source != 1 ? AddAlpha : blend.destination == 1 ? Add : blend.destination == 0.5 ? Add1 : AddAlpha;
+    const QPoint alpha(int(blend.source * 256), int(blend.destination * 256));
+    const bool hasAlpha = valueFromKeyInt(AlphaKey);
+    const bool alphaLine = type == AddAlpha && !(hasAlpha && alpha == m_settings.alpha);
+    if (type == m_settings.blendType && !alphaLine)
+        return;
+    doc->beginChange();
+    if (type != m_settings.blendType)
+        writeTrans(type);
+    if (alphaLine)
+        writeAlpha(alpha);
+    else if (type != AddAlpha)
+        removeAlpha();
     doc->endChange();
 }
 
@@ -731,4 +836,96 @@ void MBackground::setWindow(WindowMode mode, const QRect& window)
         removeValues({WindowKey, MaskWindowKey});
     else
         writeWindow(mode, window);
+}
+
+namespace {
+
+const quint32 ParallaxKeys[] = {MBackground::WidthKey, MBackground::ParalWidthKey, MBackground::XScaleKey};
+const char* const ParallaxWords[] = {"width", "paralwidth", "xscale"};
+
+// Widths are whole pixels; halves round up.
+double roundedWidth(double value)
+{
+    return std::floor(value + 0.5);
+}
+
+QPointF parallaxDefault(MBackground::ParallaxMode mode)
+{
+    return mode == MBackground::XScale ? QPointF(1, 1) : QPointF(0, 0);
+}
+
+QString parallaxText(MBackground::ParallaxMode mode, QPointF values)
+{
+    return QStringLiteral("%1 = %2, %3").arg(QLatin1String(ParallaxWords[mode])).arg(values.x()).arg(values.y());
+}
+
+} // namespace
+
+MValue* MBackground::parallaxLine() const
+{
+    return valueFromKeyInt(ParallaxKeys[m_settings.parallaxMode]);
+}
+
+void MBackground::setParallaxMode(ParallaxMode mode)
+{
+    if (!document() || mode == m_settings.parallaxMode)
+        return;
+    MValue* line = parallaxLine();
+    const KV::Sprite* own = line ? sprite() : nullptr;
+    const double w = own ? own->imageInformation().width : 0;
+    QPointF values = m_settings.parallax;
+    if (mode == XScale)
+        values = w > 0 ? values / w : QPointF(1, 1);
+    else if (m_settings.parallaxMode == XScale)
+        values = w > 0 ? QPointF(roundedWidth(values.x() * w), roundedWidth(values.y() * w)) : QPointF(0, 0);
+    m_settings.parallax = values;
+    const QString text = parallaxText(mode, values);
+    if (line)
+        line->change(text);
+    else
+        appendValue(text);
+}
+
+void MBackground::writeParallax(QPointF values, QPointF appended)
+{
+    const ParallaxMode mode = m_settings.parallaxMode;
+    if (document() && MValue::setValue(parallaxLine(), values, parallaxDefault(mode)))
+        appendValue(parallaxText(mode, appended));
+}
+
+void MBackground::setParallaxTop(double top)
+{
+    if (m_settings.parallaxMode != XScale)
+        top = roundedWidth(top);
+    if (!sameDouble(top, m_settings.parallax.x()))
+        writeParallax(QPointF(top, m_settings.parallax.y()),
+                      QPointF(top, parallaxDefault(m_settings.parallaxMode).y()));
+}
+
+void MBackground::setParallaxBottom(double bottom)
+{
+    if (m_settings.parallaxMode != XScale)
+        bottom = roundedWidth(bottom);
+    if (!sameDouble(bottom, m_settings.parallax.y()))
+        writeParallax(QPointF(m_settings.parallax.x(), bottom),
+                      QPointF(parallaxDefault(m_settings.parallaxMode).x(), bottom));
+}
+
+void MBackground::setParallax(QPointF values)
+{
+    if (values == m_settings.parallax)
+        return;
+    if (m_settings.parallaxMode != XScale)
+        values = QPointF(roundedWidth(values.x()), roundedWidth(values.y()));
+    writeParallax(values, values);
+}
+
+void MBackground::setParallaxForSprite(KV::SubItem item)
+{
+    if (m_settings.parallaxMode == XScale) {
+        setParallax(QPointF(1, 1));
+    } else if (const KV::Sprite* found = spriteOf(item)) {
+        const double w = found->imageInformation().width;
+        setParallax(QPointF(w, w));
+    }
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "background/mbackgrounddrawrecord.h"
 #include "background/mbg.h"
 #include "parser/mcodefile.h"
 
-#include "kv/media/subitem.h"
+#include "kv/code/animationplayer.h"
 #include "kv/code/framecode.h"
+#include "kv/media/subitem.h"
 
 #include <QPoint>
 #include <QPointF>
@@ -90,6 +92,21 @@ public:
         SinXKey = 125,
         SinYKey = 126,
         WidthKey = 131,
+    };
+    // What the playback keeps between ticks; a reset brings it back to the settings.
+    struct Playback
+    {
+        bool enabled = true;
+        QPointF positionOffset;
+        QPointF currentVelocity;
+        int sinXTime = 0;
+        int sinYTime = 0;
+        Sin currentSinX;
+        Sin currentSinY;
+        // The sprite of `spriteItem` when last looked up; not owned.
+        const KV::Sprite* cachedSprite = nullptr;
+        MBackgroundDrawRecord record;
+        KV::AnimationPlayer animationPlayer;
     };
     // Trans keyword ids.
     enum Trans : unsigned { DefaultTrans = 131, NoTrans = 132, Add = 133, Add1 = 134, AddAlpha = 135, Sub = 136 };
@@ -177,6 +194,19 @@ public:
     // Rewrites the trans line with its alpha line; one undo step.
     void setBlendType(int keyword);
     void setBlendMode(KV::FrameCode::Blend::Mode mode);
+    // Sets the alpha factors' trans type with them; one undo step.
+    void setBlendSource(double factor);
+    void setBlendDestination(double factor);
+    void setBlend(KV::FrameCode::Blend blend);
+    // Replaces the parallax line by one of the other form, converting the values through
+    // the sprite's width when it has one.
+    void setParallaxMode(ParallaxMode mode);
+    // Widths are rounded to whole pixels; scales are kept as they are.
+    void setParallaxTop(double top);
+    void setParallaxBottom(double bottom);
+    void setParallax(QPointF values);
+    // The widths of the sprite `item`, or neutral scales in xscale mode.
+    void setParallaxForSprite(KV::SubItem item);
     // Replaces the window line by one of the other kind, or removes it; the new window is
     // the old one moved by half the stage width, or the whole stage.
     void setWindowMode(WindowMode mode);
@@ -187,12 +217,25 @@ public:
     void setWindow(const QRect& window);
     void setWindow(WindowMode mode, const QRect& window);
 
+    Playback playback;
+
 private:
     friend class MBackgroundDef;
 
     // Reads every line of the block again; the last line of a key wins.
     void reload();
     unsigned defaultTrans() const;
+    KV::Sprite* spriteOf(KV::SubItem item) const;
+    // The trans line of `keyword` by the rule; the version's default removes it.
+    void writeTrans(unsigned keyword);
+    void writeAlpha(QPoint alpha);
+    void removeAlpha();
+    // Sets alpha component 0 (source) or 1 (destination) with the trans type it gives.
+    void setBlendFactor(int component, double factor);
+    // The parallax line of the current mode; null when none.
+    MValue* parallaxLine() const;
+    // The current mode's line takes `values`, or is appended holding `appended`.
+    void writeParallax(QPointF values, QPointF appended);
     // The rule of the single-key setters: the key's last line takes the value, goes when
     // the value is the default, or is appended as `text`.
     void write(quint32 key, const QVariant& value, const QVariant& defaultValue, const QString& text);

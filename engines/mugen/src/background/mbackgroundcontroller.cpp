@@ -1,7 +1,266 @@
 #include "mbackgroundcontroller.h"
 
+#include "background/mbackgroundcontrollerdef.h"
+#include "nodes/mvalue.h"
+
+#include "kv/code/codedocument.h"
+
+#include <QLocale>
+#include <QVector>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const quint32 KeyMask = 0x1FFFF;
+const quint32 ControllerTypeFlag = 0x80000;
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+bool readsInt(unsigned type)
+{
+    return type == MBackgroundController::Anim || type == MBackgroundController::Visible ||
+           type == MBackgroundController::Enable;
+}
+
+bool readsSin(unsigned type)
+{
+    return type == MBackgroundController::SinX || type == MBackgroundController::SinY;
+}
+
+// Doubles as the controller lines write them: the shortest text that reads back exactly.
+QString shortest(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+} // namespace
+
+MBackgroundController::Settings::Settings() : floatValue{NaN, NaN, NaN} {}
+
 MBackgroundController::MBackgroundController(const QTextBlock& block, KV::CodeNode* preceding,
                                              unsigned id, const QString& name, const QString& word)
     : MBG(block, preceding, id, "", NameForm, -1, name, word)
 {
+    MBackgroundControllerDef::attach(this);
+}
+
+MBackgroundController::~MBackgroundController()
+{
+    MBackgroundControllerDef::detach(this);
+}
+
+void MBackgroundController::valueChanged(const QVariant& value)
+{
+    const QString word = headerWord();
+    MBG::valueChanged(value);
+    if (word.compare(headerWord(), Qt::CaseInsensitive) == 0)
+        return;
+    MBackgroundControllerDef::detach(this);
+    MBackgroundControllerDef::attach(this);
+}
+
+void MBackgroundController::reload()
+{
+    Settings s;
+    // A line still being built is no MValue yet: it reports itself through valueAdded().
+    QVector<const MValue*> lines;
+    for (KV::ValueCode* node : values()) {
+        const auto* line = dynamic_cast<const MValue*>(node);
+        if (line && line->isEnabled())
+            lines << line;
+    }
+    // The value lines are read by the type in force.
+    for (const MValue* line : lines) {
+        if ((line->key() & KeyMask) == TypeKey)
+            s.type = line->asUInt() & KeyMask;
+    }
+    for (const MValue* line : lines) {
+        switch (line->key() & KeyMask) {
+        case TimeKey: {
+            const QVector<int> n = line->asIntVector();
+            s.startTime = n.value(0, -1);
+            s.endTime = n.size() > 1 ? n.at(1) : s.startTime;
+            s.loopTime = n.value(2, -1);
+            break;
+        }
+        case ValueKey:
+            if (readsInt(s.type)) {
+                s.intValue = line->asInt();
+            } else if (readsSin(s.type)) {
+                const QVector<double> n = line->asRealVector();
+                for (int i = 0; i < 3; ++i)
+                    s.floatValue[i] = n.value(i, 0);
+            }
+            break;
+        case XKey:
+            s.floatValue[0] = line->asReal();
+            break;
+        case YKey:
+            s.floatValue[1] = line->asReal();
+            break;
+        default:
+            break;
+        }
+    }
+    m_settings = s;
+}
+
+void MBackgroundController::insertChild(KV::CodeNode* node, unsigned int row)
+{
+    MBG::insertChild(node, row);
+    reload();
+}
+
+void MBackgroundController::valueAdded(MValue*)
+{
+    reload();
+}
+
+void MBackgroundController::removeChild(KV::CodeNode* node)
+{
+    MBG::removeChild(node);
+    reload();
+}
+
+void MBackgroundController::childChanged(KV::CodeNode* node)
+{
+    reload();
+    MBG::childChanged(node);
+}
+
+void MBackgroundController::keepOneValue(const QString& text)
+{
+    removeValues({XKey, YKey});
+    removeValue(ValueKey, true);
+    if (!valueFromKeyInt(ValueKey))
+        appendValue(text);
+}
+
+void MBackgroundController::setType(Type type)
+{
+    KV::CodeDocument* doc = document();
+    if (!doc || type == m_settings.type)
+        return;
+    doc->beginChange();
+    const QString keyword = MValue::keyToStr(type | ControllerTypeFlag);
+    if (MValue* line = valueFromKeyInt(TypeKey))
+        line->modify(QStringLiteral("type"), keyword);
+    else
+        appendValue(QStringLiteral("type = %1").arg(keyword));
+    switch (type) {
+    case Anim:
+        keepOneValue(QStringLiteral("value = -1"));
+        break;
+    case Visible:
+    case Enable:
+        keepOneValue(QStringLiteral("value = 1"));
+        break;
+    case SinX:
+    case SinY:
+        keepOneValue(QStringLiteral("value = 0, 0, 0"));
+        break;
+    case VelSet:
+    case VelAdd:
+    case PosSet:
+    case PosAdd:
+        removeValues({ValueKey, XKey, YKey});
+        break;
+    case Null:
+        break;
+    }
+    doc->endChange();
+}
+
+void MBackgroundController::writeTime(const QVariantList& numbers, const QString& text)
+{
+    if (document() && MValue::setValue(valueFromKeyInt(TimeKey), numbers, QVariantList{-1}))
+        appendValue(text);
+}
+
+void MBackgroundController::setStartTime(int start)
+{
+    const Settings& s = m_settings;
+    if (start == s.startTime)
+        return;
+    QVariantList numbers{start};
+    if (s.endTime >= 0)
+        numbers << s.endTime;
+    if (s.loopTime != -1) {
+        if (s.endTime < 0)
+            numbers << start;
+        numbers << s.loopTime;
+    }
+    writeTime(numbers, QStringLiteral("time = %1").arg(start));
+}
+
+void MBackgroundController::setEndTime(int end)
+{
+    const Settings& s = m_settings;
+    if (end == s.endTime)
+        return;
+    QVariantList numbers{s.startTime};
+    if (end >= 0 || s.loopTime != -1)
+        numbers << end;
+    if (s.loopTime != -1)
+        numbers << s.loopTime;
+    const QString text = end == s.startTime ? QStringLiteral("time = %1").arg(s.startTime)
+                                            : QStringLiteral("time = %1, %2").arg(s.startTime).arg(end);
+    writeTime(numbers, text);
+}
+
+void MBackgroundController::setLoopTime(int loop)
+{
+    const Settings& s = m_settings;
+    if (loop == s.loopTime)
+        return;
+    QVariantList numbers{s.startTime, s.endTime};
+    if (loop != -1)
+        numbers << loop;
+    QString text = QStringLiteral("time = %1, %2, %3").arg(s.startTime).arg(s.endTime).arg(loop);
+    if (loop < 0)
+        text = s.startTime == s.endTime ? QStringLiteral("time = %1").arg(s.startTime)
+                                        : QStringLiteral("time = %1, %2").arg(s.startTime).arg(s.endTime);
+    writeTime(numbers, text);
+}
+
+void MBackgroundController::setIntValue(int value)
+{
+    if (value == m_settings.intValue || !document())
+        return;
+    if (MValue::setValue(valueFromKeyInt(ValueKey), value, 0))
+        appendValue(QStringLiteral("value = %1").arg(value));
+}
+
+void MBackgroundController::setFloatValue(int index, double value)
+{
+    if (index < 0 || index > 2 || !document())
+        return;
+    const double old = m_settings.floatValue[index];
+    if (std::fabs(value - old) <= 1e-12 || (std::isnan(value) && std::isnan(old)))
+        return;
+    if (readsSin(m_settings.type)) {
+        QVariantList numbers;
+        for (int i = 0; i < 3; ++i) {
+            const double v = i == index ? value : m_settings.floatValue[i];
+            numbers << (std::isnan(v) ? 0.0 : v);
+        }
+        if (MValue::setValue(valueFromKeyInt(ValueKey), numbers, QVariantList{0.0, 0.0, 0.0}))
+            appendValue(QStringLiteral("value = %1, %2, %3")
+                            .arg(shortest(numbers.at(0).toDouble()), shortest(numbers.at(1).toDouble()),
+                                 shortest(numbers.at(2).toDouble())));
+        return;
+    }
+    if (index > 1)
+        return;
+    const quint32 key = index == 0 ? XKey : YKey;
+    MValue* line = valueFromKeyInt(key);
+    if (std::isnan(value)) {
+        if (line)
+            line->remove(true);
+    } else if (line) {
+        line->setValue(value);
+    } else {
+        appendValue(QStringLiteral("%1 = %2").arg(index == 0 ? QLatin1Char('x') : QLatin1Char('y')).arg(shortest(value)));
+    }
 }

@@ -2,11 +2,87 @@
 
 #include "background/mbg.h"
 
-// A background controller block: "[BGCtrl name]" and its screen forms.
+class MBackgroundControllerDef;
+
+// A background controller block: "[BGCtrl name]" and its screen forms. Its fields mirror
+// the last line of each key of the block; the setters rewrite that line, and the fields
+// follow when the document reads it. `time` and `active` are the playback's.
 class MBackgroundController : public MBG
 {
 public:
+    enum Type : unsigned {
+        Null = 43,
+        Anim = 44,
+        VelSet = 45,
+        VelAdd = 46,
+        PosSet = 47,
+        PosAdd = 48,
+        Visible = 49,
+        Enable = 50,
+        SinX = 51,
+        SinY = 52,
+    };
+    enum Key : quint32 {
+        TypeKey = 43,
+        TimeKey = 55,
+        ValueKey = 128,
+        XKey = 129,
+        YKey = 130,
+    };
+    struct Settings
+    {
+        unsigned type = Null;
+        int startTime = -1;
+        int endTime = -1;
+        int loopTime = -1;
+        int intValue = 0;
+        // x and y of the velocity and position types; amplitude, period and offset of the
+        // sine types. NaN where no line gives a number.
+        double floatValue[3];
+        Settings();
+    };
+
     // `word` is the block word without its "Ctrl" ending.
     MBackgroundController(const QTextBlock& block, KV::CodeNode* preceding, unsigned id,
                           const QString& name, const QString& word);
+    ~MBackgroundController() override;
+
+    // The definition that lists the controller; null when none does.
+    MBackgroundControllerDef* definition() const { return m_definition; }
+    const Settings& settings() const { return m_settings; }
+    unsigned type() const { return m_settings.type; }
+    void valueChanged(const QVariant& value) override;
+
+    void insertChild(KV::CodeNode* node, unsigned int row) override;
+    void valueAdded(MValue* value) override;
+    void removeChild(KV::CodeNode* node) override;
+    void childChanged(KV::CodeNode* node) override;
+
+    // Rewrites the type line and the value lines the new type reads; one undo step.
+    void setType(Type type);
+    void setStartTime(int start);
+    void setEndTime(int end);
+    void setLoopTime(int loop);
+    void setIntValue(int value);
+    void setFloatValue(int index, double value);
+
+    // Playback's state: the tick counter and whether the controller acts this tick.
+    struct Playback
+    {
+        int time = 0;
+        bool active = false;
+    };
+    Playback playback;
+
+private:
+    friend class MBackgroundControllerDef;
+
+    void reload();
+    // The time line as `numbers`, removed when it is the lone -1; appended as `text`.
+    void writeTime(const QVariantList& numbers, const QString& text);
+    // Drops the x and y lines and keeps one value line, appending `text` when none is left.
+    void keepOneValue(const QString& text);
+
+    Settings m_settings;
+    MBackgroundControllerDef* m_definition = nullptr;
 };

@@ -1,8 +1,185 @@
 #include "mbackgroundcontrollerdef.h"
 
+#include "background/mbackgroundcontroller.h"
+#include "nodes/mvalue.h"
+
+#include "kv/code/codedocument.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QVector>
+
+#include <algorithm>
+
+namespace {
+
+using Walk = MBGWalk<MBackgroundControllerDef, MBackgroundController>;
+
+} // namespace
+
 MBackgroundControllerDef::MBackgroundControllerDef(const QTextBlock& block, KV::CodeNode* preceding,
                                                    unsigned id, const QString& name,
                                                    const QString& word)
     : MBGDef(block, preceding, id, "", NameForm, -1, name, word)
 {
+    std::fill(std::begin(m_ids), std::end(m_ids), -1);
+    Walk::adopt(this, this);
+    insertRootChild(this);
+}
+
+MBackgroundControllerDef::~MBackgroundControllerDef()
+{
+    Walk::handOver(this);
+}
+
+bool MBackgroundControllerDef::takes(const QString& word) const
+{
+    return headerWord().compare(word, Qt::CaseInsensitive) == 0;
+}
+
+int MBackgroundControllerDef::indexOf(const MBackgroundController* controller) const
+{
+    return m_controllers.indexOf(const_cast<MBackgroundController*>(controller));
+}
+
+bool MBackgroundControllerDef::containsID(int id) const
+{
+    return std::find(std::begin(m_ids), std::end(m_ids), id) != std::end(m_ids);
+}
+
+void MBackgroundControllerDef::insertItem(MBackgroundController* controller, int row)
+{
+    row = qBound(0, row, m_controllers.size());
+    m_controllers.insert(row, controller);
+    controller->m_definition = this;
+}
+
+void MBackgroundControllerDef::removeItem(MBackgroundController* controller)
+{
+    controller->m_definition = nullptr;
+    m_controllers.removeAll(controller);
+}
+
+void MBackgroundControllerDef::attach(MBackgroundController* controller)
+{
+    Walk::attach(controller);
+}
+
+void MBackgroundControllerDef::detach(MBackgroundController* controller)
+{
+    Walk::detach(controller);
+}
+
+void MBackgroundControllerDef::valueChanged(const QVariant& value)
+{
+    const QString word = headerWord();
+    MBGDef::valueChanged(value);
+    if (word.compare(headerWord(), Qt::CaseInsensitive) != 0)
+        Walk::readopt(this);
+}
+
+void MBackgroundControllerDef::reload()
+{
+    std::fill(std::begin(m_ids), std::end(m_ids), -1);
+    m_loopTime = -1;
+    for (KV::ValueCode* node : values()) {
+        const auto* line = dynamic_cast<const MValue*>(node);
+        if (!line || !line->isEnabled())
+            continue;
+        if ((line->key() & 0x1FFFF) == CtrlIdKey) {
+            std::fill(std::begin(m_ids), std::end(m_ids), -1);
+            const QVector<int> ids = line->asIntVector();
+            std::copy_n(ids.begin(), qMin(ids.size(), IdCount), m_ids);
+        } else if ((line->key() & 0x1FFFF) == LoopTimeKey) {
+            m_loopTime = line->asInt();
+        }
+    }
+}
+
+void MBackgroundControllerDef::insertChild(KV::CodeNode* node, unsigned int row)
+{
+    m_valueMode = true;
+    MBGDef::insertChild(node, row);
+    m_valueMode = false;
+    reload();
+}
+
+void MBackgroundControllerDef::valueAdded(MValue*)
+{
+    reload();
+}
+
+void MBackgroundControllerDef::removeChild(KV::CodeNode* node)
+{
+    m_valueMode = true;
+    MBGDef::removeChild(node);
+    m_valueMode = false;
+    reload();
+}
+
+void MBackgroundControllerDef::childChanged(KV::CodeNode* node)
+{
+    reload();
+    MBGDef::childChanged(node);
+}
+
+QString MBackgroundControllerDef::displayName() const
+{
+    const QString ctrls = QCoreApplication::translate("MBackgroundControllerDef", "BG Ctrls");
+    return headerName().isEmpty() ? ctrls : ctrls + QStringLiteral(" - ") + headerName();
+}
+
+void MBackgroundControllerDef::setIDs(const int* ids)
+{
+    if (!document() || std::equal(ids, ids + IdCount, m_ids))
+        return;
+    QVariantList used;
+    QStringList texts;
+    for (int i = 0; i < IdCount; ++i) {
+        if (ids[i] >= 0) {
+            used << ids[i];
+            texts << QString::number(ids[i]);
+        }
+    }
+    if (MValue::setValue(valueFromKeyInt(CtrlIdKey), used, QVariantList()))
+        appendValue(QStringLiteral("ctrlID = %1").arg(texts.join(QStringLiteral(", "))));
+}
+
+void MBackgroundControllerDef::setID(int index, int id)
+{
+    if (index < 0 || index >= IdCount)
+        return;
+    int ids[IdCount];
+    std::copy(std::begin(m_ids), std::end(m_ids), ids);
+    ids[index] = id;
+    setIDs(ids);
+}
+
+void MBackgroundControllerDef::setLoopTime(int loop)
+{
+    if (loop == m_loopTime || !document())
+        return;
+    if (MValue::setValue(valueFromKeyInt(LoopTimeKey), loop, -1))
+        appendValue(QStringLiteral("looptime = %1").arg(loop));
+}
+
+MBackgroundController* MBackgroundControllerDef::insert(unsigned int index, const QString& name)
+{
+    KV::CodeDocument* doc = document();
+    if (index >= unsigned(m_controllers.size()) || !doc)
+        return add(name);
+    doc->insertBefore(m_controllers.at(int(index)),
+                      QStringLiteral("[%1Ctrl %2]\ntype = Null\n").arg(headerWord(), name), false);
+    return m_controllers.value(int(index));
+}
+
+MBackgroundController* MBackgroundControllerDef::add(const QString& name)
+{
+    KV::CodeDocument* doc = document();
+    if (!doc)
+        return nullptr;
+    const KV::CodeNode* after =
+        m_controllers.isEmpty() ? static_cast<const KV::CodeNode*>(this) : m_controllers.last();
+    doc->insertAfter(after, QStringLiteral("[%1Ctrl %2]\ntype = Null\n").arg(headerWord(), name), false);
+    return m_controllers.isEmpty() ? nullptr : m_controllers.last();
 }

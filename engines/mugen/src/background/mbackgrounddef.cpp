@@ -9,15 +9,7 @@
 
 namespace {
 
-MBackgroundDef* asDefinition(KV::CodeNode* node)
-{
-    return node->type() == KV::CodeNode::Group ? dynamic_cast<MBackgroundDef*>(node) : nullptr;
-}
-
-MBackground* asElement(KV::CodeNode* node)
-{
-    return node->type() == KV::CodeNode::Group ? dynamic_cast<MBackground*>(node) : nullptr;
-}
+using Walk = MBGWalk<MBackgroundDef, MBackground>;
 
 } // namespace
 
@@ -25,36 +17,14 @@ MBackgroundDef::MBackgroundDef(const QTextBlock& block, KV::CodeNode* preceding,
                                const QString& word)
     : MBGDef(block, preceding, id, prefix, KeywordOnly, -1, QString(), word)
 {
-    adopt(this);
+    Walk::adopt(this, this);
     insertRootChild(this);
 }
 
 MBackgroundDef::~MBackgroundDef()
 {
-    while (!m_elements.isEmpty())
-        removeElement(m_elements.last());
-    // The definition above now reaches down to the next one. A header replaced by the
-    // parser is out of the chain already: its stand-in leads to what followed it.
-    KV::CodeNode* from = next() ? static_cast<KV::CodeNode*>(this) : previous();
-    for (KV::CodeNode* n = previous(); n && from; n = n->previous()) {
-        if (MBackgroundDef* above = asDefinition(n)) {
-            above->adopt(from);
-            break;
-        }
-    }
+    Walk::handOver(this);
     delete m_model;
-}
-
-void MBackgroundDef::adopt(const KV::CodeNode* from)
-{
-    for (KV::CodeNode* n = from->next(); n && !asDefinition(n); n = n->next()) {
-        MBackground* element = asElement(n);
-        if (!element)
-            continue;
-        detach(element);
-        if (takes(element->headerWord()))
-            insertElement(element, m_elements.size());
-    }
 }
 
 bool MBackgroundDef::takes(const QString& word) const
@@ -74,7 +44,7 @@ MBackgroundDefModel* MBackgroundDef::model()
     return m_model;
 }
 
-void MBackgroundDef::insertElement(MBackground* element, int row)
+void MBackgroundDef::insertItem(MBackground* element, int row)
 {
     row = qBound(0, row, m_elements.size());
     const bool announce = m_model && !m_moving;
@@ -86,7 +56,7 @@ void MBackgroundDef::insertElement(MBackground* element, int row)
         m_model->endInsertRows();
 }
 
-void MBackgroundDef::removeElement(MBackground* element)
+void MBackgroundDef::removeItem(MBackground* element)
 {
     const int row = indexOf(element);
     element->m_definition = nullptr;
@@ -102,28 +72,12 @@ void MBackgroundDef::removeElement(MBackground* element)
 
 void MBackgroundDef::attach(MBackground* element)
 {
-    for (KV::CodeNode* n = element->previous(); n; n = n->previous()) {
-        if (MBackgroundDef* definition = asDefinition(n)) {
-            if (definition->takes(element->headerWord()))
-                definition->insertElement(element, 0);
-            return;
-        }
-        MBackground* above = asElement(n);
-        if (above && above->headerWord().compare(element->headerWord(), Qt::CaseInsensitive) == 0) {
-            if (MBackgroundDef* definition = above->definition()) {
-                const int row = definition->m_elements.endsWith(above) ? definition->m_elements.size()
-                                                                       : definition->indexOf(above) + 1;
-                definition->insertElement(element, row);
-            }
-            return;
-        }
-    }
+    Walk::attach(element);
 }
 
 void MBackgroundDef::detach(MBackground* element)
 {
-    if (element->m_definition)
-        element->m_definition->removeElement(element);
+    Walk::detach(element);
 }
 
 void MBackgroundDef::announceVisibility(MBackground* element)
@@ -137,11 +91,8 @@ void MBackgroundDef::valueChanged(const QVariant& value)
 {
     const QString word = headerWord();
     MBGDef::valueChanged(value);
-    if (word.compare(headerWord(), Qt::CaseInsensitive) == 0)
-        return;
-    while (!m_elements.isEmpty())
-        removeElement(m_elements.last());
-    adopt(this);
+    if (word.compare(headerWord(), Qt::CaseInsensitive) != 0)
+        Walk::readopt(this);
 }
 
 QString MBackgroundDef::displayName() const

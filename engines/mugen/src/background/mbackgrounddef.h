@@ -1,11 +1,18 @@
 #pragma once
 
 #include "background/mbgdef.h"
+#include "background/mbgwalk.h"
 
 #include <QList>
+#include <QPointF>
 
 class MBackground;
+class MBackgroundControllerDef;
 class MBackgroundDefModel;
+
+namespace KV {
+class Animations;
+} // namespace KV
 
 // A background definition block: "[BGDef]" and its screen forms ("[TitleBGDef]" ...). It
 // lists the elements whose header word is its own without "Def", from its header to the
@@ -43,16 +50,39 @@ public:
 
     void valueChanged(const QVariant& value) override;
 
+    enum PlayFlag : unsigned {
+        // Fill the elements' draw records.
+        FillRecords = 1,
+        // Advance the controllers' time.
+        AdvanceControllers = 2,
+        // The records let the renderer edit the sprites.
+        Editing = 4,
+    };
+    // Puts every element and every controller of the document back to tick 0.
+    void resetPlayback();
+    // Plays one tick of every element in list order, driven by the controllers of
+    // `controllerDefs`.
+    void playOneTick(QPointF stageScale, QPointF camera, QPointF zoomCenter, double zoom, int screenWidth,
+                     unsigned flags, const QList<MBackgroundControllerDef*>& controllerDefs);
+    // Rewrites the draw records of parallax elements once the renderer has placed them;
+    // `screenPixels` is the local width times the horizontal zoom, `originX` the view
+    // origin's x.
+    void updateParallax(double screenPixels, double originX);
+    // Ticks played since the last reset.
+    unsigned tick() const { return m_tick; }
+
 private:
     friend class MBackgroundDefModel;
+    friend class MBGWalk<MBackgroundDef, MBackground>;
 
-    void insertElement(MBackground* element, int row);
-    void removeElement(MBackground* element);
-    // Takes the elements it takes from the nodes after `from` to the next background
-    // definition, appending them.
-    void adopt(const KV::CodeNode* from);
+    const QList<MBackground*>& items() const { return m_elements; }
+    void insertItem(MBackground* element, int row);
+    void removeItem(MBackground* element);
+    // The animation file of the document's project; null when none.
+    KV::Animations* animations() const;
 
     QList<MBackground*> m_elements;
     MBackgroundDefModel* m_model = nullptr;
     bool m_moving = false;
+    unsigned m_tick = 0;
 };

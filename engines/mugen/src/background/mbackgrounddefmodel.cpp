@@ -59,7 +59,7 @@ void MBackgroundDefModel::move(unsigned int from, unsigned int to)
     m_definition->m_moving = true;
     beginMoveRows(QModelIndex(), int(from), int(from), QModelIndex(), int(from < to ? to + 1 : to));
     beginChange();
-    m_definition->removeElement(source);
+    m_definition->removeItem(source);
     source->remove(true);
     if (to == unsigned(elements.size()))
         doc->insertAfter(elements.last(), text, false);

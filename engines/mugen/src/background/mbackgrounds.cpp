@@ -1,5 +1,6 @@
 #include "mbackgrounds.h"
 
+#include "background/mbackgroundcontrollers.h"
 #include "background/mbackgrounddef.h"
 
 #include "kv/code/codedocument.h"
@@ -8,17 +9,25 @@
 
 namespace {
 
-// The group key of background definition headers.
+// The group keys of background and controller definition headers.
 const uint DefinitionKey = 0x40010;
+const uint ControllerDefinitionKey = 0x8000F;
 
 } // namespace
 
 MBackgrounds::MBackgrounds(KV::CodeDocument* document) : KV::CodeNodeFile(document) {}
 
+MBackgrounds::~MBackgrounds()
+{
+    delete m_controllers;
+}
+
 KV::ProjectFile* MBackgrounds::create(KV::CodeDocument* document)
 {
     auto* view = new MBackgrounds(document);
     document->registerNodeFile(view, KV::CodeNode::Group, DefinitionKey);
+    view->m_controllers = new MBackgroundControllers(document);
+    document->registerNodeFile(view->m_controllers, KV::CodeNode::Group, ControllerDefinitionKey);
     return view;
 }
 

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 
+class MBackgroundControllers;
 class MBackgroundDef;
 
 // The background definitions of a stage, screenpack or storyboard document, in line
@@ -16,9 +17,13 @@ class MBackgrounds : public QObject, public KV::CodeNodeFile
     Q_OBJECT
 public:
     explicit MBackgrounds(KV::CodeDocument* document);
+    ~MBackgrounds() override;
 
-    // A new view registered with the document, which fills it with the definitions it has.
+    // A new view registered with the document, which fills it with the definitions it has,
+    // together with its controller definitions' view.
     static KV::ProjectFile* create(KV::CodeDocument* document);
+    // The controller definitions of the same document; owned by this view.
+    MBackgroundControllers* controllers() const { return m_controllers; }
 
     const QList<MBackgroundDef*>& definitions() const { return m_definitions; }
     // The first definition of the elements with header word `word` (written as the file
@@ -34,4 +39,5 @@ signals:
 
 private:
     QList<MBackgroundDef*> m_definitions;
+    MBackgroundControllers* m_controllers = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "mcodedocument.h"
 
+#include "completion/mautocompleter.h"
+#include "completion/mcompletioninserter.h"
 #include "document/mcodereformatter.h"
 #include "document/mpendingchanges.h"
 #include "nodes/mgroup.h"
@@ -468,6 +470,34 @@ void MCodeDocument::removeChild(KV::CodeNode* node)
 void MCodeDocument::deleteThis()
 {
     delete this;
+}
+
+// ---- completion ----
+
+const MCodeFile& MCodeDocument::engineParser() const
+{
+    const auto* own = dynamic_cast<const MCodeFile*>(parser());
+    return own ? *own : *MCodeFile::instance();
+}
+
+bool MCodeDocument::autoComplete(QTextCursor& cursor, QCompleter* completer, int key, QString& prefix)
+{
+    return MAutoCompleter(*this, cursor, key).run(completer, prefix);
+}
+
+bool MCodeDocument::insertCompletion(KV::CodeEditor* editor, QTextCursor cursor, const QString& text)
+{
+    return MCompletionInserter(*this).insert(editor, cursor, text);
+}
+
+void MCodeDocument::autoCompleteDone()
+{
+    completionMode = NoCompletion;
+}
+
+void MCodeDocument::insertGroupParams(const QString& name, QTextCursor cursor)
+{
+    MCompletionInserter(*this).insertGroupParams(name, cursor);
 }
 
 // ---- slots ----

@@ -43,6 +43,20 @@ public:
         quint32 valueKey;
     };
 
+    // What the word at the cursor is completed as.
+    enum CompletionMode {
+        NoCompletion = 0,
+        HeaderCompletion = 1,
+        TypeCompletion = 2,
+        CommandCompletion = 3,
+        TriggerCompletion = 4,
+        StringCompletion = 5,
+        ConstCompletion = 6,
+        RedirectCompletion = 7,
+        ParamCompletion = 8,
+        ValueCompletion = 9,
+    };
+
     using ChangeCallback = std::function<void(ChangeReason, const MSingletonGroup*, const MValue*)>;
 
     // One registration; `owner` only identifies the registrant for unlistenToChanges.
@@ -101,6 +115,20 @@ public:
     void removeChild(KV::CodeNode* node) override;
     void deleteThis() override;
 
+    // The engine parser that reads this document.
+    const MCodeFile& engineParser() const;
+
+    // Fills the completer with the names that fit the word at the cursor; the lists are
+    // shared by every document and rebuilt only when the context changes.
+    bool autoComplete(QTextCursor& cursor, QCompleter* completer, int key, QString& prefix) override;
+    // Writes a chosen header, type, trigger or parameter name with what follows it; false
+    // (nothing changed) for the other modes.
+    bool insertCompletion(KV::CodeEditor* editor, QTextCursor cursor, const QString& text) override;
+    void autoCompleteDone() override;
+    // Adds after the cursor's block a " = " line for every required parameter of the block
+    // or type `name` that the block lacks.
+    void insertGroupParams(const QString& name, QTextCursor cursor);
+
 private slots:
     void versionChanged();
     void checkVersion();
@@ -109,6 +137,9 @@ private slots:
     void insertVictory();
 
 private:
+    friend class MAutoCompleter;
+    friend class MCompletionInserter;
+
     // A new block with one value line, placed by its keyword text.
     void insertBlock(quint32 groupKey, quint32 valueKey, const QString& valueText);
     // Where a new block whose keyword text is `word` goes.
@@ -128,4 +159,10 @@ private:
     int lastVictoryIndex = 0;
     int pastedLineCount = 0;
     QTextBlock pastedBlock;
+
+protected:
+    // The last completion request: its mode and the columns of the text an entry replaces.
+    int completionMode = NoCompletion;
+    int completionStart = 0;
+    int completionEnd = 0;
 };

@@ -17,6 +17,10 @@ public:
     // ignore `name`.
     static MEngine* instance(const QString& name = QString());
 
+    // The colours of the default attack and collision box lists.
+    QColor clsn1Default() const { return m_engineOptions.clsn1Default(); }
+    QColor clsn2Default() const { return m_engineOptions.clsn2Default(); }
+
     QMap<QString, QString> parameterTemplates() const override;
     unsigned short APIVersion() const override;
     // The colours of the default boxes and the players' keys.

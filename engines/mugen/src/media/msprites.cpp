@@ -557,7 +557,7 @@ void MSprites::load(const SFFFile& file)
             if (!source.image.isNull()) {
                 const KV::ImageInfo info{quint16(source.image.width()), quint16(source.image.height()),
                                          source.image.format()};
-                const unsigned crc = CRC32(source.image.constBits(), int(source.image.bytesPerLine() * source.image.height()));
+                const unsigned crc = source.crc ? source.crc : CRC32(source.image.constBits(), int(source.image.sizeInBytes()));
                 if (source.codec == SFFFile::Decoded)
                     data->fromData(imageBytes(source.image), info, 0, crc);
                 else

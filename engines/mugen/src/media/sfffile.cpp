@@ -2,6 +2,7 @@
 
 #include "media/sffcodec.h"
 
+#include "kv/cache/crc.h"
 #include "kv/image/imageinfo.h"
 #include "kv/core/jobstats.h"
 #include "kv/image/pcx.h"
@@ -104,6 +105,7 @@ struct SpriteItem1
     SFFv1SubHeader header;
     QByteArray data;
     QImage image;
+    unsigned crc = 0;
 };
 
 void processSprite1(SpriteItem1& item)
@@ -149,6 +151,7 @@ struct SpriteItem2
     QByteArray data;
     unsigned codec = 0;
     QImage image;
+    unsigned crc = 0;
 };
 
 void processSprite2(SpriteItem2& item)
@@ -315,9 +318,12 @@ void SFFFile::decodeAll(QVector<Item>& items, void (*decode)(Item&)) const
     if (progress)
         progress->setMaximum(unsigned(items.size()));
     KV::JobStats* stats = progress;
-    // One task per sprite on the global pool.
+    // One task per sprite on the global pool, which also takes the pixels' identity while
+    // they are fresh in that core's cache.
     QtConcurrent::blockingMap(items, [decode, stats](Item& item) {
         decode(item);
+        if (!item.image.isNull())
+            item.crc = CRC32(item.image.constBits(), int(item.image.sizeInBytes()));
         if (stats)
             stats->incrementValue();
     });
@@ -421,6 +427,7 @@ bool SFFFile::readV1(const QByteArray& file, QBuffer& buffer, QDataStream& strea
             }
         } else {
             sprite.image = item.image;
+            sprite.crc = item.crc;
             if (!sprite.image.isNull()) {
                 sprite.codec = PCX;
                 sprite.data = item.data;
@@ -555,6 +562,7 @@ bool SFFFile::readV2(const QByteArray& file, QBuffer& buffer, QDataStream& strea
         }
         if (node.length != 0) {
             sprite.image = item.image;
+            sprite.crc = item.crc;
             sprite.data = item.data;
             sprite.codec = item.codec;
         } else if (node.width != 0 || node.height != 0) {

@@ -116,6 +116,8 @@ public:
         QImage image;
         // Size and format of pixels that are not decoded.
         KV::ImageInfo info;
+        // CRC-32 of the decoded pixels, taken where they were decoded; 0 when not taken.
+        unsigned crc = 0;
 
         bool hasPixels() const { return !image.isNull() || !data.isEmpty(); }
         // Size and format of the pixels, decoded or not.

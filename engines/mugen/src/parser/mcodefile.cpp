@@ -132,6 +132,11 @@ const MTrigger* MCodeFile::trigger(KeywordInt id) const
     return d->triggers.value(id);
 }
 
+const QMap<MCodeFile::KeywordInt, MTrigger*>& MCodeFile::triggers() const
+{
+    return d->triggers;
+}
+
 int MCodeFile::triggerCount() const
 {
     return d->triggers.size();

@@ -8,6 +8,7 @@
 
 #include "kv/code/codeparser.h"
 
+#include <QMap>
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
@@ -104,6 +105,7 @@ public:
     const MGroupInfo* blockInfo(int fileType, KeywordInt id) const;
     QList<KeywordInt> blockIds(int fileType) const;
     const MTrigger* trigger(KeywordInt id) const;
+    const QMap<KeywordInt, MTrigger*>& triggers() const;
     int triggerCount() const;
     QVector<KeywordInt> constants(KeywordInt trigger) const;
 

@@ -44,7 +44,7 @@ MParamInfo MParamInfo::intParam = record(14);
 MParamInfo MParamInfo::int2Param = record(15);
 MParamInfo MParamInfo::int2ParamOpt = record(15, false, 0, {Req, Def});
 // "window" of backgrounds: completion offers it from no version; parsing does not check.
-MParamInfo MParamInfo::int4Param = record(17, false, 0, {}, {}, 0x05000000, 0x03000000);
+MParamInfo MParamInfo::int4Param = record(17, false, 0, {}, {}, 0, 0x03000000);
 MParamInfo MParamInfo::floatParam = record(9);
 MParamInfo MParamInfo::float2Param = record(10, false, 0, {Req, Def});
 MParamInfo MParamInfo::float3Param = record(11, false, 0, {Req, Req, Def});

@@ -17,22 +17,9 @@
 
 namespace {
 
+using StageTest::deleteLine;
+using StageTest::joined;
 using StageTest::StageDocument;
-
-std::string joined(const QStringList& lines)
-{
-    return lines.join(QLatin1Char('\n')).toStdString();
-}
-
-// Deletes line `line` (from 0) with its line break.
-void deleteLine(StageDocument& stage, int line)
-{
-    const QTextBlock block = stage.document().findBlockByNumber(line);
-    QTextCursor cursor(&stage.document());
-    cursor.setPosition(block.position());
-    cursor.setPosition(block.position() + block.length(), QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-}
 
 TEST(ElementFields, TheLastLineOfAKeyWins)
 {
@@ -261,7 +248,37 @@ INSTANTIATE_TEST_SUITE_P(
                    [](MBackground* e) { e->setWindowMode(MBackground::NoWindow); }, "[BGDef]\n[BG a]\n"},
         SetterCase{"windowEdge", "[BGDef]\n[BG a]\nwindow = 0, 0, 319, 239\n",
                    [](MBackground* e) { e->setWindowLeft(5); }, "[BGDef]\n[BG a]\nwindow = 5, 0, 319, 239\n"},
-        SetterCase{"noWindowNoEdge", bare, [](MBackground* e) { e->setWindowLeft(5); }, bare}),
+        SetterCase{"noWindowNoEdge", bare, [](MBackground* e) { e->setWindowLeft(5); }, bare},
+        SetterCase{"blendSource", bare, [](MBackground* e) { e->setBlendSource(0.5); },
+                   "[BGDef]\n[BG a]\ntrans = AddAlpha\nalpha = 128, 256\n"},
+        SetterCase{"blendDestinationHalf", "[BGDef]\n[BG a]\ntrans = addalpha\nalpha = 256, 200\n",
+                   [](MBackground* e) { e->setBlendDestination(0.5); }, "[BGDef]\n[BG a]\ntrans = Add1\n"},
+        SetterCase{"blendAdd", bare, [](MBackground* e) { e->setBlend({KV::FrameCode::Blend::Addition, 1, 1}); },
+                   "[BGDef]\n[BG a]\ntrans = Add\n"},
+        SetterCase{"blendAlpha", "[BGDef]\n[BG a]\ntrans = add\n",
+                   [](MBackground* e) { e->setBlend({KV::FrameCode::Blend::Addition, 0.5, 0.25}); },
+                   "[BGDef]\n[BG a]\ntrans = AddAlpha\nalpha = 128, 64\n"},
+        SetterCase{"blendNone", "[BGDef]\n[BG a]\ntrans = addalpha\nalpha = 1, 2\n",
+                   [](MBackground* e) { e->setBlend({KV::FrameCode::Blend::None, 0, 0}); },
+                   "[BGDef]\n[BG a]\ntrans = None\n"},
+        SetterCase{"parallaxTopRounds", "[BGDef]\n[BG a]\ntype = parallax\nwidth = 0, 0\n",
+                   [](MBackground* e) { e->setParallaxTop(10.5); },
+                   "[BGDef]\n[BG a]\ntype = parallax\nwidth = 11, 0\n"},
+        SetterCase{"parallaxBottomAppended", "[BGDef]\n[BG a]\ntype = parallax\n",
+                   [](MBackground* e) { e->setParallaxBottom(-2.5); },
+                   "[BGDef]\n[BG a]\ntype = parallax\nwidth = 0, -2\n"},
+        SetterCase{"toXScaleWithoutSprite", "[BGDef]\n[BG a]\ntype = parallax\nwidth = 320, 480\n",
+                   [](MBackground* e) { e->setParallaxMode(MBackground::XScale); },
+                   "[BGDef]\n[BG a]\ntype = parallax\nxscale = 1, 1\n"},
+        SetterCase{"fromXScale", "[BGDef]\n[BG a]\ntype = parallax\nxscale = 1, 2\n",
+                   [](MBackground* e) { e->setParallaxMode(MBackground::ParalWidth); },
+                   "[BGDef]\n[BG a]\ntype = parallax\nparalwidth = 0, 0\n"},
+        SetterCase{"xscaleValues", "[BGDef]\n[BG a]\ntype = parallax\nxscale = 1, 2\n",
+                   [](MBackground* e) { e->setParallax(QPointF(1.25, 3)); },
+                   "[BGDef]\n[BG a]\ntype = parallax\nxscale = 1.25, 3\n"},
+        SetterCase{"noSpriteNoWidths", "[BGDef]\n[BG a]\ntype = parallax\nwidth = 5, 5\n",
+                   [](MBackground* e) { e->setParallaxForSprite(KV::SubItem{1, 1}); },
+                   "[BGDef]\n[BG a]\ntype = parallax\nwidth = 5, 5\n"}),
     [](const testing::TestParamInfo<SetterCase>& info) { return std::string(info.param.label); });
 
 } // namespace

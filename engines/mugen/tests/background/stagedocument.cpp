@@ -1,10 +1,15 @@
 #include "background/stagedocument.h"
 
 #include "background/mbackground.h"
+#include "background/mbackgroundcontroller.h"
+#include "background/mbackgroundcontrollerdef.h"
 #include "background/mbackgrounddef.h"
 
 #include "kv/archive/filesystemarchive.h"
 #include "support/kvtest.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
 
 namespace StageTest {
 namespace {
@@ -51,6 +56,21 @@ QString settingsText(const MBackground* element)
         .arg(pointText(s.parallax))
         .arg(s.yScaleStart)
         .arg(s.yScaleDelta);
+}
+
+QString settingsText(const MBackgroundController* controller)
+{
+    const MBackgroundController::Settings& s = controller->settings();
+    return QStringLiteral("%1 type %2 time %3,%4,%5 int %6 float %7,%8,%9")
+        .arg(controller->name())
+        .arg(s.type)
+        .arg(s.startTime)
+        .arg(s.endTime)
+        .arg(s.loopTime)
+        .arg(s.intValue)
+        .arg(s.floatValue[0])
+        .arg(s.floatValue[1])
+        .arg(s.floatValue[2]);
 }
 
 // The block headers of one class, in line order.
@@ -105,6 +125,20 @@ QList<MBackground*> StageDocument::elements() const
     return groupsOf<MBackground>(*m_document);
 }
 
+QList<MBackgroundControllerDef*> StageDocument::controllerDefinitions() const
+{
+    return groupsOf<MBackgroundControllerDef>(*m_document);
+}
+
+MBackgroundController* StageDocument::controller(const QString& name) const
+{
+    for (MBackgroundController* controller : groupsOf<MBackgroundController>(*m_document)) {
+        if (controller->name() == name)
+            return controller;
+    }
+    return nullptr;
+}
+
 MBackground* StageDocument::element(const QString& name) const
 {
     for (MBackground* element : elements()) {
@@ -125,6 +159,20 @@ QStringList StageDocument::lists() const
     }
     for (const MBackground* element : elements())
         out << settingsText(element) + (element->definition() ? QString() : QStringLiteral(" (alone)"));
+    for (const MBackgroundControllerDef* definition : controllerDefinitions()) {
+        QStringList names;
+        for (const MBackgroundController* controller : definition->controllers())
+            names << controller->name();
+        QStringList ids;
+        for (int i = 0; i < MBackgroundControllerDef::IdCount; ++i)
+            ids << QString::number(definition->ids()[i]);
+        out << QStringLiteral("%1 [%2] loop %3: %4")
+                   .arg(definition->displayName(), ids.join(QLatin1Char(',')))
+                   .arg(definition->loopTime())
+                   .arg(names.join(QStringLiteral(", ")));
+    }
+    for (const MBackgroundController* controller : groupsOf<MBackgroundController>(*m_document))
+        out << settingsText(controller) + (controller->definition() ? QString() : QStringLiteral(" (alone)"));
     return out;
 }
 
@@ -133,6 +181,20 @@ QStringList StageDocument::freshLists() const
     StageDocument fresh(QString(), m_document->root().version(), m_document->root().fileType());
     fresh.setText(text());
     return fresh.lists();
+}
+
+void deleteLine(StageDocument& stage, int line)
+{
+    const QTextBlock block = stage.document().findBlockByNumber(line);
+    QTextCursor cursor(&stage.document());
+    cursor.setPosition(block.position());
+    cursor.setPosition(block.position() + block.length(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
+
+std::string joined(const QStringList& lines)
+{
+    return lines.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace StageTest

@@ -9,7 +9,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+
 class MBackground;
+class MBackgroundController;
+class MBackgroundControllerDef;
 class MBackgroundDef;
 
 namespace StageTest {
@@ -31,8 +35,10 @@ public:
     QList<MBackground*> elements() const;
     // The first element named `name`; null when none.
     MBackground* element(const QString& name) const;
+    QList<MBackgroundControllerDef*> controllerDefinitions() const;
+    MBackgroundController* controller(const QString& name) const;
     // Each definition as "display name: element, element ..."; then every element with its
-    // settings.
+    // settings; then the controller definitions and controllers alike.
     QStringList lists() const;
     // lists() of a fresh read of the text.
     QStringList freshLists() const;
@@ -40,5 +46,9 @@ public:
 private:
     EngineDocument* m_document;
 };
+
+// Deletes line `line` (from 0) with its line break.
+void deleteLine(StageDocument& stage, int line);
+std::string joined(const QStringList& lines);
 
 } // namespace StageTest

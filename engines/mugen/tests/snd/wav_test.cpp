@@ -117,7 +117,11 @@ TEST(Wav, ReadsAroundOtherChunksAndLongerFormats)
     }
     const KV::SoundSample zeroRate = read(riff(fmtChunk(1, 2, 8000, 16, 0, 0) + chunk("data", pcm)));
     EXPECT_EQ(zeroRate.data, pcm);
-    EXPECT_EQ(zeroRate.info.numSamples, 0u);
+    EXPECT_EQ(zeroRate.info.numSamples, 250u);
+    // a frame below one byte counts no frames rather than dividing by zero
+    const KV::SoundSample tiny = read(riff(fmtChunk(1, 1, 8000, 4) + chunk("data", pcm)));
+    EXPECT_EQ(tiny.data, pcm);
+    EXPECT_EQ(tiny.info.numSamples, 0u);
 }
 
 TEST(Wav, RefusesWhatIsNotPlainPcm)

@@ -11,7 +11,7 @@ const int moveBlockSize = 32768;
 }
 
 DiskCache::DiskCache(Codec* codec)
-    : PackedCache(codec)
+    : PackedCache(codec, PackAtOnce)
     , m_moveBuffer(moveBlockSize, Qt::Uninitialized)
 {
     m_file.open();

@@ -2,6 +2,11 @@
 
 namespace KV {
 
+MemoryCache::Item::~Item()
+{
+    cancelPacking();
+}
+
 QByteArray MemoryCache::Item::load() const
 {
     return m_bytes;
@@ -14,8 +19,13 @@ bool MemoryCache::Item::store(const QByteArray& bytes)
 }
 
 MemoryCache::MemoryCache(Codec* codec)
-    : PackedCache(codec)
+    : PackedCache(codec, PackInBackground)
 {
+}
+
+MemoryCache::~MemoryCache()
+{
+    stopPacking();
 }
 
 StreamCache::Type MemoryCache::type() const

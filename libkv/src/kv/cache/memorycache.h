@@ -4,7 +4,7 @@
 
 namespace KV {
 
-// Keeps every item's bytes in memory (compressed when raw).
+// Keeps every item's bytes in memory (raw content compressed in the background).
 class KV_EXPORT MemoryCache : public PackedCache
 {
 public:
@@ -12,6 +12,7 @@ public:
     {
     public:
         using PackedCache::Item::Item;
+        ~Item() override;
 
     protected:
         QByteArray load() const override;
@@ -22,6 +23,7 @@ public:
     };
 
     explicit MemoryCache(Codec* codec);
+    ~MemoryCache() override;
 
     Type type() const override;
     StreamCache::Item* newItem(const QVariant& info) override;

@@ -1,10 +1,49 @@
 #include "packedcache.h"
+#include "kv/cache/cachepacker.h"
+#include "kv/cache/crc.h"
 
 namespace KV {
 
+PackedCache::PackedCache(Codec* codec, Packing packing)
+    : StreamCache(codec)
+    , m_packer(packing == PackInBackground ? new CachePacker : nullptr)
+{
+}
+
+PackedCache::~PackedCache()
+{
+    stopPacking();
+}
+
+void PackedCache::stopPacking()
+{
+    if (m_packer)
+        m_packer->stop();
+}
+
+PackedCache::Item::~Item()
+{
+    cancelPacking();
+}
+
+void PackedCache::Item::cancelPacking()
+{
+    if (CachePacker* packer = packerOf())
+        packer->cancel(this);
+}
+
+CachePacker* PackedCache::Item::packerOf() const
+{
+    return static_cast<PackedCache*>(cache())->m_packer.get();
+}
+
 QByteArray PackedCache::Item::rawData() const
 {
+    QMutexLocker lock(&m_lock);
+    if (!m_unpacked.isNull())
+        return m_unpacked;
     const QByteArray kept = load();
+    lock.unlock();
     if (format() != 0 || kept.isEmpty())
         return kept;
     return qUncompress(kept);
@@ -13,10 +52,42 @@ QByteArray PackedCache::Item::rawData() const
 bool PackedCache::Item::setRawData(const QByteArray& data, unsigned format, void* codecData,
                                    unsigned crc)
 {
+    QMutexLocker lock(&m_lock);
+    ++m_generation;
+    CachePacker* packer = packerOf();
     // Empty content keeps nothing, so a disk item gives up its slice.
-    const QByteArray kept = (format != 0 || data.isEmpty()) ? data : qCompress(data);
-    StreamCache::Item::setRawData(data, format, codecData, crc);
-    return store(kept);
+    if (format != 0 || data.isEmpty() || !packer) {
+        StreamCache::Item::setRawData(data, format, codecData, crc);
+        m_unpacked = QByteArray();
+        return store(format != 0 || data.isEmpty() ? data : qCompress(data));
+    }
+    // Its identity, when not given, is taken with the packing, or by whoever asks first.
+    record(0, codecData, crc, data.size());
+    m_unpacked = data;
+    lock.unlock();
+    packer->schedule(this);
+    return true;
+}
+
+void PackedCache::Item::pack()
+{
+    QMutexLocker lock(&m_lock);
+    const QByteArray raw = m_unpacked;
+    const quint32 generation = m_generation;
+    const bool needsCrc = crc() == 0;
+    lock.unlock();
+    if (raw.isEmpty())
+        return;
+    const unsigned identity = needsCrc ? CRC32(raw.constData(), raw.size()) : 0;
+    const QByteArray kept = qCompress(raw);
+    lock.relock();
+    // Content replaced meanwhile has been scheduled again.
+    if (generation != m_generation)
+        return;
+    if (needsCrc && crc() == 0)
+        record(format(), codecData(), identity, size());
+    if (store(kept))
+        m_unpacked = QByteArray();
 }
 
 } // namespace KV

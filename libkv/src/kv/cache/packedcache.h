@@ -2,17 +2,27 @@
 
 #include "kv/cache/streamcache.h"
 
+#include <memory>
+
 namespace KV {
+
+class CachePacker;
 
 // The caches that keep raw content zlib-compressed (memory and disk).
 class KV_EXPORT PackedCache : public StreamCache
 {
 public:
+    // At once, or in the background: raw content is then kept as given at first, and its
+    // identity (when not given) and compression are taken on the global thread pool, so
+    // that opening an archive never waits for them.
+    enum Packing { PackAtOnce, PackInBackground };
+
     // Raw content (format 0) is kept compressed; encoded forms are kept as they are.
     class KV_EXPORT Item : public StreamCache::Item
     {
     public:
         using StreamCache::Item::Item;
+        ~Item() override;
 
         QByteArray rawData() const override;
         bool setRawData(const QByteArray& data, unsigned format, void* codecData,
@@ -22,10 +32,30 @@ public:
         // The kept bytes.
         virtual QByteArray load() const = 0;
         virtual bool store(const QByteArray& bytes) = 0;
+        // Every kind that packs in the background calls it first in its destructor: packing
+        // stores through the kind.
+        void cancelPacking();
+
+    private:
+        friend class CachePacker;
+        CachePacker* packerOf() const;
+        void pack();
+
+        mutable QMutex m_lock;
+        // Raw content not compressed yet (null once it is); a refused store keeps it here.
+        QByteArray m_unpacked;
+        quint32 m_generation = 0;
     };
 
+    ~PackedCache() override;
+
 protected:
-    using StreamCache::StreamCache;
+    PackedCache(Codec* codec, Packing packing);
+    // Every kind that packs in the background calls it first in its destructor.
+    void stopPacking();
+
+private:
+    std::unique_ptr<CachePacker> m_packer; // null when packing at once
 };
 
 } // namespace KV

@@ -4,8 +4,8 @@
 
 namespace KV {
 
+class GraphicsRendererBase;
 class Project;
-class Renderer;
 
 // A debugger that runs the project inside the application. It has neither thread nor
 // timer: every step happens inside a step call made by the caller's frame timer.
@@ -25,7 +25,7 @@ public:
     // Whether the last step completed a frame.
     virtual bool frameEnded() const = 0;
     // The drawing client showing the emulator's screen.
-    virtual Renderer* renderer() const = 0;
+    virtual GraphicsRendererBase* renderer() const = 0;
 };
 
 } // namespace KV

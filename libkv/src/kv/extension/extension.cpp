@@ -4,6 +4,8 @@
 #include "kv/extension/imagewriterextension.h"
 #include "kv/extension/palettereaderextension.h"
 #include "kv/extension/palettewriterextension.h"
+#include "kv/extension/soundreaderextension.h"
+#include "kv/extension/soundwriterextension.h"
 
 namespace KV {
 
@@ -15,5 +17,7 @@ ImageReaderExtension::~ImageReaderExtension() = default;
 ImageWriterExtension::~ImageWriterExtension() = default;
 PaletteReaderExtension::~PaletteReaderExtension() = default;
 PaletteWriterExtension::~PaletteWriterExtension() = default;
+SoundReaderExtension::~SoundReaderExtension() = default;
+SoundWriterExtension::~SoundWriterExtension() = default;
 
 } // namespace KV

@@ -1,4 +1,5 @@
 #include "wav.h"
+#include "kv/sound_editor/soundcodec.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -24,11 +25,6 @@ void readId(QDataStream& stream, char (&id)[4])
 void writeId(QDataStream& stream, const char (&id)[4])
 {
     stream.writeRawData(id, 4);
-}
-
-bool openForReading(QIODevice* device)
-{
-    return device && (device->isReadable() || device->open(QIODevice::ReadOnly));
 }
 
 // At most `count` bytes from the device. Grows with what actually arrives, so a damaged
@@ -80,8 +76,10 @@ SampleInfo infoOf(const WaveFormatHeader& format, int dataBytes)
     info.channels = format.channels;
     info.bits = format.bits;
     info.rate = format.rate;
+    // The frames follow from the bytes there; a byte rate of 0 is a damaged field, not an
+    // empty sound.
     const quint32 frame = info.frameSize();
-    info.numSamples = format.byteRate != 0 && frame != 0 ? quint32(dataBytes) / frame : 0;
+    info.numSamples = frame != 0 ? quint32(dataBytes) / frame : 0;
     return info;
 }
 
@@ -140,7 +138,7 @@ SoundSample soundFromWAV(QIODevice* device)
 
 SoundSample soundFromWAV(QIODevice* device, qint64* dataOffset)
 {
-    if (!openForReading(device))
+    if (!SoundCodec::openForReading(device))
         return {};
     QDataStream stream(device);
     stream.setByteOrder(QDataStream::LittleEndian);
@@ -174,7 +172,7 @@ SoundSample soundFromWAV(QIODevice* device, qint64* dataOffset)
 
 SampleInfo soundInfoFromWAV(QIODevice* device)
 {
-    if (!openForReading(device))
+    if (!SoundCodec::openForReading(device))
         return {};
     const QByteArray image = readAtMost(device, std::numeric_limits<qint64>::max());
     QDataStream stream(image);
@@ -189,7 +187,7 @@ SampleInfo soundInfoFromWAV(QIODevice* device)
 
 bool soundToWAV(const SoundSample& sample, QIODevice* device)
 {
-    if (!device || (!device->isWritable() && !device->open(QIODevice::WriteOnly)))
+    if (!SoundCodec::openForWriting(device))
         return false;
     const int size = sample.data.size();
     WaveRIFFHeader riff;

@@ -1,0 +1,162 @@
+// One playing tick of the animation editor on the longest animation of the fixture
+// characters: the player's step, the frame selector, fields and sprite following it, and
+// an off-screen repaint of the pane. The anchor is the repaint alone.
+#include "common/benchwidgetapplication.h"
+#include "engine/mengine.h"
+#include "support/spriterenderer.h"
+#include "support/workspaceinterface.h"
+
+#include "kv/animation/animationeditor.h"
+#include "kv/archive/filesystemarchive.h"
+#include "kv/code/animationcode.h"
+#include "kv/code/animations.h"
+#include "kv/code/framecode.h"
+#include "kv/editor/codeworkspace.h"
+#include "kv/graphics/graphicsworkspace.h"
+#include "kv/graphics/timelinewidget.h"
+#include "kv/project/project.h"
+#include "kv/render/offscreenrenderwidget.h"
+
+#include <QFileInfo>
+#include <QScrollBar>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+// The selectors as scroll bars, so that playback moves the frame as in the program.
+class SelectorInterface : public WorkspaceInterface
+{
+public:
+    SelectorInterface() { setGlobalInterface(this); }
+    QWidget* control(const QString& name) override { return m_bars.value(name).get(); }
+    QWidget* control(const QString& name, const KV::Control& declaration) override
+    {
+        const KV::WidgetControl* record = KV::WidgetControl::fromDeclaration(declaration);
+        if (!record || record->type != KV::Control::ScrollBar)
+            return nullptr;
+        auto bar = std::make_shared<QScrollBar>();
+        QObject::connect(bar.get(), SIGNAL(valueChanged(int)), record->receiver, record->slot);
+        QObject::connect(record->receiver, record->setSignal, bar.get(), SLOT(setValue(int)));
+        m_bars.insert(name, bar);
+        return bar.get();
+    }
+    KV::Engine* currentEngine() const override { return MEngine::instance(QStringLiteral("mugen")); }
+    // The parser finds the plug-in's descriptor below the source tree.
+    QString resourcePath() const override
+    {
+        return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/..");
+    }
+
+private:
+    QMap<QString, std::shared_ptr<QScrollBar>> m_bars;
+};
+
+class BenchEditor : public KV::AnimationEditor
+{
+public:
+    using KV::AnimationEditor::AnimationEditor;
+    bool extraPropertiesAvailable() const override { return true; }
+    KV::ContactBoxCode* appendContactBox(KV::FrameCode*, KV::ContactBoxCode::BoxType, QRect) override { return nullptr; }
+    void copyContactBoxes(KV::FrameCode*, KV::FrameCode*) override {}
+    bool saveGIF(const KV::AnimationCode*, float, float, const QString&) const override { return false; }
+    bool newAnimationInformation(QString&, QString&, int&) override { return false; }
+    void release() override {}
+};
+
+struct Rig
+{
+    Rig()
+    {
+        for (const char* name : {"raptor/raptor", "ryuu/ryuu", "sonic/sonic"}) {
+            KV::Project* project = MEngine::instance(QStringLiteral("mugen"))
+                                       ->createProjectFromFile(nullptr, *KV::FileSystemArchive::instance(),
+                                                               QStringLiteral(KV_FIXTURES_DIR "/chars/%1.def")
+                                                                   .arg(QLatin1String(name)),
+                                                               nullptr, 0x6);
+            if (!project)
+                continue;
+            projects.push_back(project);
+            const auto* list = dynamic_cast<KV::Animations*>(project->file(KV::Project::Animations));
+            for (unsigned a = 0; list && a < list->count(); ++a) {
+                int total = 0;
+                for (const KV::FrameCode* frame : list->at(a)->frames())
+                    total = frame->delay() < 0 || total < 0 ? -1 : total + frame->delay();
+                if (total > longestTime) {
+                    longestTime = total;
+                    longest = project;
+                    row = a;
+                }
+            }
+        }
+        editor = std::make_unique<BenchEditor>(&code, &graphics, nullptr, new KVTest::SpriteRenderer, info,
+                                               KV::GraphicsRenderer::ProviderSpriteItem);
+        editor->setEditCodeMode(false, nullptr);
+        editor->activate();
+        editor->setCurrentFile(longest ? longest->file(KV::Project::Animations) : nullptr);
+        static_cast<QScrollBar*>(ui.control(QStringLiteral("anim_sel")))->setValue(int(row));
+    }
+    ~Rig()
+    {
+        editor->setCurrentFile(nullptr);
+        editor->deactivate();
+        editor.reset();
+        for (KV::Project* project : projects)
+            project->release();
+    }
+
+    SelectorInterface ui;
+    KV::CodeWorkspace code{ui};
+    KV::GraphicsWorkspace graphics{ui};
+    KV::SpriteProvider::Info info;
+    std::unique_ptr<BenchEditor> editor;
+    std::vector<KV::Project*> projects;
+    KV::Project* longest = nullptr;
+    unsigned row = 0;
+    int longestTime = 0;
+};
+
+void playing(benchmark::State& state, bool tick)
+{
+    if (!ensureBenchWidgetApplication()) {
+        state.SkipWithError("needs a QApplication: run the widget benchmarks on their own");
+        return;
+    }
+    Rig rig;
+    if (!rig.longest) {
+        state.SkipWithError("the fixture characters cannot be read");
+        return;
+    }
+    KV::OffScreenRenderWidget target(false, QSize(640, 480));
+    target.setRenderer(rig.editor->renderer());
+    rig.editor->activate();
+    KV::TimeLineWidget* line = rig.graphics.timeLine();
+    rig.ui.actions.value(QStringLiteral("anim_play"))->trigger();
+    unsigned now = 0;
+    for (auto _ : state) {
+        if (tick)
+            line->setCurrentTick(++now % unsigned(rig.longestTime * 3));
+        target.update();
+        benchmark::DoNotOptimize(target.output());
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["animation ticks"] = rig.longestTime;
+    target.setRenderer(nullptr);
+}
+
+void BM_AnimationRepaint(benchmark::State& state)
+{
+    playing(state, false);
+}
+
+void BM_AnimationPlayingTick(benchmark::State& state)
+{
+    playing(state, true);
+}
+
+} // namespace
+
+BENCHMARK(BM_AnimationRepaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AnimationPlayingTick)->Unit(benchmark::kMicrosecond);

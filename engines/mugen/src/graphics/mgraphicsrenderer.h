@@ -1,0 +1,197 @@
+#pragma once
+
+#include "mugenglobal.h"
+
+#include "kv/graphics/graphicsrenderer.h"
+#include "kv/image/imageinfo.h"
+#include "kv/render/renderer.h"
+
+#include <QColor>
+#include <QPixmap>
+#include <QRectF>
+#include <QSize>
+#include <QVariant>
+#include <QVector>
+
+class MFrame;
+class MSprite;
+
+namespace KV {
+class Palette;
+}
+
+// The plug-in's sprite view: engine sprites (flips, scale, rotation, shear, palette remaps,
+// blending, tiling, clipping windows, parallax) on both drawing paths, an onion skin that
+// follows a frame, and a stage mode with a camera and the draggable window of the selected
+// sprite.
+class MGraphicsRenderer : public KV::GraphicsRenderer
+{
+    Q_OBJECT
+public:
+    // Stage display settings, filled by the stage and screen views.
+    struct StageInfo
+    {
+        enum Value : uint {
+            BoundLeft = 1,
+            BoundRight = 2,
+            BoundHigh = 4,
+            BoundLow = 8,
+            StartX = 16,
+            StartY = 32,
+            XScale = 64,
+            YScale = 128,
+            LocalSize = 256,
+            HighResolution = 512,
+        };
+
+        // The default of one field; invalid for anything but a single flag.
+        static QVariant defaultValue(Value value);
+        // Every field whose flag is set goes back to its default; returns `flags`.
+        uint loadDefaults(uint flags);
+
+        int boundLeft = 0;
+        int boundRight = 0;
+        int boundHigh = 0;
+        int boundLow = 0;
+        int startX = 0;
+        int startY = 0;
+        double xScale = 1.0;
+        double yScale = 1.0;
+        QSize localSize{-1, -1};
+        bool highResolution = false;
+
+    private:
+        void set(Value value, const QVariant& to);
+    };
+
+    struct SpriteInfo;
+
+    // The painter path's converted pixmaps of one sprite record.
+    struct RasterSpritePix
+    {
+        // Rebuilds the pixmaps when the sprite, the palette, the image size or format, or
+        // the stored image or palette data changed; true when it rebuilt.
+        bool refresh(const SpriteInfo& info, KV::Palette* palette);
+
+        const KV::Sprite* sprite = nullptr;
+        KV::Palette* palette = nullptr;
+        KV::ImageInfo info;
+        quint32 imageCrc = 0;
+        quint32 paletteCrc = 0;
+        QPixmap pixmap;
+        QPixmap opaquePixmap;
+        QPixmap alphaPixmap;
+
+    private:
+        void rebuild(const SpriteInfo& spriteInfo);
+    };
+
+    // What the plug-in's sprite providers hand this renderer.
+    struct SpriteInfo : KV::SpriteProvider::Info
+    {
+        // One paint on the painter path; `forced` replaces the sprite's palette.
+        void render(QPainter& p, KV::Palette* forced, QPointF origin, QPointF zoom, QRectF view, QRectF screen,
+                    bool stage);
+        // Extra copies per axis over the area; may move `start` back to the first copy.
+        QPoint tileCount(QPointF& start, QPointF areaPos, QSizeF areaSize, QSizeF* tileSize) const;
+        void drawImage(QPainter& p, QPoint at) const;
+        // Screen position, element scale, rotation, shear, flipped screen scale and offset.
+        QMatrix4x4 placement(QPointF at) const;
+        bool isTiled() const { return tiling.x() != 0 || tiling.y() != 0; }
+        bool hasWindow() const { return window.width() > 0 && window.height() > 0; }
+        bool hasNeutralParallax() const;
+        // The sprite's palette (or `forced`) through the archive's remap table.
+        KV::Palette* drawnPalette(KV::Palette* forced) const;
+
+        int blendMode = 0;
+        double sourceAlpha = 1.0;
+        double destinationAlpha = 1.0;
+        int layer = 0;
+        bool transparent = true;
+        float parallaxScale = 1.0f;
+        float parallaxPivot = 0.5f;
+        float shear = 0.0f;
+        float parallaxTopScale = 1.0f;
+        float parallaxBottomScale = 1.0f;
+        float parallaxTopOffset = 0.0f;
+        float parallaxBottomOffset = 0.0f;
+        QPointF elementScale{1, 1};
+        QPoint tiling;
+        QSizeF tileSpacing;
+        QRectF window;
+        RasterSpritePix cache;
+        KV::Renderer::RenderPacket packet;
+    };
+
+    MGraphicsRenderer();
+    ~MGraphicsRenderer() override;
+
+    // Null draws each sprite with its own palette. Does not repaint.
+    void setPalette(KV::Palette* palette);
+    void setOnionSkinSprite(const MSprite* sprite);
+    void setOnionSkinSprite(const MFrame* frame);
+    // The camera to the stage's start. Does not repaint.
+    void resetCamera();
+    // The window in widget pixels; empty when it is not valid.
+    QRectF screenWindow() const;
+    // 1 left, 2 top, 3 right, 4 bottom edge of the window on screen; 0 elsewhere.
+    int windowHitTest(QPoint point, QRectF windowOnScreen) const;
+
+    KV::Palette* palette = nullptr;
+    int onionEffectCache = 0;
+    const MFrame* onionFrame = nullptr;
+    const KV::Sprite* onionSprite = nullptr;
+    KV::Palette* onionPalette = nullptr;
+    QVector<QRgb> onionColorTable;
+    QImage onionImage;
+    KV::ImageInfo onionImageInfo;
+    KV::Renderer::RenderPacket onionPacket;
+    StageInfo stageInfo;
+    QColor backgroundColor{0, 0, 0, 0};
+    bool stageMode = false;
+    QPointF camera;
+    QRectF screenRect{0, 0, -1, -1};
+    QRectF viewRect{0, 0, 0, 0};
+    QRectF window{0, 0, 0, 0};
+    QPoint dragPoint;
+    int dragEdge = 0;
+
+signals:
+    void spritesUpdated();
+    void windowChanged(int sprite, QRect window);
+
+protected:
+    void renderSprite(QPainter& painter, KV::SpriteProvider::Info& info) override;
+    void renderOnionSkinSprite(QPainter& painter, const KV::Sprite* sprite, QPointF position, QPointF offset,
+                               QSizeF size, float opacity, OnionEffect effect) override;
+    void glRenderSprite(KV::SpriteProvider::Info& info) override;
+    void glRenderOnionSkinSprite(const KV::Sprite* sprite, QPointF position, QPointF offset, QSizeF size,
+                                 float opacity, OnionEffect effect) override;
+    void spriteSelectionChanged() override;
+
+public:
+    void keyPressed(int key, Qt::KeyboardModifiers modifiers) override;
+    void mousePressed(QPoint point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) override;
+    void mouseReleased(QPoint point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) override;
+    void mouseMoved(QPoint point, Qt::KeyboardModifiers modifiers) override;
+    void render(QPainter& painter) override;
+
+private:
+    void setScreenClipping(bool enable, QPainter& painter);
+    // The scissor box of a widget rectangle, in device pixels.
+    void setScissor(const QRectF& rect);
+    // Uploads the textures that wait for their first use before the painter draws anything:
+    // one made later in the frame does not show in it on the off-screen target.
+    void prepareTextures();
+    void drawProviderSprites(QPainter& painter);
+    void drawWindowEdges(QPainter& painter);
+    void drawContactBoxes(QPainter& painter);
+    void glSetSpriteBlend(SpriteInfo& info);
+    bool refreshOnionImage(const KV::Sprite* sprite, OnionEffect effect);
+    void dragWindowEdge(QPoint point);
+    SpriteInfo* selectedSpriteInfo() const;
+
+    // The paint device's size and device pixel ratio during a paint.
+    QSize m_deviceSize;
+    qreal m_pixelRatio = 1.0;
+};

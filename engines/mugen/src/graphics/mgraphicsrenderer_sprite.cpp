@@ -1,0 +1,295 @@
+#include "mgraphicsrenderer.h"
+
+#include "emulator/qtrenderer.h"
+#include "media/mpalette.h"
+#include "media/mpalettes.h"
+#include "media/msprite.h"
+#include "media/msprites.h"
+
+#include "kv/cache/crc.h"
+#include "kv/core/rgba.h"
+#include "kv/media/palette.h"
+#include "kv/media/sprite.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace {
+
+constexpr double tinyLength = 1e-12;
+
+// The stored item's identity hash, computed here only for sprites outside an archive.
+quint32 imageCrcOf(const KV::Sprite* sprite)
+{
+    const auto* own = dynamic_cast<const MSprite*>(sprite);
+    if (own && own->data() && own->data()->item() && own->data()->item()->crc() != 0)
+        return own->data()->item()->crc();
+    const QImage image = sprite->image();
+    return CRC32(image.constBits(), int(image.bytesPerLine() * image.height()));
+}
+
+quint32 paletteCrcOf(const KV::Palette* palette)
+{
+    if (!palette)
+        return 0;
+    const auto* own = dynamic_cast<const MPalette*>(palette);
+    if (own && own->data() && own->data()->item() && own->data()->item()->crc() != 0)
+        return own->data()->item()->crc();
+    KV::RGBA table[256];
+    if (!palette->colors(table))
+        std::fill(std::begin(table), std::end(table), KV::RGBA(0, 0, 0, 255));
+    return CRC32(table, int(sizeof(table)));
+}
+
+bool sameInfo(const KV::ImageInfo& a, const KV::ImageInfo& b)
+{
+    return a.width == b.width && a.height == b.height && a.format == b.format;
+}
+
+// Extra copies along one axis, moving `start` back for endless tiling from the area's edge.
+int axisTiles(int count, double& start, double offset, double size, double areaPos, double areaSize)
+{
+    double edge = start + offset;
+    if (count != 1 && count >= 0)
+        return count > 1 ? count - 1 : 0;
+    if (count == 1 && std::abs(edge - areaPos) > tinyLength) {
+        const double k = std::ceil((edge - areaPos) / size);
+        start -= k * size;
+        edge -= k * size;
+    }
+    return std::max(int(std::ceil((areaPos + areaSize - edge) / size)) - 1, 0);
+}
+
+} // namespace
+
+QVariant MGraphicsRenderer::StageInfo::defaultValue(Value value)
+{
+    switch (value) {
+    case BoundLeft:
+        return -75;
+    case BoundRight:
+        return 75;
+    case BoundHigh:
+        return -25;
+    case BoundLow:
+    case StartX:
+    case StartY:
+        return 0;
+    case XScale:
+    case YScale:
+        return 1.0;
+    case LocalSize:
+        return QSize(320, 240);
+    case HighResolution:
+        return false;
+    }
+    return QVariant();
+}
+
+uint MGraphicsRenderer::StageInfo::loadDefaults(uint flags)
+{
+    for (uint flag = BoundLeft; flag <= HighResolution; flag <<= 1)
+        if (flags & flag)
+            set(Value(flag), defaultValue(Value(flag)));
+    return flags;
+}
+
+void MGraphicsRenderer::StageInfo::set(Value value, const QVariant& to)
+{
+    switch (value) {
+    case BoundLeft:
+        boundLeft = to.toInt();
+        break;
+    case BoundRight:
+        boundRight = to.toInt();
+        break;
+    case BoundHigh:
+        boundHigh = to.toInt();
+        break;
+    case BoundLow:
+        boundLow = to.toInt();
+        break;
+    case StartX:
+        startX = to.toInt();
+        break;
+    case StartY:
+        startY = to.toInt();
+        break;
+    case XScale:
+        xScale = to.toDouble();
+        break;
+    case YScale:
+        yScale = to.toDouble();
+        break;
+    case LocalSize:
+        localSize = to.toSize();
+        break;
+    case HighResolution:
+        highResolution = to.toBool();
+        break;
+    }
+}
+
+bool MGraphicsRenderer::RasterSpritePix::refresh(const SpriteInfo& spriteInfo, KV::Palette* drawn)
+{
+    const KV::Sprite* now = spriteInfo.sprite;
+    const KV::ImageInfo nowInfo = now ? now->imageInformation() : KV::ImageInfo();
+    if (now == sprite && drawn == palette && sameInfo(nowInfo, info) && now && imageCrcOf(now) == imageCrc
+        && (!drawn || paletteCrcOf(drawn) == paletteCrc))
+        return false;
+    sprite = now;
+    palette = drawn;
+    info = nowInfo;
+    if (!now) {
+        imageCrc = 0;
+        paletteCrc = 0;
+        pixmap = opaquePixmap = alphaPixmap = QPixmap();
+        return true;
+    }
+    rebuild(spriteInfo);
+    return true;
+}
+
+void MGraphicsRenderer::RasterSpritePix::rebuild(const SpriteInfo& spriteInfo)
+{
+    const auto* own = dynamic_cast<const MSprite*>(sprite);
+    QImage image = own ? own->image(MSprite::NoPalette) : sprite->image();
+    imageCrc = imageCrcOf(sprite);
+    if (!spriteInfo.hasNeutralParallax())
+        Engine::QtRenderer::parallax(image, spriteInfo.parallaxTopScale, spriteInfo.parallaxBottomScale,
+                                     spriteInfo.parallaxTopOffset, spriteInfo.parallaxBottomOffset,
+                                     spriteInfo.parallaxScale, spriteInfo.parallaxPivot);
+    if (palette) {
+        image.setColorTable(palette->colorTable());
+        paletteCrc = paletteCrcOf(palette);
+    } else {
+        paletteCrc = 0;
+    }
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    opaquePixmap = QPixmap::fromImage(argb.convertToFormat(QImage::Format_RGB32));
+    if (info.format == QImage::Format_RGB32 || info.format == QImage::Format_RGB888) {
+        pixmap = opaquePixmap;
+        alphaPixmap = QPixmap();
+    } else {
+        pixmap = QPixmap::fromImage(argb.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        alphaPixmap = QPixmap::fromImage(argb.convertToFormat(QImage::Format_Alpha8));
+    }
+}
+
+bool MGraphicsRenderer::SpriteInfo::hasNeutralParallax() const
+{
+    return parallaxTopScale == 1.0f && parallaxBottomScale == 1.0f && parallaxTopOffset == 0.0f
+           && parallaxBottomOffset == 0.0f && parallaxScale == 1.0f;
+}
+
+KV::Palette* MGraphicsRenderer::SpriteInfo::drawnPalette(KV::Palette* forced) const
+{
+    KV::Palette* chosen = forced ? forced : sprite->palette();
+    const auto* own = dynamic_cast<const MSprite*>(sprite);
+    auto* mine = dynamic_cast<MPalette*>(chosen);
+    if (!own || !mine || !own->owner())
+        return chosen;
+    return own->owner()->paletteList()->remapped(mine);
+}
+
+QMatrix4x4 MGraphicsRenderer::SpriteInfo::placement(QPointF at) const
+{
+    const QPointF units = viewOffset;
+    const bool flipX = flipFlags & 1;
+    const bool flipY = flipFlags & 2;
+    const KV::ImageInfo image = sprite ? sprite->imageInformation() : KV::ImageInfo();
+    const QPointF flipped(flipX ? units.x() + image.width : -units.x(), flipY ? units.y() + image.height : -units.y());
+    QMatrix4x4 m;
+    m.translate(float(at.x()), float(at.y()));
+    m.scale(float(elementScale.x()), float(elementScale.y()));
+    m.rotate(float(-angle), 0, 0, 1);
+    if (std::abs(shear) > 1e-5f) {
+        QMatrix4x4 sheared;
+        sheared(0, 1) = shear;
+        m *= sheared;
+    }
+    m.scale(float(flipX ? -screenScale.x() : screenScale.x()), float(flipY ? -screenScale.y() : screenScale.y()));
+    m.translate(float(-flipped.x()), float(-flipped.y()));
+    return m;
+}
+
+QPoint MGraphicsRenderer::SpriteInfo::tileCount(QPointF& start, QPointF areaPos, QSizeF areaSize,
+                                                QSizeF* tileSize) const
+{
+    const QSizeF size(tileSpacing.width() * screenScale.x(), tileSpacing.height() * screenScale.y());
+    if (tileSize)
+        *tileSize = size;
+    if (std::abs(size.width()) < tinyLength || std::abs(size.height()) < tinyLength)
+        return QPoint(0, 0);
+    double x = start.x();
+    double y = start.y();
+    const int extraX = axisTiles(tiling.x(), x, screenOffset.x(), size.width(), areaPos.x(), areaSize.width());
+    const int extraY = axisTiles(tiling.y(), y, screenOffset.y(), size.height(), areaPos.y(), areaSize.height());
+    start = QPointF(x, y);
+    return QPoint(extraX, extraY);
+}
+
+void MGraphicsRenderer::SpriteInfo::drawImage(QPainter& p, QPoint at) const
+{
+    const QPixmap& image = transparent ? cache.pixmap : cache.opaquePixmap;
+    if (blendMode == 0) {
+        p.drawPixmap(at, image);
+        return;
+    }
+    if (blendMode == 1) {
+        if (destinationAlpha < 1) {
+            p.setOpacity(1 - destinationAlpha);
+            p.setCompositionMode(QPainter::CompositionMode_Multiply);
+            if (cache.alphaPixmap.isNull())
+                p.fillRect(QRect(at, image.size()), Qt::black);
+            else
+                p.drawPixmap(at, cache.alphaPixmap);
+        }
+        p.setCompositionMode(QPainter::CompositionMode_Plus);
+        p.setOpacity(sourceAlpha);
+        p.drawPixmap(at, image);
+        p.setOpacity(1);
+    } else {
+        p.setCompositionMode(QPainter::CompositionMode_Lighten);
+        p.drawPixmap(at, image);
+        p.setCompositionMode(QPainter::CompositionMode_Difference);
+        p.drawPixmap(at, image);
+    }
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void MGraphicsRenderer::SpriteInfo::render(QPainter& p, KV::Palette* forced, QPointF origin, QPointF zoom,
+                                           QRectF view, QRectF screen, bool stage)
+{
+    cache.refresh(*this, sprite ? drawnPalette(forced) : nullptr);
+    if (!sprite || cache.pixmap.isNull())
+        return;
+    const bool clipped = hasWindow();
+    if (clipped) {
+        view = QRectF(origin.x() + window.x() * zoom.x(), origin.y() + window.y() * zoom.y(),
+                      window.width() * zoom.x(), window.height() * zoom.y())
+                   .intersected(screen);
+        p.setClipRect(view, Qt::ReplaceClip);
+    }
+    QPointF start = screenPosition;
+    QSizeF tile;
+    const QPoint extra = isTiled() ? tileCount(start, screen.topLeft(), screen.size(), &tile) : QPoint(0, 0);
+    p.setWorldTransform(placement(start).toTransform());
+    const QPointF step(tileSpacing.width(), tileSpacing.height());
+    for (int j = 0; j <= extra.y(); ++j)
+        for (int i = 0; i <= extra.x(); ++i) {
+            const QRectF onScreen(start + screenOffset + QPointF(i * tile.width(), j * tile.height()), screenSize);
+            if (onScreen.normalized().intersects(view))
+                drawImage(p, QPoint(qRound(step.x() * i), qRound(step.y() * j)));
+        }
+    p.resetTransform();
+    if (!clipped)
+        return;
+    if (stage)
+        p.setClipRect(screen);
+    else
+        p.setClipping(false);
+}

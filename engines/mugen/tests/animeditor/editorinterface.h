@@ -1,0 +1,74 @@
+#pragma once
+
+// An application interface for the animation editor's tests: real widgets for the declared
+// controls and actions wired as the program wires them, options, status fields, the
+// engine of the plug-in and the workspaces the editor switches to.
+
+#include "support/askinginterface.h"
+
+#include "kv/widgets/menu.h"
+
+#include <QMap>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <memory>
+
+class QAction;
+
+namespace AnimEditorTest {
+
+class EditorInterface : public KVTest::AskingInterface
+{
+public:
+    EditorInterface();
+    ~EditorInterface() override;
+
+    QString resourcePath() const override;
+    QWidget* mainWindow() const override { return m_window.get(); }
+    KV::Engine* currentEngine() const override;
+    KV::Editor* currentEditor() const override { return editorShown; }
+    KV::Workspace* currentWorkspace() const override { return workspaceShown; }
+    QVariant option(const QString& key, const QVariant& defaultValue) const override
+    {
+        return options.value(key, defaultValue);
+    }
+    void setOption(const QString& key, const QVariant& value) override { options.insert(key, value); }
+    void setStatusText(unsigned field, const QString& text) override { status[field] = text; }
+    QWidget* control(const QString& name) override { return controls.value(name); }
+    QWidget* control(const QString& name, QWidget* widget) override;
+    QWidget* control(const QString& name, const KV::Control& declaration) override;
+    KV::Menu* menu(const char* name) override;
+    QAction* action(const char* name) override { return actions.value(QLatin1String(name)); }
+    QAction* action(const char* const* editors, const QString& name, const KV::Translator* translator,
+                    unsigned textId, bool checkable, QObject* receiver, const char* slot, const char* enableSignal,
+                    bool global) override;
+    QAction* editorAction(const QString& name, const KV::Translator* translator, unsigned textId) override;
+    void switchEditor(KV::Editor* editor) override;
+    void switchExtraEditor(KV::ExtraEditor* editor, unsigned) override { extraShown = editor; }
+    void switchWorkspace(KV::Workspace* workspace) override { workspaceShown = workspace; }
+
+    template <typename T>
+    T* widget(const char* name) const
+    {
+        return qobject_cast<T*>(controls.value(QLatin1String(name)));
+    }
+
+    QVariantMap options;
+    QMap<unsigned, QString> status;
+    QMap<QString, QWidget*> controls;
+    // In the order of creation.
+    QStringList controlNames;
+    QMap<QString, QAction*> actions;
+    QStringList actionNames;
+    QMap<QString, KV::Menu*> menus;
+    KV::Editor* editorShown = nullptr;
+    KV::ExtraEditor* extraShown = nullptr;
+    KV::Workspace* workspaceShown = nullptr;
+    int switches = 0;
+
+private:
+    std::unique_ptr<QWidget> m_window;
+};
+
+} // namespace AnimEditorTest

@@ -1,0 +1,242 @@
+// Background controllers and their definitions: the fields that follow their lines, the
+// setters, the lists that follow the text, and the view of one header word's definitions.
+#include "background/mbackground.h"
+#include "background/mbackgroundcontroller.h"
+#include "background/mbackgroundcontrollerdef.h"
+#include "background/mbackgroundcontrollers.h"
+#include "background/mbackgrounds.h"
+#include "background/stagedocument.h"
+
+#include <QAbstractItemModelTester>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+using StageTest::deleteLine;
+using StageTest::joined;
+using StageTest::StageDocument;
+
+const QString pair = QStringLiteral("[BGDef]\n[BG e]\n[BGCtrlDef d]\n[BGCtrl c]\n");
+
+TEST(ControllerFields, TimeValueAndPosition)
+{
+    struct Case
+    {
+        const char* lines;
+        int start, end, loop;
+    };
+    const Case times[] = {{"time = 5\n", 5, 5, -1}, {"time = 5, 10, 60\n", 5, 10, 60}, {"", -1, -1, -1},
+                          {"time = 5, 10, 0\n", 5, 10, 0}};
+    for (const Case& t : times) {
+        StageDocument stage(pair + QString::fromLatin1(t.lines));
+        const MBackgroundController::Settings& s = stage.controller(QStringLiteral("c"))->settings();
+        EXPECT_EQ(s.startTime, t.start) << t.lines;
+        EXPECT_EQ(s.endTime, t.end) << t.lines;
+        EXPECT_EQ(s.loopTime, t.loop) << t.lines;
+    }
+    StageDocument stage(pair + QStringLiteral("type = VelSet\nvalue = 3\nx = 2\n"));
+    const MBackgroundController* c = stage.controller(QStringLiteral("c"));
+    EXPECT_EQ(c->type(), unsigned(MBackgroundController::VelSet));
+    EXPECT_EQ(c->settings().intValue, 0);
+    EXPECT_EQ(c->settings().floatValue[0], 2);
+    EXPECT_TRUE(std::isnan(c->settings().floatValue[1]));
+
+    StageDocument sine(pair + QStringLiteral("type = sinx\nvalue = 4, 60\n"));
+    const double* v = sine.controller(QStringLiteral("c"))->settings().floatValue;
+    EXPECT_EQ(QString::fromLatin1("%1 %2 %3").arg(v[0]).arg(v[1]).arg(v[2]), QStringLiteral("4 60 0"));
+}
+
+TEST(ControllerFields, DefinitionIdsAndLoop)
+{
+    StageDocument stage(QStringLiteral("[BGCtrlDef d]\nctrlid = 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11\nlooptime = 30\n"));
+    const MBackgroundControllerDef* d = stage.controllerDefinitions().first();
+    EXPECT_TRUE(d->containsID(10));
+    EXPECT_FALSE(d->containsID(11));
+    EXPECT_FALSE(d->containsID(-1));
+    EXPECT_EQ(d->loopTime(), 30);
+    deleteLine(stage, 1);
+    EXPECT_TRUE(d->containsID(-1));
+    EXPECT_EQ(d->loopTime(), 30);
+    EXPECT_EQ(d->displayName(), QStringLiteral("BG Ctrls - d"));
+    StageDocument bare(QStringLiteral("[BGCtrlDef]\n"));
+    EXPECT_EQ(bare.controllerDefinitions().first()->displayName(), QStringLiteral("BG Ctrls"));
+}
+
+struct SetterCase
+{
+    const char* label;
+    const char* before;
+    std::function<void(StageDocument&)> set;
+    const char* after;
+};
+
+class ControllerSetter : public testing::TestWithParam<SetterCase>
+{
+};
+
+TEST_P(ControllerSetter, RewritesItsLinesAsOneStep)
+{
+    const SetterCase& c = GetParam();
+    StageDocument stage(QString::fromLatin1(c.before));
+    c.set(stage);
+    EXPECT_EQ(stage.text().toStdString(), c.after);
+    EXPECT_EQ(joined(stage.lists()), joined(stage.freshLists()));
+    stage.document().undo();
+    EXPECT_EQ(stage.text().toStdString(), c.before);
+}
+
+MBackgroundController* ctrl(StageDocument& stage)
+{
+    return stage.controller(QStringLiteral("c"));
+}
+
+MBackgroundControllerDef* def(StageDocument& stage)
+{
+    return stage.controllerDefinitions().first();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ControllerSetter,
+    testing::Values(
+        SetterCase{"velSetToSinX", "[BGCtrlDef d]\n[BGCtrl c]\ntype = VelSet\nx = 1\ny = 2\n",
+                   [](StageDocument& s) { ctrl(s)->setType(MBackgroundController::SinX); },
+                   "[BGCtrlDef d]\n[BGCtrl c]\ntype = SinX\nvalue = 0, 0, 0\n"},
+        SetterCase{"sinXToVelSet", "[BGCtrlDef d]\n[BGCtrl c]\ntype = SinX\nvalue = 0, 0, 0\n",
+                   [](StageDocument& s) { ctrl(s)->setType(MBackgroundController::VelSet); },
+                   "[BGCtrlDef d]\n[BGCtrl c]\ntype = VelSet\n"},
+        SetterCase{"toAnim", "[BGCtrlDef d]\n[BGCtrl c]\n",
+                   [](StageDocument& s) { ctrl(s)->setType(MBackgroundController::Anim); },
+                   "[BGCtrlDef d]\n[BGCtrl c]\ntype = Anim\nvalue = -1\n"},
+        SetterCase{"visibleValueToDefault", "[BGCtrlDef d]\n[BGCtrl c]\ntype = Visible\nvalue = 1\n",
+                   [](StageDocument& s) { ctrl(s)->setIntValue(0); }, "[BGCtrlDef d]\n[BGCtrl c]\ntype = Visible\n"},
+        SetterCase{"ids", "[BGCtrlDef d]\n",
+                   [](StageDocument& s) {
+                       const int ids[10] = {3, -1, 7, -1, -1, -1, -1, -1, -1, -1};
+                       def(s)->setIDs(ids);
+                   },
+                   "[BGCtrlDef d]\nctrlID = 3, 7\n"},
+        SetterCase{"noIds", "[BGCtrlDef d]\nctrlid = 4\n", [](StageDocument& s) { def(s)->setID(0, -1); },
+                   "[BGCtrlDef d]\n"},
+        SetterCase{"defLoop", "[BGCtrlDef d]\n", [](StageDocument& s) { def(s)->setLoopTime(50); },
+                   "[BGCtrlDef d]\nlooptime = 50\n"},
+        SetterCase{"startTime", "[BGCtrlDef d]\n[BGCtrl c]\n", [](StageDocument& s) { ctrl(s)->setStartTime(5); },
+                   "[BGCtrlDef d]\n[BGCtrl c]\ntime = 5\n"},
+        SetterCase{"startKeepsLoop", "[BGCtrlDef d]\n[BGCtrl c]\ntime = 5, -1, 60\n",
+                   [](StageDocument& s) { ctrl(s)->setStartTime(7); },
+                   "[BGCtrlDef d]\n[BGCtrl c]\ntime = 7, 7, 60\n"},
+        SetterCase{"endTime", "[BGCtrlDef d]\n[BGCtrl c]\ntime = 5\n",
+                   [](StageDocument& s) { ctrl(s)->setEndTime(10); }, "[BGCtrlDef d]\n[BGCtrl c]\ntime = 5, 10\n"},
+        SetterCase{"endTimeAppended", "[BGCtrlDef d]\n[BGCtrl c]\n", [](StageDocument& s) { ctrl(s)->setEndTime(10); },
+                   "[BGCtrlDef d]\n[BGCtrl c]\ntime = -1, 10\n"},
+        SetterCase{"loopTime", "[BGCtrlDef d]\n[BGCtrl c]\ntime = 5, 10\n",
+                   [](StageDocument& s) { ctrl(s)->setLoopTime(60); },
+                   "[BGCtrlDef d]\n[BGCtrl c]\ntime = 5, 10, 60\n"},
+        SetterCase{"noTime", "[BGCtrlDef d]\n[BGCtrl c]\ntime = 5\n",
+                   [](StageDocument& s) { ctrl(s)->setStartTime(-1); }, "[BGCtrlDef d]\n[BGCtrl c]\ntime = -1, 5\n"},
+        SetterCase{"x", "[BGCtrlDef d]\n[BGCtrl c]\ntype = PosAdd\n",
+                   [](StageDocument& s) { ctrl(s)->setFloatValue(0, 0.1); },
+                   "[BGCtrlDef d]\n[BGCtrl c]\ntype = PosAdd\nx = 0.1\n"},
+        SetterCase{"sinPeriod", "[BGCtrlDef d]\n[BGCtrl c]\ntype = SinY\n",
+                   [](StageDocument& s) { ctrl(s)->setFloatValue(1, 60); },
+                   "[BGCtrlDef d]\n[BGCtrl c]\ntype = SinY\nvalue = 0, 60, 0\n"}),
+    [](const testing::TestParamInfo<SetterCase>& info) { return std::string(info.param.label); });
+
+TEST(ControllerDefinitions, ListsFollowTheText)
+{
+    StageDocument stage(QStringLiteral("[BGDef]\n[BG e]\n[BGCtrlDef d]\n[BGCtrl c1]\n[BGCtrl c2]\n[Camera]\n"
+                                       "[TitleBGCtrl t]\n[BGCtrl c3]\n[BGCtrlDef x]\n[BGCtrl c4]\n"));
+    const QList<MBackgroundControllerDef*> defs = stage.controllerDefinitions();
+    ASSERT_EQ(defs.size(), 2);
+    ASSERT_EQ(defs.first()->controllers().size(), 3);
+    EXPECT_EQ(defs.first()->controllers().at(2)->name(), QStringLiteral("c3"));
+    EXPECT_FALSE(stage.controller(QStringLiteral("t"))->definition());
+    // Deleting the first header and undoing it: the walk passes over [Camera] again.
+    const QString text = stage.text();
+    deleteLine(stage, 2);
+    EXPECT_EQ(joined(stage.lists()), joined(stage.freshLists()));
+    stage.document().undo();
+    EXPECT_EQ(stage.text(), text);
+    EXPECT_EQ(defs.size(), 2);
+    EXPECT_EQ(joined(stage.lists()), joined(stage.freshLists()));
+    // The second definition's controllers go to the first when its header goes.
+    deleteLine(stage, 8);
+    EXPECT_EQ(stage.controllerDefinitions().first()->controllers().size(), 4);
+    EXPECT_EQ(joined(stage.lists()), joined(stage.freshLists()));
+    stage.document().undo();
+    EXPECT_EQ(joined(stage.lists()), joined(stage.freshLists()));
+    // Typing a controller in the middle.
+    QTextCursor cursor(&stage.document());
+    cursor.setPosition(stage.document().findBlockByNumber(4).position());
+    cursor.insertText(QStringLiteral("[BGCtrl new]\n"));
+    EXPECT_EQ(stage.controllerDefinitions().first()->controllers().at(1)->name(), QStringLiteral("new"));
+    EXPECT_EQ(joined(stage.lists()), joined(stage.freshLists()));
+}
+
+TEST(ControllerDefinitions, Pacman)
+{
+    StageDocument pacman;
+    ASSERT_TRUE(pacman.load(QStringLiteral("stages/pacman.def")));
+    const QList<MBackgroundControllerDef*> defs = pacman.controllerDefinitions();
+    ASSERT_EQ(defs.size(), 3);
+    QStringList counts;
+    for (const MBackgroundControllerDef* d : defs)
+        counts << QStringLiteral("%1 %2 %3").arg(d->ids()[0]).arg(d->loopTime()).arg(d->controllers().size());
+    EXPECT_EQ(joined(counts), "1 100 3\n2 50 2\n3 50 2");
+    EXPECT_EQ(joined(pacman.lists()), joined(pacman.freshLists()));
+}
+
+TEST(ControllersView, OneWordAtATime)
+{
+    StageDocument stage(QStringLiteral("[BGDef]\n[BG a]\n[BG b]\n[BGCtrlDef one]\n[BGCtrl c]\n[BGCtrlDef two]\n"
+                                       "[TitleBGDef]\n[TitleBG t]\n[TitleBGCtrlDef three]\n"),
+                        0x02000000, 3);
+    KV::ProjectFile* file = MBackgrounds::create(&stage.document());
+    MBackgroundControllers* view = static_cast<MBackgrounds*>(file)->controllers();
+    QAbstractItemModelTester tester(view, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(view->rowCount(), 0);
+    view->setCurrentType(QStringLiteral("BG"));
+    ASSERT_EQ(view->rowCount(), 2);
+    EXPECT_EQ(view->index(1).data().toString(), QStringLiteral("two"));
+
+    // Moving takes a definition's controllers along, as one step.
+    const QString text = stage.text();
+    view->move(0, 1);
+    EXPECT_EQ(view->index(0).data().toString(), QStringLiteral("two"));
+    EXPECT_EQ(stage.controllerDefinitions().at(1)->controllers().size(), 1);
+    EXPECT_EQ(joined(stage.lists()), joined(stage.freshLists()));
+    stage.document().undo();
+    EXPECT_EQ(stage.text(), text);
+
+    EXPECT_TRUE(view->insert(0, QStringLiteral("zero")));
+    EXPECT_EQ(view->index(0).data().toString(), QStringLiteral("zero"));
+    EXPECT_EQ(view->rowCount(), 3);
+    stage.document().undo();
+
+    view->setCurrentType(QStringLiteral("SelectBG"));
+    EXPECT_FALSE(view->add(QStringLiteral("s")));
+    EXPECT_TRUE(stage.text().endsWith(QStringLiteral("[SelectBGDef]\n"))) << stage.text().toStdString();
+    stage.document().undo();
+
+    // The first definition of a word goes after the last element of its backgrounds.
+    view->setCurrentType(QStringLiteral("TitleBG"));
+    view->remove(0);
+    EXPECT_EQ(view->currentType(), QString());
+    view->setCurrentType(QStringLiteral("TitleBG"));
+    ASSERT_TRUE(view->add(QStringLiteral("again")));
+    EXPECT_TRUE(stage.text().endsWith(QStringLiteral("[TitleBG t]\n\n[TitleBGCtrlDef again]\n"))) << stage.text().toStdString();
+
+    // A definition needs a word: "[CtrlDef]" would be none.
+    const QString before = stage.text();
+    view->setCurrentType(QString());
+    EXPECT_FALSE(view->add(QStringLiteral("nameless")));
+    EXPECT_EQ(stage.text(), before);
+    file->release();
+}
+
+} // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "kv/propertyedit/propertyvalueedit.h"
+
+class QDoubleSpinBox;
+
+namespace KV {
+
+// A double spin box; reads and emits a double. Options "minimum", "maximum" and "step".
+class KV_EXPORT FloatValueEdit : public PropertyValueEdit
+{
+    Q_OBJECT
+public:
+    // The range without options: wide enough for any stage or screen value, narrow
+    // enough that the box stays a sane width.
+    static constexpr double defaultMaximum = 999999.0;
+    // Six decimals keep the values of definition files as they are written.
+    static constexpr int decimals = 6;
+
+    void setValue(QWidget* widget, const QVariant& value) const override;
+    QWidget* createWidget(QWidget* parent, const QMap<QString, QVariant>& options) override;
+
+    // A double spin box with the editors' decimals, its range and step set.
+    static QDoubleSpinBox* createSpinBox(QWidget* parent, double minimum, double maximum, double step);
+
+private slots:
+    void changed(double value);
+};
+
+} // namespace KV
