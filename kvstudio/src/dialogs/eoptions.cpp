@@ -1,6 +1,7 @@
 #include "eoptions.h"
 #include "ui_eoptions.h"
 
+#include "dialogs/enginedlg.h"
 #include "managers/actionmanager.h"
 #include "managers/colormanager.h"
 #include "managers/configmanager.h"
@@ -24,6 +25,7 @@
 #include <QColorDialog>
 #include <QFile>
 #include <QInputDialog>
+#include <QPointer>
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QXmlStreamReader>
@@ -60,7 +62,7 @@ const struct
     {KVS::Names::confirmClose, "confirmExit"}, {KVS::Names::confirmDelete, "confirmDelete"},
     {KVS::Names::canCloseEditor, "closeEditor"}, {KV::Names::enableFileWatcher, "fileW"},
     {KV::Names::useNativeOpen, "nativeDlg"}, {KV::Names::sortFileNames, "sortFiles"},
-    {KVS::Names::backupOnload, "backupLoad"}, {"auto_update", "update"},
+    {KVS::Names::backupOnload, "backupLoad"}, {KVS::Names::autoUpdate, "update"},
     {KVS::Names::autosaveAsync, "saveAsyncOnly"}, {"dpi_auto", "autoDPI"}, {"pal_fit_space", "palFitSpace"},
     {"contact_over_cross", "clnsAxis"}, {"sprite_over_guides", "sprGuides"}, {"reverse_spr_axis", "revAxis"},
     {KVS::Names::codeLineNumbers, "lineNum"}, {KVS::Names::codeHighlightLine, "highLine"},
@@ -149,10 +151,6 @@ EOptions::~EOptions()
 void EOptions::addEnginePages()
 {
     m_ui->engineLayout->addLayout(m_engineStack, 1, 1);
-    // The program editor is not part of this dialog yet: programs are listed, ordered and
-    // removed here.
-    m_ui->engAdd->hide();
-    m_ui->engEdit->hide();
     const EInterface* window = EInterface::instance();
     int current = -1;
     for (EEngine* engine : *EEngine::list()) {
@@ -189,9 +187,40 @@ int EOptions::selectedProgram() const
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
+void EOptions::on_engAdd_clicked()
+{
+    if (m_shownPrograms)
+        editProgram(-1);
+}
+
+void EOptions::on_engEdit_clicked()
+{
+    const int row = selectedProgram();
+    if (m_shownPrograms && row >= 0)
+        editProgram(row);
+}
+
+void EOptions::editProgram(int row)
+{
+    KV::Engine* engine = m_shownPrograms;
+    const QString filter = QStringLiteral("%1 (*%2)").arg(engine->queryString(KV::Engine::EngineName, 0),
+                                                          engine->queryString(KV::Engine::ExecutableName, 0));
+    KV::EngineInstances::Info record = row >= 0 ? engine->instances().at(row) : KV::EngineInstances::Info();
+    // The dialog may go with this one while it runs.
+    QPointer<EngineDlg> dialog = new EngineDlg(this, engine->parameterTemplates(), filter, row >= 0 ? &record : nullptr);
+    if (dialog->exec() == QDialog::Accepted && dialog) {
+        const KV::EngineInstances::Info info = dialog->getInfo();
+        if (row >= 0)
+            engine->edit(unsigned(row), info.name, info.executable, info.parameters, info.icon);
+        else
+            engine->add(info.name, info.executable, info.parameters, info.icon);
+    }
+    delete dialog;
+}
+
 void EOptions::on_engDel_clicked()
 {
-    KV::EngineInstances* programs = m_shownPrograms;
+    KV::Engine* programs = m_shownPrograms;
     const int row = selectedProgram();
     if (programs && row >= 0)
         programs->remove(unsigned(row));
@@ -199,13 +228,13 @@ void EOptions::on_engDel_clicked()
 
 void EOptions::on_engClear_clicked()
 {
-    if (KV::EngineInstances* programs = m_shownPrograms)
+    if (KV::Engine* programs = m_shownPrograms)
         programs->clear();
 }
 
 void EOptions::on_engUp_clicked()
 {
-    KV::EngineInstances* programs = m_shownPrograms;
+    KV::Engine* programs = m_shownPrograms;
     const int row = selectedProgram();
     if (programs && row > 0)
         programs->move(unsigned(row), unsigned(row - 1));
@@ -213,7 +242,7 @@ void EOptions::on_engUp_clicked()
 
 void EOptions::on_engDown_clicked()
 {
-    KV::EngineInstances* programs = m_shownPrograms;
+    KV::Engine* programs = m_shownPrograms;
     const int row = selectedProgram();
     // The row below moves above the selected one.
     if (programs && row >= 0 && row < programs->rowCount() - 1)

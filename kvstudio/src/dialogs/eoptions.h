@@ -3,7 +3,7 @@
 #include <QDialog>
 
 namespace KV {
-class EngineInstances;
+class Engine;
 }
 
 class QModelIndex;
@@ -60,6 +60,8 @@ private slots:
     void on_engines_currentIndexChanged(int index);
     // Shows the icon set, style sheet and colour set the preset script names.
     void on_preset_currentIndexChanged(const QString& name);
+    void on_engAdd_clicked();
+    void on_engEdit_clicked();
     void on_engDel_clicked();
     void on_engClear_clicked();
     void on_engUp_clicked();
@@ -82,6 +84,9 @@ private:
     void markCustom();
     void choosePngFile(const QString& caption, const char* editName);
     void addEnginePages();
+    // Runs the program dialog on `row` of the programs shown (a new one for -1) and keeps
+    // what it ends accepted with.
+    void editProgram(int row);
     // The first selected row of the programs shown; negative when none.
     int selectedProgram() const;
 
@@ -89,5 +94,5 @@ private:
     QStackedLayout* m_engineStack;
     bool m_handlersEnabled = true;
     // The external programs of the engine the Engine page shows.
-    KV::EngineInstances* m_shownPrograms = nullptr;
+    KV::Engine* m_shownPrograms = nullptr;
 };

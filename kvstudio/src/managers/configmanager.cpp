@@ -72,7 +72,7 @@ void ConfigManager::loadDefaults()
         {KVS::Names::codeParenMatching, true}, {KVS::Names::autoExpandTree, false}, {KVS::Names::windowLeft, 0},
         {KVS::Names::windowTop, 0}, {KVS::Names::windowWidth, 580}, {KVS::Names::windowHeight, 750},
         {KVS::Names::windowState, 0}, {KVS::Names::boxOpacity, 0.5}, {KVS::Names::autosaveInterval, 0},
-        {KVS::Names::autosaveAsync, true},
+        {KVS::Names::autosaveAsync, true}, {KVS::Names::updateServer, QStringLiteral("https://korvane.orventa.org/")},
     };
     for (const auto& entry : defaults)
         values.insert(QString::fromLatin1(entry.first), entry.second);

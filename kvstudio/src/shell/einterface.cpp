@@ -134,6 +134,7 @@ EInterface::EInterface() : m_progressProvider(new EProgressProvider(this))
     initPanels();
     initWorkspace();
     initWelcome();
+    initRun();
 
     auto* layout = new QVBoxLayout(m_central);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -158,6 +159,7 @@ void EInterface::initToolWindows()
 
 EInterface::~EInterface()
 {
+    stopRun();
     // The children outlive this part of the window: nothing of theirs may reach it.
     for (QObject* sender : std::initializer_list<QObject*>{m_projectTabs, m_fileTabs, m_bottomTabs, m_bottomToggle,
                                                            m_leftPanel, m_editorActions, m_quickFind, m_clipboard})
@@ -377,6 +379,7 @@ void EInterface::initWorkspace()
     m_advancedSearch = new EAdvancedSearch(m_bottomPanel);
     addPage(m_advancedSearch);
     m_engineOutput = new QTextEdit(m_bottomPanel);
+    m_engineOutput->setObjectName(QStringLiteral("engine_output"));
     m_engineOutput->setReadOnly(true);
     addPage(m_engineOutput);
     auto pairPage = [&](QWidget* first, QWidget* second) {
@@ -659,6 +662,8 @@ void EInterface::start()
     if (geometry.width() > 0 && geometry.height() > 0)
         setGeometry(geometry);
     setWindowState(Qt::WindowStates(store->values[QLatin1String(KVS::Names::windowState)].toInt()));
+    if (store->values[QLatin1String(KVS::Names::autoUpdate)].toBool())
+        update(true);
 }
 
 void EInterface::loadConfig()

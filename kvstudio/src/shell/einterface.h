@@ -4,10 +4,13 @@
 #include "shell/eclipboardmanager.h"
 
 #include "kv/core/interface.h"
+#include "kv/project/parentproject.h"
 #include "kv/project/projectfile.h"
 
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
+#include <QProcess>
 #include <QTimer>
 
 #include <memory>
@@ -45,6 +48,7 @@ class CodeWorkspace;
 class ParentProject;
 class RegExp;
 } // namespace KV
+
 
 class EControl;
 
@@ -130,6 +134,20 @@ public:
     void menuVisibility(const char* name, bool visible);
     // Rebuilds the engine's tools and the tool scripts of the Tools menu.
     void updateToolsMenu();
+    // The one process that external engine programs run in.
+    QProcess* engineProcess() const { return m_engineProcess.get(); }
+    // Picks the engine program, has the current parent project write what the run needs
+    // and checks that the program can start; true when the run may start. On false
+    // nothing the preparation made is left.
+    bool prepareRun(KV::ParentProject::ProcessInfo& info);
+    // The engine process's program and arguments, in the executable's folder; a Windows
+    // program runs through the "wine" on the PATH.
+    void prepareProcess(const QString& executable, const QStringList& arguments);
+    // Removes the files and folders (ending with "/") of the list, from its end, and empties it.
+    static void cleanPaths(QStringList& paths);
+    // Asks the release site for a newer release; silent: says only when there is one.
+    // It answers later and never holds the window.
+    void update(bool silent);
 
     // KV::Interface
     QString trText(unsigned id) const override;
@@ -246,6 +264,10 @@ public slots:
     void showWatch();
     void issueDblClicked(const QModelIndex& index);
     void updateErrorStatus();
+    void fileRun();
+    void helpUpdate();
+    void processFinished(int exitCode);
+    void processError(QProcess::ProcessError error);
 
 signals:
     void enableInterface(bool enabled);
@@ -318,6 +340,13 @@ private:
     // `method` when the window has that slot or signal, else null.
     const char* ownMethod(const char* method) const;
     void registerControl(const QString& name, EControl* control);
+    void initRun();
+    // Ends a running engine program (asked first, then forced) and cleans up after it.
+    void stopRun();
+    // The engine program a run starts: the only one, or the one picked in the run dialog.
+    bool chooseEngineProgram(KV::ParentProject::ProcessInfo& info);
+    // Says why when the program cannot start: missing, or a Windows program without Wine.
+    bool canStart(const QString& executable);
     // The control of that name: the current engine's preset manager's (global ones first),
     // else the global one.
     EControl* findControl(const QString& name) const;
@@ -400,6 +429,13 @@ private:
     FindDlgMlt* m_findMulti = nullptr;
     ClipDlg* m_clipboard = nullptr;
     Calculator* m_calculator = nullptr;
+    std::unique_ptr<QProcess> m_engineProcess;
+    // What the current run made, removed when it ends; and the parent project that started it.
+    QStringList m_runPaths;
+    QPointer<KV::ParentProject> m_runParent;
     // Set while a modal dialog is open over the window and 250 ms after.
     static bool s_blocked;
 };
+
+// Deletes a folder with everything in it; true when it is gone (or was never there).
+bool removeDir(const QString& path);

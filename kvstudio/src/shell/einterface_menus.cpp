@@ -69,7 +69,7 @@ const Command projectSaveCommands[] = {
     {"file_backup", 33, SLOT(fileBackup()), interfaceEnabled, false},
     {"file_load_backup", 34, SLOT(fileLoadBackup()), interfaceEnabled, false},
     separator,
-    {"file_run", 36, SLOT(fileRun()), interfaceEnabled, false},
+    {KVS::Names::fileRun, 36, SLOT(fileRun()), interfaceEnabled, false},
     separator,
     {"file_welcome", 37, SLOT(welcome()), nullptr, false},
     separator,

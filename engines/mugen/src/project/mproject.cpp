@@ -226,6 +226,14 @@ QString writtenPath(int projectType, const MValue* value)
     return text;
 }
 
+// The "stages/" that writtenPath drops from the front of a stage's member value, as written.
+QString writtenPrefix(int projectType, const MValue* value)
+{
+    const QString text = value->asString();
+    const QString written = writtenPath(projectType, value);
+    return text.endsWith(written) ? text.left(text.length() - written.length()) : QString();
+}
+
 // The folder above `folder` (which ends with "/"), with its own "/".
 // A command file is listed through its command list, which holds the document; the list
 // is registered before the text arrives so that the commands find it as they are parsed.
@@ -870,16 +878,46 @@ bool MProject::renameOutsideMembers(KV::Archive& target, const QString& folder, 
             continue;
         if (!renamed.contains(path))
             renamed.insert(path, storeOutsideMember(target, destination, path, copy, written));
-        // Only the value of the member's own key line changes.
-        const int number = member.value->lineNo();
-        int start = 0;
-        int end = 0;
-        if (number >= 0 && number < lines.size() && valueRange(lines.at(number), start, end)) {
-            lines[number].replace(start, end - start, renamed.value(path));
-            rewritten = true;
-        }
+        rewritten = nameMember(lines, member.value, renamed.value(path)) || rewritten;
     }
     return rewritten;
+}
+
+bool MProject::saveRunCopy(KV::Archive& target, const QString& folder, const QString& mainName, QStringList& created)
+{
+    QString destination = folder;
+    if (!destination.endsWith(QLatin1Char('/')))
+        destination += QLatin1Char('/');
+    const QString root = absolutePath() + QLatin1Char('/');
+    QStringList lines = definitionLines();
+    QMap<QString, QString> stored;
+    for (const Member& member : resolveMembers(*mainDocument(), type(), *archive(), root, engineRoot(), true)) {
+        const QString path = member.info.name;
+        if (!stored.contains(path)) {
+            bool written = true;
+            const QString name = storeOutsideMember(target, destination, path, true, written);
+            created.append(destination + name);
+            if (!written)
+                return false;
+            stored.insert(path, name);
+        }
+        if (stored.value(path) != path)
+            nameMember(lines, member.value, writtenPrefix(type(), member.value) + stored.value(path));
+    }
+    created.append(destination + mainName);
+    return writeDefinitionCopy(target, destination + mainName, lines.join(QLatin1Char('\n')));
+}
+
+bool MProject::nameMember(QStringList& lines, const MValue* value, const QString& name)
+{
+    // Only the value of the member's own key line changes.
+    const int number = value->lineNo();
+    int start = 0;
+    int end = 0;
+    if (number < 0 || number >= lines.size() || !valueRange(lines.at(number), start, end))
+        return false;
+    lines[number].replace(start, end - start, name);
+    return true;
 }
 
 QString MProject::storeOutsideMember(KV::Archive& target, const QString& destination, const QString& path,

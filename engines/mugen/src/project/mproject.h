@@ -89,6 +89,11 @@ public:
     // Outside members ("../") are stored beside the definition under a free name, which the
     // definition then names. False when the archive is read-only or a write failed.
     bool saveAll(KV::Archive& archive, const QString& folder, bool copy, QStringList* saved) override;
+    // A copy for a run into `folder` that overwrites nothing: every member goes there under
+    // its file name or, when that is taken, a free one, which the copied definition (saved
+    // as `mainName`) then names. `created` receives each path written, also when a write
+    // fails; false when one did (the copy stops there).
+    bool saveRunCopy(KV::Archive& archive, const QString& folder, const QString& mainName, QStringList& created);
 
     // The commands of the first command file, in file order; the AI's commands and long
     // motions start left out. Empty without a command file.
@@ -127,6 +132,8 @@ private:
     // The free name under which the member `path` is stored in `destination`.
     QString storeOutsideMember(KV::Archive& archive, const QString& destination, const QString& path, bool copy,
                                bool& written);
+    // Points the member's key line at `name`; true when the line has a value to replace.
+    static bool nameMember(QStringList& lines, const MValue* value, const QString& name);
     bool writeDefinitionCopy(KV::Archive& archive, const QString& target, const QString& text) const;
     // The definition takes these lines (as many as it has) as one edit.
     void takeLines(const QStringList& lines);

@@ -2,6 +2,7 @@
 
 #include "kv/kvglobal.h"
 #include "kv/models/treemodel.h"
+#include "kv/project/commandline.h"
 
 #include <QIcon>
 #include <QList>
@@ -50,7 +51,7 @@ public:
     struct ProcessInfo
     {
         QString executable;
-        QString parameters;       // arguments separated by single spaces
+        CommandLine parameters;
         QStringList temporaries;  // files and folders (ending with "/") removed after the run
     };
 
@@ -60,6 +61,8 @@ public:
     ~ParentProject() override;
 
     virtual Engine* engine() const = 0;
+    // Writes what the run needs and fills the placeholders of the parameters; every path
+    // it made is in the temporaries, also when it answers false (the run is then off).
     virtual bool saveToRun(ProcessInfo& info) = 0;
     // The engine run's standard output up to its first zero byte, as UTF-8.
     virtual QString outputString(QProcess* process) const;
