@@ -187,13 +187,14 @@ void EEngine::initInterface()
     QVector<KV::ExtraEditor*> extraEditors;
     EInterface* window = EInterface::instance();
     {
-        // The engine's editors register their actions and controls with this engine.
+        // The engine's editors register their actions and controls with this engine, their
+        // switch actions among them.
         EInterface::CurrentEngineScope scope(window, this);
         m_engine->initializeInterface(editors, extraEditors, m_workspaces);
+        for (KV::Editor* editor : qAsConst(editors))
+            addEditor(editor);
     }
     QStackedLayout* extraPanels = window ? window->extraPanelStack() : nullptr;
-    for (KV::Editor* editor : qAsConst(editors))
-        addEditor(editor);
     for (KV::ExtraEditor* extraEditor : qAsConst(extraEditors)) {
         const QString name = QString::fromLatin1(extraEditor->name());
         m_extraEditors.insert(name, extraEditor);

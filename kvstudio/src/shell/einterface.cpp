@@ -164,6 +164,8 @@ EInterface::~EInterface()
     for (QObject* sender : std::initializer_list<QObject*>{m_projectTabs, m_fileTabs, m_bottomTabs, m_bottomToggle,
                                                            m_leftPanel, m_editorActions, m_quickFind, m_clipboard})
         disconnect(sender, nullptr, this, nullptr);
+    // The current editor lets go of its file before the projects release their files.
+    disconnectEditor();
     // Before the progress jobs go: a file's save that still runs reports to its job.
     const QList<KV::Project*> projects = m_projects;
     m_projects.clear();

@@ -56,6 +56,9 @@ void EInterface::initRun()
 
 void EInterface::stopRun()
 {
+    // A window that was never started has no process.
+    if (!m_engineProcess)
+        return;
     disconnect(m_engineProcess.get(), nullptr, this, nullptr);
     if (m_engineProcess->state() != QProcess::NotRunning) {
         m_engineProcess->terminate();

@@ -38,7 +38,7 @@ protected:
 TEST_F(ConfigStore, FreshStoreHoldsExactlyTheDefaults)
 {
     const QMap<QString, QVariant>& values = store->values;
-    EXPECT_EQ(values.size(), 68);
+    EXPECT_EQ(values.size(), 69);
     const struct
     {
         const char* key;
@@ -50,6 +50,7 @@ TEST_F(ConfigStore, FreshStoreHoldsExactlyTheDefaults)
         {KVS::Names::windowWidth, 580}, {KVS::Names::windowHeight, 750},
         {KVS::Names::fontName, QStringLiteral("Courier")}, {KVS::Names::confirmClose, true},
         {KVS::Names::canCloseEditor, false}, {KVS::Names::autosaveAsync, true}, {KVS::Names::undoLimit, 64},
+        {KVS::Names::updateServer, QStringLiteral("https://korvane.orventa.org/")},
     };
     for (const auto& sample : samples) {
         const QString key = QString::fromLatin1(sample.key);
@@ -155,7 +156,7 @@ TEST_F(ConfigStore, NothingReadableKeepsTheDefaults)
     const bool loaded = store->load(broken);
     QDir::setCurrent(previous);
     EXPECT_FALSE(loaded);
-    EXPECT_EQ(store->values.size(), 68);
+    EXPECT_EQ(store->values.size(), 69);
 }
 
 } // namespace

@@ -280,6 +280,8 @@ TEST_F(AdvancedSearchTest, EngineFixesWriteClosedFilesBack)
 TEST_F(AdvancedSearchTest, ScopesWithoutAFileEditorSearchNothing)
 {
     ASSERT_TRUE(openRyuu());
+    // The engine's own editors are there too: none of them is current.
+    window->switchEditor(nullptr);
     for (int scope : {2, 3}) {
         find(scope, QStringLiteral("statedef"));
         EXPECT_EQ(search()->results().rowCount(), 0) << scope;

@@ -267,6 +267,10 @@ TEST_F(WindowTest, ClosingWhileASaveRunsFinishesTheSave)
     edit(member(project, QStringLiteral("ryuu.air")));
     edit(member(project, QStringLiteral("ryuu.cns")));
     window->fileSave();
+    // The state editor asks about the file whose save still runs; dropping the changes
+    // must not drop the save.
+    ModalAnswers answers;
+    answers.button(QMessageBox::Yes);
     window->fileClose();
     EXPECT_EQ(window->projectCount(), 0u);
     EXPECT_TRUE(KVTest::readFile(content(QStringLiteral("chars/ryuu/ryuu.air"))).startsWith("; edited"));

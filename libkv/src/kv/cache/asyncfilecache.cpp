@@ -1,4 +1,5 @@
 #include "asyncfilecache.h"
+#include "kv/cache/crc.h"
 
 #include <QFile>
 #include <QVariant>
@@ -50,7 +51,9 @@ void AsyncFileCache::Item::load()
     AsyncFileCache* owner = asyncCache();
     const QByteArray bytes = owner->readSlice(m_offset, size());
     StreamCache::Item* inner = owner->m_inner->addItem(QVariant());
-    inner->setRawData(bytes, format(), codecData(), crc());
+    // Already on the pool: the identity is taken here rather than by a packer later.
+    const unsigned identity = crc() || format() ? crc() : CRC32(bytes.constData(), bytes.size());
+    inner->setRawData(bytes, format(), codecData(), identity);
     adopt(inner);
     emit owner->itemLoaded(this);
 }

@@ -1,0 +1,111 @@
+#include "window/windowtest.h"
+
+#include "shell/eengine.h"
+
+#include "kv/code/codeblockdata.h"
+#include "kv/code/codedocument.h"
+#include "kv/archive/filesystemarchive.h"
+#include "kv/codeeditor/codeeditor.h"
+#include "kv/editor/codeworkspace.h"
+#include "kv/editor/editor.h"
+#include "kv/project/project.h"
+
+#include <QDir>
+#include <QTextBlock>
+
+namespace {
+
+KV::CodeWorkspace* codeWorkspace(EInterface& window)
+{
+    return qobject_cast<KV::CodeWorkspace*>(window.defaultWorkspace(KV::Interface::WorkspaceCode));
+}
+
+KV::CodeDocument* documentOf(KV::ProjectFile* file)
+{
+    KV::ProjectFile* content = file ? file->contentFile() : nullptr;
+    return dynamic_cast<KV::CodeDocument*>(content ? content : file);
+}
+
+// The first block whose next line is indented deeper: it heads a fold.
+QTextBlock foldHeader(const KV::CodeDocument& document, int from)
+{
+    for (QTextBlock block = document.findBlockByNumber(from); block.next().isValid(); block = block.next()) {
+        const KV::CodeBlockData* here = KV::CodeBlockData::testBlockData(block);
+        const KV::CodeBlockData* next = KV::CodeBlockData::testBlockData(block.next());
+        if (here && next && next->foldingIndent() > here->foldingIndent())
+            return block;
+    }
+    return QTextBlock();
+}
+
+} // namespace
+
+TEST_F(WindowTest, CodeFilesOpenInTheirEnginesEditorInTheSharedCodeWorkspace)
+{
+    KV::Project* project = openRyuu();
+    ASSERT_TRUE(project);
+    KV::CodeWorkspace* code = codeWorkspace(*window);
+    ASSERT_TRUE(code);
+    // The switch actions of editors made while the project opened are shown only now.
+    mugen()->setProject(project);
+    const struct
+    {
+        const char* file;
+        const char* editor;
+        unsigned line;
+    } cases[] = {{"chars/ryuu/ryuu.cns", "states", 40},
+                 {"chars/ryuu/ryuu.def", "definitions", 3},
+                 {"chars/ryuu/ryuu.cmd", "commands", 12},
+                 {"chars/ryuu/common1.cns", "states", 100}};
+    for (const auto& c : cases) {
+        const QString path = content(QLatin1String(c.file));
+        ASSERT_TRUE(window->navigateTo(path, c.line, 0u, false)) << c.file;
+        KV::Editor* editor = window->currentEditor();
+        ASSERT_TRUE(editor) << c.file;
+        EXPECT_STREQ(editor->name(), c.editor);
+        EXPECT_EQ(window->currentWorkspace(), code) << c.file;
+        KV::CodeDocument* document = documentOf(member(project, QFileInfo(path).fileName()));
+        ASSERT_TRUE(document) << c.file;
+        EXPECT_EQ(code->editor()->document(), document) << c.file;
+        EXPECT_EQ(code->editor()->toPlainText(), document->toPlainText()) << c.file;
+        EXPECT_EQ(unsigned(code->editor()->textCursor().blockNumber()), c.line) << c.file;
+    }
+}
+
+// The main window showing ryuu.cns: line numbers, a saved and an unsaved change bar, a fold
+// and a parenthesis match; written beside the test binary.
+TEST_F(WindowTest, ScreenshotOfAStateFileInTheCodeWorkspace)
+{
+    KV::Project* project = openRyuu();
+    ASSERT_TRUE(project);
+    window->resize(1400, 900);
+    mugen()->setProject(project);
+    const QString path = content(QStringLiteral("chars/ryuu/ryuu.cns"));
+    ASSERT_TRUE(window->navigateTo(path, 0u, 0u, false));
+    KV::CodeWorkspace* code = codeWorkspace(*window);
+    ASSERT_TRUE(code);
+    KV::CodeDocument* document = documentOf(member(project, QStringLiteral("ryuu.cns")));
+    ASSERT_TRUE(document);
+    KV::CodeEditor* editor = code->editor();
+    QTextCursor saved(document->findBlockByNumber(2));
+    saved.insertText(QStringLiteral("; saved change"));
+    ASSERT_TRUE(document->toFile(*KV::FileSystemArchive::instance(), path, 0, nullptr));
+    QTextCursor unsaved(document->findBlockByNumber(5));
+    unsaved.insertText(QStringLiteral("; unsaved change"));
+    const QTextBlock header = foldHeader(*document, 8);
+    ASSERT_TRUE(header.isValid());
+    editor->toggleBlockVisible(header);
+    QTextBlock paren = header.next();
+    while (paren.isValid() && (!paren.isVisible() || !paren.text().contains(QLatin1Char('('))))
+        paren = paren.next();
+    ASSERT_TRUE(paren.isValid());
+    QTextCursor cursor(paren);
+    cursor.setPosition(paren.position() + paren.text().indexOf(QLatin1Char('(')));
+    editor->setTextCursor(cursor);
+    editor->setFocus();
+    const QImage shot = window->grab().toImage();
+    QDir().mkpath(QStringLiteral(KV_TEST_BINARY_DIR));
+    const QString file = QStringLiteral(KV_TEST_BINARY_DIR "/main_window_cns.png");
+    EXPECT_TRUE(shot.save(file)) << file.toStdString();
+    EXPECT_FALSE(header.next().isVisible());
+}
