@@ -2,6 +2,8 @@
 
 #include <QSize>
 
+class QVariant;
+
 // What the stage preview draws by: the camera bounds and start, the bounds' scale and the
 // local screen size, as the stage's Camera and StageInfo blocks (a screenpack's Info
 // block) give them.
@@ -32,7 +34,12 @@ struct MStageSettings
     QSize localSize{-1, -1};
     bool highResolution = false;
 
+    // The default of one field; invalid for anything but a single flag.
+    static QVariant defaultValue(Value value);
     // Sets every field whose flag is in `flags` to the value a file without its line
     // means; returns `flags`.
     unsigned loadDefaults(unsigned flags);
+
+private:
+    void set(Value value, const QVariant& to);
 };

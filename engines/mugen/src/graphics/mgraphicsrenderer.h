@@ -2,6 +2,8 @@
 
 #include "mugenglobal.h"
 
+#include "background/mstagesettings.h"
+
 #include "kv/graphics/graphicsrenderer.h"
 #include "kv/image/imageinfo.h"
 #include "kv/render/renderer.h"
@@ -29,40 +31,7 @@ class MGraphicsRenderer : public KV::GraphicsRenderer
     Q_OBJECT
 public:
     // Stage display settings, filled by the stage and screen views.
-    struct StageInfo
-    {
-        enum Value : uint {
-            BoundLeft = 1,
-            BoundRight = 2,
-            BoundHigh = 4,
-            BoundLow = 8,
-            StartX = 16,
-            StartY = 32,
-            XScale = 64,
-            YScale = 128,
-            LocalSize = 256,
-            HighResolution = 512,
-        };
-
-        // The default of one field; invalid for anything but a single flag.
-        static QVariant defaultValue(Value value);
-        // Every field whose flag is set goes back to its default; returns `flags`.
-        uint loadDefaults(uint flags);
-
-        int boundLeft = 0;
-        int boundRight = 0;
-        int boundHigh = 0;
-        int boundLow = 0;
-        int startX = 0;
-        int startY = 0;
-        double xScale = 1.0;
-        double yScale = 1.0;
-        QSize localSize{-1, -1};
-        bool highResolution = false;
-
-    private:
-        void set(Value value, const QVariant& to);
-    };
+    using StageInfo = MStageSettings;
 
     struct SpriteInfo;
 
