@@ -5,10 +5,10 @@
 #include "document/mvarcodedocument.h"
 #include "engine/mengine.h"
 #include "nodes/mcommands.h"
-#include "support/kvtest.h"
-#include "support/workspaceinterface.h"
 #include "variables/mvarlog.h"
 #include "variables/vardlg.h"
+#include "support/kvtest.h"
+#include "support/workspaceinterface.h"
 
 #include "kv/archive/filesystemarchive.h"
 #include "kv/codeeditor/codeeditor.h"
@@ -17,9 +17,9 @@
 
 #include <QApplication>
 #include <QDirIterator>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QTreeView>
-#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
