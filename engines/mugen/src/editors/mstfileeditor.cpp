@@ -101,9 +101,9 @@ int MStFileEditor::canEditFileType() const
 void MStFileEditor::setCurrentFile(KV::ProjectFile* file)
 {
     KV::CodeFileEditor::setCurrentFile(file);
-    m_controllers->setVisible(file != nullptr);
     if (m_varList)
         showOutline();
+    m_controllers->setVisible(file != nullptr);
 }
 
 void MStFileEditor::varList(bool on)
