@@ -23,6 +23,8 @@
 #include <QToolBar>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 enum : quint32 { FilesBlock = 0x0A, SprKey = 0x4C };
@@ -238,6 +240,8 @@ bool MBackgroundView::setCurrentDef(MBackgroundDef* def, QVector<MGraphicsRender
     if (!def)
         return true;
     selectSpriteFile();
+    // Its elements hold no velocity or sine motion before their first reset.
+    resetPlayback();
     connect(def->model(), &MBackgroundDefModel::visibilityChanged, this, &MBackgroundView::visibilityChanged);
     return true;
 }
@@ -326,12 +330,15 @@ void MBackgroundView::visibilityChanged(unsigned int)
 
 unsigned MBackgroundView::ticksTo(unsigned tick)
 {
-    if (lastTick >= tick) {
+    // Tick 0 plays one tick, so a tick shows max(tick, 1) played ticks. Counted from the
+    // definition's own count, stepping on from tick 0 does not play that one twice, and
+    // every tick looks the same however the timeline got there.
+    const unsigned target = std::max(tick, 1u);
+    if (currentDef->tick() >= target) {
         currentDef->resetPlayback();
         lastTick = 0;
     }
-    const unsigned n = tick - lastTick;
-    return n == 0 ? 1 : n;
+    return target - currentDef->tick();
 }
 
 void MBackgroundView::playBG(unsigned int tick)

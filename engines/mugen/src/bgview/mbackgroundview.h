@@ -107,8 +107,8 @@ private:
     void startActions();
     void connectFile(bool on);
     void selectSpriteFile();
-    // The number of ticks from the last played tick to `tick`, after a reset when going
-    // back.
+    // The number of ticks to play for `tick`, after a reset when the definition is there
+    // or past it already.
     unsigned ticksTo(unsigned tick);
     void placeStartCrosses();
 

@@ -46,7 +46,7 @@ TEST(BackgroundViewPictures, PacmanAndTheTitleScreen)
         unsigned tick;
         const char* picture;
         int colours;
-    } shots[] = {{"stages/pacman.def", "", 40, "pacman", 4}, {"data/3S/system.def", "TitleBG", 10, "title", 16}};
+    } shots[] = {{"stages/pacman.def", "", 40, "pacman", 4}, {"data/3S/system.def", "TitleBG", 240, "title", 16}};
     for (const auto& s : shots) {
         ViewRig rig(false);
         ASSERT_TRUE(rig.open(QString::fromLatin1(s.fixture), QString::fromLatin1(s.word))) << s.fixture;
@@ -56,6 +56,7 @@ TEST(BackgroundViewPictures, PacmanAndTheTitleScreen)
         pane->resize(800, 600);
         pane->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(pane));
+        rig.renderer().zoomActual();
         KV::GraphicsRenderer::setOrigin(QPoint(400, 60));
         rig.timeLine().setCurrentTick(s.tick, true);
         rig.workspace.update();

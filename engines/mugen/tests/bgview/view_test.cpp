@@ -43,12 +43,13 @@ TEST(BackgroundView, PlaysFromTheLastTickAndBackFromAReset)
     ViewRig rig;
     ASSERT_TRUE(rig.open(Pacman));
     rig.view->activate();
-    // The timeline's tick, then the ticks the definition has played since its reset.
+    // The timeline's tick, then the ticks the definition has played since its reset: tick 0
+    // plays one, and stepping on from there counts it.
     const struct
     {
         unsigned tick;
         unsigned played;
-    } steps[] = {{5, 5}, {6, 6}, {3, 3}, {0, 1}, {0, 1}, {26, 26}};
+    } steps[] = {{5, 5}, {6, 6}, {3, 3}, {0, 1}, {0, 1}, {1, 1}, {2, 2}, {0, 1}, {26, 26}};
     for (const auto& step : steps) {
         rig.timeLine().setCurrentTick(step.tick, true);
         EXPECT_EQ(rig.definition()->tick(), step.played) << "tick " << step.tick;
@@ -60,10 +61,28 @@ TEST(BackgroundView, PlaysFromTheLastTickAndBackFromAReset)
     KV::SpriteProvider* drawn = rig.renderer().spriteProvider();
     ASSERT_TRUE(drawn);
     ASSERT_EQ(drawn->count(), 21u);
-    const int row = rig.definition()->indexOf(ghost);
-    EXPECT_EQ(drawn->get(unsigned(row)).position, ghost->playback.record.position);
-    EXPECT_EQ(drawn->get(unsigned(row)).sprite, ghost->playback.record.sprite);
-    EXPECT_TRUE(drawn->get(unsigned(row)).sprite);
+    // The ghost's action starts with 100 empty ticks; the maze has its sprite.
+    for (const char* name : {"ghostred", "maze"}) {
+        const MBackground* e = element(rig, QString::fromLatin1(name));
+        ASSERT_TRUE(e) << name;
+        const KV::SpriteProvider::Info& info = drawn->get(unsigned(rig.definition()->indexOf(e)));
+        EXPECT_EQ(info.position, e->playback.record.position) << name;
+        EXPECT_EQ(info.sprite, e->playback.record.sprite) << name;
+    }
+    EXPECT_TRUE(element(rig, QStringLiteral("maze"))->playback.record.sprite);
+}
+
+TEST(BackgroundView, AShownDefinitionStartsFromItsReset)
+{
+    ViewRig rig;
+    ASSERT_TRUE(rig.open(QStringLiteral("data/3S/system.def"), QStringLiteral("TitleBG")));
+    rig.view->activate();
+    rig.timeLine().setCurrentTick(10, true);
+    // The first fader's velocity (0, -12) has moved it in nine of the ten ticks.
+    const MBackground* fader = rig.definition()->elements().value(3);
+    ASSERT_TRUE(fader);
+    EXPECT_EQ(fader->settings().velocity, QPointF(0, -12));
+    EXPECT_DOUBLE_EQ(fader->playback.record.position.y(), -108);
 }
 
 TEST(BackgroundView, StatesSetColourCameraAndTimeline)
@@ -143,14 +162,24 @@ TEST(BackgroundView, StatusTexts)
                                           .arg(rig.renderer().guideLines().y()));
 
     // The frame rate shows every 60 ticks, and only while the timeline plays.
-    rig.view->playBG(60);
-    EXPECT_EQ(rig.ui.status.value(0), QStringLiteral("Position: 12, -7"));
-    rig.timeLine().play();
-    rig.view->playBG(121);
-    EXPECT_EQ(rig.ui.status.value(0), QStringLiteral("Position: 12, -7"));
-    rig.view->playBG(120);
-    EXPECT_TRUE(rig.ui.status.value(0).endsWith(QStringLiteral(" FPS"))) << rig.ui.status.value(0).toStdString();
-    rig.timeLine().stop();
+    const QString before = QStringLiteral("before");
+    const struct
+    {
+        bool playing;
+        unsigned tick;
+        bool rate;
+    } ticks[] = {{false, 60, false}, {true, 121, false}, {true, 120, true}, {true, 0, true}};
+    for (const auto& t : ticks) {
+        if (t.playing)
+            rig.timeLine().play();
+        rig.ui.status[0] = before;
+        rig.view->playBG(t.tick);
+        const QString shown = rig.ui.status.value(0);
+        EXPECT_EQ(shown != before, t.rate) << t.tick;
+        if (t.rate)
+            EXPECT_TRUE(shown.endsWith(QStringLiteral(" FPS"))) << shown.toStdString();
+        rig.timeLine().stop();
+    }
 }
 
 TEST(BackgroundView, SpriteFileByWholePathParts)

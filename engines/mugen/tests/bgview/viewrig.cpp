@@ -80,6 +80,7 @@ bool ViewRig::show(const QString& text)
     document->setOption(QStringLiteral("highlightCode"), true);
     document->setOption(QStringLiteral("parseCode"), true);
     document->setOption(QStringLiteral("modelCode"), true);
+    document->setVersion(0x02000000);
     document->fromString(text);
     m_file = MBackgrounds::create(document);
     view->setCurrentFile(m_file);
