@@ -176,8 +176,9 @@ TEST(BackgroundView, StatusTexts)
         rig.view->playBG(t.tick);
         const QString shown = rig.ui.status.value(0);
         EXPECT_EQ(shown != before, t.rate) << t.tick;
-        if (t.rate)
+        if (t.rate) {
             EXPECT_TRUE(shown.endsWith(QStringLiteral(" FPS"))) << shown.toStdString();
+        }
         rig.timeLine().stop();
     }
 }
