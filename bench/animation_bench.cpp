@@ -1,13 +1,14 @@
-// AIR and stage background nodes: building them for the largest fixture AIR file and for a
-// stage, optimising a generated file of 2,000 animations, and seeking a stage's background
-// to tick 36,000. Anchors: the same text in a plain QTextDocument, which builds no nodes;
-// the seek's bare motion arithmetic.
+// AIR and stage background nodes: building them for the largest fixture AIR file and the
+// largest fixture stage, optimising a generated file of 2,000 animations, and seeking a
+// stage's background to tick 36,000. Anchors: the same texts in a plain QTextDocument,
+// which builds no nodes; the seek's bare motion arithmetic.
 #include "common/benchapplication.h"
 
 #include "animation/manimations.h"
 #include "background/mbackground.h"
 #include "background/mbackgroundcontrollerdef.h"
 #include "background/mbackgrounddef.h"
+#include "background/mbackgrounds.h"
 #include "parser/mcodefile.h"
 
 #include "kv/code/codedocument.h"
@@ -49,44 +50,65 @@ QString fixture(const char* path)
     return QString::fromLatin1(file.readAll());
 }
 
+const char* const LargestAir = "chars/raptor/raptor.air";
+const char* const LargestStage = "stages/mrhodesert.def";
+
+// Reads the text with the node view the program registers: the animation list of an AIR
+// file, the background definitions of a stage.
 void readWithNodes(benchmark::State& state, int kind, const char* path)
 {
     ensureBenchApplication();
     const QString text = fixture(path);
     for (auto _ : state) {
         auto* doc = new AirDocument(kind);
-        auto* animations = new MAnimations(doc);
-        doc->registerNodeFile(animations, KV::CodeNode::Animation, 0);
+        KV::ProjectFile* view = nullptr;
+        if (kind == MCodeFile::AnimationFile) {
+            view = new MAnimations(doc);
+            doc->registerNodeFile(static_cast<MAnimations*>(view), KV::CodeNode::Animation, 0);
+        } else {
+            view = MBackgrounds::create(doc);
+        }
         doc->fromString(text);
-        benchmark::DoNotOptimize(animations->count());
-        animations->release();
+        benchmark::DoNotOptimize(doc->root().next());
+        view->release();
         doc->release();
     }
 }
 
-void BM_AirNodes(benchmark::State& state)
-{
-    readWithNodes(state, MCodeFile::AnimationFile, "chars/raptor/raptor.air");
-}
-BENCHMARK(BM_AirNodes)->Unit(benchmark::kMillisecond);
-
-void BM_StageNodes(benchmark::State& state)
-{
-    readWithNodes(state, MCodeFile::StageFile, "stages/pacman.def");
-}
-BENCHMARK(BM_StageNodes)->Unit(benchmark::kMillisecond);
-
-void BM_AirPlainTextAnchor(benchmark::State& state)
+void readPlainText(benchmark::State& state, const char* path)
 {
     ensureBenchApplication();
-    const QString text = fixture("chars/raptor/raptor.air");
+    const QString text = fixture(path);
     for (auto _ : state) {
         QTextDocument doc;
         doc.setPlainText(text);
         benchmark::DoNotOptimize(doc.blockCount());
     }
 }
+
+void BM_AirNodes(benchmark::State& state)
+{
+    readWithNodes(state, MCodeFile::AnimationFile, LargestAir);
+}
+BENCHMARK(BM_AirNodes)->Unit(benchmark::kMillisecond);
+
+void BM_AirPlainTextAnchor(benchmark::State& state)
+{
+    readPlainText(state, LargestAir);
+}
 BENCHMARK(BM_AirPlainTextAnchor)->Unit(benchmark::kMillisecond);
+
+void BM_StageNodes(benchmark::State& state)
+{
+    readWithNodes(state, MCodeFile::StageFile, LargestStage);
+}
+BENCHMARK(BM_StageNodes)->Unit(benchmark::kMillisecond);
+
+void BM_StagePlainTextAnchor(benchmark::State& state)
+{
+    readPlainText(state, LargestStage);
+}
+BENCHMARK(BM_StagePlainTextAnchor)->Unit(benchmark::kMillisecond);
 
 // 2,000 animations of three frames that repeat one collision box.
 void BM_AirOptimize2000(benchmark::State& state)

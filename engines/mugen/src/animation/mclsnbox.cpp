@@ -67,6 +67,11 @@ void MCLSNBox::write(int index, const QRect& rect, const KV::BoxDepth& depth)
     change(text(boxType(), index, rect, carriesDepth() ? depth : KV::BoxDepth(0, 0)));
 }
 
+void MCLSNBox::writeIndex(int index)
+{
+    write(index, rect(), m_depth);
+}
+
 void MCLSNBox::modify(const QRect& rect, const KV::BoxDepth& depth)
 {
     if (rect == this->rect() && (!carriesDepth() || depth == m_depth))
@@ -102,7 +107,7 @@ void MCLSNBox::remove(bool withChildren)
         after << box;
     const int row = owner->childIndex(this);
     for (int i = 0; i < after.size(); ++i)
-        after.at(i)->write(row + i, after.at(i)->rect(), after.at(i)->depth());
+        after.at(i)->writeIndex(row + i);
     const unsigned left = owner->count() - 1;
     if (left == 0)
         owner->KV::CodeNode::remove(false);

@@ -28,6 +28,8 @@ public:
     void remove(bool withChildren) override;
     // The parser's refresh: (type, rectangle, first depth, second depth).
     void valueChanged(const QVariant& value) override;
+    // Rewrites the line with `index`, keeping rectangle and depth.
+    void writeIndex(int index);
 
     QStringList propertyNames() const override;
     QVariant property(const QString& name) const override;

@@ -5,9 +5,61 @@
 #include "kv/code/codedocument.h"
 #include "kv/code/framecode.h"
 
+#include <QTextCursor>
+#include <QTimer>
+#include <QVector>
+
+namespace {
+
+const KV::CodeNode::Type DefineType = KV::CodeNode::Type(128);
+
+} // namespace
+
 MCLSNList::MCLSNList(const QTextBlock& block, KV::CodeNode* preceding, KV::ContactBoxCode::BoxType type)
     : KV::ParentCode(ListType, block, preceding), KV::ContactBoxesCode(type)
 {
+}
+
+MCLSNList::~MCLSNList()
+{
+    KV::CodeDocument* doc = document();
+    const MCLSNList* above = doc && firstBox() ? listAbove() : nullptr;
+    if (!above)
+        return;
+    // Not while the header line is being parsed away; and an undo or redo brings back
+    // numbers that were written already, so it writes none.
+    const QTextBlock header = above->block();
+    QTimer::singleShot(0, doc, [doc, header] {
+        KV::CodeNode* node = header.isValid() ? doc->nodeInBlock(header) : nullptr;
+        if (node && node->type() == ListType && !doc->isRedoAvailable())
+            static_cast<MCLSNList*>(node)->renumber();
+    });
+}
+
+MCLSNList* MCLSNList::listAbove() const
+{
+    for (KV::CodeNode* n = previous(); n; n = n->previous()) {
+        if (n->type() == ListType)
+            return static_cast<MCLSNList*>(n);
+        if (n->type() != HitBox && n->type() != DefineType)
+            return nullptr;
+    }
+    return nullptr;
+}
+
+void MCLSNList::renumber()
+{
+    KV::CodeDocument* doc = document();
+    QTextCursor join(doc);
+    join.joinPreviousEditBlock();
+    // Collected first: the lines are read again as they are written.
+    QVector<MCLSNBox*> boxes;
+    for (MCLSNBox* box = firstBox(); box; box = box->nextBox())
+        boxes << box;
+    for (int i = 0; i < boxes.size(); ++i)
+        boxes.at(i)->writeIndex(i);
+    updateCount();
+    join.endEditBlock();
 }
 
 QString MCLSNList::headerText(unsigned kind, bool isDefault, unsigned count)
@@ -39,7 +91,7 @@ MCLSNBox* MCLSNList::firstBox() const
     for (KV::CodeNode* n = next(); n; n = n->next()) {
         if (n->type() == HitBox)
             return static_cast<MCLSNBox*>(n);
-        if (n->type() != Type(128))
+        if (n->type() != DefineType)
             return nullptr;
     }
     return nullptr;

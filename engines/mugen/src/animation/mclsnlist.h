@@ -20,6 +20,8 @@ public:
     static const Type ListType = Type(64);
 
     MCLSNList(const QTextBlock& block, KV::CodeNode* preceding, KV::ContactBoxCode::BoxType type);
+    // Boxes left below join the list directly above; that list's numbers follow.
+    ~MCLSNList() override;
 
     // 1 for Clsn1, 2 for Clsn2.
     unsigned kind() const { return (boxType() & 2) ? 2 : 1; }
@@ -53,4 +55,9 @@ public:
 private:
     // The first box line after the header; null when none.
     MCLSNBox* firstBox() const;
+    // The header above, with only box lines between; null when none.
+    MCLSNList* listAbove() const;
+    // Writes every box line with its place in the list, and the count; one undo step with
+    // the edit before it.
+    void renumber();
 };

@@ -210,13 +210,10 @@ void MBackground::valueAdded(MValue*)
 
 void MBackground::removeChild(KV::CodeNode* node)
 {
-    // The last parallax line going as an xscale line leaves its neutral scales.
-    const auto* line = dynamic_cast<const MValue*>(node);
-    const bool wasXScale = line && (line->key() & KeyMask) == XScaleKey && m_settings.parallaxMode == XScale;
+    // The fields are what the remaining lines say: no parallax line leaves (0, 0) in width
+    // mode whatever form went, as a fresh read does, and the preview draws it unwarped.
     MBG::removeChild(node);
     reload();
-    if (wasXScale && !valueFromKeyInt(WidthKey, ParalWidthKey, XScaleKey))
-        m_settings.parallax = QPointF(1, 1);
 }
 
 void MBackground::childChanged(KV::CodeNode* node)

@@ -5,6 +5,10 @@
 #include "animation/mclsnlist.h"
 #include "animation/mframe.h"
 
+#include <QCoreApplication>
+#include <QTextBlock>
+#include <QTextCursor>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -76,6 +80,42 @@ TEST(BoxLists, DefaultStateAndClear)
     EXPECT_EQ(listOf(air.frame(0, 0), 1)->parent(), air.frame(0, 0));
     listOf(air.frame(0, 0), 1)->clear();
     EXPECT_EQ(air.text(), QStringLiteral("[Begin Action 0]\n0,0, 0,0, 5\n"));
+}
+
+// Deletes line `line` (from 0) with its line break, as typing does.
+void deleteLine(AirTest::AirDocument& air, int line)
+{
+    const QTextBlock block = air.document().findBlockByNumber(line);
+    QTextCursor cursor(&air.document());
+    cursor.setPosition(block.position());
+    cursor.setPosition(block.position() + block.length(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
+
+TEST(BoxLists, ARemovedHeaderHandsItsBoxesToTheListAbove)
+{
+    const QString text = QStringLiteral("[Begin Action 0]\nClsn2: 1\n  Clsn2[0] = 1, 1, 2, 2\nClsn2: 2\n"
+                                        "  Clsn2[0] = 3, 3, 4, 4\n  Clsn2[1] = 5, 5, 6, 6\n0,0, 0,0, 5\n");
+    const QString merged = QStringLiteral("[Begin Action 0]\nClsn2: 3\n  Clsn2[0] = 1, 1, 2, 2\n"
+                                          "  Clsn2[1] = 3, 3, 4, 4\n  Clsn2[2] = 5, 5, 6, 6\n0,0, 0,0, 5\n");
+    AirTest::AirDocument air(text);
+    deleteLine(air, 3);
+    QCoreApplication::processEvents();
+    // In text order, numbered and counted: what the engine and a fresh read see.
+    EXPECT_EQ(air.text(), merged);
+    EXPECT_EQ(listOf(air.frame(0, 0), 2)->count(), 3u);
+    EXPECT_EQ(air.tree(), AirTest::freshTree(air));
+    // The deletion and the numbers are one step, and redoing writes nothing more.
+    air.document().undo();
+    EXPECT_EQ(air.text(), text);
+    air.document().redo();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(air.text(), merged);
+    EXPECT_FALSE(air.document().isRedoAvailable());
+    air.document().undo();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(air.text(), text);
+    EXPECT_TRUE(air.document().isRedoAvailable());
 }
 
 TEST(BoxLines, RectsAndDepths)

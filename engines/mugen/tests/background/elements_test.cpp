@@ -52,7 +52,8 @@ TEST(ElementFields, ParallaxForms)
     EXPECT_EQ(a->settings().parallax, QPointF(1, 2));
     deleteLine(stage, 3);
     EXPECT_EQ(a->settings().parallaxMode, MBackground::Width);
-    EXPECT_EQ(a->settings().parallax, QPointF(1, 1));
+    EXPECT_EQ(a->settings().parallax, QPointF(0, 0));
+    EXPECT_EQ(joined(stage.lists()), joined(stage.freshLists()));
 }
 
 TEST(ElementFields, WindowsTransTypeAndZoom)

@@ -21,11 +21,19 @@ public:
     QString resourcePath() const override { return QStringLiteral(KV_SOURCE_DIR); }
 };
 
+// The engine parser reads its descriptor from the published interface's resource folder
+// when a document takes it: the interface must be there before the first document, or that
+// document knows no parameter but the built-in ones (localcoord) and reports nothing else.
+MCodeDocument* newDocument(MCodeFile::FileType kind)
+{
+    static Resources published;
+    return new MCodeDocument(kind);
+}
+
 struct Stage
 {
-    explicit Stage(MCodeFile::FileType kind) : document(new MCodeDocument(kind))
+    explicit Stage(MCodeFile::FileType kind) : document(newDocument(kind))
     {
-        static Resources published;
         document->setOption(QStringLiteral("highlightCode"), true);
         document->setOption(QStringLiteral("parseCode"), true);
         document->setOption(QStringLiteral("modelCode"), true);
@@ -70,9 +78,7 @@ TEST(StageInfo, LightHouseSize)
     EXPECT_EQ(settings.localSize, QSize(640, 480));
 }
 
-// Open: in this file only the localcoord line reaches the listener; its Camera, PlayerInfo
-// and zoffset lines do not, while the same lines in a short text do.
-TEST(StageInfo, DISABLED_LightHouseStarts)
+TEST(StageInfo, LightHouseStarts)
 {
     Stage stage(MCodeFile::StageFile);
     MStageSettings settings;
@@ -84,9 +90,7 @@ TEST(StageInfo, DISABLED_LightHouseStarts)
     EXPECT_EQ(settings.boundLeft, -85);
 }
 
-// Open, like the one above: a removed line never reaches the listener here, although the
-// listener takes the lines of a fresh document.
-TEST(StageInfo, DISABLED_EditsAndSwitches)
+TEST(StageInfo, EditsAndSwitches)
 {
     Stage stage(MCodeFile::StageFile);
     stage.document->fromString(QStringLiteral("[Camera]\nboundleft = -85\n[StageInfo]\nzoffset = 445\n"));
@@ -126,7 +130,7 @@ TEST(StageInfo, DISABLED_EditsAndSwitches)
     EXPECT_EQ(calls, 0);
 }
 
-TEST(StageInfo, DISABLED_AnEarlierLineTakesOver)
+TEST(StageInfo, AnEarlierLineTakesOver)
 {
     Stage stage(MCodeFile::StageFile);
     stage.document->fromString(QStringLiteral("[StageInfo]\nzoffset = 100\nzoffset = 200\n"));
