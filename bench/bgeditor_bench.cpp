@@ -161,5 +161,5 @@ void BM_BgEditorPlayingTick(benchmark::State& state)
 
 BENCHMARK(BM_BgEditorRepaintAnchor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BgEditorPlayingTick)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BgElementSetIDAnchor)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BgElementSetIDAnchor)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BgEditorFieldEdit)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);

@@ -331,6 +331,15 @@ void MBackgroundEditor::defsChanged(QAction* entry)
 void MBackgroundEditor::updateRange()
 {
     m_view.resetPlayback();
+    updateSelector();
+    EditorData* saved = m_editorData;
+    m_editorData = nullptr;
+    m_view.refreshTick();
+    m_editorData = saved;
+}
+
+void MBackgroundEditor::updateSelector()
+{
     MBackgroundDef* definition = m_view.definition();
     auto* selector = m_interface ? qobject_cast<QScrollBar*>(m_interface->control(QStringLiteral("bgs_sel"))) : nullptr;
     if (selector) {
@@ -348,10 +357,6 @@ void MBackgroundEditor::updateRange()
         selPosChanged(definition ? currentIndexOf(definition) : 0);
     }
     updateEnabled();
-    EditorData* saved = m_editorData;
-    m_editorData = nullptr;
-    m_view.refreshTick();
-    m_editorData = saved;
 }
 
 void MBackgroundEditor::selPosChanged(int index)
@@ -380,10 +385,12 @@ void MBackgroundEditor::selPosChanged(int index)
 
 void MBackgroundEditor::codeChanged()
 {
-    if (m_fillDepth == 0) {
+    // A field's write asks for the delayed replay itself: replaying every element of the
+    // definition at once would make each keystroke cost as much as the stage is long.
+    if (m_fillDepth == 0 && changeNotFromField())
         updateRange();
-        m_view.refreshTick();
-    }
+    else if (m_fillDepth == 0)
+        updateSelector();
     m_view.graphicsRenderer()->update();
 }
 

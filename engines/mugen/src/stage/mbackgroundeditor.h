@@ -75,6 +75,8 @@ public:
     MBackgroundDef* currentDef() const;
 
     void updateRange();
+    // The selector's range and the fields of the selected element, without a replay.
+    void updateSelector();
     void update() { updateRange(); }
     void updateEnabled();
     void stopSaveState();
