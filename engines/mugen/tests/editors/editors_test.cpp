@@ -7,6 +7,8 @@
 #include "nodes/mcommands.h"
 #include "variables/mvarlog.h"
 #include "variables/vardlg.h"
+#include "support/kvtest.h"
+#include "support/workspaceinterface.h"
 
 #include "kv/archive/filesystemarchive.h"
 #include "kv/codeeditor/codeeditor.h"
@@ -19,9 +21,9 @@
 
 #include <QApplication>
 #include <QDirIterator>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QTreeView>
-#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
