@@ -16,8 +16,6 @@
 #include "kv/editor/codeworkspace.h"
 #include "kv/editor/extraeditor.h"
 #include "kv/graphics/graphicsworkspace.h"
-#include "support/kvtest.h"
-#include "support/workspaceinterface.h"
 
 #include <QApplication>
 #include <QDirIterator>
