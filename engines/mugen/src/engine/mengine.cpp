@@ -7,6 +7,8 @@
 #include "parser/mdocslink.h"
 #include "project/mparentproject.h"
 #include "project/mproject.h"
+#include "stage/mbackgroundeditor.h"
+#include "stage/mcontrollereditor.h"
 #include "widgets/texttooltip.h"
 
 #include "kv/archive/archive.h"
@@ -15,6 +17,7 @@
 #include "kv/core/interface.h"
 #include "kv/core/regexp.h"
 #include "kv/editor/codeworkspace.h"
+#include "kv/graphics/graphicsworkspace.h"
 #include "kv/script/luastate.h"
 
 #include <QCoreApplication>
@@ -207,7 +210,7 @@ void MEngine::symbolSearch(const QString&, unsigned, const KV::CodeDocument*,
 {
 }
 
-void MEngine::initializeInterface(QVector<KV::Editor*>& editors, QVector<KV::ExtraEditor*>&,
+void MEngine::initializeInterface(QVector<KV::Editor*>& editors, QVector<KV::ExtraEditor*>& extraEditors,
                                   QVector<KV::Workspace*>&) const
 {
     KV::Interface* interface = KV::Interface::instance();
@@ -217,6 +220,12 @@ void MEngine::initializeInterface(QVector<KV::Editor*>& editors, QVector<KV::Ext
     if (!code)
         return;
     editors << new MDefFileEditor(code, *interface) << new MCmdFileEditor(code) << new MStFileEditor(code);
+    auto* graphics = qobject_cast<KV::GraphicsWorkspace*>(interface->defaultWorkspace(KV::Interface::WorkspaceGraphics));
+    if (!graphics)
+        return;
+    auto* controllers = new MControllerEditor;
+    extraEditors << controllers;
+    editors << new MBackgroundEditor(graphics, controllers);
 }
 
 void MEngine::registerScriptClasses(KV::LuaState& lua)

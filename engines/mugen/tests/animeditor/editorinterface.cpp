@@ -1,6 +1,7 @@
 #include "animeditor/editorinterface.h"
 
 #include "engine/mengine.h"
+#include "texts/mtranslator.h"
 
 #include "kv/code/textcodecs.h"
 #include "kv/core/translator.h"
@@ -11,8 +12,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
+#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QToolButton>
@@ -80,6 +84,20 @@ QWidget* build(const KV::WidgetControl& record, QWidget* parent)
         wire(combo, record, SIGNAL(currentIndexChanged(int)), SLOT(setCurrentIndex(int)));
         return combo;
     }
+    case KV::Control::LineEdit: {
+        auto* edit = new QLineEdit(parent);
+        if (const auto* line = record.lineEdit(); line && line->validator)
+            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QLatin1String(line->validator)), edit));
+        wire(edit, record, SIGNAL(textChanged(QString)), SLOT(setText(QString)));
+        return edit;
+    }
+    case KV::Control::GroupBox: {
+        auto* box = new QGroupBox(parent);
+        if (const auto* text = record.text())
+            box->setTitle(text->translator->trText(text->textId));
+        wire(box, record, nullptr, nullptr);
+        return box;
+    }
     case KV::Control::ListView: {
         auto* list = new QListView(parent);
         if (const auto* view = record.listView()) {
@@ -135,6 +153,18 @@ QWidget* EditorInterface::control(const QString& name, const KV::Control& declar
         made = build(*record, m_window.get());
     }
     return control(name, made);
+}
+
+void EditorInterface::changeControlTranslation(const QString& name, const int* textIds)
+{
+    auto* combo = qobject_cast<QComboBox*>(controls.value(name));
+    if (!combo)
+        return;
+    // The engine's combo boxes are of its own text table.
+    const QSignalBlocker quiet(combo);
+    combo->clear();
+    for (const int* id = textIds; id && *id >= 0; ++id)
+        combo->addItem(MTranslator::instance()->trText(unsigned(*id)));
 }
 
 KV::Menu* EditorInterface::menu(const char* name)

@@ -38,6 +38,8 @@ public:
     QWidget* control(const QString& name) override { return controls.value(name); }
     QWidget* control(const QString& name, QWidget* widget) override;
     QWidget* control(const QString& name, const KV::Control& declaration) override;
+    // A combo box takes the new item texts without reporting a change.
+    void changeControlTranslation(const QString& name, const int* textIds) override;
     KV::Menu* menu(const char* name) override;
     QAction* action(const char* name) override { return actions.value(QLatin1String(name)); }
     QAction* action(const char* const* editors, const QString& name, const KV::Translator* translator,

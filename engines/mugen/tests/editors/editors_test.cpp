@@ -14,6 +14,8 @@
 #include "kv/codeeditor/codeeditor.h"
 #include "kv/code/textcodecs.h"
 #include "kv/editor/codeworkspace.h"
+#include "kv/editor/extraeditor.h"
+#include "kv/graphics/graphicsworkspace.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -47,11 +49,12 @@ public:
 
     KV::Workspace* defaultWorkspace(DefaultWorkspaces which) override
     {
-        return which == WorkspaceCode ? code : nullptr;
+        return which == WorkspaceCode ? code : which == WorkspaceGraphics ? graphics : nullptr;
     }
 
     QMap<QString, QAction*> switchActions;
     KV::Workspace* code = nullptr;
+    KV::Workspace* graphics = nullptr;
 };
 
 class EditorsTest : public ::testing::Test
@@ -292,6 +295,28 @@ TEST_F(EditorsTest, EngineMakesTheCodeEditorsOnTheCodeWorkspace)
     EXPECT_TRUE(extraEditors.isEmpty());
     EXPECT_TRUE(workspaces.isEmpty());
     qDeleteAll(editors);
+}
+
+// With the graphics workspace too, the background editor follows the code editors and
+// its controller side editor is the engine's extra editor.
+TEST_F(EditorsTest, EngineMakesTheBackgroundEditorOnTheGraphicsWorkspace)
+{
+    KV::GraphicsWorkspace graphics(iface);
+    iface.code = workspace.get();
+    iface.graphics = &graphics;
+    QVector<KV::Editor*> editors;
+    QVector<KV::ExtraEditor*> extraEditors;
+    QVector<KV::Workspace*> workspaces;
+    MEngine::instance()->initializeInterface(editors, extraEditors, workspaces);
+    QStringList names;
+    for (KV::Editor* editor : editors)
+        names << QLatin1String(editor->name());
+    EXPECT_EQ(names, (QStringList{"definitions", "commands", "states", "backgrounds"}));
+    ASSERT_EQ(extraEditors.size(), 1);
+    EXPECT_STREQ(extraEditors.first()->name(), "controllers");
+    qDeleteAll(editors);
+    extraEditors.first()->release();
+    iface.graphics = nullptr;
 }
 
 } // namespace

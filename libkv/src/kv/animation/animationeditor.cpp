@@ -69,31 +69,6 @@ bool searchRange(const RegExp& exp, const Animations* list, int first, int last,
     return false;
 }
 
-// "%1".."%n" of `text` replaced by the captures in one pass, so that a capture holding a
-// placeholder stays as it is.
-QString substitute(const QString& text, const QStringList& captures)
-{
-    QString out;
-    out.reserve(text.size());
-    for (int i = 0; i < text.size(); ++i) {
-        if (text.at(i) != QLatin1Char('%') || i + 1 >= text.size() || !text.at(i + 1).isDigit()) {
-            out += text.at(i);
-            continue;
-        }
-        int end = i + 1;
-        while (end < text.size() && text.at(end).isDigit())
-            ++end;
-        const int number = text.midRef(i + 1, end - i - 1).toInt();
-        if (number < 1 || number > captures.size()) {
-            out += text.midRef(i, end - i);
-        } else {
-            out += captures.at(number - 1);
-        }
-        i = end - 1;
-    }
-    return out;
-}
-
 } // namespace
 
 AnimationEditor::AnimationEditor(CodeWorkspace* codeWorkspace, GraphicsWorkspace* graphicsWorkspace,
@@ -231,7 +206,7 @@ void AnimationEditor::replace(const QList<ProjectFile::SearchResult>& results, c
         if (hit.line >= list->count())
             continue;
         AnimationCode* animation = list->at(hit.line);
-        const QString outcome = substitute(text, hit.captures);
+        const QString outcome = RegExp::fillCaptures(text, hit.captures);
         if (!hit.text.isEmpty())
             animation->setName(outcome);
         else

@@ -1,0 +1,258 @@
+// The element list: the selector, adding, removing, duplicating, the clipboard, find and
+// replace, and the edits made in the preview (drag, scale, window).
+#include "bgeditor/editorrig.h"
+
+#include "background/mbackground.h"
+#include "background/mbackgrounddef.h"
+#include "stage/addbg.h"
+#include "stage/mbackgroundeditor.h"
+
+#include "kv/core/regexp.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using BgEditorTest::EditorRig;
+
+const QString s_three = QStringLiteral("[BGDef]\n[BG a1]\ntype = normal\nstart = 1, 2\n"
+                                       "[BG b2]\ntype = normal\n[BG c3]\ntype = normal\n");
+
+void expectFreshAndUndo(EditorRig& rig, const QString& before)
+{
+    EXPECT_EQ(StageTest::joined(rig.stage->lists()), StageTest::joined(rig.stage->freshLists()));
+    rig.stage->document().undo();
+    EXPECT_EQ(rig.text(), before);
+}
+
+TEST(ElementList, SelectorLabelAndNeutralFieldsOfAnEmptyDefinition)
+{
+    EditorRig rig;
+    rig.show(s_three);
+    rig.select(1);
+    EXPECT_EQ(rig.label("bgs_sel_lb"), QStringLiteral("2 / 3"));
+    EXPECT_EQ(rig.element()->name(), QStringLiteral("b2"));
+    rig.show(QStringLiteral("[BGDef]\nspr = x.sff\n"));
+    EXPECT_EQ(rig.label("bgs_sel_lb"), QStringLiteral("0 / 0"));
+    EXPECT_EQ(rig.widget<QSpinBox>("bgs_spr_grp")->value(), -1);
+    EXPECT_EQ(rig.widget<QSpinBox>("bgs_anim_no")->value(), -1);
+    EXPECT_EQ(rig.widget<QDoubleSpinBox>("bgs_delta_x")->value(), 1.0);
+    EXPECT_FALSE(rig.element());
+}
+
+TEST(ElementList, AddWritesTheSectionAfterTheCurrentElement)
+{
+    EditorRig rig;
+    rig.show(s_three);
+    rig.select(0);
+    const QString before = rig.text();
+    rig.add(QStringLiteral("new"), 0);
+    EXPECT_EQ(rig.definition()->elements().at(1)->name(), QStringLiteral("new"));
+    EXPECT_TRUE(rig.text().contains(QLatin1String("start = 1, 2\n[BG new]\ntype = normal"), Qt::CaseInsensitive))
+        << rig.text().toStdString();
+    EXPECT_EQ(rig.label("bgs_sel_lb"), QStringLiteral("2 / 4"));
+    expectFreshAndUndo(rig, before);
+
+    rig.select(2);
+    rig.add(QStringLiteral("anim"), 1);
+    EXPECT_EQ(rig.definition()->elements().last()->name(), QStringLiteral("anim"));
+    EXPECT_EQ(rig.definition()->elements().last()->type(), unsigned(MCodeFile::AnimBG));
+
+    rig.show(QStringLiteral("[BGDef]\n"));
+    rig.add(QStringLiteral("first"), 0);
+    ASSERT_EQ(rig.definition()->elements().size(), 1);
+    EXPECT_EQ(rig.label("bgs_sel_lb"), QStringLiteral("1 / 1"));
+}
+
+TEST(ElementList, AddRefusesANameThatBreaksTheHeader)
+{
+    EditorRig rig;
+    rig.show(s_three);
+    rig.select(0);
+    const QString before = rig.text();
+    rig.add(QStringLiteral("x] [BGDef"), 0);
+    EXPECT_EQ(rig.text(), before);
+}
+
+TEST(ElementList, TheAddDialogOffersOkOnlyForAHeaderName)
+{
+    AddBG dialog(nullptr);
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("name"));
+    QPushButton* ok = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    name->setText(QStringLiteral("sky"));
+    EXPECT_TRUE(ok->isEnabled());
+    name->setText(QStringLiteral("sky]"));
+    EXPECT_FALSE(ok->isEnabled());
+    QString typed = QStringLiteral("a,b");
+    int position = 0;
+    EXPECT_EQ(name->validator()->validate(typed, position), QValidator::Invalid);
+    const MCodeFile::BGType types[] = {MCodeFile::NormalBG, MCodeFile::AnimBG, MCodeFile::ParallaxBG,
+                                       MCodeFile::DummyBG};
+    for (int i = 0; i < 4; ++i) {
+        dialog.findChild<QComboBox*>(QStringLiteral("type"))->setCurrentIndex(i);
+        EXPECT_EQ(dialog.type(), types[i]);
+    }
+}
+
+TEST(ElementList, AddWithoutADefinitionDoesNothing)
+{
+    EditorRig rig;
+    rig.show(QStringLiteral("[BG alone]\ntype = normal\n"));
+    EXPECT_FALSE(rig.definition());
+    const QString before = rig.text();
+    rig.editor->add();
+    EXPECT_EQ(rig.text(), before);
+    EXPECT_FALSE(rig.action("bgs_add")->isEnabled());
+}
+
+TEST(ElementList, RemoveAndDuplicate)
+{
+    EditorRig rig;
+    rig.show(s_three);
+    rig.select(1);
+    QString before = rig.text();
+    rig.editor->del();
+    EXPECT_EQ(rig.definition()->elements().size(), 2);
+    EXPECT_FALSE(rig.text().contains(QLatin1String("b2")));
+    expectFreshAndUndo(rig, before);
+
+    rig.ui.options.insert(QStringLiteral("confirm_delete"), true);
+    rig.ui.answer = KV::Interface::No;
+    rig.select(1);
+    rig.editor->del();
+    EXPECT_EQ(rig.text(), before);
+    ASSERT_FALSE(rig.ui.questions.isEmpty());
+    EXPECT_EQ(rig.ui.questions.last().text, QStringLiteral("Do you really want to delete the background?"));
+    rig.ui.answer.reset();
+
+    rig.select(0);
+    rig.editor->duplicate();
+    ASSERT_EQ(rig.definition()->elements().size(), 4);
+    EXPECT_EQ(rig.definition()->elements().at(1)->name(), QStringLiteral("a1"));
+    EXPECT_EQ(rig.definition()->elements().at(1)->settings().start, QPointF(1, 2));
+    EXPECT_EQ(rig.element(), rig.definition()->elements().at(1));
+    expectFreshAndUndo(rig, before);
+}
+
+TEST(ElementList, PasteTakesOnlyAnElementSectionAndPutsItAfterTheCurrentOne)
+{
+    EditorRig rig;
+    rig.show(s_three);
+    rig.select(0);
+    rig.editor->copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("[BG a1]\ntype = normal\nstart = 1, 2\n"));
+    rig.select(2);
+    const QString before = rig.text();
+    for (const QString& refused : {QStringLiteral("spriteno = 1, 1"), QStringLiteral("[Camera]\nstartx = 0\n"),
+                                   QStringLiteral("[BG a]\n[BGDef]\n"), QStringLiteral("[BG a,b]\n")}) {
+        QApplication::clipboard()->setText(refused);
+        rig.editor->paste();
+        EXPECT_EQ(rig.text(), before) << refused.toStdString();
+    }
+    QApplication::clipboard()->setText(QStringLiteral("[BG pasted]\ntype = normal\nstart = 5, 5\n"));
+    rig.editor->paste();
+    ASSERT_EQ(rig.definition()->elements().size(), 4);
+    EXPECT_EQ(rig.definition()->elements().at(2)->name(), QStringLiteral("c3"));
+    EXPECT_EQ(rig.definition()->elements().at(3)->name(), QStringLiteral("pasted"));
+    expectFreshAndUndo(rig, before);
+
+    rig.select(0);
+    rig.editor->cut();
+    EXPECT_EQ(rig.definition()->elements().size(), 2);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("[BG a1]\ntype = normal\nstart = 1, 2\n"));
+}
+
+TEST(ElementList, FindAndReplaceNames)
+{
+    EditorRig rig;
+    rig.show(s_three);
+    rig.select(2);
+    const KV::RegExp pattern(QStringLiteral("([a-c])(\\d)"));
+    QList<KV::ProjectFile::SearchResult> hits = rig.editor->find(pattern, 2);
+    ASSERT_EQ(hits.size(), 1);
+    EXPECT_EQ(hits.first().line, 0u);
+    hits = rig.editor->find(pattern, 1 | 4);
+    ASSERT_EQ(hits.size(), 1);
+    EXPECT_EQ(hits.first().line, 2u);
+    hits = rig.editor->find(pattern, 8);
+    ASSERT_EQ(hits.size(), 3);
+
+    // One pass: a capture that looks like a placeholder stays as it is.
+    const QString before = rig.text();
+    hits[1].captures = QStringList{QStringLiteral("%2"), QStringLiteral("9")};
+    rig.editor->replace(hits, QStringLiteral("x%1%2"));
+    EXPECT_EQ(rig.definition()->elements().at(0)->name(), QStringLiteral("xa1"));
+    EXPECT_TRUE(rig.text().contains(QLatin1String("[BG x%29]"))) << rig.text().toStdString();
+    EXPECT_EQ(rig.definition()->elements().at(2)->name(), QStringLiteral("xc3"));
+    rig.stage->document().undo();
+    EXPECT_EQ(rig.text(), before);
+
+    // A name that would break the header is refused and reported.
+    rig.ui.questions.clear();
+    hits = rig.editor->find(pattern, 8);
+    rig.editor->replace(hits, QStringLiteral("%1]"));
+    EXPECT_EQ(rig.text(), before);
+    EXPECT_EQ(rig.ui.questions.size(), 1);
+}
+
+TEST(PreviewEdits, DragWritesOneStartLine)
+{
+    EditorRig rig;
+    rig.show(s_three);
+    rig.select(0);
+    const QString before = rig.text();
+    rig.editor->itemMoved(0, QPoint(3, 4));
+    EXPECT_EQ(rig.widget<QDoubleSpinBox>("bgs_start_x")->value(), 4.0);
+    EXPECT_EQ(rig.text(), before);
+    rig.editor->itemReleased(0, QPoint(10, 20));
+    EXPECT_TRUE(rig.text().contains(QLatin1String("start = 11, 22")));
+    EXPECT_EQ(rig.widget<QDoubleSpinBox>("bgs_start_y")->value(), 22.0);
+    expectFreshAndUndo(rig, before);
+    // Another element than the current one: only its own line.
+    rig.select(0);
+    rig.editor->itemReleased(2, QPoint(1, 1));
+    EXPECT_EQ(rig.definition()->elements().at(2)->settings().start, QPointF(1, 1));
+    EXPECT_EQ(rig.definition()->elements().at(0)->settings().start, QPointF(1, 2));
+}
+
+TEST(PreviewEdits, ScaleAndWindowsAtTickZero)
+{
+    EditorRig rig;
+    rig.show(s_three, 0x02000000);
+    rig.select(0);
+    QString before = rig.text();
+    rig.editor->itemScaled(0, QPointF(2, 0.5));
+    EXPECT_TRUE(rig.text().contains(QLatin1String("scalestart = 2, 0.5"))) << rig.text().toStdString();
+    expectFreshAndUndo(rig, before);
+
+    // A 1.0 window is written from the screen's left edge.
+    rig.editor->windowChanged(0, QRect(QPoint(-100, 10), QPoint(50, 100)));
+    EXPECT_TRUE(rig.text().contains(QLatin1String("window = 60, 10, 210, 100"))) << rig.text().toStdString();
+    EXPECT_EQ(rig.widget<QSpinBox>("bgs_window_left")->value(), 60);
+    expectFreshAndUndo(rig, before);
+
+    rig.show(s_three, 0x03000000);
+    rig.select(0);
+    before = rig.text();
+    rig.editor->windowChanged(0, QRect(QPoint(-100, 10), QPoint(50, 100)));
+    EXPECT_TRUE(rig.text().contains(QLatin1String("maskwindow = -100, 10, 50, 100"))) << rig.text().toStdString();
+    const QString windowed = rig.text();
+    expectFreshAndUndo(rig, before);
+    rig.stage->document().redo();
+    EXPECT_EQ(rig.text(), windowed);
+    // The whole screen takes the window away.
+    rig.select(0);
+    rig.editor->windowChanged(0, QRect(QPoint(-160, 0), QPoint(159, 239)));
+    EXPECT_FALSE(rig.text().contains(QLatin1String("window")));
+}
+
+} // namespace
