@@ -7,6 +7,8 @@
 #include "parser/mdocslink.h"
 #include "project/mparentproject.h"
 #include "project/mproject.h"
+#include "stage/mcontrollereditor.h"
+#include "stage/mstageeditor.h"
 #include "widgets/texttooltip.h"
 
 #include "kv/archive/archive.h"
@@ -207,10 +209,11 @@ void MEngine::symbolSearch(const QString&, unsigned, const KV::CodeDocument*,
 {
 }
 
-void MEngine::initializeInterface(QVector<KV::Editor*>& editors, QVector<KV::ExtraEditor*>&,
+void MEngine::initializeInterface(QVector<KV::Editor*>& editors, QVector<KV::ExtraEditor*>& extraEditors,
                                   QVector<KV::Workspace*>&) const
 {
     KV::Interface* interface = KV::Interface::instance();
+    extraEditors << new MControllerEditor << new MStageEditor;
     auto* code = interface ? qobject_cast<KV::CodeWorkspace*>(interface->defaultWorkspace(KV::Interface::WorkspaceCode))
                            : nullptr;
     // Without the shared code workspace there is nothing to show the code editors in.

@@ -4,6 +4,7 @@
 
 #include "kv/code/textcodecs.h"
 #include "kv/core/translator.h"
+#include "kv/propertyedit/propertyedit.h"
 #include "kv/editor/editor.h"
 #include "kv/widgets/control.h"
 
@@ -11,7 +12,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -79,6 +82,19 @@ QWidget* build(const KV::WidgetControl& record, QWidget* parent)
         }
         wire(combo, record, SIGNAL(currentIndexChanged(int)), SLOT(setCurrentIndex(int)));
         return combo;
+    }
+    case KV::Control::LineEdit: {
+        auto* edit = new QLineEdit(parent);
+        wire(edit, record, SIGNAL(textChanged(QString)), SLOT(setText(QString)));
+        return edit;
+    }
+    case KV::Control::GroupBox:
+        return new QGroupBox(record.text() ? record.text()->translator->trText(record.text()->textId) : QString(),
+                             parent);
+    case KV::Control::PropertyEdit: {
+        auto* grid = new KV::PropertyEdit(parent);
+        wire(grid, record, nullptr, nullptr);
+        return grid;
     }
     case KV::Control::ListView: {
         auto* list = new QListView(parent);
