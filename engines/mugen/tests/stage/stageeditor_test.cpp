@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QImage>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -129,6 +130,15 @@ TEST(StageEditor, GridSectionsRowsAndValueEditors)
     EXPECT_EQ(rig.editor->category(99), QStringLiteral("Aspect ratio adjustments"));
     EXPECT_TRUE(rig.editor->options(2).value(QStringLiteral("translator")).isValid());
     EXPECT_FALSE(rig.editor->options(21).contains(QStringLiteral("baseArchive"))) << "no project, no base";
+
+    // Drawn as the side panel shows it; saved as stage.png under KV_SCREENSHOT_DIR when set.
+    grid->resize(380, 1100);
+    grid->show();
+    const QImage image = grid->grab().toImage();
+    EXPECT_FALSE(image.isNull());
+    const QByteArray folder = qgetenv("KV_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        EXPECT_TRUE(image.save(QString::fromLocal8Bit(folder) + QStringLiteral("/stage.png")));
 }
 
 TEST(StageEditor, ReadsTheStageAndTellsTheSettings)
@@ -294,6 +304,8 @@ TEST(StageEditor, WithoutADocumentNothingIsWrittenAndBadInputIsHarmless)
                 Rig::settle();
             }
         }
+        // What the editor then shows is not compared: the document tells no listener of the
+        // values of a block that a new block is written in front of.
         EXPECT_EQ(rig.values().size(), int(MStageEditor::PropertyCount) + 1) << text;
     }
     // A document that goes away leaves an editor with nothing bound.
@@ -303,6 +315,26 @@ TEST(StageEditor, WithoutADocumentNothingIsWrittenAndBadInputIsHarmless)
     EXPECT_EQ(stage->document, nullptr);
     stage->setValue(5, QVariantList{1, 2, 3, 4});
     delete stage;
+}
+
+} // namespace
+
+namespace {
+
+// A block the editor writes first, then adds to, is followed like one read from the file.
+TEST(StageEditor, FollowsTheBlocksItWrites)
+{
+    Rig rig{QString()};
+    rig.editor->setValue(0, 0);
+    Rig::settle();
+    EXPECT_EQ(rig.editor->value(0).toInt(), 0) << rig.text().toStdString();
+    rig.editor->setValue(1, 0);
+    Rig::settle();
+    EXPECT_EQ(rig.editor->value(1).toInt(), 0) << rig.text().toStdString();
+    Rig loaded(QStringLiteral("[StageInfo]\nzoffset = 0\n"));
+    loaded.editor->setValue(1, 0);
+    Rig::settle();
+    EXPECT_EQ(loaded.editor->value(1).toInt(), 0) << loaded.text().toStdString();
 }
 
 } // namespace
