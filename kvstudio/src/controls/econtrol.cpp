@@ -5,6 +5,9 @@
 #include "widgets/etreeview.h"
 
 #include "kv/core/translator.h"
+#include "kv/filebrowse/filebrowseedit.h"
+#include "kv/propertyedit/propertyedit.h"
+#include "kv/section/section.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -354,9 +357,25 @@ QWidget* EWidgetControl::create(const KV::WidgetControl& declaration)
     case KV::Control::GroupBox:
         widget = new QGroupBox(textOf());
         break;
+    case KV::Control::Section: {
+        auto* section = new KV::Section(QString(), 0, true);
+        section->setTitle(textOf());
+        connectChange(section, declaration, SIGNAL(toggled(bool)), nullptr);
+        widget = section;
+        setter = SLOT(toggle(bool));
+        break;
+    }
+    case KV::Control::FileBrowse: {
+        auto* edit = new KV::FileBrowseEdit;
+        connectChange(edit, declaration, SIGNAL(valueChanged(QString)), nullptr);
+        widget = edit;
+        setter = SLOT(setValue(QString));
+        break;
+    }
+    case KV::Control::PropertyEdit:
+        widget = new KV::PropertyEdit;
+        break;
     default:
-        // Sections, file-browse fields and property grids come with the editor
-        // framework's widgets, which this build does not have.
         return nullptr;
     }
     if (setter && declaration.receiver && declaration.setSignal)

@@ -3,7 +3,10 @@
 #include "widgets/etreeview.h"
 
 #include "actions/testtexts.h"
+#include "kv/filebrowse/filebrowseedit.h"
 #include "kv/models/treemodel.h"
+#include "kv/propertyedit/propertyedit.h"
+#include "kv/section/section.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -30,11 +33,18 @@ class Receiver : public QObject
 public:
     QList<int> values;
 
+    QList<bool> toggles;
+    QStringList paths;
+
 public slots:
     void valueChanged(int value) { values << value; }
+    void sectionToggled(bool on) { toggles << on; }
+    void pathChanged(const QString& path) { paths << path; }
 
 signals:
     void setValue(int value);
+    void setOpen(bool on);
+    void setPath(const QString& path);
     void enabled(bool on);
 };
 
@@ -75,10 +85,39 @@ TEST(Controls, InertDeclarationAndUnknownTypesMakeNoConnectionsOrWidgets)
     ASSERT_TRUE(slider.widget());
     EXPECT_EQ(slider.widget()->minimumSize(), QSize(0, 0));
 
-    const KV::WidgetControl section = KV::WidgetControl::make(KV::Control::Section);
-    EWidgetControl none(&section.declaration());
+    const KV::WidgetControl external = KV::WidgetControl::make(KV::Control::ExternalWidget);
+    EWidgetControl none(&external.declaration());
     EXPECT_EQ(none.widget(), nullptr);
     EXPECT_EQ(none.setup(QStringLiteral("nothing")), nullptr);
+}
+
+TEST(Controls, SectionFileBrowseAndPropertyGridKinds)
+{
+    Receiver receiver;
+    const KV::WidgetControl sectionHead = KV::WidgetControl::make(
+        KV::Control::Section, &receiver, SLOT(sectionToggled(bool)), SIGNAL(setOpen(bool)), SIGNAL(enabled(bool)));
+    EWidgetControl sectionControl(&KV::WidgetControl::Text::make(sectionHead, &texts, 1).declaration());
+    auto* section = qobject_cast<KV::Section*>(sectionControl.widget());
+    ASSERT_TRUE(section);
+    EXPECT_EQ(section->findChild<QToolButton*>()->text(), texts.trText(1));
+    emit receiver.setOpen(true);
+    EXPECT_TRUE(section->isExpanded());
+    EXPECT_EQ(receiver.toggles, QList<bool>{true});
+    emit receiver.enabled(false);
+    EXPECT_FALSE(section->isEnabled());
+
+    const KV::WidgetControl browseHead = KV::WidgetControl::make(KV::Control::FileBrowse, &receiver,
+                                                                 SLOT(pathChanged(QString)), SIGNAL(setPath(QString)));
+    EWidgetControl browseControl(&browseHead.declaration());
+    auto* browse = qobject_cast<KV::FileBrowseEdit*>(browseControl.widget());
+    ASSERT_TRUE(browse);
+    emit receiver.setPath(QStringLiteral("sound/a.mp3"));
+    EXPECT_EQ(browse->value(), QStringLiteral("sound/a.mp3"));
+    EXPECT_EQ(receiver.paths, QStringList{QStringLiteral("sound/a.mp3")});
+
+    const KV::WidgetControl gridHead = KV::WidgetControl::make(KV::Control::PropertyEdit);
+    EWidgetControl gridControl(&gridHead.declaration());
+    EXPECT_TRUE(dynamic_cast<KV::PropertyEdit*>(gridControl.widget()));
 }
 
 TEST(Controls, SharedSpinBoxMirrorsValuesAndCallsTheReceiverOnce)

@@ -29,6 +29,9 @@ public:
     const int* ids() const { return m_ids; }
     bool containsID(int id) const;
     int loopTime() const { return m_loopTime; }
+    // The controller an editor shows; not bounded by the list.
+    int currentIndex() const { return m_currentIndex; }
+    void setCurrentIndex(int index) { m_currentIndex = index; }
     // "BG Ctrls", then " - " and the name when the block has one.
     QString displayName() const override;
 
@@ -64,4 +67,5 @@ private:
     QList<MBackgroundController*> m_controllers;
     int m_ids[IdCount];
     int m_loopTime = -1;
+    int m_currentIndex = 0;
 };

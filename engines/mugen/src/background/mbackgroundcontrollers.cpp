@@ -60,6 +60,16 @@ const QList<MBackgroundControllerDef*>& MBackgroundControllers::currentList() co
     return found == m_definitions.constEnd() ? s_emptyList : *found;
 }
 
+int MBackgroundControllers::currentIndex() const
+{
+    return m_currentIndexes.value(keyOf(m_currentType));
+}
+
+void MBackgroundControllers::setCurrentIndex(int index)
+{
+    m_currentIndexes.insert(keyOf(m_currentType), index);
+}
+
 void MBackgroundControllers::setCurrentType(const QString& word)
 {
     if (word == m_currentType)

@@ -27,6 +27,9 @@ public:
     void setCurrentType(const QString& word);
     const QString& currentType() const { return m_currentType; }
     const QList<MBackgroundControllerDef*>& currentList() const;
+    // The chosen definition of the current word, kept per word; 0 until one is chosen.
+    int currentIndex() const;
+    void setCurrentIndex(int index);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -53,6 +56,7 @@ private:
     // Compared without case, so the keys are lower case.
     QMap<QString, QList<MBackgroundControllerDef*>> m_definitions;
     QString m_currentType;
+    QMap<QString, int> m_currentIndexes;
     bool m_moving = false;
     // The definition whose row is being taken out.
     const KV::CodeNode* m_leaving = nullptr;

@@ -1,9 +1,12 @@
 #include "mdeffileeditor.h"
 
 #include "editors/meditoractions.h"
+#include "parser/mcodefile.h"
 #include "texts/mtranslator.h"
 
+#include "kv/code/codedocument.h"
 #include "kv/core/interface.h"
+#include "kv/editor/extraeditor.h"
 #include "kv/widgets/menu.h"
 
 namespace {
@@ -49,4 +52,13 @@ void MDefFileEditor::retranslate()
 int MDefFileEditor::canEditFileType() const
 {
     return 0;
+}
+
+void MDefFileEditor::setCurrentFile(KV::ProjectFile* file)
+{
+    KV::CodeFileEditor::setCurrentFile(file);
+    const auto* document = dynamic_cast<const KV::CodeDocument*>(file);
+    KV::ExtraEditor* stage = m_interface ? m_interface->extraEditor("stage") : nullptr;
+    if (stage && document && document->root().fileType() == MCodeFile::StageFile)
+        m_interface->switchExtraEditor(stage, 0);
 }

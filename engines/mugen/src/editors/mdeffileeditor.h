@@ -25,4 +25,6 @@ public:
     // Also titles the menu "definitions", which would stay blank in the menu bar otherwise.
     void retranslate() override;
     int canEditFileType() const override;
+    // A stage's definition shows the stage properties beside its text.
+    void setCurrentFile(KV::ProjectFile* file) override;
 };

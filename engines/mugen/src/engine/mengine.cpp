@@ -9,6 +9,7 @@
 #include "project/mproject.h"
 #include "stage/mbackgroundeditor.h"
 #include "stage/mcontrollereditor.h"
+#include "stage/mstageeditor.h"
 #include "widgets/texttooltip.h"
 
 #include "kv/archive/archive.h"
@@ -214,6 +215,8 @@ void MEngine::initializeInterface(QVector<KV::Editor*>& editors, QVector<KV::Ext
                                   QVector<KV::Workspace*>&) const
 {
     KV::Interface* interface = KV::Interface::instance();
+    auto* controllers = new MControllerEditor;
+    extraEditors << controllers << new MStageEditor;
     auto* code = interface ? qobject_cast<KV::CodeWorkspace*>(interface->defaultWorkspace(KV::Interface::WorkspaceCode))
                            : nullptr;
     // Without the shared code workspace there is nothing to show the code editors in.
@@ -223,8 +226,6 @@ void MEngine::initializeInterface(QVector<KV::Editor*>& editors, QVector<KV::Ext
     auto* graphics = qobject_cast<KV::GraphicsWorkspace*>(interface->defaultWorkspace(KV::Interface::WorkspaceGraphics));
     if (!graphics)
         return;
-    auto* controllers = new MControllerEditor;
-    extraEditors << controllers;
     editors << new MBackgroundEditor(graphics, controllers);
 }
 

@@ -5,6 +5,7 @@
 
 #include "kv/code/textcodecs.h"
 #include "kv/core/translator.h"
+#include "kv/propertyedit/propertyedit.h"
 #include "kv/editor/editor.h"
 #include "kv/widgets/control.h"
 
@@ -97,6 +98,11 @@ QWidget* build(const KV::WidgetControl& record, QWidget* parent)
             box->setTitle(text->translator->trText(text->textId));
         wire(box, record, nullptr, nullptr);
         return box;
+    }
+    case KV::Control::PropertyEdit: {
+        auto* grid = new KV::PropertyEdit(parent);
+        wire(grid, record, nullptr, nullptr);
+        return grid;
     }
     case KV::Control::ListView: {
         auto* list = new QListView(parent);

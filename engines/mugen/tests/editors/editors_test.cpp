@@ -278,27 +278,36 @@ TEST_F(EditorsTest, OpensEveryCodeFileOfTheFixtures)
 }
 
 // The engine makes its code editors on the shared code workspace, in the order of its
-// editor table; without that workspace it makes none.
+// editor table, without that workspace none; its side editors either way.
 TEST_F(EditorsTest, EngineMakesTheCodeEditorsOnTheCodeWorkspace)
 {
     QVector<KV::Editor*> editors;
     QVector<KV::ExtraEditor*> extraEditors;
     QVector<KV::Workspace*> workspaces;
+    const auto extraNames = [&extraEditors] {
+        QStringList names;
+        for (KV::ExtraEditor* extra : extraEditors)
+            names << QLatin1String(extra->name());
+        qDeleteAll(extraEditors);
+        extraEditors.clear();
+        return names;
+    };
     MEngine::instance()->initializeInterface(editors, extraEditors, workspaces);
     EXPECT_TRUE(editors.isEmpty());
+    EXPECT_EQ(extraNames(), (QStringList{"controllers", "stage"}));
     iface.code = workspace.get();
     MEngine::instance()->initializeInterface(editors, extraEditors, workspaces);
     QStringList names;
     for (KV::Editor* editor : editors)
         names << QLatin1String(editor->name());
     EXPECT_EQ(names, (QStringList{"definitions", "commands", "states"}));
-    EXPECT_TRUE(extraEditors.isEmpty());
+    EXPECT_EQ(extraNames(), (QStringList{"controllers", "stage"}));
     EXPECT_TRUE(workspaces.isEmpty());
     qDeleteAll(editors);
 }
 
 // With the graphics workspace too, the background editor follows the code editors and
-// its controller side editor is the engine's extra editor.
+// drives the engine's controller side editor.
 TEST_F(EditorsTest, EngineMakesTheBackgroundEditorOnTheGraphicsWorkspace)
 {
     KV::GraphicsWorkspace graphics(iface);
@@ -312,10 +321,10 @@ TEST_F(EditorsTest, EngineMakesTheBackgroundEditorOnTheGraphicsWorkspace)
     for (KV::Editor* editor : editors)
         names << QLatin1String(editor->name());
     EXPECT_EQ(names, (QStringList{"definitions", "commands", "states", "backgrounds"}));
-    ASSERT_EQ(extraEditors.size(), 1);
+    ASSERT_EQ(extraEditors.size(), 2);
     EXPECT_STREQ(extraEditors.first()->name(), "controllers");
     qDeleteAll(editors);
-    extraEditors.first()->release();
+    qDeleteAll(extraEditors);
     iface.graphics = nullptr;
 }
 
