@@ -35,6 +35,7 @@
 #include "kv/editor/editor.h"
 #include "kv/editor/fileeditor.h"
 #include "kv/graphics/graphicsworkspace.h"
+#include "kv/soundwidgets/soundworkspace.h"
 #include "kv/archive/filesystemarchive.h"
 #include "kv/widgets/menu.h"
 #include "kv/project/parentproject.h"
@@ -652,6 +653,8 @@ void EInterface::start()
     addWorkspaceWidget(m_codeWorkspace->widget());
     m_graphicsWorkspace = std::make_unique<KV::GraphicsWorkspace>(*this);
     addWorkspaceWidget(m_graphicsWorkspace->widget());
+    m_soundWorkspace = std::make_unique<KV::SoundWorkspace>(*this);
+    addWorkspaceWidget(m_soundWorkspace->widget());
     applyConfig();
     emptyInterface();
     updateToolsMenu();
@@ -757,6 +760,8 @@ void EInterface::applyConfig()
         m_codeWorkspace->reconfig();
     if (m_graphicsWorkspace)
         m_graphicsWorkspace->reconfig();
+    if (m_soundWorkspace)
+        m_soundWorkspace->reconfig();
     for (EEngine* engine : qAsConst(*EEngine::list()))
         engine->reconfig();
     applySyntaxFormats();
@@ -1287,6 +1292,8 @@ KV::Workspace* EInterface::defaultWorkspace(DefaultWorkspaces which)
         return m_codeWorkspace;
     case WorkspaceGraphics:
         return m_graphicsWorkspace.get();
+    case WorkspaceSound:
+        return m_soundWorkspace.get();
     default:
         return nullptr;
     }
