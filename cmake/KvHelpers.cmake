@@ -140,3 +140,17 @@ function(kv_add_test_areas dir prefix)
     endif()
   endforeach()
 endfunction()
+
+# No audio device here: OpenAL Soft plays into its null back-end while the tests of the
+# area (KV_TEST_TARGET, from its CMakeLists.txt) run. The discovered tests take one
+# environment value from kv_add_test_areas; this script, run by CTest after the discovery,
+# gives them the audio driver as well.
+function(kv_audio_test_environment)
+  set(audio_environment ${CMAKE_CURRENT_BINARY_DIR}/audio_environment.cmake)
+  file(WRITE ${audio_environment}
+    "foreach(test IN LISTS ${KV_TEST_TARGET}_TESTS)\n"
+    "  set_tests_properties(\"\${test}\" PROPERTIES ENVIRONMENT \"QT_QPA_PLATFORM=offscreen;ALSOFT_DRIVERS=null\")\n"
+    "endforeach()\n")
+  get_directory_property(tests_directory PARENT_DIRECTORY)
+  set_property(DIRECTORY ${tests_directory} APPEND PROPERTY TEST_INCLUDE_FILES ${audio_environment})
+endfunction()

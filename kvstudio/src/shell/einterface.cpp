@@ -36,6 +36,7 @@
 #include "kv/editor/fileeditor.h"
 #include "kv/graphics/graphicsworkspace.h"
 #include "kv/organizer/organizereditor.h"
+#include "kv/soundwidgets/soundworkspace.h"
 #include "kv/archive/filesystemarchive.h"
 #include "kv/widgets/menu.h"
 #include "kv/project/parentproject.h"
@@ -654,6 +655,8 @@ void EInterface::start()
     m_graphicsWorkspace = std::make_unique<KV::GraphicsWorkspace>(*this);
     addWorkspaceWidget(m_graphicsWorkspace->widget());
     m_organizer = std::make_unique<KV::OrganizerEditor>(*this);
+    m_soundWorkspace = std::make_unique<KV::SoundWorkspace>(*this);
+    addWorkspaceWidget(m_soundWorkspace->widget());
     applyConfig();
     emptyInterface();
     updateToolsMenu();
@@ -759,6 +762,8 @@ void EInterface::applyConfig()
         m_codeWorkspace->reconfig();
     if (m_graphicsWorkspace)
         m_graphicsWorkspace->reconfig();
+    if (m_soundWorkspace)
+        m_soundWorkspace->reconfig();
     for (EEngine* engine : qAsConst(*EEngine::list()))
         engine->reconfig();
     applySyntaxFormats();
@@ -1289,6 +1294,8 @@ KV::Workspace* EInterface::defaultWorkspace(DefaultWorkspaces which)
         return m_codeWorkspace;
     case WorkspaceGraphics:
         return m_graphicsWorkspace.get();
+    case WorkspaceSound:
+        return m_soundWorkspace.get();
     default:
         return nullptr;
     }

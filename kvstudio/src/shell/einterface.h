@@ -45,6 +45,7 @@ namespace KV {
 class Archive;
 class GraphicsWorkspace;
 class OrganizerEditor;
+class SoundWorkspace;
 class CodeWorkspace;
 class ParentProject;
 class RegExp;
@@ -402,6 +403,8 @@ private:
     std::unique_ptr<KV::GraphicsWorkspace> m_graphicsWorkspace;
     // The shared organizer (extra editor 0), made by start().
     std::unique_ptr<KV::OrganizerEditor> m_organizer;
+    // The shared sound pane (workspace 2), made by start().
+    std::unique_ptr<KV::SoundWorkspace> m_soundWorkspace;
     QTabBar* m_projectTabs = nullptr;
     EPanelWidget* m_leftPanel = nullptr;
     // The left panel's own tab bar.
