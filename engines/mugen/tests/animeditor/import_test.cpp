@@ -343,7 +343,7 @@ TEST_F(ProjectImport, OtherEnginesCopyPropertiesFramesAndBoxes)
     }
 }
 
-TEST_F(ProjectImport, OneProjectACancelledDialogAndAnEmptyListImportNothing)
+TEST_F(ProjectImport, OneProjectAndAnEmptyChoiceImportNothing)
 {
     ASSERT_NO_FATAL_FAILURE(open(nullptr));
     const QString original = rig.text();
