@@ -196,6 +196,7 @@ TEST(AnimationEditorControls, TablesInOrderAndTheFlipCombo)
                               QStringLiteral("anim_add"),
                               QStringLiteral("anim_delete"),
                               QStringLiteral("anim_duplicate"),
+                              QStringLiteral("anim_save_gif"),
                               QStringLiteral("anim_play"),
                               QStringLiteral("anim_stop"),
                               QStringLiteral("anim_frame_add"),
@@ -213,7 +214,8 @@ TEST(AnimationEditorControls, TablesInOrderAndTheFlipCombo)
                               QStringLiteral("anim_box_type"),
                               QStringLiteral("anim_box_prev"),
                               QStringLiteral("anim_box_allinst"),
-                              QStringLiteral("anim_optimize")};
+                              QStringLiteral("anim_optimize"),
+                              QStringLiteral("anim_import_proj")};
     EXPECT_EQ(rig.ui.actionNames.mid(rig.ui.actionNames.indexOf(QStringLiteral("anim_editcode")), menu.size()), menu);
     const QStringList controls = rig.ui.controlNames.mid(rig.ui.controlNames.indexOf(QStringLiteral("anim_sel")));
     const QStringList expected = {
@@ -225,6 +227,12 @@ TEST(AnimationEditorControls, TablesInOrderAndTheFlipCombo)
         "anim_onion_framesel", "anim_onion_lb", "anim_onion_find", "anim_prev_anim", "anim_next_anim",
         "anim_prev_frame", "anim_next_frame"};
     EXPECT_EQ(controls, expected);
+    // Without exporters and importers their actions do not exist; the sprite pane's four
+    // follow the controls.
+    EXPECT_EQ(rig.action("anim_export"), nullptr);
+    EXPECT_EQ(rig.action("anim_import"), nullptr);
+    EXPECT_EQ(rig.ui.actionNames.mid(rig.ui.actionNames.indexOf(QStringLiteral("anim_thumb_add"))),
+              QStringList({"anim_thumb_add", "anim_thumb_add_all", "anim_thumb_new", "anim_thumb_new_all"}));
     const auto* flip = rig.ui.widget<QComboBox>("anim_frame_flip");
     ASSERT_NE(flip, nullptr);
     QStringList items;

@@ -135,6 +135,20 @@ QString EditorInterface::resourcePath() const
     return QStringLiteral(KV_SOURCE_DIR);
 }
 
+QString EditorInterface::trText(unsigned id) const
+{
+    switch (id) {
+    case 2:
+        return QStringLiteral("File error!");
+    case 3:
+        return QStringLiteral("The file '%1' can't be opened or is in an unsupported format!");
+    case 4:
+        return QStringLiteral("Can't import %1 #%2 from the project '%3'!");
+    default:
+        return QString();
+    }
+}
+
 KV::Engine* EditorInterface::currentEngine() const
 {
     return MEngine::instance(QStringLiteral("mugen"));

@@ -25,6 +25,8 @@ public:
     ~EditorInterface() override;
 
     QString resourcePath() const override;
+    // The program's texts that the editor's messages use.
+    QString trText(unsigned id) const override;
     QWidget* mainWindow() const override { return m_window.get(); }
     KV::Engine* currentEngine() const override;
     KV::Editor* currentEditor() const override { return editorShown; }
@@ -49,6 +51,14 @@ public:
     void switchEditor(KV::Editor* editor) override;
     void switchExtraEditor(KV::ExtraEditor* editor, unsigned) override { extraShown = editor; }
     void switchWorkspace(KV::Workspace* workspace) override { workspaceShown = workspace; }
+    // The open projects are `projects`; the first is the current one.
+    unsigned projectCount() const override { return unsigned(projects.size()); }
+    KV::Project* projectAt(unsigned index) const override { return projects.value(int(index)); }
+    KV::Project* currentProject() const override { return projects.value(0); }
+    int projectIndex(const KV::Project* project) const override
+    {
+        return projects.indexOf(const_cast<KV::Project*>(project));
+    }
 
     template <typename T>
     T* widget(const char* name) const
@@ -67,6 +77,7 @@ public:
     KV::Editor* editorShown = nullptr;
     KV::ExtraEditor* extraShown = nullptr;
     KV::Workspace* workspaceShown = nullptr;
+    QList<KV::Project*> projects;
     int switches = 0;
 
 private:

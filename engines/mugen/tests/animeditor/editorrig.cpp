@@ -16,8 +16,8 @@
 
 namespace AnimEditorTest {
 
-EditorRig::EditorRig()
-    : editor(new TestAnimationEditor(&code, &graphics, nullptr, new KVTest::SpriteRenderer, info,
+EditorRig::EditorRig(KV::ThumbnailsEditor* thumbnails)
+    : editor(new TestAnimationEditor(&code, &graphics, thumbnails, new KVTest::SpriteRenderer, info,
                                      KV::GraphicsRenderer::ProviderSpriteItem))
 {
     editor->setEditCodeMode(false, nullptr);
@@ -32,11 +32,11 @@ EditorRig::~EditorRig()
     editor.reset();
 }
 
-bool EditorRig::open(const QString& definition)
+bool EditorRig::open(const QString& definition, KV::ParentProject* parent)
 {
     close();
     project = MEngine::instance(QStringLiteral("mugen"))
-                  ->createProjectFromFile(nullptr, *KV::FileSystemArchive::instance(),
+                  ->createProjectFromFile(parent, *KV::FileSystemArchive::instance(),
                                           KVTest::fixturePath(definition), nullptr, 0x6);
     if (!project)
         return false;

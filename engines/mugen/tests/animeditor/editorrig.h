@@ -19,7 +19,9 @@ namespace KV {
 class Animations;
 class AnimationCode;
 class FrameCode;
+class ParentProject;
 class Project;
+class ThumbnailsEditor;
 class TimeLine;
 class TimeLineWidget;
 } // namespace KV
@@ -29,14 +31,16 @@ namespace AnimEditorTest {
 class EditorRig
 {
 public:
-    EditorRig();
+    // `thumbnails` (owned by the caller) is the sprite pane the editor fills its frames from.
+    explicit EditorRig(KV::ThumbnailsEditor* thumbnails = nullptr);
     ~EditorRig();
     EditorRig(const EditorRig&) = delete;
     EditorRig& operator=(const EditorRig&) = delete;
 
-    // Opens the character whose definition is `definition` below the content fixtures and
-    // shows its animation file; false when it cannot be opened.
-    bool open(const QString& definition);
+    // Opens the character whose definition is `definition` below the content fixtures,
+    // under `parent` when given, and shows its animation file; false when it cannot be
+    // opened.
+    bool open(const QString& definition, KV::ParentProject* parent = nullptr);
     void close();
 
     KV::Animations* list() const;

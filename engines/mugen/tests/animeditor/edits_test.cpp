@@ -266,3 +266,66 @@ TEST_F(FrameEdits, StatusTextsOfTheCursor)
     EXPECT_EQ(rig.ui.status.value(0), QStringLiteral("Position: -5, 7"));
     EXPECT_EQ(rig.ui.status.value(1), QStringLiteral("Horizontal guide: 34, Vertical guide: 12"));
 }
+
+namespace {
+
+struct Retype
+{
+    KV::ContactBoxCode::BoxType from;
+    KV::ContactBoxCode::BoxType to;
+    const char* line;
+};
+
+} // namespace
+
+TEST(BoxRetyping, EachSwitchIsOneUndoStepOfTheText)
+{
+    const Retype cases[] = {
+        {KV::ContactBoxCode::Collision, KV::ContactBoxCode::Attack, "Clsn1"},
+        {KV::ContactBoxCode::Attack, KV::ContactBoxCode::Collision, "Clsn2"},
+    };
+    EditorRig rig;
+    ASSERT_TRUE(rig.open(QStringLiteral("chars/raptor/raptor.def")));
+    KV::GraphicsRenderer* renderer = rig.editor->renderer();
+    renderer->sizeChanged(800, 600);
+    renderer->zoomActual();
+    // Only the boxes, so that a click at a box's middle selects it.
+    renderer->setVisibility(false, false, false, true, true, false, false);
+    KV::GraphicsRenderer::setOrigin(QPoint(400, 300));
+    const QString original = rig.text();
+    for (const Retype& c : cases) {
+        // The first frame with exactly one box of the type and none of the other.
+        unsigned row = 0;
+        unsigned index = 0;
+        bool found = false;
+        for (row = 0; row < rig.list()->count() && !found; ++row) {
+            for (index = 0; index < rig.animation(row)->frameCount() && !found; ++index)
+                found = boxCount(rig.frame(row, index), c.from) == 1 && boxCount(rig.frame(row, index), c.to) == 0;
+        }
+        ASSERT_TRUE(found) << c.line;
+        --row;
+        --index;
+        rig.select(int(row), int(index));
+        const QRect box = rig.frame(row, index)->contactBoxes(c.from)->at(0)->rect();
+        const QPoint middle = QPoint(400, 300) + box.center();
+        renderer->mousePressed(middle, Qt::LeftButton, Qt::NoModifier);
+        renderer->mouseReleased(middle, Qt::LeftButton, Qt::NoModifier);
+        ASSERT_EQ(renderer->selectedContactBoxes().size(), 1) << c.line;
+        rig.action("anim_box_type")->trigger();
+        const KV::FrameCode* frame = rig.frame(row, index);
+        EXPECT_EQ(boxCount(frame, c.from), 0u) << c.line;
+        ASSERT_EQ(boxCount(frame, c.to), 1u) << c.line;
+        EXPECT_EQ(frame->contactBoxes(c.to)->at(0)->rect(), box) << c.line;
+        EXPECT_TRUE(rig.animation(row)->code().contains(
+            QStringLiteral("%1[0] = %2, %3, %4, %5")
+                .arg(QLatin1String(c.line))
+                .arg(box.left())
+                .arg(box.top())
+                .arg(box.right())
+                .arg(box.bottom())))
+            << rig.animation(row)->code().toStdString();
+        rig.list()->undo();
+        EXPECT_EQ(rig.text(), original) << c.line;
+    }
+    KV::GraphicsRenderer::setOrigin(QPoint());
+}

@@ -75,7 +75,9 @@ const char* const s_actions[] = {"anim_code",          "anim_add",           "an
                                  "anim_box_type",      "anim_box_prev",      "anim_box_allinst",
                                  "anim_optimize",      "anim_pos_left",      "anim_pos_up",
                                  "anim_pos_right",     "anim_pos_down",      "anim_prev_anim",
-                                 "anim_next_anim",     "anim_prev_frame",    "anim_next_frame"};
+                                 "anim_next_anim",     "anim_prev_frame",    "anim_next_frame",
+                                 "anim_save_gif",      "anim_import_proj",   "anim_thumb_add",
+                                 "anim_thumb_add_all", "anim_thumb_new",     "anim_thumb_new_all"};
 
 void triggerEverything(EditorRig& rig)
 {

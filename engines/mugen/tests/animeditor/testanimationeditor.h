@@ -1,7 +1,7 @@
 #pragma once
 
 // A core animation editor as an engine derives one: boxes through the frame's own text
-// operations, a new-animation answer set by the test, no GIF writer.
+// operations, a new-animation answer set by the test, a GIF writer that only answers.
 
 #include "kv/animation/animationeditor.h"
 #include "kv/code/animations.h"
@@ -42,7 +42,11 @@ public:
         animations()->endChange();
         ++copies;
     }
-    bool saveGIF(const KV::AnimationCode*, float, float, const QString&) const override { return false; }
+    bool saveGIF(const KV::AnimationCode*, float, float, const QString& fileName) const override
+    {
+        gifFiles << fileName;
+        return gifResult;
+    }
     bool newAnimationInformation(QString& identifier, QString& name, int& time) override
     {
         identifier = newIdentifier;
@@ -67,6 +71,8 @@ public:
     QString newName;
     int newTime = 0;
     bool confirmNew = true;
+    bool gifResult = false;
+    mutable QStringList gifFiles;
     int copies = 0;
     int frameChanges = 0;
     int stops = 0;

@@ -1,5 +1,6 @@
 // The sprite thumbnails pane, with the thumbnails an engine would build.
 #include "animeditor/editorinterface.h"
+#include "animeditor/firstsprites.h"
 
 #include "engine/mengine.h"
 
@@ -16,21 +17,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-class FirstSprites : public KV::ThumbnailsEditor
-{
-public:
-    using KV::ThumbnailsEditor::ThumbnailsEditor;
-    void thumbnailsFromSprites(unsigned size, const KV::Sprites* sprites, QVector<Thumbnail>& out) const override
-    {
-        for (unsigned i = 0; i < sprites->count() && i < 3; ++i)
-            out.append({sprites->at(i), QPixmap(int(size), int(size)), QString::number(i)});
-    }
-    void release() override {}
-};
-
-} // namespace
+using AnimEditorTest::FirstSprites;
 
 TEST(ThumbnailsEditor, OwnerButtonsSelectionAndDeactivation)
 {

@@ -13,10 +13,12 @@
 
 class AnimEditTxt;
 class QAction;
+struct ImportInfo;
 
 namespace KV {
 
 class EditorData;
+class Project;
 class Sprite;
 class TimeLineWidget;
 
@@ -138,6 +140,15 @@ public slots:
     void textEditClosed();
     void updateFromText(const QString& text);
 
+    void saveGIF();
+    void exportTo();
+    void importFrom();
+    void projImport();
+    void addSel();
+    void addAll();
+    void newAnim();
+    void newAnimAll();
+
     void setPos(int index);
     void extraAxisChanged(QPoint position);
 
@@ -177,6 +188,19 @@ private:
     void setDrawingMode(QAction* other, bool checked, ContactBoxCode::BoxType type);
     // Runs the setters of the frame selector's range; the clamped selected frame.
     unsigned clampFrameRange();
+    // A warning over the main window titled "File error!".
+    void warnFileError(const QString& text) const;
+    // Copies the chosen animations in one change, collecting their frames' sprite
+    // identifiers once each; the number of animations inserted or replaced.
+    unsigned importAnimations(const ImportInfo& info, const Animations& source, QList<QVariant>& spriteIds);
+    bool askReplace(const QString& identifier) const;
+    // Copies the sprites of `spriteIds` that the edited project lacks, in one change.
+    void importSprites(const Project& from, const QList<QVariant>& spriteIds);
+    // Inserts one frame per sprite after the selected frame; nothing for no sprites
+    // unless `evenNone`.
+    void addFrames(const QList<Sprite*>& chosen, bool evenNone);
+    // A new animation after the selected one with a frame per sprite.
+    void newAnimation(const QList<Sprite*>& chosen, bool evenNone);
 };
 
 // Raises a counter for the scope.

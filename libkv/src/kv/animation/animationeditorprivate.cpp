@@ -10,6 +10,7 @@
 #include "kv/core/interface.h"
 #include "kv/core/ktranslator.h"
 #include "kv/editor/codeworkspace.h"
+#include "kv/extension/extensionmanager.h"
 #include "kv/graphics/graphicsworkspace.h"
 #include "kv/graphics/timelinewidget.h"
 #include "kv/image/imageinfo.h"
@@ -124,6 +125,8 @@ void AnimationEditorPrivate::createActions()
         const char* slot;
         const char* enable;
         QAction** field;
+        // The extensions whose presence the action needs, or none.
+        int needs = -1;
     };
     const Entry entries[] = {
         {"anim_editcode", 129, false, nullptr, SIGNAL(noFile(bool)), &editCodeAction},
@@ -132,6 +135,7 @@ void AnimationEditorPrivate::createActions()
         {"anim_add", 130, false, SLOT(add()), SIGNAL(noFile(bool)), nullptr},
         {"anim_delete", 131, false, SLOT(del()), SIGNAL(enabled(bool)), nullptr},
         {"anim_duplicate", 132, false, SLOT(duplicate()), SIGNAL(enabled(bool)), nullptr},
+        {"anim_save_gif", 134, false, SLOT(saveGIF()), SIGNAL(enabled(bool)), nullptr},
         {"anim_play", 135, true, SLOT(playChanged(bool)), SIGNAL(enabled(bool)), &playAction},
         {"anim_stop", 136, true, SLOT(stopChanged(bool)), SIGNAL(enabled(bool)), &stopAction},
         {nullptr, 0, false, nullptr, nullptr, nullptr},
@@ -154,6 +158,9 @@ void AnimationEditorPrivate::createActions()
         {"anim_box_allinst", 150, false, SLOT(boxAllInst()), SIGNAL(frameEnabled(bool)), nullptr},
         {nullptr, 0, false, nullptr, nullptr, nullptr},
         {"anim_optimize", 151, false, SLOT(optimize()), SIGNAL(noFile(bool)), nullptr},
+        {"anim_export", 152, false, SLOT(exportTo()), SIGNAL(noFile(bool)), nullptr, Extension::TypeAnimationExporter},
+        {"anim_import", 153, false, SLOT(importFrom()), SIGNAL(noFile(bool)), nullptr, Extension::TypeAnimationImporter},
+        {"anim_import_proj", 154, false, SLOT(projImport()), SIGNAL(noFile(bool)), nullptr},
     };
     Interface* iface = editor->interface();
     const Translator* texts = KTranslator::instance();
@@ -164,6 +171,8 @@ void AnimationEditorPrivate::createActions()
                 menu->addSeparator();
             continue;
         }
+        if (entry.needs >= 0 && ExtensionManager::list(Extension::Type(entry.needs)).isEmpty())
+            continue;
         QAction* action = iface->action(s_animEditors, QLatin1String(entry.name), texts, entry.textId,
                                         entry.checkable, this, entry.slot, entry.enable, false);
         if (entry.field)
@@ -247,6 +256,22 @@ void AnimationEditorPrivate::createControls()
     actionControl("anim_next_anim", 173, SLOT(nextAnim()), SIGNAL(enabled(bool)));
     actionControl("anim_prev_frame", 174, SLOT(prevFrame()), SIGNAL(frameEnabled(bool)));
     actionControl("anim_next_frame", 175, SLOT(nextFrame()), SIGNAL(frameEnabled(bool)));
+
+    struct Thumbnail
+    {
+        const char* name;
+        unsigned textId;
+        const char* slot;
+    };
+    const Thumbnail thumbnailEntries[] = {{"anim_thumb_add", 285, SLOT(addSel())},
+                                          {"anim_thumb_add_all", 286, SLOT(addAll())},
+                                          {"anim_thumb_new", 287, SLOT(newAnim())},
+                                          {"anim_thumb_new_all", 288, SLOT(newAnimAll())}};
+    for (int i = 0; i < 4; ++i) {
+        const Thumbnail& entry = thumbnailEntries[i];
+        thumbnailActions[i] = iface->action(s_animEditors, QLatin1String(entry.name), texts, entry.textId, false, this,
+                                            entry.slot, SIGNAL(enabled(bool)), false);
+    }
 }
 
 QString AnimationEditorPrivate::name() const

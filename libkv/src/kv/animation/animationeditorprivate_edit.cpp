@@ -5,7 +5,6 @@
 #include "kv/code/animations.h"
 #include "kv/code/contactboxescode.h"
 #include "kv/code/framecode.h"
-#include "kv/code/parentcode.h"
 #include "kv/core/interface.h"
 #include "kv/core/ktranslator.h"
 #include "kv/graphics/graphicsworkspace.h"
@@ -314,13 +313,11 @@ void AnimationEditorPrivate::boxSwType()
         swapped.append({box->boxType() == ContactBoxCode::Attack ? ContactBoxCode::Collision : ContactBoxCode::Attack,
                         box->rect()});
     animations->beginChange();
-    for (int i = 0; i < boxes.size(); ++i) {
-        editor->appendContactBox(currentFrame, swapped.at(i).first, swapped.at(i).second);
-        ContactBoxCode* box = boxes.at(i);
-        const ParentCode* list = box->isValid() ? box->parent() : nullptr;
-        if (list && list->childIndex(box) >= 0)
-            box->remove(true);
-    }
+    // The old boxes go first: an appended box rewrites the lines they stand on, and their
+    // nodes would no longer be found to remove.
+    renderer->removeSelectedContactBoxes();
+    for (const auto& box : qAsConst(swapped))
+        editor->appendContactBox(currentFrame, box.first, box.second);
     animations->endChange();
 }
 

@@ -1,4 +1,6 @@
 #include "extension.h"
+#include "kv/extension/animationexporterextension.h"
+#include "kv/extension/animationimporterextension.h"
 #include "kv/extension/archiveextension.h"
 #include "kv/extension/imagereaderextension.h"
 #include "kv/extension/imagewriterextension.h"
@@ -12,6 +14,9 @@ namespace KV {
 // Out-of-line destructors anchor the interfaces' type information in libkv.
 Extension::~Extension() = default;
 IOExtension::~IOExtension() = default;
+AnimationFileExtension::~AnimationFileExtension() = default;
+AnimationExporterExtension::~AnimationExporterExtension() = default;
+AnimationImporterExtension::~AnimationImporterExtension() = default;
 ArchiveExtension::~ArchiveExtension() = default;
 ImageReaderExtension::~ImageReaderExtension() = default;
 ImageWriterExtension::~ImageWriterExtension() = default;
