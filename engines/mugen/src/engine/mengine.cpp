@@ -1,5 +1,6 @@
 #include "mengine.h"
 
+#include "animeditor/manimfileeditor.h"
 #include "document/mcodedocument.h"
 #include "editors/mcmdfileeditor.h"
 #include "editors/mdeffileeditor.h"
@@ -15,6 +16,7 @@
 #include "kv/core/interface.h"
 #include "kv/core/regexp.h"
 #include "kv/editor/codeworkspace.h"
+#include "kv/graphics/graphicsworkspace.h"
 #include "kv/script/luastate.h"
 
 #include <QCoreApplication>
@@ -216,7 +218,11 @@ void MEngine::initializeInterface(QVector<KV::Editor*>& editors, QVector<KV::Ext
     // Without the shared code workspace there is nothing to show the code editors in.
     if (!code)
         return;
-    editors << new MDefFileEditor(code, *interface) << new MCmdFileEditor(code) << new MStFileEditor(code);
+    auto* graphics = qobject_cast<KV::GraphicsWorkspace*>(interface->defaultWorkspace(KV::Interface::WorkspaceGraphics));
+    editors << new MDefFileEditor(code, *interface);
+    if (graphics)
+        editors << new MAnimFileEditor(code, graphics, nullptr);
+    editors << new MCmdFileEditor(code) << new MStFileEditor(code);
 }
 
 void MEngine::registerScriptClasses(KV::LuaState& lua)

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -47,6 +48,11 @@ QWidget* build(const KV::WidgetControl& record, QWidget* parent)
         bar->setRange(0, 0);
         wire(bar, record, SIGNAL(valueChanged(int)), SLOT(setValue(int)));
         return bar;
+    }
+    case KV::Control::LineEdit: {
+        auto* edit = new QLineEdit(parent);
+        wire(edit, record, SIGNAL(textChanged(QString)), SLOT(setText(QString)));
+        return edit;
     }
     case KV::Control::SpinBox: {
         auto* spin = new QSpinBox(parent);
