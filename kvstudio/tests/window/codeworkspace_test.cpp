@@ -87,11 +87,6 @@ TEST_F(WindowTest, ScreenshotOfAStateFileInTheCodeWorkspace)
     KV::CodeDocument* document = documentOf(member(project, QStringLiteral("ryuu.cns")));
     ASSERT_TRUE(document);
     KV::CodeEditor* editor = code->editor();
-    QTextCursor saved(document->findBlockByNumber(2));
-    saved.insertText(QStringLiteral("; saved change"));
-    ASSERT_TRUE(document->toFile(*KV::FileSystemArchive::instance(), path, 0, nullptr));
-    QTextCursor unsaved(document->findBlockByNumber(5));
-    unsaved.insertText(QStringLiteral("; unsaved change"));
     const QTextBlock header = foldHeader(*document, 8);
     ASSERT_TRUE(header.isValid());
     editor->toggleBlockVisible(header);
@@ -99,6 +94,15 @@ TEST_F(WindowTest, ScreenshotOfAStateFileInTheCodeWorkspace)
     while (paren.isValid() && (!paren.isVisible() || !paren.text().contains(QLatin1Char('('))))
         paren = paren.next();
     ASSERT_TRUE(paren.isValid());
+    // Two changes just above the parenthesis, so that both bars are on screen with it.
+    const auto appendTo = [&](int block, const QString& text) {
+        QTextCursor end(document->findBlockByNumber(block));
+        end.movePosition(QTextCursor::EndOfBlock);
+        end.insertText(text);
+    };
+    appendTo(paren.blockNumber() - 2, QStringLiteral(" ; saved change"));
+    ASSERT_TRUE(document->toFile(*KV::FileSystemArchive::instance(), path, 0, nullptr));
+    appendTo(paren.blockNumber() - 1, QStringLiteral(" ; unsaved change"));
     QTextCursor cursor(paren);
     cursor.setPosition(paren.position() + paren.text().indexOf(QLatin1Char('(')));
     editor->setTextCursor(cursor);

@@ -7,6 +7,7 @@
 #include "shell/names.h"
 
 #include "kv/code/codedocument.h"
+#include "kv/code/textcodecs.h"
 #include "kv/project/project.h"
 #include "kv/project/projectfile.h"
 #include "support/kvtest.h"
@@ -40,6 +41,8 @@ void WindowTest::SetUp()
         copyInto(KVTest::fixturePath(QLatin1String(file)), content(QLatin1String(file)));
     // The common states the definition names beside it.
     copyInto(KVTest::fixturePath(QStringLiteral("data/common1.cns")), content(QStringLiteral("chars/ryuu/common1.cns")));
+    // As the program's start does: the encodings list is filled before the window starts.
+    KV::TextCodecs::initialize();
     window = std::make_unique<EInterface>();
     window->start();
 }

@@ -523,6 +523,24 @@ TEST_F(CodeDocumentFileTest, AsyncSaveCompletesFromTheEventLoop)
     EXPECT_EQ(KVTest::readFile(path), QByteArray("; x\r\n[A]\r\n"));
 }
 
+// The save writes the text of when it began: what is typed before it completes is not in
+// the file, so it stays unsaved, with the bar of an unsaved change.
+TEST_F(CodeDocumentFileTest, AnEditDuringAnAsyncSaveStaysUnsaved)
+{
+    const QString path = write(QStringLiteral("a.def"), "[A]\r\nk = v\r\n");
+    KV::Archive& fs = *KV::FileSystemArchive::instance();
+    ASSERT_TRUE(doc->fromFile(fs, path, 0, nullptr));
+    edit(0, 0, 0, QStringLiteral("; x\n"));
+    ASSERT_TRUE(doc->toFile(fs, path, KV::ProjectFile::AsyncFlag, nullptr));
+    edit(2, 0, 0, QStringLiteral("; later\n"));
+    doc->waitForPendingSave();
+    EXPECT_EQ(KVTest::readFile(path), QByteArray("; x\r\n[A]\r\nk = v\r\n"));
+    EXPECT_TRUE(doc->isModified());
+    const int saved = doc->savedRevision();
+    EXPECT_LT(doc->findBlockByNumber(0).revision(), 0) << "saved change";
+    EXPECT_GT(doc->findBlockByNumber(2).revision(), saved) << "unsaved change";
+}
+
 TEST_F(CodeDocumentFileTest, ReadOnlyTargetChangesNothing)
 {
     const QString path = write(QStringLiteral("ro.def"), "[A]\r\n");

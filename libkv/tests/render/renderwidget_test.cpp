@@ -10,6 +10,8 @@
 #include "kv/render/texture.h"
 
 #include <QElapsedTimer>
+#include <QOffscreenSurface>
+#include <QThread>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -421,4 +423,28 @@ TEST(RenderTargets, GLWidgetTakesClientsOnceItHasAContext)
     QCoreApplication::sendEvent(&widget, &release);
     EXPECT_EQ(client.releases, std::vector<int>{Qt::Key_B});
     widget.setRenderer(nullptr);
+}
+
+// A thread's first texture makes its hidden upload context; the context the thread was
+// drawing with must be current again afterwards.
+TEST(RenderTargets, FirstTextureOfAThreadKeepsItsContextCurrent)
+{
+    KV_REQUIRE_OPENGL();
+    KVTest::TexturesOn on;
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    ASSERT_TRUE(context.create());
+    bool stillCurrent = false;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        ASSERT_TRUE(context.makeCurrent(&surface));
+        const KV::RGBA colors[256] = {};
+        KV::Texture palette(colors);
+        stillCurrent = QOpenGLContext::currentContext() == &context;
+        context.doneCurrent();
+    }));
+    context.moveToThread(thread.get());
+    thread->start();
+    ASSERT_TRUE(thread->wait(10000));
+    EXPECT_TRUE(stillCurrent);
 }

@@ -88,6 +88,9 @@ TEST(StagePane, ShowsTheStageLayersInsideItsScreen)
         for (int x = 0; x < int(screen.width()); x += 7)
             uncovered += shot.pixel(topLeft + QPoint(x, y)) == qRgb(1, 2, 3);
     EXPECT_EQ(uncovered, 0);
+    // Around the screen the pane shows its background colour, on either target.
+    const QPoint below = target->mapTo(pane, QPoint(int(screen.center().x()), int(screen.bottom()) + 20));
+    EXPECT_EQ(QColor(shot.pixel(below)), QColor(1, 2, 3));
     workspace.setRenderer(nullptr);
 }
 

@@ -553,6 +553,7 @@ bool CodeDocument::toFile(Archive& archive, const QString& fileName, unsigned fl
     if (!copy)
         setFileName(QString());
 
+    d->savingRevision = revision();
     const QString text = d->lineBreaks.join(*this, !isModified());
     // An edited text that mixed its breaks is written with its most frequent one.
     if (isModified())
@@ -597,7 +598,7 @@ void CodeDocument::saveFinished(Archive* archive, QIODevice* device, const QStri
     if (committed) {
         if (!copy) {
             setFileName(fileName);
-            d->resetModification();
+            d->resetModification(d->savingRevision);
         }
         ProjectFile::toFile(*archive, fileName, flags & ~s_spaceToTabFlag, stats);
     } else if (!copy) {

@@ -112,7 +112,8 @@ public:
     // so that saves land in their files in order and a load reads what was saved.
     void waitForSave();
     void resetRevisions();
-    void resetModification();
+    // The text of `written` reached the file; later edits stay unsaved.
+    void resetModification(int written);
     // Destroys the line data of a line (also when Qt deletes the line).
     void destroyBlockData(CodeBlockDataPrivate* data);
 
@@ -138,6 +139,8 @@ public:
     } pending;
     QString nameBeforeSave;
     bool saving = false;
+    // The revision of the text the running save writes.
+    int savingRevision = 0;
     bool lastSaveSucceeded = true;
     bool byteOrderMark = false;
     LineBreaks lineBreaks;

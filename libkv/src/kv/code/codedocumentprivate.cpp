@@ -736,17 +736,20 @@ void CodeDocumentPrivate::resetRevisions()
         b.setRevision(savedRevision);
 }
 
-void CodeDocumentPrivate::resetModification()
+void CodeDocumentPrivate::resetModification(int written)
 {
     const int previous = savedRevision;
-    savedRevision = document->revision();
+    savedRevision = written;
     if (previous != savedRevision) {
         for (QTextBlock b = document->begin(); b.isValid(); b = b.next()) {
             const int r = b.revision();
+            if (r > written)
+                continue;
             b.setRevision(r < 0 || r != previous ? ~savedRevision : savedRevision);
         }
     }
-    document->setModified(false);
+    if (document->revision() == written)
+        document->setModified(false);
 }
 
 } // namespace KV

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QOpenGLPaintDevice>
 #include <QPainter>
 #include <QWheelEvent>
 
@@ -99,7 +100,12 @@ void GLRenderWidget::paintGL()
     d->functions->glClear(GL_COLOR_BUFFER_BIT);
     if (!d->renderer)
         return;
-    QPainter painter(this);
+    // While the widget is grabbed, a painter on the widget itself is redirected away from
+    // the framebuffer that the grab then returns; a device on the bound framebuffer is not.
+    const qreal ratio = devicePixelRatioF();
+    QOpenGLPaintDevice device(size() * ratio);
+    device.setDevicePixelRatio(ratio);
+    QPainter painter(&device);
     d->renderer->render(painter);
 }
 

@@ -214,6 +214,8 @@ QLocalGL::QLocalGL()
 {
     const bool guiThread = QCoreApplication::instance()
                            && QThread::currentThread() == QCoreApplication::instance()->thread();
+    // The thread's own context stays current: its first texture may be made mid-frame.
+    QOpenGLContext* previous = QOpenGLContext::currentContext();
     m_surface = createSurface();
     auto* context = new QOpenGLContext;
     context->setFormat(QSurfaceFormat::defaultFormat());
@@ -225,6 +227,8 @@ QLocalGL::QLocalGL()
         // No usable OpenGL on this thread: its uploads are skipped, and without a context on
         // the GUI thread the whole program draws with the painter.
         delete context;
+        if (previous && QOpenGLContext::currentContext() != previous)
+            previous->makeCurrent(previous->surface());
         qWarning("No OpenGL context could be made; textures are drawn without OpenGL.");
         if (guiThread) {
             s_active = false;
@@ -235,6 +239,7 @@ QLocalGL::QLocalGL()
     m_context = context;
     if (guiThread)
         s_hasNPOT = m_context->functions()->hasOpenGLFeature(QOpenGLFunctions::NPOTTextures);
+    endContext(previous);
 }
 
 QLocalGL::~QLocalGL()
