@@ -434,19 +434,17 @@ TEST(AnimFileEditorView, ThePaneDrawsTheFrameSprite)
 {
     FileEditorRig rig;
     ASSERT_TRUE(rig.open(QStringLiteral("chars/ryuu/ryuu.def")));
-    unsigned row = 0;
-    while (row < rig.list()->count()
-           && (rig.animation(row)->frameCount() < 2 || !rig.frame(row, 0)->sprite() || !rig.frame(row, 1)->sprite()
-               || rig.frame(row, 0)->sprite() == rig.frame(row, 1)->sprite()))
-        ++row;
-    ASSERT_LT(row, rig.list()->count());
+    // Standing: its first two frames show other sprites.
+    const int row = rig.list()->find(0, QStringLiteral("0"));
+    ASSERT_GE(row, 0);
+    ASSERT_NE(rig.frame(unsigned(row), 0)->sprite(), rig.frame(unsigned(row), 1)->sprite());
     QWidget* pane = rig.graphics.widget();
     pane->resize(640, 480);
     KV::GraphicsRenderer::setOrigin(QPoint(320, 400));
     rig.editor->renderer()->zoomActual();
-    rig.select(int(row), 1);
+    rig.select(row, 1);
     const QImage shown = pane->grab().toImage();
-    rig.select(int(row), 0);
+    rig.select(row, 0);
     const QImage other = pane->grab().toImage();
     EXPECT_NE(shown, other);
     const QString file = qEnvironmentVariable("KV_PANE_SHOT", QStringLiteral(KV_TEST_BINARY_DIR "/engine-animation-pane.png"));
