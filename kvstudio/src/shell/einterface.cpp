@@ -35,6 +35,7 @@
 #include "kv/editor/editor.h"
 #include "kv/editor/fileeditor.h"
 #include "kv/graphics/graphicsworkspace.h"
+#include "kv/organizer/organizereditor.h"
 #include "kv/archive/filesystemarchive.h"
 #include "kv/widgets/menu.h"
 #include "kv/project/parentproject.h"
@@ -652,6 +653,7 @@ void EInterface::start()
     addWorkspaceWidget(m_codeWorkspace->widget());
     m_graphicsWorkspace = std::make_unique<KV::GraphicsWorkspace>(*this);
     addWorkspaceWidget(m_graphicsWorkspace->widget());
+    m_organizer = std::make_unique<KV::OrganizerEditor>(*this);
     applyConfig();
     emptyInterface();
     updateToolsMenu();
@@ -1294,6 +1296,5 @@ KV::Workspace* EInterface::defaultWorkspace(DefaultWorkspaces which)
 
 KV::ExtraEditor* EInterface::defaultExtraEditor(DefaultExtraEditors which)
 {
-    Q_UNUSED(which)
-    return nullptr;
+    return which == ExtraEditorOrganizer ? m_organizer.get() : nullptr;
 }

@@ -44,6 +44,7 @@ class QWidgetAction;
 namespace KV {
 class Archive;
 class GraphicsWorkspace;
+class OrganizerEditor;
 class CodeWorkspace;
 class ParentProject;
 class RegExp;
@@ -399,6 +400,8 @@ private:
     std::unique_ptr<KVS::ToolBarManager> m_editorToolBarManager;
     // The shared graphics pane (workspace 1), made by start().
     std::unique_ptr<KV::GraphicsWorkspace> m_graphicsWorkspace;
+    // The shared organizer (extra editor 0), made by start().
+    std::unique_ptr<KV::OrganizerEditor> m_organizer;
     QTabBar* m_projectTabs = nullptr;
     EPanelWidget* m_leftPanel = nullptr;
     // The left panel's own tab bar.

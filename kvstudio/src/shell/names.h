@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kv/core/names.h"
+
 // Names that more than one file of the program uses: of registered actions (also their
 // icons' and shortcut entries' names), of menus and of configuration options.
 namespace KVS::Names {
@@ -98,7 +100,7 @@ constexpr char quicksearchRegexp[] = "quicksearch_regexp";
 constexpr char scriptGeometry[] = "script_geometry";
 constexpr char showActionList[] = "show_action_list";
 constexpr char showLeftPanel[] = "show_left_panel";
-constexpr char showOrganizer[] = "show_organizer";
+using KV::Names::showOrganizer;
 constexpr char showQuicksearch[] = "show_quicksearch";
 constexpr char showRightPanel[] = "show_right_panel";
 constexpr char thumbSize[] = "thumb_size";

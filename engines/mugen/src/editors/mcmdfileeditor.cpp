@@ -6,6 +6,7 @@
 
 #include "kv/code/codedocument.h"
 #include "kv/core/interface.h"
+#include "kv/organizer/organizereditor.h"
 #include "kv/widgets/menu.h"
 
 namespace {
@@ -75,5 +76,11 @@ int MCmdFileEditor::canEditFileType() const
 
 void MCmdFileEditor::setCurrentFile(KV::ProjectFile* file)
 {
-    KV::CodeFileEditor::setCurrentFile(commandsOf(file));
+    MCommands* commands = commandsOf(file);
+    KV::CodeFileEditor::setCurrentFile(commands);
+    if (!m_interface)
+        return;
+    if (auto* organizer = dynamic_cast<KV::OrganizerEditor*>(
+            m_interface->defaultExtraEditor(KV::Interface::ExtraEditorOrganizer)))
+        organizer->setObject(commands);
 }

@@ -2,11 +2,21 @@
 
 #include "editors/mcontrollerswidget.h"
 #include "editors/meditoractions.h"
+#include "document/mvarcodedocument.h"
 #include "texts/mtranslator.h"
+#include "variables/mvarlog.h"
+#include "variables/vardlg.h"
 
 #include "kv/core/interface.h"
+#include "kv/codeeditor/codeeditor.h"
 #include "kv/editor/codeworkspace.h"
+#include "kv/project/project.h"
+#include "kv/widgets/control.h"
 #include "kv/widgets/menu.h"
+
+#include <QAction>
+#include <QModelIndex>
+#include <QTextCursor>
 
 namespace {
 
@@ -20,8 +30,34 @@ MStFileEditor::MStFileEditor(KV::CodeWorkspace* workspace)
     connect(this, &KV::Editor::visible, this, &MStFileEditor::enabled);
     if (m_interface)
         MEditorActions::declareFileActions(*m_interface, allowSt, "states", "st", 26, this, true);
+    declareVariableActions();
     workspace->addWidget(m_controllers);
     m_controllers->hide();
+}
+
+void MStFileEditor::declareVariableActions()
+{
+    if (!m_interface)
+        return;
+    KV::Menu* menu = m_interface->menu("states");
+    struct Entry
+    {
+        const char* name;
+        unsigned text;
+        bool checkable;
+        const char* slot;
+    };
+    const Entry entries[] = {{"st_var_list", 31, true, SLOT(varList(bool))}, {"st_var_log", 32, false, SLOT(varLog())}};
+    for (const Entry& entry : entries) {
+        const QString name = QLatin1String(entry.name);
+        QAction* action = m_interface->action(allowSt, name, MTranslator::instance(), entry.text, entry.checkable,
+                                              this, entry.slot, SIGNAL(enabled(bool)), false);
+        if (!action)
+            continue;
+        if (menu)
+            menu->addAction(action);
+        m_interface->control(name, KV::Control::actionButton(action));
+    }
 }
 
 MStFileEditor::~MStFileEditor()
@@ -65,5 +101,61 @@ int MStFileEditor::canEditFileType() const
 void MStFileEditor::setCurrentFile(KV::ProjectFile* file)
 {
     KV::CodeFileEditor::setCurrentFile(file);
+    if (m_varList)
+        showOutline();
     m_controllers->setVisible(file != nullptr);
+}
+
+void MStFileEditor::varList(bool on)
+{
+    m_varList = on;
+    if (m_currentFile)
+        showOutline();
+}
+
+void MStFileEditor::showOutline()
+{
+    auto* variables = dynamic_cast<MVarCodeDocument*>(m_currentFile);
+    if (m_varList && variables)
+        setCodeModel(variables->variableModel());
+    else if (KV::CodeDocument* code = document())
+        setCodeModel(code->model());
+}
+
+void MStFileEditor::selectedItem(const QModelIndex& index)
+{
+    if (!m_varList) {
+        KV::CodeFileEditor::selectedItem(index);
+        return;
+    }
+    const auto* variables = dynamic_cast<const MVarCodeDocument*>(m_currentFile);
+    if (!m_active || !variables)
+        return;
+    const int line = MVarLog::useLine(*variables, index.internalId());
+    if (line >= 0)
+        workspace->editor()->setCurrentLine(unsigned(line), KV::CodeEditor::LineTop);
+    workspace->editor()->setFocus();
+}
+
+void MStFileEditor::varLog()
+{
+    if (!m_interface)
+        return;
+    if (!m_active)
+        m_interface->switchEditor(this);
+    VarDlgInfo info;
+    {
+        VarDlg dialog(m_interface->mainWindow());
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        info = dialog.getInfo();
+    }
+    KV::Project* project = m_interface->currentProject();
+    const QString log = MVarLog::text(project ? project->files() : QList<KV::ProjectFile*>(), info);
+    KV::CodeEditor* editor = workspace->editor();
+    QTextCursor cursor = editor->textCursor();
+    cursor.beginEditBlock();
+    cursor.insertText(log);
+    cursor.endEditBlock();
+    editor->setTextCursor(cursor);
 }

@@ -29,6 +29,13 @@ public:
 
     MControllersWidget* controllersWidget() const;
 
+public slots:
+    // The outline shows the file's variable usage instead of its code tree.
+    void varList(bool on);
+    // Asks for options and inserts the project's variable usage at the cursor.
+    void varLog();
+    void selectedItem(const QModelIndex& index) override;
+
 signals:
     // Follows visible(bool): the state tools work while the editor is visible.
     void enabled(bool on);
@@ -36,4 +43,8 @@ signals:
 private:
     // Lives in the workspace's layout, which may go first.
     QPointer<MControllersWidget> m_controllers;
+    bool m_varList = false;
+
+    void declareVariableActions();
+    void showOutline();
 };

@@ -5,6 +5,8 @@
 #include "document/mvarcodedocument.h"
 #include "engine/mengine.h"
 #include "nodes/mcommands.h"
+#include "variables/mvarlog.h"
+#include "variables/vardlg.h"
 #include "support/kvtest.h"
 #include "support/workspaceinterface.h"
 
@@ -13,8 +15,11 @@
 #include "kv/code/textcodecs.h"
 #include "kv/editor/codeworkspace.h"
 
+#include <QApplication>
 #include <QDirIterator>
 #include <QSignalSpy>
+#include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -120,9 +125,10 @@ TEST_F(EditorsTest, EachEditorDeclaresItsIdentityActionsAndControls)
         int switchText;
         const char* prefix;
         const char* tree;
-    } cases[] = {{def.get(), "definitions", 0, 7, "editor_def", 5, "def", "def_tree"},
-                 {cmd.get(), "commands", 6, 7, "editor_cmd", 18, "cmd", "cmd_tree"},
-                 {st.get(), "states", 4, 5, "editor_st", 24, "st", "st_tree"}};
+        QStringList tools;
+    } cases[] = {{def.get(), "definitions", 0, 7, "editor_def", 5, "def", "def_tree", {}},
+                 {cmd.get(), "commands", 6, 7, "editor_cmd", 18, "cmd", "cmd_tree", {}},
+                 {st.get(), "states", 4, 5, "editor_st", 24, "st", "st_tree", {"st_var_list", "st_var_log"}}};
     for (const auto& c : cases) {
         EXPECT_STREQ(c.editor->name(), c.name);
         EXPECT_EQ(c.editor->canEditFileType(), c.fileType) << c.name;
@@ -137,8 +143,9 @@ TEST_F(EditorsTest, EachEditorDeclaresItsIdentityActionsAndControls)
             if (!entry->isSeparator())
                 inMenu << entry->text();
         const QString prefix = QLatin1String(c.prefix);
-        const QStringList expected{prefix + "_new", prefix + "_open", prefix + "_save", prefix + "_saveas_utf8",
-                                   prefix + "_saveas"};
+        const QStringList expected = QStringList{prefix + "_new", prefix + "_open", prefix + "_save",
+                                                 prefix + "_saveas_utf8", prefix + "_saveas"}
+                                     + c.tools;
         EXPECT_EQ(inMenu, expected) << c.name;
         for (const QString& name : expected)
             EXPECT_TRUE(iface.controls.contains(name)) << name.toStdString();
@@ -162,6 +169,64 @@ TEST_F(EditorsTest, StatePanelFollowsTheFileAndToolsFollowVisibility)
     ASSERT_EQ(enabled.count(), 2);
     EXPECT_FALSE(enabled.at(0).at(0).toBool());
     EXPECT_TRUE(enabled.at(1).at(0).toBool());
+}
+
+// The variable list replaces the outline and jumps to the state that uses a variable; the
+// log goes in at the cursor once its options are accepted.
+TEST_F(EditorsTest, StateEditorListsAndLogsVariables)
+{
+    auto* states = dynamic_cast<MVarCodeDocument*>(load(KVTest::fixturePath(QStringLiteral("chars/ryuu/ryuu.cns"))));
+    ASSERT_TRUE(states);
+    // The scan that otherwise waits for a pause in typing.
+    ASSERT_TRUE(QMetaObject::invokeMethod(states, "updateVars", Qt::DirectConnection));
+    st->setCurrentFile(states);
+    QTreeView* tree = nullptr;
+    for (QTreeView* candidate : iface.trees)
+        if (candidate->model() == states->model())
+            tree = candidate;
+    ASSERT_TRUE(tree);
+    iface.actions.value(QStringLiteral("st_var_list"))->setChecked(true);
+    EXPECT_EQ(tree->model(), states->variableModel());
+    st->setCurrentFile(nullptr);
+    st->setCurrentFile(states);
+    EXPECT_EQ(tree->model(), states->variableModel());
+
+    QAbstractItemModel* model = states->variableModel();
+    QModelIndex use;
+    for (int root = 0; root < model->rowCount() && !use.isValid(); ++root)
+        for (int n = 0; n < model->rowCount(model->index(root, 0)) && !use.isValid(); ++n) {
+            const QModelIndex variable = model->index(n, 0, model->index(root, 0));
+            if (model->rowCount(variable) > 0)
+                use = model->index(0, 0, variable);
+        }
+    ASSERT_TRUE(use.isValid());
+    const int line = MVarLog::useLine(*states, use.internalId());
+    ASSERT_GT(line, 0);
+    st->activate();
+    st->selectedItem(use);
+    EXPECT_EQ(workspace->editor()->textCursor().blockNumber(), line);
+    iface.actions.value(QStringLiteral("st_var_list"))->setChecked(false);
+    EXPECT_EQ(tree->model(), states->model());
+
+    const auto answerVarDlg = [](bool accept) {
+        QTimer::singleShot(0, [accept] {
+            auto* dialog = qobject_cast<VarDlg*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            accept ? dialog->accept() : dialog->reject();
+        });
+    };
+    QTextCursor top(states->begin());
+    workspace->editor()->setTextCursor(top);
+    const QString before = states->toPlainText();
+    answerVarDlg(false);
+    st->varLog();
+    EXPECT_EQ(states->toPlainText(), before);
+    answerVarDlg(true);
+    st->varLog();
+    const QString log = MVarLog::text({}, VarDlgInfo());
+    EXPECT_TRUE(states->toPlainText().startsWith(log));
+    EXPECT_EQ(workspace->editor()->textCursor().position(), log.size());
+    st->deactivate();
 }
 
 TEST_F(EditorsTest, CommandEditorShowsTheCommandListOrNothing)

@@ -17,5 +17,6 @@ constexpr char parseCode[] = "parseCode";
 constexpr char highlightCode[] = "highlightCode";
 constexpr char modelCode[] = "modelCode";
 constexpr char showCodeBar[] = "show_code_bar";
+constexpr char showOrganizer[] = "show_organizer";
 
 } // namespace KV::Names
