@@ -1,7 +1,9 @@
 // One playing tick of the animation editor on the longest animation of the fixture
 // characters: the player's step, the frame selector, fields and sprite following it, and
-// an off-screen repaint of the pane. The anchor is the repaint alone.
+// an off-screen repaint of the pane. The anchor is the repaint alone. Both run on the core
+// editor with a test renderer and on the engine's editor with its own renderer.
 #include "common/benchwidgetapplication.h"
+#include "animeditor/manimfileeditor.h"
 #include "engine/mengine.h"
 #include "support/spriterenderer.h"
 #include "support/workspaceinterface.h"
@@ -68,7 +70,7 @@ public:
 
 struct Rig
 {
-    Rig()
+    explicit Rig(bool engine)
     {
         for (const char* name : {"raptor/raptor", "ryuu/ryuu", "sonic/sonic"}) {
             KV::Project* project = MEngine::instance(QStringLiteral("mugen"))
@@ -91,8 +93,11 @@ struct Rig
                 }
             }
         }
-        editor = std::make_unique<BenchEditor>(&code, &graphics, nullptr, new KVTest::SpriteRenderer, info,
-                                               KV::GraphicsRenderer::ProviderSpriteItem);
+        if (engine)
+            editor = std::make_unique<MAnimFileEditor>(&code, &graphics, nullptr);
+        else
+            editor = std::make_unique<BenchEditor>(&code, &graphics, nullptr, new KVTest::SpriteRenderer, info,
+                                                   KV::GraphicsRenderer::ProviderSpriteItem);
         editor->setEditCodeMode(false, nullptr);
         editor->activate();
         editor->setCurrentFile(longest ? longest->file(KV::Project::Animations) : nullptr);
@@ -111,20 +116,20 @@ struct Rig
     KV::CodeWorkspace code{ui};
     KV::GraphicsWorkspace graphics{ui};
     KV::SpriteProvider::Info info;
-    std::unique_ptr<BenchEditor> editor;
+    std::unique_ptr<KV::AnimationEditor> editor;
     std::vector<KV::Project*> projects;
     KV::Project* longest = nullptr;
     unsigned row = 0;
     int longestTime = 0;
 };
 
-void playing(benchmark::State& state, bool tick)
+void playing(benchmark::State& state, bool tick, bool engine)
 {
     if (!ensureBenchWidgetApplication()) {
         state.SkipWithError("needs a QApplication: run the widget benchmarks on their own");
         return;
     }
-    Rig rig;
+    Rig rig(engine);
     if (!rig.longest) {
         state.SkipWithError("the fixture characters cannot be read");
         return;
@@ -148,15 +153,27 @@ void playing(benchmark::State& state, bool tick)
 
 void BM_AnimationRepaint(benchmark::State& state)
 {
-    playing(state, false);
+    playing(state, false, false);
 }
 
 void BM_AnimationPlayingTick(benchmark::State& state)
 {
-    playing(state, true);
+    playing(state, true, false);
+}
+
+void BM_EngineAnimationRepaint(benchmark::State& state)
+{
+    playing(state, false, true);
+}
+
+void BM_EngineAnimationPlayingTick(benchmark::State& state)
+{
+    playing(state, true, true);
 }
 
 } // namespace
 
 BENCHMARK(BM_AnimationRepaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AnimationPlayingTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineAnimationRepaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineAnimationPlayingTick)->Unit(benchmark::kMicrosecond);

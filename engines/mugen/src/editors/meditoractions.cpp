@@ -30,7 +30,8 @@ const FileAction fileActions[] = {
 } // namespace
 
 void MEditorActions::declareFileActions(KV::Interface& iface, const char* const* editors, const char* menuName,
-                                        const char* prefix, unsigned firstText, QObject* receiver, bool separator)
+                                        const char* prefix, unsigned firstText, QObject* receiver, bool separator,
+                                        QAction* before)
 {
     KV::Menu* menu = iface.menu(menuName);
     QList<QPair<QString, QAction*>> declared;
@@ -39,11 +40,11 @@ void MEditorActions::declareFileActions(KV::Interface& iface, const char* const*
         QAction* action = iface.action(editors, name, MTranslator::instance(), firstText + entry.textOffset, false,
                                        receiver, entry.slot, entry.enableSignal, false);
         if (menu && action)
-            menu->addAction(action);
+            menu->insertAction(before, action);
         declared.append({name, action});
     }
     if (menu && separator)
-        menu->addSeparator();
+        menu->insertSeparator(before);
     for (const auto& named : declared)
         if (named.second)
             iface.control(named.first, KV::Control::actionButton(named.second));

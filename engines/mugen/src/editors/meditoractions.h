@@ -2,6 +2,7 @@
 
 #include "mugenglobal.h"
 
+class QAction;
 class QObject;
 
 namespace KV {
@@ -17,7 +18,9 @@ class MEditorActions
 public:
     // `editors` is the null-terminated list of the editors the actions belong to;
     // `receiver` the editor. Save and Save as UTF-8 follow its writable(bool), Save as its
-    // visible(bool). With `separator`, the menu ends with one.
+    // visible(bool). With `separator`, one follows them. They go before `before`, else at
+    // the menu's end.
     static void declareFileActions(KV::Interface& iface, const char* const* editors, const char* menuName,
-                                   const char* prefix, unsigned firstText, QObject* receiver, bool separator);
+                                   const char* prefix, unsigned firstText, QObject* receiver, bool separator,
+                                   QAction* before = nullptr);
 };

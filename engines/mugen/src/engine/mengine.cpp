@@ -1,5 +1,6 @@
 #include "mengine.h"
 
+#include "animeditor/manimfileeditor.h"
 #include "document/mcodedocument.h"
 #include "editors/mcmdfileeditor.h"
 #include "editors/mdeffileeditor.h"
@@ -222,11 +223,13 @@ void MEngine::initializeInterface(QVector<KV::Editor*>& editors, QVector<KV::Ext
     // Without the shared code workspace there is nothing to show the code editors in.
     if (!code)
         return;
-    editors << new MDefFileEditor(code, *interface) << new MCmdFileEditor(code) << new MStFileEditor(code);
     auto* graphics = qobject_cast<KV::GraphicsWorkspace*>(interface->defaultWorkspace(KV::Interface::WorkspaceGraphics));
-    if (!graphics)
-        return;
-    editors << new MBackgroundEditor(graphics, controllers);
+    editors << new MDefFileEditor(code, *interface);
+    if (graphics)
+        editors << new MAnimFileEditor(code, graphics, nullptr);
+    editors << new MCmdFileEditor(code) << new MStFileEditor(code);
+    if (graphics)
+        editors << new MBackgroundEditor(graphics, controllers);
 }
 
 void MEngine::registerScriptClasses(KV::LuaState& lua)

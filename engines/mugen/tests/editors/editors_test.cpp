@@ -320,7 +320,7 @@ TEST_F(EditorsTest, EngineMakesTheBackgroundEditorOnTheGraphicsWorkspace)
     QStringList names;
     for (KV::Editor* editor : editors)
         names << QLatin1String(editor->name());
-    EXPECT_EQ(names, (QStringList{"definitions", "commands", "states", "backgrounds"}));
+    EXPECT_EQ(names, (QStringList{"definitions", "animations", "commands", "states", "backgrounds"}));
     ASSERT_EQ(extraEditors.size(), 2);
     EXPECT_STREQ(extraEditors.first()->name(), "controllers");
     qDeleteAll(editors);

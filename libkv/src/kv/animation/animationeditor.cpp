@@ -354,7 +354,10 @@ void AnimationEditor::onionFrameChanged(FrameCode* frame)
     d->renderer->setOnionSkinSprite(frame->sprite(), -frame->offset());
 }
 
-void AnimationEditor::interpolateFrames(FrameCode*, unsigned) {}
+bool AnimationEditor::interpolateFrames(FrameCode*, unsigned)
+{
+    return false;
+}
 
 QPoint AnimationEditor::offsetToParentFromInterpolation(QPoint offset) const
 {

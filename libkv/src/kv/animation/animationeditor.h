@@ -58,8 +58,9 @@ public:
     // Places the main cross at the frame's offset (the origin for null).
     virtual void frameChanged(FrameCode* frame);
     virtual void onionFrameChanged(FrameCode* frame);
-    // Every playback step, with the frame that follows and the tick inside the current one.
-    virtual void interpolateFrames(FrameCode* next, unsigned tickInFrame);
+    // Every playback step, with the frame that follows and the tick inside the current one;
+    // true when it drew an in-between picture.
+    virtual bool interpolateFrames(FrameCode* next, unsigned tickInFrame);
     virtual QPoint offsetToParentFromInterpolation(QPoint offset) const;
     // Whether frames have scale and angle.
     virtual bool extraPropertiesAvailable() const = 0;

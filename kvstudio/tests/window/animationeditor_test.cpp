@@ -1,0 +1,88 @@
+#include "window/modalanswers.h"
+#include "window/windowtest.h"
+
+#include "shell/eengine.h"
+
+#include "kv/animation/animationeditor.h"
+#include "kv/code/animationcode.h"
+#include "kv/graphics/graphicsworkspace.h"
+#include "kv/graphics/timelinewidget.h"
+#include "kv/project/project.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMessageBox>
+#include <QTabBar>
+
+namespace {
+
+KV::GraphicsWorkspace* graphicsWorkspace(EInterface& window)
+{
+    return qobject_cast<KV::GraphicsWorkspace*>(window.defaultWorkspace(KV::Interface::WorkspaceGraphics));
+}
+
+} // namespace
+
+// A character's AIR file in the engine's animation editor on the graphics workspace.
+class AnimationWindowTest : public WindowTest
+{
+protected:
+    KV::AnimationEditor* showAir()
+    {
+        project = openRyuu();
+        if (!project)
+            return nullptr;
+        window->resize(1400, 900);
+        mugen()->setProject(project);
+        if (!window->navigateTo(content(QStringLiteral("chars/ryuu/ryuu.air")), 0u, 0u, false))
+            return nullptr;
+        return dynamic_cast<KV::AnimationEditor*>(window->currentEditor());
+    }
+    // Closes the current file tab, declining to save; the editor must forget the file.
+    void closeTab(KV::AnimationEditor* editor)
+    {
+        ModalAnswers answers;
+        answers.button(QMessageBox::No);
+        auto* tabs = window->findChild<QTabBar*>(QStringLiteral("file_tabs"));
+        ASSERT_TRUE(tabs);
+        QMetaObject::invokeMethod(window.get(), "fileTabClosed", Q_ARG(int, tabs->currentIndex()));
+        EXPECT_TRUE(project->filesByType(KV::Project::Animations).isEmpty());
+        EXPECT_EQ(editor->currentAnimation(), nullptr);
+        EXPECT_EQ(editor->currentFrame(), nullptr);
+        graphicsWorkspace(*window)->timeLine()->setCurrentTick(5);
+        window->grab();
+    }
+
+    KV::Project* project = nullptr;
+};
+
+TEST_F(AnimationWindowTest, AnimationFilesOpenInTheEnginesAnimationEditor)
+{
+    KV::AnimationEditor* editor = showAir();
+    ASSERT_TRUE(editor);
+    EXPECT_STREQ(editor->name(), "animations");
+    EXPECT_EQ(window->currentWorkspace(), graphicsWorkspace(*window));
+    ASSERT_TRUE(editor->currentAnimation());
+    EXPECT_EQ(editor->currentFrame(), editor->currentAnimation()->frameAt(0));
+    const QImage shot = window->grab().toImage();
+    QDir().mkpath(QStringLiteral(KV_TEST_BINARY_DIR));
+    EXPECT_TRUE(shot.save(QStringLiteral(KV_TEST_BINARY_DIR "/main_window_air.png")));
+}
+
+TEST_F(AnimationWindowTest, ClosingTheFileWhilePlaying)
+{
+    KV::AnimationEditor* editor = showAir();
+    ASSERT_TRUE(editor);
+    window->action("anim_play")->trigger();
+    EXPECT_TRUE(graphicsWorkspace(*window)->timeLine()->isPlaying());
+    graphicsWorkspace(*window)->timeLine()->setCurrentTick(3);
+    closeTab(editor);
+}
+
+TEST_F(AnimationWindowTest, ClosingTheFileWithTheCodeDialogOpen)
+{
+    KV::AnimationEditor* editor = showAir();
+    ASSERT_TRUE(editor);
+    window->action("anim_code")->trigger();
+    closeTab(editor);
+}
