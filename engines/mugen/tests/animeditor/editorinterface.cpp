@@ -53,11 +53,6 @@ QWidget* build(const KV::WidgetControl& record, QWidget* parent)
         wire(bar, record, SIGNAL(valueChanged(int)), SLOT(setValue(int)));
         return bar;
     }
-    case KV::Control::LineEdit: {
-        auto* edit = new QLineEdit(parent);
-        wire(edit, record, SIGNAL(textChanged(QString)), SLOT(setText(QString)));
-        return edit;
-    }
     case KV::Control::SpinBox: {
         auto* spin = new QSpinBox(parent);
         if (const auto* range = record.spinBox())
