@@ -26,7 +26,7 @@ using AnimEditorTest::FileEditorRig;
 
 namespace {
 
-class AnimationGIF : public ::testing::Test
+class EngineAnimationGIF : public ::testing::Test
 {
 public:
     void SetUp() override
@@ -75,7 +75,7 @@ QByteArray contents(const QString& path)
 
 } // namespace
 
-TEST_F(AnimationGIF, PicturesAreAnchoredAtTheAxisAsTheFrameFlipsThem)
+TEST_F(EngineAnimationGIF, PicturesAreAnchoredAtTheAxisAsTheFrameFlipsThem)
 {
     KV::Sprite* sprite = first->sprite();
     QImage wide(40, 20, QImage::Format_Indexed8);
@@ -96,7 +96,7 @@ TEST_F(AnimationGIF, PicturesAreAnchoredAtTheAxisAsTheFrameFlipsThem)
     EXPECT_TRUE(pictures.samePalette);
 }
 
-TEST_F(AnimationGIF, LoopingAndSharedPalette)
+TEST_F(EngineAnimationGIF, LoopingAndSharedPalette)
 {
     const QString a = line(first, QPoint(), 5);
     const QString b = line(second, QPoint(), 5);
@@ -123,7 +123,7 @@ TEST_F(AnimationGIF, LoopingAndSharedPalette)
     }
 }
 
-TEST_F(AnimationGIF, TheFileReadsBackWithItsFramesAndDelays)
+TEST_F(EngineAnimationGIF, TheFileReadsBackWithItsFramesAndDelays)
 {
     const int ticks[] = {3, 7, 12, 6};
     QString frames;
@@ -161,7 +161,7 @@ TEST_F(AnimationGIF, TheFileReadsBackWithItsFramesAndDelays)
 
 // The target is checked before it is touched: a refused animation or a failing write
 // leaves the old file whole.
-TEST_F(AnimationGIF, ARefusedAnimationLeavesTheTargetAsItWas)
+TEST_F(EngineAnimationGIF, ARefusedAnimationLeavesTheTargetAsItWas)
 {
     const QString target = path("kept.gif");
     {
