@@ -134,9 +134,10 @@ void playing(benchmark::State& state, bool tick, bool engine)
         state.SkipWithError("the fixture characters cannot be read");
         return;
     }
+    rig.editor->activate();
+    // After activation, which hands the renderer to the pane: the off-screen target takes it.
     KV::OffScreenRenderWidget target(false, QSize(640, 480));
     target.setRenderer(rig.editor->renderer());
-    rig.editor->activate();
     KV::TimeLineWidget* line = rig.graphics.timeLine();
     rig.ui.actions.value(QStringLiteral("anim_play"))->trigger();
     unsigned now = 0;
