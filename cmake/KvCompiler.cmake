@@ -2,9 +2,11 @@
 
 find_program(KV_CCACHE ccache)
 if(KV_CCACHE)
-  # Precompiled headers need these to be cacheable.
+  # Precompiled headers need the sloppiness to be cacheable; the base folder and the
+  # unhashed working folder let every checkout of the tree share one cache.
   set(KV_LAUNCHER ${CMAKE_COMMAND} -E env
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
       ${KV_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${KV_LAUNCHER})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${KV_LAUNCHER})

@@ -118,9 +118,6 @@ function(kv_add_test_areas dir prefix)
     target_link_libraries(${target} PRIVATE kvtestsupport ${ARG_LIBS})
     # Test helpers are included by their area folder: "<area>/<file>.h".
     target_include_directories(${target} PRIVATE ${dir})
-    target_compile_definitions(${target} PRIVATE
-      KV_TEST_DATA_DIR="${dir}/data"
-      KV_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}/${area}")
     kv_use_test_pch(${target})
     set(lock)
     if(ARG_SERIAL)

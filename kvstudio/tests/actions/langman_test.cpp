@@ -3,6 +3,7 @@
 #include "shell/translation.h"
 
 #include "support/messageboxcloser.h"
+#include "support/kvtest.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +25,7 @@ protected:
                     "<language><name value=\"Deutsch\"/><meta><author value=\"A. Autor\"/></meta>"
                     "<contact/></language>");
         for (const char* file : {"main.qm", "qtbase.QM"})
-            QFile::copy(QStringLiteral(KV_TEST_DATA_DIR "/language/") + QLatin1String(file),
+            QFile::copy(KVTest::sourcePath(QStringLiteral("kvstudio/tests/data/language/")) + QLatin1String(file),
                         root + QStringLiteral("/de-de/") + QLatin1String(file));
         QFile readme(root + QStringLiteral("/de-de/readme.txt"));
         readme.open(QIODevice::WriteOnly);
@@ -116,7 +117,7 @@ TEST(ShippedLanguages, TheDefaultLanguageIsOffered)
     const QString root = Application::resourceFolder() + QStringLiteral("/languages");
     QDir(root).removeRecursively();
     QDir(root).mkpath(QStringLiteral("en-us"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KV_STAGE_DIR "/Resources/languages/en-us/info.xml"),
+    ASSERT_TRUE(QFile::copy(KVTest::stagePath(QStringLiteral("Resources/languages/en-us/info.xml")),
                             root + QStringLiteral("/en-us/info.xml")));
     KVS::LanguageManager* manager = KVS::LanguageManager::instance();
     manager->update();

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString program = QStringLiteral(KVS_STAGE_DIR "/bin/kvstudio");
+const QString program = KVTest::stagePath(QStringLiteral("bin/kvstudio"));
 
 class Program : public ::testing::Test
 {

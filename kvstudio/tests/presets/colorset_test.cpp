@@ -197,7 +197,7 @@ TEST(InverseColor, WhiteBelowTheLuminanceThreshold)
 
 TEST(ShippedColorSets, EverySetNamesEveryRole)
 {
-    const QString folder = QStringLiteral(KV_STAGE_DIR "/Resources/colorsets/");
+    const QString folder = KVTest::stagePath(QStringLiteral("Resources/colorsets/"));
     KVS::ColorManager manager(folder);
     ASSERT_TRUE(manager.setNames().contains(QStringLiteral("Dark")));
     for (const QString& set : manager.setNames().mid(1)) {

@@ -327,7 +327,7 @@ QStringList shippedPresets(const QString& folder)
 
 TEST_F(Presets, ShippedPresetsRunCleanAndFillTheStartToolBar)
 {
-    const QString shipped = QStringLiteral(KV_STAGE_DIR "/Resources/presets/");
+    const QString shipped = KVTest::stagePath(QStringLiteral("Resources/presets/"));
     const QStringList files = shippedPresets(shipped);
     ASSERT_TRUE(files.contains(QStringLiteral("Neo.lua")));
     for (const QString& file : files) {
@@ -341,7 +341,7 @@ TEST_F(Presets, ShippedPresetsRunCleanAndFillTheStartToolBar)
 
 TEST(ShippedEnginePresets, EveryEnginePresetCompiles)
 {
-    const QString shipped = QStringLiteral(KV_STAGE_DIR "/Resources/engines/mugen/presets/");
+    const QString shipped = KVTest::stagePath(QStringLiteral("Resources/engines/mugen/presets/"));
     const QStringList files = shippedPresets(shipped);
     EXPECT_TRUE(files.contains(QStringLiteral("Neo.lua")));
     for (const QString& file : files) {

@@ -27,7 +27,7 @@ bool holds(KVS::Script& script, const char* condition)
 
 TEST(Script, TheResourceFolderIsTheTestsOwn)
 {
-    EXPECT_EQ(Application::resourceFolder(), QFileInfo(resources).absoluteFilePath());
+    EXPECT_EQ(Application::resourceFolder(), QFileInfo(resources()).absoluteFilePath());
 }
 
 TEST(Script, BindingsFollowTheFlags)
@@ -57,24 +57,24 @@ TEST(Script, GlobalsAsText)
 
 TEST(Script, FilesAreFoundByPathOrByNameUnderTheResourceFolder)
 {
-    writeFile(resources + QStringLiteral("/scripts/tool/hello.lua"), "ran = 'hello'\n");
+    writeFile(resources() + QStringLiteral("/scripts/tool/hello.lua"), "ran = 'hello'\n");
     {
         KVS::Script script(0);
         ASSERT_TRUE(script.fromFile(QStringLiteral("scripts/tool/hello")));
         EXPECT_EQ(script["ran"], QStringLiteral("hello"));
         EXPECT_EQ(script["_SCRIPT"], QStringLiteral("scripts/tool/hello"));
-        EXPECT_EQ(script["ScriptPath"], resources + QStringLiteral("/scripts/tool"));
+        EXPECT_EQ(script["ScriptPath"], resources() + QStringLiteral("/scripts/tool"));
     }
     {
         KVS::Script script(0);
-        ASSERT_TRUE(script.fromFile(resources + QStringLiteral("/scripts/tool/hello.lua")));
+        ASSERT_TRUE(script.fromFile(resources() + QStringLiteral("/scripts/tool/hello.lua")));
         EXPECT_EQ(script["ran"], QStringLiteral("hello"));
         EXPECT_TRUE(holds(script, "_SCRIPT == nil"));
-        EXPECT_EQ(script["ScriptPath"], resources + QStringLiteral("/scripts/tool"));
+        EXPECT_EQ(script["ScriptPath"], resources() + QStringLiteral("/scripts/tool"));
     }
     {
         // A folder is no script file: its path is taken as a name.
-        const QString folder = resources + QStringLiteral("/scripts/tool");
+        const QString folder = resources() + QStringLiteral("/scripts/tool");
         KVS::Script script(0);
         EXPECT_FALSE(script.fromFile(folder));
         EXPECT_EQ(script["_SCRIPT"], folder);
@@ -84,13 +84,13 @@ TEST(Script, FilesAreFoundByPathOrByNameUnderTheResourceFolder)
         KVS::Script script(0);
         EXPECT_FALSE(script.fromFile(QStringLiteral("scripts/tool/absent")));
         EXPECT_EQ(script["_SCRIPT"], QStringLiteral("scripts/tool/absent"));
-        EXPECT_EQ(script["ScriptPath"], resources + QStringLiteral("/scripts/tool"));
+        EXPECT_EQ(script["ScriptPath"], resources() + QStringLiteral("/scripts/tool"));
     }
 }
 
 TEST(Script, ScriptPathIsLatin1Text)
 {
-    const QString folder = resources + QStringLiteral("/t") + QChar(0xE9) + QStringLiteral("m") + QChar(0x20AC);
+    const QString folder = resources() + QStringLiteral("/t") + QChar(0xE9) + QStringLiteral("m") + QChar(0x20AC);
     writeFile(folder + QStringLiteral("/named.lua"), "ran = true\n");
     KVS::Script script(0);
     ASSERT_TRUE(script.fromFile(folder + QStringLiteral("/named.lua")));

@@ -28,8 +28,8 @@ class ScriptEditor : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        writeFile(resources + QStringLiteral("/scripts/tool/sub/x.lua"), "x = 1\n");
-        writeFile(resources + QStringLiteral("/engines/scripted/scripts/tool/own.lua"), "own = 1\n");
+        writeFile(resources() + QStringLiteral("/scripts/tool/sub/x.lua"), "x = 1\n");
+        writeFile(resources() + QStringLiteral("/engines/scripted/scripts/tool/own.lua"), "own = 1\n");
         KVS::ScriptManager::instance()->update();
     }
 
@@ -57,11 +57,11 @@ TEST_F(ScriptEditor, ListsTheGeneralToolScriptsFirst)
     EXPECT_EQ(box(1)->currentText(), QStringLiteral("Tool"));
     EXPECT_TRUE(names().contains(QStringLiteral("sub/x")));
     EXPECT_FALSE(names().contains(QStringLiteral("own")));
-    EXPECT_EQ(editor.scriptFolder(), resources + QStringLiteral("/scripts/tool"));
+    EXPECT_EQ(editor.scriptFolder(), resources() + QStringLiteral("/scripts/tool"));
 
     box(0)->setCurrentIndex(1);
     EXPECT_EQ(names(), QStringList{QStringLiteral("own")});
-    EXPECT_EQ(editor.scriptFolder(), resources + QStringLiteral("/engines/scripted/scripts/tool"));
+    EXPECT_EQ(editor.scriptFolder(), resources() + QStringLiteral("/engines/scripted/scripts/tool"));
 
     // No scripts of the category: empty list, no folder.
     box(1)->setCurrentIndex(0);

@@ -1,5 +1,7 @@
 #include "scriptingtest.h"
 
+#include "support/kvtest.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +9,11 @@
 #include <gtest/gtest.h>
 
 namespace ScriptingTest {
+
+QString resources()
+{
+    return QDir::cleanPath(KVTest::outputPath(QStringLiteral("../Resources")));
+}
 
 void writeFile(const QString& path, const QByteArray& content)
 {

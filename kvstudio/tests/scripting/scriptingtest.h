@@ -6,7 +6,7 @@
 namespace ScriptingTest {
 
 // The resource folder of the test program, "../Resources" beside it.
-inline const QString resources = QStringLiteral(SCRIPTING_RESOURCES);
+QString resources();
 
 // Writes `content` to `path`, making the folders on the way.
 void writeFile(const QString& path, const QByteArray& content = QByteArray());

@@ -53,9 +53,8 @@ TEST(ScriptManager, EveryOriginHasAListEvenWithoutScripts)
 
 TEST(ScriptManager, ScansTheResourceFolderAndEachEngine)
 {
-    const QString& resources = ScriptingTest::resources;
-    writeFile(resources + QStringLiteral("/scripts/tool/general.lua"));
-    writeFile(resources + QStringLiteral("/engines/scripted/scripts/tool/own.lua"));
+    writeFile(ScriptingTest::resources() + QStringLiteral("/scripts/tool/general.lua"));
+    writeFile(ScriptingTest::resources() + QStringLiteral("/engines/scripted/scripts/tool/own.lua"));
     KVS::ScriptManager* manager = KVS::ScriptManager::instance();
     manager->update();
     KV::Engine* engine = EEngine::fromName(QStringLiteral("scripted"))->engine();

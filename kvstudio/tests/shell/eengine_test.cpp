@@ -2,6 +2,7 @@
 
 #include "kv/editor/editor.h"
 #include "kv/engineapi/engine.h"
+#include "support/kvtest.h"
 
 #include <QAction>
 #include <QDir>
@@ -37,7 +38,7 @@ TEST(Engines, LoadsTheCurrentVersionAndUnloadsOthers)
 
 TEST(Engines, LoadsTheStagedEnginePlugin)
 {
-    Engines engines(QStringLiteral(KVS_STAGE_DIR "/Resources/engines"));
+    Engines engines(KVTest::stagePath(QStringLiteral("Resources/engines")));
     EEngine* mugen = engines.value(QStringLiteral("mugen"));
     ASSERT_TRUE(mugen);
     ASSERT_TRUE(mugen->engine());
@@ -49,7 +50,7 @@ TEST(Engines, LoadsTheStagedEnginePlugin)
 
 TEST(Engines, FileTypesFollowEachPatternsOwnSuffix)
 {
-    Engines engines(QStringLiteral(KVS_STAGE_DIR "/Resources/engines"));
+    Engines engines(KVTest::stagePath(QStringLiteral("Resources/engines")));
     EEngine* mugen = engines.value(QStringLiteral("mugen"));
     ASSERT_TRUE(mugen && mugen->engine());
     const struct

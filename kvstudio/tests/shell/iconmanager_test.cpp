@@ -1,5 +1,6 @@
 #include "managers/iconmanager.h"
 #include "shell/names.h"
+#include "support/kvtest.h"
 
 #include <QFile>
 #include <QImage>
@@ -47,7 +48,7 @@ TEST(IconSets, StagedSetsHaveEveryImageTheyName)
 {
     for (const char* name : {"Nuvola", "Flat-Dark", "Flat-Light"}) {
         SCOPED_TRACE(name);
-        const QString set = QStringLiteral(KVS_STAGE_DIR "/Resources/iconsets/") + QLatin1String(name);
+        const QString set = KVTest::stagePath(QStringLiteral("Resources/iconsets/")) + QLatin1String(name);
         QMap<QString, QString> map;
         KVS::IconManager::loadIconSet(set + QStringLiteral("/iconset.xml"), map);
         ASSERT_FALSE(map.isEmpty());

@@ -2,6 +2,7 @@
 // the running instance.
 #include "shell/openedfiles.h"
 #include "shell/runguard.h"
+#include "support/kvtest.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,7 @@
 
 namespace {
 
-const QString stage = QStringLiteral(KVS_STAGE_DIR);
+const QString stage = KVTest::stagePath();
 
 class Program : public ::testing::Test
 {

@@ -8,6 +8,7 @@
 #include "kv/graphics/graphicsworkspace.h"
 #include "kv/graphics/timelinewidget.h"
 #include "kv/project/project.h"
+#include "support/kvtest.h"
 
 #include <QAction>
 #include <QDir>
@@ -65,8 +66,8 @@ TEST_F(AnimationWindowTest, AnimationFilesOpenInTheEnginesAnimationEditor)
     ASSERT_TRUE(editor->currentAnimation());
     EXPECT_EQ(editor->currentFrame(), editor->currentAnimation()->frameAt(0));
     const QImage shot = window->grab().toImage();
-    QDir().mkpath(QStringLiteral(KV_TEST_BINARY_DIR));
-    EXPECT_TRUE(shot.save(QStringLiteral(KV_TEST_BINARY_DIR "/main_window_air.png")));
+    QDir().mkpath(KVTest::outputPath());
+    EXPECT_TRUE(shot.save(KVTest::outputPath(QStringLiteral("main_window_air.png"))));
 }
 
 TEST_F(AnimationWindowTest, ClosingTheFileWhilePlaying)

@@ -9,6 +9,7 @@
 #include "kv/editor/codeworkspace.h"
 #include "kv/editor/editor.h"
 #include "kv/project/project.h"
+#include "support/kvtest.h"
 
 #include <QDir>
 #include <QTextBlock>
@@ -108,8 +109,8 @@ TEST_F(WindowTest, ScreenshotOfAStateFileInTheCodeWorkspace)
     editor->setTextCursor(cursor);
     editor->setFocus();
     const QImage shot = window->grab().toImage();
-    QDir().mkpath(QStringLiteral(KV_TEST_BINARY_DIR));
-    const QString file = QStringLiteral(KV_TEST_BINARY_DIR "/main_window_cns.png");
+    QDir().mkpath(KVTest::outputPath());
+    const QString file = KVTest::outputPath(QStringLiteral("main_window_cns.png"));
     EXPECT_TRUE(shot.save(file)) << file.toStdString();
     EXPECT_FALSE(header.next().isVisible());
 }

@@ -14,6 +14,7 @@
 #include "kv/image/imageinfo.h"
 #include "kv/media/sprite.h"
 #include "kv/project/project.h"
+#include "support/kvtest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -447,7 +448,7 @@ TEST(AnimFileEditorView, ThePaneDrawsTheFrameSprite)
     rig.select(row, 0);
     const QImage other = pane->grab().toImage();
     EXPECT_NE(shown, other);
-    const QString file = qEnvironmentVariable("KV_PANE_SHOT", QStringLiteral(KV_TEST_BINARY_DIR "/engine-animation-pane.png"));
+    const QString file = qEnvironmentVariable("KV_PANE_SHOT", KVTest::outputPath(QStringLiteral("engine-animation-pane.png")));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
     EXPECT_TRUE(shown.save(file)) << file.toStdString();
 }

@@ -10,6 +10,7 @@
 #include "kv/image/imageinfo.h"
 #include "kv/media/sprite.h"
 #include "support/spriterenderer.h"
+#include "support/kvtest.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -269,6 +270,6 @@ TEST(AnimationEditorView, ThePaneDrawsTheFrameSprite)
     const QImage other = pane->grab().toImage();
     EXPECT_NE(shown, other);
     // Kept for looking at.
-    ASSERT_TRUE(QDir().mkpath(QStringLiteral(KV_TEST_BINARY_DIR)));
-    EXPECT_TRUE(shown.save(QStringLiteral(KV_TEST_BINARY_DIR "/animation-pane.png")));
+    ASSERT_TRUE(QDir().mkpath(KVTest::outputPath()));
+    EXPECT_TRUE(shown.save(KVTest::outputPath(QStringLiteral("animation-pane.png"))));
 }

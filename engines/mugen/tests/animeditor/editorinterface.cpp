@@ -8,6 +8,7 @@
 #include "kv/propertyedit/propertyedit.h"
 #include "kv/editor/editor.h"
 #include "kv/widgets/control.h"
+#include "support/kvtest.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -132,7 +133,7 @@ EditorInterface::~EditorInterface()
 
 QString EditorInterface::resourcePath() const
 {
-    return QStringLiteral(KV_SOURCE_DIR);
+    return KVTest::sourcePath();
 }
 
 QString EditorInterface::trText(unsigned id) const

@@ -18,7 +18,7 @@ namespace {
 class Resources : public KVTest::AskingInterface
 {
 public:
-    QString resourcePath() const override { return QStringLiteral(KV_SOURCE_DIR); }
+    QString resourcePath() const override { return KVTest::sourcePath(); }
 };
 
 // The engine parser reads its descriptor from the published interface's resource folder

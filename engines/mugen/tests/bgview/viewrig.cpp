@@ -22,7 +22,7 @@ ViewInterface::ViewInterface()
 
 QString ViewInterface::resourcePath() const
 {
-    return QStringLiteral(KV_SOURCE_DIR);
+    return KVTest::sourcePath();
 }
 
 ViewInterface& ui()

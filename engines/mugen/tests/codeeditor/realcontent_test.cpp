@@ -145,8 +145,8 @@ TEST_F(EditorContentTest, ScreenshotShowsTheEditorsMarks)
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->viewport()->cursor().shape() == Qt::PointingHandCursor; }, 200));
     QTest::qWaitFor([] { return false; }, 200);
     const QImage shot = workspace->widget()->grab().toImage();
-    QDir().mkpath(QStringLiteral(KV_TEST_BINARY_DIR));
-    const QString path = QStringLiteral(KV_TEST_BINARY_DIR "/code_editor.png");
+    QDir().mkpath(KVTest::outputPath());
+    const QString path = KVTest::outputPath(QStringLiteral("code_editor.png"));
     EXPECT_TRUE(shot.save(path)) << path.toStdString();
     EXPECT_FALSE(shot.isNull());
 }

@@ -1,4 +1,5 @@
 #include "kv/codeeditor/codeeditor.h"
+#include "support/kvtest.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -18,7 +19,7 @@ QDomDocument readXml(const QString& path)
     return doc;
 }
 
-const QString s_engineDir = QStringLiteral(KV_TEST_DATA_DIR "/../..");
+const QString s_engineDir = KVTest::sourcePath(QStringLiteral("engines/mugen"));
 
 // What the descriptor's state files know: controller types and the keyword values of
 // each parameter name.

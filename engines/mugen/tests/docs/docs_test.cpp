@@ -1,4 +1,5 @@
 #include "parser/mdocslink.h"
+#include "support/kvtest.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -23,7 +24,7 @@ TEST(MDocsLink, PageIdDropsTrailingDigitsButKeepsTheFirstCharacter)
 // Every controller and trigger of the descriptor has its page, named as the links look it up.
 TEST(MDocsLink, EveryControllerAndTriggerHasAPage)
 {
-    const QString engine = QStringLiteral(KV_TEST_DATA_DIR "/../..");
+    const QString engine = KVTest::sourcePath(QStringLiteral("engines/mugen"));
     QFile file(engine + QStringLiteral("/syntax.xml"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QDomDocument descriptor;

@@ -5,6 +5,7 @@
 #include "nodes/mvalue.h"
 
 #include "kv/archive/filesystemarchive.h"
+#include "support/kvtest.h"
 
 #include <QIcon>
 #include <QTextBlock>
@@ -29,7 +30,7 @@ public:
 
 QString Interface::resourcePath() const
 {
-    return QStringLiteral(KV_SOURCE_DIR);
+    return KVTest::sourcePath();
 }
 
 KV::ProgressProvider* Interface::progressProvider() const

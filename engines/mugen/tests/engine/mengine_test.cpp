@@ -7,6 +7,7 @@
 #include "kv/archive/archive.h"
 #include "kv/code/codedocument.h"
 #include "kv/script/luastate.h"
+#include "support/kvtest.h"
 
 #include <QLayout>
 #include <QSet>
@@ -21,7 +22,7 @@ namespace {
 class Resources : public KVTest::AskingInterface
 {
 public:
-    QString resourcePath() const override { return QStringLiteral(KV_SOURCE_DIR); }
+    QString resourcePath() const override { return KVTest::sourcePath(); }
 };
 
 Resources& ui()

@@ -5,6 +5,7 @@
 #include "nodes/nodedocument.h"
 
 #include "kv/code/codedocumentroot.h"
+#include "support/kvtest.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -242,7 +243,7 @@ TEST_F(SingletonReports, LinesOfADeletedHeaderAreRemoved)
 
 QString templateOf(const QString& type)
 {
-    QFile file(QStringLiteral(KV_SOURCE_DIR "/engines/mugen/sctrls/") + type + QStringLiteral(".sctrl"));
+    QFile file(KVTest::sourcePath(QStringLiteral("engines/mugen/sctrls/")) + type + QStringLiteral(".sctrl"));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << type.toStdString();
     return QString::fromUtf8(file.readAll());
 }

@@ -11,6 +11,7 @@
 #include "support/nullinterface.h"
 
 #include "kv/code/rootcode.h"
+#include "support/kvtest.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,7 +81,7 @@ QString resourcePath()
     static ResourceInterface* ui = [] {
         auto* made = new ResourceInterface;
         QDir(made->folder.path()).mkpath(QStringLiteral("engines"));
-        QFile::link(QStringLiteral(KV_SOURCE_DIR "/engines/mugen"),
+        QFile::link(KVTest::sourcePath(QStringLiteral("engines/mugen")),
                     made->folder.filePath(QStringLiteral("engines/mugen")));
         setGlobalInterface(made);
         return made;

@@ -4,6 +4,7 @@
 #include "nodes/nodedocument.h"
 #include "parser/mcodefile.h"
 #include "parser/mgroupinfo.h"
+#include "support/kvtest.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,10 @@
 
 namespace {
 
-const char* const folder = KV_SOURCE_DIR "/engines/mugen/sctrls";
+QString folder()
+{
+    return KVTest::sourcePath(QStringLiteral("engines/mugen/sctrls"));
+}
 
 MCodeFile* registry()
 {
@@ -21,7 +25,7 @@ MCodeFile* registry()
 
 QStringList templates()
 {
-    return QDir(QString::fromUtf8(folder)).entryList({QStringLiteral("*.sctrl")}, QDir::Files);
+    return QDir(folder()).entryList({QStringLiteral("*.sctrl")}, QDir::Files);
 }
 
 // The controller types of the descriptor's state files, by their registered spelling.
@@ -53,7 +57,7 @@ TEST(ControllerTemplates, EachIsOneBlockOfItsType)
     NodeTest::useResources();
     for (const QString& name : templates()) {
         SCOPED_TRACE(name.toStdString());
-        QFile file(QString::fromUtf8(folder) + QLatin1Char('/') + name);
+        QFile file(folder() + QLatin1Char('/') + name);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
         const QString text = QString::fromUtf8(file.readAll());
         const QString type = name.chopped(6);

@@ -43,7 +43,7 @@ QStringList corpusMessages()
 // The listed messages; a message line before any reason fails the test.
 QStringList knownMessages()
 {
-    QFile file(QStringLiteral(KV_TEST_DATA_DIR "/corpusmessages.txt"));
+    QFile file(KVTest::sourcePath(QStringLiteral("engines/mugen/tests/data/corpusmessages.txt")));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
     QStringList out;
     bool reasoned = false;

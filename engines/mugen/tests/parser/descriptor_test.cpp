@@ -2,6 +2,7 @@
 #include "parser/mgroupinfo.h"
 #include "parser/mparaminfo.h"
 #include "parser/mtrigger.h"
+#include "support/kvtest.h"
 
 #include <QDir>
 #include <QFile>
@@ -210,7 +211,7 @@ TEST_F(Descriptor, CutOffKeepsWhatWasRead)
 
 TEST_F(Descriptor, ShippedDescriptorReadsCleanly)
 {
-    readPath(QDir::cleanPath(QStringLiteral(KV_TEST_DATA_DIR "/../../syntax.xml")));
+    readPath(KVTest::sourcePath(QStringLiteral("engines/mugen/syntax.xml")));
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     EXPECT_NE(group(10, 0x20041), nullptr);
     EXPECT_GT(file->triggerCount(), 0);

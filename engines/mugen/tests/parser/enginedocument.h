@@ -5,6 +5,7 @@
 #include "kv/code/codedocument.h"
 #include "kv/project/message.h"
 #include "kv/project/messages.h"
+#include "support/kvtest.h"
 
 #include <QDir>
 #include <QStringList>
@@ -26,7 +27,7 @@ public:
     // Not the process-wide parser, whose first descriptor read other tests watch.
     static MCodeFile& descriptorParser()
     {
-        static MCodeFile parser(QDir::cleanPath(QStringLiteral(KV_TEST_DATA_DIR "/../../syntax.xml")));
+        static MCodeFile parser(KVTest::sourcePath(QStringLiteral("engines/mugen/syntax.xml")));
         return parser;
     }
     void reformatCode(uint, uint, bool) override {}

@@ -438,7 +438,7 @@ TEST(FixtureEdits, RetypedBlocksReadLikeAFreshRead)
 class CountingParser : public MCodeFile
 {
 public:
-    CountingParser() : MCodeFile(QDir::cleanPath(QStringLiteral(KV_TEST_DATA_DIR "/../../syntax.xml"))) {}
+    CountingParser() : MCodeFile(KVTest::sourcePath(QStringLiteral("engines/mugen/syntax.xml"))) {}
     KV::CodeNode* parseLine(const QString& text, const QTextBlock& block, KV::CodeNode* oldNode,
                             KV::CodeNode* preceding, KV::RootCode& root, KV::CodeParserSyntax* syntax) override
     {

@@ -15,7 +15,7 @@ namespace {
 QStringList triggerMessages(int& checked)
 {
     ParseState s;
-    s.file.reset(new MCodeFile(QDir::cleanPath(QStringLiteral(KV_TEST_DATA_DIR "/../../syntax.xml"))));
+    s.file.reset(new MCodeFile(KVTest::sourcePath(QStringLiteral("engines/mugen/syntax.xml"))));
     static const QRegularExpression triggerLine(
         QStringLiteral("^\\s*trigger(?:all|\\d+)\\s*=(.*)$"), QRegularExpression::CaseInsensitiveOption);
     QStringList out;

@@ -5,12 +5,13 @@
 
 #include "kv/archive/filesystemarchive.h"
 #include "kv/code/textcodecs.h"
+#include "support/kvtest.h"
 
 namespace ProjectTest {
 
 QString ResourceInterface::resourcePath() const
 {
-    return QStringLiteral(KV_SOURCE_DIR);
+    return KVTest::sourcePath();
 }
 
 ResourceInterface& ui()

@@ -2,6 +2,7 @@
 
 #include "kv/code/textcodecs.h"
 #include "support/nullinterface.h"
+#include "support/kvtest.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,9 +60,9 @@ protected:
 
 TEST_F(SCtrlManagerTest, ListsTheShippedTemplatesAndReadsOne)
 {
-    ResourceInterface source(QStringLiteral(KV_SOURCE_DIR));
+    ResourceInterface source(KVTest::sourcePath());
     SCtrlManager manager;
-    const QString shipped = QStringLiteral(KV_SOURCE_DIR "/engines/mugen/sctrls");
+    const QString shipped = KVTest::sourcePath(QStringLiteral("engines/mugen/sctrls"));
     // Every file there is a template.
     EXPECT_EQ(manager.rowCount(), QDir(shipped).entryList(QDir::Files).size());
     const QStringList list = names(manager);

@@ -3,6 +3,7 @@
 
 #include "kv/code/textcodecs.h"
 #include "kv/snippets/snippetmanager.h"
+#include "support/kvtest.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -19,7 +20,7 @@ TEST(EngineSnippets, EveryInstalledSnippetExpandsIntoValidCode)
     KV::TextCodecs::initialize();
     KVTest::NullInterface iface;
     SnippetManager& manager = *SnippetManager::instance();
-    manager.update(QStringLiteral(KV_TEST_DATA_DIR "/../../snippets"));
+    manager.update(KVTest::sourcePath(QStringLiteral("engines/mugen/snippets")));
     ASSERT_GE(manager.rowCount(), 5);
     QTimer accepter;
     QObject::connect(&accepter, &QTimer::timeout, [] {

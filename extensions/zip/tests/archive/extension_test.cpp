@@ -4,6 +4,7 @@
 #include "kv/extension/archiveextension.h"
 #include "kv/extension/extensionmanager.h"
 #include "support/messageboxcloser.h"
+#include "support/kvtest.h"
 
 #include <QTemporaryDir>
 
@@ -39,7 +40,7 @@ TEST(ZipExtension, LoadedFromTheStagedFolderOpensEditsAndSaves)
     const QString zip = dir.path() + QStringLiteral("/project.zip");
     ASSERT_TRUE(ZipTest::writeZip(zip, {{"chars/kfm/kfm.def", "[Files]\ncmd = kfm.cmd\n"},
                                         {"chars/kfm/kfm.cmd", "; commands\n"}}));
-    KV::ExtensionManager manager(QStringLiteral(KV_STAGE_DIR "/Resources/qt5/extensions"));
+    KV::ExtensionManager manager(KVTest::stagePath(QStringLiteral("Resources/qt5/extensions")));
     KV::ArchiveExtension* extension = zipExtension();
     ASSERT_TRUE(extension);
     EXPECT_EQ(extension->type(), KV::Extension::TypeArchive);
