@@ -1,5 +1,5 @@
 // The staged program as a process of its own on the X display, beside kvbarewindow (a bare
-// main window that creates the same OpenGL contexts): the time from starting the process to
+// main window with the same shared OpenGL context): the time from starting the process to
 // the map of its first window, and from a close request on that window (the window manager's
 // WM_DELETE_WINDOW) to the end of the process. Run under xvfb-run; each run gets a settings
 // folder of its own, marked as past the first start and without the close confirmation.
