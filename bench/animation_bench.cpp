@@ -1,7 +1,8 @@
 // AIR and stage background nodes: building them for the largest fixture AIR file and the
 // largest fixture stage, optimising a generated file of 2,000 animations, and seeking a
 // stage's background to tick 36,000. Anchors: the same texts in a plain QTextDocument,
-// which builds no nodes; the seek's bare motion arithmetic.
+// which builds no nodes; the optimisation's edits made there; the seek's bare motion
+// arithmetic.
 #include "common/benchapplication.h"
 
 #include "animation/manimations.h"
@@ -15,6 +16,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QVector>
 
@@ -111,15 +114,21 @@ void BM_StagePlainTextAnchor(benchmark::State& state)
 BENCHMARK(BM_StagePlainTextAnchor)->Unit(benchmark::kMillisecond);
 
 // 2,000 animations of three frames that repeat one collision box.
-void BM_AirOptimize2000(benchmark::State& state)
+QString repeatedBoxes()
 {
-    ensureBenchApplication();
     QString text;
     for (int a = 0; a < 2000; ++a) {
         text += QStringLiteral("[Begin Action %1]\n").arg(a);
         for (int f = 0; f < 3; ++f)
             text += QStringLiteral("Clsn2: 1\n  Clsn2[0] = -10, -20, 10, 0\n%1,%2, 0,0, 5\n").arg(a).arg(f);
     }
+    return text;
+}
+
+void BM_AirOptimize2000(benchmark::State& state)
+{
+    ensureBenchApplication();
+    const QString text = repeatedBoxes();
     for (auto _ : state) {
         state.PauseTiming();
         auto* doc = new AirDocument(MCodeFile::AnimationFile);
@@ -135,6 +144,38 @@ void BM_AirOptimize2000(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AirOptimize2000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The edits the optimisation makes, in a plain QTextDocument as one edit block: each
+// action's first list becomes its default list and the two lists after it go.
+void BM_AirOptimizeEditsAnchor(benchmark::State& state)
+{
+    ensureBenchApplication();
+    const QString text = repeatedBoxes();
+    const int linesPerAction = 10;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTextDocument doc;
+        doc.setPlainText(text);
+        state.ResumeTiming();
+        QTextCursor cursor(&doc);
+        cursor.beginEditBlock();
+        // From the last action, so that the lines above keep their numbers.
+        for (int first = 1999 * linesPerAction; first >= 0; first -= linesPerAction) {
+            for (int list : {7, 4}) {
+                cursor.setPosition(doc.findBlockByNumber(first + list).position());
+                cursor.setPosition(doc.findBlockByNumber(first + list + 2).position(), QTextCursor::KeepAnchor);
+                cursor.removeSelectedText();
+            }
+            const QTextBlock header = doc.findBlockByNumber(first + 1);
+            cursor.setPosition(header.position());
+            cursor.setPosition(header.position() + header.length() - 1, QTextCursor::KeepAnchor);
+            cursor.insertText(QStringLiteral("Clsn2Default: 1"));
+        }
+        cursor.endEditBlock();
+        benchmark::DoNotOptimize(doc.blockCount());
+    }
+}
+BENCHMARK(BM_AirOptimizeEditsAnchor)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // A seek as the preview makes it: a reset, then every tick with the controllers' time and
 // only the last with its draw records.

@@ -1,6 +1,7 @@
 #include "mbackground.h"
 
 #include "background/mbackgrounddef.h"
+#include "background/mkeylines.h"
 #include "nodes/mvalue.h"
 
 #include "kv/code/animationcode.h"
@@ -584,30 +585,26 @@ void MBackground::setType(MCodeFile::BGType type)
     if (!doc || type == m_settings.type)
         return;
     doc->beginChange();
-    writeLine(TypeKey, QStringLiteral("type"), MValue::keyToStr(type | 0x40000));
+    const QString keyword = MValue::keyToStr(type | 0x40000);
+    MKeyLines::write(*this, "type", keyword, false, QStringLiteral("type = %1").arg(keyword));
+    // By the text: lines the old type did not read have no node, and are not read again
+    // before the change ends.
     switch (type) {
     case MCodeFile::AnimBG:
-        removeValues({SpriteNoKey, WidthKey, ParalWidthKey, XScaleKey, YScaleStartKey, YScaleDeltaKey});
-        removeValue(ActionNoKey, true);
-        if (!valueFromKeyInt(ActionNoKey))
-            appendValue(QStringLiteral("actionno = %1").arg(m_settings.animationNo));
+        MKeyLines(*this, {"spriteno", "width", "paralwidth", "xscale", "yscalestart", "yscaledelta"}).remove(false);
+        MKeyLines::keepOne(*this, "actionno", QStringLiteral("actionno = %1").arg(m_settings.animationNo));
         break;
     case MCodeFile::NormalBG:
-        removeValues({ActionNoKey, WidthKey, ParalWidthKey, XScaleKey, YScaleStartKey, YScaleDeltaKey});
-        removeValue(SpriteNoKey, true);
-        if (!valueFromKeyInt(SpriteNoKey))
-            appendValue(QStringLiteral("spriteno = %1, %2").arg(m_settings.spriteItem.group).arg(m_settings.spriteItem.number));
+        MKeyLines(*this, {"actionno", "width", "paralwidth", "xscale", "yscalestart", "yscaledelta"}).remove(false);
+        MKeyLines::keepOne(*this, "spriteno",
+                           QStringLiteral("spriteno = %1, %2").arg(m_settings.spriteItem.group).arg(m_settings.spriteItem.number));
         break;
-    case MCodeFile::ParallaxBG:
-        removeValues({ActionNoKey, TransKey, AlphaKey, TileSpacingKey});
-        if (const MValue* last = valueFromKeyInt(WidthKey, ParalWidthKey, XScaleKey)) {
-            const quint32 own = last->key();
-            const quint32 forms[] = {WidthKey, ParalWidthKey, XScaleKey};
-            for (quint32 form : forms) {
-                if (form != own)
-                    removeValue(form, false);
-            }
-            removeValue(own, true);
+    case MCodeFile::ParallaxBG: {
+        MKeyLines(*this, {"actionno", "trans", "alpha", "tilespacing"}).remove(false);
+        // Of the width forms only the last line stays.
+        const MKeyLines widths(*this, {"width", "paralwidth", "xscale"});
+        if (!widths.isEmpty()) {
+            widths.remove(true);
         } else {
             // Halves round up; a width that is set takes the sprite's width.
             const KV::Sprite* own = sprite();
@@ -621,9 +618,11 @@ void MBackground::setType(MCodeFile::BGType type)
             appendValue(QStringLiteral("width = %1, %2").arg(top).arg(bottom));
         }
         break;
+    }
     case MCodeFile::DummyBG:
-        removeValues({ActionNoKey, SpriteNoKey, MaskKey, TileKey, StartKey, DeltaKey, TransKey, AlphaKey,
-                      TileSpacingKey, WidthKey, ParalWidthKey, XScaleKey, YScaleStartKey, YScaleDeltaKey});
+        MKeyLines(*this, {"actionno", "spriteno", "mask", "tile", "start", "delta", "trans", "alpha", "tilespacing",
+                          "width", "paralwidth", "xscale", "yscalestart", "yscaledelta"})
+            .remove(false);
         break;
     }
     doc->endChange();

@@ -1,11 +1,13 @@
 #include "mbackgroundcontroller.h"
 
 #include "background/mbackgroundcontrollerdef.h"
+#include "background/mkeylines.h"
 #include "nodes/mvalue.h"
 
 #include "kv/code/codedocument.h"
 
 #include <QLocale>
+#include <QStringList>
 #include <QVector>
 
 #include <cmath>
@@ -131,10 +133,8 @@ void MBackgroundController::childChanged(KV::CodeNode* node)
 
 void MBackgroundController::keepOneValue(const QString& text)
 {
-    removeValues({XKey, YKey});
-    removeValue(ValueKey, true);
-    if (!valueFromKeyInt(ValueKey))
-        appendValue(text);
+    MKeyLines(*this, {"x", "y"}).remove(false);
+    MKeyLines::keepOne(*this, "value", text);
 }
 
 void MBackgroundController::setType(Type type)
@@ -144,10 +144,7 @@ void MBackgroundController::setType(Type type)
         return;
     doc->beginChange();
     const QString keyword = MValue::keyToStr(type | ControllerTypeFlag);
-    if (MValue* line = valueFromKeyInt(TypeKey))
-        line->modify(QStringLiteral("type"), keyword);
-    else
-        appendValue(QStringLiteral("type = %1").arg(keyword));
+    MKeyLines::write(*this, "type", keyword, false, QStringLiteral("type = %1").arg(keyword));
     switch (type) {
     case Anim:
         keepOneValue(QStringLiteral("value = -1"));
@@ -164,7 +161,7 @@ void MBackgroundController::setType(Type type)
     case VelAdd:
     case PosSet:
     case PosAdd:
-        removeValues({ValueKey, XKey, YKey});
+        MKeyLines(*this, {"value", "x", "y"}).remove(false);
         break;
     case Null:
         break;
@@ -172,10 +169,12 @@ void MBackgroundController::setType(Type type)
     doc->endChange();
 }
 
-void MBackgroundController::writeTime(const QVariantList& numbers, const QString& text)
+void MBackgroundController::writeTime(const QVector<int>& numbers, const QString& appended)
 {
-    if (document() && MValue::setValue(valueFromKeyInt(TimeKey), numbers, QVariantList{-1}))
-        appendValue(text);
+    QStringList texts;
+    for (int n : numbers)
+        texts << QString::number(n);
+    MKeyLines::write(*this, "time", texts.join(QStringLiteral(", ")), numbers == QVector<int>{-1}, appended);
 }
 
 void MBackgroundController::setStartTime(int start)
@@ -183,7 +182,7 @@ void MBackgroundController::setStartTime(int start)
     const Settings& s = m_settings;
     if (start == s.startTime)
         return;
-    QVariantList numbers{start};
+    QVector<int> numbers{start};
     if (s.endTime >= 0)
         numbers << s.endTime;
     if (s.loopTime != -1) {
@@ -199,7 +198,7 @@ void MBackgroundController::setEndTime(int end)
     const Settings& s = m_settings;
     if (end == s.endTime)
         return;
-    QVariantList numbers{s.startTime};
+    QVector<int> numbers{s.startTime};
     if (end >= 0 || s.loopTime != -1)
         numbers << end;
     if (s.loopTime != -1)
@@ -214,7 +213,7 @@ void MBackgroundController::setLoopTime(int loop)
     const Settings& s = m_settings;
     if (loop == s.loopTime)
         return;
-    QVariantList numbers{s.startTime, s.endTime};
+    QVector<int> numbers{s.startTime, s.endTime};
     if (loop != -1)
         numbers << loop;
     QString text = QStringLiteral("time = %1, %2, %3").arg(s.startTime).arg(s.endTime).arg(loop);
@@ -226,41 +225,35 @@ void MBackgroundController::setLoopTime(int loop)
 
 void MBackgroundController::setIntValue(int value)
 {
-    if (value == m_settings.intValue || !document())
+    if (value == m_settings.intValue)
         return;
-    if (MValue::setValue(valueFromKeyInt(ValueKey), value, 0))
-        appendValue(QStringLiteral("value = %1").arg(value));
+    const QString text = QString::number(value);
+    MKeyLines::write(*this, "value", text, value == 0, QStringLiteral("value = %1").arg(text));
 }
 
 void MBackgroundController::setFloatValue(int index, double value)
 {
-    if (index < 0 || index > 2 || !document())
+    if (index < 0 || index > 2)
         return;
     const double old = m_settings.floatValue[index];
     if (std::fabs(value - old) <= 1e-12 || (std::isnan(value) && std::isnan(old)))
         return;
     if (readsSin(m_settings.type)) {
-        QVariantList numbers;
+        QStringList texts;
+        bool zero = true;
         for (int i = 0; i < 3; ++i) {
-            const double v = i == index ? value : m_settings.floatValue[i];
-            numbers << (std::isnan(v) ? 0.0 : v);
+            double v = i == index ? value : m_settings.floatValue[i];
+            v = std::isnan(v) ? 0.0 : v;
+            zero = zero && v == 0;
+            texts << shortest(v);
         }
-        if (MValue::setValue(valueFromKeyInt(ValueKey), numbers, QVariantList{0.0, 0.0, 0.0}))
-            appendValue(QStringLiteral("value = %1, %2, %3")
-                            .arg(shortest(numbers.at(0).toDouble()), shortest(numbers.at(1).toDouble()),
-                                 shortest(numbers.at(2).toDouble())));
+        const QString text = texts.join(QStringLiteral(", "));
+        MKeyLines::write(*this, "value", text, zero, QStringLiteral("value = %1").arg(text));
         return;
     }
     if (index > 1)
         return;
-    const quint32 key = index == 0 ? XKey : YKey;
-    MValue* line = valueFromKeyInt(key);
-    if (std::isnan(value)) {
-        if (line)
-            line->remove(true);
-    } else if (line) {
-        line->setValue(value);
-    } else {
-        appendValue(QStringLiteral("%1 = %2").arg(index == 0 ? QLatin1Char('x') : QLatin1Char('y')).arg(shortest(value)));
-    }
+    const char* key = index == 0 ? "x" : "y";
+    MKeyLines::write(*this, key, shortest(value), std::isnan(value),
+                     QStringLiteral("%1 = %2").arg(QLatin1String(key), shortest(value)));
 }

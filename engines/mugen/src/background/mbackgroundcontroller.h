@@ -2,6 +2,8 @@
 
 #include "background/mbg.h"
 
+#include <QVector>
+
 class MBackgroundControllerDef;
 
 // A background controller block: "[BGCtrl name]" and its screen forms. Its fields mirror
@@ -78,8 +80,8 @@ private:
     friend class MBackgroundControllerDef;
 
     void reload();
-    // The time line as `numbers`, removed when it is the lone -1; appended as `text`.
-    void writeTime(const QVariantList& numbers, const QString& text);
+    // The time line as `numbers`, removed when it is the lone -1; appended as `appended`.
+    void writeTime(const QVector<int>& numbers, const QString& appended);
     // Drops the x and y lines and keeps one value line, appending `text` when none is left.
     void keepOneValue(const QString& text);
 

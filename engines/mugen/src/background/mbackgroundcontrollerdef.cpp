@@ -1,6 +1,7 @@
 #include "mbackgroundcontrollerdef.h"
 
 #include "background/mbackgroundcontroller.h"
+#include "background/mkeylines.h"
 #include "nodes/mvalue.h"
 
 #include "kv/code/codedocument.h"
@@ -131,18 +132,15 @@ QString MBackgroundControllerDef::displayName() const
 
 void MBackgroundControllerDef::setIDs(const int* ids)
 {
-    if (!document() || std::equal(ids, ids + IdCount, m_ids))
+    if (std::equal(ids, ids + IdCount, m_ids))
         return;
-    QVariantList used;
     QStringList texts;
     for (int i = 0; i < IdCount; ++i) {
-        if (ids[i] >= 0) {
-            used << ids[i];
+        if (ids[i] >= 0)
             texts << QString::number(ids[i]);
-        }
     }
-    if (MValue::setValue(valueFromKeyInt(CtrlIdKey), used, QVariantList()))
-        appendValue(QStringLiteral("ctrlID = %1").arg(texts.join(QStringLiteral(", "))));
+    const QString text = texts.join(QStringLiteral(", "));
+    MKeyLines::write(*this, "ctrlid", text, texts.isEmpty(), QStringLiteral("ctrlID = %1").arg(text));
 }
 
 void MBackgroundControllerDef::setID(int index, int id)
@@ -157,10 +155,10 @@ void MBackgroundControllerDef::setID(int index, int id)
 
 void MBackgroundControllerDef::setLoopTime(int loop)
 {
-    if (loop == m_loopTime || !document())
+    if (loop == m_loopTime)
         return;
-    if (MValue::setValue(valueFromKeyInt(LoopTimeKey), loop, -1))
-        appendValue(QStringLiteral("looptime = %1").arg(loop));
+    const QString text = QString::number(loop);
+    MKeyLines::write(*this, "looptime", text, loop == -1, QStringLiteral("looptime = %1").arg(text));
 }
 
 MBackgroundController* MBackgroundControllerDef::insert(unsigned int index, const QString& name)
@@ -169,7 +167,7 @@ MBackgroundController* MBackgroundControllerDef::insert(unsigned int index, cons
     if (index >= unsigned(m_controllers.size()) || !doc)
         return add(name);
     doc->insertBefore(m_controllers.at(int(index)),
-                      QStringLiteral("[%1Ctrl %2]\ntype = Null\n").arg(headerWord(), name), false);
+                      newHeader(headerWord() + QStringLiteral("Ctrl"), name) + QStringLiteral("\ntype = Null\n"), false);
     return m_controllers.value(int(index));
 }
 
@@ -180,6 +178,6 @@ MBackgroundController* MBackgroundControllerDef::add(const QString& name)
         return nullptr;
     const KV::CodeNode* after =
         m_controllers.isEmpty() ? static_cast<const KV::CodeNode*>(this) : m_controllers.last();
-    doc->insertAfter(after, QStringLiteral("[%1Ctrl %2]\ntype = Null\n").arg(headerWord(), name), false);
+    doc->insertAfter(after, newHeader(headerWord() + QStringLiteral("Ctrl"), name) + QStringLiteral("\ntype = Null\n"), false);
     return m_controllers.isEmpty() ? nullptr : m_controllers.last();
 }

@@ -149,7 +149,7 @@ MBackgroundControllerDef* MBackgroundControllers::insert(unsigned int index, con
     const QList<MBackgroundControllerDef*>& list = currentList();
     if (index >= unsigned(list.size()))
         return add(name);
-    document()->insertBefore(list.at(int(index)), QStringLiteral("[%1CtrlDef %2]\n").arg(m_currentType, name), false);
+    document()->insertBefore(list.at(int(index)), MBG::newHeader(m_currentType + QStringLiteral("CtrlDef"), name) + QLatin1Char('\n'), false);
     return currentList().value(int(index));
 }
 
@@ -173,7 +173,7 @@ MBackgroundControllerDef* MBackgroundControllers::add(const QString& name)
             return nullptr;
         anchor = definition->elements().last();
     }
-    document()->insertAfter(anchor, QStringLiteral("[%1CtrlDef %2]\n").arg(m_currentType, name), false);
+    document()->insertAfter(anchor, MBG::newHeader(m_currentType + QStringLiteral("CtrlDef"), name) + QLatin1Char('\n'), false);
     return currentList().isEmpty() ? nullptr : currentList().last();
 }
 

@@ -117,7 +117,7 @@ MBackground* MBackgroundDef::insert(unsigned int index, const QString& name)
     KV::CodeDocument* doc = document();
     if (index >= unsigned(m_elements.size()) || !doc)
         return add(name);
-    doc->insertBefore(m_elements.at(int(index)), QStringLiteral("[%1 %2]\ntype = Normal\n").arg(headerWord(), name),
+    doc->insertBefore(m_elements.at(int(index)), newHeader(headerWord(), name) + QStringLiteral("\ntype = Normal\n"),
                       false);
     return m_elements.value(int(index));
 }
@@ -128,6 +128,6 @@ MBackground* MBackgroundDef::add(const QString& name)
     if (!doc)
         return nullptr;
     const KV::CodeNode* after = m_elements.isEmpty() ? static_cast<const KV::CodeNode*>(this) : m_elements.last();
-    doc->insertAfter(after, QStringLiteral("[%1 %2]\ntype = Normal\n").arg(headerWord(), name), false);
+    doc->insertAfter(after, newHeader(headerWord(), name) + QStringLiteral("\ntype = Normal\n"), false);
     return m_elements.isEmpty() ? nullptr : m_elements.last();
 }

@@ -8,6 +8,11 @@ MBG::MBG(const QTextBlock& block, KV::CodeNode* preceding, quint32 key, const ch
 
 MBG::~MBG() = default;
 
+QString MBG::newHeader(const QString& word, const QString& name)
+{
+    return headerText(word, NameForm, -1, name);
+}
+
 void MBG::valueChanged(const QVariant& value)
 {
     const QVariantList list = value.toList();

@@ -13,6 +13,9 @@ public:
     ~MBG() override;
 
     const QString& headerWord() const { return m_headerWord; }
+    // The header line of a new block: "[word name]", or "[word]" without a name, which
+    // "[word ]" would not be.
+    static QString newHeader(const QString& word, const QString& name);
 
     // The parser's refresh: a list of the header word and the rest of the header (a name,
     // a number or a list of both).

@@ -7,6 +7,12 @@ MSingletonGroup::MSingletonGroup(const QTextBlock& block, KV::CodeNode* precedin
     : MGroup(block, preceding, key, langPrefix, KeywordOnly)
 {
     insertRootChild(this);
+    // A header typed inside a block took the lines below it while it was no singleton
+    // yet, which told no one; their old block told of them as gone.
+    for (KV::ValueCode* node : values()) {
+        if (const auto* value = dynamic_cast<const MValue*>(node))
+            notify(MCodeDocument::ValueAdded, value);
+    }
 }
 
 MSingletonGroup::~MSingletonGroup()

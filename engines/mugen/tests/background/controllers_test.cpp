@@ -4,6 +4,7 @@
 #include "background/mbackgroundcontroller.h"
 #include "background/mbackgroundcontrollerdef.h"
 #include "background/mbackgroundcontrollers.h"
+#include "background/mbackgrounddef.h"
 #include "background/mbackgrounds.h"
 #include "background/stagedocument.h"
 
@@ -144,7 +145,47 @@ INSTANTIATE_TEST_SUITE_P(
                    "[BGCtrlDef d]\n[BGCtrl c]\ntype = PosAdd\nx = 0.1\n"},
         SetterCase{"sinPeriod", "[BGCtrlDef d]\n[BGCtrl c]\ntype = SinY\n",
                    [](StageDocument& s) { ctrl(s)->setFloatValue(1, 60); },
-                   "[BGCtrlDef d]\n[BGCtrl c]\ntype = SinY\nvalue = 0, 60, 0\n"}),
+                   "[BGCtrlDef d]\n[BGCtrl c]\ntype = SinY\nvalue = 0, 60, 0\n"},
+        // Lines the controller's type does not read have no node; the setters rewrite them
+        // all the same instead of adding a second line of the key.
+        SetterCase{"untypedValue", "[BGCtrlDef d]\n[BGCtrl c]\nValue = 3 ; hidden\n",
+                   [](StageDocument& s) { ctrl(s)->setIntValue(5); },
+                   "[BGCtrlDef d]\n[BGCtrl c]\nvalue = 5 ; hidden\n"},
+        SetterCase{"untypedValueTwice", "[BGCtrlDef d]\n[BGCtrl c]\n",
+                   [](StageDocument& s) {
+                       s.document().beginChange();
+                       ctrl(s)->setIntValue(3);
+                       ctrl(s)->setIntValue(3);
+                       s.document().endChange();
+                   },
+                   "[BGCtrlDef d]\n[BGCtrl c]\nvalue = 3\n"},
+        SetterCase{"valueBeforeType", "[BGCtrlDef d]\n[BGCtrl c]\nvalue = 0\n",
+                   [](StageDocument& s) { ctrl(s)->setType(MBackgroundController::Visible); },
+                   "[BGCtrlDef d]\n[BGCtrl c]\ntype = Visible\nvalue = 0\n"},
+        SetterCase{"velSetToAnimKeepsItsValue", "[BGCtrlDef d]\n[BGCtrl c]\ntype = VelSet\nx = 1\nvalue = 2\nvalue = 4\n",
+                   [](StageDocument& s) { ctrl(s)->setType(MBackgroundController::Anim); },
+                   "[BGCtrlDef d]\n[BGCtrl c]\ntype = Anim\nvalue = 4\n"},
+        SetterCase{"visibleToSinXDropsX", "[BGCtrlDef d]\n[BGCtrl c]\ntype = Visible\nvalue = 1\nx = 4\n",
+                   [](StageDocument& s) { ctrl(s)->setType(MBackgroundController::SinX); },
+                   "[BGCtrlDef d]\n[BGCtrl c]\ntype = SinX\nvalue = 1\n"},
+        SetterCase{"visibleToPosSet", "[BGCtrlDef d]\n[BGCtrl c]\ntype = Visible\nvalue = 1\nx = 4\n",
+                   [](StageDocument& s) { ctrl(s)->setType(MBackgroundController::PosSet); },
+                   "[BGCtrlDef d]\n[BGCtrl c]\ntype = PosSet\n"},
+        SetterCase{"unknownType", "[BGCtrlDef d]\n[BGCtrl c]\ntype = Wobble\n",
+                   [](StageDocument& s) { ctrl(s)->setType(MBackgroundController::Anim); },
+                   "[BGCtrlDef d]\n[BGCtrl c]\ntype = Anim\nvalue = -1\n"},
+        SetterCase{"untypedX", "[BGCtrlDef d]\n[BGCtrl c]\nx = 1\n",
+                   [](StageDocument& s) { ctrl(s)->setFloatValue(0, 2.5); },
+                   "[BGCtrlDef d]\n[BGCtrl c]\nx = 2.5\n"},
+        SetterCase{"emptyTime", "[BGCtrlDef d]\n[BGCtrl c]\ntime =\n",
+                   [](StageDocument& s) { ctrl(s)->setStartTime(5); }, "[BGCtrlDef d]\n[BGCtrl c]\ntime = 5\n"},
+        SetterCase{"defaultDropsEveryLine", "[BGCtrlDef d]\n[BGCtrl c]\ntype = Visible\nvalue = 0\nvalue = 1\n",
+                   [](StageDocument& s) { ctrl(s)->setIntValue(0); }, "[BGCtrlDef d]\n[BGCtrl c]\ntype = Visible\n"},
+        SetterCase{"emptyIds", "[BGCtrlDef d]\nctrlid =\n",
+                   [](StageDocument& s) { def(s)->setID(1, 7); }, "[BGCtrlDef d]\nctrlid = 7\n"},
+        SetterCase{"nextHeaderEndsTheBlock", "[BGCtrlDef d]\n[BGCtrl c]\n[BGCtrl e]\nvalue = 2\n",
+                   [](StageDocument& s) { ctrl(s)->setIntValue(1); },
+                   "[BGCtrlDef d]\n[BGCtrl c]\nvalue = 1\n[BGCtrl e]\nvalue = 2\n"}),
     [](const testing::TestParamInfo<SetterCase>& info) { return std::string(info.param.label); });
 
 TEST(ControllerDefinitions, ListsFollowTheText)
@@ -236,6 +277,41 @@ TEST(ControllersView, OneWordAtATime)
     view->setCurrentType(QString());
     EXPECT_FALSE(view->add(QStringLiteral("nameless")));
     EXPECT_EQ(stage.text(), before);
+    file->release();
+}
+
+// A block added without a name has a header of its word alone, not "[word ]".
+TEST(NewBlocks, WithoutANameHaveNoBlank)
+{
+    StageDocument stage(QStringLiteral("[BGDef]\n[BG a]\n[BGCtrlDef one]\n[BGCtrl c]\n"));
+    KV::ProjectFile* file = MBackgrounds::create(&stage.document());
+    MBackgroundControllers* view = static_cast<MBackgrounds*>(file)->controllers();
+    view->setCurrentType(QStringLiteral("BG"));
+    MBackgroundDef* backgrounds = stage.definitions().first();
+    MBackgroundControllerDef* controllers = stage.controllerDefinitions().first();
+    struct Case
+    {
+        const char* label;
+        std::function<bool()> add;
+        const char* header;
+    };
+    const Case cases[] = {
+        {"definition inserted", [&] { return view->insert(0, QString()) != nullptr; }, "[BGCtrlDef]"},
+        {"definition added", [&] { return view->add(QString()) != nullptr; }, "[BGCtrlDef]"},
+        {"controller inserted", [&] { return controllers->insert(0, QString()) != nullptr; }, "[BGCtrl]"},
+        {"controller added", [&] { return controllers->add(QString()) != nullptr; }, "[BGCtrl]"},
+        {"element inserted", [&] { return backgrounds->insert(0, QString()) != nullptr; }, "[BG]"},
+        {"element added", [&] { return backgrounds->add(QString()) != nullptr; }, "[BG]"},
+    };
+    const QString before = stage.text();
+    for (const Case& c : cases) {
+        EXPECT_TRUE(c.add()) << c.label;
+        const QStringList lines = stage.text().split(QLatin1Char('\n'));
+        EXPECT_TRUE(lines.contains(QLatin1String(c.header))) << c.label << "\n" << stage.text().toStdString();
+        EXPECT_EQ(joined(stage.lists()), joined(stage.freshLists())) << c.label;
+        stage.document().undo();
+        EXPECT_EQ(stage.text(), before) << c.label;
+    }
     file->release();
 }
 

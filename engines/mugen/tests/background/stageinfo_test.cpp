@@ -143,6 +143,55 @@ TEST(StageInfo, AnEarlierLineTakesOver)
     EXPECT_EQ(listener.zOffset, 100);
 }
 
+void typeAt(MCodeDocument* document, int position, const QString& text, bool charByChar)
+{
+    QTextCursor cursor(document);
+    cursor.setPosition(position);
+    if (!charByChar) {
+        cursor.insertText(text);
+        return;
+    }
+    for (QChar c : text) {
+        cursor.insertText(QString(c));
+        QCoreApplication::processEvents();
+    }
+}
+
+// Blocks written above, between or below the followed blocks leave their values alone.
+TEST(StageInfo, BlocksWrittenAroundKeepTheValues)
+{
+    struct Case
+    {
+        const char* label;
+        int line;
+        const char* text;
+        bool charByChar;
+    };
+    const Case cases[] = {
+        {"camera above, pasted", 0, "[Camera]\nstartx = 40\n", false},
+        {"camera above, typed", 0, "[Camera]\nstartx = 40\n", true},
+        {"camera between, typed", 3, "[Camera]\nstartx = 40\n", true},
+        {"element above, typed", 0, "[BGDef]\n[BG a]\nstartx = 40\n", true},
+    };
+    for (const Case& c : cases) {
+        Stage stage(MCodeFile::StageFile);
+        stage.document->fromString(QStringLiteral("[StageInfo]\nzoffset = 445\nlocalcoord = 640, 480\n"
+                                                  "[PlayerInfo]\np1startx = -170\n"));
+        MStageSettings settings;
+        settings.loadDefaults(MStageSettings::AllValues);
+        MStageInfoListener listener;
+        listener.setDocument(stage.document, &settings);
+        typeAt(stage.document, stage.document->findBlockByNumber(c.line).position(), QString::fromLatin1(c.text),
+               c.charByChar);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(listener.zOffset, 445) << c.label;
+        EXPECT_EQ(settings.localSize, QSize(640, 480)) << c.label;
+        EXPECT_EQ(listener.p1StartX, -170) << c.label;
+        const bool camera = QByteArray(c.text).startsWith("[Camera]");
+        EXPECT_EQ(settings.startX, camera ? 40 : 0) << c.label;
+    }
+}
+
 TEST(StageInfo, ScreenpacksGiveOnlyTheirSize)
 {
     Stage motif(MCodeFile::MotifFile);

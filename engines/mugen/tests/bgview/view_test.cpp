@@ -318,4 +318,27 @@ TEST(BackgroundView, ADefinitionThatGoesLeavesTheView)
     rig.view->playBG(3);
 }
 
+// The element setters size a new window by the project's stage: only a project knows it.
+TEST(BackgroundView, NewWindowsSpanTheProjectsScreen)
+{
+    ViewRig rig;
+    ASSERT_TRUE(rig.open(Pacman));
+    MBackground* black = element(rig, QStringLiteral("black"));
+    ASSERT_TRUE(black);
+    KV::CodeDocument* document = rig.backgrounds()->document();
+    const QString text = document->toPlainText();
+    const struct
+    {
+        MBackground::WindowMode mode;
+        const char* line;
+    } cases[] = {{MBackground::MaskWindow, "maskwindow = -160, 0, 159, 239"}, {MBackground::Window, "window = 0, 0, 319, 239"}};
+    for (const auto& c : cases) {
+        black->setWindowMode(c.mode);
+        EXPECT_TRUE(document->toPlainText().split(QLatin1Char('\n')).contains(QLatin1String(c.line)))
+            << document->toPlainText().toStdString();
+        document->undo();
+        EXPECT_EQ(document->toPlainText(), text);
+    }
+}
+
 } // namespace
