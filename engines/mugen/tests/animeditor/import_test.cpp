@@ -41,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using AnimEditorTest::EditorRig;
@@ -60,6 +61,8 @@ public:
     }
 
     std::function<void(AnimImportDlg&)> importChoice;
+    // The import dialog is cancelled after the choice.
+    bool cancelImport = false;
     QString fileName;
     QList<QMessageBox::StandardButton> answers;
     QStringList texts;
@@ -89,7 +92,10 @@ private:
             dialogs << QStringLiteral("import");
             if (importChoice)
                 importChoice(*import);
-            import->accept();
+            if (cancelImport)
+                import->reject();
+            else
+                import->accept();
         } else if (qobject_cast<KV::ItemsDialog*>(modal) || qobject_cast<GIFDialog*>(modal)) {
             dialogs << modal->metaObject()->className();
             static_cast<QDialog*>(modal)->accept();
@@ -362,6 +368,26 @@ TEST_F(ProjectImport, OneProjectAndAnEmptyChoiceImportNothing)
         EXPECT_EQ(answer.texts, QStringList({QStringLiteral("No animation imported!")}));
     }
     EXPECT_EQ(rig.text(), original);
+}
+
+TEST_F(ProjectImport, ACancelledDialogImportsNothingAndSaysNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(open(nullptr));
+    const QString original = rig.text();
+    const unsigned sprites = spritesOf(rig.project)->count();
+    Answerer answer;
+    answer.importChoice = choose({shared, fresh}, 1, true);
+    answer.cancelImport = true;
+    rig.action("anim_import_proj")->trigger();
+    EXPECT_EQ(answer.dialogs, QStringList({QStringLiteral("import")}));
+    EXPECT_TRUE(answer.texts.isEmpty()) << answer.texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(rig.text(), original);
+    EXPECT_EQ(spritesOf(rig.project)->count(), sprites);
+    EXPECT_FALSE(rig.list()->isModified());
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    EXPECT_TRUE(std::none_of(windows.begin(), windows.end(),
+                             [](QWidget* w) { return qobject_cast<AnimImportDlg*>(w) != nullptr; }))
+        << "the dialog is deleted";
 }
 
 namespace {

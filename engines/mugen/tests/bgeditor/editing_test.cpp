@@ -4,9 +4,11 @@
 
 #include "background/mbackground.h"
 #include "background/mbackgrounddef.h"
+#include "background/mbackgrounds.h"
 #include "stage/addbg.h"
 #include "stage/mbackgroundeditor.h"
 
+#include "kv/code/codedocument.h"
 #include "kv/core/regexp.h"
 
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +76,32 @@ TEST(ElementList, AddWritesTheSectionAfterTheCurrentElement)
     EXPECT_EQ(rig.label("bgs_sel_lb"), QStringLiteral("1 / 1"));
 }
 
+// A screenpack's element takes its definition's word; a definition on the last line, with
+// no line break after it, takes the new section on a line of its own.
+TEST(ElementList, AddTakesTheDefinitionsWordAndALineOfItsOwn)
+{
+    EditorRig rig;
+    ASSERT_TRUE(rig.open(QStringLiteral("data/3S/system.def")));
+    rig.chooseDefinition(0);
+    ASSERT_TRUE(rig.definition()->takes(QStringLiteral("TitleBG")));
+    rig.select(0);
+    QString before = rig.text();
+    rig.add(QStringLiteral("new"), 0);
+    ASSERT_EQ(rig.definition()->elements().at(1)->name(), QStringLiteral("new"));
+    EXPECT_TRUE(rig.text().contains(QLatin1String("[TitleBG new]\ntype = normal\n"), Qt::CaseInsensitive));
+    EXPECT_TRUE(rig.ui.questions.isEmpty());
+    rig.editor->view().backgrounds()->document()->undo();
+    EXPECT_EQ(rig.text(), before);
+
+    rig.show(QStringLiteral("[BGDef]"));
+    rig.add(QStringLiteral("x"), 2);
+    ASSERT_EQ(rig.definition()->elements().size(), 1);
+    EXPECT_EQ(rig.element()->name(), QStringLiteral("x"));
+    EXPECT_EQ(rig.element()->type(), unsigned(MCodeFile::ParallaxBG));
+    EXPECT_TRUE(rig.ui.questions.isEmpty()) << rig.text().toStdString();
+    expectFreshAndUndo(rig, QStringLiteral("[BGDef]"));
+}
+
 TEST(ElementList, AddRefusesANameThatBreaksTheHeader)
 {
     EditorRig rig;
@@ -101,6 +130,26 @@ TEST(ElementList, TheAddDialogOffersOkOnlyForAHeaderName)
         dialog.findChild<QComboBox*>(QStringLiteral("type"))->setCurrentIndex(i);
         EXPECT_EQ(dialog.type(), types[i]);
     }
+}
+
+TEST(ElementList, ACancelledAddWritesNothing)
+{
+    EditorRig rig;
+    rig.show(s_three);
+    rig.select(1);
+    const QString before = rig.text();
+    QTimer::singleShot(0, [] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<AddBG*>(top)) {
+                dialog->findChild<QLineEdit*>(QStringLiteral("name"))->setText(QStringLiteral("kept out"));
+                dialog->reject();
+            }
+        }
+    });
+    rig.editor->add();
+    EXPECT_EQ(rig.text(), before);
+    EXPECT_FALSE(rig.stage->document().isUndoAvailable());
+    EXPECT_EQ(rig.label("bgs_sel_lb"), QStringLiteral("2 / 3"));
 }
 
 TEST(ElementList, AddWithoutADefinitionDoesNothing)
@@ -253,6 +302,8 @@ TEST(PreviewEdits, ScaleAndWindowsAtTickZero)
     rig.select(0);
     rig.editor->windowChanged(0, QRect(QPoint(-160, 0), QPoint(159, 239)));
     EXPECT_FALSE(rig.text().contains(QLatin1String("window")));
+    EXPECT_EQ(rig.widget<QComboBox>("bgs_window_mode")->currentIndex(), 0);
+    expectFreshAndUndo(rig, windowed);
 }
 
 } // namespace

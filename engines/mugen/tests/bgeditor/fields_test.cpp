@@ -22,7 +22,9 @@ using BgEditorTest::EditorRig;
 
 const QString s_stage = QStringLiteral("[BGDef]\nspr = x.sff\n\n"
                                        "[BG a]\ntype = normal\nspriteno = 0, 0\nstart = 0, 0\n\n"
-                                       "[BG b]\ntype = parallax\nspriteno = 1, 0\nwidth = 100, 200\n");
+                                       "[BG b]\ntype = parallax\nspriteno = 1, 0\nwidth = 100, 200\n\n"
+                                       "[BG c]\ntype = normal\nspriteno = 2, 0\ntrans = add\n"
+                                       "window = 10, 20, 100, 200\n");
 
 struct Edit
 {
@@ -32,6 +34,8 @@ struct Edit
     std::function<void(QWidget*)> apply;
     // A line the edit leaves in the text.
     const char* line;
+    // A line the edit takes out of the text.
+    const char* gone = nullptr;
 };
 
 std::function<void(QWidget*)> spin(int value)
@@ -78,6 +82,9 @@ TEST(ElementFields, EachEditIsOneUndoStepThatReadsBackAsTheSameFields)
         {"bgs_tile_spacing_y", 0, spin(6), "tilespacing = 0, 6"},
         {"bgs_trans", 0, choose(2), "trans = add"},
         {"bgs_trans", 0, choose(4), "trans = sub"},
+        {"bgs_trans", 2, choose(0), "trans = none"},
+        {"bgs_trans", 2, choose(1), "type = normal", "trans"},
+        {"bgs_trans", 2, choose(3), "trans = add1"},
         {"bgs_transsrc", 0, spin(128), "alpha = 128, 256"},
         {"bgs_transdst", 0, spin(64), "alpha = 256, 64"},
         {"bgs_sin_x_ampl", 0, real(10), "sin.x = 10"},
@@ -91,10 +98,17 @@ TEST(ElementFields, EachEditIsOneUndoStepThatReadsBackAsTheSameFields)
         {"bgs_scale_delta_x", 0, real(0.5), "scaledelta = 0.5, 0"},
         {"bgs_scale_delta_y", 0, real(0.25), "scaledelta = 0, 0.25"},
         {"bgs_window_mode", 0, choose(1), "window = "},
+        {"bgs_window_mode", 0, choose(2), "maskwindow = "},
+        {"bgs_window_mode", 2, choose(0), "type = normal", "window"},
+        {"bgs_window_left", 2, spin(5), "window = 5, 20, 100, 200"},
+        {"bgs_window_top", 2, spin(6), "window = 10, 6, 100, 200"},
+        {"bgs_window_right", 2, spin(7), "window = 10, 20, 7, 200"},
+        {"bgs_window_bottom", 2, spin(8), "window = 10, 20, 100, 8"},
         {"bgs_window_delta_x", 0, real(1), "windowdelta = 1, 0"},
         {"bgs_window_delta_y", 0, real(2), "windowdelta = 0, 2"},
         {"bgs_anim_no", 1, spin(4), "actionno = 4"},
         {"bgs_parallax_mode", 1, choose(1), "paralwidth = "},
+        {"bgs_parallax_mode", 1, choose(2), "xscale = "},
         {"bgs_parallax_top", 1, real(120), "width = 120, 200"},
         {"bgs_parallax_bottom", 1, real(240), "width = 100, 240"},
         {"bgs_y_scale_start", 1, real(90), "yscalestart = 90"},
@@ -112,7 +126,11 @@ TEST(ElementFields, EachEditIsOneUndoStepThatReadsBackAsTheSameFields)
         edit.apply(widget);
         const QString after = rig.text();
         EXPECT_NE(after, before);
-        EXPECT_TRUE(after.contains(QLatin1String(edit.line), Qt::CaseInsensitive)) << after.toStdString();
+        // The edited element's own section holds the line.
+        const QString section = rig.definition()->elements().at(edit.element)->code();
+        EXPECT_TRUE(section.contains(QLatin1String(edit.line), Qt::CaseInsensitive)) << after.toStdString();
+        if (edit.gone)
+            EXPECT_FALSE(section.contains(QLatin1String(edit.gone), Qt::CaseInsensitive)) << after.toStdString();
         EXPECT_EQ(StageTest::joined(rig.stage->lists()), StageTest::joined(rig.stage->freshLists()));
         rig.stage->document().undo();
         EXPECT_EQ(rig.text(), before);
@@ -125,8 +143,12 @@ TEST(ElementFields, TheZoomDeltaHasASlotButNoControl)
     rig.show(s_stage, 0x03000000);
     rig.select(0);
     EXPECT_FALSE(rig.ui.controls.contains(QStringLiteral("bgs_zoom_delta")));
+    const QString before = rig.text();
     rig.editor->zoomDeltaChanged(0.5);
     EXPECT_TRUE(rig.text().contains(QLatin1String("zoomdelta = 0.5")));
+    EXPECT_EQ(StageTest::joined(rig.stage->lists()), StageTest::joined(rig.stage->freshLists()));
+    rig.stage->document().undo();
+    EXPECT_EQ(rig.text(), before);
 }
 
 TEST(ElementFields, AdditionHalfWritesAdd1AndShowsItsAlphaPair)
@@ -145,6 +167,9 @@ TEST(ElementFields, AdditionHalfWritesAdd1AndShowsItsAlphaPair)
     EXPECT_EQ(rig.widget<QSpinBox>("bgs_transsrc")->value(), 256);
     EXPECT_EQ(rig.widget<QSpinBox>("bgs_transdst")->value(), 128);
     EXPECT_EQ(StageTest::joined(rig.stage->lists()), StageTest::joined(rig.stage->freshLists()));
+    rig.stage->document().undo();
+    EXPECT_EQ(rig.text(), before);
+    EXPECT_EQ(trans->currentIndex(), 2);
 }
 
 TEST(ElementFields, AlphaFieldsChooseTheBlendMode)
