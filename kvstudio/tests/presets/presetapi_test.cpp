@@ -5,17 +5,31 @@
 #include "presets/presetscript.h"
 #include "presets/testcontrol.h"
 
+#include "kv/section/section.h"
+
 #include <QFrame>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSlider>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// Stands a widget of the test as a placed control.
+struct Wrapped : EControl
+{
+    explicit Wrapped(QWidget* widget) : m_widget(widget) {}
+    void reset() override {}
+    QWidget* widget() const override { return m_widget; }
+    QWidget* setup(const QString&) override { return m_widget; }
+    QWidget* m_widget;
+};
 
 // The preset layout API over a main window.
 class PresetApi : public PresetScript
@@ -57,15 +71,6 @@ TEST_F(PresetApi, ControlMembersFitTheirWidgetKindAndChain)
     QToolButton button;
     QSlider slider(Qt::Vertical);
     QFrame frame;
-    // Controls reach scripts through the layouts: the test widgets stand as placed controls.
-    struct Wrapped : EControl
-    {
-        explicit Wrapped(QWidget* widget) : m_widget(widget) {}
-        void reset() override {}
-        QWidget* widget() const override { return m_widget; }
-        QWidget* setup(const QString&) override { return m_widget; }
-        QWidget* m_widget;
-    };
     KVS::PresetManager::addGlobalControl(QStringLiteral("label"), new Wrapped(&label));
     KVS::PresetManager::addGlobalControl(QStringLiteral("button"), new Wrapped(&button));
     KVS::PresetManager::addGlobalControl(QStringLiteral("slider"), new Wrapped(&slider));
@@ -89,6 +94,34 @@ TEST_F(PresetApi, ControlMembersFitTheirWidgetKindAndChain)
     EXPECT_EQ(frame.frameShape(), QFrame::HLine);
     EXPECT_EQ(KVS::orderedWidgets().size(), 4);
     KVS::orderedWidgets().clear();
+    destroyer.destroyAll();
+    KVS::PresetManager::releaseGlobal();
+}
+
+TEST_F(PresetApi, GroupBoxesAndSectionsTakeTheLayoutOthersKeepTheirs)
+{
+    QGroupBox group;
+    QPointer<QLayout> own = new QVBoxLayout(&group);
+    KV::Section section(QString(), 0, true);
+    QLabel label;
+    KVS::PresetManager::addGlobalControl(QStringLiteral("group"), new Wrapped(&group));
+    KVS::PresetManager::addGlobalControl(QStringLiteral("section"), new Wrapped(&section));
+    KVS::PresetManager::addGlobalControl(QStringLiteral("label"), new Wrapped(&label));
+    KVS::PresetManager::addGlobalControl(QStringLiteral("field"), new TestControl);
+    KVS::PresetManager::addGlobalControl(QStringLiteral("other"), new TestControl);
+    ASSERT_TRUE(run("local box = KV.verticalLayout()\n"
+                    "local inGroup, inSection = KV.gridLayout(nil), KV.verticalLayout(nil)\n"
+                    "inGroup:addControl('field', 0, 0)\ninSection:addControl('other')\n"
+                    "box:addControl('group'):layout(inGroup)\nbox:addControl('section'):layout(inSection)\n"
+                    "box:addControl('label'):layout(KV.gridLayout())"));
+    EXPECT_TRUE(boxes.isEmpty()) << qPrintable(boxes.join(QLatin1Char(' ')));
+    EXPECT_FALSE(own) << "the group's own layout is deleted";
+    ASSERT_TRUE(qobject_cast<QGridLayout*>(group.layout()));
+    EXPECT_EQ(group.layout()->itemAt(0)->widget()->parentWidget(), &group);
+    const QWidget* other = KVS::PresetManager::globalControl(QStringLiteral("other"))->widget();
+    EXPECT_TRUE(section.isAncestorOf(other)) << "the section's content holds the layout";
+    EXPECT_NE(other->parentWidget(), &section) << "inside the content area, not beside the header";
+    EXPECT_EQ(label.layout(), nullptr);
     destroyer.destroyAll();
     KVS::PresetManager::releaseGlobal();
 }

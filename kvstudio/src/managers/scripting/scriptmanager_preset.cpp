@@ -9,6 +9,8 @@
 #include "managers/presetmanager.h"
 #include "managers/toolbaritems.h"
 
+#include "kv/section/section.h"
+
 #include <QAction>
 #include <QBoxLayout>
 #include <QCoreApplication>
@@ -191,13 +193,16 @@ QWidget* align(QWidget* widget, int horizontalFlags, int verticalFlags)
     return widget;
 }
 
-// A group box gets the layout in place of its own.
+// A group box gets the layout in place of its own; a section takes it as its content.
 QWidget* setLayout(QWidget* widget, QLayout* layout)
 {
-    auto* group = qobject_cast<QGroupBox*>(widget);
-    if (group && layout) {
+    if (!layout)
+        return widget;
+    if (auto* group = qobject_cast<QGroupBox*>(widget)) {
         delete group->layout();
         group->setLayout(layout);
+    } else if (auto* section = qobject_cast<KV::Section*>(widget)) {
+        section->setContentLayout(layout);
     }
     return widget;
 }

@@ -1,0 +1,226 @@
+#include "window/windowtest.h"
+
+#include "managers/configmanager.h"
+#include "managers/presetmanager.h"
+#include "shell/eengine.h"
+#include "shell/names.h"
+#include "widgets/panel.h"
+
+#include "kv/editor/editor.h"
+#include "kv/editor/extraeditor.h"
+#include "support/kvtest.h"
+#include "support/messageboxcloser.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QStackedLayout>
+#include <QToolButton>
+
+#include <vector>
+
+namespace {
+
+const char* const s_presets[] = {"Neo", "Pinnacle", "Trellis"};
+
+// A fixture file, the panel that shows its editor (an editor panel, or the extra panel of
+// the side editor named `extra`) and the controls that every preset puts there: the fields
+// and selectors the editor reads and writes.
+struct PanelCase
+{
+    const char* file;
+    int fileType;
+    const char* editor;
+    const char* extra;
+    std::vector<const char*> controls;
+};
+
+const std::vector<PanelCase>& panelCases()
+{
+    static const std::vector<PanelCase> cases = {
+        {"chars/ryuu/ryuu.def", 0, "definitions", nullptr, {"def_tree"}},
+        {"chars/ryuu/ryuu.cmd", 6, "commands", nullptr, {"cmd_tree"}},
+        {"chars/ryuu/ryuu.cns", 4, "states", nullptr, {"st_tree"}},
+        {"chars/ryuu/ryuu.air", 3, "animations", nullptr,
+         {"anim_sel", "anim_prev_anim", "anim_next_anim", "anim_number", "anim_name", "anim_frame_sel",
+          "anim_prev_frame", "anim_next_frame", "anim_frame_grp", "anim_frame_num", "anim_frame_xaxis",
+          "anim_frame_yaxis", "anim_pos_left", "anim_pos_up", "anim_pos_right", "anim_pos_down", "anim_frame_time",
+          "anim_frame_flip", "anim_frame_trans", "anim_frame_transsrc", "anim_frame_transdst", "anim_frame_xscale",
+          "anim_frame_yscale", "anim_frame_angle", "anim_frame_loop", "anim_frame_intp_offset",
+          "anim_frame_intp_blend", "anim_frame_intp_scale", "anim_frame_intp_angle", "anim_onion_skin",
+          "anim_onion_sel", "anim_onion_framesel", "anim_onion_lb", "anim_onion_find"}},
+        {"chars/ryuu/ryuu.snd", 2, "sounds", nullptr,
+         {"snd_sel", "snd_prev", "snd_next", "snd_grp", "snd_num", "snd_sel_start", "snd_sel_end", "snd_curr_sample",
+          "snd_volume", "snd_info_lb"}},
+        {"stages/pacman.def", 7, "backgrounds", nullptr,
+         {"bgs_sel", "bgs_name", "bgs_type", "bgs_spr", "bgs_spr_grp", "bgs_spr_num", "bgs_mask", "bgs_anim_no",
+          "bgs_id", "bgs_layer", "bgs_pos_link", "bgs_start_x", "bgs_start_y", "bgs_delta_x", "bgs_delta_y",
+          "bgs_velocity", "bgs_velocity_x", "bgs_velocity_y", "bgs_tile_x", "bgs_tile_y", "bgs_tile_spacing_x",
+          "bgs_tile_spacing_y", "bgs_trans", "bgs_transsrc", "bgs_transdst", "bgs_sin_x_ampl", "bgs_sin_x_period",
+          "bgs_sin_x_offset", "bgs_sin_y_ampl", "bgs_sin_y_period", "bgs_sin_y_offset", "bgs_scale_start_x",
+          "bgs_scale_start_y", "bgs_scale_delta_x", "bgs_scale_delta_y", "bgs_window", "bgs_window_mode",
+          "bgs_window_left", "bgs_window_top", "bgs_window_right", "bgs_window_bottom", "bgs_window_delta_x",
+          "bgs_window_delta_y", "bgs_parallax", "bgs_parallax_mode", "bgs_parallax_top", "bgs_parallax_bottom",
+          "bgs_y_scale_start", "bgs_y_scale_delta"}},
+        {"stages/pacman.def", 7, "backgrounds", "controllers",
+         {"bgctrls_def_sel", "bgctrls_def_add", "bgctrls_def_delete", "bgctrls_def_ids", "bgctrls_def_id_1",
+          "bgctrls_def_id_10", "bgctrls_def_name", "bgctrls_def_loop", "bgctrls_sel", "bgctrls_add", "bgctrls_delete",
+          "bgctrls_type", "bgctrls_name", "bgctrls_time", "bgctrls_start_time", "bgctrls_end_time",
+          "bgctrls_loop_time"}},
+        {"stages/pacman.def", 0, "definitions", "stage",
+         {"stage_properties", "stage_hires", "stage_auto_turn", "stage_reset_bg", "stage_scale", "stage_scale_x",
+          "stage_scale_y"}},
+        {"chars/ryuu/ryuu.cmd", 6, "commands", "organizer",
+         {"org_list", "org_up", "org_down", "org_up_10", "org_down_10", "org_top", "org_bottom", "org_auto"}},
+    };
+    return cases;
+}
+
+// The main window over the real engine and its shipped presets, the fixtures of both kinds open.
+class PresetPanels : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        window->resize(1400, 900);
+        window->show();
+        window->openProject(content(QStringLiteral("stages/pacman.def")));
+        openRyuu();
+    }
+
+    KVS::PresetManager* presets() const { return mugen()->presetManager(); }
+
+    // Applies `preset` as the options dialog does; no warning about a missing action or control.
+    void applyPreset(const char* preset)
+    {
+        KVS::ConfigManager::instance()->values[QLatin1String(KVS::Names::preset)] = QString::fromLatin1(preset);
+        MessageBoxCloser closer;
+        window->applyConfig();
+        EXPECT_TRUE(closer.texts.isEmpty()) << preset << ": " << qPrintable(closer.texts.join(QLatin1Char('\n')));
+    }
+
+    // Shows the case's file in its editor (and its side editor); the panel that shows it, or
+    // null when the engine has no such editor.
+    KVS::Panel* show(const PanelCase& c)
+    {
+        if (!mugen()->editor(QString::fromLatin1(c.editor)))
+            return nullptr;
+        EXPECT_TRUE(window->navigateTo(content(QLatin1String(c.file)), c.fileType, 0u, 0u, false)) << c.file;
+        EXPECT_STREQ(window->currentEditor() ? window->currentEditor()->name() : "", c.editor) << c.file;
+        if (c.extra) {
+            const QString name = QString::fromLatin1(c.extra);
+            KV::ExtraEditor* side = std::string(c.extra) == "organizer"
+                                        ? window->defaultExtraEditor(KV::Interface::ExtraEditorOrganizer)
+                                        : window->extraEditor(c.extra);
+            window->switchExtraEditor(side, 0);
+            QApplication::processEvents();
+            return presets()->extraPanel(name);
+        }
+        QApplication::processEvents();
+        return presets()->editorPanel(QString::fromLatin1(c.editor));
+    }
+
+    // The panel is its stack's shown page and holds the case's controls, laid out and visible.
+    void expectFilled(const char* preset, const PanelCase& c, KVS::Panel* panel)
+    {
+        const QString where = QStringLiteral("%1, %2, %3").arg(QLatin1String(preset), QLatin1String(c.file),
+                                                               QLatin1String(c.extra ? c.extra : c.editor));
+        ASSERT_TRUE(panel) << qPrintable(where);
+        QStackedLayout* stack = c.extra ? window->extraPanelStack() : window->editorPanelStack();
+        EXPECT_EQ(stack->currentWidget(), panel) << qPrintable(where);
+        EXPECT_TRUE(panel->isVisible()) << qPrintable(where);
+        ASSERT_TRUE(panel->layout()) << qPrintable(where);
+        EXPECT_GT(panel->layout()->count(), 0) << qPrintable(where);
+        for (const char* name : c.controls) {
+            QWidget* control = window->control(QLatin1String(name));
+            ASSERT_TRUE(control) << qPrintable(where) << ": " << name;
+            EXPECT_TRUE(panel->isAncestorOf(control)) << qPrintable(where) << ": " << name;
+            EXPECT_TRUE(control->isVisible()) << qPrintable(where) << ": " << name;
+        }
+        for (int i = 0; i < stack->count(); ++i) {
+            if (stack->widget(i) != panel)
+                EXPECT_FALSE(stack->widget(i)->isVisible()) << qPrintable(where) << ": page " << i;
+        }
+    }
+};
+
+TEST_F(PresetPanels, EveryPresetFillsThePanelOfEachEditorAndSwitchingSwapsThem)
+{
+    for (const char* preset : s_presets) {
+        applyPreset(preset);
+        const PanelCase* previous = nullptr;
+        for (const PanelCase& c : panelCases()) {
+            KVS::Panel* panel = show(c);
+            if (!panel && !mugen()->editor(QString::fromLatin1(c.editor)))
+                continue;
+            expectFilled(preset, c, panel);
+            // The panel shown before, when another, went out of sight with its controls.
+            if (previous && !c.extra && !previous->extra && std::string(previous->editor) != c.editor) {
+                QWidget* before = window->control(QLatin1String(previous->controls.front()));
+                EXPECT_FALSE(before && before->isVisible()) << preset << ": " << previous->editor;
+            }
+            previous = &c;
+        }
+    }
+}
+
+// Named children of `panel`: the widgets of a control placed there by the last run.
+int placed(const QWidget* panel, const char* name)
+{
+    return panel->findChildren<QWidget*>(QLatin1String(name)).size();
+}
+
+TEST_F(PresetPanels, SwitchingPresetsRebuildsThePanels)
+{
+    const PanelCase& backgrounds = panelCases().at(5);
+    ASSERT_STREQ(backgrounds.editor, "backgrounds");
+    applyPreset("Neo");
+    KVS::Panel* panel = show(backgrounds);
+    ASSERT_TRUE(panel);
+    QPointer<QLayout> neo = panel->layout();
+    EXPECT_TRUE(qobject_cast<QGridLayout*>(neo.data()));
+    EXPECT_EQ(placed(panel, "bgs_x_lb"), 0) << "Neo labels each axis in full";
+
+    applyPreset("Trellis");
+    panel = show(backgrounds);
+    EXPECT_FALSE(neo) << "the old layout is gone";
+    EXPECT_TRUE(qobject_cast<QBoxLayout*>(panel->layout()));
+    EXPECT_GT(placed(panel, "bgs_x_lb"), 1) << "Trellis places the short axis label once for every setting";
+    expectFilled("Trellis", backgrounds, panel);
+
+    applyPreset("Neo");
+    panel = show(backgrounds);
+    EXPECT_TRUE(qobject_cast<QGridLayout*>(panel->layout()));
+    EXPECT_EQ(placed(panel, "bgs_x_lb"), 0) << "the labels of the Trellis run are deleted";
+    expectFilled("Neo", backgrounds, panel);
+
+    // The step buttons are made afresh by each run: one each, never a stale second.
+    const PanelCase& animations = panelCases().at(3);
+    for (const char* preset : {"Pinnacle", "Pinnacle", "Trellis"}) {
+        applyPreset(preset);
+        KVS::Panel* page = show(animations);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->findChildren<QToolButton*>(QStringLiteral("anim_prev_anim")).size(), 1) << preset;
+    }
+}
+
+// The stage in the main window with each preset: what the user meets, saved for a look.
+TEST_F(PresetPanels, StageScreenshots)
+{
+    const PanelCase& backgrounds = panelCases().at(5);
+    const PanelCase& controllers = panelCases().at(6);
+    QDir().mkpath(KVTest::outputPath());
+    for (const char* preset : s_presets) {
+        applyPreset(preset);
+        expectFilled(preset, backgrounds, show(backgrounds));
+        expectFilled(preset, controllers, show(controllers));
+        const QImage shot = window->grab().toImage();
+        const QString file = KVTest::outputPath(QStringLiteral("presets_stage_%1.png").arg(QLatin1String(preset)));
+        EXPECT_TRUE(shot.save(file)) << qPrintable(file);
+    }
+}
+
+} // namespace
