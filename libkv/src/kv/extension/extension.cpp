@@ -6,6 +6,7 @@
 #include "kv/extension/imagewriterextension.h"
 #include "kv/extension/palettereaderextension.h"
 #include "kv/extension/palettewriterextension.h"
+#include "kv/extension/soundeffectextension.h"
 #include "kv/extension/soundreaderextension.h"
 #include "kv/extension/soundwriterextension.h"
 
@@ -22,6 +23,7 @@ ImageReaderExtension::~ImageReaderExtension() = default;
 ImageWriterExtension::~ImageWriterExtension() = default;
 PaletteReaderExtension::~PaletteReaderExtension() = default;
 PaletteWriterExtension::~PaletteWriterExtension() = default;
+SoundEffectExtension::~SoundEffectExtension() = default;
 SoundReaderExtension::~SoundReaderExtension() = default;
 SoundWriterExtension::~SoundWriterExtension() = default;
 

@@ -1,6 +1,7 @@
 #include "itemsdialog.h"
 
 #include "kv/core/interface.h"
+#include "kv/widgets/listselection.h"
 
 #include <QDialogButtonBox>
 #include <QIcon>
@@ -44,13 +45,7 @@ ItemsDialog::ItemsDialog(QWidget* parent, const char* iconName, const QString& t
     layout->addWidget(buttonBox);
     adjustSize();
 
-    if (model && currentRow >= 0) {
-        const QModelIndex current = model->index(currentRow, 0);
-        if (current.isValid()) {
-            m_list->selectionModel()->select(current, QItemSelectionModel::Select);
-            m_list->scrollTo(current, QAbstractItemView::PositionAtTop);
-        }
-    }
+    preselectRow(m_list, currentRow);
     if (const Interface* ui = Interface::instance())
         setWindowIcon(ui->icon(QString::fromLatin1(iconName ? iconName : "")));
     setWindowTitle(title);
@@ -60,17 +55,7 @@ ItemsDialog::~ItemsDialog() = default;
 
 QModelIndexList ItemsDialog::selected() const
 {
-    // The list view shows column 0 only, so a row counts as selected through that column
-    // (selectedRows() would ask for every column of the model).
-    QItemSelectionModel* selection = m_list->selectionModel();
-    if (!selection)
-        return {};
-    QModelIndexList rows;
-    for (const QModelIndex& index : selection->selectedIndexes()) {
-        if (index.column() == 0)
-            rows.append(index);
-    }
-    return rows;
+    return selectedRows(m_list);
 }
 
 void ItemsDialog::release()
@@ -80,29 +65,17 @@ void ItemsDialog::release()
 
 void ItemsDialog::clearSelection()
 {
-    if (QItemSelectionModel* selection = m_list->selectionModel())
-        selection->select(QItemSelection(), QItemSelectionModel::Clear);
+    clearRows(m_list);
 }
 
 void ItemsDialog::invertSelection()
 {
-    selectRows(QItemSelectionModel::Toggle);
+    selectAllRows(m_list, QItemSelectionModel::Toggle);
 }
 
 void ItemsDialog::selectAll()
 {
-    selectRows(QItemSelectionModel::Select);
-}
-
-// Applies `flags` to column 0 of every top-level row.
-void ItemsDialog::selectRows(QItemSelectionModel::SelectionFlags flags)
-{
-    QAbstractItemModel* model = m_list->model();
-    QItemSelectionModel* selection = m_list->selectionModel();
-    if (!model || !selection || model->rowCount() == 0)
-        return;
-    const QItemSelection rows(model->index(0, 0), model->index(model->rowCount() - 1, 0));
-    selection->select(rows, flags);
+    selectAllRows(m_list, QItemSelectionModel::Select);
 }
 
 } // namespace KV

@@ -32,7 +32,6 @@ private:
     void clearSelection();
     void invertSelection();
     void selectAll();
-    void selectRows(QItemSelectionModel::SelectionFlags flags);
 
     QListView* m_list;
 };
