@@ -37,20 +37,20 @@ struct Case
 };
 
 // What the user is asked, and the identifiers handed out, for one case.
-struct Run
+struct Asked
 {
     QList<Id> ids;
     QStringList groupQuestions;
     QList<KV::SubItem> conflictQuestions;
 };
 
-Run run(const Case& c)
+Asked run(const Case& c)
 {
     std::unique_ptr<MSounds, SoundsDeleter> sounds(new MSounds(10));
     KV::SoundSample sample;
     for (const KV::SubItem& id : c.archive)
         sounds->insert(sounds->count(), id, sample);
-    Run out;
+    Asked out;
     QList<std::optional<int>> groups = c.groupAnswers;
     QList<Answer> conflicts = c.conflictAnswers;
     AddedSoundIdentifiers identifiers(
@@ -144,9 +144,9 @@ TEST(AddedSoundIdentifiers, IdentifiersAndConflictAnswers)
          {id(5, 1)},
          three,
          {},
-         {A::Discard},
+         {A::Discard, A::No},
          {id(5, 0), discarded, id(5, 1)},
-         1},
+         2},
         {"same detected identifier twice is no conflict",
          detect,
          {},
@@ -166,7 +166,7 @@ TEST(AddedSoundIdentifiers, IdentifiersAndConflictAnswers)
          0},
     };
     for (const Case& c : cases) {
-        const Run result = run(c);
+        const Asked result = run(c);
         ASSERT_EQ(result.ids.size(), c.expected.size()) << c.name;
         for (int i = 0; i < c.expected.size(); ++i) {
             ASSERT_EQ(result.ids.at(i).has_value(), c.expected.at(i).has_value()) << c.name << " #" << i;
@@ -188,9 +188,9 @@ TEST(AddedSoundIdentifiers, QuestionsNameTheFileAndTheTakenIdentifier)
     Case taken = c;
     taken.info = {7, 3, true};
     taken.files = QStringList{QStringLiteral("a.wav")};
-    const Run asked = run(c);
+    const Asked asked = run(c);
     EXPECT_EQ(asked.groupQuestions, QStringList{QStringLiteral("intro.wav")});
-    const Run conflict = run(taken);
+    const Asked conflict = run(taken);
     ASSERT_EQ(conflict.conflictQuestions.size(), 1);
     EXPECT_EQ(conflict.conflictQuestions.first(), id(7, 3));
 }
@@ -211,7 +211,8 @@ TEST(AddedSoundIdentifiers, DetectionTakesTheFirstPairOfTheFileName)
     for (const Name& n : names) {
         KV::SubItem read{-9, -9};
         EXPECT_EQ(AddedSoundIdentifiers::detect(QLatin1String(n.file), read), n.found) << n.file;
-        if (n.found)
+        if (n.found) {
             EXPECT_EQ(read, n.id) << n.file;
+        }
     }
 }
