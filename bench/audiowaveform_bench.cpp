@@ -1,6 +1,7 @@
 // Recomputing the waveform's columns as the view scrolls, for sounds of two lengths at three
 // zoom levels: the cost follows the view width, not the sound's length. Taking a new sample
-// (its summary is made once, over every frame) is measured apart.
+// (its summary is made once, over every frame) is measured apart. The anchor copies the
+// 60-second sound's bytes once, the least any pass over every frame costs.
 #include "kv/sound_editor/audiodata.h"
 #include "kv/sound_editor/audiowaveform.h"
 
@@ -9,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -54,6 +56,19 @@ BENCHMARK(BM_WaveformScroll)
     ->ArgNames({"seconds", "zoom"})
     ->ArgsProduct({{6, 60}, {0, 1, 2}})
     ->Unit(benchmark::kMicrosecond);
+
+void BM_WaveformAnchorCopy(benchmark::State& state)
+{
+    const KV::SoundSample sample = stereo(60);
+    QByteArray copy(sample.data.size(), Qt::Uninitialized);
+    for (auto _ : state) {
+        std::memcpy(copy.data(), sample.data.constData(), size_t(sample.data.size()));
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * sample.data.size());
+}
+BENCHMARK(BM_WaveformAnchorCopy)->Unit(benchmark::kMicrosecond);
 
 void BM_WaveformNewSample(benchmark::State& state)
 {

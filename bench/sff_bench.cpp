@@ -2,13 +2,18 @@
 #include "media/msprites.h"
 #include "media/sfffile.h"
 #include "kv/archive/filesystemarchive.h"
+#include "kv/core/progressivedeleter.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -102,6 +107,16 @@ void ensureApplication()
         new QCoreApplication(argc, argv);
 }
 
+// A closed archive's items go to the progressive deleter, which the program's event loop runs
+// between user actions and this loop never does: run it, untimed, so that every open finds
+// the memory of the one before free again, as it does in the program.
+void releaseClosed(benchmark::State& state)
+{
+    state.PauseTiming();
+    KV::ProgressiveDeleter::deleteAll();
+    state.ResumeTiming();
+}
+
 QTemporaryDir& folder()
 {
     static QTemporaryDir dir;
@@ -127,8 +142,11 @@ void BM_SpriteArchiveLoadGenerated5000(benchmark::State& state)
     KV::FileSystemArchive& fs = *KV::FileSystemArchive::instance();
     generatedFile();
     for (auto _ : state) {
-        MSprites sprites(10);
-        benchmark::DoNotOptimize(sprites.fromFile(fs, generatedFile(), 0, nullptr));
+        {
+            MSprites sprites(10);
+            benchmark::DoNotOptimize(sprites.fromFile(fs, generatedFile(), 0, nullptr));
+        }
+        releaseClosed(state);
     }
     QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
 }
@@ -181,14 +199,85 @@ void BM_SpriteArchiveOpenCorpus(benchmark::State& state)
     QThreadPool::globalInstance()->setMaxThreadCount(state.range(1) ? int(state.range(1)) : QThread::idealThreadCount());
     KV::FileSystemArchive& fs = *KV::FileSystemArchive::instance();
     for (auto _ : state) {
-        MSprites sprites(10);
-        benchmark::DoNotOptimize(sprites.fromFile(fs, corpusFile(state), 0, nullptr));
+        {
+            MSprites sprites(10);
+            benchmark::DoNotOptimize(sprites.fromFile(fs, corpusFile(state), 0, nullptr));
+        }
+        releaseClosed(state);
     }
+    QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
+}
+
+// Resident memory from /proc/self/status, in bytes; 0 when it cannot be read.
+qint64 statusBytes(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLongLong() * 1024;
+    return 0;
+}
+
+// Pixel bytes of every own image of the file, decoded.
+qint64 decodedBytes(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    SFFFile sff;
+    sff.read(&file, true, nullptr);
+    qint64 bytes = 0;
+    for (const SFFFile::Sprite& sprite : qAsConst(sff.sprites))
+        if (sprite.link < 0)
+            bytes += sprite.pixels().sizeInBytes();
+    return bytes;
+}
+
+// Peak resident memory while opening a corpus archive, over what was resident before, against
+// its decoded pixel bytes and its file size (the goal: at most 1.5 x decoded + file). The peak
+// is reset through /proc/self/clear_refs before every open; freed memory goes back first.
+void BM_SpriteArchiveOpenPeakMemory(benchmark::State& state)
+{
+    ensureApplication();
+    CacheKindInterface memoryCache(1);
+    QThreadPool::globalInstance()->setMaxThreadCount(state.range(1) ? int(state.range(1)) : QThread::idealThreadCount());
+    KV::FileSystemArchive& fs = *KV::FileSystemArchive::instance();
+    const QString path = corpusFile(state);
+    const double decoded = double(decodedBytes(path));
+    const double fileSize = double(QFileInfo(path).size());
+    double peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        malloc_trim(0);
+        const qint64 before = statusBytes("VmRSS:");
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1) {
+            state.SkipWithError("the peak of resident memory cannot be reset");
+            break;
+        }
+        clear.close();
+        state.ResumeTiming();
+        {
+            MSprites sprites(10);
+            benchmark::DoNotOptimize(sprites.fromFile(fs, path, 0, nullptr));
+            state.PauseTiming();
+            peak = std::max(peak, double(statusBytes("VmHWM:") - before));
+        }
+        KV::ProgressiveDeleter::deleteAll();
+        state.ResumeTiming();
+    }
+    constexpr double MiB = 1024 * 1024;
+    state.counters["peak_MiB"] = peak / MiB;
+    state.counters["decoded_MiB"] = decoded / MiB;
+    state.counters["file_MiB"] = fileSize / MiB;
+    state.counters["peak/(1.5dec+file)"] = peak / (1.5 * decoded + fileSize);
     QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
 }
 
 } // namespace
 
+BENCHMARK(BM_SpriteArchiveOpenPeakMemory)->ArgsProduct({{0, 1, 2}, {1, 0}})->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SFFReadCorpus)->ArgsProduct({{0, 1, 2}, {1, 0}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpriteArchiveOpenCorpus)->ArgsProduct({{0, 1, 2}, {1, 0}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpriteArchiveLoadGenerated5000)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

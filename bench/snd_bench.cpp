@@ -36,10 +36,8 @@ void BM_SndOpen(benchmark::State& state)
             state.SkipWithError("the file does not load");
             break;
         }
-        // The packing that follows an open is not the open's, and no open waits for it.
-        state.PauseTiming();
+        // Work an open leaves on the pool (packing into the cache) is the open's too.
         QThreadPool::globalInstance()->waitForDone();
-        state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * QFileInfo(fileOf(state)).size());
     state.counters["sounds"] = sounds.count();

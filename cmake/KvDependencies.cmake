@@ -4,6 +4,7 @@ find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Network OpenGL Concur
 find_package(PkgConfig REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(GIF REQUIRED)
+find_package(PNG REQUIRED)
 find_package(QuaZip-Qt5 REQUIRED)
 find_package(SFML 2.5 REQUIRED COMPONENTS audio system)
 

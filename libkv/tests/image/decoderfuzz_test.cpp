@@ -119,6 +119,18 @@ TEST(DecoderFuzz, RealSpriteStreams)
     }
 }
 
+TEST(DecoderFuzz, PNGSprites)
+{
+    const QImage image = randomSprite(37, 23, 256, 12);
+    hammer("PNG", [&](QByteArray& d) { return sprite(KV::loadPNG, d, 1, 1); },
+           encodedSprite(KV::savePNG, image), false);
+    const QByteArray sff = KVTest::readFile(KVTest::fixturePath("chars/sonic/sonic.sff"));
+    const auto sprites = v2Sprites(sff, 10);
+    ASSERT_FALSE(sprites.isEmpty());
+    hammer("real PNG", [&](QByteArray& d) { return sprite(KV::loadPNG, d, 1, 1); },
+           sprites[sprites.size() / 2].data, false);
+}
+
 TEST(DecoderFuzz, ImageFiles)
 {
     const QImage indexed = randomSprite(29, 17, 256, 5);

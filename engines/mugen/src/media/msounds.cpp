@@ -475,9 +475,8 @@ bool MSounds::readSound(QIODevice* device, const QSNDv1SubHeader& sub, unsigned 
     QByteArray wav = device->read(sub.next - position);
     if (wav.size() != sub.next - position)
         return loadFailure(QStringLiteral("Sound #%1 is truncated!").arg(number + 1), number);
-    QBuffer wavBuffer(&wav);
     qint64 offset = 0;
-    const KV::SoundSample sample = KV::soundFromWAV(&wavBuffer, &offset);
+    const KV::SoundSample sample = KV::soundFromWAV(wav, &offset);
     if (sample.data.isEmpty()) {
         data->stored.head = wav;
         return true;

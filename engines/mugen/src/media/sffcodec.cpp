@@ -81,10 +81,16 @@ QImage SFFCodec::decodeImage(unsigned codec, const KV::ImageInfo& info, const QB
         return rawImage(info, input);
     if (codec < 2 || codec > 6)
         return QImage();
-    QImage image(info.width, info.height, info.format);
-    if (image.isNull())
-        return image;
-    image.fill(0);
+    // PCX fills every byte of the image or fails and PNG brings its own; the other run
+    // decoders leave what their data do not reach as it was.
+    QImage image;
+    if (codec != 5) {
+        image = QImage(info.width, info.height, info.format);
+        if (image.isNull())
+            return image;
+        if (codec != 6)
+            image.fill(0);
+    }
     QBuffer buffer;
     buffer.setData(input);
     if (!buffer.open(QIODevice::ReadOnly))

@@ -14,6 +14,7 @@
 #include <QtConcurrent>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -313,17 +314,23 @@ bool SFFFile::read(const QByteArray& file, bool character, QString* error)
 }
 
 template <typename Item>
-void SFFFile::decodeAll(QVector<Item>& items, void (*decode)(Item&)) const
+void SFFFile::decodeAll(QVector<Item>& items, void (*decode)(Item&), const QByteArray& file) const
 {
     if (progress)
         progress->setMaximum(unsigned(items.size()));
     KV::JobStats* stats = progress;
+    const char* const begin = file.constData();
+    const char* const end = begin + file.size();
     // One task per sprite on the global pool, which also takes the pixels' identity while
-    // they are fresh in that core's cache.
-    QtConcurrent::blockingMap(items, [decode, stats](Item& item) {
+    // they are fresh in that core's cache. Stored bytes still viewing the file become a copy
+    // of their own there, so the file is never copied whole on the calling thread.
+    QtConcurrent::blockingMap(items, [decode, stats, begin, end](Item& item) {
         decode(item);
         if (!item.image.isNull())
             item.crc = CRC32(item.image.constBits(), int(item.image.sizeInBytes()));
+        const std::less<const char*> before;
+        if (!item.data.isEmpty() && !before(item.data.constData(), begin) && before(item.data.constData(), end))
+            item.data = QByteArray(item.data.constData(), item.data.size());
         if (stats)
             stats->incrementValue();
     });
@@ -384,12 +391,12 @@ bool SFFFile::readV1(const QByteArray& file, QBuffer& buffer, QDataStream& strea
                 *error = QStringLiteral("Sprite %1: data of %2 bytes run past the end of the file.").arg(i).arg(length);
                 return false;
             }
-            item.data = file.mid(int(dataStart), int(length));
+            item.data = QByteArray::fromRawData(file.constData() + dataStart, int(length));
         }
         items.append(item);
         pos = next;
     }
-    decodeAll(items, processSprite1);
+    decodeAll(items, processSprite1, file);
 
     auto appendPalette = [this](quint16 group, quint16 index, const QByteArray& rgba, quint16 colours) {
         Palette palette;
@@ -538,11 +545,11 @@ bool SFFFile::readV2(const QByteArray& file, QBuffer& buffer, QDataStream& strea
                 *error = QStringLiteral("Sprite %1: raw data of %2 bytes do not fit the image.").arg(i).arg(length);
                 return false;
             }
-            item.data = file.mid(int(start), int(length));
+            item.data = QByteArray::fromRawData(file.constData() + start, int(length));
         }
         items.append(item);
     }
-    decodeAll(items, processSprite2);
+    decodeAll(items, processSprite2, file);
 
     sprites.reserve(items.size());
     for (int i = 0; i < items.size(); ++i) {

@@ -169,9 +169,10 @@ private:
     bool readV1(const QByteArray& file, QBuffer& buffer, QDataStream& stream, bool character,
                 QString* error);
     bool readV2(const QByteArray& file, QBuffer& buffer, QDataStream& stream, QString* error);
-    // Decodes the sprites on the global pool, reporting each to `progress`.
+    // Decodes the sprites on the global pool, reporting each to `progress`; stored bytes that
+    // view `file` get a copy of their own.
     template <typename Item>
-    void decodeAll(QVector<Item>& items, void (*decode)(Item&)) const;
+    void decodeAll(QVector<Item>& items, void (*decode)(Item&), const QByteArray& file) const;
     // One step of `progress`.
     void step() const;
     // The colours `characterColours` gives, as red, green, blue, alpha bytes.

@@ -20,6 +20,7 @@
 #include <QListView>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -53,6 +54,12 @@ QWidget* build(const KV::WidgetControl& record, QWidget* parent)
         bar->setRange(0, 0);
         wire(bar, record, SIGNAL(valueChanged(int)), SLOT(setValue(int)));
         return bar;
+    }
+    case KV::Control::Slider: {
+        auto* slider = new QSlider(Qt::Horizontal, parent);
+        slider->setRange(0, 100);
+        wire(slider, record, SIGNAL(valueChanged(int)), SLOT(setValue(int)));
+        return slider;
     }
     case KV::Control::SpinBox: {
         auto* spin = new QSpinBox(parent);

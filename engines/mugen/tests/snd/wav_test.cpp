@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 QByteArray le32(quint32 v)
@@ -186,4 +188,43 @@ TEST(Wav, AStaleRiffSizeReadsToTheEndOfTheImage)
     QBuffer exact(&copy);
     EXPECT_EQ(KV::soundFromWAV(&exact, &offset).data, pcm);
     EXPECT_EQ(offset, 46);
+}
+
+// The reader of an image in memory, which the SND archive uses, gives what the device
+// reader gives for the same bytes, damaged ones among them.
+TEST(Wav, AnImageInMemoryReadsAsTheDeviceDoes)
+{
+    const QByteArray pcm(400, '\x33');
+    const QByteArray valid = write(sample(2, 16, 22050, pcm));
+    std::vector<QByteArray> cases = {
+        valid,
+        riff(fmtChunk(1, 2, 8000, 16) + chunk("LIST", "INFOabcd") + chunk("data", pcm)),
+        riff(fmtChunk(1, 1, 8000, 8) + chunk("data", pcm.left(6))) + pcm.mid(6),
+        riff(fmtChunk(1, 1, 8000, 8, 2) + chunk("data", pcm) + chunk("LIST", "INFO")),
+        riff(fmtChunk(3, 1, 8000, 32) + chunk("data", pcm)),
+        QByteArray(),
+    };
+    for (int n = 0; n < valid.size(); n += 3)
+        cases.push_back(valid.left(n));
+    QRandomGenerator random(4321);
+    for (int round = 0; round < 500; ++round) {
+        QByteArray bytes = valid;
+        for (int f = 0; f < 4; ++f)
+            bytes[int(random.bounded(bytes.size()))] = char(random.bounded(256));
+        cases.push_back(bytes);
+    }
+    for (size_t i = 0; i < cases.size(); ++i) {
+        QByteArray bytes = cases[i];
+        QBuffer buffer(&bytes);
+        qint64 deviceOffset = -1;
+        const KV::SoundSample fromDevice = KV::soundFromWAV(&buffer, &deviceOffset);
+        qint64 imageOffset = -1;
+        const KV::SoundSample fromImage = KV::soundFromWAV(cases[i], &imageOffset);
+        EXPECT_EQ(fromImage.data, fromDevice.data) << i;
+        EXPECT_EQ(fromImage.info.numSamples, fromDevice.info.numSamples) << i;
+        EXPECT_EQ(fromImage.info.rate, fromDevice.info.rate) << i;
+        EXPECT_EQ(fromImage.info.channels, fromDevice.info.channels) << i;
+        EXPECT_EQ(fromImage.info.bits, fromDevice.info.bits) << i;
+        EXPECT_EQ(imageOffset, deviceOffset) << i;
+    }
 }

@@ -87,33 +87,46 @@ void swapRedBlue(QImage& image)
     }
 }
 
-// The palette at the end of an 8-bit file, else the header's 16 colours and black.
-bool readPalette(QIODevice* device, const QPCXHeader& header, QImage& image, bool* ownPalette)
+// The palette at the end of an 8-bit file, else the header's 16 colours and black; takes
+// the palette bytes.
+void readPalette(ByteReader& in, const QPCXHeader& header, QImage& image, bool* ownPalette)
 {
-    const qint64 available = device->bytesAvailable();
-    if (available > 769)
-        device->skip(available - 769);
-    char marker = 0;
-    if (!device->atEnd() && device->read(&marker, 1) != 1)
-        return false;
+    const std::uint8_t* rest = in.position();
+    const std::size_t left = std::size_t(in.end() - rest);
+    const bool own = left >= 769 && in.end()[-769] == PaletteMarker;
+    const std::uint8_t* rgb = own ? in.end() - 768 : reinterpret_cast<const std::uint8_t*>(header.colormap);
     QVector<QRgb> table(256, qRgb(0, 0, 0));
-    bool own = false;
-    if (marker == PaletteMarker && device->bytesAvailable() >= 768) {
-        const QByteArray rgb = device->read(768);
-        if (rgb.size() != 768)
-            return false;
-        for (int i = 0; i < 256; ++i)
-            table[i] = qRgb(uchar(rgb[3 * i]), uchar(rgb[3 * i + 1]), uchar(rgb[3 * i + 2]));
-        own = true;
-    } else {
-        for (int i = 0; i < 16; ++i)
-            table[i] = qRgb(uchar(header.colormap[3 * i]), uchar(header.colormap[3 * i + 1]),
-                            uchar(header.colormap[3 * i + 2]));
-    }
+    for (int i = 0; i < (own ? 256 : 16); ++i)
+        table[i] = qRgb(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
     image.setColorTable(table);
+    // The marker is looked for 769 bytes before the end, or right here in shorter rests.
+    in.setPosition(own ? in.end() : left > 769 ? in.end() - 768 : rest + std::min<std::size_t>(left, 1), false);
     if (ownPalette)
         *ownPalette = own;
-    return true;
+}
+
+// The header's fields from its 128 little-endian bytes.
+QPCXHeader headerOf(const std::uint8_t* b)
+{
+    const auto field = [b](int at) { return qint16(quint16(b[at] | (b[at + 1] << 8))); };
+    QPCXHeader h;
+    h.manufacturer = qint8(b[0]);
+    h.version = qint8(b[1]);
+    h.encoding = qint8(b[2]);
+    h.bitsPerPixel = qint8(b[3]);
+    h.xMin = field(4);
+    h.yMin = field(6);
+    h.xMax = field(8);
+    h.yMax = field(10);
+    h.hDpi = field(12);
+    h.vDpi = field(14);
+    std::memcpy(h.colormap, b + 16, sizeof h.colormap);
+    h.reserved = qint8(b[64]);
+    h.planes = qint8(b[65]);
+    h.bytesPerLine = field(66);
+    h.paletteInfo = field(68);
+    std::memcpy(h.filler, b + 70, sizeof h.filler);
+    return h;
 }
 
 void encodePlaneLine(QByteArray& out, const uchar* pixels, unsigned width, unsigned stride)
@@ -149,11 +162,9 @@ unsigned planesOf(QImage::Format format)
 
 QDataStream& operator>>(QDataStream& s, QPCXHeader& h)
 {
-    s >> h.manufacturer >> h.version >> h.encoding >> h.bitsPerPixel >> h.xMin >> h.yMin >> h.xMax
-        >> h.yMax >> h.hDpi >> h.vDpi;
-    s.readRawData(h.colormap, sizeof h.colormap);
-    s >> h.reserved >> h.planes >> h.bytesPerLine >> h.paletteInfo;
-    s.readRawData(h.filler, sizeof h.filler);
+    std::uint8_t raw[HeaderSize] = {};
+    s.readRawData(reinterpret_cast<char*>(raw), HeaderSize);
+    h = headerOf(raw);
     return s;
 }
 
@@ -172,14 +183,13 @@ bool loadPCX(QImage& image, QIODevice* device, bool* ownPalette)
     if (!ensureReadable(device))
         return false;
     ByteReader in(device);
-    QByteArray raw(HeaderSize, Qt::Uninitialized);
-    in.read(reinterpret_cast<std::uint8_t*>(raw.data()), HeaderSize);
-    if (!in.ok())
+    in.takeRest();
+    if (in.end() - in.position() < HeaderSize) {
+        in.setPosition(in.end(), true);
         return false;
-    QPCXHeader header;
-    QDataStream hs(raw);
-    hs.setByteOrder(QDataStream::LittleEndian);
-    hs >> header;
+    }
+    const QPCXHeader header = headerOf(in.position());
+    in.setPosition(in.position() + HeaderSize, false);
 
     const unsigned planes = quint8(header.planes);
     const unsigned depth = quint8(planes * quint8(header.bitsPerPixel));
@@ -205,7 +215,7 @@ bool loadPCX(QImage& image, QIODevice* device, bool* ownPalette)
         return false;
     // A packet of two bytes yields at most 63: data too short to fill the image fail anyway.
     const quint64 encodedBytes = height * planes * bytesPerLine;
-    if (!device->isSequential() && quint64(device->bytesAvailable()) * 63 < encodedBytes) {
+    if (!device->isSequential() && quint64(in.end() - in.position()) * 63 < encodedBytes) {
         image = QImage();
         return false;
     }
@@ -215,7 +225,6 @@ bool loadPCX(QImage& image, QIODevice* device, bool* ownPalette)
     }
     if (!in.ok())
         return false;
-    in.finish();
     if (depth == 24 || depth == 32) {
         swapRedBlue(image);
         if (ownPalette)
@@ -223,7 +232,7 @@ bool loadPCX(QImage& image, QIODevice* device, bool* ownPalette)
         return true;
     }
     if (depth == 8)
-        return readPalette(device, header, image, ownPalette);
+        readPalette(in, header, image, ownPalette);
     return true;
 }
 

@@ -10,8 +10,8 @@ class QImage;
 
 namespace KV {
 
-// The 128-byte PCX file header; the stream operators read and write it field by field, the
-// caller sets the stream to little-endian.
+// The 128-byte PCX file header. Reading takes its 128 bytes as little-endian fields; writing
+// goes field by field, the caller sets the stream to little-endian.
 struct QPCXHeader
 {
     qint8 manufacturer = 10;

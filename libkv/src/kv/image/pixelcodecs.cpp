@@ -1,6 +1,7 @@
 #include "pixelcodecs.h"
 
 #include "kv/core/bytereader.h"
+#include "kv/image/pngreader.h"
 #include "kv/image/runlengthdecoder.h"
 
 #include <QByteArray>
@@ -370,7 +371,15 @@ bool loadPNG(QImage& image, QIODevice* device)
 {
     if (!ensureReadable(device))
         return false;
-    return image.load(device, "PNG");
+    PNGReader::Result result;
+    {
+        ByteReader in(device);
+        in.takeRest();
+        result = PNGReader::read(in.position(), std::size_t(in.end() - in.position()), image);
+    }
+    if (result == PNGReader::NotCovered)
+        return image.load(device, "PNG");
+    return result == PNGReader::Decoded;
 }
 
 bool savePNG(const QImage& image, QIODevice* device)

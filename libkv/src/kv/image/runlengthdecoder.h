@@ -22,22 +22,52 @@ struct RunDecoding
     bool pastEnd;             // a packet lacked its value byte
 };
 
+// Flags (the top bit of each byte) the packet markers among the 8 bytes of w, read
+// little-endian: a byte's bit 6 is shifted onto its bit 7.
+template <RunMark mark>
+std::uint64_t packetMarks(std::uint64_t w)
+{
+    constexpr std::uint64_t TopBits = 0x8080808080808080ull;
+    return (mark == RunMark::BothTopBits ? w : ~w) & (w << 1) & TopBits;
+}
+
+inline std::uint64_t loadLittleEndian64(const std::uint8_t* p)
+{
+    std::uint64_t w = 0;
+    for (int i = 7; i >= 0; --i)
+        w = (w << 8) | p[i];
+    return w;
+}
+
+// Position of the lowest flagged byte of non-zero marks.
+inline unsigned lowestSetByte(std::uint64_t marks)
+{
+    return unsigned(__builtin_ctzll(marks)) >> 3;
+}
+
 // Decodes tokens from [p, end) into `out` until `size` bytes are filled or the data end; the
-// last run is cut at `size`. While 64 bytes of room remain, every token is written as one
-// fixed-size store, whatever its length: real sprites are short literal stretches between
-// runs of a dozen bytes, where a memset call per token would cost more than the pixels.
+// last run is cut at `size`. While 64 bytes of room remain, a run is written as one
+// fixed-size store whatever its length, and the pixel bytes up to the next packet (at most
+// 8) as one 8-byte copy: real sprites are short literal stretches between runs of a dozen
+// bytes, where a memset or memcpy call per token would cost more than the pixels.
 template <RunMark mark>
 RunDecoding decodeRuns(const std::uint8_t* p, const std::uint8_t* end, std::uint8_t* out, std::size_t size)
 {
     constexpr std::size_t Store = 64;
     std::uint8_t* const stop = out + size;
     std::uint8_t* o = out;
-    while (stop - o >= std::ptrdiff_t(Store) && end - p >= 2) {
-        const std::uint8_t b = p[0];
-        const bool run = mark == RunMark::BothTopBits ? b >= 0xC0 : (b & 0xC0) == 0x40;
-        std::memset(o, run ? p[1] : b, Store);
-        o += run ? std::size_t(b & 0x3F) : 1;
-        p += run ? 2 : 1;
+    while (stop - o >= std::ptrdiff_t(Store) && end - p >= 8) {
+        const std::uint64_t marks = packetMarks<mark>(loadLittleEndian64(p));
+        if (marks & 0x80) {
+            std::memset(o, p[1], Store);
+            o += p[0] & 0x3F;
+            p += 2;
+            continue;
+        }
+        const unsigned literal = marks ? lowestSetByte(marks) : 8;
+        std::memcpy(o, p, 8);
+        o += literal;
+        p += literal;
     }
     while (o < stop && p < end) {
         const std::uint8_t b = *p++;

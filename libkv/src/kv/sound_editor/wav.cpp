@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QIODevice>
+#include <QtEndian>
 
 #include <algorithm>
 #include <limits>
@@ -14,6 +15,7 @@ namespace KV {
 namespace {
 
 const qint64 ReadChunk = 1 << 16;
+const int RiffHeaderSize = 12;
 const int FormatHeaderSize = 24;
 
 void readId(QDataStream& stream, char (&id)[4])
@@ -48,26 +50,34 @@ QByteArray readAtMost(QIODevice* device, qint64 count)
     return result;
 }
 
-// The data chunk of a WAV image: its header at `position`, its bytes as far as the image
-// holds them; with toEnd every byte after the header, whatever size it declares.
-QByteArray dataChunk(const QByteArray& image, int position, bool toEnd = false)
+// Where a chunk's bytes lie in an image.
+struct Span
 {
-    if (position < 0 || position > image.size())
+    int start = 0;
+    int length = 0;
+};
+
+// The data chunk whose header lies at `position` of the body that begins at `bodyStart` of
+// image: its bytes as far as the image holds them; with toEnd every byte after the header,
+// whatever size it declares. Nothing when the header is cut off or declares no bytes.
+Span dataChunk(const QByteArray& image, int bodyStart, int position, bool toEnd = false)
+{
+    const int at = bodyStart + position;
+    if (position < 0 || at > image.size() || image.size() - at < 8)
         return {};
-    QDataStream stream(image.mid(position));
-    stream.setByteOrder(QDataStream::LittleEndian);
-    WaveDataHeader header;
-    stream >> header;
-    if (stream.status() != QDataStream::Ok || (header.size <= 0 && !toEnd))
+    const qint32 declared = qFromLittleEndian<qint32>(image.constData() + at + 4);
+    if (declared <= 0 && !toEnd)
         return {};
-    const int start = position + 8;
-    return image.mid(start, toEnd ? -1 : std::min(header.size, image.size() - start));
+    const int start = at + 8;
+    const int held = image.size() - start;
+    return {start, toEnd ? held : std::min(declared, held)};
 }
 
-int dataPosition(const QByteArray& image, int fallback)
+// The data chunk's header in the body that begins at bodyStart, counted from the body.
+int dataPosition(const QByteArray& image, int bodyStart, int fallback)
 {
-    const int found = image.indexOf("data");
-    return found > 0 ? found : fallback;
+    const int found = image.indexOf("data", bodyStart);
+    return found - bodyStart > 0 ? found - bodyStart : fallback;
 }
 
 SampleInfo infoOf(const WaveFormatHeader& format, int dataBytes)
@@ -81,6 +91,29 @@ SampleInfo infoOf(const WaveFormatHeader& format, int dataBytes)
     const quint32 frame = info.frameSize();
     info.numSamples = frame != 0 ? quint32(dataBytes) / frame : 0;
     return info;
+}
+
+// The sample of a WAV image whose body (the chunks after the RIFF header) begins at
+// bodyStart; the sample's bytes are the one copy made.
+SoundSample sampleOfBody(const QByteArray& image, int bodyStart, bool stale, qint64* dataOffset)
+{
+    QDataStream bodyStream(QByteArray::fromRawData(image.constData() + bodyStart,
+                                                   image.size() - bodyStart));
+    bodyStream.setByteOrder(QDataStream::LittleEndian);
+    WaveFormatHeader format;
+    bodyStream >> format;
+    if (bodyStream.status() != QDataStream::Ok || std::string(format.id, 3) != "fmt"
+        || format.format != 1)
+        return {};
+
+    SoundSample sample;
+    const int position = dataPosition(image, bodyStart, FormatHeaderSize);
+    const Span data = dataChunk(image, bodyStart, position, stale);
+    sample.data = image.mid(data.start, data.length);
+    sample.info = infoOf(format, data.length);
+    if (dataOffset)
+        *dataOffset = RiffHeaderSize + position + 8;
+    return sample;
 }
 
 } // namespace
@@ -151,23 +184,22 @@ SoundSample soundFromWAV(QIODevice* device, qint64* dataOffset)
     // the image: then the image, not the size, says where the sound ends.
     const qint64 declared = qint64(riff.size) - 4;
     const qint64 held = device->isSequential() ? declared : device->size() - device->pos();
-    const bool stale = held > declared;
     const QByteArray body = readAtMost(device, std::max(declared, held));
-    QDataStream bodyStream(body);
-    bodyStream.setByteOrder(QDataStream::LittleEndian);
-    WaveFormatHeader format;
-    bodyStream >> format;
-    if (bodyStream.status() != QDataStream::Ok || std::string(format.id, 3) != "fmt"
-        || format.format != 1)
-        return {};
+    return sampleOfBody(body, 0, held > declared, dataOffset);
+}
 
-    SoundSample sample;
-    const int position = dataPosition(body, FormatHeaderSize);
-    sample.data = dataChunk(body, position, stale);
-    sample.info = infoOf(format, sample.data.size());
-    if (dataOffset)
-        *dataOffset = 12 + position + 8;
-    return sample;
+SoundSample soundFromWAV(const QByteArray& image, qint64* dataOffset)
+{
+    if (image.size() < RiffHeaderSize)
+        return {};
+    QDataStream stream(QByteArray::fromRawData(image.constData(), RiffHeaderSize));
+    stream.setByteOrder(QDataStream::LittleEndian);
+    WaveRIFFHeader riff;
+    stream >> riff;
+    if (std::string(riff.form, 4) != "WAVE")
+        return {};
+    const qint64 declared = qint64(riff.size) - 4;
+    return sampleOfBody(image, RiffHeaderSize, image.size() - RiffHeaderSize > declared, dataOffset);
 }
 
 SampleInfo soundInfoFromWAV(QIODevice* device)
@@ -182,7 +214,7 @@ SampleInfo soundInfoFromWAV(QIODevice* device)
     stream >> riff >> format;
     if (stream.status() != QDataStream::Ok || format.format != 1)
         return {};
-    return infoOf(format, dataChunk(image, dataPosition(image, 12 + FormatHeaderSize)).size());
+    return infoOf(format, dataChunk(image, 0, dataPosition(image, 0, RiffHeaderSize + FormatHeaderSize)).length);
 }
 
 bool soundToWAV(const SoundSample& sample, QIODevice* device)

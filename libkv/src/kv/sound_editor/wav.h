@@ -50,6 +50,9 @@ KV_EXPORT SoundSample soundFromWAV(QIODevice* device);
 // The same; dataOffset receives where the sample bytes begin, counted from the device's
 // position at the call: they are the device's bytes from there on, as many as data holds.
 KV_EXPORT SoundSample soundFromWAV(QIODevice* device, qint64* dataOffset);
+// The same for a WAV file held in memory, read as a device over image would be; the
+// sample's bytes are the only copy made of it.
+KV_EXPORT SoundSample soundFromWAV(const QByteArray& image, qint64* dataOffset);
 // Only the header information; every field 0 when the file is not PCM.
 KV_EXPORT SampleInfo soundInfoFromWAV(QIODevice* device);
 // Writes the sample as a 44-byte-header PCM WAV at the device's position (opened

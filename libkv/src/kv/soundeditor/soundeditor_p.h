@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
+
 class QAction;
 class QActionGroup;
 class QFile;
@@ -19,6 +21,7 @@ class Project;
 class Sound;
 class SoundEditor;
 class Sounds;
+class SoundWorkspace;
 
 // The sound editor's actions, controls, timer and the slots behind them: the selection of
 // a sound (soundeditorprivate.cpp), the list operations (soundeditorprivate_list.cpp) and
@@ -118,8 +121,9 @@ private:
     void showSound(int index);
     void showNoSound();
     void fade(bool in);
-    // Checks `action` exactly when the workspace's state is `state`.
-    void checkState(QAction* action, SoundSample::State state);
+    // Runs a playback command unless the editor is updating its controls, then checks
+    // `action` exactly when the workspace's state is `state`; false when it did not run.
+    bool runPlayback(const std::function<void(SoundWorkspace&)>& command, QAction* action, SoundSample::State state);
     // Writes `shown` into a spin box through `setter` when the workspace clamped `wanted`.
     void writeBack(int wanted, unsigned shown, void (SoundEditorPrivate::*setter)(int));
     // The folder the file dialogs start in; the chosen file's folder is remembered.

@@ -313,51 +313,44 @@ void SoundEditorPrivate::editDiscard()
         editor->workspace->setSound(sampleOf(*current));
 }
 
-void SoundEditorPrivate::checkState(QAction* action, SoundSample::State state)
+bool SoundEditorPrivate::runPlayback(const std::function<void(SoundWorkspace&)>& command, QAction* action,
+                                     SoundSample::State state)
 {
-    if (!action)
-        return;
-    const QScopedValueRollback<int> lock(updateDepth, updateDepth + 1);
-    action->setChecked(editor->workspace->currentState() == state);
+    if (updateDepth)
+        return false;
+    makeActive();
+    SoundWorkspace& workspace = *editor->workspace;
+    command(workspace);
+    // Also when the state did not change: a second click checks the action again.
+    if (action) {
+        const QScopedValueRollback<int> lock(updateDepth, updateDepth + 1);
+        action->setChecked(workspace.currentState() == state);
+    }
+    return true;
 }
 
 void SoundEditorPrivate::play(bool)
 {
-    if (updateDepth)
-        return;
-    makeActive();
-    editor->workspace->play(false);
-    checkState(playAction, SoundSample::Playing);
-    statusTimer.stop();
-    statusTimer.start();
+    if (runPlayback([](SoundWorkspace& workspace) { workspace.play(false); }, playAction, SoundSample::Playing)) {
+        statusTimer.stop();
+        statusTimer.start();
+    }
 }
 
 void SoundEditorPrivate::playLoop(bool)
 {
-    if (updateDepth)
-        return;
-    makeActive();
-    editor->workspace->play(true);
-    checkState(loopAction, SoundSample::Looping);
+    runPlayback([](SoundWorkspace& workspace) { workspace.play(true); }, loopAction, SoundSample::Looping);
 }
 
 void SoundEditorPrivate::pause(bool)
 {
-    if (updateDepth)
-        return;
-    makeActive();
-    editor->workspace->pause();
-    checkState(pauseAction, SoundSample::Paused);
+    runPlayback([](SoundWorkspace& workspace) { workspace.pause(); }, pauseAction, SoundSample::Paused);
 }
 
 void SoundEditorPrivate::stop(bool)
 {
-    if (updateDepth)
-        return;
-    makeActive();
-    editor->workspace->stop();
-    checkState(stopAction, SoundSample::Stopped);
-    statusTimer.stop();
+    if (runPlayback([](SoundWorkspace& workspace) { workspace.stop(); }, stopAction, SoundSample::Stopped))
+        statusTimer.stop();
 }
 
 void SoundEditorPrivate::copyToClipboard()

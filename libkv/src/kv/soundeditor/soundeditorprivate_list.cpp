@@ -146,16 +146,14 @@ void SoundEditorPrivate::add()
     if (files.isEmpty())
         return;
     rememberFolder(files.first());
+    QList<QVariant> ids;
+    editor->soundIdentifiers(files, ids);
+    // Asked before the batch opens: a refused add leaves no empty step in the history.
+    if (ids.size() != files.size())
+        return;
     const bool batch = files.size() > 1;
     if (batch)
         soundList->beginChange();
-    QList<QVariant> ids;
-    editor->soundIdentifiers(files, ids);
-    if (ids.size() != files.size()) {
-        if (batch)
-            soundList->endChange();
-        return;
-    }
     const unsigned oldCount = soundList->count();
     unsigned position = oldCount ? unsigned(soundList->selected()) + 1 : 0;
     for (int i = 0; i < files.size(); ++i) {

@@ -1,0 +1,176 @@
+// A keystroke in the middle of a 50,000-line AIR file and of a 50,000-line state file, as the
+// program's documents highlight and parse them, and opening the AIR file; the anchor beside
+// each is a QTextDocument highlighted by KSyntaxHighlighting's INI grammar, with the same
+// text and the same edit.
+#include "common/benchapplication.h"
+#include "content/statefile.h"
+
+#include "animation/manimations.h"
+#include "document/mcodedocument.h"
+#include "parser/mcodefile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <KSyntaxHighlighting/Definition>
+#include <KSyntaxHighlighting/Repository>
+#include <KSyntaxHighlighting/SyntaxHighlighter>
+#include <KSyntaxHighlighting/Theme>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+const int Lines = 50000;
+
+// The fixtures' largest AIR file repeated up to `lines` lines, each copy's actions numbered
+// after the last copy's, so that no action number repeats.
+QString airText(int lines)
+{
+    QFile file(QStringLiteral(KV_FIXTURES_DIR "/chars/raptor/raptor.air"));
+    file.open(QIODevice::ReadOnly);
+    const QStringList source = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'));
+    static const QRegularExpression header(QStringLiteral("^\\s*\\[\\s*Begin\\s+Action\\s+(\\d+)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    for (int copy = 0; out.size() < lines; ++copy) {
+        for (const QString& line : source) {
+            if (out.size() == lines)
+                break;
+            const QRegularExpressionMatch match = header.match(line);
+            out += match.hasMatch() ? QStringLiteral("[Begin Action %1]")
+                                          .arg(match.captured(1).toInt() + copy * 100000)
+                                    : line;
+        }
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+// The engine documents' parser with the source tree's descriptor.
+void readDescriptor()
+{
+    static const bool read = [] {
+        MCodeFile::instance()->readDescriptor(QFileInfo(QStringLiteral(__FILE__)).absolutePath()
+                                              + QStringLiteral("/../engines/mugen/syntax.xml"));
+        return true;
+    }();
+    (void)read;
+}
+
+// An AIR file as a project opens it: highlighted and parsed into its animation list.
+struct AirFile
+{
+    AirFile()
+    {
+        readDescriptor();
+        document->setOption(QStringLiteral("highlightCode"), true);
+        document->setOption(QStringLiteral("parseCode"), true);
+        document->setOption(QStringLiteral("modelCode"), false);
+        document->setVersion(0x02000000);
+        document->registerNodeFile(animations, KV::CodeNode::Animation, 0);
+    }
+    ~AirFile()
+    {
+        animations->release();
+        document->release();
+    }
+    MCodeDocument* document = new MCodeDocument(MCodeFile::AnimationFile);
+    MAnimations* animations = new MAnimations(document);
+};
+
+struct IniDocument
+{
+    IniDocument()
+    {
+        highlighter.setDefinition(repository.definitionForName(QStringLiteral("INI Files")));
+        highlighter.setTheme(repository.defaultTheme());
+    }
+    KSyntaxHighlighting::Repository repository;
+    QTextDocument document;
+    KSyntaxHighlighting::SyntaxHighlighter highlighter{&document};
+};
+
+// The end of the middle line gets one character, which is then deleted again.
+void typeInTheMiddle(benchmark::State& state, QTextDocument& document)
+{
+    document.setUndoRedoEnabled(false);
+    const QTextBlock line = document.findBlockByNumber(document.blockCount() / 2);
+    for (auto _ : state) {
+        QTextCursor cursor(line);
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        cursor.insertText(QStringLiteral("1"));
+        cursor.deletePreviousChar();
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+    state.counters["lines"] = document.blockCount();
+}
+
+void BM_KeystrokeAir(benchmark::State& state)
+{
+    ensureBenchApplication();
+    AirFile air;
+    air.document->fromString(airText(Lines));
+    typeInTheMiddle(state, *air.document);
+}
+BENCHMARK(BM_KeystrokeAir)->Unit(benchmark::kMicrosecond);
+
+void BM_KeystrokeAirAnchorIni(benchmark::State& state)
+{
+    ensureBenchApplication();
+    IniDocument ini;
+    ini.document.setPlainText(airText(Lines));
+    typeInTheMiddle(state, ini.document);
+}
+BENCHMARK(BM_KeystrokeAirAnchorIni)->Unit(benchmark::kMicrosecond);
+
+void BM_KeystrokeCns(benchmark::State& state)
+{
+    ensureBenchApplication();
+    auto* document = new StateFile::Document;
+    document->fromString(StateFile::longText(Lines));
+    typeInTheMiddle(state, *document);
+    document->release();
+}
+BENCHMARK(BM_KeystrokeCns)->Unit(benchmark::kMicrosecond);
+
+void BM_KeystrokeCnsAnchorIni(benchmark::State& state)
+{
+    ensureBenchApplication();
+    IniDocument ini;
+    ini.document.setPlainText(StateFile::longText(Lines));
+    typeInTheMiddle(state, ini.document);
+}
+BENCHMARK(BM_KeystrokeCnsAnchorIni)->Unit(benchmark::kMicrosecond);
+
+// Opening: the whole text highlighted and parsed.
+void BM_OpenAir(benchmark::State& state)
+{
+    ensureBenchApplication();
+    const QString text = airText(Lines);
+    for (auto _ : state) {
+        AirFile air;
+        air.document->fromString(text);
+        benchmark::DoNotOptimize(air.animations->count());
+    }
+}
+BENCHMARK(BM_OpenAir)->Unit(benchmark::kMillisecond);
+
+void BM_OpenAirAnchorIni(benchmark::State& state)
+{
+    ensureBenchApplication();
+    const QString text = airText(Lines);
+    for (auto _ : state) {
+        IniDocument ini;
+        ini.document.setPlainText(text);
+        benchmark::DoNotOptimize(ini.document.blockCount());
+    }
+}
+BENCHMARK(BM_OpenAirAnchorIni)->Unit(benchmark::kMillisecond);
+
+} // namespace
