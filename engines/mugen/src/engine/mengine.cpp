@@ -8,6 +8,7 @@
 #include "parser/mdocslink.h"
 #include "project/mparentproject.h"
 #include "project/mproject.h"
+#include "soundeditor/msoundfileeditor.h"
 #include "stage/mbackgroundeditor.h"
 #include "stage/mcontrollereditor.h"
 #include "stage/mstageeditor.h"
@@ -21,6 +22,7 @@
 #include "kv/editor/codeworkspace.h"
 #include "kv/graphics/graphicsworkspace.h"
 #include "kv/script/luastate.h"
+#include "kv/soundwidgets/soundworkspace.h"
 
 #include <QCoreApplication>
 #include <QTextBlock>
@@ -218,18 +220,22 @@ void MEngine::initializeInterface(QVector<KV::Editor*>& editors, QVector<KV::Ext
     KV::Interface* interface = KV::Interface::instance();
     auto* controllers = new MControllerEditor;
     extraEditors << controllers << new MStageEditor;
-    auto* code = interface ? qobject_cast<KV::CodeWorkspace*>(interface->defaultWorkspace(KV::Interface::WorkspaceCode))
-                           : nullptr;
-    // Without the shared code workspace there is nothing to show the code editors in.
-    if (!code)
+    if (!interface)
         return;
-    auto* graphics = qobject_cast<KV::GraphicsWorkspace*>(interface->defaultWorkspace(KV::Interface::WorkspaceGraphics));
-    editors << new MDefFileEditor(code, *interface);
-    if (graphics)
-        editors << new MAnimFileEditor(code, graphics, nullptr);
-    editors << new MCmdFileEditor(code) << new MStFileEditor(code);
-    if (graphics)
-        editors << new MBackgroundEditor(graphics, controllers);
+    auto* code = qobject_cast<KV::CodeWorkspace*>(interface->defaultWorkspace(KV::Interface::WorkspaceCode));
+    // Without the shared code workspace there is nothing to show the code editors in.
+    if (code) {
+        auto* graphics =
+            qobject_cast<KV::GraphicsWorkspace*>(interface->defaultWorkspace(KV::Interface::WorkspaceGraphics));
+        editors << new MDefFileEditor(code, *interface);
+        if (graphics)
+            editors << new MAnimFileEditor(code, graphics, nullptr);
+        editors << new MCmdFileEditor(code) << new MStFileEditor(code);
+        if (graphics)
+            editors << new MBackgroundEditor(graphics, controllers);
+    }
+    if (auto* sound = qobject_cast<KV::SoundWorkspace*>(interface->defaultWorkspace(KV::Interface::WorkspaceSound)))
+        editors << new MSoundFileEditor(sound);
 }
 
 void MEngine::registerScriptClasses(KV::LuaState& lua)

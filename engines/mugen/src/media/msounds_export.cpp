@@ -7,6 +7,7 @@
 
 #include "kv/archive/filesystemarchive.h"
 #include "kv/core/jobstats.h"
+#include "kv/sound_editor/soundfile.h"
 #include "kv/sound_editor/wav.h"
 
 #include <QFile>
@@ -272,8 +273,9 @@ MSounds::TransferResult MSounds::importFromFiles(const QString& path, int positi
         job->setMaximum(unsigned(items.size()));
     for (int i = 0; i < items.size(); ++i) {
         QFile wav(items.at(i).path);
-        if (wav.open(QIODevice::ReadOnly)) {
-            const KV::SoundSample sample = KV::soundFromWAV(&wav);
+        KV::SoundSample sample;
+        // A file that does not decode to frames is named as failed and changes nothing.
+        if (wav.open(QIODevice::ReadOnly) && KV::loadSound(&wav, "WAV", sample)) {
             if (targets.at(i))
                 targets.at(i)->setSampleData(sample.info, sample.data);
             else
