@@ -35,6 +35,8 @@ namespace {
 // Stop re-entry while the switcher or the file tabs are set back programmatically.
 bool s_switchGuard = false;
 bool s_tabGuard = false;
+// Set while the current editor is given the selected file again.
+bool s_resyncGuard = false;
 
 // The debug panel would stand in for a missing extra editor while the debugger runs.
 constexpr bool debuggerRunning = false;
@@ -457,11 +459,15 @@ void EInterface::updateEditorName()
             if (entry == editor->currentFile() || (entry && entry->contentFile() == editor->currentFile()))
                 position = i;
         }
-        if (position != int(m_currentProject->selectedFile(type))) {
+        // Showing the selected file again happens once: an editor that cannot take the
+        // file would otherwise send us back here for ever.
+        if (position != int(m_currentProject->selectedFile(type)) && !s_resyncGuard) {
+            s_resyncGuard = true;
             editor->deactivate();
             m_currentEditor = nullptr;
             if (!editor->isActive())
                 switchEditor(editor);
+            s_resyncGuard = false;
             return;
         }
     }

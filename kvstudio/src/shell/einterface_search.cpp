@@ -246,12 +246,18 @@ bool EInterface::navigateTo(const QString& path, int fileType, unsigned line, un
         KV::ProjectFile* found = nullptr;
         KV::Project::FileTypes types = 0;
         const auto& files = m_currentProject->filesWithIDs();
+        // Several files can read one path (a document and the views over it): the one
+        // listed under the wanted type is the one to show.
         for (auto entry = files.cbegin(); entry != files.cend(); ++entry) {
-            if (entry.key()->fileName() == path) {
+            if (entry.key()->fileName() != path)
+                continue;
+            const bool wanted = fileType >= 0 && (entry.value() & (1u << fileType));
+            if (!found || wanted) {
                 found = entry.key();
                 types = entry.value();
-                break;
             }
+            if (wanted || fileType < 0)
+                break;
         }
         if (found && fileType < 0)
             fileType = lowestType(types);

@@ -8,6 +8,8 @@
 
 #include "kv/editor/editor.h"
 #include "kv/editor/extraeditor.h"
+#include "kv/editor/fileeditor.h"
+#include "kv/project/project.h"
 #include "support/kvtest.h"
 #include "support/messageboxcloser.h"
 
@@ -19,6 +21,7 @@
 #include <QStackedLayout>
 #include <QToolButton>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -204,6 +207,23 @@ TEST_F(PresetPanels, SwitchingPresetsRebuildsThePanels)
         KVS::Panel* page = show(animations);
         ASSERT_TRUE(page);
         EXPECT_EQ(page->findChildren<QToolButton*>(QStringLiteral("anim_prev_anim")).size(), 1) << preset;
+    }
+}
+
+// The other order of opening: the character first, then the stage, whose editors take over.
+TEST_F(WindowTest, AStageOpenedAfterACharacterShowsInItsEditors)
+{
+    window->show();
+    ASSERT_TRUE(openRyuu());
+    const QString stage = content(QStringLiteral("stages/pacman.def"));
+    window->openProject(stage);
+    for (const auto& [type, editor] : {std::pair<int, const char*>{7, "backgrounds"}, {0, "definitions"}}) {
+        ASSERT_TRUE(window->navigateTo(stage, type, 0u, 0u, false)) << editor;
+        QApplication::processEvents();
+        EXPECT_STREQ(window->currentEditor() ? window->currentEditor()->name() : "", editor);
+        auto* shown = qobject_cast<KV::FileEditor*>(window->currentEditor());
+        EXPECT_TRUE(shown && shown->currentFile()) << editor;
+        EXPECT_EQ(window->currentProject()->filesByType(type).size(), 1) << editor;
     }
 }
 
