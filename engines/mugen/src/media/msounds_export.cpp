@@ -204,7 +204,8 @@ MSounds::TransferResult MSounds::exportToFiles(const QString& path, int group,
     if (soundMaker)
         out << info.completeBaseName() << "\r\n";
     for (const MSound* sound : qAsConst(m_data->sounds)) {
-        if (soundMaker && sound->group() != group)
+        // A negative group lists every sound.
+        if (soundMaker && group >= 0 && sound->group() != group)
             continue;
         if (sound->data() && sound->data()->holdsBytes()) {
             const QString name = wavName(sound->item());

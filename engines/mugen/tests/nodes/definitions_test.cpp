@@ -217,13 +217,18 @@ TEST_F(SingletonReports, ControllerValuesAreNotReported)
     EXPECT_TRUE(doc.reports.isEmpty());
 }
 
-TEST_F(SingletonReports, LinesAdoptedByANewHeaderAreNotAnnounced)
+// The block above announces the line as removed, so the new block must announce it as its
+// own: listeners would lose the value otherwise.
+TEST_F(SingletonReports, LinesAdoptedByANewHeaderAreAnnouncedAsItsOwn)
 {
+    const quint32 key = doc.value(2)->key();
     insertLine(doc, 2, QStringLiteral("[Music]"));
     ASSERT_NE(dynamic_cast<MSingletonGroup*>(doc.node(2)), nullptr);
     EXPECT_EQ(static_cast<MGroup*>(doc.node(2))->values().size(), 1);
-    for (const NodeTest::Report& report : doc.reports)
-        EXPECT_NE(report.reason, MCodeDocument::ValueAdded);
+    const QVector<NodeTest::Report> reports = of(key);
+    ASSERT_FALSE(reports.isEmpty());
+    EXPECT_EQ(reports.last().reason, MCodeDocument::ValueAdded);
+    EXPECT_EQ(reports.last().group, 0x18u);
 }
 
 TEST_F(SingletonReports, LinesOfADeletedHeaderAreRemoved)
