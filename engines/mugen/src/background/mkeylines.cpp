@@ -26,6 +26,7 @@ MKeyLines::MKeyLines(const MGroup& block, std::initializer_list<const char*> key
         for (const char* key : keys) {
             if (word.compare(QLatin1String(key), Qt::CaseInsensitive) == 0) {
                 m_lines << line.blockNumber();
+                m_lastKey = word;
                 break;
             }
         }
@@ -66,7 +67,7 @@ void MKeyLines::write(MGroup& block, const char* key, const QString& value, bool
     else if (lines.isEmpty())
         block.appendValue(appended);
     else
-        lines.setLast(QStringLiteral("%1 = %2").arg(QLatin1String(key), value));
+        lines.setLast(QStringLiteral("%1 = %2").arg(lines.lastKey(), value));
 }
 
 void MKeyLines::keepOne(MGroup& block, const char* key, const QString& appended)

@@ -18,12 +18,15 @@ public:
     MKeyLines(const MGroup& block, std::initializer_list<const char*> keys);
 
     bool isEmpty() const { return m_lines.isEmpty(); }
+    // The key word of the last line as its author wrote it ("ctrlID").
+    const QString& lastKey() const { return m_lastKey; }
     // Rewrites the last line, the one in force, as `line`.
     void setLast(const QString& line) const;
     // Deletes the lines (all but the last with `keepLast`); one undo step.
     void remove(bool keepLast) const;
 
-    // The setters' rule: the last line of `key` becomes "key = value"; a default value
+    // The setters' rule: the last line of `key` becomes "key = value", its key spelled as
+    // it was; a default value
     // deletes every line of the key, so that no earlier one takes over; a block without a
     // line gets `appended`.
     static void write(MGroup& block, const char* key, const QString& value, bool isDefault,
@@ -35,4 +38,5 @@ private:
     const MGroup& m_block;
     // Line numbers, in line order.
     QVector<int> m_lines;
+    QString m_lastKey;
 };

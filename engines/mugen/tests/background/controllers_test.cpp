@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         // all the same instead of adding a second line of the key.
         SetterCase{"untypedValue", "[BGCtrlDef d]\n[BGCtrl c]\nValue = 3 ; hidden\n",
                    [](StageDocument& s) { ctrl(s)->setIntValue(5); },
-                   "[BGCtrlDef d]\n[BGCtrl c]\nvalue = 5 ; hidden\n"},
+                   "[BGCtrlDef d]\n[BGCtrl c]\nValue = 5 ; hidden\n"},
         SetterCase{"untypedValueTwice", "[BGCtrlDef d]\n[BGCtrl c]\n",
                    [](StageDocument& s) {
                        s.document().beginChange();
