@@ -1,6 +1,7 @@
 // Loading and parsing a large code document, reading one from a file, the re-parse of one
 // keystroke in it, and a typed setter of the engine document.
 #include "common/benchapplication.h"
+#include "content/keystroke.h"
 #include "document/mcodedocument.h"
 #include "parser/mcodefile.h"
 
@@ -165,15 +166,7 @@ void BM_KeystrokeInTheMiddle(benchmark::State& state)
     ensureBenchApplication();
     auto* document = new BenchDocument;
     document->fromString(documentText(int(state.range(0))));
-    document->setUndoRedoEnabled(false);
-    const QTextBlock line = document->findBlockByNumber(int(state.range(0)) / 2 + 1);
-    for (auto _ : state) {
-        QTextCursor cursor(line);
-        cursor.movePosition(QTextCursor::EndOfBlock);
-        cursor.insertText(QStringLiteral("1"));
-        cursor.deletePreviousChar();
-    }
-    state.SetItemsProcessed(state.iterations() * 2);
+    Keystroke::typeAtLineEnd(state, *document, int(state.range(0)) / 2 + 1);
     document->release();
 }
 BENCHMARK(BM_KeystrokeInTheMiddle)->Arg(1000)->Arg(50000)->Unit(benchmark::kMicrosecond);

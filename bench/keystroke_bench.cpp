@@ -3,6 +3,7 @@
 // each is a QTextDocument highlighted by KSyntaxHighlighting's INI grammar, with the same
 // text and the same edit.
 #include "common/benchapplication.h"
+#include "content/keystroke.h"
 #include "content/statefile.h"
 
 #include "animation/manimations.h"
@@ -99,15 +100,7 @@ struct IniDocument
 // The end of the middle line gets one character, which is then deleted again.
 void typeInTheMiddle(benchmark::State& state, QTextDocument& document)
 {
-    document.setUndoRedoEnabled(false);
-    const QTextBlock line = document.findBlockByNumber(document.blockCount() / 2);
-    for (auto _ : state) {
-        QTextCursor cursor(line);
-        cursor.movePosition(QTextCursor::EndOfBlock);
-        cursor.insertText(QStringLiteral("1"));
-        cursor.deletePreviousChar();
-    }
-    state.SetItemsProcessed(state.iterations() * 2);
+    Keystroke::typeAtLineEnd(state, document, document.blockCount() / 2);
     state.counters["lines"] = document.blockCount();
 }
 
