@@ -1,6 +1,11 @@
 # Every outside dependency, found once for all targets.
 
 find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Network OpenGL Concurrent Xml Test)
+# Qt's test module records the build folder in every test source; no test looks data
+# up through it, and it would keep two checkouts from sharing compiled objects.
+get_target_property(kv_qt_test_defs Qt5::Test INTERFACE_COMPILE_DEFINITIONS)
+list(FILTER kv_qt_test_defs EXCLUDE REGEX "^QT_TESTCASE_BUILDDIR")
+set_target_properties(Qt5::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${kv_qt_test_defs}")
 find_package(PkgConfig REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(GIF REQUIRED)

@@ -13,12 +13,16 @@ function(kv_explicit_strings)
 endfunction()
 
 # Precompiled Qt headers for one target; GUI targets get the widget headers too.
+# The header is named through the include path, not by its absolute path, so the
+# generated precompiled-header source is the same in every checkout and the
+# compiler cache serves them all.
 function(kv_use_pch target)
   cmake_parse_arguments(ARG "GUI" "" "" ${ARGN})
+  target_include_directories(${target} PRIVATE ${KV_PCH_DIR})
   if(ARG_GUI)
-    target_precompile_headers(${target} PRIVATE ${KV_PCH_DIR}/kvpch_gui.h)
+    target_precompile_headers(${target} PRIVATE <kvpch_gui.h>)
   else()
-    target_precompile_headers(${target} PRIVATE ${KV_PCH_DIR}/kvpch_core.h)
+    target_precompile_headers(${target} PRIVATE <kvpch_core.h>)
   endif()
 endfunction()
 

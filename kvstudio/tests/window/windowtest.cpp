@@ -93,7 +93,7 @@ void WindowTest::waitForSaves()
         for (KV::ProjectFile* file : project ? project->files() : QList<KV::ProjectFile*>()) {
             KV::ProjectFile* content = file->contentFile();
             if (auto* document = dynamic_cast<KV::CodeDocument*>(content ? content : file))
-                document->waitForPendingSave();
+                document->waitForSave();
         }
     }
 }

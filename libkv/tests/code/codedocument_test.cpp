@@ -356,7 +356,7 @@ protected:
         KV::Archive& fs = *KV::FileSystemArchive::instance();
         EXPECT_TRUE(doc->fromFile(fs, path, 0, nullptr));
         EXPECT_TRUE(doc->toFile(fs, path, flags, nullptr));
-        doc->waitForPendingSave();
+        doc->waitForSave();
         EXPECT_TRUE(doc->lastSaveSucceeded());
         EXPECT_FALSE(doc->isModified());
         return KVTest::readFile(path);
@@ -495,7 +495,7 @@ TEST_F(CodeDocumentFileTest, FolderThatVanishesDuringASaveKeepsTheDocumentModifi
     ASSERT_TRUE(doc->toFile(fs, path, KV::ProjectFile::AsyncFlag, nullptr));
     EXPECT_TRUE(doc->title().isEmpty());
     ASSERT_TRUE(QDir(dir.filePath(QStringLiteral("sub"))).removeRecursively());
-    doc->waitForPendingSave();
+    doc->waitForSave();
     EXPECT_FALSE(doc->lastSaveSucceeded());
     EXPECT_TRUE(doc->isModified());
     EXPECT_EQ(doc->fileName(), path);
@@ -533,7 +533,7 @@ TEST_F(CodeDocumentFileTest, AnEditDuringAnAsyncSaveStaysUnsaved)
     edit(0, 0, 0, QStringLiteral("; x\n"));
     ASSERT_TRUE(doc->toFile(fs, path, KV::ProjectFile::AsyncFlag, nullptr));
     edit(2, 0, 0, QStringLiteral("; later\n"));
-    doc->waitForPendingSave();
+    doc->waitForSave();
     EXPECT_EQ(KVTest::readFile(path), QByteArray("; x\r\n[A]\r\nk = v\r\n"));
     EXPECT_TRUE(doc->isModified());
     const int saved = doc->savedRevision();

@@ -42,6 +42,23 @@ private:
     unsigned m_capabilities;
 };
 
+// A modified file whose running save completes only when waited for.
+class SavingFile : public FlagFile
+{
+public:
+    explicit SavingFile(bool editedDuringSave)
+        : FlagFile(true, KV::ProjectFile::AsyncSave), m_editedDuringSave(editedDuringSave)
+    {
+    }
+
+    bool isModified() const override { return !m_saved || m_editedDuringSave; }
+    void waitForSave() override { m_saved = true; }
+
+private:
+    bool m_saved = false;
+    bool m_editedDuringSave;
+};
+
 class TestEditor : public KV::FileEditor
 {
 public:
@@ -94,6 +111,18 @@ TEST(FileEditor, AsksBeforeDroppingChanges)
     ASSERT_EQ(closer.titles.size(), 1);
     EXPECT_EQ(closer.titles.at(0), QStringLiteral("Discard changes?"));
     EXPECT_EQ(closer.texts.at(0), QStringLiteral("Do you want to discard the changes made in tests?"));
+}
+
+TEST(FileEditor, FinishesARunningSaveBeforeAsking)
+{
+    TestEditor editor;
+    MessageBoxCloser closer;
+    SavingFile saved(false);
+    EXPECT_TRUE(editor.canDiscard(&saved));
+    EXPECT_TRUE(closer.titles.isEmpty());
+    SavingFile editedDuringSave(true);
+    EXPECT_FALSE(editor.canDiscard(&editedDuringSave));
+    EXPECT_EQ(closer.titles.size(), 1);
 }
 
 TEST(FileEditor, CurrentFileDrivesModifiedAndUndo)

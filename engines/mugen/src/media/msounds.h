@@ -123,8 +123,7 @@ public:
 
     // The version word as read (4 for an archive made here).
     Version version() const { return m_version; }
-    // Waits for a running asynchronous save.
-    void waitForSave();
+    void waitForSave() override;
     bool isSaving() const { return m_save.isRunning(); }
 
     void cut();

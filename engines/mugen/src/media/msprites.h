@@ -119,8 +119,7 @@ public:
     static QString saveQuestion(int errors);
     // Whether a save is running.
     bool isSaving() const { return m_save.isRunning(); }
-    // Waits for a running asynchronous save.
-    void waitForSave();
+    void waitForSave() override;
 
     MPalettes* paletteList() const { return m_palettes; }
     MSprite* sprite(unsigned index) const;

@@ -616,7 +616,7 @@ bool CodeDocument::lastSaveSucceeded() const
     return d->lastSaveSucceeded;
 }
 
-void CodeDocument::waitForPendingSave()
+void CodeDocument::waitForSave()
 {
     d->waitForSave();
 }

@@ -85,8 +85,7 @@ public:
                       JobStats* stats, bool written);
     // Whether the last completed save reached its file.
     bool lastSaveSucceeded() const;
-    // Waits for a pending asynchronous save and completes it.
-    void waitForPendingSave();
+    void waitForSave() override;
 
     QTextCursor cursor() const;
     void setCursor(const QTextCursor& cursor);

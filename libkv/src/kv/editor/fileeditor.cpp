@@ -81,6 +81,9 @@ bool FileEditor::canSwitchOut() const
 
 bool FileEditor::canDiscard(const ProjectFile* file) const
 {
+    // A save still running may leave nothing to lose: finish it before asking.
+    if (file)
+        const_cast<ProjectFile*>(file)->waitForSave();
     if (!file || (file->capabilities() & ProjectFile::SharedContent) || !file->isModified())
         return true;
     QWidget* parent = m_interface ? m_interface->mainWindow() : nullptr;

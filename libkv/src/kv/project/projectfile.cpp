@@ -86,6 +86,8 @@ QString ProjectFile::displayName() const
     return fileName().split(QLatin1Char('/')).last();
 }
 
+void ProjectFile::waitForSave() {}
+
 void ProjectFile::beginChange() {}
 void ProjectFile::endChange() {}
 void ProjectFile::undo() {}

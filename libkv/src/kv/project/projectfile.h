@@ -74,6 +74,9 @@ public:
     virtual QString fileName() const;
     // The last "/"-separated part of fileName().
     virtual QString displayName() const;
+    // Waits for a running asynchronous save and completes it, so that isModified() then
+    // tells what the save left unsaved. Nothing to wait for in the base.
+    virtual void waitForSave();
     virtual void beginChange();
     virtual void endChange();
     virtual void undo();
