@@ -1,8 +1,11 @@
 // A keystroke in the middle of a 50,000-line AIR file and of a 50,000-line state file, as the
 // program's documents highlight and parse them, and opening the AIR file; the anchor beside
 // each is a QTextDocument highlighted by KSyntaxHighlighting's INI grammar, with the same
-// text and the same edit.
+// text and the same edit. The EditorKeystroke ones type into the document shown in an
+// editor (ours, and a QPlainTextEdit for the anchor) until it is laid out and painted again;
+// they need a QApplication, so run them on their own: kvbench --benchmark_filter=EditorKeystroke
 #include "common/benchapplication.h"
+#include "common/benchwidgetapplication.h"
 #include "content/keystroke.h"
 #include "content/statefile.h"
 
@@ -10,8 +13,12 @@
 #include "document/mcodedocument.h"
 #include "parser/mcodefile.h"
 
+#include "kv/codeeditor/codeeditor.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -140,6 +147,106 @@ void BM_KeystrokeCnsAnchorIni(benchmark::State& state)
     typeInTheMiddle(state, ini.document);
 }
 BENCHMARK(BM_KeystrokeCnsAnchorIni)->Unit(benchmark::kMicrosecond);
+
+// The size and font of an editor as the program shows it.
+const QSize s_viewSize(900, 700);
+
+// The editor shown with its cursor at the end of the middle line, centred on screen.
+void showAtMiddleLine(QPlainTextEdit& editor)
+{
+    editor.setFont(QFont(QStringLiteral("Courier"), 10));
+    editor.resize(s_viewSize);
+    editor.show();
+    QTextCursor cursor(editor.document()->findBlockByNumber(editor.document()->blockCount() / 2));
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    editor.setTextCursor(cursor);
+    editor.centerCursor();
+    QCoreApplication::processEvents();
+}
+
+void sendKey(QWidget* widget, int key, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(widget, &press);
+}
+
+// A character typed and deleted again, each followed by the events that lay it out and
+// paint it.
+void typeInEditor(benchmark::State& state, QPlainTextEdit& editor)
+{
+    editor.document()->setUndoRedoEnabled(false);
+    for (auto _ : state) {
+        sendKey(&editor, Qt::Key_X, QStringLiteral("x"));
+        QCoreApplication::processEvents();
+        sendKey(&editor, Qt::Key_Backspace, QString());
+        QCoreApplication::processEvents();
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+    state.counters["lines"] = editor.document()->blockCount();
+}
+
+void typeInCodeEditor(benchmark::State& state, KV::CodeDocument* document, const QString& text)
+{
+    document->fromString(text);
+    KV::CodeEditor editor;
+    editor.setDocument(document);
+    showAtMiddleLine(editor);
+    typeInEditor(state, editor);
+    editor.setDocument(nullptr);
+}
+
+void typeInPlainTextEdit(benchmark::State& state, const QString& text)
+{
+    KSyntaxHighlighting::Repository repository;
+    QPlainTextEdit editor;
+    KSyntaxHighlighting::SyntaxHighlighter highlighter(editor.document());
+    highlighter.setDefinition(repository.definitionForName(QStringLiteral("INI Files")));
+    highlighter.setTheme(repository.defaultTheme());
+    editor.setPlainText(text);
+    showAtMiddleLine(editor);
+    typeInEditor(state, editor);
+}
+
+bool widgetApplication(benchmark::State& state)
+{
+    if (ensureBenchWidgetApplication())
+        return true;
+    state.SkipWithError("needs a QApplication: run the EditorKeystroke benchmarks on their own");
+    return false;
+}
+
+void BM_EditorKeystrokeAir(benchmark::State& state)
+{
+    if (!widgetApplication(state))
+        return;
+    AirFile air;
+    typeInCodeEditor(state, air.document, airText(Lines));
+}
+BENCHMARK(BM_EditorKeystrokeAir)->Unit(benchmark::kMicrosecond);
+
+void BM_EditorKeystrokeAirAnchorPlainTextEdit(benchmark::State& state)
+{
+    if (widgetApplication(state))
+        typeInPlainTextEdit(state, airText(Lines));
+}
+BENCHMARK(BM_EditorKeystrokeAirAnchorPlainTextEdit)->Unit(benchmark::kMicrosecond);
+
+void BM_EditorKeystrokeCns(benchmark::State& state)
+{
+    if (!widgetApplication(state))
+        return;
+    auto* document = new StateFile::Document;
+    typeInCodeEditor(state, document, StateFile::longText(Lines));
+    document->release();
+}
+BENCHMARK(BM_EditorKeystrokeCns)->Unit(benchmark::kMicrosecond);
+
+void BM_EditorKeystrokeCnsAnchorPlainTextEdit(benchmark::State& state)
+{
+    if (widgetApplication(state))
+        typeInPlainTextEdit(state, StateFile::longText(Lines));
+}
+BENCHMARK(BM_EditorKeystrokeCnsAnchorPlainTextEdit)->Unit(benchmark::kMicrosecond);
 
 // Opening: the whole text highlighted and parsed.
 void BM_OpenAir(benchmark::State& state)

@@ -40,6 +40,12 @@ void CodeDocumentLayout::ensureBlockLayout(const QTextBlock& block) const
         const_cast<CodeDocumentLayout*>(this)->layoutBlock(block);
 }
 
+bool CodeDocumentLayout::isCounted(const QTextBlock& block) const
+{
+    const CodeBlockData* data = CodeBlockData::testBlockData(block);
+    return data && data->d->layoutGeneration == m_generation;
+}
+
 void CodeDocumentLayout::forget(CodeBlockDataPrivate* data)
 {
     if (data->layoutGeneration != m_generation)
@@ -60,9 +66,13 @@ void CodeDocumentLayout::documentChanged(int from, int charsRemoved, int charsAd
 
     if (first == last && blockCount == m_blockCount) {
         if (first.isValid() && first.length()) {
-            const qreal before = blockBoundingRect(first).height();
-            layoutBlock(first);
-            if (blockBoundingRect(first).height() == before) {
+            // A line never laid out waits for whoever shows it. One laid out before is laid
+            // out again once (an edit leaves its old lines, new highlighting clears them), and
+            // only a new line count moves the lines after it.
+            const int linesBefore = first.lineCount();
+            if (isCounted(first) || first.layout()->lineCount() > 0)
+                layoutBlock(first);
+            if (first.lineCount() == linesBefore) {
                 emit updateBlock(first);
                 return;
             }

@@ -33,6 +33,8 @@ private:
     // The width lines wrap at (0: no wrapping).
     qreal wrapWidth() const;
     void layoutBlock(const QTextBlock& block);
+    // Laid out at the current wrap width since it was last forgotten.
+    bool isCounted(const QTextBlock& block) const;
     void count(CodeBlockDataPrivate* data, qreal width);
     qreal widest() const;
 
