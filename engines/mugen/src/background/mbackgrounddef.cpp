@@ -27,6 +27,17 @@ MBackgroundDef::~MBackgroundDef()
     delete m_model;
 }
 
+QObjectUserData* MBackgroundDef::userData(unsigned id) const
+{
+    const auto found = m_userData.find(id);
+    return found == m_userData.end() ? nullptr : found->second.get();
+}
+
+void MBackgroundDef::setUserData(unsigned id, QObjectUserData* data)
+{
+    m_userData[id].reset(data);
+}
+
 bool MBackgroundDef::takes(const QString& word) const
 {
     return headerWord().compare(word, Qt::CaseInsensitive) == 0;

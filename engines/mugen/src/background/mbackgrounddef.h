@@ -4,7 +4,11 @@
 #include "background/mbgwalk.h"
 
 #include <QList>
+#include <QObject>
 #include <QPointF>
+
+#include <map>
+#include <memory>
 
 class MBackground;
 class MBackgroundControllerDef;
@@ -71,6 +75,12 @@ public:
     // Ticks played since the last reset.
     unsigned tick() const { return m_tick; }
 
+    // What others attach to the definition, as on a QObject: owned by it and deleted with
+    // it, so nothing outlives the block it belongs to. Setting replaces (and deletes) the
+    // data of the same id.
+    QObjectUserData* userData(unsigned id) const;
+    void setUserData(unsigned id, QObjectUserData* data);
+
 private:
     friend class MBackgroundDefModel;
     friend class MBGWalk<MBackgroundDef, MBackground>;
@@ -85,4 +95,5 @@ private:
     MBackgroundDefModel* m_model = nullptr;
     bool m_moving = false;
     unsigned m_tick = 0;
+    std::map<unsigned, std::unique_ptr<QObjectUserData>> m_userData;
 };

@@ -319,13 +319,23 @@ void MBackgroundEditor::defsChanged(QAction* entry)
     if (!changed)
         return;
     updateRange();
-    m_editorData = &m_savedPlayback[definition];
+    m_editorData = &savedPlayback(definition);
     if (m_workspace && m_workspace->timeLine())
         m_workspace->timeLine()->setCurrentTick(m_editorData->tick, true);
     if (m_editorData->resumePaused)
         m_view.setState(MBackgroundView::Pause);
     if (m_controllerEditor)
         m_controllerEditor->setControllerType(definition->headerWord());
+}
+
+MBackgroundEditor::EditorData& MBackgroundEditor::savedPlayback(MBackgroundDef* definition)
+{
+    auto* data = static_cast<EditorData*>(definition->userData(EditorData::Id));
+    if (!data) {
+        data = new EditorData;
+        definition->setUserData(EditorData::Id, data);
+    }
+    return *data;
 }
 
 void MBackgroundEditor::updateRange()
@@ -600,7 +610,7 @@ void MBackgroundEditor::paste()
 QList<KV::ProjectFile::SearchResult> MBackgroundEditor::find(const KV::RegExp& pattern, unsigned flags)
 {
     QList<KV::ProjectFile::SearchResult> results;
-    const MBackgroundDef* definition = m_view.definition();
+    MBackgroundDef* definition = m_view.definition();
     if (pattern.pattern().isEmpty() || !definition || int(definition->elements().size()) == 0)
         return results;
     const QList<MBackground*>& elements = definition->elements();
@@ -671,7 +681,7 @@ MBackground* MBackgroundEditor::elementAtTickZero(int index)
 
 void MBackgroundEditor::itemMoved(int index, QPoint step)
 {
-    const MBackgroundDef* definition = m_view.definition();
+    MBackgroundDef* definition = m_view.definition();
     if (!definition || index != currentIndexOf(definition) || !m_startXBox || !m_startYBox)
         return;
     ++m_fillDepth;

@@ -9,7 +9,6 @@
 #include "kv/editor/fileeditor.h"
 
 #include <QActionGroup>
-#include <QHash>
 #include <QObject>
 
 #include <functional>
@@ -32,10 +31,11 @@ class MBackgroundEditor : public KV::FileEditor
 {
     Q_OBJECT
 public:
-    // The saved playback of one definition between visits. Definitions are code nodes, not
-    // QObjects, so the editor keeps one per definition it has shown.
-    struct EditorData
+    // The saved playback of one definition between visits, attached to the definition.
+    struct EditorData : QObjectUserData
     {
+        static constexpr unsigned Id = 7;
+
         bool resumePaused = false;
         quint32 tick = 0;
         // The selected element.
@@ -222,7 +222,9 @@ private:
     // the preview is replayed and the result is null.
     MBackground* elementAtTickZero(int index);
     // The selected element's index of `definition`, kept with its saved playback.
-    int& currentIndexOf(const MBackgroundDef* definition) { return m_savedPlayback[definition].currentIndex; }
+    int& currentIndexOf(MBackgroundDef* definition) { return savedPlayback(definition).currentIndex; }
+    // The definition's saved playback, attached the first time it is asked for.
+    static EditorData& savedPlayback(MBackgroundDef* definition);
     // Emits every field setter with `element`'s values, or the neutral ones for null.
     void emitFields(const MBackground* element);
     // The rule of every value slot: a write only when allowed and the value differs, with
@@ -259,7 +261,6 @@ private:
     QSpinBox* m_windowBottomBox = nullptr;
     QSpinBox* m_windowRightBox = nullptr;
     EditorData* m_editorData = nullptr;
-    QHash<const MBackgroundDef*, EditorData> m_savedPlayback;
     // The menu's own entries; the definition entries follow them.
     int m_fixedEntries = 0;
 };

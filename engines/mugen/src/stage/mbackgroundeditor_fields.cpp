@@ -327,7 +327,7 @@ void MBackgroundEditor::emitFields(const MBackground* element)
 void MBackgroundEditor::updateEnabled()
 {
     const bool version11 = isVersion11();
-    const MBackgroundDef* definition = m_view.definition();
+    MBackgroundDef* definition = m_view.definition();
     const bool editable = m_element && m_view.playbackState() != MBackgroundView::Play;
     emit defEnabled(definition != nullptr);
     emit enabled(definition && unsigned(currentIndexOf(definition)) < unsigned(definition->elements().size()));

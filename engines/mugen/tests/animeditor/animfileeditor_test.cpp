@@ -3,6 +3,7 @@
 #include "animeditor/fileeditorrig.h"
 
 #include "animation/mclsnlist.h"
+#include "project/mproject.h"
 #include "support/messageboxcloser.h"
 
 #include "kv/animation/animedittxt.h"
@@ -25,6 +26,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -398,6 +402,59 @@ TEST_P(EngineRealContent, EveryFrameShowsItsLabelTimeMarkerAndSprite)
 }
 
 INSTANTIATE_TEST_SUITE_P(Characters, EngineRealContent, ::testing::ValuesIn(s_characters));
+
+// A fight screen's animations choose their sprite file: its own ones the "sff", the common
+// effects the "fightfx.sff", any other the one selected before the editor came up.
+TEST(AnimFileEditorFightScreen, TheAnimationsShownChooseTheSpriteFile)
+{
+    QTemporaryDir folder;
+    for (const char* file : {"data/3S/sf3ts_lifebars.def", "data/3S/sf3ts_lifebars.sff", "data/3S/sf3ts_lifebars.snd",
+                             "data/fightfx.air", "data/fightfx.sff", "data/common.snd"}) {
+        const QString source = KVTest::fixturePath(QString::fromLatin1(file));
+        ASSERT_TRUE(QFile::copy(source, folder.filePath(QFileInfo(source).fileName())));
+    }
+    FileEditorRig rig;
+    ASSERT_TRUE(rig.open(folder.filePath(QStringLiteral("sf3ts_lifebars.def"))));
+    KV::Project& project = *rig.project;
+    rig.ui.projects = {&project};
+    const auto spriteFile = [&] {
+        return QFileInfo(project.filesByType(MProject::SpriteFile).value(int(project.selectedFile(MProject::SpriteFile)))
+                             ->fileName()).fileName();
+    };
+    const QList<KV::ProjectFile*> animationFiles = project.filesByType(MProject::AnimationFile);
+    ASSERT_EQ(animationFiles.size(), 2);
+    KV::ProjectFile* own = animationFiles.at(0);
+    KV::ProjectFile* effects = animationFiles.at(1);
+    ASSERT_TRUE(effects->fileName().endsWith(QLatin1String("fightfx.air")));
+
+    rig.editor->setCurrentFile(effects);
+    EXPECT_EQ(spriteFile(), QStringLiteral("fightfx.sff"));
+    rig.editor->setCurrentFile(own);
+    EXPECT_EQ(spriteFile(), QStringLiteral("sf3ts_lifebars.sff"));
+
+    // Activation remembers the selection; deactivation brings it back.
+    project.setSelectedFile(MProject::SpriteFile, 1);
+    rig.editor->activate();
+    EXPECT_EQ(project.option(QStringLiteral("lastSFF")).toUInt(), 1u);
+    rig.editor->setCurrentFile(own);
+    EXPECT_EQ(spriteFile(), QStringLiteral("sf3ts_lifebars.sff"));
+    rig.editor->deactivate();
+    EXPECT_EQ(project.selectedFile(MProject::SpriteFile), 1u);
+
+    // Once the definition names other effects, the shown file matches no key: the
+    // remembered selection holds.
+    auto* definition = dynamic_cast<QTextDocument*>(project.file(MProject::MainFile));
+    ASSERT_TRUE(definition);
+    QTextCursor value = definition->find(QStringLiteral("fightfx.air = fightfx.air"));
+    ASSERT_FALSE(value.isNull());
+    value.insertText(QStringLiteral("fightfx.air = other.air"));
+    project.setSelectedFile(MProject::SpriteFile, 0);
+    rig.editor->activate();
+    project.setSelectedFile(MProject::SpriteFile, 1);
+    rig.editor->setCurrentFile(effects);
+    EXPECT_EQ(project.selectedFile(MProject::SpriteFile), 0u);
+    rig.editor->deactivate();
+}
 
 // Closing the file while playing, or with the code dialog open, leaves nothing pointing
 // into it.

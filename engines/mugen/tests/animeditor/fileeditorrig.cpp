@@ -8,6 +8,7 @@
 #include "kv/project/project.h"
 #include "support/kvtest.h"
 
+#include <QDir>
 #include <QScrollBar>
 #include <QTextCursor>
 
@@ -31,7 +32,8 @@ bool FileEditorRig::open(const QString& definition)
     close();
     project = MEngine::instance(QStringLiteral("mugen"))
                   ->createProjectFromFile(nullptr, *KV::FileSystemArchive::instance(),
-                                          KVTest::fixturePath(definition), nullptr, 0x6);
+                                          QDir::isAbsolutePath(definition) ? definition : KVTest::fixturePath(definition),
+                                          nullptr, 0x6);
     if (project)
         editor->setCurrentFile(project->file(KV::Project::Animations));
     return editor->animations() != nullptr;
@@ -40,6 +42,7 @@ bool FileEditorRig::open(const QString& definition)
 void FileEditorRig::close()
 {
     editor->setCurrentFile(nullptr);
+    ui.projects.removeAll(project);
     if (project)
         project->release();
     project = nullptr;

@@ -31,7 +31,8 @@ public:
     FileEditorRig(const FileEditorRig&) = delete;
     FileEditorRig& operator=(const FileEditorRig&) = delete;
 
-    // The character below the content fixtures, its animation file shown.
+    // The project of a definition (below the content fixtures unless the path is absolute),
+    // its own animations shown.
     bool open(const QString& definition);
     void close();
     // Appends "[Begin Action number]" with `frames` to the file and selects its first

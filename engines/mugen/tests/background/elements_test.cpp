@@ -105,6 +105,32 @@ TEST(ElementDefinitions, WordsDecideWhoListsWhom)
     EXPECT_EQ(joined(stage.lists()), joined(stage.freshLists()));
 }
 
+// What an editor attaches to a definition goes with its header line.
+TEST(ElementDefinitions, AttachedDataGoesWithTheDefinition)
+{
+    struct Attached : QObjectUserData
+    {
+        explicit Attached(bool& gone) : gone(gone) {}
+        ~Attached() override { gone = true; }
+        bool& gone;
+    };
+    StageDocument stage(QStringLiteral("[BGDef]\n[BG a]\n[BGDef]\n[BG b]\n"));
+    ASSERT_EQ(stage.definitions().size(), 2);
+    bool replaced = false;
+    bool gone = false;
+    MBackgroundDef* second = stage.definitions().at(1);
+    second->setUserData(7, new Attached(replaced));
+    auto* data = new Attached(gone);
+    second->setUserData(7, data);
+    EXPECT_TRUE(replaced);
+    EXPECT_EQ(second->userData(7), data);
+    EXPECT_EQ(second->userData(8), nullptr);
+    EXPECT_EQ(stage.definitions().at(0)->userData(7), nullptr);
+    deleteLine(stage, 2);
+    EXPECT_EQ(stage.definitions().size(), 1);
+    EXPECT_TRUE(gone);
+}
+
 TEST(ElementDefinitions, RealFilesMixCase)
 {
     StageDocument pacman;
