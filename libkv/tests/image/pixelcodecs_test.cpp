@@ -276,6 +276,60 @@ TEST(PixelCodecs, RealSpritesDecodeAndRoundTrip)
     EXPECT_GT(checked, 50);
 }
 
+// The packets read one byte at a time, as the reference for the word-at-a-time decoder.
+QByteArray rle8ByteByByte(const QByteArray& data, int size)
+{
+    QByteArray out;
+    for (int i = 0; i < data.size() && out.size() < size; ++i) {
+        const uchar b = uchar(data[i]);
+        if ((b & 0xC0) != 0x40)
+            out += char(b);
+        else if (++i < data.size())
+            out += QByteArray(std::min(b & 0x3F, size - out.size()), data[i]);
+    }
+    return out;
+}
+
+TEST(RLE8, RealSpritesDecodeAsTheirPacketsReadByteByByte)
+{
+    const QByteArray sff = KVTest::readFile(KVTest::fixturePath("chars/ryuu/ryuu.sff"));
+    const auto sprites = v2Sprites(sff, 2);
+    ASSERT_FALSE(sprites.isEmpty());
+    for (const auto& sprite : sprites) {
+        QImage image;
+        ASSERT_TRUE(decode(KV::loadRLE8, sprite.data, image, sprite.width, sprite.height));
+        ASSERT_EQ(pixelBytes(image), rle8ByteByByte(sprite.data, sprite.width * sprite.height));
+    }
+}
+
+// Archives decode into fresh images: what short data leave undecoded, the padding included,
+// becomes zero instead of whatever the memory held.
+TEST(PixelCodecs, ZeroWhatTheDataDoNotReachWhenAsked)
+{
+    using Loader = bool (*)(QImage&, QIODevice*, KV::Undecoded);
+    const struct
+    {
+        const char* name;
+        Loader load;
+        QByteArray data;
+    } cases[] = {
+        {"RLE8", KV::decodeRLE8, bytes({0x45, 0x07, 0x02})},
+        {"RLE5", KV::decodeRLE5, bytes({0x04, 0x81, 0x07, 0x02})},
+        {"LZ5", KV::decodeLZ5, bytes({0x00, 0xA7, 0x22})},
+    };
+    for (const auto& c : cases) {
+        QImage image(3, 3, QImage::Format_Indexed8);
+        std::memset(image.bits(), 0xEE, size_t(image.sizeInBytes()));
+        QByteArray data = c.data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        c.load(image, &buffer, KV::Undecoded::Zero);
+        EXPECT_EQ(pixelBytes(image).toHex(), bytes({7, 7, 7, 7, 7, 2, 0, 0, 0}).toHex()) << c.name;
+        for (int y = 0; y < image.height(); ++y)
+            EXPECT_EQ(image.constScanLine(y)[3], 0) << c.name << " padding of row " << y;
+    }
+}
+
 TEST(PNG, TakesTheFileSizeAndReportsBadData)
 {
     QImage image = randomSprite(9, 4, 256, 5);

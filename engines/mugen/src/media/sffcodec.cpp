@@ -82,14 +82,12 @@ QImage SFFCodec::decodeImage(unsigned codec, const KV::ImageInfo& info, const QB
     if (codec < 2 || codec > 6)
         return QImage();
     // PCX fills every byte of the image or fails and PNG brings its own; the other run
-    // decoders leave what their data do not reach as it was.
+    // decoders zero what their data do not reach.
     QImage image;
     if (codec != 5) {
         image = QImage(info.width, info.height, info.format);
         if (image.isNull())
             return image;
-        if (codec != 6)
-            image.fill(0);
     }
     QBuffer buffer;
     buffer.setData(input);
@@ -97,9 +95,9 @@ QImage SFFCodec::decodeImage(unsigned codec, const KV::ImageInfo& info, const QB
         return QImage();
     bool ok = false;
     switch (codec) {
-    case 2: ok = KV::loadRLE8(image, &buffer); break;
-    case 3: ok = KV::loadRLE5(image, &buffer); break;
-    case 4: ok = KV::loadLZ5(image, &buffer); break;
+    case 2: ok = KV::decodeRLE8(image, &buffer, KV::Undecoded::Zero); break;
+    case 3: ok = KV::decodeRLE5(image, &buffer, KV::Undecoded::Zero); break;
+    case 4: ok = KV::decodeLZ5(image, &buffer, KV::Undecoded::Zero); break;
     case 5: ok = KV::loadPNG(image, &buffer); break;
     default: ok = KV::loadPCX(image, &buffer, nullptr); break;
     }

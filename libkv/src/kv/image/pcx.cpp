@@ -10,7 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace KV {
 
@@ -34,22 +34,35 @@ QImage::Format formatOfDepth(unsigned depth)
     }
 }
 
-// One decoded row (a line of each plane, one after the other) into the image; the pixels
+// One decoded row (a line of each plane, one after the other) into a scan line; the pixels
 // that no plane line covers and the scan-line padding are zero.
-void storeRow(QImage& image, int y, const uchar* row, unsigned planes, unsigned bytesPerLine)
+void storeRow(uchar* line, std::size_t stride, const uchar* row, unsigned planes, unsigned covered,
+              unsigned bytesPerLine)
 {
-    uchar* line = image.scanLine(y);
-    const unsigned covered = std::min(unsigned(image.width()), bytesPerLine);
     if (planes == 1) {
         std::memcpy(line, row, covered);
-        std::memset(line + covered, 0, std::size_t(image.bytesPerLine()) - covered);
+        std::memset(line + covered, 0, stride - covered);
         return;
     }
-    std::memset(line, 0, std::size_t(image.bytesPerLine()));
+    std::memset(line, 0, stride);
     for (unsigned plane = 0; plane < planes; ++plane) {
         const uchar* from = row + std::size_t(plane) * bytesPerLine;
         for (unsigned x = 0; x < covered; ++x)
             line[x * 4 + plane] = from[x];
+    }
+}
+
+// Rows of one plane decoded one after the other at the start of the image moved to their
+// scan lines, the last first so that none is overwritten before it moves; the bytes past the
+// covered pixels become zero.
+void spreadRows(uchar* bits, std::size_t stride, int height, unsigned covered, unsigned bytesPerLine)
+{
+    for (int y = height - 1; y >= 0; --y) {
+        uchar* line = bits + stride * std::size_t(y);
+        const uchar* row = bits + std::size_t(bytesPerLine) * std::size_t(y);
+        if (row != line)
+            std::memmove(line, row, covered);
+        std::memset(line + covered, 0, stride - covered);
     }
 }
 
@@ -60,21 +73,23 @@ bool decodePixels(ByteReader& in, QImage& image, unsigned planes, unsigned bytes
     in.takeRest();
     const std::size_t rowBytes = std::size_t(planes) * bytesPerLine;
     const std::size_t total = rowBytes * std::size_t(image.height());
-    // Rows laid out as the image's own are decoded in place.
-    const bool inPlace = planes == 1 && bytesPerLine == unsigned(image.bytesPerLine());
-    std::vector<uchar> scratch(inPlace ? 0 : total);
-    uchar* out = inPlace ? image.bits() : scratch.data();
+    const std::size_t stride = std::size_t(image.bytesPerLine());
+    uchar* const bits = image.bits();
+    // Rows of one plane that fit a scan line are decoded into the image itself.
+    const bool inPlace = planes == 1 && bytesPerLine <= stride;
+    std::unique_ptr<uchar[]> scratch(inPlace ? nullptr : new uchar[total]);
+    uchar* out = inPlace ? bits : scratch.get();
     const RunDecoding decoded = decodeRuns<RunMark::BothTopBits>(in.position(), in.end(), out, total);
     in.setPosition(decoded.next, decoded.pastEnd);
     if (decoded.written < total)
         return false;
-    const unsigned width = unsigned(image.width());
-    for (int y = 0; y < image.height(); ++y) {
-        if (!inPlace)
-            storeRow(image, y, out + rowBytes * std::size_t(y), planes, bytesPerLine);
-        else if (width < bytesPerLine)
-            std::memset(image.scanLine(y) + width, 0, bytesPerLine - width);
+    const unsigned covered = std::min(unsigned(image.width()), bytesPerLine);
+    if (inPlace) {
+        spreadRows(bits, stride, image.height(), covered, bytesPerLine);
+        return true;
     }
+    for (int y = 0; y < image.height(); ++y)
+        storeRow(bits + stride * std::size_t(y), stride, out + rowBytes * std::size_t(y), planes, covered, bytesPerLine);
     return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace KV {
@@ -28,6 +29,8 @@ public:
     }
 
     bool full() const { return m_row >= m_rows; }
+    std::size_t written() const { return std::size_t(m_row) * m_rowBytes + m_col; }
+    std::size_t rowBytes() const { return m_rowBytes; }
 
     void put(std::uint8_t value, std::size_t count)
     {
@@ -56,6 +59,31 @@ private:
     int m_row = 0;
     std::size_t m_col = 0;
 };
+
+// Copies the first `written` bytes of rows laid out one after the other, rowBytes each, to
+// their scan lines.
+void storeRows(QImage& image, const std::uint8_t* rows, std::size_t rowBytes, std::size_t written)
+{
+    const std::size_t stride = std::size_t(image.bytesPerLine());
+    std::uint8_t* line = image.bits();
+    for (std::size_t done = 0; done < written; done += rowBytes, line += stride)
+        std::memcpy(line, rows + done, std::min(rowBytes, written - done));
+}
+
+// With Undecoded::Zero, zeroes every byte outside the first `written` of rows of rowBytes
+// each (at most a scan line).
+void finishUndecoded(QImage& image, Undecoded undecoded, std::size_t rowBytes, std::size_t written)
+{
+    if (undecoded == Undecoded::Keep)
+        return;
+    const std::size_t stride = std::size_t(image.bytesPerLine());
+    std::uint8_t* line = image.bits();
+    for (int y = 0; y < image.height(); ++y, line += stride) {
+        const std::size_t start = rowBytes * std::size_t(y);
+        const std::size_t done = written > start ? std::min(rowBytes, written - start) : 0;
+        std::memset(line + done, 0, stride - done);
+    }
+}
 
 // Bytes of one row as the RLE8 decoder counts them: 24 bits per pixel for RGB32.
 std::size_t decodedRowBytes(const QImage& image)
@@ -172,6 +200,11 @@ QByteArray writeLZ5(const std::vector<QPack>& plan)
 
 bool loadRLE8(QImage& image, QIODevice* device)
 {
+    return decodeRLE8(image, device, Undecoded::Keep);
+}
+
+bool decodeRLE8(QImage& image, QIODevice* device, Undecoded undecoded)
+{
     if (!ensureReadable(device))
         return false;
     ByteReader in(device);
@@ -182,12 +215,13 @@ bool loadRLE8(QImage& image, QIODevice* device)
     const std::size_t total = rowBytes * rows;
     // Rows without padding are decoded in place; others through one contiguous buffer.
     const bool inPlace = rowBytes == stride;
-    std::vector<std::uint8_t> scratch(inPlace ? 0 : total);
-    std::uint8_t* out = inPlace ? image.bits() : scratch.data();
+    std::unique_ptr<std::uint8_t[]> scratch(inPlace ? nullptr : new std::uint8_t[total]);
+    std::uint8_t* out = inPlace ? image.bits() : scratch.get();
     const RunDecoding decoded = decodeRuns<RunMark::Bit6Only>(in.position(), in.end(), out, total);
     in.setPosition(decoded.next, decoded.pastEnd);
-    for (std::size_t done = 0, y = 0; !inPlace && done < decoded.written; done += rowBytes, ++y)
-        std::memcpy(image.scanLine(int(y)), out + done, std::min(rowBytes, decoded.written - done));
+    if (!inPlace)
+        storeRows(image, out, rowBytes, decoded.written);
+    finishUndecoded(image, undecoded, rowBytes, decoded.written);
     return in.ok();
 }
 
@@ -215,6 +249,11 @@ bool saveRLE8(const QImage& image, QIODevice* device)
 
 bool loadRLE5(QImage& image, QIODevice* device)
 {
+    return decodeRLE5(image, device, Undecoded::Keep);
+}
+
+bool decodeRLE5(QImage& image, QIODevice* device, Undecoded undecoded)
+{
     if (!ensureReadable(device))
         return false;
     ByteReader in(device);
@@ -229,6 +268,7 @@ bool loadRLE5(QImage& image, QIODevice* device)
             out.put(e & 0x1F, (e >> 5) + 1u);
         }
     }
+    finishUndecoded(image, undecoded, out.rowBytes(), out.written());
     return in.ok();
 }
 
@@ -239,22 +279,27 @@ bool saveRLE5(const QImage&, QIODevice*)
 
 bool loadLZ5(QImage& image, QIODevice* device)
 {
+    return decodeLZ5(image, device, Undecoded::Keep);
+}
+
+bool decodeLZ5(QImage& image, QIODevice* device, Undecoded undecoded)
+{
     if (!ensureReadable(device))
         return false;
     const std::size_t width = std::size_t(std::max(image.width(), 0));
     const std::size_t total = width * std::size_t(std::max(image.height(), 0));
     // Unpadded images are decoded in place; others through one contiguous scratch buffer.
     const bool inPlace = total == 0 || std::size_t(image.bytesPerLine()) == width;
-    std::vector<std::uint8_t> scratch(inPlace ? 0 : total, 0);
-    std::uint8_t* buf = inPlace ? image.bits() : scratch.data();
+    std::unique_ptr<std::uint8_t[]> scratch(inPlace ? nullptr : new std::uint8_t[total]);
+    std::uint8_t* buf = inPlace ? image.bits() : scratch.get();
+    std::size_t out = 0;
     auto copyOut = [&] {
         if (!inPlace)
-            for (int y = 0; y < image.height(); ++y)
-                std::memcpy(image.scanLine(y), buf + width * y, width);
+            storeRows(image, buf, width, out);
+        finishUndecoded(image, undecoded, width, out);
     };
 
     ByteReader in(device);
-    std::size_t out = 0;
     unsigned packet = 0;
     std::uint8_t control = 0;
     unsigned recycled = 0;

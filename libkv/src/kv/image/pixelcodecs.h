@@ -15,6 +15,14 @@ class QImage;
 // to that point stay.
 namespace KV {
 
+// What the run decoders do with the bytes of the image that the data do not reach (the rest
+// of short data, the scan-line padding, the bytes of a 32-bit pixel beyond its index byte):
+// leave them as the caller had them, or zero them.
+enum class Undecoded {
+    Keep,
+    Zero,
+};
+
 // One planned LZ5 packet.
 struct QPack
 {
@@ -24,14 +32,17 @@ struct QPack
     std::uint16_t length = 0; // copy or run length
 };
 
-KV_EXPORT bool loadRLE8(QImage& image, QIODevice* device);
+KV_EXPORT bool loadRLE8(QImage& image, QIODevice* device); // Undecoded::Keep
+KV_EXPORT bool decodeRLE8(QImage& image, QIODevice* device, Undecoded undecoded);
 KV_EXPORT bool saveRLE8(const QImage& image, QIODevice* device);
 
-KV_EXPORT bool loadRLE5(QImage& image, QIODevice* device);
+KV_EXPORT bool loadRLE5(QImage& image, QIODevice* device); // Undecoded::Keep
+KV_EXPORT bool decodeRLE5(QImage& image, QIODevice* device, Undecoded undecoded);
 // RLE5 encoding is not offered: always false, the device is untouched.
 KV_EXPORT bool saveRLE5(const QImage& image, QIODevice* device);
 
-KV_EXPORT bool loadLZ5(QImage& image, QIODevice* device);
+KV_EXPORT bool loadLZ5(QImage& image, QIODevice* device); // Undecoded::Keep
+KV_EXPORT bool decodeLZ5(QImage& image, QIODevice* device, Undecoded undecoded);
 // With lzMatching false only RLE packets are written.
 KV_EXPORT bool saveLZ5(const QImage& image, QIODevice* device, bool lzMatching);
 

@@ -45,29 +45,42 @@ inline unsigned lowestSetByte(std::uint64_t marks)
     return unsigned(__builtin_ctzll(marks)) >> 3;
 }
 
+// Writes the run packet at p as `store` bytes (the room there) and steps over it.
+inline void takeRun(std::uint8_t*& o, const std::uint8_t*& p, std::size_t store)
+{
+    std::memset(o, p[1], store);
+    o += p[0] & 0x3F;
+    p += 2;
+}
+
 // Decodes tokens from [p, end) into `out` until `size` bytes are filled or the data end; the
-// last run is cut at `size`. While 64 bytes of room remain, a run is written as one
+// last run is cut at `size`. While 72 bytes of room remain, a run is written as one
 // fixed-size store whatever its length, and the pixel bytes up to the next packet (at most
-// 8) as one 8-byte copy: real sprites are short literal stretches between runs of a dozen
-// bytes, where a memset or memcpy call per token would cost more than the pixels.
+// 8) as one 8-byte copy: a memset or memcpy call per token would cost more than the pixels.
+// PCX sprites alternate short literal stretches and runs, so a step takes a stretch and the
+// run after it, which saves the mispredicted guess of the next token's kind; RLE8 sprites
+// mostly chain runs, where that costs more than it saves (measured on real sprites).
 template <RunMark mark>
 RunDecoding decodeRuns(const std::uint8_t* p, const std::uint8_t* end, std::uint8_t* out, std::size_t size)
 {
     constexpr std::size_t Store = 64;
+    constexpr std::size_t Literals = 8;
+    constexpr bool stretchThenRun = mark == RunMark::BothTopBits;
     std::uint8_t* const stop = out + size;
     std::uint8_t* o = out;
-    while (stop - o >= std::ptrdiff_t(Store) && end - p >= 8) {
+    // The packet's value byte may be the ninth byte read.
+    while (stop - o >= std::ptrdiff_t(Literals + Store) && end - p > std::ptrdiff_t(Literals)) {
         const std::uint64_t marks = packetMarks<mark>(loadLittleEndian64(p));
-        if (marks & 0x80) {
-            std::memset(o, p[1], Store);
-            o += p[0] & 0x3F;
-            p += 2;
+        if (!stretchThenRun && (marks & 0x80)) {
+            takeRun(o, p, Store);
             continue;
         }
-        const unsigned literal = marks ? lowestSetByte(marks) : 8;
-        std::memcpy(o, p, 8);
+        const unsigned literal = marks ? lowestSetByte(marks) : Literals;
+        std::memcpy(o, p, Literals);
         o += literal;
         p += literal;
+        if (stretchThenRun && literal < Literals)
+            takeRun(o, p, Store);
     }
     while (o < stop && p < end) {
         const std::uint8_t b = *p++;
