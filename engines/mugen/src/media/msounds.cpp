@@ -65,8 +65,8 @@ void MSounds::Data::delayedDelete()
 }
 
 MSounds::MSounds(unsigned undoLimit)
-    : m_messages(new KV::SimpleMessages(this)), m_data(new Data(this, undoLimit)),
-      m_header(newHeader()), m_undoLimit(undoLimit), m_save(*this, m_fileName, m_loadedAsCopy)
+    : m_messages(new KV::SimpleMessages(this)), m_header(newHeader()), m_data(new Data(this, undoLimit)),
+      m_undoLimit(undoLimit), m_save(*this, m_fileName, m_loadedAsCopy)
 {
     qRegisterMetaType<QVector<MSounds::SoundData>*>();
     qRegisterMetaType<KV::Archive*>();
