@@ -1,6 +1,7 @@
 #include "configmanager.h"
 
 #include "kvstudioglobal.h"
+#include "managers/settingsxml.h"
 #include "shell/names.h"
 #include "shell/translation.h"
 
@@ -9,10 +10,8 @@
 #include <QColor>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRect>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -166,17 +165,8 @@ bool ConfigManager::save(const QString& filePath)
         else
             ++it;
     }
-    const QString target = filePath.isEmpty() ? path() + configFileName : filePath;
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QXmlStreamWriter writer(&file);
-    writer.setAutoFormatting(true);
-    writer.writeStartDocument();
-    save(&writer);
-    writer.writeEndDocument();
-    return !writer.hasError() && file.commit();
+    const QByteArray bytes = SettingsXml::document([this](QXmlStreamWriter* writer) { save(writer); });
+    return !bytes.isEmpty() && SettingsXml::replace(filePath.isEmpty() ? path() + configFileName : filePath, bytes);
 }
 
 bool ConfigManager::save(QXmlStreamWriter* writer) const

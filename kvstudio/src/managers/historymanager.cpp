@@ -138,13 +138,22 @@ void HistoryManager::clearTriggered()
 
 bool HistoryManager::load()
 {
+    // Only entries that all came from the file are what it holds; a broken one is written
+    // anew on the next save.
+    const bool fresh = m_files.isEmpty();
     QFile file;
-    if (!SettingsXml::open(file, historyFile))
+    if (!SettingsXml::open(file, historyFile)) {
+        if (fresh)
+            remember();
         return false;
+    }
     QXmlStreamReader reader(&file);
     reader.setNamespaceProcessing(false);
-    if (!load(&reader))
+    const bool read = load(&reader);
+    if (!read)
         SettingsXml::showError(reader, Application::mainWindow());
+    else if (fresh)
+        remember();
     update();
     return true;
 }
@@ -166,7 +175,20 @@ bool HistoryManager::load(QXmlStreamReader* reader)
 
 bool HistoryManager::save()
 {
-    return SettingsXml::write(historyFile, [this](QXmlStreamWriter* writer) { save(writer); });
+    // Also without a file: the next start reads the same entries again.
+    if (m_storedKnown && m_files == m_storedFiles && m_names == m_storedNames)
+        return true;
+    if (!SettingsXml::write(historyFile, [this](QXmlStreamWriter* writer) { save(writer); }))
+        return false;
+    remember();
+    return true;
+}
+
+void HistoryManager::remember()
+{
+    m_storedKnown = true;
+    m_storedFiles = m_files;
+    m_storedNames = m_names;
 }
 
 bool HistoryManager::save(QXmlStreamWriter* writer)

@@ -53,11 +53,17 @@ public slots:
 
 private:
     void removeAt(int index);
+    // Notes the entries as the ones the file holds.
+    void remember();
 
     bool m_enabled = true;
     KV::Menu* m_menu;
     QStringList m_files;
     QStringList m_names;
+    // The entries the history file holds, as read or last written; unknown until then.
+    bool m_storedKnown = false;
+    QStringList m_storedFiles;
+    QStringList m_storedNames;
 };
 
 } // namespace KVS

@@ -24,18 +24,32 @@ bool open(QFile& file, const QString& fileName)
 
 bool write(const QString& fileName, const std::function<void(QXmlStreamWriter*)>& body)
 {
-    const QString path = ConfigManager::path() + fileName;
-    if (!QFileInfo::exists(path))
-        QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QXmlStreamWriter writer(&file);
+    const QByteArray bytes = document(body);
+    return !bytes.isEmpty() && replace(ConfigManager::path() + fileName, bytes);
+}
+
+QByteArray document(const std::function<void(QXmlStreamWriter*)>& body)
+{
+    QByteArray bytes;
+    QXmlStreamWriter writer(&bytes);
     writer.setAutoFormatting(true);
     writer.writeStartDocument();
     body(&writer);
     writer.writeEndDocument();
-    return !writer.hasError() && file.commit();
+    return writer.hasError() ? QByteArray() : bytes;
+}
+
+bool replace(const QString& path, const QByteArray& bytes)
+{
+    // Closing writes the settings every time: an unchanged file costs no safe save (a sync).
+    QFile current(path);
+    if (current.open(QIODevice::ReadOnly) && current.size() == bytes.size() && current.readAll() == bytes)
+        return true;
+    current.close();
+    if (!QFileInfo::exists(path))
+        QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
 void showError(const QXmlStreamReader& reader, QWidget* parent)

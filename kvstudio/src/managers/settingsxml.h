@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -15,9 +16,15 @@ namespace KVS::SettingsXml {
 // Opens the settings folder's `fileName` ("/shortcuts.xml") for reading, else the copy in
 // the current folder's "../Resources"; false when neither opens.
 bool open(QFile& file, const QString& fileName);
-// Writes the settings folder's `fileName` auto-formatted after an XML declaration, the
-// folder created when missing; the old file is replaced only by a complete new one.
+// Writes the settings folder's `fileName` auto-formatted after an XML declaration, as
+// replace() does.
 bool write(const QString& fileName, const std::function<void(QXmlStreamWriter*)>& body);
+// The XML document `body` writes, auto-formatted after an XML declaration; empty when the
+// writer failed.
+QByteArray document(const std::function<void(QXmlStreamWriter*)>& body);
+// Puts `bytes` in the file at `path`, its folder created when missing: the old file is
+// replaced only by a complete new one, and a file that holds them already is left alone.
+bool replace(const QString& path, const QByteArray& bytes);
 // The "Error!" box with the reader's error, line and column.
 void showError(const QXmlStreamReader& reader, QWidget* parent);
 

@@ -8,7 +8,6 @@
 #include "dialogs/welcomedialog.h"
 
 #include "kv/extension/extensionmanager.h"
-#include "kv/code/textcodecs.h"
 
 #include <QApplication>
 #include <QDesktopWidget>
@@ -118,7 +117,6 @@ int main(int argc, char* argv[])
         && WelcomeDialog().exec() != QDialog::Accepted)
         return FirstRunCancelled;
 
-    KV::TextCodecs::initialize();
     window.start();
     QObject::connect(&guard, &RunGuard::openFile, &window, &EInterface::openFile);
     guard.start(QThread::InheritPriority);

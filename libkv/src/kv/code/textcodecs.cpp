@@ -75,7 +75,8 @@ const CodecGroup s_groups[] = {
     {"TSCII", 34, 66},
 };
 
-QList<CodecInfo> s_codecs;
+// Stored as set: it is checked against the list only when used, so that setting it does not
+// build the list.
 int s_defCodec = 0;
 
 bool groupHasName(const CodecGroup& group, const QByteArray& name)
@@ -96,9 +97,38 @@ const CodecGroup* groupOf(const QList<QByteArray>& names)
     return nullptr;
 }
 
+// Building every codec takes tens of milliseconds: the list is made on first use.
+QList<CodecInfo> availableCodecs()
+{
+    QList<CodecInfo> codecs;
+    for (int mib : QTextCodec::availableMibs()) {
+        QTextCodec* codec = QTextCodec::codecForMib(mib);
+        if (!codec)
+            continue;
+        QList<QByteArray> names{codec->name()};
+        names += codec->aliases();
+        const CodecGroup* group = groupOf(names);
+        codecs.append({mib, group ? group->displayGroup : s_unknownGroup,
+                       group ? group->languages : s_unknownGroup, names});
+    }
+    // Stable, so that rows of one group keep Qt's order and indexes stored in configurations
+    // and documents name the same encoding from build to build.
+    std::stable_sort(codecs.begin(), codecs.end(), [](const CodecInfo& a, const CodecInfo& b) {
+        return unsigned(a.displayGroup) < unsigned(b.displayGroup);
+    });
+    return codecs;
+}
+
+// Made once, also when the first reader is a worker thread.
+QList<CodecInfo>& codecList()
+{
+    static QList<CodecInfo> codecs = availableCodecs();
+    return codecs;
+}
+
 QTextCodec* codecAt(int index)
 {
-    return TextCodecs::isValid(index) ? QTextCodec::codecForMib(s_codecs.at(index).mib) : nullptr;
+    return TextCodecs::isValid(index) ? QTextCodec::codecForMib(codecList().at(index).mib) : nullptr;
 }
 
 // uchardet names Korean Windows text "UHC", a name Qt does not know.
@@ -246,40 +276,24 @@ bool isValidUtf8(const QByteArray& data)
 
 void TextCodecs::initialize()
 {
-    s_codecs.clear();
-    for (int mib : QTextCodec::availableMibs()) {
-        QTextCodec* codec = QTextCodec::codecForMib(mib);
-        if (!codec)
-            continue;
-        QList<QByteArray> names{codec->name()};
-        names += codec->aliases();
-        const CodecGroup* group = groupOf(names);
-        s_codecs.append({mib, group ? group->displayGroup : s_unknownGroup,
-                         group ? group->languages : s_unknownGroup, names});
-    }
-    // Stable, so that rows of one group keep Qt's order and indexes stored in configurations
-    // and documents name the same encoding from build to build.
-    std::stable_sort(s_codecs.begin(), s_codecs.end(), [](const CodecInfo& a, const CodecInfo& b) {
-        return unsigned(a.displayGroup) < unsigned(b.displayGroup);
-    });
-    if (!isValid(s_defCodec))
-        s_defCodec = 0;
+    codecList() = availableCodecs();
 }
 
 int TextCodecs::count()
 {
-    return s_codecs.size();
+    return codecList().size();
 }
 
 bool TextCodecs::isValid(int index)
 {
-    return index >= 0 && index < s_codecs.size();
+    return index >= 0 && index < count();
 }
 
 int TextCodecs::index(const char* name)
 {
-    for (int row = 0; row < s_codecs.size(); ++row) {
-        for (const QByteArray& n : s_codecs.at(row).names) {
+    const QList<CodecInfo>& codecs = codecList();
+    for (int row = 0; row < codecs.size(); ++row) {
+        for (const QByteArray& n : codecs.at(row).names) {
             if (qstricmp(n.constData(), name) == 0)
                 return row;
         }
@@ -289,32 +303,32 @@ int TextCodecs::index(const char* name)
 
 QString TextCodecs::name(int index)
 {
-    return isValid(index) ? QString::fromLatin1(s_codecs.at(index).names.first()) : QString();
+    return isValid(index) ? QString::fromLatin1(codecList().at(index).names.first()) : QString();
 }
 
 QString TextCodecs::displayName(int index)
 {
-    return isValid(index) ? KTranslator::instance()->trText(unsigned(s_codecs.at(index).displayGroup)) : QString();
+    return isValid(index) ? KTranslator::instance()->trText(unsigned(codecList().at(index).displayGroup)) : QString();
 }
 
 QString TextCodecs::languages(int index)
 {
-    return isValid(index) ? KTranslator::instance()->trText(unsigned(s_codecs.at(index).languages)) : QString();
+    return isValid(index) ? KTranslator::instance()->trText(unsigned(codecList().at(index).languages)) : QString();
 }
 
 QString TextCodecs::aliases(int index)
 {
-    return isValid(index) ? QString::fromLatin1(s_codecs.at(index).names.join(", ")) : QString();
+    return isValid(index) ? QString::fromLatin1(codecList().at(index).names.join(", ")) : QString();
 }
 
 void TextCodecs::setDefaultCodec(int index)
 {
-    s_defCodec = isValid(index) ? index : 0;
+    s_defCodec = index;
 }
 
 int TextCodecs::defaultCodec()
 {
-    return s_defCodec;
+    return isValid(s_defCodec) ? s_defCodec : 0;
 }
 
 QTextCodec* TextCodecs::get(const QByteArray& data)

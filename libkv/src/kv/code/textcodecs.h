@@ -10,14 +10,13 @@ class QTextCodec;
 namespace KV {
 
 // The registry of text encodings every text file is read and written with. An encoding is
-// named by its codec index, its row in the sorted list that initialize() builds.
-// initialize() runs once on the GUI thread before any file is read; afterwards the list is
-// only read, also from worker threads.
+// named by its codec index, its row in the sorted list of the encodings Qt offers, grouped
+// and sorted by group; rows of one group keep Qt's order, so an index means the same encoding
+// in every build. The list is built on its first use, from any thread, and only read after.
 class KV_EXPORT TextCodecs
 {
 public:
-    // Builds the list from the encodings Qt offers, grouped and sorted by group; rows of one
-    // group keep Qt's order, so an index means the same encoding in every build.
+    // Builds the list again; only while no other thread reads it.
     static void initialize();
     static int count();
     // True for a row of the list.

@@ -126,14 +126,8 @@ CodeWorkspacePrivate::CodeWorkspacePrivate(Interface& iface, QObject* parent)
                                            nullptr, false))
             codeMenu->addAction(action);
     }
-    for (int i = 0; i < TextCodecs::count(); ++i) {
-        QAction* action = encodings.addAction(TextCodecs::displayName(i) + QLatin1Char('\t') + TextCodecs::aliases(i));
-        action->setToolTip(TextCodecs::languages(i));
-        action->setObjectName(QString::number(i));
-        action->setCheckable(true);
-    }
+    connect(encodingMenu, &QMenu::aboutToShow, this, &CodeWorkspacePrivate::fillEncodings);
     connect(&encodings, &QActionGroup::triggered, this, &CodeWorkspacePrivate::encTriggered);
-    encodingMenu->addActions(encodings.actions());
 
     if (Menu* edit = iface.menu("edit")) {
         edit->addSeparator();
@@ -175,15 +169,36 @@ bool CodeWorkspacePrivate::canEdit() const
     return document() && !editor->isReadOnly();
 }
 
+// The encodings list is built on first use: the menu is filled when it first opens.
+void CodeWorkspacePrivate::fillEncodings()
+{
+    if (!encodings.actions().isEmpty())
+        return;
+    for (int i = 0; i < TextCodecs::count(); ++i) {
+        QAction* action = encodings.addAction(TextCodecs::displayName(i) + QLatin1Char('\t') + TextCodecs::aliases(i));
+        action->setToolTip(TextCodecs::languages(i));
+        action->setObjectName(QString::number(i));
+        action->setCheckable(true);
+    }
+    encodingMenu->addActions(encodings.actions());
+    checkEncoding();
+}
+
+void CodeWorkspacePrivate::checkEncoding()
+{
+    CodeDocument* doc = document();
+    const QList<QAction*> actions = encodings.actions();
+    const int id = doc ? doc->codecId() : -1;
+    if (id >= 0 && id < actions.size())
+        actions.at(id)->setChecked(true);
+}
+
 void CodeWorkspacePrivate::updateEncoding()
 {
     CodeDocument* doc = document();
     if (!doc)
         return;
-    const QList<QAction*> actions = encodings.actions();
-    const int id = doc->codecId();
-    if (id >= 0 && id < actions.size())
-        actions.at(id)->setChecked(true);
+    checkEncoding();
     iface.setStatusText(2, KTranslator::instance()->trText(105) + QStringLiteral(": %1").arg(doc->codecName()));
 }
 

@@ -37,6 +37,10 @@ public:
     bool canEdit() const;
     void updateEncoding();
     // Applies a codec index to the shown document, offering to read its file again.
+    // The menu's actions, made when it first opens.
+    void fillEncodings();
+    // Checks the current document's encoding in the menu.
+    void checkEncoding();
     void applyCodec(int index);
     void applyFont(const QFont& font);
     // Moves to the next (or previous) message of `kind` from the cursor.
