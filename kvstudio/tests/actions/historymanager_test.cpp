@@ -201,4 +201,43 @@ TEST_F(History, MalformedFileKeepsTheEntriesBeforeTheError)
     EXPECT_EQ(menu.actions().size(), 5);
 }
 
+// Closing saves every time: only a history that differs from what the file holds (or a file
+// that could not be read whole) is written.
+TEST_F(History, SavesOnlyAHistoryTheFileDoesNotHold)
+{
+    const QByteArray stored = "<history><entry name=\"a\" file=\"/a.def\"/></history>";
+    const struct
+    {
+        const char* content; // nullptr: no file
+        bool addEntry;
+        bool written;
+    } cases[] = {
+        {nullptr, false, false},
+        {nullptr, true, true},
+        {stored.constData(), false, false},
+        {stored.constData(), true, true},
+        {"<history><entry name=\"a\" file=\"/a.def\"/><broken></history>", false, true},
+    };
+    MessageBoxCloser ok{QMessageBox::Ok};
+    for (const auto& c : cases) {
+        QFile::remove(historyPath());
+        if (c.content) {
+            QDir().mkpath(KVS::ConfigManager::path());
+            QFile file(historyPath());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.content);
+        }
+        KV::Menu caseMenu;
+        KVS::HistoryManager loaded(&caseMenu, nullptr);
+        loaded.load();
+        if (c.addEntry)
+            loaded.addEntry(QStringLiteral("/new.def"), QString());
+        ASSERT_TRUE(loaded.save());
+        const QByteArray after = QFile::exists(historyPath()) ? KVTest::readFile(historyPath()) : QByteArray();
+        EXPECT_EQ(after != QByteArray(c.content), c.written) << (c.content ? c.content : "no file") << c.addEntry;
+        if (c.written)
+            EXPECT_TRUE(after.contains(c.addEntry ? "/new.def" : "/a.def")) << after.toStdString();
+    }
+}
+
 } // namespace
