@@ -113,6 +113,7 @@ int GraphicsWorkspacePrivate::intOption(const char* key) const
 
 void GraphicsWorkspacePrivate::setupWidgets()
 {
+    targetDue = false;
     // Without a hidden context on this thread there is no OpenGL to draw with.
     const bool native = option("native_painting") || !Texture::isOpenGLEnabled() || !localGL()->isValid();
     if (renderWidget && (dynamic_cast<RenderWidget*>(renderWidget) != nullptr) == native)
@@ -252,7 +253,10 @@ void GraphicsWorkspace::deactivate()
 
 void GraphicsWorkspace::reconfig()
 {
-    d->setupWidgets();
+    if (d->renderer)
+        d->setupWidgets();
+    else
+        d->targetDue = true;
     Interface& i = d->interface;
     GraphicsRenderer::setBackground(i.color(QStringLiteral("back_start")), i.color(QStringLiteral("back_end")),
                                     GraphicsRenderer::BackgroundType(d->intOption("background_type")),
@@ -306,6 +310,8 @@ void GraphicsWorkspace::setRenderer(GraphicsRendererBase* renderer)
     }
     if (!renderer)
         d->showExtraAxis(false, QPoint());
+    else if (d->targetDue)
+        d->setupWidgets();
     d->renderer = renderer;
     d->renderWidget->setRenderer(renderer);
     d->visibilityChanged(false);

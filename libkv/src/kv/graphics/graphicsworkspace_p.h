@@ -42,6 +42,9 @@ public:
     QAction* collisionBoxAction = nullptr;
     QPoint extraAxisPos;
     ExAxisDlg extraAxisDlg;
+    // The target is chosen again once a renderer comes: the OpenGL one needs this thread's
+    // hidden context, which a pane that draws nothing does not make.
+    bool targetDue = false;
 
     void createActions();
     // The render target the option "native_painting" asks for; the painter one also when

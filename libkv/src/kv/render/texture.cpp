@@ -13,6 +13,7 @@
 #include <QThreadStorage>
 #include <QVector>
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -20,7 +21,35 @@ namespace {
 QVector<KV::Texture*> s_textures;
 QMutex s_mutex;
 bool s_active = false;
-bool s_hasNPOT = false;
+std::atomic<bool> s_hasNPOT{false};
+// False while OpenGL is on but no context has told whether it has NPOT textures: making one
+// costs tens of milliseconds, so switching OpenGL on leaves that to the first texture.
+std::atomic<bool> s_npotSettled{true};
+bool s_guiContextMade = false;
+QMutex s_settleMutex;
+
+bool onGuiThread()
+{
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+// The GUI thread's hidden context answers; a worker that comes first asks a context of its
+// own, which it drops again.
+void settleNPOT()
+{
+    if (s_npotSettled)
+        return;
+    QMutexLocker lock(&s_settleMutex);
+    if (s_npotSettled)
+        return;
+    if (onGuiThread()) {
+        KV::localGL();
+        return;
+    }
+    const QLocalGL probe;
+    // Without any context textures stay padded, which every OpenGL draws.
+    s_npotSettled = true;
+}
 
 unsigned nextPowerOfTwo(unsigned value)
 {
@@ -136,6 +165,7 @@ void Texture::dataFromImage(const QImage& image, ImageData& data)
         data.pixels.clear();
         return;
     }
+    settleNPOT();
     if (!s_hasNPOT)
         data.textureSize = QSize(int(nextPowerOfTwo(unsigned(image.width()))),
                                  int(nextPowerOfTwo(unsigned(image.height()))));
@@ -192,10 +222,12 @@ void Texture::setOpenGLEnabled(bool enabled)
         s_active = false;
         // Without OpenGL image data is never padded.
         s_hasNPOT = true;
+        s_npotSettled = true;
         return;
     }
     s_active = true;
-    localGL();
+    if (!s_guiContextMade)
+        s_npotSettled = false;
 }
 
 bool Texture::isOpenGLEnabled()
@@ -205,6 +237,7 @@ bool Texture::isOpenGLEnabled()
 
 bool Texture::hasNPOT()
 {
+    settleNPOT();
     return s_hasNPOT;
 }
 
@@ -212,8 +245,9 @@ bool Texture::hasNPOT()
 
 QLocalGL::QLocalGL()
 {
-    const bool guiThread = QCoreApplication::instance()
-                           && QThread::currentThread() == QCoreApplication::instance()->thread();
+    const bool guiThread = onGuiThread();
+    if (guiThread)
+        s_guiContextMade = true;
     // The thread's own context stays current: its first texture may be made mid-frame.
     QOpenGLContext* previous = QOpenGLContext::currentContext();
     m_surface = createSurface();
@@ -233,12 +267,15 @@ QLocalGL::QLocalGL()
         if (guiThread) {
             s_active = false;
             s_hasNPOT = true;
+            s_npotSettled = true;
         }
         return;
     }
     m_context = context;
-    if (guiThread)
+    if (guiThread || !s_npotSettled) {
         s_hasNPOT = m_context->functions()->hasOpenGLFeature(QOpenGLFunctions::NPOTTextures);
+        s_npotSettled = true;
+    }
     endContext(previous);
 }
 

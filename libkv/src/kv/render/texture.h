@@ -60,10 +60,12 @@ public:
     QPointF texCoordScale() const { return m_texCoordScale; }
     QSize imageSize() const { return m_imageSize; }
 
-    // The process-wide switch; off releases every texture's GL object.
+    // The process-wide switch; off releases every texture's GL object. On makes no context:
+    // the first one made, on the GUI thread when it comes first, tells hasNPOT().
     static void setOpenGLEnabled(bool enabled);
+    // The switch; it goes off when the GUI thread's context cannot be made.
     static bool isOpenGLEnabled();
-    // Textures may have sizes that are not powers of two.
+    // Textures may have sizes that are not powers of two; asks a context when none has told.
     static bool hasNPOT();
 
 private:
