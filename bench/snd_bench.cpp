@@ -72,7 +72,7 @@ void BM_SndWrite(benchmark::State& state)
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        MSounds::toFile(&buffer, records, MSounds::Version4, MSounds::newHeader(), nullptr);
+        MSounds::toFile(&buffer, records, MSounds::Version4, MSounds::newHeader(), fileOf(state), nullptr);
         size = bytes.size();
     }
     state.SetBytesProcessed(state.iterations() * size);

@@ -54,10 +54,11 @@ TEST(Crc, EmptyInputGivesTheStartValue)
     EXPECT_EQ(CRC64(nullptr, 0), ~0ull);
 }
 
-// Every length up to a few blocks, so that the eight-byte steps and the tail both count.
+// Every length up to several 64-byte blocks, so that each wide step, the 16-byte steps and
+// the tail all count, and one long buffer.
 TEST(Crc, MatchesBitwiseReferenceForAnyLengthAndAlignment)
 {
-    QByteArray buffer(80, Qt::Uninitialized);
+    QByteArray buffer(300, Qt::Uninitialized);
     QRandomGenerator random(1234);
     for (char& c : buffer)
         c = char(random.bounded(256));
@@ -69,6 +70,10 @@ TEST(Crc, MatchesBitwiseReferenceForAnyLengthAndAlignment)
             ASSERT_EQ(CRC64(start, length), referenceCrc64(slice)) << offset << " " << length;
         }
     }
+    QByteArray large((1 << 20) + 7, Qt::Uninitialized);
+    for (char& c : large)
+        c = char(random.bounded(256));
+    EXPECT_EQ(crc32Of(large), referenceCrc32(large));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
 #include <QVariant>
 
@@ -241,6 +242,25 @@ TEST_P(PackedCacheTest, PackingFollowsReplacementsAndReleases)
     for (int i = 0; i < 100; ++i)
         ended->addItem(QVariant())->setRawData(content('s', 20000), 0, nullptr, 0);
     ended.reset();
+}
+
+// Items stored again while they are being packed and released right after: several packers
+// run at once, and none may still pack an item that is gone.
+TEST_P(PackedCacheTest, ContentStoredAgainWhilePackingIsPackedOnceAtATime)
+{
+    const QByteArray large = content('a', 300000);
+    for (int round = 0; round < 100; ++round) {
+        StreamCache::Item* item = cache->addItem(QVariant());
+        StreamCache::Item* other = cache->addItem(QVariant());
+        ASSERT_TRUE(item->setRawData(large, 0, nullptr, 0));
+        ASSERT_TRUE(other->setRawData(content('b', 1000), 0, nullptr, 0));
+        QThread::usleep(200);
+        ASSERT_TRUE(item->setRawData(large, 0, nullptr, 0));
+        QThread::usleep(round % 20 * 300);
+        item->release();
+        other->release();
+    }
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PackedCacheTest,

@@ -5,6 +5,7 @@
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 
@@ -72,6 +73,50 @@ TEST_F(CodeDocumentLayoutTest, SizeIsTheWidestLaidOutLineByTheLineCount)
 
     doc->fromString(QString());
     EXPECT_LT(layOutAll(*doc).width(), narrower);
+}
+
+TEST_F(CodeDocumentLayoutTest, AnEditWithinOneLineRepaintsOnlyThatLine)
+{
+    struct Case
+    {
+        const char* name;
+        int line;
+        int column;
+        int removed;
+        const char* added;
+        bool oneLine;
+    };
+    const Case cases[] = {
+        {"a character typed", 1, 7, 0, "x", true},
+        {"a character deleted", 1, 6, 1, "", true},
+        {"a word replaced", 2, 0, 1, "key", true},
+        {"a line broken", 1, 3, 0, "\n", false},
+        {"two lines replaced by two others", 1, 4, 6, "=9\nz", false},
+        {"two lines joined", 1, 7, 1, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc->fromString(QStringLiteral("[A]\nkey = 1\nk = 2\n[B]\nshort = 2\n"));
+        layOutAll(*doc);
+        QSignalSpy all(doc->documentLayout(), &QAbstractTextDocumentLayout::update);
+        QVector<int> lines;
+        const QMetaObject::Connection connection =
+            QObject::connect(doc->documentLayout(), &QAbstractTextDocumentLayout::updateBlock,
+                             [&lines](const QTextBlock& block) { lines.append(block.blockNumber()); });
+        QTextCursor cursor(doc->findBlockByNumber(c.line));
+        cursor.setPosition(cursor.position() + c.column);
+        cursor.setPosition(cursor.position() + c.removed, QTextCursor::KeepAnchor);
+        cursor.insertText(QString::fromLatin1(c.added));
+        QObject::disconnect(connection);
+        if (!c.oneLine) {
+            EXPECT_FALSE(all.isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(all.isEmpty());
+        ASSERT_FALSE(lines.isEmpty());
+        for (int line : qAsConst(lines))
+            EXPECT_EQ(line, c.line);
+    }
 }
 
 TEST_F(CodeDocumentLayoutTest, PlainTextEditShowsAndEditsTheDocument)

@@ -28,6 +28,7 @@ public:
             qint32 next = 0; // the sub-header's fields as read
             qint32 length = 0;
             qint64 at = 0; // where its bytes began in the file
+            qint64 samples = -1; // where the samples lie in the file last read or written
             QByteArray head; // the bytes before the samples
             QByteArray tail; // and after them
         };

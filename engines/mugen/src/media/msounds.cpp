@@ -2,9 +2,11 @@
 
 #include "media/msound.h"
 #include "media/qsndv1header.h"
+#include "media/soundsource.h"
 #include "media/soundundocommand.h"
 
 #include "kv/archive/archive.h"
+#include "kv/archive/filesystemarchive.h"
 #include "kv/core/interface.h"
 #include "kv/core/jobstats.h"
 #include "kv/project/simplemessages.h"
@@ -393,6 +395,7 @@ bool MSounds::fromFile(KV::Archive& archive, const QString& name, unsigned flags
         beginInsertRows(QModelIndex(), 0, m_data->sounds.size() - 1);
         endInsertRows();
     }
+    m_source = sourcePath(archive, name);
     checkErrors();
     emit changed(true);
     m_loadedAsCopy = flags & CopyFlag;
@@ -483,6 +486,7 @@ bool MSounds::readSound(QIODevice* device, const QSNDv1SubHeader& sub, unsigned 
     }
     data->info = sample.info;
     data->store(m_data->cache, sample.data);
+    data->stored.samples = data->stored.at + offset;
     data->stored.head = wav.left(int(offset));
     data->stored.tail = wav.mid(int(offset) + sample.data.size());
     return true;
@@ -518,16 +522,17 @@ bool MSounds::toFile(KV::Archive& archive, const QString& name, unsigned flags, 
     if (flags & AsyncFlag) {
         const Version version = m_version;
         const QSNDv1Header header = m_header;
+        const QString source = m_source;
         KV::Archive* target = &archive;
         m_save.runAsync([=]() {
-            if (toFile(device, *records, version, header, job))
+            if (toFile(device, *records, version, header, source, job))
                 emit asyncSaveFinished(records, target, device, name, flags);
             else
                 emit asyncSaveDiscard(records, target, device);
         });
         return true;
     }
-    const bool saved = toFile(device, *records, m_version, m_header, job)
+    const bool saved = toFile(device, *records, m_version, m_header, m_source, job)
         ? saveFinished(records, &archive, device, name, flags)
         : (saveDiscard(records, &archive, device), false);
     if (!saved && job)
@@ -543,8 +548,9 @@ QSNDv1Header MSounds::newHeader()
 }
 
 bool MSounds::toFile(QIODevice* device, QVector<SoundData>& records, Version version,
-                     const QSNDv1Header& fileHeader, KV::JobStats* job)
+                     const QSNDv1Header& fileHeader, const QString& source, KV::JobStats* job)
 {
+    SoundSource samples(source);
     QDataStream stream(device);
     stream.setByteOrder(QDataStream::LittleEndian);
     stream.writeRawData(Signature, sizeof Signature);
@@ -554,8 +560,8 @@ bool MSounds::toFile(QIODevice* device, QVector<SoundData>& records, Version ver
     stream << header;
     if (job)
         job->setMaximum(unsigned(records.size()));
-    for (const SoundData& record : qAsConst(records)) {
-        if (!writeSound(stream, record)) {
+    for (SoundData& record : records) {
+        if (!writeSound(stream, record, samples)) {
             if (job)
                 job->setValue(unsigned(records.size()));
             return false;
@@ -566,14 +572,18 @@ bool MSounds::toFile(QIODevice* device, QVector<SoundData>& records, Version ver
     return stream.status() == QDataStream::Ok;
 }
 
-bool MSounds::writeSound(QDataStream& stream, const SoundData& record)
+bool MSounds::writeSound(QDataStream& stream, SoundData& record, SoundSource& source)
 {
+    MSound::Data::Stored& stored = record.stored;
     KV::SoundSample sample;
     sample.info = record.info;
-    if (record.item)
-        sample.data = record.item->data();
+    if (record.item) {
+        if (stored.held)
+            sample.data = source.samples(stored.samples, record.item->size(), record.item->crc());
+        if (sample.data.isNull())
+            sample.data = record.item->data();
+    }
     QIODevice* device = stream.device();
-    const MSound::Data::Stored& stored = record.stored;
     QSNDv1SubHeader sub;
     sub.group = record.identifier.group;
     sub.index = record.identifier.number;
@@ -591,6 +601,7 @@ bool MSounds::writeSound(QDataStream& stream, const SoundData& record)
     sub.next = stored.length == 0 ? qint32(stored.next + (at - stored.at)) : qint32(at + size);
     sub.length = stored.length;
     stream << sub;
+    stored.samples = sample.data.isEmpty() ? -1 : at + stored.head.size();
     for (const QByteArray& bytes : {stored.head, sample.data, stored.tail})
         if (stream.writeRawData(bytes.constData(), bytes.size()) != bytes.size())
             return false;
@@ -608,12 +619,36 @@ void MSounds::releaseRecords(QVector<SoundData>* records)
 bool MSounds::saveFinished(QVector<SoundData>* records, KV::Archive* archive, QIODevice* device,
                            QString path, unsigned flags)
 {
+    const bool committed = m_save.commit(*archive, device, flags, &m_data->undo);
+    if (committed && !(flags & CopyFlag))
+        adoptWrittenFile(*records, sourcePath(*archive, path));
     releaseRecords(records);
-    if (!m_save.commit(*archive, device, flags, &m_data->undo)) {
+    if (!committed)
         sayCannotSave(path);
-        return false;
+    return committed;
+}
+
+QString MSounds::sourcePath(KV::Archive& archive, const QString& name)
+{
+    return dynamic_cast<KV::FileSystemArchive*>(&archive) ? archive.absoluteFileName(name)
+                                                          : QString();
+}
+
+// The saved file holds the unedited samples now: each sound still holding what was written
+// takes its new place there; the others (changed while an asynchronous save ran) lose theirs.
+void MSounds::adoptWrittenFile(const QVector<SoundData>& records, const QString& path)
+{
+    m_source = path;
+    QSet<const MSound*> live;
+    for (MSound* sound : qAsConst(m_data->sounds)) {
+        live.insert(sound);
+        if (sound->data())
+            sound->data()->stored.samples = -1;
     }
-    return true;
+    for (const SoundData& record : records)
+        if (live.contains(record.sound) && record.sound->data()
+            && record.sound->data()->item() == record.item && record.stored.held)
+            record.sound->data()->stored.samples = record.stored.samples;
 }
 
 void MSounds::saveDiscard(QVector<SoundData>* records, KV::Archive* archive, QIODevice* device)

@@ -22,6 +22,7 @@
 
 class QDataStream;
 class QIODevice;
+class SoundSource;
 
 namespace KV {
 class SimpleMessages;
@@ -116,8 +117,10 @@ public:
 
     // Writes the SND image of records to device after the signature, version and header
     // (its count is the records'); any thread.
+    // The samples of unedited sounds are read back from source (the file they were last read
+    // from or written to) where it still holds them; the records take their places in device.
     static bool toFile(QIODevice* device, QVector<SoundData>& records, Version version,
-                       const QSNDv1Header& header, KV::JobStats* job);
+                       const QSNDv1Header& header, const QString& source, KV::JobStats* job);
     // The header of an archive made here.
     static QSNDv1Header newHeader();
 
@@ -176,11 +179,15 @@ private:
     bool readSounds(QIODevice* device, KV::JobStats* job);
     bool readSound(QIODevice* device, const QSNDv1SubHeader& sub, unsigned number);
     static void releaseRecords(QVector<SoundData>* records);
-    static bool writeSound(QDataStream& stream, const SoundData& record);
+    static bool writeSound(QDataStream& stream, SoundData& record, SoundSource& source);
+    // The local file behind name, empty when the archive keeps its files elsewhere.
+    static QString sourcePath(KV::Archive& archive, const QString& name);
+    void adoptWrittenFile(const QVector<SoundData>& records, const QString& path);
 
     unsigned m_selected = 0;
     KV::SimpleMessages* m_messages;
     QString m_fileName;
+    QString m_source; // the file the held sounds' samples lie in
     Version m_version = Version4;
     QSNDv1Header m_header;
     qint64 m_unread = 0; // bytes of the file after its last sound, which a save would drop

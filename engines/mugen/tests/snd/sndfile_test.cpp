@@ -2,6 +2,7 @@
 #include "media/msound.h"
 #include "media/msounds.h"
 
+#include "kv/archive/filesystemarchive.h"
 #include "kv/project/simplemessages.h"
 #include "kv/sound_editor/wav.h"
 #include "support/kvtest.h"
@@ -12,6 +13,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -267,7 +269,7 @@ TEST_F(SndFile, WriterProducesTheByteLayout)
     QByteArray empty;
     QBuffer buffer(&empty);
     buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(MSounds::toFile(&buffer, none, MSounds::Version4, MSounds::newHeader(), nullptr));
+    EXPECT_TRUE(MSounds::toFile(&buffer, none, MSounds::Version4, MSounds::newHeader(), QString(), nullptr));
     EXPECT_EQ(empty.size(), 512);
     EXPECT_EQ(at32(empty, 16), 0);
 }
@@ -534,4 +536,50 @@ TEST_F(SndFile, ASaveAsCopyKeepsTheBinding)
     ASSERT_TRUE(copy->fromFile(archive, QStringLiteral("x.snd"), KV::ProjectFile::CopyFlag, nullptr));
     EXPECT_TRUE(copy->isModified());
     EXPECT_TRUE(copy->fileName().isEmpty());
+}
+
+// A save in place takes unedited samples back from the file instead of the cache, also after
+// an earlier save moved them; bytes that changed there since are never written.
+TEST(SndSource, SavesInPlaceKeepTheSamplesWhateverHappensToTheFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("in.snd"));
+    KV::FileSystemArchive& files = *KV::FileSystemArchive::instance();
+    const auto write = [&](const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    };
+    const auto read = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QByteArray samples(4000, Qt::Uninitialized);
+    QRandomGenerator random(7);
+    for (char& c : samples)
+        c = char(random.bounded(256));
+    const QByteArray original = sndOf({wav(format(1, 11025) + chunk("data", samples.left(1000))),
+                                       wav(format(1, 11025) + chunk("data", samples.mid(1000)))});
+    write(original);
+    Sounds sounds = makeSounds();
+    ASSERT_TRUE(sounds->fromFile(files, path, 0, nullptr));
+    ASSERT_TRUE(sounds->toFile(files, path, 0, nullptr));
+    EXPECT_TRUE(read() == original);
+
+    MSound* first = sounds->at(0);
+    first->setSampleData(first->sampleInformation(), samples.left(1500));
+    ASSERT_TRUE(sounds->toFile(files, path, 0, nullptr));
+    const QByteArray edited = read();
+    ASSERT_TRUE(sounds->toFile(files, path, 0, nullptr));
+    EXPECT_TRUE(read() == edited);
+
+    for (const QByteArray& damage : {QByteArray(edited.size(), 'g'), edited.left(600), QByteArray()}) {
+        write(damage);
+        ASSERT_TRUE(sounds->toFile(files, path, 0, nullptr));
+        EXPECT_TRUE(read() == edited) << damage.size();
+    }
+    Sounds back = makeSounds();
+    ASSERT_TRUE(back->fromFile(files, path, 0, nullptr));
+    EXPECT_EQ(back->at(0)->sampleData(), samples.left(1500));
+    EXPECT_EQ(back->at(1)->sampleData(), samples.mid(1000));
 }

@@ -1,13 +1,26 @@
 #include "cachepacker.h"
 
+#include <QRunnable>
 #include <QThreadPool>
+
+#include <algorithm>
 
 namespace KV {
 
-CachePacker::CachePacker()
+// One task on the pool, packing queued items until none is left.
+class CachePacker::Worker : public QRunnable
 {
-    setAutoDelete(false);
-}
+public:
+    explicit Worker(CachePacker* packer) : m_packer(packer) { setAutoDelete(false); }
+    void run() override { m_packer->work(this); }
+
+    bool running = false;
+
+private:
+    CachePacker* m_packer;
+};
+
+CachePacker::CachePacker() = default;
 
 CachePacker::~CachePacker()
 {
@@ -20,19 +33,37 @@ void CachePacker::schedule(PackedCache::Item* item)
     if (m_stopped)
         return;
     m_queue.insert(item);
-    // Without a pool (the application is going) content simply stays unpacked.
+    startWorkers();
+}
+
+// One worker more while queued items outnumber the running ones, up to the pool's size.
+// Without a pool (the application is going) content simply stays unpacked.
+void CachePacker::startWorkers()
+{
     QThreadPool* pool = QThreadPool::globalInstance();
-    if (m_running || !pool)
+    if (!pool)
         return;
-    m_running = true;
-    pool->start(this);
+    const auto running = std::count_if(m_workers.begin(), m_workers.end(),
+                                       [](const std::unique_ptr<Worker>& w) { return w->running; });
+    if (running >= m_queue.size())
+        return;
+    auto idle = std::find_if(m_workers.begin(), m_workers.end(),
+                             [](const std::unique_ptr<Worker>& w) { return !w->running; });
+    if (idle == m_workers.end()) {
+        if (int(m_workers.size()) >= std::max(1, pool->maxThreadCount()))
+            return;
+        m_workers.push_back(std::make_unique<Worker>(this));
+        idle = m_workers.end() - 1;
+    }
+    (*idle)->running = true;
+    pool->start(idle->get());
 }
 
 void CachePacker::cancel(PackedCache::Item* item)
 {
     QMutexLocker lock(&m_lock);
     m_queue.remove(item);
-    while (m_current == item)
+    while (m_packing.contains(item))
         m_changed.wait(&m_lock);
 }
 
@@ -41,34 +72,47 @@ void CachePacker::stop()
     QMutexLocker lock(&m_lock);
     m_stopped = true;
     m_queue.clear();
-    // A run still waiting for a thread is taken back, so stopping never waits on a busy pool.
-    QThreadPool* pool = QThreadPool::globalInstance();
-    if (m_running && pool && pool->tryTake(this))
-        m_running = false;
-    while (m_running)
+    // Workers still waiting for a thread are taken back, so stopping never waits on a busy pool.
+    if (QThreadPool* pool = QThreadPool::globalInstance())
+        for (const std::unique_ptr<Worker>& worker : m_workers)
+            if (worker->running && pool->tryTake(worker.get()))
+                worker->running = false;
+    while (anyRunning())
         m_changed.wait(&m_lock);
 }
 
-void CachePacker::run()
+bool CachePacker::anyRunning() const
 {
-    while (PackedCache::Item* item = next())
+    return std::any_of(m_workers.begin(), m_workers.end(),
+                       [](const std::unique_ptr<Worker>& w) { return w->running; });
+}
+
+void CachePacker::work(Worker* worker)
+{
+    PackedCache::Item* item = nullptr;
+    while ((item = next(worker, item)))
         item->pack();
 }
 
-PackedCache::Item* CachePacker::next()
+PackedCache::Item* CachePacker::next(Worker* worker, PackedCache::Item* packed)
 {
     QMutexLocker lock(&m_lock);
-    m_current = nullptr;
-    if (m_queue.isEmpty() || m_stopped) {
-        m_running = false;
-        m_changed.wakeAll();
+    if (packed)
+        m_packing.remove(packed);
+    m_changed.wakeAll();
+    // An item stored again while another worker packs it waits for that worker, which comes
+    // back for it: two packings of one item would race.
+    auto free = m_queue.begin();
+    while (free != m_queue.end() && m_packing.contains(*free))
+        ++free;
+    if (free == m_queue.end() || m_stopped) {
+        worker->running = false;
         return nullptr;
     }
-    const auto first = m_queue.begin();
-    m_current = *first;
-    m_queue.erase(first);
-    m_changed.wakeAll();
-    return m_current;
+    PackedCache::Item* item = *free;
+    m_queue.erase(free);
+    m_packing.insert(item);
+    return item;
 }
 
 } // namespace KV

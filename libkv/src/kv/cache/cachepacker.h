@@ -3,35 +3,42 @@
 #include "kv/cache/packedcache.h"
 
 #include <QMutex>
-#include <QRunnable>
 #include <QSet>
 #include <QWaitCondition>
 
+#include <memory>
+#include <vector>
+
 namespace KV {
 
-// Compresses the raw content of a packed cache's items on the global thread pool, one item
-// at a time, so that storing content never waits for its compression.
-class CachePacker : private QRunnable
+// Compresses the raw content of a packed cache's items on the global thread pool, several
+// items at a time, so that storing content never waits for its compression and an archive's
+// worth of it packs on every core.
+class CachePacker
 {
 public:
     CachePacker();
-    ~CachePacker() override;
+    ~CachePacker();
 
     void schedule(PackedCache::Item* item);
     // Forgets item; when it is being packed right now, waits until that is done.
     void cancel(PackedCache::Item* item);
-    // Packs nothing more; waits for the item being packed.
+    // Packs nothing more; waits for the items being packed.
     void stop();
 
 private:
-    void run() override;
-    PackedCache::Item* next();
+    class Worker;
+
+    void startWorkers();
+    void work(Worker* worker);
+    PackedCache::Item* next(Worker* worker, PackedCache::Item* packed);
+    bool anyRunning() const;
 
     QMutex m_lock;
     QWaitCondition m_changed;
     QSet<PackedCache::Item*> m_queue;
-    PackedCache::Item* m_current = nullptr;
-    bool m_running = false;
+    QSet<PackedCache::Item*> m_packing;
+    std::vector<std::unique_ptr<Worker>> m_workers;
     bool m_stopped = false;
 };
 

@@ -64,7 +64,10 @@ void CodeDocumentLayout::documentChanged(int from, int charsRemoved, int charsAd
     const QTextBlock last = doc->findBlock(qMax(0, from + charsRemoved + charsAdded - 1));
     bool visibilityChanged = false;
 
-    if (first == last && blockCount == m_blockCount) {
+    // With the line count kept, an edit whose new text lies in one line changed that line
+    // alone. The removed and added counts together, as Qt's layout adds them, reach past the
+    // line once the highlighter marks it, and would repaint the whole view on every key.
+    if (first == doc->findBlock(qMax(from, from + charsAdded - 1)) && blockCount == m_blockCount) {
         if (first.isValid() && first.length()) {
             // A line never laid out waits for whoever shows it. One laid out before is laid
             // out again once (an edit leaves its old lines, new highlighting clears them), and

@@ -38,6 +38,7 @@ void CodeEditor::setDocument(CodeDocument* document)
     if (CodeDocument* old = d->codeDocument()) {
         disconnect(old, &QTextDocument::contentsChange, d, nullptr);
         disconnect(old, &QObject::destroyed, d, nullptr);
+        disconnect(old->documentLayout(), nullptr, d->extraArea, nullptr);
     }
     d->setCodeDocument(nullptr);
     // The base class keeps an empty document of its own while no code document is shown.
@@ -55,6 +56,9 @@ void CodeEditor::setDocument(CodeDocument* document)
         connect(document, &QTextDocument::contentsChange, d, &CodeEditorPrivate::contentsChange);
         // The base class would go on painting a destroyed document.
         connect(document, &QObject::destroyed, d, [this] { d->documentDestroyed(); });
+        // A line read again can change the fold marks of the lines around it.
+        connect(document->documentLayout(), &QAbstractTextDocumentLayout::updateBlock, d->extraArea,
+                QOverload<>::of(&QWidget::update));
     }
     d->updateViewportMargins();
     d->updateHighlights();

@@ -127,7 +127,11 @@ void CodeEditor::paintEvent(QPaintEvent* e)
                     }
                 }
             }
+            // A draw shapes the line again unless glyphs are cached; the second one uses the
+            // first one's and frees them, as a single draw would.
+            layout->setCacheEnabled(true);
             layout->draw(&painter, offset, below, er);
+            layout->setCacheEnabled(false);
             layout->draw(&painter, offset, above + overwrite, er);
             if (drawCursor && !overwriteMode()) {
                 cursorLayout = layout;
