@@ -10,7 +10,6 @@
 #include "kv/cache/crc.h"
 #include "kv/image/imageprocessing.h"
 #include "kv/core/interface.h"
-#include "kv/core/names.h"
 #include "kv/core/rgba.h"
 #include "kv/cache/streamcache.h"
 #include "kv/media/subitem.h"
@@ -41,15 +40,27 @@ void paletteColours(const KV::Palette* palette, KV::RGBA (&colours)[256])
 } // namespace
 
 MSprite::Data::Data(KV::StreamCache::Item* item, MSprites* owner)
-    : KV::StreamCacheData(item), m_owner(owner),
-      m_uploadMethod(UploadMethod(owner->option(QLatin1String(KV::Names::texUploadMethod), int(UploadOnUse)).toInt()))
+    : Data(item, owner, owner->textureUpload())
+{
+}
+
+MSprite::Data::Data(KV::StreamCache::Item* item, MSprites* owner, UploadMethod method)
+    : KV::StreamCacheData(item), m_owner(owner), m_uploadMethod(method)
 {
 }
 
 MSprite::Data::~Data()
 {
-    m_upload.cancel();
-    m_upload.waitForFinished();
+    endUpload(true);
+}
+
+void MSprite::Data::endUpload(bool cancel)
+{
+    if (!m_upload)
+        return;
+    if (cancel)
+        m_upload->cancel();
+    m_upload->waitForFinished();
 }
 
 void MSprite::Data::deleteThis()
@@ -61,7 +72,7 @@ void MSprite::Data::fromImage(const QImage& image)
 {
     // A running upload ends before the pixels change; a texture due at its use is not built
     // from pixels about to go.
-    m_upload.waitForFinished();
+    endUpload(false);
     info = KV::ImageInfo{quint16(image.width()), quint16(image.height()), image.format()};
     KV::StreamCache::Item* current = item();
     if (current && current->refCount() > 1)
@@ -73,7 +84,7 @@ void MSprite::Data::fromImage(const QImage& image)
 
 void MSprite::Data::fromData(const QByteArray& bytes, KV::ImageInfo imageInfo, unsigned codec, unsigned crc)
 {
-    m_upload.waitForFinished();
+    endUpload(false);
     info = imageInfo;
     KV::StreamCache::Item* current = item();
     if (current && current->refCount() > 1)
@@ -102,8 +113,7 @@ void MSprite::Data::updateTexture(const QImage& image)
 void MSprite::Data::updateTexture(KV::Texture::ImageData* data)
 {
     // One upload of this texture at a time: a started one finishes first.
-    m_upload.cancel();
-    m_upload.waitForFinished();
+    endUpload(true);
     std::unique_ptr<KV::Texture::ImageData> owned(data);
     switch (m_uploadMethod) {
     case UploadOnPool:
@@ -140,7 +150,7 @@ void MSprite::Data::refreshTexture()
 
 void MSprite::Data::waitForTextureReady()
 {
-    m_upload.waitForFinished();
+    endUpload(false);
     if (m_uploadPending) {
         m_texture.fromImage(image());
         m_uploadPending = false;

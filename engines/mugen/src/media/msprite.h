@@ -11,6 +11,8 @@
 #include <QMetaType>
 #include <QString>
 
+#include <optional>
+
 class MPalette;
 class MSprites;
 
@@ -47,6 +49,8 @@ public:
         enum UploadMethod : qint16 { UploadAtOnce = 0, UploadOnUse = 1, UploadOnPool = 2 };
 
         Data(KV::StreamCache::Item* item, MSprites* owner);
+        // With the owner's upload method read beforehand (loading many).
+        Data(KV::StreamCache::Item* item, MSprites* owner, UploadMethod method);
         // Waits for a running upload.
         ~Data() override;
         // Stores decoded pixels (a fresh item first when another holder keeps the old ones)
@@ -79,12 +83,16 @@ public:
         void deleteThis() override;
 
     private:
+        // Waits for a running upload; with `cancel` one that has not started never runs.
+        void endUpload(bool cancel);
+
         MSprites* m_owner;
         KV::Texture m_texture;
         UploadMethod m_uploadMethod;
         // The texture does not show the pixels and nothing is uploading them.
         bool m_uploadPending = true;
-        QFuture<void> m_upload;
+        // Only uploads on the pool have one: a future is costly to make for every sprite.
+        std::optional<QFuture<void>> m_upload;
     };
 
     // Takes over the caller's count of data.

@@ -10,7 +10,6 @@
 #include "media/spriteundocommand.h"
 
 #include "kv/archive/archive.h"
-#include "kv/cache/crc.h"
 #include "kv/image/imagefile.h"
 #include "kv/core/interface.h"
 #include "kv/core/names.h"
@@ -58,12 +57,6 @@ const QVector<Required>& requiredSprites()
         return result;
     }();
     return list;
-}
-
-QByteArray imageBytes(const QImage& image)
-{
-    return QByteArray(reinterpret_cast<const char*>(image.constBits()),
-                      int(image.bytesPerLine() * image.height()));
 }
 
 } // namespace
@@ -397,8 +390,8 @@ void MSprites::checkErrors()
 {
     m_messages->beginChange();
     m_messages->clear();
-    QSet<QPair<int, int>> present;
     QHash<QPair<int, int>, int> firstUse;
+    firstUse.reserve(m_data->sprites.size());
     for (int i = 0; i < m_data->sprites.size(); ++i) {
         MSprite* sprite = m_data->sprites[i];
         const MSprite::Properties& p = sprite->properties();
@@ -432,15 +425,15 @@ void MSprites::checkErrors()
                             line, 0);
         else
             firstUse.insert(id, i);
-        present.insert(id);
     }
     if (m_character)
         for (const Required& required : requiredSprites())
             for (int image : required.images)
-                if (!present.contains(qMakePair(required.group, image)))
+                if (!firstUse.contains(qMakePair(required.group, image)))
                     m_messages->add(KV::Message::Warning,
                                     QStringLiteral("Required sprite %1, %2 is missing!").arg(required.group).arg(image), 0, 0);
     QHash<QPair<int, int>, int> firstPalette;
+    firstPalette.reserve(m_data->palettes.size());
     for (int i = 0; i < m_data->palettes.size(); ++i) {
         MPalette* palette = m_data->palettes[i];
         if (palette->isEmpty())
@@ -529,7 +522,7 @@ void MSprites::waitForSave()
     m_save.wait(this);
 }
 
-void MSprites::load(const SFFFile& file)
+void MSprites::load(const SFFFile& file, MSprite::Data::UploadMethod upload)
 {
     QVector<MPalette::Data*> paletteData;
     for (const SFFFile::Palette& source : file.palettes) {
@@ -545,23 +538,24 @@ void MSprites::load(const SFFFile& file)
         paletteData.append(data);
         m_data->palettes.append(new MPalette(m_palettes, KV::SubItem{source.group, source.index}, source.colours, data));
     }
-    const QVector<KV::Texture::ImageData*> textures = textureData(file);
+    const QVector<KV::Texture::ImageData*> textures =
+        upload == MSprite::Data::UploadOnUse ? QVector<KV::Texture::ImageData*>() : textureData(file);
+    // The sprites' items join the cache's list at the end, in order, under one lock.
+    QVector<KV::StreamCache::Item*> items;
+    items.reserve(file.sprites.size());
     QVector<MSprite::Data*> spriteData;
+    spriteData.reserve(file.sprites.size());
+    m_data->sprites.reserve(file.sprites.size());
     for (const SFFFile::Sprite& source : file.sprites) {
         MSprite::Data* data;
         if (source.link >= 0) {
             data = spriteData[source.link];
             data->addRef();
         } else {
-            data = new MSprite::Data(m_data->cache->addItem(QVariant()), this);
-            if (!source.image.isNull()) {
-                const KV::ImageInfo info{quint16(source.image.width()), quint16(source.image.height()),
-                                         source.image.format()};
-                const unsigned crc = source.crc ? source.crc : CRC32(source.image.constBits(), int(source.image.sizeInBytes()));
-                if (source.codec == SFFFile::Decoded)
-                    data->fromData(imageBytes(source.image), info, 0, crc);
-                else
-                    data->fromData(source.data, info, source.codec, crc);
+            items.append(m_data->cache->newItem(QVariant()));
+            data = new MSprite::Data(items.last(), this, upload);
+            if (source.hasPixels()) {
+                data->fromData(source.storedBytes(), source.pixelInfo(), source.codec, source.crc);
                 if (!textures.isEmpty())
                     data->updateTexture(textures[spriteData.size()]);
             }
@@ -577,12 +571,17 @@ void MSprites::load(const SFFFile& file)
         properties.name = source.comment;
         m_data->sprites.append(new MSprite(this, properties, data));
     }
+    m_data->cache->addItems(items);
 }
 
-QVector<KV::Texture::ImageData*> MSprites::textureData(const SFFFile& file) const
+MSprite::Data::UploadMethod MSprites::textureUpload() const
 {
-    if (option(QLatin1String(KV::Names::texUploadMethod), int(MSprite::Data::UploadOnUse)).toInt() == MSprite::Data::UploadOnUse)
-        return {};
+    return MSprite::Data::UploadMethod(
+        option(QLatin1String(KV::Names::texUploadMethod), int(MSprite::Data::UploadOnUse)).toInt());
+}
+
+QVector<KV::Texture::ImageData*> MSprites::textureData(const SFFFile& file)
+{
     QVector<KV::Texture::ImageData*> textures(file.sprites.size(), nullptr);
     QVector<int> positions(file.sprites.size());
     std::iota(positions.begin(), positions.end(), 0);
@@ -611,7 +610,10 @@ bool MSprites::fromFile(KV::Archive& archive, const QString& name, unsigned flag
     m_data = new Data(this, m_undoLimit);
     flags |= SpriteArchiveFlag;
     m_character = flags & CharacterFlag;
+    const MSprite::Data::UploadMethod upload = textureUpload();
     SFFFile file;
+    // Textures made now need the images; else only the stored forms go to the cache.
+    file.keepImages = upload != MSprite::Data::UploadOnUse;
     file.progress = stats;
     file.characterColours = [this](KV::RGBA(&colours)[256]) { emit charPaletteNeeded(colours); };
     QString error;
@@ -619,7 +621,7 @@ bool MSprites::fromFile(KV::Archive& archive, const QString& name, unsigned flag
     archive.closeFile(device);
     m_version = file.version;
     if (ok)
-        load(file);
+        load(file, upload);
     if (ok && (flags & RemoveDuplicatesFlag))
         removeDuplicateSprites();
     endResetModel();

@@ -121,6 +121,8 @@ public:
     bool isSaving() const { return m_save.isRunning(); }
     void waitForSave() override;
 
+    // The file option "texUploadMethod" (see MSprite::Data).
+    MSprite::Data::UploadMethod textureUpload() const;
     MPalettes* paletteList() const { return m_palettes; }
     MSprite* sprite(unsigned index) const;
     Data* content() const { return m_data; }
@@ -157,10 +159,9 @@ private slots:
 
 private:
     void deleteData();
-    void load(const SFFFile& file);
-    // The texture data of every sprite with own pixels, prepared on the global pool; none
-    // when textures wait for their use.
-    QVector<KV::Texture::ImageData*> textureData(const SFFFile& file) const;
+    void load(const SFFFile& file, MSprite::Data::UploadMethod upload);
+    // The texture data of every sprite with own pixels, prepared on the global pool.
+    static QVector<KV::Texture::ImageData*> textureData(const SFFFile& file);
     SaveData* snapshot() const;
     // Tells the user why the archive cannot be saved; always false.
     static bool refuseSave(const QString& reason);

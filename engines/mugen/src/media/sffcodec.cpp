@@ -61,13 +61,13 @@ QImage rawImage(const KV::ImageInfo& info, const QByteArray& input)
     return image;
 }
 
-QByteArray imageBytes(const QImage& image)
+} // namespace
+
+QByteArray SFFCodec::imageBytes(const QImage& image)
 {
     return QByteArray(reinterpret_cast<const char*>(image.constBits()),
                       int(image.bytesPerLine() * image.height()));
 }
-
-} // namespace
 
 unsigned SFFCodec::codecOfCompression(unsigned compression)
 {

@@ -29,6 +29,8 @@ public:
     static QImage decodeImage(unsigned codec, const KV::ImageInfo& info, const QByteArray& input);
     // The stored form of an image; empty when the codec cannot produce it.
     static QByteArray encodeImage(unsigned codec, const QImage& image);
+    // The decoded bytes of an image: its pixel bytes with the padding of its rows.
+    static QByteArray imageBytes(const QImage& image);
     // Bits of one packed pixel: Indexed8 8, RGB32 24, ARGB32 (premultiplied or not) 32, else 0.
     static int bitsPerPixel(QImage::Format format);
     // Codec under which the data of an SFF v2 compression code are kept; 0 for none.

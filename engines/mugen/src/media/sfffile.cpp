@@ -9,12 +9,19 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QFileDevice>
 #include <QHash>
 #include <QSet>
 #include <QtConcurrent>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <numeric>
 
 namespace {
 
@@ -100,22 +107,27 @@ int linkRoot(const List& list, int index)
     return index;
 }
 
-// One version 1.01 sprite while loading.
+// One version 1.01 sprite while loading. Its data stay empty when the image does not decode.
 struct SpriteItem1
 {
+    static constexpr unsigned codec = SFFFile::PCX;
     SFFv1SubHeader header;
     QByteArray data;
     QImage image;
+    // The image's colour table, kept when the image is dropped.
+    QVector<QRgb> colours;
+    KV::ImageInfo info;
     unsigned crc = 0;
 };
 
-void processSprite1(SpriteItem1& item)
+void decodeSprite1(SpriteItem1& item)
 {
     QBuffer buffer(&item.data);
     buffer.open(QIODevice::ReadOnly);
     bool ownPalette = false;
     if (!KV::loadPCX(item.image, &buffer, &ownPalette) || item.image.format() != QImage::Format_Indexed8) {
         item.image = QImage();
+        item.data.clear();
         return;
     }
     buffer.close();
@@ -145,6 +157,12 @@ void processSprite1(SpriteItem1& item)
     item.data.append(colours);
 }
 
+void processSprite1(SpriteItem1& item)
+{
+    decodeSprite1(item);
+    item.colours = item.image.colorTable();
+}
+
 // One version 2 sprite while loading.
 struct SpriteItem2
 {
@@ -152,6 +170,7 @@ struct SpriteItem2
     QByteArray data;
     unsigned codec = 0;
     QImage image;
+    KV::ImageInfo info;
     unsigned crc = 0;
 };
 
@@ -181,6 +200,65 @@ void processSprite2(SpriteItem2& item)
         return;
     }
     item.codec = codec;
+}
+
+// Drops the decoded image of an item, keeping its size and format and its bytes as stored.
+template <typename Item>
+void keepStoredOnly(Item& item)
+{
+    item.info = infoOf(item.image);
+    if (item.codec == SFFFile::Decoded)
+        item.data = SFFCodec::imageBytes(item.image);
+    item.image = QImage();
+}
+
+// Files from this size on are read in slices at once.
+constexpr qint64 SlicedReadBytes = 1 << 20;
+
+// The rest of the file from its position, read in `slices` slices on the global pool through
+// the file's own handle (whatever replaces the file by name meanwhile is not mixed in); empty
+// when a slice comes short: the file changed or failed meanwhile.
+QByteArray readSlices(QFileDevice* file, int slices)
+{
+    const int handle = file->handle();
+    const qint64 start = file->pos();
+    const qint64 length = file->size() - start;
+    QByteArray bytes(int(length), Qt::Uninitialized);
+    char* const target = bytes.data();
+    std::atomic<bool> complete{true};
+    QVector<int> parts(slices);
+    std::iota(parts.begin(), parts.end(), 0);
+    QtConcurrent::blockingMap(parts, [&](int part) {
+        qint64 from = length * part / slices;
+        const qint64 to = length * (part + 1) / slices;
+        while (from < to && complete) {
+            const ssize_t got = ::pread(handle, target + from, size_t(to - from), off_t(start + from));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                complete = false;
+            else
+                from += got;
+        }
+    });
+    if (!complete || !file->seek(start + length))
+        return {};
+    return bytes;
+}
+
+// The rest of the device from its position. One read call copies at the speed of one core:
+// a large file is read in slices at once when the pool has several threads.
+QByteArray readRest(QIODevice* device)
+{
+    auto* file = qobject_cast<QFileDevice*>(device);
+    const int slices = QThreadPool::globalInstance()->maxThreadCount();
+    if (!file || file->isSequential() || file->handle() < 0 || slices < 2)
+        return device->readAll();
+    const qint64 length = file->size() - file->pos();
+    if (length < SlicedReadBytes || length >= std::numeric_limits<int>::max())
+        return device->readAll();
+    const QByteArray bytes = readSlices(file, slices);
+    return bytes.isNull() ? device->readAll() : bytes;
 }
 
 } // namespace
@@ -245,6 +323,11 @@ QImage SFFFile::Sprite::pixels() const
     return decoded;
 }
 
+QByteArray SFFFile::Sprite::storedBytes() const
+{
+    return codec == Decoded && !image.isNull() ? SFFCodec::imageBytes(image) : data;
+}
+
 KV::ImageInfo SFFFile::Sprite::pixelInfo() const
 {
     return image.isNull() ? info : infoOf(image);
@@ -271,7 +354,7 @@ bool SFFFile::read(QIODevice* device, bool character, QString* error)
             *error = QStringLiteral("The file could not be opened.");
         return false;
     }
-    return read(device->readAll(), character, error);
+    return read(readRest(device), character, error);
 }
 
 bool SFFFile::read(const QByteArray& file, bool character, QString* error)
@@ -319,18 +402,21 @@ void SFFFile::decodeAll(QVector<Item>& items, void (*decode)(Item&), const QByte
     if (progress)
         progress->setMaximum(unsigned(items.size()));
     KV::JobStats* stats = progress;
+    const bool keep = keepImages;
     const char* const begin = file.constData();
     const char* const end = begin + file.size();
     // One task per sprite on the global pool, which also takes the pixels' identity while
     // they are fresh in that core's cache. Stored bytes still viewing the file become a copy
     // of their own there, so the file is never copied whole on the calling thread.
-    QtConcurrent::blockingMap(items, [decode, stats, begin, end](Item& item) {
+    QtConcurrent::blockingMap(items, [decode, stats, keep, begin, end](Item& item) {
         decode(item);
         if (!item.image.isNull())
             item.crc = CRC32(item.image.constBits(), int(item.image.sizeInBytes()));
         const std::less<const char*> before;
         if (!item.data.isEmpty() && !before(item.data.constData(), begin) && before(item.data.constData(), end))
             item.data = QByteArray(item.data.constData(), item.data.size());
+        if (!keep && !item.image.isNull())
+            keepStoredOnly(item);
         if (stats)
             stats->incrementValue();
     });
@@ -408,8 +494,8 @@ bool SFFFile::readV1(const QByteArray& file, QBuffer& buffer, QDataStream& strea
         return palettes.size() - 1;
     };
     int characterPalette = -1;
-    if (character && !items.isEmpty() && !items[0].image.isNull() && !items[0].image.colorTable().isEmpty())
-        characterPalette = appendPalette(1, 1, paletteFromTable(items[0].image.colorTable()), 256);
+    if (character && !items.isEmpty() && !items[0].colours.isEmpty())
+        characterPalette = appendPalette(1, 1, paletteFromTable(items[0].colours), 256);
 
     QHash<QByteArray, int> ownColours; // colours → first palette outside group 1
     QHash<quint16, int> highestIndex;
@@ -434,12 +520,13 @@ bool SFFFile::readV1(const QByteArray& file, QBuffer& buffer, QDataStream& strea
             }
         } else {
             sprite.image = item.image;
+            sprite.info = item.info;
             sprite.crc = item.crc;
-            if (!sprite.image.isNull()) {
-                sprite.codec = PCX;
+            if (!item.data.isEmpty()) {
+                sprite.codec = item.codec;
                 sprite.data = item.data;
             }
-            const QVector<QRgb> table = item.image.colorTable();
+            const QVector<QRgb>& table = item.colours;
             if (character && (sprite.group == 0 || sprite.group == 9000) && sprite.index == 0) {
                 if (characterPalette < 0)
                     characterPalette = appendPalette(1, 1, table.isEmpty() ? askCharacterColours() : paletteFromTable(table), 256);
@@ -569,6 +656,7 @@ bool SFFFile::readV2(const QByteArray& file, QBuffer& buffer, QDataStream& strea
         }
         if (node.length != 0) {
             sprite.image = item.image;
+            sprite.info = item.info;
             sprite.crc = item.crc;
             sprite.data = item.data;
             sprite.codec = item.codec;

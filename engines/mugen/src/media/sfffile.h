@@ -120,6 +120,9 @@ public:
         unsigned crc = 0;
 
         bool hasPixels() const { return !image.isNull() || !data.isEmpty(); }
+        // The bytes to keep under `codec`: the stored bytes, or the image's own bytes when it
+        // holds decoded pixels.
+        QByteArray storedBytes() const;
         // Size and format of the pixels, decoded or not.
         KV::ImageInfo pixelInfo() const;
         // The image, or the stored bytes decoded; null when they do not decode.
@@ -135,11 +138,15 @@ public:
     // Told of the sprite count and of every decoded sprite (from the decoding threads) while
     // reading, of every sprite, palette and the header while writing; may be null.
     KV::JobStats* progress = nullptr;
+    // Without, reading keeps no decoded images: each is dropped on its decoding thread once its
+    // CRC-32 is taken, leaving stored bytes (the image's own bytes for Decoded), `info` and
+    // `crc`, so that a reader which keeps only stored forms never holds or frees them.
+    bool keepImages = true;
     // Reading a version 1.01 character whose sprite 0,0 or 9000,0 brings no colours: may fill
     // the character palette's colours, handed over as 256 opaque black ones.
     std::function<void(KV::RGBA (&colours)[256])> characterColours;
 
-    // Reads a whole file. `character` applies the engine's character palette rule to version
+    // Reads a whole file (a file on disk in slices on the global pool). `character` applies the engine's character palette rule to version
     // 1.01 files. False with `error` set when the file is not a readable SFF; sprites are
     // decoded on the global thread pool.
     bool read(const QByteArray& file, bool character, QString* error);

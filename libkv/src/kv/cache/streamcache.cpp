@@ -144,6 +144,14 @@ StreamCache::Item* StreamCache::addItem(const QVariant& info)
     return item;
 }
 
+void StreamCache::addItems(const QVector<Item*>& items)
+{
+    QMutexLocker lock(&m_mutex);
+    m_byCrc.reserve(m_byCrc.size() + items.size());
+    for (Item* item : items)
+        insertLocked(item);
+}
+
 void StreamCache::removeItem(Item* item)
 {
     item->release();
@@ -171,8 +179,14 @@ void StreamCache::clear()
 void StreamCache::insert(Item* item)
 {
     QMutexLocker lock(&m_mutex);
+    insertLocked(item);
+}
+
+void StreamCache::insertLocked(Item* item)
+{
     item->m_serial = m_nextSerial++;
-    m_items.insert(item->m_serial, item);
+    // Serials only grow: the new item goes at the end.
+    m_items.insert(m_items.cend(), item->m_serial, item);
     if (item->m_crc)
         m_byCrc.insert(item->m_crc, item);
     else

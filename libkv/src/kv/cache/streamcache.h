@@ -8,6 +8,7 @@
 #include <QMultiHash>
 #include <QMutex>
 #include <QSet>
+#include <QVector>
 
 class QVariant;
 
@@ -96,6 +97,9 @@ public:
 
     // newItem(info) appended to the list; the caller holds its reference.
     Item* addItem(const QVariant& info);
+    // Appends items made by newItem() (and not yet in the list), in order, under one lock:
+    // loading many items takes it once.
+    void addItems(const QVector<Item*>& items);
     // Drops one reference of item (same as item->release()).
     void removeItem(Item* item);
     // Removes and deletes every item, the last one first, whatever its references.
@@ -120,6 +124,8 @@ protected:
 
 private:
     void insert(Item* item);
+    // insert() with the mutex held.
+    void insertLocked(Item* item);
     void detach(Item* item);
     void reindex(Item* item, unsigned newCrc);
     // Computes and stores a missing crc; content receives the decoded content when it
