@@ -198,6 +198,9 @@ void BM_SpriteArchiveOpenCorpus(benchmark::State& state)
     CacheKindInterface memoryCache(1);
     QThreadPool::globalInstance()->setMaxThreadCount(state.range(1) ? int(state.range(1)) : QThread::idealThreadCount());
     KV::FileSystemArchive& fs = *KV::FileSystemArchive::instance();
+    // The program always watches other files: without one, closing the archive would also end
+    // the process's file watcher, a teardown that opening an archive never pays there.
+    MSprites watched(10);
     for (auto _ : state) {
         {
             MSprites sprites(10);
