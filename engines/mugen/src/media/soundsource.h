@@ -11,10 +11,12 @@ class SoundSource
 public:
     explicit SoundSource(const QString& path);
 
-    // The size bytes at offset when their CRC-32 is crc (never 0); null otherwise.
+    // The size bytes at offset when their CRC-32 is crc (never 0); null otherwise. The bytes
+    // are reused by the next call.
     QByteArray samples(qint64 offset, int size, unsigned crc);
 
 private:
     QFile m_file;
+    QByteArray m_bytes;
     bool m_failed = false; // the file did not open: no use trying for every sound
 };
