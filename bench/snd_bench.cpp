@@ -55,7 +55,7 @@ void BM_SndOpenAnchorReadBytes(benchmark::State& state)
 }
 BENCHMARK(BM_SndOpenAnchorReadBytes)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
-// The writer alone, into memory.
+// The writer alone, into memory, taking unedited samples back from the file as a save does.
 void BM_SndWrite(benchmark::State& state)
 {
     CacheKindInterface cacheKind(int(state.range(1)));

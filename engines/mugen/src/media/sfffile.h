@@ -146,10 +146,12 @@ public:
     // the character palette's colours, handed over as 256 opaque black ones.
     std::function<void(KV::RGBA (&colours)[256])> characterColours;
 
-    // Reads a whole file (a file on disk in slices on the global pool). `character` applies the engine's character palette rule to version
+    // Reads a whole file. `character` applies the engine's character palette rule to version
     // 1.01 files. False with `error` set when the file is not a readable SFF; sprites are
     // decoded on the global thread pool.
     bool read(const QByteArray& file, bool character, QString* error);
+    // The same from the device's position on; a large file on disk is read in slices on the
+    // global pool.
     bool read(QIODevice* device, bool character, QString* error);
 
     // Pixels the writer had to encode again: the stored form it wrote for the sprite at

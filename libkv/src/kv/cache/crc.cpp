@@ -37,18 +37,18 @@ quint32 registerCrc(quint32 crc, const uchar* bytes, qint32 length)
 // the reflected product's shift), so that the message stays congruent while it shrinks.
 // Four remainders 64 bytes apart keep the multiplier busy; the last 16 bytes and the tail
 // go through zlib's tables.
-__attribute__((target("pclmul,sse2"))) inline __m128i fold(__m128i r, __m128i k)
+__attribute__((target("pclmul"))) inline __m128i fold(__m128i r, __m128i k)
 {
     return _mm_xor_si128(_mm_clmulepi64_si128(r, k, 0x00), _mm_clmulepi64_si128(r, k, 0x11));
 }
 
-__attribute__((target("pclmul,sse2"))) inline __m128i load(const uchar* p)
+__attribute__((target("pclmul"))) inline __m128i load(const uchar* p)
 {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
 // length >= 64; the register starts at 0xFFFFFFFF.
-__attribute__((target("pclmul,sse2"))) quint32 foldedCrc(const uchar* p, qint32 length)
+__attribute__((target("pclmul"))) quint32 foldedCrc(const uchar* p, qint32 length)
 {
     const __m128i k128 = _mm_set_epi64x(0x9ba54c6f00000000, 0x65673b4600000000);
     const __m128i k256 = _mm_set_epi64x(0x01b5fd1d00000000, 0x9570d49500000000);
@@ -74,7 +74,7 @@ __attribute__((target("pclmul,sse2"))) quint32 foldedCrc(const uchar* p, qint32 
 
 bool canFold()
 {
-    static const bool supported = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2");
+    static const bool supported = __builtin_cpu_supports("pclmul");
     return supported;
 }
 #endif

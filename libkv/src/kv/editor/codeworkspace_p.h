@@ -36,11 +36,11 @@ public:
     // Whether editing commands may run: a document shown and the editor writable.
     bool canEdit() const;
     void updateEncoding();
-    // Applies a codec index to the shown document, offering to read its file again.
     // The menu's actions, made when it first opens.
     void fillEncodings();
     // Checks the current document's encoding in the menu.
     void checkEncoding();
+    // Applies a codec index to the shown document, offering to read its file again.
     void applyCodec(int index);
     void applyFont(const QFont& font);
     // Moves to the next (or previous) message of `kind` from the cursor.
