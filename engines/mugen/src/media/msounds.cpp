@@ -27,6 +27,47 @@ namespace {
 
 const char Signature[12] = {'E', 'l', 'e', 'c', 'b', 'y', 't', 'e', 'S', 'n', 'd', '\0'};
 const char Banner[] = "Saved by Korvane";
+// The first bytes of a sub-file read to find where its samples lie, so that the samples go
+// straight from the file into their own buffer; a sub-file that does not tell by then is
+// read whole.
+const qint64 WaveProbe = 512;
+
+// A sub-file's bytes split around its samples (all of them in head when it holds none).
+struct SubFile
+{
+    QByteArray head;
+    KV::SoundSample sample;
+    qint64 offset = 0; // of the samples in the sub-file
+    QByteArray tail;
+};
+
+// False when the device holds fewer than size bytes.
+bool readSubFile(QIODevice* device, qint64 size, SubFile& sub)
+{
+    const qint64 position = device->pos();
+    sub.head = device->read(std::min(size, WaveProbe));
+    const KV::WaveLayout layout = KV::waveLayout(sub.head, size);
+    if (!layout.settled || layout.dataLength == 0) {
+        sub.head += device->read(size - sub.head.size());
+        if (sub.head.size() != size)
+            return false;
+        sub.sample = KV::soundFromWAV(sub.head, &sub.offset);
+        if (sub.sample.data.isEmpty())
+            return true;
+        sub.tail = sub.head.mid(int(sub.offset) + sub.sample.data.size());
+        sub.head.truncate(int(sub.offset));
+        return true;
+    }
+    sub.offset = layout.dataOffset;
+    sub.head.truncate(int(sub.offset));
+    const qint64 after = size - sub.offset - layout.dataLength;
+    if (!device->seek(position + sub.offset))
+        return false;
+    sub.sample.info = layout.info;
+    sub.sample.data = device->read(layout.dataLength);
+    sub.tail = device->read(after);
+    return sub.sample.data.size() == layout.dataLength && sub.tail.size() == after;
+}
 
 KV::SubItem subItemOf(const QVariant& id, bool* ok)
 {
@@ -475,20 +516,16 @@ bool MSounds::readSound(QIODevice* device, const QSNDv1SubHeader& sub, unsigned 
         return loadFailure(QStringLiteral("Sound #%1: the offset %2 lies outside the file "
                                           "(%3 to %4)!")
                                .arg(number + 1).arg(sub.next).arg(position).arg(fileSize), number);
-    QByteArray wav = device->read(sub.next - position);
-    if (wav.size() != sub.next - position)
+    SubFile parts;
+    if (!readSubFile(device, sub.next - position, parts))
         return loadFailure(QStringLiteral("Sound #%1 is truncated!").arg(number + 1), number);
-    qint64 offset = 0;
-    const KV::SoundSample sample = KV::soundFromWAV(wav, &offset);
-    if (sample.data.isEmpty()) {
-        data->stored.head = wav;
+    data->stored.head = parts.head;
+    if (parts.sample.data.isEmpty())
         return true;
-    }
-    data->info = sample.info;
-    data->store(m_data->cache, sample.data);
-    data->stored.samples = data->stored.at + offset;
-    data->stored.head = wav.left(int(offset));
-    data->stored.tail = wav.mid(int(offset) + sample.data.size());
+    data->info = parts.sample.info;
+    data->store(m_data->cache, parts.sample.data);
+    data->stored.samples = data->stored.at + parts.offset;
+    data->stored.tail = parts.tail;
     return true;
 }
 

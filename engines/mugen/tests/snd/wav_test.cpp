@@ -190,9 +190,8 @@ TEST(Wav, AStaleRiffSizeReadsToTheEndOfTheImage)
     EXPECT_EQ(offset, 46);
 }
 
-// The reader of an image in memory, which the SND archive uses, gives what the device
-// reader gives for the same bytes, damaged ones among them.
-TEST(Wav, AnImageInMemoryReadsAsTheDeviceDoes)
+// Valid, unusual and damaged WAV images.
+std::vector<QByteArray> wavImages()
 {
     const QByteArray pcm(400, '\x33');
     const QByteArray valid = write(sample(2, 16, 22050, pcm));
@@ -213,6 +212,14 @@ TEST(Wav, AnImageInMemoryReadsAsTheDeviceDoes)
             bytes[int(random.bounded(bytes.size()))] = char(random.bounded(256));
         cases.push_back(bytes);
     }
+    return cases;
+}
+
+// The reader of an image in memory, which the SND archive uses, gives what the device
+// reader gives for the same bytes, damaged ones among them.
+TEST(Wav, AnImageInMemoryReadsAsTheDeviceDoes)
+{
+    const std::vector<QByteArray> cases = wavImages();
     for (size_t i = 0; i < cases.size(); ++i) {
         QByteArray bytes = cases[i];
         QBuffer buffer(&bytes);
@@ -226,5 +233,34 @@ TEST(Wav, AnImageInMemoryReadsAsTheDeviceDoes)
         EXPECT_EQ(fromImage.info.channels, fromDevice.info.channels) << i;
         EXPECT_EQ(fromImage.info.bits, fromDevice.info.bits) << i;
         EXPECT_EQ(imageOffset, deviceOffset) << i;
+    }
+}
+
+// Told from any number of an image's first bytes, the samples' place is where the image
+// reader finds them, or not told yet; the whole image always tells.
+TEST(Wav, TheFirstBytesTellWhereTheImageReaderFindsTheSamples)
+{
+    const std::vector<QByteArray> cases = wavImages();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const QByteArray& image = cases[i];
+        qint64 offset = -1;
+        const KV::SoundSample expected = KV::soundFromWAV(image, &offset);
+        for (int n = 0; n <= image.size(); ++n) {
+            const KV::WaveLayout layout = KV::waveLayout(image.left(n), image.size());
+            if (!layout.settled) {
+                EXPECT_LT(n, image.size()) << i;
+                continue;
+            }
+            ASSERT_EQ(layout.dataLength, expected.data.size()) << i << " " << n;
+            if (expected.data.isEmpty())
+                continue;
+            EXPECT_EQ(layout.dataOffset, offset) << i << " " << n;
+            EXPECT_LE(layout.dataOffset, n) << i;
+            EXPECT_EQ(image.mid(int(layout.dataOffset), int(layout.dataLength)), expected.data) << i;
+            EXPECT_EQ(layout.info.numSamples, expected.info.numSamples) << i;
+            EXPECT_EQ(layout.info.rate, expected.info.rate) << i;
+            EXPECT_EQ(layout.info.channels, expected.info.channels) << i;
+            EXPECT_EQ(layout.info.bits, expected.info.bits) << i;
+        }
     }
 }
