@@ -7,9 +7,11 @@
 #include "media/msounds.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
 
 #include <benchmark/benchmark.h>
@@ -26,21 +28,35 @@ const QString& fileOf(const benchmark::State& state)
     return Files[state.range(0)];
 }
 
+// Until the global pool has nothing left to run. Not waitForDone(): that also ends the
+// pool's threads, and making them again would be measured with every open.
+void waitForIdlePool()
+{
+    while (QThreadPool::globalInstance()->activeThreadCount() > 0)
+        QThread::usleep(20);
+}
+
+// The time is the open with the packing it leaves on the pool; "returned_ms" is the time
+// until fromFile returns, when the sounds can be used.
 void BM_SndOpen(benchmark::State& state)
 {
     CacheKindInterface cacheKind(int(state.range(1)));
     KV::FileSystemArchive* archive = KV::FileSystemArchive::instance();
     MSounds sounds(100);
+    double returned = 0;
     for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
         if (!sounds.fromFile(*archive, fileOf(state), 0, nullptr)) {
             state.SkipWithError("the file does not load");
             break;
         }
-        // Work an open leaves on the pool (packing into the cache) is the open's too.
-        QThreadPool::globalInstance()->waitForDone();
+        returned += double(timer.nsecsElapsed());
+        waitForIdlePool();
     }
     state.SetBytesProcessed(state.iterations() * QFileInfo(fileOf(state)).size());
     state.counters["sounds"] = sounds.count();
+    state.counters["returned_ms"] = state.iterations() ? returned / 1e6 / double(state.iterations()) : 0;
 }
 BENCHMARK(BM_SndOpen)->ArgsProduct({{0, 1}, {1, 2}})->Unit(benchmark::kMillisecond);
 

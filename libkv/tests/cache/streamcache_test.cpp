@@ -263,6 +263,38 @@ TEST_P(PackedCacheTest, ContentStoredAgainWhilePackingIsPackedOnceAtATime)
     QThreadPool::globalInstance()->waitForDone();
 }
 
+// Slices of one array are stored without a copy of them where content is packed later: each
+// reads its own bytes before and after the packing, what was read before it outlives the
+// array, an encoded slice is kept as a copy, and a slice outside the array is refused.
+TEST_P(PackedCacheTest, SlicesReadTheirOwnBytesWhateverBecomesOfTheArray)
+{
+    QByteArray whole = content('w', 90000);
+    const QByteArray expected[] = {whole.mid(0, 30000), whole.mid(30000, 30000), whole.mid(60000)};
+    std::vector<StreamCache::Item*> items;
+    for (int i = 0; i < 3; ++i) {
+        items.push_back(cache->addItem(QVariant()));
+        ASSERT_TRUE(items.back()->setRawSlice(whole, 30000 * i, 30000, 0, nullptr, 0));
+    }
+    StreamCache::Item* encoded = cache->addItem(QVariant());
+    ASSERT_TRUE(encoded->setRawSlice(whole, 5, 100, 1, nullptr, 0));
+    const QByteArray early = items[1]->rawData();
+    whole = QByteArray();
+    QThreadPool::globalInstance()->waitForDone();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(items[i]->data(), expected[i]) << i;
+        EXPECT_EQ(items[i]->crc(), CRC32(expected[i].constData(), expected[i].size())) << i;
+    }
+    EXPECT_EQ(early, expected[1]);
+    EXPECT_EQ(encoded->rawData(), expected[0].mid(5, 100));
+
+    StreamCache::Item* item = cache->addItem(QVariant());
+    EXPECT_FALSE(item->setRawSlice(expected[0], 1, expected[0].size(), 0, nullptr, 0));
+    EXPECT_FALSE(item->setRawSlice(expected[0], -1, 2, 0, nullptr, 0));
+    EXPECT_FALSE(item->setRawSlice(expected[0], 0, -1, 0, nullptr, 0));
+    EXPECT_TRUE(item->setRawSlice(expected[0], 0, expected[0].size(), 0, nullptr, 0));
+    EXPECT_EQ(item->data(), expected[0]);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, PackedCacheTest,
                          ::testing::Values(StreamCache::Memory, StreamCache::Disk));
 

@@ -23,9 +23,19 @@ MSound::Data* MSound::Data::create(KV::StreamCache* cache, const KV::SoundSample
 
 void MSound::Data::store(KV::StreamCache* cache, const QByteArray& bytes)
 {
+    ownItem(cache)->setRawData(bytes, 0, nullptr, 0);
+}
+
+void MSound::Data::storeSlice(KV::StreamCache* cache, const QByteArray& whole, int offset, int length)
+{
+    ownItem(cache)->setRawSlice(whole, offset, length, 0, nullptr, 0);
+}
+
+KV::StreamCache::Item* MSound::Data::ownItem(KV::StreamCache* cache)
+{
     if (!item() || item()->refCount() > 1)
         createItem(cache, QVariant());
-    item()->setRawData(bytes, 0, nullptr, 0);
+    return item();
 }
 
 void MSound::Data::deleteThis()

@@ -38,6 +38,9 @@ public:
         static Data* create(KV::StreamCache* cache, const KV::SoundSample& sample);
         // Stores bytes raw in a fresh item of cache (the current one when it is not shared).
         void store(KV::StreamCache* cache, const QByteArray& bytes);
+        // The same for length bytes of whole from offset, which the cache may keep, shared,
+        // instead of a copy.
+        void storeSlice(KV::StreamCache* cache, const QByteArray& whole, int offset, int length);
         bool holdsBytes() const { return item() && item()->size() > 0; }
 
         KV::SampleInfo info;
@@ -45,6 +48,10 @@ public:
 
     protected:
         void deleteThis() override;
+
+    private:
+        // The current item when it is not shared, else a fresh one of cache.
+        KV::StreamCache::Item* ownItem(KV::StreamCache* cache);
     };
 
     // The archive's default header of a sound without samples.

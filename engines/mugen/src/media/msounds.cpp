@@ -27,47 +27,6 @@ namespace {
 
 const char Signature[12] = {'E', 'l', 'e', 'c', 'b', 'y', 't', 'e', 'S', 'n', 'd', '\0'};
 const char Banner[] = "Saved by Korvane";
-// The first bytes of a sub-file read to find where its samples lie, so that the samples go
-// straight from the file into their own buffer; a sub-file that does not tell by then is
-// read whole.
-const qint64 WaveProbe = 512;
-
-// A sub-file's bytes split around its samples (all of them in head when it holds none).
-struct SubFile
-{
-    QByteArray head;
-    KV::SoundSample sample;
-    qint64 offset = 0; // of the samples in the sub-file
-    QByteArray tail;
-};
-
-// False when the device holds fewer than size bytes.
-bool readSubFile(QIODevice* device, qint64 size, SubFile& sub)
-{
-    const qint64 position = device->pos();
-    sub.head = device->read(std::min(size, WaveProbe));
-    const KV::WaveLayout layout = KV::waveLayout(sub.head, size);
-    if (!layout.settled || layout.dataLength == 0) {
-        sub.head += device->read(size - sub.head.size());
-        if (sub.head.size() != size)
-            return false;
-        sub.sample = KV::soundFromWAV(sub.head, &sub.offset);
-        if (sub.sample.data.isEmpty())
-            return true;
-        sub.tail = sub.head.mid(int(sub.offset) + sub.sample.data.size());
-        sub.head.truncate(int(sub.offset));
-        return true;
-    }
-    sub.offset = layout.dataOffset;
-    sub.head.truncate(int(sub.offset));
-    const qint64 after = size - sub.offset - layout.dataLength;
-    if (!device->seek(position + sub.offset))
-        return false;
-    sub.sample.info = layout.info;
-    sub.sample.data = device->read(layout.dataLength);
-    sub.tail = device->read(after);
-    return sub.sample.data.size() == layout.dataLength && sub.tail.size() == after;
-}
 
 KV::SubItem subItemOf(const QVariant& id, bool* ok)
 {
@@ -447,20 +406,16 @@ bool MSounds::fromFile(KV::Archive& archive, const QString& name, unsigned flags
 }
 
 // Reads the sounds into the (empty, unannounced) list, and on success the file's header.
-// Every offset and length is checked against the file's size before anything is read or
-// allocated from it.
+// The file is read whole at once, and the sounds' samples are kept as slices of it; every
+// offset and length is checked against its size before anything is taken from it.
 bool MSounds::readSounds(QIODevice* source, KV::JobStats* job)
 {
-    // A sequential device has no size to check against: read what it holds.
+    const QByteArray file = source->readAll();
     QBuffer buffer;
-    QIODevice* device = source;
-    if (source->isSequential()) {
-        buffer.setData(source->readAll());
-        buffer.open(QIODevice::ReadOnly);
-        device = &buffer;
-    }
-    const qint64 fileSize = device->size();
-    QDataStream stream(device);
+    buffer.setData(file);
+    buffer.open(QIODevice::ReadOnly);
+    const qint64 fileSize = file.size();
+    QDataStream stream(&buffer);
     stream.setByteOrder(QDataStream::LittleEndian);
 
     char start[QSNDv1Header::Offset];
@@ -487,45 +442,51 @@ bool MSounds::readSounds(QIODevice* source, KV::JobStats* job)
             return loadFailure(QStringLiteral("Sound #%1: the sub-header is truncated!").arg(i + 1), i);
         if (sub.next == 0)
             return loadFailure(QStringLiteral("Sound #%1: the next offset is 0!").arg(i + 1), i);
-        if (!readSound(device, sub, i))
+        if (!readSound(buffer, sub, i))
             return false;
         if (job)
             job->incrementValue();
     }
     m_version = Version(qFromLittleEndian<quint32>(start + sizeof Signature));
     m_header = header;
-    m_unread = fileSize - device->pos();
+    m_unread = fileSize - buffer.pos();
     return true;
 }
 
-// Appends the sound of one sub-header, keeping its sub-file around the decoded samples.
-bool MSounds::readSound(QIODevice* device, const QSNDv1SubHeader& sub, unsigned number)
+// Appends the sound of one sub-header, keeping its sub-file around the samples, which stay
+// a slice of the file's bytes.
+bool MSounds::readSound(QBuffer& file, const QSNDv1SubHeader& sub, unsigned number)
 {
     auto* data = new MSound::Data;
     data->createItem(m_data->cache, QVariant());
     m_data->sounds.append(new MSound(this, {sub.group, sub.index}, data));
+    const qint64 position = file.pos();
     data->stored.held = true;
     data->stored.next = sub.next;
     data->stored.length = sub.length;
-    data->stored.at = device->pos();
+    data->stored.at = position;
     if (sub.length == 0)
         return true;
-    const qint64 position = device->pos();
-    const qint64 fileSize = device->size();
-    if (sub.next < position || sub.next > fileSize)
+    const QByteArray& bytes = file.data();
+    if (sub.next < position || sub.next > bytes.size())
         return loadFailure(QStringLiteral("Sound #%1: the offset %2 lies outside the file "
                                           "(%3 to %4)!")
-                               .arg(number + 1).arg(sub.next).arg(position).arg(fileSize), number);
-    SubFile parts;
-    if (!readSubFile(device, sub.next - position, parts))
-        return loadFailure(QStringLiteral("Sound #%1 is truncated!").arg(number + 1), number);
-    data->stored.head = parts.head;
-    if (parts.sample.data.isEmpty())
+                               .arg(number + 1).arg(sub.next).arg(position).arg(bytes.size()), number);
+    file.seek(sub.next);
+    const int at = int(position);
+    const int size = int(sub.next - position);
+    const KV::WaveLayout layout = KV::waveLayout(QByteArray::fromRawData(bytes.constData() + at, size));
+    if (layout.dataLength == 0) {
+        data->stored.head = bytes.mid(at, size);
         return true;
-    data->info = parts.sample.info;
-    data->store(m_data->cache, parts.sample.data);
-    data->stored.samples = data->stored.at + parts.offset;
-    data->stored.tail = parts.tail;
+    }
+    const int offset = int(layout.dataOffset);
+    const int length = int(layout.dataLength);
+    data->info = layout.info;
+    data->storeSlice(m_data->cache, bytes, at + offset, length);
+    data->stored.samples = position + offset;
+    data->stored.head = bytes.mid(at, offset);
+    data->stored.tail = bytes.mid(at + offset + length, size - offset - length);
     return true;
 }
 

@@ -20,6 +20,7 @@
 
 #include <functional>
 
+class QBuffer;
 class QDataStream;
 class QIODevice;
 class SoundSource;
@@ -177,7 +178,7 @@ private:
     void sayCannotSave(const QString& path);
     bool loadFailure(const QString& text, unsigned line);
     bool readSounds(QIODevice* device, KV::JobStats* job);
-    bool readSound(QIODevice* device, const QSNDv1SubHeader& sub, unsigned number);
+    bool readSound(QBuffer& file, const QSNDv1SubHeader& sub, unsigned number);
     static void releaseRecords(QVector<SoundData>* records);
     static bool writeSound(QDataStream& stream, SoundData& record, SoundSource& source);
     // The local file behind name, empty when the archive keeps its files elsewhere.

@@ -236,31 +236,23 @@ TEST(Wav, AnImageInMemoryReadsAsTheDeviceDoes)
     }
 }
 
-// Told from any number of an image's first bytes, the samples' place is where the image
-// reader finds them, or not told yet; the whole image always tells.
-TEST(Wav, TheFirstBytesTellWhereTheImageReaderFindsTheSamples)
+// The layout the SND archive reads samples by places them where the image reader finds them.
+TEST(Wav, TheLayoutOfAnImagePlacesTheSamplesWhereTheReaderFindsThem)
 {
     const std::vector<QByteArray> cases = wavImages();
     for (size_t i = 0; i < cases.size(); ++i) {
         const QByteArray& image = cases[i];
         qint64 offset = -1;
         const KV::SoundSample expected = KV::soundFromWAV(image, &offset);
-        for (int n = 0; n <= image.size(); ++n) {
-            const KV::WaveLayout layout = KV::waveLayout(image.left(n), image.size());
-            if (!layout.settled) {
-                EXPECT_LT(n, image.size()) << i;
-                continue;
-            }
-            ASSERT_EQ(layout.dataLength, expected.data.size()) << i << " " << n;
-            if (expected.data.isEmpty())
-                continue;
-            EXPECT_EQ(layout.dataOffset, offset) << i << " " << n;
-            EXPECT_LE(layout.dataOffset, n) << i;
-            EXPECT_EQ(image.mid(int(layout.dataOffset), int(layout.dataLength)), expected.data) << i;
-            EXPECT_EQ(layout.info.numSamples, expected.info.numSamples) << i;
-            EXPECT_EQ(layout.info.rate, expected.info.rate) << i;
-            EXPECT_EQ(layout.info.channels, expected.info.channels) << i;
-            EXPECT_EQ(layout.info.bits, expected.info.bits) << i;
-        }
+        const KV::WaveLayout layout = KV::waveLayout(image);
+        ASSERT_EQ(layout.dataLength, expected.data.size()) << i;
+        if (expected.data.isEmpty())
+            continue;
+        EXPECT_EQ(layout.dataOffset, offset) << i;
+        EXPECT_EQ(image.mid(int(layout.dataOffset), int(layout.dataLength)), expected.data) << i;
+        EXPECT_EQ(layout.info.numSamples, expected.info.numSamples) << i;
+        EXPECT_EQ(layout.info.rate, expected.info.rate) << i;
+        EXPECT_EQ(layout.info.channels, expected.info.channels) << i;
+        EXPECT_EQ(layout.info.bits, expected.info.bits) << i;
     }
 }

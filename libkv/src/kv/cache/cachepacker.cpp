@@ -36,7 +36,9 @@ void CachePacker::schedule(PackedCache::Item* item)
     startWorkers();
 }
 
-// One worker more while queued items outnumber the running ones, up to the pool's size.
+// One worker more while queued items outnumber the running ones, up to one less than the
+// pool's size: the thread that stores the content (the GUI thread opening an archive) keeps
+// a core of its own.
 // Without a pool (the application is going) content simply stays unpacked.
 void CachePacker::startWorkers()
 {
@@ -50,7 +52,7 @@ void CachePacker::startWorkers()
     auto idle = std::find_if(m_workers.begin(), m_workers.end(),
                              [](const std::unique_ptr<Worker>& w) { return !w->running; });
     if (idle == m_workers.end()) {
-        if (int(m_workers.size()) >= std::max(1, pool->maxThreadCount()))
+        if (int(m_workers.size()) >= std::max(1, pool->maxThreadCount() - 1))
             return;
         m_workers.push_back(std::make_unique<Worker>(this));
         idle = m_workers.end() - 1;

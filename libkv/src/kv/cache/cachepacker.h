@@ -13,7 +13,7 @@ namespace KV {
 
 // Compresses the raw content of a packed cache's items on the global thread pool, several
 // items at a time, so that storing content never waits for its compression and an archive's
-// worth of it packs on every core.
+// worth of it packs on every core but one.
 class CachePacker
 {
 public:

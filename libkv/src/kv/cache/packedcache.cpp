@@ -37,11 +37,22 @@ CachePacker* PackedCache::Item::packerOf() const
     return static_cast<PackedCache*>(cache())->m_packer.get();
 }
 
+namespace {
+
+// data's bytes as an array of their own when they lie in owner's.
+QByteArray owned(const QByteArray& data, const QByteArray& owner)
+{
+    return owner.isNull() ? data : QByteArray(data.constData(), data.size());
+}
+
+} // namespace
+
 QByteArray PackedCache::Item::rawData() const
 {
     QMutexLocker lock(&m_lock);
+    // A view would outlive what it lies in once the item is packed.
     if (!m_unpacked.isNull())
-        return m_unpacked;
+        return owned(m_unpacked, m_owner);
     const QByteArray kept = load();
     lock.unlock();
     if (format() != 0 || kept.isEmpty())
@@ -52,6 +63,18 @@ QByteArray PackedCache::Item::rawData() const
 bool PackedCache::Item::setRawData(const QByteArray& data, unsigned format, void* codecData,
                                    unsigned crc)
 {
+    return keep(data, QByteArray(), format, codecData, crc);
+}
+
+bool PackedCache::Item::setRawView(const QByteArray& view, const QByteArray& owner,
+                                   unsigned format, void* codecData, unsigned crc)
+{
+    return keep(view, owner, format, codecData, crc);
+}
+
+bool PackedCache::Item::keep(const QByteArray& data, const QByteArray& owner, unsigned format,
+                             void* codecData, unsigned crc)
+{
     QMutexLocker lock(&m_lock);
     ++m_generation;
     CachePacker* packer = packerOf();
@@ -59,11 +82,13 @@ bool PackedCache::Item::setRawData(const QByteArray& data, unsigned format, void
     if (format != 0 || data.isEmpty() || !packer) {
         StreamCache::Item::setRawData(data, format, codecData, crc);
         m_unpacked = QByteArray();
-        return store(format != 0 || data.isEmpty() ? data : qCompress(data));
+        m_owner = QByteArray();
+        return store(format != 0 || data.isEmpty() ? owned(data, owner) : qCompress(data));
     }
     // Its identity, when not given, is taken with the packing, or by whoever asks first.
     record(0, codecData, crc, data.size());
     m_unpacked = data;
+    m_owner = owner;
     lock.unlock();
     packer->schedule(this);
     return true;
@@ -73,6 +98,8 @@ void PackedCache::Item::pack()
 {
     QMutexLocker lock(&m_lock);
     const QByteArray raw = m_unpacked;
+    // Keeps what a view lies in while it is packed, whatever is stored meanwhile.
+    const QByteArray owner = m_owner;
     const quint32 generation = m_generation;
     const bool needsCrc = crc() == 0;
     lock.unlock();
@@ -86,8 +113,10 @@ void PackedCache::Item::pack()
         return;
     if (needsCrc && crc() == 0)
         record(format(), codecData(), identity, size());
-    if (store(kept))
+    if (store(kept)) {
         m_unpacked = QByteArray();
+        m_owner = QByteArray();
+    }
 }
 
 } // namespace KV

@@ -29,6 +29,8 @@ public:
                         unsigned crc) override;
 
     protected:
+        bool setRawView(const QByteArray& view, const QByteArray& owner, unsigned format,
+                        void* codecData, unsigned crc) override;
         // The kept bytes.
         virtual QByteArray load() const = 0;
         virtual bool store(const QByteArray& bytes) = 0;
@@ -39,11 +41,16 @@ public:
     private:
         friend class CachePacker;
         CachePacker* packerOf() const;
+        // data may be a view of owner's bytes (owner is null when data holds its own).
+        bool keep(const QByteArray& data, const QByteArray& owner, unsigned format,
+                  void* codecData, unsigned crc);
         void pack();
 
         mutable QMutex m_lock;
         // Raw content not compressed yet (null once it is); a refused store keeps it here.
         QByteArray m_unpacked;
+        // What m_unpacked is a view of, kept alive until it is packed; null when it owns its bytes.
+        QByteArray m_owner;
         quint32 m_generation = 0;
     };
 

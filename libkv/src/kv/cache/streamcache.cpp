@@ -56,6 +56,23 @@ bool StreamCache::Item::setRawData(const QByteArray& data, unsigned format, void
     return true;
 }
 
+bool StreamCache::Item::setRawSlice(const QByteArray& whole, int offset, int length,
+                                    unsigned format, void* codecData, unsigned crc)
+{
+    if (offset < 0 || length < 0 || offset > whole.size() - length)
+        return false;
+    if (offset == 0 && length == whole.size())
+        return setRawData(whole, format, codecData, crc);
+    return setRawView(QByteArray::fromRawData(whole.constData() + offset, length), whole, format,
+                      codecData, crc);
+}
+
+bool StreamCache::Item::setRawView(const QByteArray& view, const QByteArray&, unsigned format,
+                                   void* codecData, unsigned crc)
+{
+    return setRawData(QByteArray(view.constData(), view.size()), format, codecData, crc);
+}
+
 void StreamCache::Item::record(unsigned format, void* codecData, unsigned crc, int size)
 {
     m_format = format;

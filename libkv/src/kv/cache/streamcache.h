@@ -50,6 +50,11 @@ public:
         // are both 0), format, codec data and size; every kind calls it first.
         virtual bool setRawData(const QByteArray& data, unsigned format, void* codecData,
                                 unsigned crc) = 0;
+        // Stores the length bytes of whole from offset as setRawData() would, without a copy
+        // of them where the kind keeps raw content for a while (whole is then kept, shared,
+        // until it is done with them). False for a slice that is not within whole.
+        bool setRawSlice(const QByteArray& whole, int offset, int length, unsigned format,
+                         void* codecData, unsigned crc);
 
         // The decoded content: the stored form through the cache's codec when the format is
         // not 0 (empty when decoding fails), else the stored form.
@@ -70,6 +75,9 @@ public:
     protected:
         // Records the values as they are; the cache's identity index follows the crc.
         void record(unsigned format, void* codecData, unsigned crc, int size);
+        // Stores view, whose bytes lie in owner's; this base stores a copy of them.
+        virtual bool setRawView(const QByteArray& view, const QByteArray& owner, unsigned format,
+                                void* codecData, unsigned crc);
 
     private:
         friend class StreamCache;

@@ -57,47 +57,27 @@ struct Span
     int length = 0;
 };
 
-// The first bytes of an image of `total` bytes (all of them when they are as many).
-struct Prefix
-{
-    const QByteArray& bytes;
-    qint64 total;
-
-    bool whole() const { return bytes.size() >= total; }
-    // Whether the bytes before `end` of the image are in the prefix.
-    bool holds(qint64 end) const { return end <= bytes.size() || end > total; }
-};
-
 // The data chunk whose header lies at `position` of the body that begins at `bodyStart` of
 // image: its bytes as far as the image holds them; with toEnd every byte after the header,
-// whatever size it declares. Nothing when the header is cut off or declares no bytes. False
-// when the prefix lacks the header.
-bool dataChunk(const Prefix& image, int bodyStart, int position, bool toEnd, Span& span)
+// whatever size it declares. Nothing when the header is cut off or declares no bytes.
+Span dataChunk(const QByteArray& image, int bodyStart, int position, bool toEnd = false)
 {
-    span = {};
-    const qint64 at = bodyStart + qint64(position);
-    if (position < 0 || at > image.total || image.total - at < 8)
-        return true;
-    if (!image.holds(at + 8))
-        return false;
-    const qint32 declared = qFromLittleEndian<qint32>(image.bytes.constData() + at + 4);
+    const int at = bodyStart + position;
+    if (position < 0 || at > image.size() || image.size() - at < 8)
+        return {};
+    const qint32 declared = qFromLittleEndian<qint32>(image.constData() + at + 4);
     if (declared <= 0 && !toEnd)
-        return true;
-    const qint64 start = at + 8;
-    const qint64 held = image.total - start;
-    span = {int(start), int(toEnd ? held : std::min<qint64>(declared, held))};
-    return true;
+        return {};
+    const int start = at + 8;
+    const int held = image.size() - start;
+    return {start, toEnd ? held : std::min(declared, held)};
 }
 
-// The data chunk's header in the body that begins at bodyStart, counted from the body. False
-// when the prefix does not show where it is.
-bool dataPosition(const Prefix& image, int bodyStart, int fallback, int& position)
+// The data chunk's header in the body that begins at bodyStart, counted from the body.
+int dataPosition(const QByteArray& image, int bodyStart, int fallback)
 {
-    const int found = image.bytes.indexOf("data", bodyStart);
-    if (found < 0 && !image.whole())
-        return false;
-    position = found - bodyStart > 0 ? found - bodyStart : fallback;
-    return true;
+    const int found = image.indexOf("data", bodyStart);
+    return found - bodyStart > 0 ? found - bodyStart : fallback;
 }
 
 SampleInfo infoOf(const WaveFormatHeader& format, int dataBytes)
@@ -114,44 +94,37 @@ SampleInfo infoOf(const WaveFormatHeader& format, int dataBytes)
 }
 
 // Where the sample of a WAV image lies when its body (the chunks after the RIFF header)
-// begins at bodyStart.
+// begins at bodyStart; not pcm when the body holds no PCM format.
 struct BodyLayout
 {
-    bool settled = false;
     bool pcm = false;
     SampleInfo info;
     Span data;
     qint64 dataOffset = 0; // counted from the RIFF header
 };
 
-BodyLayout layoutOfBody(const Prefix& image, int bodyStart, bool stale)
+BodyLayout layoutOfBody(const QByteArray& image, int bodyStart, bool stale)
 {
-    BodyLayout layout;
-    if (!image.holds(bodyStart + qint64(FormatHeaderSize)))
-        return layout;
-    QDataStream bodyStream(QByteArray::fromRawData(image.bytes.constData() + bodyStart,
-                                                   image.bytes.size() - bodyStart));
+    QDataStream bodyStream(QByteArray::fromRawData(image.constData() + bodyStart,
+                                                   image.size() - bodyStart));
     bodyStream.setByteOrder(QDataStream::LittleEndian);
     WaveFormatHeader format;
     bodyStream >> format;
-    layout.settled = true;
+    BodyLayout layout;
     if (bodyStream.status() != QDataStream::Ok || std::string(format.id, 3) != "fmt"
         || format.format != 1)
         return layout;
-    int position = 0;
-    layout.settled = dataPosition(image, bodyStart, FormatHeaderSize, position)
-        && dataChunk(image, bodyStart, position, stale, layout.data);
+    const int position = dataPosition(image, bodyStart, FormatHeaderSize);
     layout.pcm = true;
+    layout.data = dataChunk(image, bodyStart, position, stale);
     layout.info = infoOf(format, layout.data.length);
     layout.dataOffset = RiffHeaderSize + position + 8;
     return layout;
 }
 
-// The sample of a WAV image whose body begins at bodyStart; the sample's bytes are the one
-// copy made.
-SoundSample sampleOfBody(const QByteArray& image, int bodyStart, bool stale, qint64* dataOffset)
+// The sample where layout places it in image; the sample's bytes are the one copy made.
+SoundSample sampleOf(const QByteArray& image, const BodyLayout& layout, qint64* dataOffset)
 {
-    const BodyLayout layout = layoutOfBody({image, image.size()}, bodyStart, stale);
     if (!layout.pcm)
         return {};
     SoundSample sample;
@@ -162,15 +135,19 @@ SoundSample sampleOfBody(const QByteArray& image, int bodyStart, bool stale, qin
     return sample;
 }
 
-// The RIFF size of an image, counted from its form; false when it is no WAV file.
-bool riffDeclared(const QByteArray& image, qint64& declared)
+// The layout of a WAV image held in memory, read as a device over it would be.
+BodyLayout layoutOfImage(const QByteArray& image)
 {
+    if (image.size() < RiffHeaderSize)
+        return {};
     QDataStream stream(QByteArray::fromRawData(image.constData(), RiffHeaderSize));
     stream.setByteOrder(QDataStream::LittleEndian);
     WaveRIFFHeader riff;
     stream >> riff;
-    declared = qint64(riff.size) - 4;
-    return std::string(riff.form, 4) == "WAVE";
+    if (std::string(riff.form, 4) != "WAVE")
+        return {};
+    const qint64 declared = qint64(riff.size) - 4;
+    return layoutOfBody(image, RiffHeaderSize, image.size() - RiffHeaderSize > declared);
 }
 
 } // namespace
@@ -242,35 +219,21 @@ SoundSample soundFromWAV(QIODevice* device, qint64* dataOffset)
     const qint64 declared = qint64(riff.size) - 4;
     const qint64 held = device->isSequential() ? declared : device->size() - device->pos();
     const QByteArray body = readAtMost(device, std::max(declared, held));
-    return sampleOfBody(body, 0, held > declared, dataOffset);
+    return sampleOf(body, layoutOfBody(body, 0, held > declared), dataOffset);
 }
 
 SoundSample soundFromWAV(const QByteArray& image, qint64* dataOffset)
 {
-    qint64 declared = 0;
-    if (image.size() < RiffHeaderSize || !riffDeclared(image, declared))
-        return {};
-    return sampleOfBody(image, RiffHeaderSize, image.size() - RiffHeaderSize > declared, dataOffset);
+    return sampleOf(image, layoutOfImage(image), dataOffset);
 }
 
-WaveLayout waveLayout(const QByteArray& prefix, qint64 imageSize)
+WaveLayout waveLayout(const QByteArray& image)
 {
+    const BodyLayout body = layoutOfImage(image);
     WaveLayout layout;
-    qint64 declared = 0;
-    if (imageSize < RiffHeaderSize || prefix.size() < RiffHeaderSize) {
-        layout.settled = imageSize < RiffHeaderSize;
-        return layout;
-    }
-    if (!riffDeclared(prefix, declared)) {
-        layout.settled = true;
-        return layout;
-    }
-    const BodyLayout body = layoutOfBody({prefix, imageSize}, RiffHeaderSize,
-                                         imageSize - RiffHeaderSize > declared);
-    layout.settled = body.settled;
     if (body.pcm && body.data.length > 0) {
         layout.info = body.info;
-        layout.dataOffset = body.dataOffset;
+        layout.dataOffset = body.data.start;
         layout.dataLength = body.data.length;
     }
     return layout;
@@ -288,12 +251,7 @@ SampleInfo soundInfoFromWAV(QIODevice* device)
     stream >> riff >> format;
     if (stream.status() != QDataStream::Ok || format.format != 1)
         return {};
-    const Prefix whole{image, image.size()};
-    int position = 0;
-    Span data;
-    dataPosition(whole, 0, RiffHeaderSize + FormatHeaderSize, position);
-    dataChunk(whole, 0, position, false, data);
-    return infoOf(format, data.length);
+    return infoOf(format, dataChunk(image, 0, dataPosition(image, 0, RiffHeaderSize + FormatHeaderSize)).length);
 }
 
 bool soundToWAV(const SoundSample& sample, QIODevice* device)

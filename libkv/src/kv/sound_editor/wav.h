@@ -53,18 +53,16 @@ KV_EXPORT SoundSample soundFromWAV(QIODevice* device, qint64* dataOffset);
 // The same for a WAV file held in memory, read as a device over image would be; the
 // sample's bytes are the only copy made of it.
 KV_EXPORT SoundSample soundFromWAV(const QByteArray& image, qint64* dataOffset);
-// Where soundFromWAV(image) finds the samples of a WAV image of imageSize bytes, told from
-// its first bytes: dataLength bytes from dataOffset, with their information. Not settled
-// when those bytes are too few to tell; settled with dataLength 0 when the image holds no
-// sample bytes (not PCM, damaged, or an empty data chunk).
+// Where soundFromWAV(image) finds the samples of a WAV image: dataLength bytes from
+// dataOffset, with their information; dataLength 0 when it finds none (not PCM, damaged, or
+// an empty data chunk). Nothing is copied.
 struct KV_EXPORT WaveLayout
 {
-    bool settled = false;
     SampleInfo info;
     qint64 dataOffset = 0;
     qint64 dataLength = 0;
 };
-KV_EXPORT WaveLayout waveLayout(const QByteArray& prefix, qint64 imageSize);
+KV_EXPORT WaveLayout waveLayout(const QByteArray& image);
 // Only the header information; every field 0 when the file is not PCM.
 KV_EXPORT SampleInfo soundInfoFromWAV(QIODevice* device);
 // Writes the sample as a 44-byte-header PCM WAV at the device's position (opened
