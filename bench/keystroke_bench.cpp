@@ -1,5 +1,5 @@
 // A keystroke in the middle of a 50,000-line AIR file and of a 50,000-line state file, as the
-// program's documents highlight and parse them, and opening the AIR file; the anchor beside
+// program's documents highlight and parse them, and opening either file; the anchor beside
 // each is a QTextDocument highlighted by KSyntaxHighlighting's INI grammar, with the same
 // text and the same edit. The EditorKeystroke ones type into the document shown in an
 // editor (ours, and a QPlainTextEdit for the anchor) until it is laid out and painted again;
@@ -11,6 +11,7 @@
 
 #include "animation/manimations.h"
 #include "document/mcodedocument.h"
+#include "document/mvarcodedocument.h"
 #include "parser/mcodefile.h"
 
 #include "kv/codeeditor/codeeditor.h"
@@ -90,6 +91,21 @@ struct AirFile
     }
     MCodeDocument* document = new MCodeDocument(MCodeFile::AnimationFile);
     MAnimations* animations = new MAnimations(document);
+};
+
+// A state file as a project opens it: highlighted and parsed into its block tree.
+struct CnsFile
+{
+    CnsFile()
+    {
+        readDescriptor();
+        document->setOption(QStringLiteral("highlightCode"), true);
+        document->setOption(QStringLiteral("parseCode"), true);
+        document->setOption(QStringLiteral("modelCode"), true);
+        document->setVersion(0x02000000);
+    }
+    ~CnsFile() { document->release(); }
+    MVarCodeDocument* document = new MVarCodeDocument(MCodeFile::StateFile);
 };
 
 struct IniDocument
@@ -272,5 +288,29 @@ void BM_OpenAirAnchorIni(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OpenAirAnchorIni)->Unit(benchmark::kMillisecond);
+
+void BM_OpenCns(benchmark::State& state)
+{
+    ensureBenchApplication();
+    const QString text = StateFile::longText(Lines);
+    for (auto _ : state) {
+        CnsFile cns;
+        cns.document->fromString(text);
+        benchmark::DoNotOptimize(cns.document->root().childCount());
+    }
+}
+BENCHMARK(BM_OpenCns)->Unit(benchmark::kMillisecond);
+
+void BM_OpenCnsAnchorIni(benchmark::State& state)
+{
+    ensureBenchApplication();
+    const QString text = StateFile::longText(Lines);
+    for (auto _ : state) {
+        IniDocument ini;
+        ini.document.setPlainText(text);
+        benchmark::DoNotOptimize(ini.document.blockCount());
+    }
+}
+BENCHMARK(BM_OpenCnsAnchorIni)->Unit(benchmark::kMillisecond);
 
 } // namespace
