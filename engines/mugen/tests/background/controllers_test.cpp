@@ -7,6 +7,7 @@
 #include "background/mbackgrounddef.h"
 #include "background/mbackgrounds.h"
 #include "background/stagedocument.h"
+#include "nodes/mgroup.h"
 
 #include <QAbstractItemModelTester>
 #include <QTextBlock>
@@ -277,6 +278,66 @@ TEST(ControllersView, OneWordAtATime)
     view->setCurrentType(QString());
     EXPECT_FALSE(view->add(QStringLiteral("nameless")));
     EXPECT_EQ(stage.text(), before);
+    file->release();
+}
+
+// The rows of a word's definitions follow their lines, whatever the document counts for a
+// new definition: another block re-keyed in place or a header that changes its word.
+TEST(ControllersView, RowsFollowTheLines)
+{
+    StageDocument stage(QStringLiteral("[BGDef]\n[BG a]\n[BGCtrlDef one]\n[BGCtrl c]\n[TitleBGCtrlDef t]\n"
+                                       "[BGCtrlDef two]\n[BGCtrlDef three]\n"),
+                        0x02000000, 3);
+    KV::ProjectFile* file = MBackgrounds::create(&stage.document());
+    MBackgroundControllers* view = static_cast<MBackgrounds*>(file)->controllers();
+    view->setCurrentType(QStringLiteral("BG"));
+    const auto names = [view] {
+        std::string out;
+        for (const MBackgroundControllerDef* definition : view->currentList())
+            out += definition->name().toStdString() + " ";
+        return out;
+    };
+    const auto typeAt = [&stage](int line, const char* text) {
+        QTextCursor cursor(stage.document().findBlockByNumber(line - 1));
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        cursor.insertText(QLatin1Char('\n') + QString::fromLatin1(text));
+    };
+    auto* backgrounds = static_cast<MGroup*>(stage.definitions().first());
+    const quint32 backgroundsKey = backgrounds->key();
+    const quint32 definitionKey = stage.controllerDefinitions().first()->key();
+    EXPECT_EQ(names(), "one two three ");
+
+    struct Step
+    {
+        const char* label;
+        std::function<void()> edit;
+        const char* names;
+    };
+    const Step steps[] = {
+        {"a definition in the middle", [&] { typeAt(5, "[BGCtrlDef mid]"); }, "one mid two three "},
+        {"after a block before it took the key of definitions",
+         [&] {
+             backgrounds->setSubType(definitionKey, nullptr);
+             typeAt(2, "[BGCtrlDef first]");
+         },
+         "first one mid two three "},
+        {"after a header changed its word",
+         [&] {
+             QTextCursor cursor(stage.document().findBlockByNumber(3));
+             cursor.movePosition(QTextCursor::NextCharacter);
+             cursor.insertText(QStringLiteral("Title"));
+             typeAt(4, "[BGCtrlDef after]");
+         },
+         "first one after mid two three "},
+        {"a definition removed", [&] { deleteLine(stage, 7); }, "first one after two three "},
+        {"the removal undone", [&] { stage.document().undo(); }, "first one after mid two three "},
+        {"a definition at the end", [&] { typeAt(11, "[BGCtrlDef last]"); }, "first one after mid two three last "},
+    };
+    for (const Step& step : steps) {
+        step.edit();
+        EXPECT_EQ(names(), step.names) << step.label;
+    }
+    backgrounds->setSubType(backgroundsKey, nullptr);
     file->release();
 }
 
