@@ -5,6 +5,7 @@
 #include "kv/code/codeblockdata.h"
 #include "kv/code/codeparsersyntax.h"
 #include "kv/code/linebreaks.h"
+#include "kv/code/rootchildcounts.h"
 #include "kv/project/messages.h"
 
 #include <QFuture>
@@ -126,6 +127,8 @@ public:
     qint16 changeDepth = 0;
     qint16 notifyDepth = 0;
     QMap<uint, CodeNodeFile*> nodeFiles;
+    // The rows node files are given for new top-level nodes.
+    RootChildCounts rootCounts;
     QFuture<void> pendingSave;
     // The save whose completion has not run yet.
     struct PendingSave
