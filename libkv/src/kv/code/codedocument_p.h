@@ -5,6 +5,7 @@
 #include "kv/code/codeblockdata.h"
 #include "kv/code/codeparsersyntax.h"
 #include "kv/code/linebreaks.h"
+#include "kv/code/lineformats.h"
 #include "kv/code/rootchildcounts.h"
 #include "kv/project/messages.h"
 
@@ -154,7 +155,7 @@ public:
     // order, so the next change of the chain starts there instead of at its head.
     CodeBlockDataPrivate* chainCursor = nullptr;
     int chainCursorRow = 0;
-    QVector<QTextCharFormat> formatChanges;
+    LineFormats formatChanges;
     QTextBlock currentBlock;
     bool rehighlightGuard = false;
     bool reformatting = false;

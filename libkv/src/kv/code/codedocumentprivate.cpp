@@ -118,11 +118,7 @@ void CodeDocumentPrivate::endNotify()
 
 void CodeDocumentPrivate::setFormat(int start, int count, const QTextCharFormat& format)
 {
-    if (start < 0 || start >= formatChanges.size())
-        return;
-    const int end = qMin(start + count, formatChanges.size());
-    for (int i = start; i < end; ++i)
-        formatChanges[i] = format;
+    formatChanges.set(start, count, format);
 }
 
 void CodeDocumentPrivate::ok(TokenType type, unsigned start, unsigned end)
@@ -486,7 +482,7 @@ void CodeDocumentPrivate::takeOutdatedHeaders()
 void CodeDocumentPrivate::reformatBlock(const QTextBlock& block, bool highlight)
 {
     currentBlock = block;
-    formatChanges.fill(QTextCharFormat(), block.length() - 1);
+    formatChanges.reset(block.length() - 1);
     highlightBlock(block.text(), highlight);
     applyFormatChanges();
     currentBlock = QTextBlock();
@@ -621,35 +617,24 @@ void CodeDocumentPrivate::applyFormatChanges()
 {
     QTextLayout* layout = currentBlock.layout();
     const QVector<QTextLayout::FormatRange> old = layout->formats();
-    QVector<QTextLayout::FormatRange> ranges;
+    QVector<QTextLayout::FormatRange> ranges = formatChanges.ranges();
     const int preeditStart = layout->preeditAreaPosition();
     const int preeditLength = layout->preeditAreaText().length();
     if (preeditLength != 0) {
+        // The ranges of the text being composed stay; the line's own ones go around it.
+        QVector<QTextLayout::FormatRange> composed;
         for (const QTextLayout::FormatRange& r : old) {
             if (r.start >= preeditStart && r.start + r.length <= preeditStart + preeditLength)
-                ranges << r;
+                composed << r;
         }
-    }
-    int i = 0;
-    const QTextCharFormat none;
-    while (i < formatChanges.size()) {
-        while (i < formatChanges.size() && formatChanges.at(i) == none)
-            ++i;
-        if (i == formatChanges.size())
-            break;
-        QTextLayout::FormatRange r;
-        r.start = i;
-        r.format = formatChanges.at(i);
-        while (i < formatChanges.size() && formatChanges.at(i) == r.format)
-            ++i;
-        r.length = i - r.start;
-        if (preeditLength != 0) {
+        for (QTextLayout::FormatRange r : qAsConst(ranges)) {
             if (r.start >= preeditStart)
                 r.start += preeditLength;
             else if (r.start + r.length >= preeditStart)
                 r.length += preeditLength;
+            composed << r;
         }
-        ranges << r;
+        ranges = composed;
     }
     if (ranges != old) {
         layout->setFormats(ranges);
