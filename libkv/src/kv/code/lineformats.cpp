@@ -1,5 +1,7 @@
 #include "lineformats.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 namespace KV {
@@ -41,28 +43,32 @@ void LineFormats::set(int start, int count, const QTextCharFormat& format)
 
 QVector<QTextLayout::FormatRange> LineFormats::ranges() const
 {
+    struct Run
+    {
+        int start;
+        int length;
+        quint16 number;
+    };
+    QVarLengthArray<Run, 32> runs;
     const int length = m_characters.size();
-    int runs = 0;
-    for (int i = 0; i < length; ++i) {
-        if (m_characters.at(i) != 0 && (i == 0 || m_characters.at(i - 1) != m_characters.at(i)))
-            ++runs;
-    }
-    QVector<QTextLayout::FormatRange> out;
-    out.reserve(runs);
     int i = 0;
     while (i < length) {
         while (i < length && m_characters.at(i) == 0)
             ++i;
         if (i == length)
             break;
+        const int start = i;
         const quint16 number = m_characters.at(i);
-        QTextLayout::FormatRange range;
-        range.start = i;
-        range.format = m_formats.at(number);
         while (i < length && m_characters.at(i) == number)
             ++i;
-        range.length = i - range.start;
-        out << range;
+        runs.append({start, i - start, number});
+    }
+    // Made at their size: a layout keeps them.
+    QVector<QTextLayout::FormatRange> out(runs.size());
+    for (int r = 0; r < runs.size(); ++r) {
+        out[r].start = runs[r].start;
+        out[r].length = runs[r].length;
+        out[r].format = m_formats.at(runs[r].number);
     }
     return out;
 }
