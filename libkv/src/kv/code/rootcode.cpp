@@ -111,8 +111,10 @@ QModelIndex RootCode::parentIndex(const ParentCode* node) const
 
 bool RootCode::canParseCode() const
 {
+    // Asked for every line a parser reads.
+    static const QString key = QLatin1String(KV::Names::parseCode);
     const CodeDocument* doc = document();
-    return !doc || doc->option(QLatin1String(KV::Names::parseCode)).toBool();
+    return !doc || doc->option(key).toBool();
 }
 
 QModelIndex RootCode::index(int row, int column, const QModelIndex& parent) const
