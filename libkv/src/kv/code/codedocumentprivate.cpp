@@ -125,7 +125,7 @@ void CodeDocumentPrivate::ok(TokenType type, unsigned start, unsigned end)
 {
     if (type >= unsigned(TokenTypeCount))
         return;
-    setFormat(int(start), int(end) - int(start), m_syntaxFmts[type]);
+    formatChanges.setToken(int(start), int(end) - int(start), type, m_syntaxFmts[type]);
     if (type != Comment && currentData)
         currentData->parsed = true;
 }

@@ -3,20 +3,28 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <iterator>
 
 namespace KV {
+
+LineFormats::LineFormats()
+{
+    reset(0);
+}
 
 void LineFormats::reset(int length)
 {
     m_characters.fill(0, qMax(length, 0));
     m_formats.resize(1);
     m_formats[0] = QTextCharFormat();
+    std::fill(std::begin(m_tokenNumbers), std::end(m_tokenNumbers), -1);
 }
 
 void LineFormats::clear()
 {
     m_characters.clear();
     m_formats.clear();
+    std::fill(std::begin(m_tokenNumbers), std::end(m_tokenNumbers), -1);
 }
 
 quint16 LineFormats::numberOf(const QTextCharFormat& format)
@@ -32,13 +40,26 @@ quint16 LineFormats::numberOf(const QTextCharFormat& format)
 
 void LineFormats::set(int start, int count, const QTextCharFormat& format)
 {
+    fill(start, count, format, nullptr);
+}
+
+void LineFormats::setToken(int start, int count, CodeParserSyntax::TokenType type, const QTextCharFormat& format)
+{
+    fill(start, count, format, &m_tokenNumbers[type]);
+}
+
+void LineFormats::fill(int start, int count, const QTextCharFormat& format, qint32* number)
+{
     if (start < 0 || start >= m_characters.size())
         return;
     const int end = qMin(start + count, m_characters.size());
     if (end <= start)
         return;
-    const quint16 number = numberOf(format);
-    std::fill(m_characters.begin() + start, m_characters.begin() + end, number);
+    qint32 own = -1;
+    qint32& n = number ? *number : own;
+    if (n < 0)
+        n = numberOf(format);
+    std::fill(m_characters.begin() + start, m_characters.begin() + end, quint16(n));
 }
 
 QVector<QTextLayout::FormatRange> LineFormats::ranges() const
