@@ -378,16 +378,20 @@ void CodeDocumentPrivate::reformatBlocks(int from, int charsRemoved, int charsAd
     QTextBlock last = document->findBlock(from + charsAdded + (charsRemoved > 0 ? 1 : 0));
     if (!last.isValid())
         last = document->lastBlock();
-    const int endPosition = last.position() + last.length();
 
     passNextBlock = QTextBlock();
+    // The lines up to `last`, then those whose state the line before changed. A pass
+    // changes no text, so the lines stay where they are.
+    bool changed = true;
     bool stateChanged = false;
-    while (block.isValid() && (block.position() < endPosition || stateChanged)) {
+    while (block.isValid() && (changed || stateChanged)) {
         const int before = block.userState();
         reformatBlock(block, highlight);
         if (reparsePending || rehighlightPending)
             break;
         stateChanged = block.userState() != before;
+        if (block == last)
+            changed = false;
         block = block.next();
     }
     // Once per pass, so that a block retyped line after line is not read again each time.
