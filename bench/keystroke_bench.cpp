@@ -72,16 +72,23 @@ void readDescriptor()
     (void)read;
 }
 
+// The options a project gives an engine document: highlighted and parsed, with or without
+// its outline.
+void setProjectOptions(MCodeDocument* document, bool outline)
+{
+    readDescriptor();
+    document->setOption(QStringLiteral("highlightCode"), true);
+    document->setOption(QStringLiteral("parseCode"), true);
+    document->setOption(QStringLiteral("modelCode"), outline);
+    document->setVersion(0x02000000);
+}
+
 // An AIR file as a project opens it: highlighted and parsed into its animation list.
 struct AirFile
 {
     AirFile()
     {
-        readDescriptor();
-        document->setOption(QStringLiteral("highlightCode"), true);
-        document->setOption(QStringLiteral("parseCode"), true);
-        document->setOption(QStringLiteral("modelCode"), false);
-        document->setVersion(0x02000000);
+        setProjectOptions(document, false);
         document->registerNodeFile(animations, KV::CodeNode::Animation, 0);
     }
     ~AirFile()
@@ -89,6 +96,8 @@ struct AirFile
         animations->release();
         document->release();
     }
+    void open(const QString& text) { document->fromString(text); }
+    unsigned count() const { return animations->count(); }
     MCodeDocument* document = new MCodeDocument(MCodeFile::AnimationFile);
     MAnimations* animations = new MAnimations(document);
 };
@@ -96,15 +105,10 @@ struct AirFile
 // A state file as a project opens it: highlighted and parsed into its block tree.
 struct CnsFile
 {
-    CnsFile()
-    {
-        readDescriptor();
-        document->setOption(QStringLiteral("highlightCode"), true);
-        document->setOption(QStringLiteral("parseCode"), true);
-        document->setOption(QStringLiteral("modelCode"), true);
-        document->setVersion(0x02000000);
-    }
+    CnsFile() { setProjectOptions(document, true); }
     ~CnsFile() { document->release(); }
+    void open(const QString& text) { document->fromString(text); }
+    unsigned count() const { return document->root().childCount(); }
     MVarCodeDocument* document = new MVarCodeDocument(MCodeFile::StateFile);
 };
 
@@ -115,6 +119,8 @@ struct IniDocument
         highlighter.setDefinition(repository.definitionForName(QStringLiteral("INI Files")));
         highlighter.setTheme(repository.defaultTheme());
     }
+    void open(const QString& text) { document.setPlainText(text); }
+    int count() const { return document.blockCount(); }
     KSyntaxHighlighting::Repository repository;
     QTextDocument document;
     KSyntaxHighlighting::SyntaxHighlighter highlighter{&document};
@@ -264,52 +270,42 @@ void BM_EditorKeystrokeCnsAnchorPlainTextEdit(benchmark::State& state)
 }
 BENCHMARK(BM_EditorKeystrokeCnsAnchorPlainTextEdit)->Unit(benchmark::kMicrosecond);
 
-// Opening: the whole text highlighted and parsed.
+// Opening: the whole text highlighted and parsed, into a document made for each opening.
+template <class File>
+void openEach(benchmark::State& state, const QString& text)
+{
+    for (auto _ : state) {
+        File file;
+        file.open(text);
+        benchmark::DoNotOptimize(file.count());
+    }
+}
+
 void BM_OpenAir(benchmark::State& state)
 {
     ensureBenchApplication();
-    const QString text = airText(Lines);
-    for (auto _ : state) {
-        AirFile air;
-        air.document->fromString(text);
-        benchmark::DoNotOptimize(air.animations->count());
-    }
+    openEach<AirFile>(state, airText(Lines));
 }
 BENCHMARK(BM_OpenAir)->Unit(benchmark::kMillisecond);
 
 void BM_OpenAirAnchorIni(benchmark::State& state)
 {
     ensureBenchApplication();
-    const QString text = airText(Lines);
-    for (auto _ : state) {
-        IniDocument ini;
-        ini.document.setPlainText(text);
-        benchmark::DoNotOptimize(ini.document.blockCount());
-    }
+    openEach<IniDocument>(state, airText(Lines));
 }
 BENCHMARK(BM_OpenAirAnchorIni)->Unit(benchmark::kMillisecond);
 
 void BM_OpenCns(benchmark::State& state)
 {
     ensureBenchApplication();
-    const QString text = StateFile::longText(Lines);
-    for (auto _ : state) {
-        CnsFile cns;
-        cns.document->fromString(text);
-        benchmark::DoNotOptimize(cns.document->root().childCount());
-    }
+    openEach<CnsFile>(state, StateFile::longText(Lines));
 }
 BENCHMARK(BM_OpenCns)->Unit(benchmark::kMillisecond);
 
 void BM_OpenCnsAnchorIni(benchmark::State& state)
 {
     ensureBenchApplication();
-    const QString text = StateFile::longText(Lines);
-    for (auto _ : state) {
-        IniDocument ini;
-        ini.document.setPlainText(text);
-        benchmark::DoNotOptimize(ini.document.blockCount());
-    }
+    openEach<IniDocument>(state, StateFile::longText(Lines));
 }
 BENCHMARK(BM_OpenCnsAnchorIni)->Unit(benchmark::kMillisecond);
 
