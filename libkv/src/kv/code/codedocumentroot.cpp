@@ -61,7 +61,9 @@ void CodeDocumentRoot::changed(const ParentCode* parent, int row, int role)
 void CodeDocumentRoot::insertChild(CodeNode* child, unsigned int index)
 {
     RootCode::insertChild(child, index);
-    m_document->d->rootCounts.inserted(childIndex(child), RootChildCounts::keyOf(child));
+    const int row = childIndex(child);
+    if (row >= 0)
+        m_document->d->rootCounts.inserted(row, RootChildCounts::keyOf(child));
     m_document->insertChild(child, index);
 }
 
