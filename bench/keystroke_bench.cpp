@@ -1,5 +1,5 @@
 // A keystroke in the middle of a 50,000-line AIR file and of a 50,000-line state file, as the
-// program's documents highlight and parse them, and opening the AIR file; the anchor beside
+// program's documents highlight and parse them, and opening either file; the anchor beside
 // each is a QTextDocument highlighted by KSyntaxHighlighting's INI grammar, with the same
 // text and the same edit. The EditorKeystroke ones type into the document shown in an
 // editor (ours, and a QPlainTextEdit for the anchor) until it is laid out and painted again;
@@ -11,6 +11,7 @@
 
 #include "animation/manimations.h"
 #include "document/mcodedocument.h"
+#include "document/mvarcodedocument.h"
 #include "parser/mcodefile.h"
 
 #include "kv/codeeditor/codeeditor.h"
@@ -71,16 +72,23 @@ void readDescriptor()
     (void)read;
 }
 
+// The options a project gives an engine document: highlighted and parsed, with or without
+// its outline.
+void setProjectOptions(MCodeDocument* document, bool outline)
+{
+    readDescriptor();
+    document->setOption(QStringLiteral("highlightCode"), true);
+    document->setOption(QStringLiteral("parseCode"), true);
+    document->setOption(QStringLiteral("modelCode"), outline);
+    document->setVersion(0x02000000);
+}
+
 // An AIR file as a project opens it: highlighted and parsed into its animation list.
 struct AirFile
 {
     AirFile()
     {
-        readDescriptor();
-        document->setOption(QStringLiteral("highlightCode"), true);
-        document->setOption(QStringLiteral("parseCode"), true);
-        document->setOption(QStringLiteral("modelCode"), false);
-        document->setVersion(0x02000000);
+        setProjectOptions(document, false);
         document->registerNodeFile(animations, KV::CodeNode::Animation, 0);
     }
     ~AirFile()
@@ -88,8 +96,20 @@ struct AirFile
         animations->release();
         document->release();
     }
+    void open(const QString& text) { document->fromString(text); }
+    unsigned count() const { return animations->count(); }
     MCodeDocument* document = new MCodeDocument(MCodeFile::AnimationFile);
     MAnimations* animations = new MAnimations(document);
+};
+
+// A state file as a project opens it: highlighted and parsed into its block tree.
+struct CnsFile
+{
+    CnsFile() { setProjectOptions(document, true); }
+    ~CnsFile() { document->release(); }
+    void open(const QString& text) { document->fromString(text); }
+    unsigned count() const { return document->root().childCount(); }
+    MVarCodeDocument* document = new MVarCodeDocument(MCodeFile::StateFile);
 };
 
 struct IniDocument
@@ -99,6 +119,8 @@ struct IniDocument
         highlighter.setDefinition(repository.definitionForName(QStringLiteral("INI Files")));
         highlighter.setTheme(repository.defaultTheme());
     }
+    void open(const QString& text) { document.setPlainText(text); }
+    int count() const { return document.blockCount(); }
     KSyntaxHighlighting::Repository repository;
     QTextDocument document;
     KSyntaxHighlighting::SyntaxHighlighter highlighter{&document};
@@ -248,29 +270,43 @@ void BM_EditorKeystrokeCnsAnchorPlainTextEdit(benchmark::State& state)
 }
 BENCHMARK(BM_EditorKeystrokeCnsAnchorPlainTextEdit)->Unit(benchmark::kMicrosecond);
 
-// Opening: the whole text highlighted and parsed.
+// Opening: the whole text highlighted and parsed, into a document made for each opening.
+template <class File>
+void openEach(benchmark::State& state, const QString& text)
+{
+    for (auto _ : state) {
+        File file;
+        file.open(text);
+        benchmark::DoNotOptimize(file.count());
+    }
+}
+
 void BM_OpenAir(benchmark::State& state)
 {
     ensureBenchApplication();
-    const QString text = airText(Lines);
-    for (auto _ : state) {
-        AirFile air;
-        air.document->fromString(text);
-        benchmark::DoNotOptimize(air.animations->count());
-    }
+    openEach<AirFile>(state, airText(Lines));
 }
 BENCHMARK(BM_OpenAir)->Unit(benchmark::kMillisecond);
 
 void BM_OpenAirAnchorIni(benchmark::State& state)
 {
     ensureBenchApplication();
-    const QString text = airText(Lines);
-    for (auto _ : state) {
-        IniDocument ini;
-        ini.document.setPlainText(text);
-        benchmark::DoNotOptimize(ini.document.blockCount());
-    }
+    openEach<IniDocument>(state, airText(Lines));
 }
 BENCHMARK(BM_OpenAirAnchorIni)->Unit(benchmark::kMillisecond);
+
+void BM_OpenCns(benchmark::State& state)
+{
+    ensureBenchApplication();
+    openEach<CnsFile>(state, StateFile::longText(Lines));
+}
+BENCHMARK(BM_OpenCns)->Unit(benchmark::kMillisecond);
+
+void BM_OpenCnsAnchorIni(benchmark::State& state)
+{
+    ensureBenchApplication();
+    openEach<IniDocument>(state, StateFile::longText(Lines));
+}
+BENCHMARK(BM_OpenCnsAnchorIni)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -20,6 +20,8 @@ public:
     void setName(const QString& name) override { m_name = name; }
     KV::ValueCode* insertValue(unsigned, const QString&, const QString&, bool) override { return nullptr; }
     KV::ValueCode* addValue(const QString&, const QString&, bool) override { return nullptr; }
+    // Re-keys the block in place, as an engine's parser does when a type line changes.
+    void retype(unsigned subType) { setSubTypeValue(subType); }
 
 private:
     QString m_name;

@@ -183,13 +183,17 @@ void MBackgroundControllers::insertChild(KV::CodeNode* node, unsigned int index)
     if (!definition)
         return;
     QList<MBackgroundControllerDef*>& list = m_definitions[keyOf(definition->headerWord())];
-    if (list.contains(definition))
-        return;
-    // `index` counts the definitions of every word; the row counts those of this one.
+    // `index` counts the definitions of every word; the row counts those of this one,
+    // which the list holds in line order.
     Q_UNUSED(index);
     const int line = definition->firstLine();
-    const int row = int(std::count_if(list.begin(), list.end(),
-                                      [line](MBackgroundControllerDef* d) { return d->firstLine() < line; }));
+    const auto above = std::partition_point(list.begin(), list.end(),
+                                            [line](MBackgroundControllerDef* d) { return d->firstLine() < line; });
+    for (auto at = above; at != list.end() && (*at)->firstLine() == line; ++at) {
+        if (*at == definition)
+            return;
+    }
+    const int row = int(above - list.begin());
     const bool announce = !m_moving && &list == &currentList();
     if (announce)
         beginInsertRows(QModelIndex(), row, row);

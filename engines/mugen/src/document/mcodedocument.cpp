@@ -551,9 +551,14 @@ void MCodeDocument::docChanged()
 
 void MCodeDocument::docChange(int position, int, int charsAdded)
 {
+    const int end = qMin(position + charsAdded, characterCount() - 1);
+    // Only added text that starts with a quote is looked at; the first character tells,
+    // without a copy of the text.
+    if (position >= 0 && end >= position && (end - position < 3 || characterAt(position) != QLatin1Char('"')))
+        return;
     QTextCursor added = cursor();
     added.setPosition(position);
-    added.setPosition(qMin(position + charsAdded, characterCount() - 1), QTextCursor::KeepAnchor);
+    added.setPosition(end, QTextCursor::KeepAnchor);
     const QString text = added.selectedText();
     if (text.size() < 3 || !text.startsWith(QLatin1Char('"')))
         return;

@@ -66,6 +66,28 @@ const MGroupInfo* withControllerParams(const MGroupInfo* set)
     return &entry.set;
 }
 
+// The ids of a set's required parameters, in id order. Kept per set as the controller
+// sets are, so that a block's lines do not walk every parameter of its set each.
+const QVector<quint32>& requiredOf(const MGroupInfo* set)
+{
+    struct Required
+    {
+        QMap<uint, MParamInfo*> source;
+        QVector<quint32> ids;
+    };
+    static std::map<const MGroupInfo*, Required> required;
+    Required& entry = required[set];
+    if (entry.source.isSharedWith(set->params))
+        return entry.ids;
+    entry.source = set->params;
+    entry.ids.clear();
+    for (auto it = set->params.cbegin(); it != set->params.cend(); ++it) {
+        if (it.value()->required)
+            entry.ids.append(it.key());
+    }
+    return entry.ids;
+}
+
 const MGroupInfo* infoSet(int kind)
 {
     static const InfoGroup sets[] = {InfoGroup(MCodeFile::CharFile), InfoGroup(MCodeFile::StageFile),
@@ -422,8 +444,10 @@ bool MGroup::isTypeLine(const KV::CodeNode* node) const
 {
     // A value still in its base constructor is no MValue yet; the parser types the block
     // from such a line itself.
+    if (!(key() & ClassMask) || key() == StateDef)
+        return false;
     const auto* value = dynamic_cast<const MValue*>(node);
-    return value && (value->key() & 0x1FFFFF) == TypeKey && (key() & ClassMask) && key() != StateDef;
+    return value && (value->key() & 0x1FFFFF) == TypeKey;
 }
 
 void MGroup::insertChild(KV::CodeNode* node, unsigned int row)
@@ -494,16 +518,14 @@ QVector<quint32> MGroup::missingRequired() const
     const MGroupInfo* set = checked ? info() : nullptr;
     if (!set)
         return missing;
-    for (auto it = set->params.cbegin(); it != set->params.cend(); ++it) {
-        if (!it.value()->required)
-            continue;
-        const bool present = std::any_of(values().cbegin(), values().cend(), [&it](const KV::ValueCode* v) {
+    for (const quint32 id : requiredOf(set)) {
+        const bool present = std::any_of(values().cbegin(), values().cend(), [id](const KV::ValueCode* v) {
             const auto* value = static_cast<const MValue*>(v);
             // A value's key drops the class bits its word's id may carry.
-            return value->isEnabled() && (value->key() & NumberMask) == (it.key() & NumberMask);
+            return value->isEnabled() && (value->key() & NumberMask) == (id & NumberMask);
         });
         if (!present)
-            missing.append(it.key());
+            missing.append(id);
     }
     return missing;
 }

@@ -37,6 +37,12 @@ void MSingletonGroup::removeChild(KV::CodeNode* node)
         notify(MCodeDocument::ValueRemoved, value);
 }
 
+void MSingletonGroup::valueAdded(MValue* value)
+{
+    notify(MCodeDocument::ValueAdded, value);
+    MGroup::valueAdded(value);
+}
+
 void MSingletonGroup::childChanged(KV::CodeNode* node)
 {
     MGroup::childChanged(node);

@@ -18,8 +18,10 @@ public:
     void insertChild(KV::CodeNode* node, unsigned int index) override;
     void removeChild(KV::CodeNode* node) override;
     void childChanged(KV::CodeNode* node) override;
+    // A line taken in while it was being built, now with its fields.
+    void valueAdded(MValue* value) override;
 
     // Tells the document about one of the block's values, once the block has a parent.
-    // A value being built is announced by its own constructor, when its fields are set.
+    // A value being built is announced once its fields are set, through valueAdded().
     void notify(MCodeDocument::ChangeReason reason, const MValue* value) const;
 };

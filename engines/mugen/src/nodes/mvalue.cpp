@@ -1,10 +1,11 @@
 #include "mvalue.h"
 
+#include "nodes/mgroup.h"
 #include "nodes/mnamedgroup.h"
-#include "nodes/msingletongroup.h"
 #include "parser/mcodefile.h"
 #include "parser/mparaminfo.h"
 
+#include "kv/code/codedocument.h"
 #include "kv/code/parentcode.h"
 
 #include <QSize>
@@ -79,10 +80,10 @@ MValue::MValue(const QTextBlock& block, KV::CodeNode* preceding, quint32 kind, c
       m_enabled(enabled)
 {
     // The block took this line in before its fields were set.
-    if (auto* block = dynamic_cast<MSingletonGroup*>(parent()))
-        block->notify(MCodeDocument::ValueAdded, this);
-    if (auto* block = dynamic_cast<MGroup*>(parent()))
-        block->valueAdded(this);
+    if (parent() && parent()->type() == Group) {
+        if (auto* block = dynamic_cast<MGroup*>(parent()))
+            block->valueAdded(this);
+    }
 }
 
 MValue::~MValue()

@@ -406,6 +406,18 @@ QString MCodeLexer::skipUntil(QChar c)
 
 int MCodeLexer::tokenInt() const
 {
+    // Most numbers are a few ASCII digits, read without making a string: up to nine
+    // digits, after an optional minus, are the value that QString::toInt gives.
+    const int sign = tokenLength > 0 && tokenText[0] == '-' ? 1 : 0;
+    const int digits = tokenLength - sign;
+    if (digits > 0 && digits <= 9) {
+        int value = 0;
+        int i = sign;
+        for (; i < tokenLength && tokenText[i] >= '0' && tokenText[i] <= '9'; ++i)
+            value = value * 10 + (tokenText[i] - '0');
+        if (i == tokenLength)
+            return sign ? -value : value;
+    }
     bool ok = false;
     const int value = tokenString().toInt(&ok, 10);
     return ok ? value : 0;

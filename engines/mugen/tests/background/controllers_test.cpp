@@ -7,6 +7,7 @@
 #include "background/mbackgrounddef.h"
 #include "background/mbackgrounds.h"
 #include "background/stagedocument.h"
+#include "nodes/mgroup.h"
 
 #include <QAbstractItemModelTester>
 #include <QTextBlock>
@@ -24,6 +25,26 @@ using StageTest::joined;
 using StageTest::StageDocument;
 
 const QString pair = QStringLiteral("[BGDef]\n[BG e]\n[BGCtrlDef d]\n[BGCtrl c]\n");
+
+// A stage or screen definition with the views MBackgrounds::create makes of it, which go
+// with it.
+class StageViews
+{
+public:
+    explicit StageViews(const QString& text, int fileType)
+        : stage(text, 0x02000000, fileType), m_file(MBackgrounds::create(&stage.document()))
+    {
+    }
+    ~StageViews() { m_file->release(); }
+    StageViews(const StageViews&) = delete;
+    StageViews& operator=(const StageViews&) = delete;
+    MBackgroundControllers* controllers() const { return static_cast<MBackgrounds*>(m_file)->controllers(); }
+
+    StageDocument stage;
+
+private:
+    KV::ProjectFile* m_file;
+};
 
 TEST(ControllerFields, TimeValueAndPosition)
 {
@@ -234,11 +255,11 @@ TEST(ControllerDefinitions, Pacman)
 
 TEST(ControllersView, OneWordAtATime)
 {
-    StageDocument stage(QStringLiteral("[BGDef]\n[BG a]\n[BG b]\n[BGCtrlDef one]\n[BGCtrl c]\n[BGCtrlDef two]\n"
-                                       "[TitleBGDef]\n[TitleBG t]\n[TitleBGCtrlDef three]\n"),
-                        0x02000000, 3);
-    KV::ProjectFile* file = MBackgrounds::create(&stage.document());
-    MBackgroundControllers* view = static_cast<MBackgrounds*>(file)->controllers();
+    StageViews views(QStringLiteral("[BGDef]\n[BG a]\n[BG b]\n[BGCtrlDef one]\n[BGCtrl c]\n[BGCtrlDef two]\n"
+                                    "[TitleBGDef]\n[TitleBG t]\n[TitleBGCtrlDef three]\n"),
+                     3);
+    StageDocument& stage = views.stage;
+    MBackgroundControllers* view = views.controllers();
     QAbstractItemModelTester tester(view, QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(view->rowCount(), 0);
     view->setCurrentType(QStringLiteral("BG"));
@@ -277,15 +298,74 @@ TEST(ControllersView, OneWordAtATime)
     view->setCurrentType(QString());
     EXPECT_FALSE(view->add(QStringLiteral("nameless")));
     EXPECT_EQ(stage.text(), before);
-    file->release();
+}
+
+// The rows of a word's definitions follow their lines, whatever the document counts for a
+// new definition: another block re-keyed in place or a header that changes its word.
+TEST(ControllersView, RowsFollowTheLines)
+{
+    // Three definitions of the word BG around one of TitleBG.
+    const QString text = QStringLiteral("[BGDef]\n[BG a]\n[BGCtrlDef one]\n[BGCtrl c]\n[TitleBGCtrlDef t]\n"
+                                        "[BGCtrlDef two]\n[BGCtrlDef three]\n");
+    StageViews views(text, 3);
+    MBackgroundControllers* view = views.controllers();
+    view->setCurrentType(QStringLiteral("BG"));
+    StageDocument& stage = views.stage;
+    const auto names = [view] {
+        std::string out;
+        for (const MBackgroundControllerDef* definition : view->currentList())
+            out += definition->name().toStdString() + " ";
+        return out;
+    };
+    const auto typeAt = [&stage](int line, const char* text) {
+        QTextCursor cursor(stage.document().findBlockByNumber(line - 1));
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        cursor.insertText(QLatin1Char('\n') + QString::fromLatin1(text));
+    };
+    auto* backgrounds = static_cast<MGroup*>(stage.definitions().first());
+    const quint32 backgroundsKey = backgrounds->key();
+    const quint32 definitionKey = stage.controllerDefinitions().first()->key();
+    EXPECT_EQ(names(), "one two three ");
+
+    struct Step
+    {
+        const char* label;
+        std::function<void()> edit;
+        const char* names;
+    };
+    const Step steps[] = {
+        {"a definition in the middle", [&] { typeAt(5, "[BGCtrlDef mid]"); }, "one mid two three "},
+        {"after a block before it took the key of definitions",
+         [&] {
+             backgrounds->setSubType(definitionKey, nullptr);
+             typeAt(2, "[BGCtrlDef first]");
+         },
+         "first one mid two three "},
+        {"after a header changed its word",
+         [&] {
+             QTextCursor cursor(stage.document().findBlockByNumber(3));
+             cursor.movePosition(QTextCursor::NextCharacter);
+             cursor.insertText(QStringLiteral("Title"));
+             typeAt(4, "[BGCtrlDef after]");
+         },
+         "first one after mid two three "},
+        {"a definition removed", [&] { deleteLine(stage, 7); }, "first one after two three "},
+        {"the removal undone", [&] { stage.document().undo(); }, "first one after mid two three "},
+        {"a definition at the end", [&] { typeAt(11, "[BGCtrlDef last]"); }, "first one after mid two three last "},
+    };
+    for (const Step& step : steps) {
+        step.edit();
+        EXPECT_EQ(names(), step.names) << step.label;
+    }
+    backgrounds->setSubType(backgroundsKey, nullptr);
 }
 
 // A block added without a name has a header of its word alone, not "[word ]".
 TEST(NewBlocks, WithoutANameHaveNoBlank)
 {
-    StageDocument stage(QStringLiteral("[BGDef]\n[BG a]\n[BGCtrlDef one]\n[BGCtrl c]\n"));
-    KV::ProjectFile* file = MBackgrounds::create(&stage.document());
-    MBackgroundControllers* view = static_cast<MBackgrounds*>(file)->controllers();
+    StageViews views(QStringLiteral("[BGDef]\n[BG a]\n[BGCtrlDef one]\n[BGCtrl c]\n"), 1);
+    StageDocument& stage = views.stage;
+    MBackgroundControllers* view = views.controllers();
     view->setCurrentType(QStringLiteral("BG"));
     MBackgroundDef* backgrounds = stage.definitions().first();
     MBackgroundControllerDef* controllers = stage.controllerDefinitions().first();
@@ -312,7 +392,6 @@ TEST(NewBlocks, WithoutANameHaveNoBlank)
         stage.document().undo();
         EXPECT_EQ(stage.text(), before) << c.label;
     }
-    file->release();
 }
 
 } // namespace

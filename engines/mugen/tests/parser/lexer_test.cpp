@@ -157,6 +157,22 @@ TEST(Lexer, Numbers)
     EXPECT_EQ(lexer.tokenInt(), 0);
 }
 
+// Short numbers are read without Qt, longer and non-ASCII ones by it: all as Qt reads them.
+TEST(Lexer, IntegersReadAsQtReadsThem)
+{
+    const char* const numbers[] = {"0", "007", "-0", "-12", "123456789", "-999999999", "1234567890",
+                                   "2147483647", "2147483648", "-2147483648", "-2147483649"};
+    for (const char* number : numbers) {
+        MCodeLexer lexer(QString::fromLatin1(number), nullptr);
+        ASSERT_EQ(lexer.nextToken(), MToken::Integer) << number;
+        EXPECT_EQ(lexer.tokenInt(), QString::fromLatin1(number).toInt()) << number;
+    }
+    const QString arabicIndic = QStringLiteral("\u0661\u0662");
+    MCodeLexer lexer(arabicIndic, nullptr);
+    ASSERT_EQ(lexer.nextToken(), MToken::Integer);
+    EXPECT_EQ(lexer.tokenInt(), arabicIndic.toInt());
+}
+
 TEST(Lexer, SkipUntil)
 {
     RecordingSyntax syntax;

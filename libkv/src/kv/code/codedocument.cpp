@@ -9,12 +9,12 @@
 #include "kv/code/codeparser.h"
 #include "kv/core/names.h"
 #include "kv/engineapi/engine.h"
-#include "kv/code/groupcode.h"
 #include "kv/core/interface.h"
 #include "kv/core/jobstats.h"
 #include "kv/project/parentproject.h"
 #include "kv/project/project.h"
 #include "kv/core/regexp.h"
+#include "kv/code/rootchildcounts.h"
 #include "kv/code/textcodecs.h"
 #include "kv/code/valuecode.h"
 
@@ -95,17 +95,6 @@ QByteArray stringToData(QString text, int codec, bool compress, bool byteOrderMa
     if (compress)
         spaceToTab(text);
     return TextCodecs::stringToData(text, codec, byteOrderMark);
-}
-
-uint nodeKey(CodeNode::Type type, uint index)
-{
-    return uint(type) | index << 12;
-}
-
-uint nodeKey(const CodeNode* node)
-{
-    const uint index = node->type() == CodeNode::Group ? static_cast<const GroupCode*>(node)->subType() : 0;
-    return nodeKey(node->type(), index);
 }
 
 // `text` with its placeholders %1 to %99 filled in one pass: the i-th capture fills the
@@ -813,19 +802,19 @@ void CodeDocument::registerNodeFile(CodeNodeFile* file, CodeNode::Type type, uin
 {
     if (!file)
         return;
-    d->nodeFiles.insert(nodeKey(type, index), file);
+    d->nodeFiles.insert(RootChildCounts::key(type, index), file);
     addRef();
-    const uint key = nodeKey(type, index);
+    const uint key = RootChildCounts::key(type, index);
     uint position = 0;
     for (CodeNode* n = m_root.next(); n; n = n->next()) {
-        if (nodeKey(n) == key)
+        if (RootChildCounts::keyOf(n) == key)
             file->insertChild(n, position++);
     }
 }
 
 CodeNodeFile* CodeDocument::nodeFile(CodeNode::Type type, uint index) const
 {
-    return d->nodeFiles.value(nodeKey(type, index));
+    return d->nodeFiles.value(RootChildCounts::key(type, index));
 }
 
 void CodeDocument::unregisterNodeFile(CodeNodeFile* file)
@@ -843,31 +832,32 @@ void CodeDocument::unregisterNodeFile(CodeNodeFile* file)
         ProjectFile::release();
 }
 
-void CodeDocument::insertChild(CodeNode* child, uint)
+void CodeDocument::insertChild(CodeNode* child, uint index)
 {
-    const uint key = nodeKey(child);
+    const uint key = RootChildCounts::keyOf(child);
     CodeNodeFile* file = d->nodeFiles.value(key);
     if (!file)
         return;
-    uint n = 0;
-    for (CodeNode* sibling : m_root.children()) {
-        if (sibling == child)
-            break;
-        if (nodeKey(sibling) == key)
-            ++n;
+    const QList<CodeNode*>& children = m_root.children();
+    // The root put the child at `index`, or last when `index` lay past its end.
+    int row = index < uint(children.size()) ? int(index) : children.size() - 1;
+    if (row < 0 || children.at(row) != child) {
+        row = children.indexOf(child);
+        if (row < 0)
+            row = children.size();
     }
-    file->insertChild(child, n);
+    file->insertChild(child, uint(d->rootCounts.countBefore(children, row, key)));
 }
 
 void CodeDocument::removeChild(CodeNode* child)
 {
-    if (CodeNodeFile* file = d->nodeFiles.value(nodeKey(child)))
+    if (CodeNodeFile* file = d->nodeFiles.value(RootChildCounts::keyOf(child)))
         file->removeChild(child);
 }
 
 void CodeDocument::childChanged(CodeNode* child)
 {
-    if (CodeNodeFile* file = d->nodeFiles.value(nodeKey(child)))
+    if (CodeNodeFile* file = d->nodeFiles.value(RootChildCounts::keyOf(child)))
         file->childChanged(child);
 }
 

@@ -5,6 +5,8 @@
 #include "kv/code/codeblockdata.h"
 #include "kv/code/codeparsersyntax.h"
 #include "kv/code/linebreaks.h"
+#include "kv/code/lineformats.h"
+#include "kv/code/rootchildcounts.h"
 #include "kv/project/messages.h"
 
 #include <QFuture>
@@ -126,6 +128,8 @@ public:
     qint16 changeDepth = 0;
     qint16 notifyDepth = 0;
     QMap<uint, CodeNodeFile*> nodeFiles;
+    // The rows node files are given for new top-level nodes.
+    RootChildCounts rootCounts;
     QFuture<void> pendingSave;
     // The save whose completion has not run yet.
     struct PendingSave
@@ -151,7 +155,7 @@ public:
     // order, so the next change of the chain starts there instead of at its head.
     CodeBlockDataPrivate* chainCursor = nullptr;
     int chainCursorRow = 0;
-    QVector<QTextCharFormat> formatChanges;
+    LineFormats formatChanges;
     QTextBlock currentBlock;
     bool rehighlightGuard = false;
     bool reformatting = false;

@@ -118,18 +118,14 @@ void CodeDocumentPrivate::endNotify()
 
 void CodeDocumentPrivate::setFormat(int start, int count, const QTextCharFormat& format)
 {
-    if (start < 0 || start >= formatChanges.size())
-        return;
-    const int end = qMin(start + count, formatChanges.size());
-    for (int i = start; i < end; ++i)
-        formatChanges[i] = format;
+    formatChanges.set(start, count, format);
 }
 
 void CodeDocumentPrivate::ok(TokenType type, unsigned start, unsigned end)
 {
     if (type >= unsigned(TokenTypeCount))
         return;
-    setFormat(int(start), int(end) - int(start), m_syntaxFmts[type]);
+    formatChanges.setToken(int(start), int(end) - int(start), type, m_syntaxFmts[type]);
     if (type != Comment && currentData)
         currentData->parsed = true;
 }
@@ -382,16 +378,20 @@ void CodeDocumentPrivate::reformatBlocks(int from, int charsRemoved, int charsAd
     QTextBlock last = document->findBlock(from + charsAdded + (charsRemoved > 0 ? 1 : 0));
     if (!last.isValid())
         last = document->lastBlock();
-    const int endPosition = last.position() + last.length();
 
     passNextBlock = QTextBlock();
+    // The lines up to `last`, then those whose state the line before changed. A pass
+    // changes no text, so the lines stay where they are.
+    bool changed = true;
     bool stateChanged = false;
-    while (block.isValid() && (block.position() < endPosition || stateChanged)) {
+    while (block.isValid() && (changed || stateChanged)) {
         const int before = block.userState();
         reformatBlock(block, highlight);
         if (reparsePending || rehighlightPending)
             break;
         stateChanged = block.userState() != before;
+        if (block == last)
+            changed = false;
         block = block.next();
     }
     // Once per pass, so that a block retyped line after line is not read again each time.
@@ -486,7 +486,7 @@ void CodeDocumentPrivate::takeOutdatedHeaders()
 void CodeDocumentPrivate::reformatBlock(const QTextBlock& block, bool highlight)
 {
     currentBlock = block;
-    formatChanges.fill(QTextCharFormat(), block.length() - 1);
+    formatChanges.reset(block.length() - 1);
     highlightBlock(block.text(), highlight);
     applyFormatChanges();
     currentBlock = QTextBlock();
@@ -621,35 +621,24 @@ void CodeDocumentPrivate::applyFormatChanges()
 {
     QTextLayout* layout = currentBlock.layout();
     const QVector<QTextLayout::FormatRange> old = layout->formats();
-    QVector<QTextLayout::FormatRange> ranges;
+    QVector<QTextLayout::FormatRange> ranges = formatChanges.ranges();
     const int preeditStart = layout->preeditAreaPosition();
     const int preeditLength = layout->preeditAreaText().length();
     if (preeditLength != 0) {
+        // The ranges of the text being composed stay; the line's own ones go around it.
+        QVector<QTextLayout::FormatRange> composed;
         for (const QTextLayout::FormatRange& r : old) {
             if (r.start >= preeditStart && r.start + r.length <= preeditStart + preeditLength)
-                ranges << r;
+                composed << r;
         }
-    }
-    int i = 0;
-    const QTextCharFormat none;
-    while (i < formatChanges.size()) {
-        while (i < formatChanges.size() && formatChanges.at(i) == none)
-            ++i;
-        if (i == formatChanges.size())
-            break;
-        QTextLayout::FormatRange r;
-        r.start = i;
-        r.format = formatChanges.at(i);
-        while (i < formatChanges.size() && formatChanges.at(i) == r.format)
-            ++i;
-        r.length = i - r.start;
-        if (preeditLength != 0) {
+        for (QTextLayout::FormatRange r : qAsConst(ranges)) {
             if (r.start >= preeditStart)
                 r.start += preeditLength;
             else if (r.start + r.length >= preeditStart)
                 r.length += preeditLength;
+            composed << r;
         }
-        ranges << r;
+        ranges = composed;
     }
     if (ranges != old) {
         layout->setFormats(ranges);

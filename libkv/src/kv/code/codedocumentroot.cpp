@@ -2,6 +2,7 @@
 
 #include "kv/code/codedocument.h"
 #include "kv/code/codedocument_p.h"
+#include "kv/code/rootchildcounts.h"
 
 namespace KV {
 
@@ -60,13 +61,24 @@ void CodeDocumentRoot::changed(const ParentCode* parent, int row, int role)
 void CodeDocumentRoot::insertChild(CodeNode* child, unsigned int index)
 {
     RootCode::insertChild(child, index);
+    const int row = childIndex(child);
+    if (row >= 0)
+        m_document->d->rootCounts.inserted(row, RootChildCounts::keyOf(child));
     m_document->insertChild(child, index);
 }
 
 void CodeDocumentRoot::removeChild(CodeNode* child)
 {
     m_document->removeChild(child);
+    const int row = childIndex(child);
     RootCode::removeChild(child);
+    if (row >= 0)
+        m_document->d->rootCounts.removed(row, RootChildCounts::keyOf(child));
+}
+
+void CodeDocumentRoot::childKeyChanged()
+{
+    m_document->d->rootCounts.keyChanged();
 }
 
 void CodeDocumentRoot::childChanged(CodeNode* child)

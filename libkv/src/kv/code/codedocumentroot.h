@@ -28,6 +28,8 @@ public:
     void insertChild(CodeNode* child, unsigned int index) override;
     void removeChild(CodeNode* child) override;
     void childChanged(CodeNode* child) override;
+    // A child's node-file key changed in place (a block re-typed).
+    void childKeyChanged();
 
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& index) const override;

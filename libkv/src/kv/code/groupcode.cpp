@@ -1,6 +1,7 @@
 #include "groupcode.h"
 
 #include "kv/code/codedocument.h"
+#include "kv/code/codedocumentroot.h"
 #include "kv/code/valuecode.h"
 
 namespace KV {
@@ -35,6 +36,16 @@ GroupCode::~GroupCode()
         removeChild(m_values.last());
     // Leave the parent while still a group: node files find it by its sub-type.
     detach(this);
+}
+
+void GroupCode::setSubTypeValue(unsigned int subType)
+{
+    m_subType = subType;
+    // The document counts its top-level blocks by sub-type.
+    if (parent() && parent()->type() == Root) {
+        if (auto* root = dynamic_cast<CodeDocumentRoot*>(parent()))
+            root->childKeyChanged();
+    }
 }
 
 ValueCode* GroupCode::valueAt(unsigned int row) const

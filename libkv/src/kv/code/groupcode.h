@@ -46,7 +46,7 @@ public:
 
 protected:
     // For a header re-typed by the parser.
-    void setSubTypeValue(unsigned int subType) { m_subType = subType; }
+    void setSubTypeValue(unsigned int subType);
 
 private:
     QList<ValueCode*> m_values;

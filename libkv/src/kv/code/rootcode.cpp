@@ -31,7 +31,15 @@ unsigned RootCode::childCount() const
 
 int RootCode::childIndex(CodeNode* node) const
 {
-    return m_children.indexOf(node);
+    // A child is listed once. New ones mostly come last and the first ones go first as
+    // a text is replaced, so the search runs from both ends.
+    for (int front = 0, back = m_children.size() - 1; front <= back; ++front, --back) {
+        if (m_children.at(front) == node)
+            return front;
+        if (m_children.at(back) == node)
+            return back;
+    }
+    return -1;
 }
 
 CodeNode* RootCode::childAt(unsigned int row) const
@@ -52,11 +60,11 @@ void RootCode::insertChild(CodeNode* node, unsigned int row)
 void RootCode::removeChild(CodeNode* node)
 {
     setParentOf(node, nullptr);
-    const int row = m_children.indexOf(node);
+    const int row = childIndex(node);
     if (row < 0)
         return;
     beginRemove(this, row);
-    m_children.removeAll(node);
+    m_children.removeAt(row);
     endRemove();
 }
 
@@ -103,8 +111,10 @@ QModelIndex RootCode::parentIndex(const ParentCode* node) const
 
 bool RootCode::canParseCode() const
 {
+    // Asked for every line a parser reads.
+    static const QString key = QLatin1String(KV::Names::parseCode);
     const CodeDocument* doc = document();
-    return !doc || doc->option(QLatin1String(KV::Names::parseCode)).toBool();
+    return !doc || doc->option(key).toBool();
 }
 
 QModelIndex RootCode::index(int row, int column, const QModelIndex& parent) const
