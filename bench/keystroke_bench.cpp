@@ -18,6 +18,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -112,10 +113,29 @@ struct CnsFile
     MVarCodeDocument* document = new MVarCodeDocument(MCodeFile::StateFile);
 };
 
+// A layout that lays nothing out. A document announces its changes only while it has a
+// layout, and a highlighter highlights only what is announced: without one the anchor would
+// highlight nothing at all, with a real one it would also lay every line out.
+class UnlaidLayout : public QAbstractTextDocumentLayout
+{
+public:
+    using QAbstractTextDocumentLayout::QAbstractTextDocumentLayout;
+    void draw(QPainter*, const PaintContext&) override {}
+    int hitTest(const QPointF&, Qt::HitTestAccuracy) const override { return -1; }
+    int pageCount() const override { return 1; }
+    QSizeF documentSize() const override { return {}; }
+    QRectF frameBoundingRect(QTextFrame*) const override { return {}; }
+    QRectF blockBoundingRect(const QTextBlock&) const override { return {}; }
+
+protected:
+    void documentChanged(int, int, int) override {}
+};
+
 struct IniDocument
 {
     IniDocument()
     {
+        document.setDocumentLayout(new UnlaidLayout(&document));
         highlighter.setDefinition(repository.definitionForName(QStringLiteral("INI Files")));
         highlighter.setTheme(repository.defaultTheme());
     }
