@@ -18,6 +18,10 @@
 #include <QThreadPool>
 #include <QXmlStreamReader>
 
+#include <fontconfig/fontconfig.h>
+
+#include <future>
+
 namespace {
 
 enum ExitCode {
@@ -95,6 +99,9 @@ int main(int argc, char* argv[])
         return HandedOver;
     }
 
+    // Fontconfig (thread-safe) reads its configuration and font caches, which the first
+    // font the window measures would wait for, while the application object sets up OpenGL.
+    const std::future<FcBool> fontconfig = std::async(std::launch::async, FcInit);
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -80,6 +80,22 @@ TEST(AudioSampleWidget, PlayingTakesTheSelectionToolFirst)
     EXPECT_DOUBLE_EQ(t.w.volume(), 0.25);
 }
 
+TEST(AudioSampleWidget, BeforeAnythingPlayedItIsStoppedAtFullVolumeAndKeepsAVolumeSet)
+{
+    Widget t(KV::SoundSample{});
+    EXPECT_EQ(t.w.currentState(), KV::SoundSample::Stopped);
+    EXPECT_DOUBLE_EQ(t.w.volume(), 1.0);
+    EXPECT_EQ(t.w.currentSample(), 0u);
+    t.w.pause();
+    t.w.stop();
+    EXPECT_EQ(t.w.currentState(), KV::SoundSample::Stopped);
+    t.w.setVolume(0.5);
+    t.w.data().setSample(sine(1, 22050, 22050));
+    t.w.play(false);
+    EXPECT_EQ(t.w.currentState(), KV::SoundSample::Playing);
+    EXPECT_DOUBLE_EQ(t.w.volume(), 0.5);
+}
+
 TEST(AudioSampleWidget, PlayPositionStaysInTheSound)
 {
     Widget t(sine(2, 22050, 1000));

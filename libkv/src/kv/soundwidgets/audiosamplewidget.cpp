@@ -50,7 +50,6 @@ AudioSampleWidget::AudioSampleWidget(QWidget* parent)
     m_tools.push_back(std::make_unique<SelectionMoveTool>(m_data, m_waveform));
     m_tools.push_back(std::make_unique<HResizeTool>(m_data, m_waveform));
     m_tools.push_back(std::make_unique<VResizeTool>(m_data, m_waveform));
-    m_sound.setBuffer(m_buffer);
     m_timer.setInterval(10);
     connect(&m_timer, &QTimer::timeout, this, &AudioSampleWidget::updateStatus);
     connect(&m_data, &AudioData::selectionChanged, this, qOverload<>(&QWidget::update));
@@ -65,14 +64,15 @@ AudioSampleWidget::AudioSampleWidget(QWidget* parent)
 AudioSampleWidget::~AudioSampleWidget()
 {
     m_timer.stop();
-    m_sound.stop();
+    if (m_sound)
+        m_sound->stop();
     update();
     emit stateChanged(SoundSample::Stopped);
 }
 
 SoundSample::State AudioSampleWidget::currentState() const
 {
-    switch (m_sound.getStatus()) {
+    switch (status()) {
     case sf::SoundSource::Paused:
         return SoundSample::Paused;
     case sf::SoundSource::Stopped:
@@ -84,17 +84,17 @@ SoundSample::State AudioSampleWidget::currentState() const
 
 double AudioSampleWidget::volume() const
 {
-    return m_sound.getVolume() / 100.0;
+    return m_sound ? m_sound->getVolume() / 100.0 : 1.0;
 }
 
 void AudioSampleWidget::setVolume(double volume)
 {
-    m_sound.setVolume(float(volume * 100));
+    sound().setVolume(float(volume * 100));
 }
 
 unsigned AudioSampleWidget::currentSample() const
 {
-    return unsigned(std::max(m_sound.getSampleOffset(), 0));
+    return m_sound ? unsigned(std::max(m_sound->getSampleOffset(), 0)) : 0;
 }
 
 void AudioSampleWidget::setCurrentSample(unsigned frame)
@@ -103,9 +103,9 @@ void AudioSampleWidget::setCurrentSample(unsigned frame)
         return;
     frame = clampSample(frame);
     // Paused before the offset is set, so that the position is exactly the frame asked for.
-    m_sound.play();
-    m_sound.pause();
-    m_sound.setSampleOffset(int(frame));
+    sound().play();
+    m_sound->pause();
+    m_sound->setSampleOffset(int(frame));
     m_lastStatus = sf::SoundSource::Paused;
     emit currentSampleChanged(frame);
     update();
@@ -118,7 +118,7 @@ int AudioSampleWidget::currentTool() const
 
 void AudioSampleWidget::setCurrentTool(int slot)
 {
-    if (m_sound.getStatus() != sf::SoundSource::Stopped)
+    if (status() != sf::SoundSource::Stopped)
         stop();
     m_tool = slot >= 0 && slot < int(m_tools.size()) ? m_tools[size_t(slot)].get() : nullptr;
     setFocus();
@@ -180,11 +180,17 @@ void AudioSampleWidget::loadSampleToBuffer(const SoundSample& sample)
     }
     const sf::Uint64 values = sf::Uint64(playable.info.channels) * playable.info.numSamples;
     ready = ready && values * 2 <= sf::Uint64(playable.data.size());
-    if (!ready || !m_buffer.loadFromSamples(reinterpret_cast<const sf::Int16*>(playable.data.constData()), values,
-                                            playable.info.channels, playable.info.rate))
-        m_sound.resetBuffer();
+    if (!ready) {
+        if (m_sound)
+            m_sound->resetBuffer();
+        return;
+    }
+    SampleOffsetSound& playing = sound();
+    if (m_buffer->loadFromSamples(reinterpret_cast<const sf::Int16*>(playable.data.constData()), values,
+                                  playable.info.channels, playable.info.rate))
+        playing.setBuffer(*m_buffer);
     else
-        m_sound.setBuffer(m_buffer);
+        playing.resetBuffer();
 }
 
 unsigned AudioSampleWidget::clampSample(qint64 frame) const
@@ -227,11 +233,11 @@ void AudioSampleWidget::play(bool loop)
         setCurrentTool(SelectSlot);
         emit toolChanged(SelectSlot);
     }
-    if (m_sound.getStatus() != sf::SoundSource::Paused)
+    if (status() != sf::SoundSource::Paused)
         stop();
     m_loop = loop;
-    m_sound.setLoop(loop);
-    m_sound.play();
+    sound().setLoop(loop);
+    m_sound->play();
     m_lastStatus = sf::SoundSource::Playing;
     m_timer.start();
     outStateChanged(sf::SoundSource::Playing);
@@ -239,7 +245,8 @@ void AudioSampleWidget::play(bool loop)
 
 void AudioSampleWidget::pause()
 {
-    m_sound.pause();
+    if (m_sound)
+        m_sound->pause();
     m_lastStatus = sf::SoundSource::Paused;
     m_timer.stop();
     outStateChanged(sf::SoundSource::Paused);
@@ -247,7 +254,7 @@ void AudioSampleWidget::pause()
 
 void AudioSampleWidget::resume()
 {
-    m_sound.play();
+    sound().play();
     m_lastStatus = sf::SoundSource::Playing;
     m_timer.start();
     outStateChanged(sf::SoundSource::Playing);
@@ -256,20 +263,21 @@ void AudioSampleWidget::resume()
 void AudioSampleWidget::stop()
 {
     m_timer.stop();
-    m_sound.stop();
+    if (m_sound)
+        m_sound->stop();
     m_lastStatus = sf::SoundSource::Stopped;
     outStateChanged(sf::SoundSource::Stopped);
 }
 
 void AudioSampleWidget::updateStatus()
 {
-    const sf::SoundSource::Status status = m_sound.getStatus();
-    if (status != m_lastStatus) {
-        if (status != sf::SoundSource::Playing)
+    const sf::SoundSource::Status now = status();
+    if (now != m_lastStatus) {
+        if (now != sf::SoundSource::Playing)
             m_timer.stop();
-        outStateChanged(status);
+        outStateChanged(now);
     }
-    m_lastStatus = status;
+    m_lastStatus = now;
     update();
 }
 
@@ -289,7 +297,7 @@ unsigned AudioSampleWidget::frameAt(int x) const
 
 unsigned AudioSampleWidget::cursorFrame() const
 {
-    return m_sound.getStatus() == sf::SoundSource::Stopped ? 0 : currentSample();
+    return status() == sf::SoundSource::Stopped ? 0 : currentSample();
 }
 
 bool AudioSampleWidget::isNearCursor(int x) const
@@ -311,6 +319,20 @@ void AudioSampleWidget::showIdleCursor()
     QCursor shape = cursor();
     m_tool->mouseMoved(Qt::NoModifier, QPoint(), 0, 0, shape);
     setCursor(shape);
+}
+
+SampleOffsetSound& AudioSampleWidget::sound()
+{
+    if (!m_sound) {
+        m_buffer.emplace();
+        m_sound.emplace(*m_buffer);
+    }
+    return *m_sound;
+}
+
+sf::SoundSource::Status AudioSampleWidget::status() const
+{
+    return m_sound ? m_sound->getStatus() : sf::SoundSource::Stopped;
 }
 
 int AudioSampleWidget::slotOf(const AudioTool* tool) const

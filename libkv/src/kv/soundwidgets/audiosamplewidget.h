@@ -12,6 +12,7 @@
 #include <SFML/Audio/SoundBuffer.hpp>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace KV {
@@ -105,15 +106,20 @@ private:
     void showIdleCursor();
     // The current tool's slot in the list, -1 for none.
     int slotOf(const AudioTool* tool) const;
+    // The sound, made with its buffer on first use.
+    SampleOffsetSound& sound();
+    // Stopped while there is no sound.
+    sf::SoundSource::Status status() const;
 
     AudioData m_data;
     AudioWaveform m_waveform;
     std::vector<std::unique_ptr<AudioTool>> m_tools;
     AudioTool* m_tool = nullptr;
     AudioTool* m_savedTool = nullptr;
-    // The buffer before the sound: the sound lets go of it first.
-    sf::SoundBuffer m_buffer;
-    SampleOffsetSound m_sound;
+    // Made on first use, since making them opens the audio device. The buffer before the
+    // sound: the sound lets go of it first.
+    std::optional<sf::SoundBuffer> m_buffer;
+    std::optional<SampleOffsetSound> m_sound;
     bool m_loop = false;
     bool m_fit = true;
     int m_pressedChannel = -1;
