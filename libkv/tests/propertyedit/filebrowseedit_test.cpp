@@ -70,6 +70,10 @@ public:
                 dialog->reject();
                 return;
             }
+            // A dialog leaves its name line as it is while that line has the focus, which it
+            // takes once the window is activated: the pick would then find no file.
+            if (QWidget* focused = dialog->focusWidget())
+                focused->clearFocus();
             dialog->selectFile(path);
             QMetaObject::invokeMethod(dialog, "accept");
         });
