@@ -163,9 +163,11 @@ TEST(Lexer, IntegersReadAsQtReadsThem)
     const char* const numbers[] = {"0", "007", "-0", "-12", "123456789", "-999999999", "1234567890",
                                    "2147483647", "2147483648", "-2147483648", "-2147483649"};
     for (const char* number : numbers) {
-        MCodeLexer lexer(QString::fromLatin1(number), nullptr);
+        // The lexer reads the text where it lies.
+        const QString text = QString::fromLatin1(number);
+        MCodeLexer lexer(text, nullptr);
         ASSERT_EQ(lexer.nextToken(), MToken::Integer) << number;
-        EXPECT_EQ(lexer.tokenInt(), QString::fromLatin1(number).toInt()) << number;
+        EXPECT_EQ(lexer.tokenInt(), text.toInt()) << number;
     }
     const QString arabicIndic = QStringLiteral("\u0661\u0662");
     MCodeLexer lexer(arabicIndic, nullptr);
