@@ -192,6 +192,21 @@ void BM_SFFReadCorpus(benchmark::State& state)
     QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
 }
 
+// The same decoding from the file, as the archive asks for it (stored forms only): what
+// opening the archive adds beyond the file's own work.
+void BM_SFFReadCorpusFile(benchmark::State& state)
+{
+    const QString path = corpusFile(state);
+    QThreadPool::globalInstance()->setMaxThreadCount(state.range(1) ? int(state.range(1)) : QThread::idealThreadCount());
+    for (auto _ : state) {
+        QFile file(path);
+        SFFFile sff;
+        sff.keepImages = false;
+        benchmark::DoNotOptimize(sff.read(&file, true, nullptr));
+    }
+    QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
+}
+
 void BM_SpriteArchiveOpenCorpus(benchmark::State& state)
 {
     ensureApplication();
@@ -282,6 +297,7 @@ void BM_SpriteArchiveOpenPeakMemory(benchmark::State& state)
 
 BENCHMARK(BM_SpriteArchiveOpenPeakMemory)->ArgsProduct({{0, 1, 2}, {1, 0}})->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SFFReadCorpus)->ArgsProduct({{0, 1, 2}, {1, 0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SFFReadCorpusFile)->ArgsProduct({{0, 1, 2}, {1, 0}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpriteArchiveOpenCorpus)->ArgsProduct({{0, 1, 2}, {1, 0}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpriteArchiveLoadGenerated5000)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpriteArchiveSaveGenerated5000)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);

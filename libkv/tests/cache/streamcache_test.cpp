@@ -6,6 +6,7 @@
 #include "kv/cache/diskcache.h"
 #include "kv/cache/diskitem.h"
 #include "kv/cache/filecache.h"
+#include "kv/cache/packedcache.h"
 #include "kv/cache/streamcachedata.h"
 #include "kv/core/names.h"
 
@@ -293,6 +294,34 @@ TEST_P(PackedCacheTest, SlicesReadTheirOwnBytesWhateverBecomesOfTheArray)
     EXPECT_FALSE(item->setRawSlice(expected[0], 0, -1, 0, nullptr, 0));
     EXPECT_TRUE(item->setRawSlice(expected[0], 0, expected[0].size(), 0, nullptr, 0));
     EXPECT_EQ(item->data(), expected[0]);
+}
+
+// Content stored while a batch is open stays unpacked until the batch closes, then packs: the
+// slices keep the array they view shared exactly until then.
+TEST(PackingBatch, ContentStoredWhileOneIsOpenIsPackedOnceItCloses)
+{
+    CachePtr cache{StreamCache::instance(nullptr, StreamCache::Memory)};
+    QByteArray whole = content('w', 90000);
+    std::vector<StreamCache::Item*> items;
+    {
+        const KV::PackingBatch batch(cache.get());
+        for (int i = 0; i < 3; ++i) {
+            items.push_back(cache->addItem(QVariant()));
+            ASSERT_TRUE(items.back()->setRawSlice(whole, 30000 * i, 30000, 0, nullptr, 0));
+        }
+        // Time enough for packers to have run, had they been woken.
+        QThread::msleep(100);
+        EXPECT_FALSE(whole.isDetached());
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(whole.isDetached());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(items[size_t(i)]->data(), whole.mid(30000 * i, 30000)) << i;
+
+    // A cache that packs at once takes a batch as if there were none.
+    CachePtr disk{StreamCache::instance(nullptr, StreamCache::Disk)};
+    const KV::PackingBatch batch(disk.get());
+    EXPECT_EQ(addWith(disk.get(), whole)->data(), whole);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PackedCacheTest,

@@ -11,6 +11,7 @@
 #include "kv/core/jobstats.h"
 #include "kv/project/simplemessages.h"
 #include "kv/sound_editor/wav.h"
+#include "kv/cache/packedcache.h"
 #include "kv/cache/streamcache.h"
 
 #include <QBuffer>
@@ -410,6 +411,7 @@ bool MSounds::fromFile(KV::Archive& archive, const QString& name, unsigned flags
 // offset and length is checked against its size before anything is taken from it.
 bool MSounds::readSounds(QIODevice* source, KV::JobStats* job)
 {
+    const KV::PackingBatch batch(m_data->cache);
     const QByteArray file = source->readAll();
     QBuffer buffer;
     buffer.setData(file);

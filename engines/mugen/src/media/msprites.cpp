@@ -17,6 +17,7 @@
 #include "kv/image/paletteobject.h"
 #include "kv/project/parentproject.h"
 #include "kv/project/simplemessages.h"
+#include "kv/cache/packedcache.h"
 #include "kv/cache/streamcache.h"
 #include "kv/media/subitem.h"
 
@@ -524,6 +525,11 @@ void MSprites::waitForSave()
 
 void MSprites::load(const SFFFile& file, MSprite::Data::UploadMethod upload)
 {
+    // The palettes' and then the sprites' items join the cache's list at the end, in order,
+    // under one lock, and are packed once all are stored.
+    const KV::PackingBatch batch(m_data->cache);
+    QVector<KV::StreamCache::Item*> items;
+    items.reserve(file.palettes.size() + file.sprites.size());
     QVector<MPalette::Data*> paletteData;
     for (const SFFFile::Palette& source : file.palettes) {
         MPalette::Data* data;
@@ -531,7 +537,8 @@ void MSprites::load(const SFFFile& file, MSprite::Data::UploadMethod upload)
             data = paletteData[source.link];
             data->addRef();
         } else {
-            data = new MPalette::Data(m_data->cache->addItem(QVariant()));
+            items.append(m_data->cache->newItem(QVariant()));
+            data = new MPalette::Data(items.last());
             if (source.rgba.size() == 1024)
                 data->fromPalette(reinterpret_cast<const KV::RGBA*>(source.rgba.constData()), true);
         }
@@ -540,9 +547,6 @@ void MSprites::load(const SFFFile& file, MSprite::Data::UploadMethod upload)
     }
     const QVector<KV::Texture::ImageData*> textures =
         upload == MSprite::Data::UploadOnUse ? QVector<KV::Texture::ImageData*>() : textureData(file);
-    // The sprites' items join the cache's list at the end, in order, under one lock.
-    QVector<KV::StreamCache::Item*> items;
-    items.reserve(file.sprites.size());
     QVector<MSprite::Data*> spriteData;
     spriteData.reserve(file.sprites.size());
     m_data->sprites.reserve(file.sprites.size());

@@ -33,32 +33,47 @@ void CachePacker::schedule(PackedCache::Item* item)
     if (m_stopped)
         return;
     m_queue.insert(item);
-    startWorkers();
+    if (m_holds == 0)
+        startWorkers();
 }
 
-// One worker more while queued items outnumber the running ones, up to one less than the
-// pool's size: the thread that stores the content (the GUI thread opening an archive) keeps
-// a core of its own.
+void CachePacker::hold()
+{
+    QMutexLocker lock(&m_lock);
+    ++m_holds;
+}
+
+void CachePacker::release()
+{
+    QMutexLocker lock(&m_lock);
+    if (--m_holds == 0 && !m_stopped)
+        startWorkers();
+}
+
+// Workers are started while queued items outnumber the running ones, up to one less than
+// the pool's size: the thread that stores the content (the GUI thread opening an archive)
+// keeps a core of its own.
 // Without a pool (the application is going) content simply stays unpacked.
 void CachePacker::startWorkers()
 {
     QThreadPool* pool = QThreadPool::globalInstance();
     if (!pool)
         return;
-    const auto running = std::count_if(m_workers.begin(), m_workers.end(),
-                                       [](const std::unique_ptr<Worker>& w) { return w->running; });
-    if (running >= m_queue.size())
-        return;
-    auto idle = std::find_if(m_workers.begin(), m_workers.end(),
-                             [](const std::unique_ptr<Worker>& w) { return !w->running; });
-    if (idle == m_workers.end()) {
-        if (int(m_workers.size()) >= std::max(1, pool->maxThreadCount() - 1))
-            return;
-        m_workers.push_back(std::make_unique<Worker>(this));
-        idle = m_workers.end() - 1;
+    auto running = std::count_if(m_workers.begin(), m_workers.end(),
+                                 [](const std::unique_ptr<Worker>& w) { return w->running; });
+    const std::size_t most = std::size_t(std::max(1, pool->maxThreadCount() - 1));
+    for (; running < m_queue.size(); ++running) {
+        auto idle = std::find_if(m_workers.begin(), m_workers.end(),
+                                 [](const std::unique_ptr<Worker>& w) { return !w->running; });
+        if (idle == m_workers.end()) {
+            if (m_workers.size() >= most)
+                return;
+            m_workers.push_back(std::make_unique<Worker>(this));
+            idle = m_workers.end() - 1;
+        }
+        (*idle)->running = true;
+        pool->start(idle->get());
     }
-    (*idle)->running = true;
-    pool->start(idle->get());
 }
 
 void CachePacker::cancel(PackedCache::Item* item)

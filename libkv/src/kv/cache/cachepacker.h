@@ -21,6 +21,9 @@ public:
     ~CachePacker();
 
     void schedule(PackedCache::Item* item);
+    // Between a hold and its release, scheduled items are only queued.
+    void hold();
+    void release();
     // Forgets item; when it is being packed right now, waits until that is done.
     void cancel(PackedCache::Item* item);
     // Packs nothing more; waits for the items being packed.
@@ -39,6 +42,7 @@ private:
     QSet<PackedCache::Item*> m_queue;
     QSet<PackedCache::Item*> m_packing;
     std::vector<std::unique_ptr<Worker>> m_workers;
+    int m_holds = 0;
     bool m_stopped = false;
 };
 

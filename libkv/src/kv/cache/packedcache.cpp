@@ -119,4 +119,18 @@ void PackedCache::Item::pack()
     }
 }
 
+PackingBatch::PackingBatch(StreamCache* cache)
+{
+    auto* packed = dynamic_cast<PackedCache*>(cache);
+    m_packer = packed ? packed->m_packer.get() : nullptr;
+    if (m_packer)
+        m_packer->hold();
+}
+
+PackingBatch::~PackingBatch()
+{
+    if (m_packer)
+        m_packer->release();
+}
+
 } // namespace KV

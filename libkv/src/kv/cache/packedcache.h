@@ -62,7 +62,23 @@ protected:
     void stopPacking();
 
 private:
+    friend class PackingBatch;
     std::unique_ptr<CachePacker> m_packer; // null when packing at once
+};
+
+// While one lives, raw content stored in a cache that packs in the background waits until
+// it goes: an archive's worth of small items (palettes, sounds) then wakes the packers once,
+// not once each, and the thread storing them does not compete with the packers meanwhile.
+class KV_EXPORT PackingBatch
+{
+public:
+    explicit PackingBatch(StreamCache* cache);
+    ~PackingBatch();
+    PackingBatch(const PackingBatch&) = delete;
+    PackingBatch& operator=(const PackingBatch&) = delete;
+
+private:
+    CachePacker* m_packer; // null when the cache packs at once or is no packed cache
 };
 
 } // namespace KV
