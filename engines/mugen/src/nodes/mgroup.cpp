@@ -35,57 +35,60 @@ MCodeFile* registry()
     return MCodeFile::instance();
 }
 
-// A state controller's set with the parameters every controller takes. Kept per record;
-// the record's own map is held too, so that a record freed and another made at its
-// address is not mistaken for it.
-const MGroupInfo* withControllerParams(const MGroupInfo* set)
+// What make derives from a set, kept per set. The set's own map is held too, so that a
+// set freed and another made at its address, or a set whose parameters changed, is not
+// mistaken for it.
+template <typename Derived, typename Make>
+const Derived& derivedOf(const MGroupInfo* set, Make make)
 {
-    struct Extended
+    struct Entry
     {
         QMap<uint, MParamInfo*> source;
-        MGroupInfo set;
+        Derived derived;
+        bool made = false;
     };
-    static std::map<const MGroupInfo*, Extended> extended;
-    Extended& entry = extended[set];
-    // A built entry is never empty: it has the common parameters at least.
-    if (!entry.set.params.isEmpty() && entry.source.isSharedWith(set->params))
-        return &entry.set;
-    entry.source = set->params;
-    entry.set = *set;
-    const std::pair<uint, MParamInfo*> common[] = {
-        {58, &MParamInfo::expParam}, // triggerall
-        {57, &MParamInfo::expParam}, // trigger*
-        {53, &MParamInfo::expParam}, // ignorehitpause
-        {54, &MParamInfo::expParam}, // persistent
-        {43, &MParamInfo::typeParam}, // type
-    };
-    for (const auto& param : common) {
-        if (!entry.set.params.contains(param.first))
-            entry.set.params.insert(param.first, param.second);
+    static std::map<const MGroupInfo*, Entry> entries;
+    Entry& entry = entries[set];
+    if (!entry.made || !entry.source.isSharedWith(set->params)) {
+        entry.source = set->params;
+        entry.derived = make(*set);
+        entry.made = true;
     }
-    return &entry.set;
+    return entry.derived;
 }
 
-// The ids of a set's required parameters, in id order. Kept per set as the controller
-// sets are, so that a block's lines do not walk every parameter of its set each.
+// A state controller's set with the parameters every controller takes.
+const MGroupInfo* withControllerParams(const MGroupInfo* set)
+{
+    return &derivedOf<MGroupInfo>(set, [](const MGroupInfo& source) {
+        MGroupInfo extended = source;
+        const std::pair<uint, MParamInfo*> common[] = {
+            {58, &MParamInfo::expParam}, // triggerall
+            {57, &MParamInfo::expParam}, // trigger*
+            {53, &MParamInfo::expParam}, // ignorehitpause
+            {54, &MParamInfo::expParam}, // persistent
+            {43, &MParamInfo::typeParam}, // type
+        };
+        for (const auto& param : common) {
+            if (!extended.params.contains(param.first))
+                extended.params.insert(param.first, param.second);
+        }
+        return extended;
+    });
+}
+
+// The ids of a set's required parameters, in id order, so that a block's lines do not walk
+// every parameter of its set each.
 const QVector<quint32>& requiredOf(const MGroupInfo* set)
 {
-    struct Required
-    {
-        QMap<uint, MParamInfo*> source;
+    return derivedOf<QVector<quint32>>(set, [](const MGroupInfo& source) {
         QVector<quint32> ids;
-    };
-    static std::map<const MGroupInfo*, Required> required;
-    Required& entry = required[set];
-    if (entry.source.isSharedWith(set->params))
-        return entry.ids;
-    entry.source = set->params;
-    entry.ids.clear();
-    for (auto it = set->params.cbegin(); it != set->params.cend(); ++it) {
-        if (it.value()->required)
-            entry.ids.append(it.key());
-    }
-    return entry.ids;
+        for (auto it = source.params.cbegin(); it != source.params.cend(); ++it) {
+            if (it.value()->required)
+                ids.append(it.key());
+        }
+        return ids;
+    });
 }
 
 const MGroupInfo* infoSet(int kind)
