@@ -54,22 +54,26 @@ const QByteArray& largestFixture()
     return bytes;
 }
 
-// Argument: the global pool's thread count, 0 for all cores.
-void setThreads(const benchmark::State& state)
+// The global pool's thread count (0 for all cores) while a benchmark runs; all cores after.
+struct PoolThreads
 {
-    const int threads = int(state.range(0));
-    QThreadPool::globalInstance()->setMaxThreadCount(threads ? threads : QThread::idealThreadCount());
-}
+    explicit PoolThreads(qint64 threads)
+    {
+        QThreadPool::globalInstance()->setMaxThreadCount(threads ? int(threads) : QThread::idealThreadCount());
+    }
+    ~PoolThreads() { QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount()); }
+    PoolThreads(const PoolThreads&) = delete;
+    PoolThreads& operator=(const PoolThreads&) = delete;
+};
 
 void loadBytes(benchmark::State& state, const QByteArray& bytes)
 {
-    setThreads(state);
+    const PoolThreads threads(state.range(0));
     for (auto _ : state) {
         SFFFile file;
         benchmark::DoNotOptimize(file.read(bytes, false, nullptr));
     }
     state.SetBytesProcessed(qint64(state.iterations()) * bytes.size());
-    QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
 }
 
 void BM_SFFLoadLargestFixture(benchmark::State& state) { loadBytes(state, largestFixture()); }
@@ -138,7 +142,7 @@ const QString& generatedFile()
 void BM_SpriteArchiveLoadGenerated5000(benchmark::State& state)
 {
     ensureApplication();
-    setThreads(state);
+    const PoolThreads threads(state.range(0));
     KV::FileSystemArchive& fs = *KV::FileSystemArchive::instance();
     generatedFile();
     for (auto _ : state) {
@@ -148,7 +152,6 @@ void BM_SpriteArchiveLoadGenerated5000(benchmark::State& state)
         }
         releaseClosed(state);
     }
-    QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
 }
 
 // Argument: 0 a synchronous save; 2 what an asynchronous save costs the calling thread.
@@ -183,13 +186,12 @@ void BM_SFFReadCorpus(benchmark::State& state)
     QFile file(corpusFile(state));
     file.open(QIODevice::ReadOnly);
     const QByteArray bytes = file.readAll();
-    QThreadPool::globalInstance()->setMaxThreadCount(state.range(1) ? int(state.range(1)) : QThread::idealThreadCount());
+    const PoolThreads threads(state.range(1));
     for (auto _ : state) {
         SFFFile sff;
         benchmark::DoNotOptimize(sff.read(bytes, true, nullptr));
     }
     state.SetBytesProcessed(qint64(state.iterations()) * bytes.size());
-    QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
 }
 
 // The same decoding from the file, as the archive asks for it (stored forms only): what
@@ -197,21 +199,20 @@ void BM_SFFReadCorpus(benchmark::State& state)
 void BM_SFFReadCorpusFile(benchmark::State& state)
 {
     const QString path = corpusFile(state);
-    QThreadPool::globalInstance()->setMaxThreadCount(state.range(1) ? int(state.range(1)) : QThread::idealThreadCount());
+    const PoolThreads threads(state.range(1));
     for (auto _ : state) {
         QFile file(path);
         SFFFile sff;
         sff.keepImages = false;
         benchmark::DoNotOptimize(sff.read(&file, true, nullptr));
     }
-    QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
 }
 
 void BM_SpriteArchiveOpenCorpus(benchmark::State& state)
 {
     ensureApplication();
     CacheKindInterface memoryCache(1);
-    QThreadPool::globalInstance()->setMaxThreadCount(state.range(1) ? int(state.range(1)) : QThread::idealThreadCount());
+    const PoolThreads threads(state.range(1));
     KV::FileSystemArchive& fs = *KV::FileSystemArchive::instance();
     // The program always watches other files: without one, closing the archive would also end
     // the process's file watcher, a teardown that opening an archive never pays there.
@@ -223,7 +224,6 @@ void BM_SpriteArchiveOpenCorpus(benchmark::State& state)
         }
         releaseClosed(state);
     }
-    QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
 }
 
 // Resident memory from /proc/self/status, in bytes; 0 when it cannot be read.
@@ -259,7 +259,7 @@ void BM_SpriteArchiveOpenPeakMemory(benchmark::State& state)
 {
     ensureApplication();
     CacheKindInterface memoryCache(1);
-    QThreadPool::globalInstance()->setMaxThreadCount(state.range(1) ? int(state.range(1)) : QThread::idealThreadCount());
+    const PoolThreads threads(state.range(1));
     KV::FileSystemArchive& fs = *KV::FileSystemArchive::instance();
     const QString path = corpusFile(state);
     const double decoded = double(decodedBytes(path));
@@ -290,7 +290,6 @@ void BM_SpriteArchiveOpenPeakMemory(benchmark::State& state)
     state.counters["decoded_MiB"] = decoded / MiB;
     state.counters["file_MiB"] = fileSize / MiB;
     state.counters["peak/(1.5dec+file)"] = peak / (1.5 * decoded + fileSize);
-    QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
 }
 
 } // namespace
