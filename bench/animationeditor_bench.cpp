@@ -4,11 +4,11 @@
 // editor with a test renderer and on the engine's editor with its own renderer.
 #include "common/benchwidgetapplication.h"
 #include "animeditor/manimfileeditor.h"
-#include "engine/mengine.h"
+#include "plugin/mengine.h"
 #include "support/spriterenderer.h"
 #include "support/workspaceinterface.h"
 
-#include "kv/animation/animationeditor.h"
+#include "kv/animeditor/animationeditor.h"
 #include "kv/archive/filesystemarchive.h"
 #include "kv/code/animationcode.h"
 #include "kv/code/animations.h"

@@ -4,7 +4,7 @@
 // on the same document; and one playing tick of pacman.def, the busiest fixture stage,
 // with an off-screen repaint, anchored by the repaint alone.
 #include "common/benchwidgetapplication.h"
-#include "engine/mengine.h"
+#include "plugin/mengine.h"
 #include "support/workspaceinterface.h"
 
 #include "background/mbackground.h"

@@ -4,7 +4,7 @@
 #include "common/benchapplication.h"
 
 #include "document/mcodedocument.h"
-#include "engine/mengine.h"
+#include "plugin/mengine.h"
 #include "media/msounds.h"
 #include "media/msprites.h"
 #include "parser/mcodefile.h"

@@ -3,7 +3,7 @@
 #include "kv/archive/filesystemarchive.h"
 #include "kv/sound_editor/resample.h"
 #include "kv/sound_editor/wav.h"
-#include "kv/sound_flac/flac.h"
+#include "kv/sound_editor/flac/flac.h"
 #include "media/msound.h"
 #include "media/msounds.h"
 

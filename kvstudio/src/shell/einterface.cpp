@@ -36,7 +36,7 @@
 #include "kv/editor/fileeditor.h"
 #include "kv/graphics/graphicsworkspace.h"
 #include "kv/organizer/organizereditor.h"
-#include "kv/soundwidgets/soundworkspace.h"
+#include "kv/sound_editor/widgets/soundworkspace.h"
 #include "kv/archive/filesystemarchive.h"
 #include "kv/widgets/menu.h"
 #include "kv/project/parentproject.h"

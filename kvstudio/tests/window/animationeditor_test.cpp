@@ -3,7 +3,7 @@
 
 #include "shell/eengine.h"
 
-#include "kv/animation/animationeditor.h"
+#include "kv/animeditor/animationeditor.h"
 #include "kv/code/animationcode.h"
 #include "kv/graphics/graphicsworkspace.h"
 #include "kv/graphics/timelinewidget.h"

@@ -1,8 +1,8 @@
 #include "sound/soundtestdata.h"
 #include "support/nullinterface.h"
 
-#include "kv/soundwidgets/audiosamplewidget.h"
-#include "kv/soundwidgets/soundworkspace.h"
+#include "kv/sound_editor/widgets/audiosamplewidget.h"
+#include "kv/sound_editor/widgets/soundworkspace.h"
 
 #include <QApplication>
 #include <QImage>

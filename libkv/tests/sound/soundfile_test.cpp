@@ -7,7 +7,7 @@
 #include "kv/sound_editor/ogg.h"
 #include "kv/sound_editor/soundfile.h"
 #include "kv/sound_editor/wav.h"
-#include "kv/sound_flac/flac.h"
+#include "kv/sound_editor/flac/flac.h"
 
 #include <QBuffer>
 #include <QtEndian>

@@ -3,7 +3,7 @@
 #include "animation/manimation.h"
 #include "animeditor/addanim.h"
 #include "document/mcodedocument.h"
-#include "editors/meditoractions.h"
+#include "codeeditors/meditoractions.h"
 #include "nodes/mgroup.h"
 #include "nodes/mvalue.h"
 #include "project/mproject.h"

@@ -5,7 +5,7 @@
 #include "animation/mframe.h"
 #include "graphics/mgraphicsrenderer.h"
 
-#include "kv/animation/animationeditor.h"
+#include "kv/animeditor/animationeditor.h"
 
 #include <functional>
 #include <memory>

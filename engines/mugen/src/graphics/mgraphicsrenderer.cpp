@@ -1,7 +1,7 @@
 #include "mgraphicsrenderer.h"
 
 #include "animation/mframe.h"
-#include "engine/mengine.h"
+#include "plugin/mengine.h"
 #include "media/mpalette.h"
 #include "media/mpalettes.h"
 #include "media/msprite.h"

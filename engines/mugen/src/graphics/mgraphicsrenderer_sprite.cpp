@@ -1,6 +1,6 @@
 #include "mgraphicsrenderer.h"
 
-#include "emulator/qtrenderer.h"
+#include "engine/platform/qtrenderer.h"
 #include "media/mpalette.h"
 #include "media/mpalettes.h"
 #include "media/msprite.h"

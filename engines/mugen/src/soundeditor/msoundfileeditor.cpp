@@ -1,6 +1,6 @@
 #include "msoundfileeditor.h"
 
-#include "editors/meditoractions.h"
+#include "codeeditors/meditoractions.h"
 #include "groupdialogs/delgrp.h"
 #include "groupdialogs/expdlg.h"
 #include "groupdialogs/rengrp.h"
@@ -16,7 +16,7 @@
 #include "kv/core/progressprovider.h"
 #include "kv/core/progressstats.h"
 #include "kv/project/project.h"
-#include "kv/soundwidgets/soundworkspace.h"
+#include "kv/sound_editor/widgets/soundworkspace.h"
 #include "kv/widgets/control.h"
 #include "kv/widgets/filedialogs.h"
 #include "kv/widgets/menu.h"

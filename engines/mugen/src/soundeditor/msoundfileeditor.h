@@ -2,7 +2,7 @@
 
 #include "mugenglobal.h"
 
-#include "kv/soundeditor/soundeditor.h"
+#include "kv/sound_editor/editor/soundeditor.h"
 
 class MSound;
 class MSounds;

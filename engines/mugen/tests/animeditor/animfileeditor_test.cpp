@@ -6,7 +6,7 @@
 #include "project/mproject.h"
 #include "support/messageboxcloser.h"
 
-#include "kv/animation/animedittxt.h"
+#include "kv/animeditor/animedittxt.h"
 #include "kv/code/animations.h"
 #include "kv/code/codedocument.h"
 #include "kv/code/contactboxescode.h"

@@ -1,6 +1,6 @@
 #include "animeditor/editorinterface.h"
 
-#include "engine/mengine.h"
+#include "plugin/mengine.h"
 #include "texts/mtranslator.h"
 
 #include "kv/code/textcodecs.h"

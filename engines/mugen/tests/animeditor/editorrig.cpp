@@ -1,6 +1,6 @@
 #include "animeditor/editorrig.h"
 
-#include "engine/mengine.h"
+#include "plugin/mengine.h"
 
 #include "kv/archive/filesystemarchive.h"
 #include "kv/code/animationcode.h"

@@ -1,6 +1,6 @@
 #include "animeditor/fileeditorrig.h"
 
-#include "engine/mengine.h"
+#include "plugin/mengine.h"
 
 #include "kv/archive/filesystemarchive.h"
 #include "kv/code/animations.h"

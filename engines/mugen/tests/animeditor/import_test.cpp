@@ -4,10 +4,10 @@
 #include "animeditor/editorrig.h"
 #include "animeditor/firstsprites.h"
 
-#include "engine/mengine.h"
+#include "plugin/mengine.h"
 
-#include "kv/animation/animimportdlg.h"
-#include "kv/animation/gifdialog.h"
+#include "kv/animeditor/animimportdlg.h"
+#include "kv/animeditor/gifdialog.h"
 #include "kv/archive/filesystemarchive.h"
 #include "kv/code/animationcode.h"
 #include "kv/code/animations.h"

@@ -2,10 +2,10 @@
 // input must survive.
 #include "animeditor/editorrig.h"
 
-#include "engine/mengine.h"
+#include "plugin/mengine.h"
 #include "support/messageboxcloser.h"
 
-#include "kv/animation/animedittxt.h"
+#include "kv/animeditor/animedittxt.h"
 #include "kv/code/animationcode.h"
 #include "kv/code/animations.h"
 #include "kv/code/codedocument.h"

@@ -3,7 +3,7 @@
 // A core animation editor as an engine derives one: boxes through the frame's own text
 // operations, a new-animation answer set by the test, a GIF writer that only answers.
 
-#include "kv/animation/animationeditor.h"
+#include "kv/animeditor/animationeditor.h"
 #include "kv/code/animations.h"
 #include "kv/code/contactboxescode.h"
 #include "kv/code/framecode.h"

@@ -2,7 +2,7 @@
 #include "animeditor/editorinterface.h"
 #include "animeditor/firstsprites.h"
 
-#include "engine/mengine.h"
+#include "plugin/mengine.h"
 
 #include "kv/archive/filesystemarchive.h"
 #include "kv/media/sprite.h"

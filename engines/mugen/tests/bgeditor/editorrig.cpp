@@ -2,7 +2,7 @@
 
 #include "background/mbackgrounddef.h"
 #include "background/mbackgrounds.h"
-#include "engine/mengine.h"
+#include "plugin/mengine.h"
 #include "stage/addbg.h"
 #include "stage/mbackgroundeditor.h"
 #include "stage/mcontrollereditor.h"

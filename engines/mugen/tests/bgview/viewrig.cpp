@@ -4,7 +4,7 @@
 #include "background/mbackgrounddef.h"
 #include "background/mbackgrounds.h"
 #include "document/mcodedocument.h"
-#include "engine/mengine.h"
+#include "plugin/mengine.h"
 #include "project/mproject.h"
 
 #include "kv/archive/filesystemarchive.h"

@@ -1,7 +1,7 @@
 #include "project/projectfixture.h"
 
 #include "document/mcodedocument.h"
-#include "engine/mengine.h"
+#include "plugin/mengine.h"
 #include "export/commandslist.h"
 #include "nodes/mcommand.h"
 #include "nodes/mcommands.h"

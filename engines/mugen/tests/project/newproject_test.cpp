@@ -1,7 +1,7 @@
 #include "project/projectfixture.h"
 
 #include "document/mcodedocument.h"
-#include "engine/mengine.h"
+#include "plugin/mengine.h"
 #include "parser/mcodefile.h"
 #include "project/mproject.h"
 

@@ -6,7 +6,7 @@
 #include "background/mbackgrounds.h"
 #include "document/mcodedocument.h"
 #include "document/mvarcodedocument.h"
-#include "engine/mengine.h"
+#include "plugin/mengine.h"
 #include "media/mpalette.h"
 #include "media/mpalettes.h"
 #include "media/msprites.h"

@@ -1,6 +1,6 @@
 #include "project/projectfixture.h"
 
-#include "engine/mengine.h"
+#include "plugin/mengine.h"
 #include "project/mproject.h"
 
 #include "kv/archive/filesystemarchive.h"

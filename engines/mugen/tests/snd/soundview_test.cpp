@@ -3,8 +3,8 @@
 
 #include "kv/archive/filesystemarchive.h"
 #include "kv/core/progressivedeleter.h"
-#include "kv/soundwidgets/audiosamplewidget.h"
-#include "kv/soundwidgets/soundworkspace.h"
+#include "kv/sound_editor/widgets/audiosamplewidget.h"
+#include "kv/sound_editor/widgets/soundworkspace.h"
 #include "support/kvtest.h"
 #include "support/nullinterface.h"
 

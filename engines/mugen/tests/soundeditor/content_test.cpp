@@ -6,7 +6,7 @@
 #include "kv/archive/filesystemarchive.h"
 #include "kv/core/progressivedeleter.h"
 #include "kv/sound_editor/audiowaveform.h"
-#include "kv/soundwidgets/audiosamplewidget.h"
+#include "kv/sound_editor/widgets/audiosamplewidget.h"
 #include "support/kvtest.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "media/msound.h"
 #include "media/msounds.h"
 
-#include "kv/soundwidgets/audiosamplewidget.h"
+#include "kv/sound_editor/widgets/audiosamplewidget.h"
 #include "kv/widgets/menu.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "soundeditor/soundrig.h"
 
-#include "engine/mengine.h"
+#include "plugin/mengine.h"
 #include "media/msound.h"
 #include "media/msounds.h"
 
@@ -8,7 +8,7 @@
 #include "kv/project/parentproject.h"
 #include "kv/project/project.h"
 #include "kv/sound_editor/soundfile.h"
-#include "kv/soundeditor/resampledlg.h"
+#include "kv/sound_editor/editor/resampledlg.h"
 #include "support/kvtest.h"
 
 #include <QComboBox>

@@ -10,7 +10,7 @@
 
 #include "kv/core/progressprovider.h"
 #include "kv/core/progressstats.h"
-#include "kv/soundwidgets/soundworkspace.h"
+#include "kv/sound_editor/widgets/soundworkspace.h"
 
 #include <QAction>
 

@@ -1,7 +1,7 @@
 #include "soundeditor/modalscript.h"
 #include "soundeditor/soundeditorrig.h"
 
-#include "engine/mengine.h"
+#include "plugin/mengine.h"
 #include "media/msound.h"
 
 #include "kv/archive/filesystemarchive.h"

@@ -5,7 +5,7 @@
 
 #include "kv/archive/filesystemarchive.h"
 #include "kv/core/progressivedeleter.h"
-#include "kv/soundwidgets/audiosamplewidget.h"
+#include "kv/sound_editor/widgets/audiosamplewidget.h"
 #include "support/kvtest.h"
 
 #include <QAbstractButton>

@@ -10,7 +10,7 @@
 #include "sound/soundtestdata.h"
 
 #include "kv/sound_editor/soundsample.h"
-#include "kv/soundwidgets/soundworkspace.h"
+#include "kv/sound_editor/widgets/soundworkspace.h"
 
 #include <QAction>
 #include <QMessageBox>

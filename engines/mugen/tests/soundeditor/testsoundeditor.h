@@ -4,7 +4,7 @@
 // the test, and every sound change is recorded with whether fields could be written then.
 
 #include "kv/media/sound.h"
-#include "kv/soundeditor/soundeditor.h"
+#include "kv/sound_editor/editor/soundeditor.h"
 
 #include <QStringList>
 

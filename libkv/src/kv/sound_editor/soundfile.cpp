@@ -7,7 +7,7 @@
 #include "kv/sound_editor/soundcodec.h"
 #include "kv/sound_editor/soundsample.h"
 #include "kv/sound_editor/wav.h"
-#include "kv/sound_flac/flac.h"
+#include "kv/sound_editor/flac/flac.h"
 
 #include <QIODevice>
 #include <QString>

@@ -1,5 +1,5 @@
 #include "document/mcodedocument.h"
-#include "engine/mengine.h"
+#include "plugin/mengine.h"
 #include "project/mproject.h"
 
 #include "support/askinginterface.h"

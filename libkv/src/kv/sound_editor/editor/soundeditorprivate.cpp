@@ -1,12 +1,12 @@
-#include "kv/soundeditor/soundeditor_p.h"
+#include "kv/sound_editor/editor/soundeditor_p.h"
 
 #include "kv/core/interface.h"
 #include "kv/core/ktranslator.h"
 #include "kv/extension/extensionmanager.h"
 #include "kv/media/sound.h"
 #include "kv/media/sounds.h"
-#include "kv/soundeditor/soundeditor.h"
-#include "kv/soundwidgets/soundworkspace.h"
+#include "kv/sound_editor/editor/soundeditor.h"
+#include "kv/sound_editor/widgets/soundworkspace.h"
 #include "kv/widgets/control.h"
 #include "kv/widgets/menu.h"
 

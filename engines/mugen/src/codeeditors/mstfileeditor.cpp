@@ -1,7 +1,7 @@
 #include "mstfileeditor.h"
 
-#include "editors/mcontrollerswidget.h"
-#include "editors/meditoractions.h"
+#include "codeeditors/mcontrollerswidget.h"
+#include "codeeditors/meditoractions.h"
 #include "document/mvarcodedocument.h"
 #include "texts/mtranslator.h"
 #include "variables/mvarlog.h"

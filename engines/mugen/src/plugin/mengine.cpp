@@ -2,9 +2,9 @@
 
 #include "animeditor/manimfileeditor.h"
 #include "document/mcodedocument.h"
-#include "editors/mcmdfileeditor.h"
-#include "editors/mdeffileeditor.h"
-#include "editors/mstfileeditor.h"
+#include "codeeditors/mcmdfileeditor.h"
+#include "codeeditors/mdeffileeditor.h"
+#include "codeeditors/mstfileeditor.h"
 #include "parser/mdocslink.h"
 #include "project/mparentproject.h"
 #include "project/mproject.h"
@@ -22,7 +22,7 @@
 #include "kv/editor/codeworkspace.h"
 #include "kv/graphics/graphicsworkspace.h"
 #include "kv/script/luastate.h"
-#include "kv/soundwidgets/soundworkspace.h"
+#include "kv/sound_editor/widgets/soundworkspace.h"
 
 #include <QCoreApplication>
 #include <QTextBlock>

@@ -1,4 +1,4 @@
-#include "kv/soundeditor/soundeditor_p.h"
+#include "kv/sound_editor/editor/soundeditor_p.h"
 
 #include "kv/archive/filesystemarchive.h"
 #include "kv/core/interface.h"
@@ -12,10 +12,10 @@
 #include "kv/project/project.h"
 #include "kv/sound_editor/resample.h"
 #include "kv/sound_editor/soundfile.h"
-#include "kv/soundeditor/resampledlg.h"
-#include "kv/soundeditor/sndimportdlg.h"
-#include "kv/soundeditor/soundeditor.h"
-#include "kv/soundwidgets/soundworkspace.h"
+#include "kv/sound_editor/editor/resampledlg.h"
+#include "kv/sound_editor/editor/sndimportdlg.h"
+#include "kv/sound_editor/editor/soundeditor.h"
+#include "kv/sound_editor/widgets/soundworkspace.h"
 #include "kv/widgets/filedialogs.h"
 #include "kv/widgets/itemsdialog.h"
 

@@ -1,5 +1,5 @@
-#include "editors/mcontrollerswidget.h"
-#include "editors/sctrleditdialog.h"
+#include "codeeditors/mcontrollerswidget.h"
+#include "codeeditors/sctrleditdialog.h"
 #include "document/mcodedocument.h"
 #include "support/messageboxcloser.h"
 #include "support/workspaceinterface.h"

@@ -1,6 +1,6 @@
 #include "mcmdfileeditor.h"
 
-#include "editors/meditoractions.h"
+#include "codeeditors/meditoractions.h"
 #include "nodes/mcommands.h"
 #include "texts/mtranslator.h"
 

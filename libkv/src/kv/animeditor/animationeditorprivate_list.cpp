@@ -1,6 +1,6 @@
-#include "kv/animation/animationeditor_p.h"
+#include "kv/animeditor/animationeditor_p.h"
 
-#include "kv/animation/animedittxt.h"
+#include "kv/animeditor/animedittxt.h"
 #include "kv/code/animationcode.h"
 #include "kv/code/animations.h"
 #include "kv/code/codedocument.h"

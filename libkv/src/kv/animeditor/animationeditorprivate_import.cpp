@@ -1,7 +1,7 @@
-#include "kv/animation/animationeditor_p.h"
+#include "kv/animeditor/animationeditor_p.h"
 
-#include "kv/animation/animimportdlg.h"
-#include "kv/animation/gifdialog.h"
+#include "kv/animeditor/animimportdlg.h"
+#include "kv/animeditor/gifdialog.h"
 #include "kv/code/animationcode.h"
 #include "kv/code/animations.h"
 #include "kv/code/contactboxescode.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kv/animation/animationeditor.h"
+#include "kv/animeditor/animationeditor.h"
 #include "kv/code/animationplayer.h"
 #include "kv/graphics/spriteprovider.h"
 #include "kv/graphics/timeline.h"

@@ -1,5 +1,5 @@
 // The parallax warp of perspective layers.
-#include "emulator/qtrenderer.h"
+#include "engine/platform/qtrenderer.h"
 
 #include <QImage>
 

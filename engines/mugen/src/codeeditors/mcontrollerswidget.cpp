@@ -1,6 +1,6 @@
 #include "mcontrollerswidget.h"
 
-#include "editors/sctrleditdialog.h"
+#include "codeeditors/sctrleditdialog.h"
 #include "texts/mtranslator.h"
 
 #include "kv/archive/filesystemarchive.h"

@@ -1,7 +1,7 @@
 #include "soundworkspace.h"
 #include "soundworkspace_p.h"
 #include "kv/core/interface.h"
-#include "kv/soundwidgets/audiosamplewidget.h"
+#include "kv/sound_editor/widgets/audiosamplewidget.h"
 
 #include <cmath>
 

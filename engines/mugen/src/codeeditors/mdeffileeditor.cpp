@@ -1,6 +1,6 @@
 #include "mdeffileeditor.h"
 
-#include "editors/meditoractions.h"
+#include "codeeditors/meditoractions.h"
 #include "parser/mcodefile.h"
 #include "texts/mtranslator.h"
 

@@ -1,12 +1,12 @@
-#include "kv/soundeditor/soundeditor_p.h"
+#include "kv/sound_editor/editor/soundeditor_p.h"
 
 #include "kv/core/interface.h"
 #include "kv/extension/extensionmanager.h"
 #include "kv/extension/soundeffectextension.h"
 #include "kv/media/sound.h"
 #include "kv/sound_editor/resample.h"
-#include "kv/soundeditor/soundeditor.h"
-#include "kv/soundwidgets/soundworkspace.h"
+#include "kv/sound_editor/editor/soundeditor.h"
+#include "kv/sound_editor/widgets/soundworkspace.h"
 
 #include <QAction>
 #include <QApplication>

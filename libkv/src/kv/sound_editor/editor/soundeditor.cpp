@@ -8,8 +8,8 @@
 #include "kv/media/sounds.h"
 #include "kv/organizer/organizereditor.h"
 #include "kv/project/project.h"
-#include "kv/soundeditor/soundeditor_p.h"
-#include "kv/soundwidgets/soundworkspace.h"
+#include "kv/sound_editor/editor/soundeditor_p.h"
+#include "kv/sound_editor/widgets/soundworkspace.h"
 #include "kv/widgets/menu.h"
 
 #include <QAction>
