@@ -41,8 +41,9 @@ TEST(MDocsLink, EveryControllerAndTriggerHasAPage)
     const QDomNodeList blocks = descriptor.elementsByTagName(QStringLiteral("block"));
     for (int i = 0; i < blocks.size(); ++i) {
         const QString type = blocks.at(i).toElement().attribute(QStringLiteral("type"));
+        // A controller is written by its name alone: "Projectile:HitDef" is "type = Projectile".
         if (type.startsWith(QLatin1String("State>")))
-            expectPage("sctrl", type.mid(6));
+            expectPage("sctrl", type.mid(6).section(QLatin1Char(':'), 0, 0));
     }
     const QDomNodeList triggers = descriptor.elementsByTagName(QStringLiteral("trigger"));
     for (int i = 0; i < triggers.size(); ++i)
