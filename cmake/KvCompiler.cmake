@@ -18,9 +18,13 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 if(KV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
-  # Sanitized builds are for tests: keep them quick to compile and still fast to run.
-  string(REPLACE "-O2" "-O1" CMAKE_CXX_FLAGS_RELWITHDEBINFO "${CMAKE_CXX_FLAGS_RELWITHDEBINFO}")
-  string(REPLACE "-O2" "-O1" CMAKE_C_FLAGS_RELWITHDEBINFO "${CMAKE_C_FLAGS_RELWITHDEBINFO}")
+  # Sanitized builds are for tests: keep them quick to compile and still fast to run. Line
+  # tables are all the sanitizers' stack traces need, at half the compile and link time of
+  # full debug information.
+  foreach(lang CXX C)
+    string(REPLACE "-O2" "-O1" CMAKE_${lang}_FLAGS_RELWITHDEBINFO "${CMAKE_${lang}_FLAGS_RELWITHDEBINFO}")
+    string(REPLACE "-g" "-g1" CMAKE_${lang}_FLAGS_RELWITHDEBINFO "${CMAKE_${lang}_FLAGS_RELWITHDEBINFO}")
+  endforeach()
 endif()
 
 # Fail on undefined symbols in shared libraries instead of at load time.
