@@ -9,9 +9,9 @@
 
 #include "kv/core/interface.h"
 #include "kv/codeeditor/codeeditor.h"
+#include "kv/editor/actiontable.h"
 #include "kv/editor/codeworkspace.h"
 #include "kv/project/project.h"
-#include "kv/widgets/control.h"
 #include "kv/widgets/menu.h"
 
 #include <QAction>
@@ -39,25 +39,12 @@ void MStFileEditor::declareVariableActions()
 {
     if (!m_interface)
         return;
-    KV::Menu* menu = m_interface->menu("states");
-    struct Entry
-    {
-        const char* name;
-        unsigned text;
-        bool checkable;
-        const char* slot;
-    };
-    const Entry entries[] = {{"st_var_list", 31, true, SLOT(varList(bool))}, {"st_var_log", 32, false, SLOT(varLog())}};
-    for (const Entry& entry : entries) {
-        const QString name = QLatin1String(entry.name);
-        QAction* action = m_interface->action(allowSt, name, MTranslator::instance(), entry.text, entry.checkable,
-                                              this, entry.slot, SIGNAL(enabled(bool)), false);
-        if (!action)
-            continue;
-        if (menu)
-            menu->addAction(action);
-        m_interface->control(name, KV::Control::actionButton(action));
-    }
+    using Table = KV::ActionTable;
+    const char* on = SIGNAL(enabled(bool));
+    Table(*m_interface, allowSt, MTranslator::instance(), this)
+        .make({{Table::InMenu, "st_var_list", 31, true, SLOT(varList(bool)), on},
+               {Table::InMenu, "st_var_log", 32, false, SLOT(varLog()), on}},
+              m_interface->menu("states"));
 }
 
 MStFileEditor::~MStFileEditor()

@@ -15,6 +15,7 @@
 #include "kv/core/names.h"
 #include "kv/core/progressprovider.h"
 #include "kv/core/progressstats.h"
+#include "kv/editor/actiontable.h"
 #include "kv/project/project.h"
 #include "kv/sound_editor/widgets/soundworkspace.h"
 #include "kv/widgets/control.h"
@@ -34,23 +35,6 @@ namespace {
 const char* const allowSnd[] = {"sounds", nullptr};
 const QString soundPath = QStringLiteral("snd_path");
 const QString projectPath = QLatin1String(KV::Names::projectPath);
-
-struct GroupAction
-{
-    const char* name;
-    unsigned textId;
-    const char* slot;
-    const char* enableSignal;
-};
-
-const GroupAction groupActions[] = {
-    {"snd_delete_grp", 105, SLOT(delGroup()), SIGNAL(enabled(bool))},
-    {"snd_rename_grp", 106, SLOT(renameGroup()), SIGNAL(enabled(bool))},
-    {"snd_export", 107, SLOT(fileExport()), SIGNAL(enabled(bool))},
-    {"snd_import", 108, SLOT(fileImport()), SIGNAL(visible(bool))},
-    {"snd_prev_grp", 111, SLOT(prevGrp()), SIGNAL(enabled(bool))},
-    {"snd_next_grp", 112, SLOT(nextGrp()), SIGNAL(enabled(bool))},
-};
 
 constexpr unsigned exportCaption = 75;
 constexpr unsigned importCaption = 76;
@@ -118,7 +102,12 @@ MSoundFileEditor::MSoundFileEditor(KV::SoundWorkspace* workspace) : KV::SoundEdi
     declareActions();
     declareControls();
     // Group navigation has no menu entries.
-    makeActions(4, 6);
+    using Table = KV::ActionTable;
+    const char* on = SIGNAL(enabled(bool));
+    Table(*m_interface, allowSnd, MTranslator::instance(), this)
+        .make({{Table::ControlOnly, "snd_prev_grp", 111, false, SLOT(prevGrp()), on},
+               {Table::ControlOnly, "snd_next_grp", 112, false, SLOT(nextGrp()), on}},
+              nullptr);
 }
 
 MSoundFileEditor::~MSoundFileEditor() = default;
@@ -144,28 +133,24 @@ void MSoundFileEditor::declareActions()
     const QList<QAction*> found = menu ? menu->actions() : QList<QAction*>();
     MEditorActions::declareFileActions(*m_interface, allowSnd, "sounds", "snd", 101, this, true, found.value(0),
                                        MEditorActions::BinaryFiles);
-    const QList<QAction*> made = makeActions(0, 4);
+    using Table = KV::ActionTable;
+    const char* on = SIGNAL(enabled(bool));
+    const Table table(*m_interface, allowSnd, MTranslator::instance(), this);
+    // Placed among the core editor's entries below.
+    const QList<QAction*> groups =
+        table.make({{Table::ControlOnly, "snd_delete_grp", 105, false, SLOT(delGroup()), on},
+                    {Table::ControlOnly, "snd_rename_grp", 106, false, SLOT(renameGroup()), on}},
+                   nullptr);
+    const QList<QAction*> files =
+        table.make({{Table::ControlOnly, "snd_export", 107, false, SLOT(fileExport()), on},
+                    {Table::ControlOnly, "snd_import", 108, false, SLOT(fileImport()), SIGNAL(visible(bool))}},
+                   nullptr);
     if (!menu)
         return;
     const QList<QAction*> entries = menu->actions();
     QAction* afterStop = entries.value(entries.indexOf(m_interface->action("snd_stop")) + 1);
-    menu->insertActions(afterStop, made.mid(0, 2));
-    menu->insertActions(m_interface->action("snd_import_proj"), made.mid(2, 2));
-}
-
-QList<QAction*> MSoundFileEditor::makeActions(int from, int to)
-{
-    QList<QAction*> made;
-    for (int i = from; i < to; ++i) {
-        const GroupAction& entry = groupActions[i];
-        QAction* action = m_interface->action(allowSnd, QLatin1String(entry.name), MTranslator::instance(),
-                                              entry.textId, false, this, entry.slot, entry.enableSignal, false);
-        if (!action)
-            continue;
-        m_interface->control(QLatin1String(entry.name), KV::Control::actionButton(action));
-        made << action;
-    }
-    return made;
+    menu->insertActions(afterStop, groups);
+    menu->insertActions(m_interface->action("snd_import_proj"), files);
 }
 
 void MSoundFileEditor::declareControls()

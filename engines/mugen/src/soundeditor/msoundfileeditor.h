@@ -47,8 +47,6 @@ public slots:
 
 private:
     void declareActions();
-    // The actions of the table's entries `from` to `to` - 1, each also a tool-button control.
-    QList<QAction*> makeActions(int from, int to);
     void declareControls();
     void makeCurrent();
     MSounds* soundList() const;

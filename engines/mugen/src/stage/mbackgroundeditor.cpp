@@ -10,6 +10,7 @@
 #include "kv/code/codedocument.h"
 #include "kv/core/interface.h"
 #include "kv/core/regexp.h"
+#include "kv/editor/actiontable.h"
 #include "kv/graphics/graphicsworkspace.h"
 #include "kv/graphics/timelinewidget.h"
 #include "kv/widgets/menu.h"
@@ -121,40 +122,27 @@ void MBackgroundEditor::release()
 
 void MBackgroundEditor::createActions()
 {
-    struct Entry
-    {
-        const char* name;
-        unsigned textId;
-        bool checkable;
-        const char* slot;
-        const char* enable;
-        QAction** field;
-    };
-    const Entry entries[] = {
-        {"bgs_add", 117, false, SLOT(add()), SIGNAL(defEnabled(bool)), nullptr},
-        {"bgs_delete", 118, false, SLOT(del()), SIGNAL(bgEnabled(bool)), nullptr},
-        {"bgs_duplicate", 119, false, SLOT(duplicate()), SIGNAL(bgEnabled(bool)), nullptr},
-        {nullptr, 0, false, nullptr, nullptr, nullptr},
-        {"bgs_play", 120, true, SLOT(playChanged(bool)), SIGNAL(enabled(bool)), &m_playAction},
-        {"bgs_pause", 121, true, SLOT(pauseChanged(bool)), SIGNAL(enabled(bool)), &m_pauseAction},
-        {"bgs_stop", 122, true, SLOT(stopChanged(bool)), SIGNAL(enabled(bool)), &m_stopAction},
-        {nullptr, 0, false, nullptr, nullptr, nullptr},
-    };
+    using Table = KV::ActionTable;
+    const char* on = SIGNAL(enabled(bool));
+    QAction* play = nullptr;
+    QAction* pause = nullptr;
+    QAction* stop = nullptr;
     KV::Menu* menu = m_interface->menu("backgrounds");
     // The controller editor put its submenu in first; it goes to the end.
     QAction* submenu = menu && !menu->actions().isEmpty() ? menu->actions().first() : nullptr;
-    for (const Entry& entry : entries) {
-        if (!entry.name) {
-            if (menu)
-                menu->addSeparator();
-            continue;
-        }
-        QAction* made = m_interface->action(s_editors, QLatin1String(entry.name), MTranslator::instance(),
-                                            entry.textId, entry.checkable, this, entry.slot, entry.enable, false);
-        if (entry.field)
-            *entry.field = made;
-        m_interface->actionControl(QLatin1String(entry.name), made, menu);
-    }
+    Table(*m_interface, s_editors, MTranslator::instance(), this)
+        .make({{Table::InMenu, "bgs_add", 117, false, SLOT(add()), SIGNAL(defEnabled(bool))},
+               {Table::InMenu, "bgs_delete", 118, false, SLOT(del()), SIGNAL(bgEnabled(bool))},
+               {Table::InMenu, "bgs_duplicate", 119, false, SLOT(duplicate()), SIGNAL(bgEnabled(bool))},
+               {Table::Separator},
+               {Table::InMenu, "bgs_play", 120, true, SLOT(playChanged(bool)), on, &play},
+               {Table::InMenu, "bgs_pause", 121, true, SLOT(pauseChanged(bool)), on, &pause},
+               {Table::InMenu, "bgs_stop", 122, true, SLOT(stopChanged(bool)), on, &stop},
+               {Table::Separator}},
+              menu);
+    m_playback.add(MBackgroundView::Play, play);
+    m_playback.add(MBackgroundView::Pause, pause);
+    m_playback.add(MBackgroundView::Stop, stop);
     if (!menu)
         return;
     if (submenu) {
@@ -410,25 +398,21 @@ void MBackgroundEditor::tickChanged(unsigned int tick)
         m_editorData->tick = tick;
 }
 
-void MBackgroundEditor::checkPlayback(QAction* checked)
-{
-    ++m_fillDepth;
-    for (QAction* one : {m_playAction, m_pauseAction, m_stopAction}) {
-        if (one)
-            one->setChecked(one == checked);
-    }
-    --m_fillDepth;
-}
-
 void MBackgroundEditor::playStateChanged(MBackgroundView::PlaybackState state)
 {
-    checkPlayback(state == MBackgroundView::Play    ? m_playAction
-                  : state == MBackgroundView::Pause ? m_pauseAction
-                                                    : m_stopAction);
+    m_playback.show(state);
     if (m_editorData)
         m_editorData->resumePaused = state == MBackgroundView::Pause;
     m_view.graphicsRenderer()->setPositioningBehavior(state == MBackgroundView::Stop ? KV::GraphicsRenderer::SelectableSpritesOnly
                                                                            : KV::GraphicsRenderer::AnySprite);
+}
+
+void MBackgroundEditor::setPlayback(MBackgroundView::PlaybackState state)
+{
+    m_view.setState(state);
+    // Also when the state did not change: a second click checks the action again.
+    m_playback.show(m_view.playbackState());
+    updateEnabled();
 }
 
 void MBackgroundEditor::playChanged(bool)
@@ -436,8 +420,7 @@ void MBackgroundEditor::playChanged(bool)
     if (m_fillDepth > 0)
         return;
     makeCurrent();
-    m_view.setState(MBackgroundView::Play);
-    updateEnabled();
+    setPlayback(MBackgroundView::Play);
 }
 
 void MBackgroundEditor::pauseChanged(bool)
@@ -446,35 +429,22 @@ void MBackgroundEditor::pauseChanged(bool)
         return;
     if (m_view.playbackState() != MBackgroundView::Play) {
         // Only a playing preview can be paused.
-        ++m_fillDepth;
-        if (m_pauseAction)
-            m_pauseAction->setChecked(false);
-        --m_fillDepth;
+        m_playback.show(m_view.playbackState());
         return;
     }
     makeCurrent();
-    m_view.setState(MBackgroundView::Pause);
-    updateEnabled();
+    setPlayback(MBackgroundView::Pause);
 }
 
 void MBackgroundEditor::stopChanged(bool)
 {
-    if (m_fillDepth > 0)
-        return;
-    m_view.setState(MBackgroundView::Stop);
-    updateEnabled();
+    forceStop();
 }
 
 void MBackgroundEditor::forceStop()
 {
-    if (m_stopAction && !m_stopAction->isChecked()) {
-        m_stopAction->setChecked(true);
-        return;
-    }
-    if (m_fillDepth == 0) {
-        m_view.setState(MBackgroundView::Stop);
-        updateEnabled();
-    }
+    if (m_fillDepth == 0)
+        setPlayback(MBackgroundView::Stop);
 }
 
 void MBackgroundEditor::stopSaveState()
@@ -491,12 +461,7 @@ void MBackgroundEditor::forcePause()
 {
     if (m_view.playbackState() != MBackgroundView::Play)
         return;
-    if (m_pauseAction && !m_pauseAction->isChecked()) {
-        m_pauseAction->setChecked(true);
-    } else if (m_fillDepth == 0) {
-        m_view.setState(MBackgroundView::Pause);
-        updateEnabled();
-    }
+    pauseChanged(true);
     m_view.resetPlayback();
 }
 

@@ -7,6 +7,7 @@
 #include "bgview/mbackgroundview.h"
 
 #include "kv/editor/fileeditor.h"
+#include "kv/editor/playbackgroup.h"
 
 #include <QActionGroup>
 #include <QObject>
@@ -237,8 +238,8 @@ private:
     void writeBool(bool value, bool current, void (MBackground::*setter)(bool));
     // The window fields follow the element's rectangle.
     void showWindow(const MBackground& element);
-    // Unchecks every playback action but `checked` (null for none), under the fill depth.
-    void checkPlayback(QAction* checked);
+    // Puts the preview in `state`; the playback actions show the state it took.
+    void setPlayback(MBackgroundView::PlaybackState state);
 
     MControllerEditor* m_controllerEditor;
     KV::GraphicsWorkspace* m_workspace;
@@ -247,9 +248,7 @@ private:
     MBackground* m_element = nullptr;
     qint32 m_fieldWriteDepth = 0;
     qint32 m_fillDepth = 0;
-    QAction* m_playAction = nullptr;
-    QAction* m_pauseAction = nullptr;
-    QAction* m_stopAction = nullptr;
+    KV::PlaybackGroup m_playback;
     QActionGroup m_defGroup;
     QDoubleSpinBox* m_startXBox = nullptr;
     QDoubleSpinBox* m_startYBox = nullptr;

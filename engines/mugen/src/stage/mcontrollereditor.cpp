@@ -7,6 +7,7 @@
 
 #include "kv/code/codedocument.h"
 #include "kv/core/interface.h"
+#include "kv/editor/actiontable.h"
 #include "kv/editor/editor.h"
 #include "kv/widgets/control.h"
 #include "kv/widgets/menu.h"
@@ -114,26 +115,16 @@ int MControllerEditor::indexOfType(unsigned type)
 
 void MControllerEditor::declareActions()
 {
+    using Table = KV::ActionTable;
+    const char* on = SIGNAL(enabled(bool));
     m_menu = new KV::Menu;
-    const struct
-    {
-        const char* name;
-        unsigned textId;
-        const char* slot;
-        const char* enable;
-    } actions[] = {
-        {"bgctrls_def_add", 213, SLOT(addDef()), SIGNAL(defEnabled(bool))},
-        {"bgctrls_def_delete", 214, SLOT(delDef()), SIGNAL(enabled(bool))},
-        {"bgctrls_add", 215, SLOT(add()), SIGNAL(enabled(bool))},
-        {"bgctrls_delete", 216, SLOT(del()), SIGNAL(enabled(bool))},
-    };
-    for (const auto& a : actions) {
-        QAction* action = m_interface->action(allowBackgrounds, QLatin1String(a.name), MTranslator::instance(),
-                                              a.textId, false, this, a.slot, a.enable, false);
-        m_interface->actionControl(QLatin1String(a.name), action, m_menu);
-        if (a.textId == 214)
-            m_menu->addSeparator();
-    }
+    Table(*m_interface, allowBackgrounds, MTranslator::instance(), this)
+        .make({{Table::InMenu, "bgctrls_def_add", 213, false, SLOT(addDef()), SIGNAL(defEnabled(bool))},
+               {Table::InMenu, "bgctrls_def_delete", 214, false, SLOT(delDef()), on},
+               {Table::Separator},
+               {Table::InMenu, "bgctrls_add", 215, false, SLOT(add()), on},
+               {Table::InMenu, "bgctrls_delete", 216, false, SLOT(del()), on}},
+              m_menu);
     if (KV::Menu* backgrounds = m_interface->menu("backgrounds"))
         backgrounds->addMenu(m_menu);
 }

@@ -2,6 +2,7 @@
 
 #include "kv/animeditor/animationeditor.h"
 #include "kv/code/animationplayer.h"
+#include "kv/editor/playbackgroup.h"
 #include "kv/graphics/spriteprovider.h"
 #include "kv/graphics/timeline.h"
 
@@ -28,6 +29,9 @@ class AnimationEditorPrivate : public QObject, public SpriteProvider, public Tim
 {
     Q_OBJECT
 public:
+    // The states the play and stop actions show.
+    enum Playback { Playing, Stopped };
+
     AnimationEditorPrivate(AnimationEditor* editor, ThumbnailsEditor* thumbnails, GraphicsRenderer* renderer,
                            SpriteProvider::Info& info, GraphicsRenderer::ItemType spriteItemType);
     ~AnimationEditorPrivate() override;
@@ -61,8 +65,7 @@ public:
     Sprites* sprites = nullptr;
     Editor* codeEditor = nullptr;
     QAction* editCodeAction = nullptr;
-    QAction* playAction = nullptr;
-    QAction* stopAction = nullptr;
+    PlaybackGroup playback;
     QAction* attackBoxAction = nullptr;
     QAction* collisionBoxAction = nullptr;
     QAction* thumbnailActions[4] = {};

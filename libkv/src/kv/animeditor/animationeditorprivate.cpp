@@ -9,14 +9,13 @@
 #include "kv/codeeditor/codeeditor.h"
 #include "kv/core/interface.h"
 #include "kv/core/ktranslator.h"
+#include "kv/editor/actiontable.h"
 #include "kv/editor/codeworkspace.h"
-#include "kv/extension/extensionmanager.h"
 #include "kv/graphics/graphicsworkspace.h"
 #include "kv/graphics/timelinewidget.h"
 #include "kv/image/imageinfo.h"
 #include "kv/media/sprite.h"
 #include "kv/widgets/control.h"
-#include "kv/widgets/menu.h"
 
 #include <QAction>
 #include <QInputDialog>
@@ -67,12 +66,6 @@ void setRange(QScrollBar* bar, int maximum)
         bar->setMaximum(maximum);
 }
 
-void setChecked(QAction* action, bool on)
-{
-    if (action)
-        action->setChecked(on);
-}
-
 } // namespace
 
 QRect AnimationEditorPrivate::s_editTxtGeometry;
@@ -117,79 +110,59 @@ AnimationEditorPrivate::~AnimationEditorPrivate()
 
 void AnimationEditorPrivate::createActions()
 {
-    struct Entry
-    {
-        const char* name;
-        unsigned textId;
-        bool checkable;
-        const char* slot;
-        const char* enable;
-        QAction** field;
-        // The extensions whose presence the action needs, or none.
-        int needs = -1;
-    };
-    const Entry entries[] = {
-        {"anim_editcode", 129, false, nullptr, SIGNAL(noFile(bool)), &editCodeAction},
-        {"anim_code", 133, false, SLOT(editAnimCode()), SIGNAL(enabled(bool)), nullptr},
-        {nullptr, 0, false, nullptr, nullptr, nullptr},
-        {"anim_add", 130, false, SLOT(add()), SIGNAL(noFile(bool)), nullptr},
-        {"anim_delete", 131, false, SLOT(del()), SIGNAL(enabled(bool)), nullptr},
-        {"anim_duplicate", 132, false, SLOT(duplicate()), SIGNAL(enabled(bool)), nullptr},
-        {"anim_save_gif", 134, false, SLOT(saveGIF()), SIGNAL(enabled(bool)), nullptr},
-        {"anim_play", 135, true, SLOT(playChanged(bool)), SIGNAL(enabled(bool)), &playAction},
-        {"anim_stop", 136, true, SLOT(stopChanged(bool)), SIGNAL(enabled(bool)), &stopAction},
-        {nullptr, 0, false, nullptr, nullptr, nullptr},
-        {"anim_frame_add", 141, false, SLOT(frameAdd()), SIGNAL(enabled(bool)), nullptr},
-        {"anim_frame_delete", 142, false, SLOT(frameDel()), SIGNAL(frameEnabled(bool)), nullptr},
-        {"anim_frameall_offset", 157, false, SLOT(frameAllOffset()), SIGNAL(frameEnabled(bool)), nullptr},
-        {"anim_frameall_time", 155, false, SLOT(frameAllTime()), SIGNAL(frameEnabled(bool)), nullptr},
-        {"anim_frameall_flip", 156, false, SLOT(frameAllFlip()), SIGNAL(frameEnabled(bool)), nullptr},
-        {"anim_frameall_scale", 158, false, SLOT(frameAllScale()), SIGNAL(frameEnabled(bool)), nullptr},
-        {"anim_frame_align", 159, false, SLOT(frameAlign()), SIGNAL(frameEnabled(bool)), nullptr},
-        {nullptr, 0, false, nullptr, nullptr, nullptr},
-        {"anim_box_add_attack", 143, true, SLOT(boxAddAChanged(bool)), SIGNAL(frameEnabledNC(bool)), &attackBoxAction},
-        {"anim_box_add_collision", 144, true, SLOT(boxAddCChanged(bool)), SIGNAL(frameEnabledNC(bool)),
-         &collisionBoxAction},
-        {"anim_box_del", 145, false, SLOT(boxDel()), SIGNAL(frameEnabledNC(bool)), nullptr},
-        {"anim_box_delall", 146, false, SLOT(boxDelAll()), SIGNAL(frameEnabled(bool)), nullptr},
-        {"anim_box_delall_anim", 147, false, SLOT(boxDelAllAnim()), SIGNAL(frameEnabled(bool)), nullptr},
-        {"anim_box_type", 148, false, SLOT(boxSwType()), SIGNAL(frameEnabledNC(bool)), nullptr},
-        {"anim_box_prev", 149, false, SLOT(boxPrev()), SIGNAL(frameEnabled(bool)), nullptr},
-        {"anim_box_allinst", 150, false, SLOT(boxAllInst()), SIGNAL(frameEnabled(bool)), nullptr},
-        {nullptr, 0, false, nullptr, nullptr, nullptr},
-        {"anim_optimize", 151, false, SLOT(optimize()), SIGNAL(noFile(bool)), nullptr},
-        {"anim_export", 152, false, SLOT(exportTo()), SIGNAL(noFile(bool)), nullptr, Extension::TypeAnimationExporter},
-        {"anim_import", 153, false, SLOT(importFrom()), SIGNAL(noFile(bool)), nullptr, Extension::TypeAnimationImporter},
-        {"anim_import_proj", 154, false, SLOT(projImport()), SIGNAL(noFile(bool)), nullptr},
-    };
+    const char* noFile = SIGNAL(noFile(bool));
+    const char* on = SIGNAL(enabled(bool));
+    const char* frameOn = SIGNAL(frameEnabled(bool));
+    const char* frameOnNC = SIGNAL(frameEnabledNC(bool));
+    QAction* play = nullptr;
+    QAction* stop = nullptr;
     Interface* iface = editor->interface();
-    const Translator* texts = KTranslator::instance();
-    Menu* menu = iface->menu("animations");
-    for (const Entry& entry : entries) {
-        if (!entry.name) {
-            if (menu)
-                menu->addSeparator();
-            continue;
-        }
-        if (entry.needs >= 0 && ExtensionManager::list(Extension::Type(entry.needs)).isEmpty())
-            continue;
-        QAction* action = iface->action(s_animEditors, QLatin1String(entry.name), texts, entry.textId,
-                                        entry.checkable, this, entry.slot, entry.enable, false);
-        if (entry.field)
-            *entry.field = action;
-        iface->actionControl(QLatin1String(entry.name), action, menu);
-    }
+    const ActionTable table(*iface, s_animEditors, KTranslator::instance(), this);
+    table.make({{ActionTable::InMenu, "anim_editcode", 129, false, nullptr, noFile, &editCodeAction},
+                {ActionTable::InMenu, "anim_code", 133, false, SLOT(editAnimCode()), on},
+                {ActionTable::Separator},
+                {ActionTable::InMenu, "anim_add", 130, false, SLOT(add()), noFile},
+                {ActionTable::InMenu, "anim_delete", 131, false, SLOT(del()), on},
+                {ActionTable::InMenu, "anim_duplicate", 132, false, SLOT(duplicate()), on},
+                {ActionTable::InMenu, "anim_save_gif", 134, false, SLOT(saveGIF()), on},
+                {ActionTable::InMenu, "anim_play", 135, true, SLOT(playChanged(bool)), on, &play},
+                {ActionTable::InMenu, "anim_stop", 136, true, SLOT(stopChanged(bool)), on, &stop},
+                {ActionTable::Separator},
+                {ActionTable::InMenu, "anim_frame_add", 141, false, SLOT(frameAdd()), on},
+                {ActionTable::InMenu, "anim_frame_delete", 142, false, SLOT(frameDel()), frameOn},
+                {ActionTable::InMenu, "anim_frameall_offset", 157, false, SLOT(frameAllOffset()), frameOn},
+                {ActionTable::InMenu, "anim_frameall_time", 155, false, SLOT(frameAllTime()), frameOn},
+                {ActionTable::InMenu, "anim_frameall_flip", 156, false, SLOT(frameAllFlip()), frameOn},
+                {ActionTable::InMenu, "anim_frameall_scale", 158, false, SLOT(frameAllScale()), frameOn},
+                {ActionTable::InMenu, "anim_frame_align", 159, false, SLOT(frameAlign()), frameOn},
+                {ActionTable::Separator},
+                {ActionTable::InMenu, "anim_box_add_attack", 143, true, SLOT(boxAddAChanged(bool)), frameOnNC,
+                 &attackBoxAction},
+                {ActionTable::InMenu, "anim_box_add_collision", 144, true, SLOT(boxAddCChanged(bool)), frameOnNC,
+                 &collisionBoxAction},
+                {ActionTable::InMenu, "anim_box_del", 145, false, SLOT(boxDel()), frameOnNC},
+                {ActionTable::InMenu, "anim_box_delall", 146, false, SLOT(boxDelAll()), frameOn},
+                {ActionTable::InMenu, "anim_box_delall_anim", 147, false, SLOT(boxDelAllAnim()), frameOn},
+                {ActionTable::InMenu, "anim_box_type", 148, false, SLOT(boxSwType()), frameOnNC},
+                {ActionTable::InMenu, "anim_box_prev", 149, false, SLOT(boxPrev()), frameOn},
+                {ActionTable::InMenu, "anim_box_allinst", 150, false, SLOT(boxAllInst()), frameOn},
+                {ActionTable::Separator},
+                {ActionTable::InMenu, "anim_optimize", 151, false, SLOT(optimize()), noFile},
+                {ActionTable::InMenu, "anim_export", 152, false, SLOT(exportTo()), noFile, nullptr,
+                 Extension::TypeAnimationExporter},
+                {ActionTable::InMenu, "anim_import", 153, false, SLOT(importFrom()), noFile, nullptr,
+                 Extension::TypeAnimationImporter},
+                {ActionTable::InMenu, "anim_import_proj", 154, false, SLOT(projImport()), noFile}},
+               iface->menu("animations"));
+    playback.add(Playing, play);
+    playback.add(Stopped, stop);
 }
 
 void AnimationEditorPrivate::createControls()
 {
     Interface* iface = editor->interface();
     const Translator* texts = KTranslator::instance();
-    const auto actionControl = [&](const char* name, unsigned textId, const char* slot, const char* enable) {
-        QAction* action = iface->action(s_animEditors, QLatin1String(name), texts, textId, false, this, slot,
-                                        enable, false);
-        iface->control(QLatin1String(name), Control::actionButton(action));
-    };
+    const ActionTable table(*iface, s_animEditors, texts, this);
     const auto label = [&](const char* name, const char* setter, const char* enable, unsigned textId) {
         const WidgetControl head = WidgetControl::make(Control::Label, this, nullptr, setter, enable);
         if (textId)
@@ -213,6 +186,8 @@ void AnimationEditorPrivate::createControls()
         iface->control(QLatin1String(name), WidgetControl::DoubleSpinBox::make(head, 0.0, maximum, step).declaration());
     };
     const char* extra = SIGNAL(frameEnabledExtra(bool));
+    const char* on = SIGNAL(enabled(bool));
+    const char* frameOn = SIGNAL(frameEnabled(bool));
 
     widget("anim_sel", Control::ScrollBar, SLOT(selPosChanged(int)), SIGNAL(setSelPos(int)), SIGNAL(noFile(bool)));
     label("anim_sel_lb", SIGNAL(setPosText(QString)), nullptr, 0);
@@ -236,10 +211,11 @@ void AnimationEditorPrivate::createControls()
     label("anim_frame_angle_lb", nullptr, extra, 170);
     doubleSpinBox("anim_frame_angle", SLOT(frameAngleChanged(double)), SIGNAL(setFrameAngle(double)), 360.0, 1.0);
 
-    actionControl("anim_pos_left", 137, SLOT(axisLeft()), SIGNAL(frameEnabled(bool)));
-    actionControl("anim_pos_up", 138, SLOT(axisUp()), SIGNAL(frameEnabled(bool)));
-    actionControl("anim_pos_right", 139, SLOT(axisRight()), SIGNAL(frameEnabled(bool)));
-    actionControl("anim_pos_down", 140, SLOT(axisDown()), SIGNAL(frameEnabled(bool)));
+    table.make({{ActionTable::ControlOnly, "anim_pos_left", 137, false, SLOT(axisLeft()), frameOn},
+                {ActionTable::ControlOnly, "anim_pos_up", 138, false, SLOT(axisUp()), frameOn},
+                {ActionTable::ControlOnly, "anim_pos_right", 139, false, SLOT(axisRight()), frameOn},
+                {ActionTable::ControlOnly, "anim_pos_down", 140, false, SLOT(axisDown()), frameOn}},
+               nullptr);
 
     label("anim_frame_time_lb", nullptr, nullptr, 171);
     spinBox("anim_frame_time", SLOT(frameTimeChanged(int)), SIGNAL(setFrameTime(int)));
@@ -251,27 +227,17 @@ void AnimationEditorPrivate::createControls()
            SIGNAL(setOnionFrameSelPos(int)), SIGNAL(noFile(bool)));
     label("anim_onion_lb", SIGNAL(setOnionText(QString)), nullptr, 0);
 
-    actionControl("anim_onion_find", 177, SLOT(findOnionAnim()), nullptr);
-    actionControl("anim_prev_anim", 172, SLOT(prevAnim()), SIGNAL(enabled(bool)));
-    actionControl("anim_next_anim", 173, SLOT(nextAnim()), SIGNAL(enabled(bool)));
-    actionControl("anim_prev_frame", 174, SLOT(prevFrame()), SIGNAL(frameEnabled(bool)));
-    actionControl("anim_next_frame", 175, SLOT(nextFrame()), SIGNAL(frameEnabled(bool)));
-
-    struct Thumbnail
-    {
-        const char* name;
-        unsigned textId;
-        const char* slot;
-    };
-    const Thumbnail thumbnailEntries[] = {{"anim_thumb_add", 285, SLOT(addSel())},
-                                          {"anim_thumb_add_all", 286, SLOT(addAll())},
-                                          {"anim_thumb_new", 287, SLOT(newAnim())},
-                                          {"anim_thumb_new_all", 288, SLOT(newAnimAll())}};
-    for (int i = 0; i < 4; ++i) {
-        const Thumbnail& entry = thumbnailEntries[i];
-        thumbnailActions[i] = iface->action(s_animEditors, QLatin1String(entry.name), texts, entry.textId, false, this,
-                                            entry.slot, SIGNAL(enabled(bool)), false);
-    }
+    table.make({{ActionTable::ControlOnly, "anim_onion_find", 177, false, SLOT(findOnionAnim())},
+                {ActionTable::ControlOnly, "anim_prev_anim", 172, false, SLOT(prevAnim()), on},
+                {ActionTable::ControlOnly, "anim_next_anim", 173, false, SLOT(nextAnim()), on},
+                {ActionTable::ControlOnly, "anim_prev_frame", 174, false, SLOT(prevFrame()), frameOn},
+                {ActionTable::ControlOnly, "anim_next_frame", 175, false, SLOT(nextFrame()), frameOn},
+                {ActionTable::ActionOnly, "anim_thumb_add", 285, false, SLOT(addSel()), on, &thumbnailActions[0]},
+                {ActionTable::ActionOnly, "anim_thumb_add_all", 286, false, SLOT(addAll()), on, &thumbnailActions[1]},
+                {ActionTable::ActionOnly, "anim_thumb_new", 287, false, SLOT(newAnim()), on, &thumbnailActions[2]},
+                {ActionTable::ActionOnly, "anim_thumb_new_all", 288, false, SLOT(newAnimAll()), on,
+                 &thumbnailActions[3]}},
+               nullptr);
 }
 
 QString AnimationEditorPrivate::name() const
@@ -332,9 +298,7 @@ void AnimationEditorPrivate::makeActive()
 
 void AnimationEditorPrivate::forceStop()
 {
-    const bool stopped = !stopAction || stopAction->isChecked();
-    setChecked(stopAction, true);
-    if (!stopped)
+    if (!playback.isShown(Stopped))
         stopChanged(false);
 }
 
@@ -583,9 +547,7 @@ void AnimationEditorPrivate::playChanged(bool)
 {
     makeActive();
     if (inCodeView()) {
-        CounterLock lock(updateLock);
-        setChecked(playAction, false);
-        setChecked(stopAction, true);
+        playback.show(Stopped);
         return;
     }
     if (updateLock)
@@ -593,11 +555,7 @@ void AnimationEditorPrivate::playChanged(bool)
     TimeLineWidget* line = timeLine();
     if (line)
         line->stop();
-    {
-        CounterLock lock(updateLock);
-        setChecked(stopAction, false);
-        setChecked(playAction, true);
-    }
+    playback.show(Playing);
     player.reset();
     player.tick();
     lastTick = 0;
@@ -612,10 +570,9 @@ void AnimationEditorPrivate::stopChanged(bool)
     makeActive();
     if (updateLock)
         return;
+    playback.show(Stopped);
     {
         CounterLock lock(updateLock);
-        setChecked(playAction, false);
-        setChecked(stopAction, true);
         if (TimeLineWidget* line = timeLine())
             line->stop();
     }

@@ -166,13 +166,7 @@ void AnimationEditorPrivate::updateFromText(const QString& text)
     emit setFrameSelPos(int(frame));
     if (!playing)
         return;
-    {
-        CounterLock lock(updateLock);
-        if (stopAction)
-            stopAction->setChecked(false);
-        if (playAction)
-            playAction->setChecked(true);
-    }
+    playback.show(Playing);
     emit frameEnabled(false);
     if (TimeLineWidget* line = timeLine())
         line->play();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kv/editor/playbackgroup.h"
 #include "kv/sound_editor/soundsample.h"
 
 #include <QByteArray>
@@ -51,10 +52,8 @@ public:
     SampleInfo sampleInfo;
     int updateDepth = 0;
     Sound* current = nullptr;
-    QAction* playAction = nullptr;
-    QAction* loopAction = nullptr;
-    QAction* pauseAction = nullptr;
-    QAction* stopAction = nullptr;
+    // Play, loop, pause and stop, by the workspace's state.
+    PlaybackGroup playback;
     // Parented to the main window, which may go first.
     QPointer<QActionGroup> toolGroup;
     Menu* selectMenu;
@@ -116,14 +115,13 @@ public slots:
 private:
     void createActions();
     void createControls();
-    void createToolActions();
     void createEffectsMenu(Menu* menu);
     void showSound(int index);
     void showNoSound();
     void fade(bool in);
-    // Runs a playback command unless the editor is updating its controls, then checks
-    // `action` exactly when the workspace's state is `state`; false when it did not run.
-    bool runPlayback(const std::function<void(SoundWorkspace&)>& command, QAction* action, SoundSample::State state);
+    // Runs a playback command unless the editor is updating its controls, then shows the
+    // workspace's state; false when it did not run.
+    bool runPlayback(const std::function<void(SoundWorkspace&)>& command);
     // Writes `shown` into a spin box through `setter` when the workspace clamped `wanted`.
     void writeBack(int wanted, unsigned shown, void (SoundEditorPrivate::*setter)(int));
     // The folder the file dialogs start in; the chosen file's folder is remembered.

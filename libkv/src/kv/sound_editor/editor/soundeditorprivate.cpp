@@ -2,6 +2,7 @@
 
 #include "kv/core/interface.h"
 #include "kv/core/ktranslator.h"
+#include "kv/editor/actiontable.h"
 #include "kv/extension/extensionmanager.h"
 #include "kv/media/sound.h"
 #include "kv/media/sounds.h"
@@ -25,7 +26,6 @@ namespace KV {
 namespace {
 
 const char* const s_soundEditors[] = {"sounds", nullptr};
-constexpr int ToolCount = 7;
 
 QScrollBar* positionBar(Interface* iface)
 {
@@ -66,61 +66,45 @@ SoundEditorPrivate::~SoundEditorPrivate()
 
 void SoundEditorPrivate::createActions()
 {
-    enum Place { InMenu, InSelectMenu, Separator, EffectsMenu };
-    struct Entry
-    {
-        Place place;
-        const char* name;
-        unsigned textId;
-        bool checkable;
-        const char* slot;
-        const char* enable;
-        QAction** field;
-    };
     const char* on = SIGNAL(enabled(bool));
-    const Entry entries[] = {
-        {InMenu, "snd_add", 238, false, SLOT(add()), SIGNAL(noFile(bool)), nullptr},
-        {InMenu, "snd_delete", 239, false, SLOT(del()), on, nullptr},
-        {InMenu, "snd_duplicate", 243, false, SLOT(duplicate()), on, nullptr},
-        {InMenu, "snd_open_sample", 240, false, SLOT(openSnd()), on, nullptr},
-        {InMenu, "snd_save_sample", 241, false, SLOT(saveSndAs()), on, nullptr},
-        {InMenu, "snd_resample", 242, false, SLOT(resample()), on, nullptr},
-        {InMenu, "snd_play", 244, true, SLOT(play(bool)), on, &playAction},
-        {InMenu, "snd_play_loop", 245, true, SLOT(playLoop(bool)), on, &loopAction},
-        {InMenu, "snd_pause", 246, true, SLOT(pause(bool)), on, &pauseAction},
-        {InMenu, "snd_stop", 247, true, SLOT(stop(bool)), on, &stopAction},
-        {Separator, nullptr, 0, false, nullptr, nullptr, nullptr},
-        {InSelectMenu, "snd_select_all", 254, false, SLOT(selAll()), on, nullptr},
-        {InSelectMenu, "snd_select_none", 255, false, SLOT(selNone()), on, nullptr},
-        {InMenu, "snd_remove_selection", 256, false, SLOT(remSel()), on, nullptr},
-        {InMenu, "snd_fill_silence", 257, false, SLOT(muteSel()), on, nullptr},
-        {InMenu, "snd_fade_in", 258, false, SLOT(fadeIn()), on, nullptr},
-        {InMenu, "snd_fade_out", 259, false, SLOT(fadeOut()), on, nullptr},
-        {EffectsMenu, nullptr, 0, false, nullptr, nullptr, nullptr},
-        {Separator, nullptr, 0, false, nullptr, nullptr, nullptr},
-        {InMenu, "snd_save_changes", 260, false, SLOT(editSave()), on, nullptr},
-        {InMenu, "snd_discard_changes", 261, false, SLOT(editDiscard()), on, nullptr},
-    };
+    QAction* play = nullptr;
+    QAction* loop = nullptr;
+    QAction* pause = nullptr;
+    QAction* stop = nullptr;
     Interface* iface = editor->interface();
+    const ActionTable table(*iface, s_soundEditors, KTranslator::instance(), this);
     Menu* menu = iface->menu("sounds");
-    for (const Entry& entry : entries) {
-        if (entry.place == Separator) {
-            if (menu)
-                menu->addSeparator();
-            continue;
-        }
-        if (entry.place == EffectsMenu) {
-            createEffectsMenu(menu);
-            continue;
-        }
-        if (entry.place == InSelectMenu && selectMenu->isEmpty() && menu)
-            menu->addMenu(selectMenu);
-        QAction* action = iface->action(s_soundEditors, QLatin1String(entry.name), KTranslator::instance(),
-                                        entry.textId, entry.checkable, this, entry.slot, entry.enable, false);
-        if (entry.field)
-            *entry.field = action;
-        iface->actionControl(QLatin1String(entry.name), action, entry.place == InSelectMenu ? selectMenu : menu);
-    }
+    table.make({{ActionTable::InMenu, "snd_add", 238, false, SLOT(add()), SIGNAL(noFile(bool))},
+                {ActionTable::InMenu, "snd_delete", 239, false, SLOT(del()), on},
+                {ActionTable::InMenu, "snd_duplicate", 243, false, SLOT(duplicate()), on},
+                {ActionTable::InMenu, "snd_open_sample", 240, false, SLOT(openSnd()), on},
+                {ActionTable::InMenu, "snd_save_sample", 241, false, SLOT(saveSndAs()), on},
+                {ActionTable::InMenu, "snd_resample", 242, false, SLOT(resample()), on},
+                {ActionTable::InMenu, "snd_play", 244, true, SLOT(play(bool)), on, &play},
+                {ActionTable::InMenu, "snd_play_loop", 245, true, SLOT(playLoop(bool)), on, &loop},
+                {ActionTable::InMenu, "snd_pause", 246, true, SLOT(pause(bool)), on, &pause},
+                {ActionTable::InMenu, "snd_stop", 247, true, SLOT(stop(bool)), on, &stop},
+                {ActionTable::Separator}},
+               menu);
+    if (menu)
+        menu->addMenu(selectMenu);
+    table.make({{ActionTable::InMenu, "snd_select_all", 254, false, SLOT(selAll()), on},
+                {ActionTable::InMenu, "snd_select_none", 255, false, SLOT(selNone()), on}},
+               selectMenu);
+    table.make({{ActionTable::InMenu, "snd_remove_selection", 256, false, SLOT(remSel()), on},
+                {ActionTable::InMenu, "snd_fill_silence", 257, false, SLOT(muteSel()), on},
+                {ActionTable::InMenu, "snd_fade_in", 258, false, SLOT(fadeIn()), on},
+                {ActionTable::InMenu, "snd_fade_out", 259, false, SLOT(fadeOut()), on}},
+               menu);
+    createEffectsMenu(menu);
+    table.make({{ActionTable::Separator},
+                {ActionTable::InMenu, "snd_save_changes", 260, false, SLOT(editSave()), on},
+                {ActionTable::InMenu, "snd_discard_changes", 261, false, SLOT(editDiscard()), on}},
+               menu);
+    playback.add(SoundSample::Playing, play);
+    playback.add(SoundSample::Looping, loop);
+    playback.add(SoundSample::Paused, pause);
+    playback.add(SoundSample::Stopped, stop);
 }
 
 void SoundEditorPrivate::createEffectsMenu(Menu* menu)
@@ -153,11 +137,8 @@ void SoundEditorPrivate::createControls()
                             const char* enable) {
         return iface->control(QLatin1String(name), WidgetControl::make(type, this, slot, setter, enable).declaration());
     };
-    const auto action = [&](const char* name, unsigned textId, bool checkable, const char* slot,
-                            const char* enable) {
-        return iface->action(s_soundEditors, QLatin1String(name), texts, textId, checkable, this, slot, enable,
-                             false);
-    };
+    const ActionTable table(*iface, s_soundEditors, texts, this);
+    const char* on = SIGNAL(enabled(bool));
 
     text("snd_selection", Control::GroupBox, 263);
     text("snd_start_lb", Control::Label, 264);
@@ -169,18 +150,20 @@ void SoundEditorPrivate::createControls()
     text("snd_curr_sample_lb", Control::Label, 268);
     spinBox("snd_curr_sample", SLOT(currChanged(int)), SIGNAL(setCurrSample(int)));
 
-    const char* const tools[ToolCount] = {"snd_tool_offset", "snd_tool_zoom",    "snd_tool_select", "snd_tool_move",
-                                          "snd_tool_hresize", "snd_tool_vresize", "snd_tool_draw"};
-    for (int slot = 0; slot < ToolCount; ++slot) {
-        QAction* tool = action(tools[slot], unsigned(269 + slot), true, nullptr, SIGNAL(enabled(bool)));
-        if (tool)
-            toolGroup->addAction(tool);
-        iface->actionControl(QLatin1String(tools[slot]), tool, nullptr);
-    }
-    if (menu)
-        menu->addSeparator();
-    iface->actionControl(QStringLiteral("snd_import_proj"),
-                         action("snd_import_proj", 250, false, SLOT(projImport()), SIGNAL(noFile(bool))), menu);
+    const QList<QAction*> tools =
+        table.make({{ActionTable::ControlOnly, "snd_tool_offset", 269, true, nullptr, on},
+                    {ActionTable::ControlOnly, "snd_tool_zoom", 270, true, nullptr, on},
+                    {ActionTable::ControlOnly, "snd_tool_select", 271, true, nullptr, on},
+                    {ActionTable::ControlOnly, "snd_tool_move", 272, true, nullptr, on},
+                    {ActionTable::ControlOnly, "snd_tool_hresize", 273, true, nullptr, on},
+                    {ActionTable::ControlOnly, "snd_tool_vresize", 274, true, nullptr, on},
+                    {ActionTable::ControlOnly, "snd_tool_draw", 275, true, nullptr, on}},
+                   nullptr);
+    for (QAction* tool : tools)
+        toolGroup->addAction(tool);
+    table.make({{ActionTable::Separator},
+                {ActionTable::InMenu, "snd_import_proj", 250, false, SLOT(projImport()), SIGNAL(noFile(bool))}},
+               menu);
 
     volumeControl = widget("snd_volume", Control::Slider, SLOT(volumeChanged(int)), SIGNAL(setVolume(int)), nullptr);
     if (volumeControl)
@@ -189,10 +172,9 @@ void SoundEditorPrivate::createControls()
     widget("snd_sel_lb", Control::Label, nullptr, SIGNAL(setPosText(QString)), nullptr);
     widget("snd_info_lb", Control::Label, nullptr, SIGNAL(setInfoText(QString)), nullptr);
 
-    iface->actionControl(QStringLiteral("snd_prev"), action("snd_prev", 251, false, SLOT(previous()), SIGNAL(enabled(bool))),
-                         nullptr);
-    iface->actionControl(QStringLiteral("snd_next"), action("snd_next", 253, false, SLOT(next()), SIGNAL(enabled(bool))),
-                         nullptr);
+    table.make({{ActionTable::ControlOnly, "snd_prev", 251, false, SLOT(previous()), on},
+                {ActionTable::ControlOnly, "snd_next", 253, false, SLOT(next()), on}},
+               nullptr);
 }
 
 SoundSample SoundEditorPrivate::sampleOf(const Sound& sound)

@@ -131,14 +131,7 @@ void SoundEditorPrivate::stateChanged(SoundSample::State state)
 {
     {
         const QScopedValueRollback<int> lock(updateDepth, updateDepth + 1);
-        const std::pair<QAction*, SoundSample::State> actions[] = {{playAction, SoundSample::Playing},
-                                                                   {loopAction, SoundSample::Looping},
-                                                                   {pauseAction, SoundSample::Paused},
-                                                                   {stopAction, SoundSample::Stopped}};
-        for (const auto& [action, own] : actions) {
-            if (action)
-                action->setChecked(state == own);
-        }
+        playback.show(state);
         if (state == SoundSample::Stopped)
             emit setCurrSample(0);
     }
@@ -313,8 +306,7 @@ void SoundEditorPrivate::editDiscard()
         editor->workspace->setSound(sampleOf(*current));
 }
 
-bool SoundEditorPrivate::runPlayback(const std::function<void(SoundWorkspace&)>& command, QAction* action,
-                                     SoundSample::State state)
+bool SoundEditorPrivate::runPlayback(const std::function<void(SoundWorkspace&)>& command)
 {
     if (updateDepth)
         return false;
@@ -322,16 +314,13 @@ bool SoundEditorPrivate::runPlayback(const std::function<void(SoundWorkspace&)>&
     SoundWorkspace& workspace = *editor->workspace;
     command(workspace);
     // Also when the state did not change: a second click checks the action again.
-    if (action) {
-        const QScopedValueRollback<int> lock(updateDepth, updateDepth + 1);
-        action->setChecked(workspace.currentState() == state);
-    }
+    playback.show(workspace.currentState());
     return true;
 }
 
 void SoundEditorPrivate::play(bool)
 {
-    if (runPlayback([](SoundWorkspace& workspace) { workspace.play(false); }, playAction, SoundSample::Playing)) {
+    if (runPlayback([](SoundWorkspace& workspace) { workspace.play(false); })) {
         statusTimer.stop();
         statusTimer.start();
     }
@@ -339,17 +328,17 @@ void SoundEditorPrivate::play(bool)
 
 void SoundEditorPrivate::playLoop(bool)
 {
-    runPlayback([](SoundWorkspace& workspace) { workspace.play(true); }, loopAction, SoundSample::Looping);
+    runPlayback([](SoundWorkspace& workspace) { workspace.play(true); });
 }
 
 void SoundEditorPrivate::pause(bool)
 {
-    runPlayback([](SoundWorkspace& workspace) { workspace.pause(); }, pauseAction, SoundSample::Paused);
+    runPlayback([](SoundWorkspace& workspace) { workspace.pause(); });
 }
 
 void SoundEditorPrivate::stop(bool)
 {
-    if (runPlayback([](SoundWorkspace& workspace) { workspace.stop(); }, stopAction, SoundSample::Stopped))
+    if (runPlayback([](SoundWorkspace& workspace) { workspace.stop(); }))
         statusTimer.stop();
 }
 
