@@ -18,6 +18,9 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 if(KV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # Every test executable links the plug-in's or the program's objects: gold links them in
+  # about half the time of the default linker.
+  add_link_options(-fuse-ld=gold)
   # Sanitized builds are for tests: keep them quick to compile and still fast to run. Line
   # tables are all the sanitizers' stack traces need, at half the compile and link time of
   # full debug information.
