@@ -4,6 +4,7 @@
 #include "animation/mclsnlist.h"
 #include "animation/mclsnexchange.h"
 #include "nodes/mdefine.h"
+#include "parser/mdescriptorids.h"
 
 #include "kv/code/codedocument.h"
 #include "kv/media/sprite.h"
@@ -20,8 +21,9 @@ namespace {
 
 const char* const flagLines[] = {"LoopStart", "Interpolate Blend", "Interpolate Offset",
                                  "Interpolate Scale", "Interpolate Angle"};
-const unsigned flagKinds[] = {MDefine::LoopStart, MDefine::Blend, MDefine::Offset, MDefine::Scale,
-                              MDefine::Angle};
+const unsigned flagKinds[] = {MDescriptorIds::Word::LoopStart, MDescriptorIds::Word::Blend,
+                              MDescriptorIds::Word::Offset, MDescriptorIds::Word::Scale,
+                              MDescriptorIds::Word::Angle};
 
 // The end of the lines that belong to a frame when walking up from it.
 bool endsFrameRegion(const KV::CodeNode* node)

@@ -6,6 +6,7 @@
 #include "codeeditors/meditoractions.h"
 #include "nodes/mgroup.h"
 #include "nodes/mvalue.h"
+#include "parser/mdescriptorids.h"
 #include "project/mproject.h"
 #include "texts/mtranslator.h"
 
@@ -25,12 +26,6 @@ const char* const allowAnim[] = {"animations", nullptr};
 const int extraTrans[] = {61, 62, 63, 64, -1};
 const QString lastSFF = QStringLiteral("lastSFF");
 
-// Key ids of the [Files] block and its values (the low 17 bits of a value's key).
-constexpr quint32 filesBlock = 10;
-constexpr quint32 sffKey = 85;
-constexpr quint32 fightFxSffKey = 87;
-constexpr quint32 fightFxAirKey = 88;
-constexpr quint32 keyIdMask = 0x1FFFF;
 // The menu entry the transparency command goes before, once the file commands lead.
 constexpr int frameAllTransPlace = 20;
 
@@ -38,10 +33,10 @@ constexpr int frameAllTransPlace = 20;
 QList<const MValue*> filesValues(const MCodeDocument& document, quint32 key)
 {
     QList<const MValue*> found;
-    const MGroup* files = document.group(filesBlock);
+    const MGroup* files = document.group(MDescriptorIds::Block::Files);
     for (const KV::ValueCode* node : files ? files->values() : QList<KV::ValueCode*>()) {
         const auto* value = dynamic_cast<const MValue*>(node);
-        if (value && (value->key() & keyIdMask) == key)
+        if (value && MDescriptorIds::numberOf(value->key()) == key)
             found << value;
     }
     return found;
@@ -202,12 +197,12 @@ void MAnimFileEditor::chooseFightSprites(KV::ProjectFile* file)
     if (!definition)
         return;
     if (MCodeDocument::documentOf(file) == definition) {
-        switchToSFF(*project, *definition, sffKey);
+        switchToSFF(*project, *definition, MDescriptorIds::Key::Sff);
         return;
     }
-    for (const MValue* air : filesValues(*definition, fightFxAirKey)) {
+    for (const MValue* air : filesValues(*definition, MDescriptorIds::Key::FightFxAir)) {
         if (file->fileName().endsWith(air->asString())) {
-            switchToSFF(*project, *definition, fightFxSffKey);
+            switchToSFF(*project, *definition, MDescriptorIds::Key::FightFxSff);
             return;
         }
     }

@@ -18,7 +18,7 @@
 
 namespace {
 
-const quint32 KeyMask = 0x1FFFF;
+using namespace MDescriptorIds;
 
 double at(const QVector<double>& numbers, int i)
 {
@@ -49,7 +49,7 @@ QRect windowOf(const MValue* line)
 // The keyword id a keyword line holds, without flag bits.
 unsigned keywordOf(const MValue* line)
 {
-    return line->asUInt() & KeyMask;
+    return line->asUInt() & NumberMask;
 }
 
 bool sameDouble(double a, double b)
@@ -73,7 +73,7 @@ MBackground::MBackground(const QTextBlock& block, KV::CodeNode* preceding, unsig
                          const QString& word, bool newStyle)
     : MBG(block, preceding, id, "", NameForm, -1, name, word), m_newStyle(newStyle)
 {
-    m_settings.blendType = newStyle ? DefaultTrans : NoTrans;
+    m_settings.blendType = newStyle ? Word::Default : Word::None;
     MBackgroundDef::attach(this);
 }
 
@@ -96,7 +96,7 @@ unsigned MBackground::defaultTrans() const
 {
     const KV::CodeDocument* doc = document();
     const bool newStyle = doc ? doc->root().version() >= 0x02000000 : m_newStyle;
-    return newStyle ? DefaultTrans : NoTrans;
+    return newStyle ? Word::Default : Word::None;
 }
 
 void MBackground::reload()
@@ -108,86 +108,86 @@ void MBackground::reload()
         const auto* line = dynamic_cast<const MValue*>(node);
         if (!line || !line->isEnabled())
             continue;
-        switch (line->key() & KeyMask) {
-        case TypeKey:
+        switch (line->key() & NumberMask) {
+        case Key::Type:
             s.type = keywordOf(line);
             break;
-        case SpriteNoKey: {
+        case Key::SpriteNo: {
             const QPoint p = intPairOf(line);
             s.spriteItem = KV::SubItem{p.x(), p.y()};
             break;
         }
-        case ActionNoKey:
+        case Key::ActionNo:
             s.animationNo = line->asInt();
             break;
-        case IdKey:
+        case Key::Id:
             s.id = line->asInt();
             break;
-        case LayerNoKey:
+        case Key::LayerNo:
             s.layerNo = line->asInt();
             break;
-        case PositionLinkKey:
+        case Key::PositionLink:
             s.positionLink = line->asInt() != 0;
             break;
-        case MaskKey:
+        case Key::Mask:
             s.mask = line->asInt() != 0;
             break;
-        case StartKey:
+        case Key::Start:
             s.start = pairOf(line);
             break;
-        case DeltaKey:
+        case Key::Delta:
             s.delta = pairOf(line);
             break;
-        case VelocityKey:
+        case Key::Velocity:
             s.velocity = pairOf(line);
             break;
-        case ScaleStartKey:
+        case Key::ScaleStart:
             s.scaleStart = pairOf(line);
             break;
-        case ScaleDeltaKey:
+        case Key::ScaleDelta:
             s.scaleDelta = pairOf(line);
             break;
-        case WindowDeltaKey:
+        case Key::WindowDelta:
             s.windowDelta = pairOf(line);
             break;
-        case TileKey:
+        case Key::Tile:
             s.tile = intPairOf(line);
             break;
-        case TileSpacingKey:
+        case Key::TileSpacing:
             s.tileSpacing = intPairOf(line);
             break;
-        case AlphaKey:
+        case Key::Alpha:
             s.alpha = intPairOf(line);
             break;
-        case TransKey:
+        case Key::Trans:
             s.blendType = keywordOf(line);
             break;
-        case YScaleStartKey:
+        case Key::YScaleStart:
             s.yScaleStart = line->asReal();
             break;
-        case YScaleDeltaKey:
+        case Key::YScaleDelta:
             s.yScaleDelta = line->asReal();
             break;
-        case ZoomDeltaKey:
+        case Key::ZoomDelta:
             s.zoomDelta = line->asReal();
             break;
-        case SinXKey:
+        case Key::SinX:
             s.sinX = sinOf(line);
             break;
-        case SinYKey:
+        case Key::SinY:
             s.sinY = sinOf(line);
             break;
-        case WindowKey:
-        case MaskWindowKey:
-            s.windowMode = (line->key() & KeyMask) == WindowKey ? Window : MaskWindow;
+        case Key::Window:
+        case Key::MaskWindow:
+            s.windowMode = (line->key() & NumberMask) == Key::Window ? Window : MaskWindow;
             s.window = windowOf(line);
             break;
-        case WidthKey:
-        case ParalWidthKey:
-            s.parallaxMode = (line->key() & KeyMask) == WidthKey ? Width : ParalWidth;
+        case Key::Width:
+        case Key::ParalWidth:
+            s.parallaxMode = (line->key() & NumberMask) == Key::Width ? Width : ParalWidth;
             s.parallax = QPointF(intPairOf(line));
             break;
-        case XScaleKey:
+        case Key::XScale:
             s.parallaxMode = XScale;
             s.parallax = pairOf(line);
             break;
@@ -257,13 +257,13 @@ KV::FrameCode::Blend MBackground::blend() const
 {
     using Blend = KV::FrameCode::Blend;
     switch (m_settings.blendType) {
-    case Add:
+    case Word::Add:
         return Blend{Blend::Addition, 1, 1};
-    case Add1:
+    case Word::Add1:
         return Blend{Blend::Addition, 1, 0.5};
-    case AddAlpha:
+    case Word::AddAlpha:
         return Blend{Blend::Addition, m_settings.alpha.x() / 256.0, m_settings.alpha.y() / 256.0};
-    case Sub:
+    case Word::Sub:
         return Blend{Blend::Subtraction, 1, 1};
     default:
         return Blend{Blend::None, 0, 0};
@@ -288,7 +288,7 @@ double MBackground::blendDestination() const
 QString MBackground::transName(int keyword) const
 {
     static const char* const names[] = {"Default", "None", "Add", "Add1", "AddAlpha", "Sub"};
-    const int index = keyword - DefaultTrans;
+    const int index = keyword - Word::Default;
     return index >= 0 && index < 6 ? QLatin1String(names[index]) : MValue::keyToStr(quint32(keyword));
 }
 
@@ -323,31 +323,31 @@ void MBackground::writeSin(quint32 key, const Sin& value, const Sin& current)
 void MBackground::setID(int id)
 {
     if (id != m_settings.id)
-        write(IdKey, id, 0, QStringLiteral("id = %1").arg(id));
+        write(Key::Id, id, 0, QStringLiteral("id = %1").arg(id));
 }
 
 void MBackground::setLayerNo(int layer)
 {
     if (layer != m_settings.layerNo)
-        write(LayerNoKey, layer, 0, QStringLiteral("layerno = %1").arg(layer));
+        write(Key::LayerNo, layer, 0, QStringLiteral("layerno = %1").arg(layer));
 }
 
 void MBackground::setPositionLink(bool on)
 {
     if (on != m_settings.positionLink)
-        write(PositionLinkKey, on, false, QStringLiteral("positionlink = %1").arg(on ? 1 : 0));
+        write(Key::PositionLink, on, false, QStringLiteral("positionlink = %1").arg(on ? 1 : 0));
 }
 
 void MBackground::setMask(bool on)
 {
     if (on != m_settings.mask)
-        write(MaskKey, on, false, QStringLiteral("mask = %1").arg(on ? 1 : 0));
+        write(Key::Mask, on, false, QStringLiteral("mask = %1").arg(on ? 1 : 0));
 }
 
 void MBackground::setAnimationNo(int number)
 {
     if (number != m_settings.animationNo)
-        write(ActionNoKey, number, -1, QStringLiteral("actionno = %1").arg(number));
+        write(Key::ActionNo, number, -1, QStringLiteral("actionno = %1").arg(number));
 }
 
 void MBackground::setAnimation(KV::AnimationCode* animation)
@@ -371,12 +371,12 @@ void MBackground::setSpriteItem(KV::SubItem item)
     if (!doc || item == m_settings.spriteItem)
         return;
     // A parallax element without widths takes them from its new sprite, in the same step.
-    const bool widths = m_settings.type == MCodeFile::ParallaxBG && m_settings.parallax == QPointF(0, 0);
+    const bool widths = m_settings.type == Element::Parallax && m_settings.parallax == QPointF(0, 0);
     if (widths) {
         doc->beginChange();
         setParallaxForSprite(item);
     }
-    write(SpriteNoKey, QPoint(item.group, item.number), QPoint(-1, 0),
+    write(Key::SpriteNo, QPoint(item.group, item.number), QPoint(-1, 0),
           QStringLiteral("spriteno = %1, %2").arg(item.group).arg(item.number));
     if (widths)
         doc->endChange();
@@ -402,7 +402,7 @@ void MBackground::setStartY(double y)
 
 void MBackground::setStart(QPointF start)
 {
-    writePoint(StartKey, start, m_settings.start, QPointF(0, 0));
+    writePoint(Key::Start, start, m_settings.start, QPointF(0, 0));
 }
 
 void MBackground::setDeltaX(double x)
@@ -417,7 +417,7 @@ void MBackground::setDeltaY(double y)
 
 void MBackground::setDelta(QPointF delta)
 {
-    writePoint(DeltaKey, delta, m_settings.delta, QPointF(1, 1));
+    writePoint(Key::Delta, delta, m_settings.delta, QPointF(1, 1));
 }
 
 void MBackground::setVelocityX(double x)
@@ -432,7 +432,7 @@ void MBackground::setVelocityY(double y)
 
 void MBackground::setVelocity(QPointF velocity)
 {
-    writePoint(VelocityKey, velocity, m_settings.velocity, QPointF(0, 0));
+    writePoint(Key::Velocity, velocity, m_settings.velocity, QPointF(0, 0));
 }
 
 void MBackground::setScaleStartX(double x)
@@ -447,7 +447,7 @@ void MBackground::setScaleStartY(double y)
 
 void MBackground::setScaleStart(QPointF scale)
 {
-    writePoint(ScaleStartKey, scale, m_settings.scaleStart, QPointF(1, 1));
+    writePoint(Key::ScaleStart, scale, m_settings.scaleStart, QPointF(1, 1));
 }
 
 void MBackground::setScaleDeltaX(double x)
@@ -462,7 +462,7 @@ void MBackground::setScaleDeltaY(double y)
 
 void MBackground::setScaleDelta(QPointF delta)
 {
-    writePoint(ScaleDeltaKey, delta, m_settings.scaleDelta, QPointF(0, 0));
+    writePoint(Key::ScaleDelta, delta, m_settings.scaleDelta, QPointF(0, 0));
 }
 
 void MBackground::setWindowDeltaX(double x)
@@ -477,7 +477,7 @@ void MBackground::setWindowDeltaY(double y)
 
 void MBackground::setWindowDelta(QPointF delta)
 {
-    writePoint(WindowDeltaKey, delta, m_settings.windowDelta, QPointF(0, 0));
+    writePoint(Key::WindowDelta, delta, m_settings.windowDelta, QPointF(0, 0));
 }
 
 void MBackground::setTileX(int x)
@@ -493,7 +493,7 @@ void MBackground::setTileY(int y)
 void MBackground::setTile(QPoint tile)
 {
     if (tile != m_settings.tile)
-        write(TileKey, tile, QPoint(0, 0), QStringLiteral("tile = %1, %2").arg(tile.x()).arg(tile.y()));
+        write(Key::Tile, tile, QPoint(0, 0), QStringLiteral("tile = %1, %2").arg(tile.x()).arg(tile.y()));
 }
 
 void MBackground::setTileSpacingX(int x)
@@ -509,7 +509,7 @@ void MBackground::setTileSpacingY(int y)
 void MBackground::setTileSpacing(QPoint spacing)
 {
     if (spacing != m_settings.tileSpacing)
-        write(TileSpacingKey, spacing, QPoint(0, 0),
+        write(Key::TileSpacing, spacing, QPoint(0, 0),
               QStringLiteral("tilespacing = %1, %2").arg(spacing.x()).arg(spacing.y()));
 }
 
@@ -530,7 +530,7 @@ void MBackground::setSinXOffset(double offset)
 
 void MBackground::setSinX(Sin sin)
 {
-    writeSin(SinXKey, sin, m_settings.sinX);
+    writeSin(Key::SinX, sin, m_settings.sinX);
 }
 
 void MBackground::setSinYAmpl(double amplitude)
@@ -550,25 +550,25 @@ void MBackground::setSinYOffset(double offset)
 
 void MBackground::setSinY(Sin sin)
 {
-    writeSin(SinYKey, sin, m_settings.sinY);
+    writeSin(Key::SinY, sin, m_settings.sinY);
 }
 
 void MBackground::setZoomDelta(double delta)
 {
     if (!sameDouble(delta, m_settings.zoomDelta))
-        write(ZoomDeltaKey, delta, 1.0, QStringLiteral("zoomdelta = %1").arg(delta));
+        write(Key::ZoomDelta, delta, 1.0, QStringLiteral("zoomdelta = %1").arg(delta));
 }
 
 void MBackground::setYScaleStart(double scale)
 {
     if (!sameDouble(scale, m_settings.yScaleStart))
-        write(YScaleStartKey, scale, 100.0, QStringLiteral("yscalestart = %1").arg(scale));
+        write(Key::YScaleStart, scale, 100.0, QStringLiteral("yscalestart = %1").arg(scale));
 }
 
 void MBackground::setYScaleDelta(double delta)
 {
     if (!sameDouble(delta, m_settings.yScaleDelta))
-        write(YScaleDeltaKey, delta, 0.0, QStringLiteral("yscaledelta = %1").arg(delta));
+        write(Key::YScaleDelta, delta, 0.0, QStringLiteral("yscaledelta = %1").arg(delta));
 }
 
 void MBackground::writeLine(quint32 key, const QString& word, const QString& text)
@@ -579,27 +579,27 @@ void MBackground::writeLine(quint32 key, const QString& word, const QString& tex
         appendValue(QStringLiteral("%1 = %2").arg(word, text));
 }
 
-void MBackground::setType(MCodeFile::BGType type)
+void MBackground::setType(Element::Type type)
 {
     KV::CodeDocument* doc = document();
     if (!doc || type == m_settings.type)
         return;
     doc->beginChange();
-    const QString keyword = MValue::keyToStr(type | 0x40000);
+    const QString keyword = MValue::keyToStr(type | Class::BG);
     MKeyLines::write(*this, "type", keyword, false, QStringLiteral("type = %1").arg(keyword));
     // By the text: lines the old type did not read have no node, and are not read again
     // before the change ends.
     switch (type) {
-    case MCodeFile::AnimBG:
+    case Element::Anim:
         MKeyLines(*this, {"spriteno", "width", "paralwidth", "xscale", "yscalestart", "yscaledelta"}).remove(false);
         MKeyLines::keepOne(*this, "actionno", QStringLiteral("actionno = %1").arg(m_settings.animationNo));
         break;
-    case MCodeFile::NormalBG:
+    case Element::Normal:
         MKeyLines(*this, {"actionno", "width", "paralwidth", "xscale", "yscalestart", "yscaledelta"}).remove(false);
         MKeyLines::keepOne(*this, "spriteno",
                            QStringLiteral("spriteno = %1, %2").arg(m_settings.spriteItem.group).arg(m_settings.spriteItem.number));
         break;
-    case MCodeFile::ParallaxBG: {
+    case Element::Parallax: {
         MKeyLines(*this, {"actionno", "trans", "alpha", "tilespacing"}).remove(false);
         // Of the width forms only the last line stays.
         const MKeyLines widths(*this, {"width", "paralwidth", "xscale"});
@@ -619,7 +619,7 @@ void MBackground::setType(MCodeFile::BGType type)
         }
         break;
     }
-    case MCodeFile::DummyBG:
+    case Element::Dummy:
         MKeyLines(*this, {"actionno", "spriteno", "mask", "tile", "start", "delta", "trans", "alpha", "tilespacing",
                           "width", "paralwidth", "xscale", "yscalestart", "yscaledelta"})
             .remove(false);
@@ -631,21 +631,21 @@ void MBackground::setType(MCodeFile::BGType type)
 void MBackground::writeTrans(unsigned keyword)
 {
     if (keyword == defaultTrans()) {
-        if (MValue* line = valueFromKeyInt(TransKey))
+        if (MValue* line = valueFromKeyInt(Key::Trans))
             line->remove(true);
     } else {
-        writeLine(TransKey, QStringLiteral("trans"), transName(int(keyword)));
+        writeLine(Key::Trans, QStringLiteral("trans"), transName(int(keyword)));
     }
 }
 
 void MBackground::writeAlpha(QPoint alpha)
 {
-    write(AlphaKey, alpha, QPoint(256, 256), QStringLiteral("alpha = %1, %2").arg(alpha.x()).arg(alpha.y()));
+    write(Key::Alpha, alpha, QPoint(256, 256), QStringLiteral("alpha = %1, %2").arg(alpha.x()).arg(alpha.y()));
 }
 
 void MBackground::removeAlpha()
 {
-    if (MValue* line = valueFromKeyInt(AlphaKey))
+    if (MValue* line = valueFromKeyInt(Key::Alpha))
         line->remove(true);
 }
 
@@ -655,17 +655,17 @@ void MBackground::setBlendType(int keyword)
     if (!doc || unsigned(keyword) == m_settings.blendType)
         return;
     const bool old = doc->root().version() < 0x02000000;
-    if (keyword == Add1)
+    if (keyword == Word::Add1)
         m_settings.alpha = QPoint(256, 128);
-    else if (keyword == Add)
+    else if (keyword == Word::Add)
         m_settings.alpha = QPoint(256, 256);
-    else if (old && keyword == DefaultTrans)
-        keyword = NoTrans;
+    else if (old && keyword == Word::Default)
+        keyword = Word::None;
     doc->beginChange();
     writeTrans(unsigned(keyword));
-    if (!old && keyword == AddAlpha && !valueFromKeyInt(AlphaKey))
+    if (!old && keyword == Word::AddAlpha && !valueFromKeyInt(Key::Alpha))
         appendValue(QStringLiteral("alpha = %1, %2").arg(m_settings.alpha.x()).arg(m_settings.alpha.y()));
-    else if (!old && keyword != AddAlpha)
+    else if (!old && keyword != Word::AddAlpha)
         removeAlpha();
     doc->endChange();
 }
@@ -676,8 +676,8 @@ namespace {
 unsigned transForAlpha(QPoint alpha)
 {
     if (alpha.x() != 256)
-        return MBackground::AddAlpha;
-    return alpha.y() == 256 ? MBackground::Add : alpha.y() == 128 ? MBackground::Add1 : MBackground::AddAlpha;
+        return Word::AddAlpha;
+    return alpha.y() == 256 ? Word::Add : alpha.y() == 128 ? Word::Add1 : Word::AddAlpha;
 }
 
 } // namespace
@@ -697,7 +697,7 @@ void MBackground::setBlendFactor(int component, double factor)
     doc->beginChange();
     if (type != m_settings.blendType)
         writeTrans(type);
-    if (type != AddAlpha)
+    if (type != Word::AddAlpha)
         removeAlpha();
     else
         writeAlpha(alpha);
@@ -720,14 +720,14 @@ void MBackground::setBlend(KV::FrameCode::Blend blend)
     KV::CodeDocument* doc = document();
     if (!doc)
         return;
-    unsigned type = NoTrans;
+    unsigned type = Word::None;
     if (blend.mode == Blend::Subtraction)
-        type = Sub;
+        type = Word::Sub;
     else if (blend.mode == Blend::Addition)
-        type = blend.source != 1 ? AddAlpha : blend.destination == 1 ? Add : blend.destination == 0.5 ? Add1 : AddAlpha;
+        type = blend.source != 1 ? Word::AddAlpha : blend.destination == 1 ? Word::Add : blend.destination == 0.5 ? Word::Add1 : Word::AddAlpha;
     const QPoint alpha(int(blend.source * 256), int(blend.destination * 256));
-    const bool hasAlpha = valueFromKeyInt(AlphaKey);
-    const bool alphaLine = type == AddAlpha && !(hasAlpha && alpha == m_settings.alpha);
+    const bool hasAlpha = valueFromKeyInt(Key::Alpha);
+    const bool alphaLine = type == Word::AddAlpha && !(hasAlpha && alpha == m_settings.alpha);
     if (type == m_settings.blendType && !alphaLine)
         return;
     doc->beginChange();
@@ -735,7 +735,7 @@ void MBackground::setBlend(KV::FrameCode::Blend blend)
         writeTrans(type);
     if (alphaLine)
         writeAlpha(alpha);
-    else if (type != AddAlpha)
+    else if (type != Word::AddAlpha)
         removeAlpha();
     doc->endChange();
 }
@@ -745,20 +745,20 @@ void MBackground::setBlendMode(KV::FrameCode::Blend::Mode mode)
     using Blend = KV::FrameCode::Blend;
     const QPoint alpha = m_settings.alpha;
     if (mode == Blend::Subtraction)
-        setBlendType(Sub);
+        setBlendType(Word::Sub);
     else if (mode != Blend::Addition)
-        setBlendType(NoTrans);
+        setBlendType(Word::None);
     else if (alpha.x() != 256)
-        setBlendType(AddAlpha);
+        setBlendType(Word::AddAlpha);
     else
-        setBlendType(alpha.y() == 256 ? Add : alpha.y() == 128 ? Add1 : AddAlpha);
+        setBlendType(alpha.y() == 256 ? Word::Add : alpha.y() == 128 ? Word::Add1 : Word::AddAlpha);
 }
 
 void MBackground::writeWindow(WindowMode mode, const QRect& window)
 {
     const QString text = QStringLiteral("%1, %2, %3, %4").arg(window.left()).arg(window.top()).arg(window.right()).arg(window.bottom());
     const QString word = mode == Window ? QStringLiteral("window") : QStringLiteral("maskwindow");
-    const quint32 current = m_settings.windowMode == MaskWindow ? MaskWindowKey : WindowKey;
+    const quint32 current = m_settings.windowMode == MaskWindow ? Key::MaskWindow : Key::Window;
     MValue* line = m_settings.windowMode == NoWindow ? nullptr : valueFromKeyInt(current);
     if (line)
         line->change(QStringLiteral("%1 = %2").arg(word, text));
@@ -772,7 +772,7 @@ void MBackground::setWindowMode(WindowMode mode)
     if (!doc || mode == m_settings.windowMode)
         return;
     if (mode == NoWindow) {
-        removeValues({WindowKey, MaskWindowKey});
+        removeValues({Key::Window, Key::MaskWindow});
         return;
     }
     QRect window(QPoint(0, 0), QPoint(-1, -1));
@@ -829,14 +829,14 @@ void MBackground::setWindow(WindowMode mode, const QRect& window)
     if (!document() || (mode == m_settings.windowMode && window == m_settings.window))
         return;
     if (mode == NoWindow)
-        removeValues({WindowKey, MaskWindowKey});
+        removeValues({Key::Window, Key::MaskWindow});
     else
         writeWindow(mode, window);
 }
 
 namespace {
 
-const quint32 ParallaxKeys[] = {MBackground::WidthKey, MBackground::ParalWidthKey, MBackground::XScaleKey};
+const quint32 ParallaxKeys[] = {Key::Width, Key::ParalWidth, Key::XScale};
 const char* const ParallaxWords[] = {"width", "paralwidth", "xscale"};
 
 // Widths are whole pixels; halves round up.

@@ -2,7 +2,7 @@
 
 #include "background/mbackgrounddrawrecord.h"
 #include "background/mbg.h"
-#include "parser/mcodefile.h"
+#include "parser/mdescriptorids.h"
 
 #include "kv/code/animationplayer.h"
 #include "kv/code/framecode.h"
@@ -36,7 +36,7 @@ public:
     // The settings of the block, as its lines give them.
     struct Settings
     {
-        unsigned type = 45;
+        unsigned type = MDescriptorIds::Element::Normal;
         KV::SubItem spriteItem{-1, 0};
         int animationNo = -1;
         int id = 0;
@@ -47,7 +47,7 @@ public:
         QPoint tile{0, 0};
         QPoint tileSpacing{0, 0};
         bool mask = false;
-        unsigned blendType = 131;
+        unsigned blendType = MDescriptorIds::Word::Default;
         QPoint alpha{256, 256};
         QPointF velocity{0, 0};
         Sin sinX;
@@ -62,36 +62,6 @@ public:
         QPointF parallax{0, 0};
         double yScaleStart = 100;
         double yScaleDelta = 0;
-    };
-    // Key ids of the element's lines.
-    enum Key : quint32 {
-        TypeKey = 43,
-        VelocityKey = 6,
-        XScaleKey = 101,
-        IdKey = 104,
-        PositionLinkKey = 105,
-        LayerNoKey = 106,
-        WindowKey = 107,
-        MaskWindowKey = 108,
-        WindowDeltaKey = 109,
-        ScaleStartKey = 110,
-        ScaleDeltaKey = 111,
-        ZoomDeltaKey = 112,
-        DeltaKey = 113,
-        MaskKey = 114,
-        TileKey = 115,
-        TileSpacingKey = 116,
-        AlphaKey = 117,
-        StartKey = 118,
-        SpriteNoKey = 119,
-        ActionNoKey = 120,
-        YScaleStartKey = 121,
-        YScaleDeltaKey = 122,
-        TransKey = 123,
-        ParalWidthKey = 124,
-        SinXKey = 125,
-        SinYKey = 126,
-        WidthKey = 131,
     };
     // What the playback keeps between ticks; a reset brings it back to the settings.
     struct Playback
@@ -108,8 +78,6 @@ public:
         MBackgroundDrawRecord record;
         KV::AnimationPlayer animationPlayer;
     };
-    // Trans keyword ids.
-    enum Trans : unsigned { DefaultTrans = 131, NoTrans = 132, Add = 133, Add1 = 134, AddAlpha = 135, Sub = 136 };
 
     // `newStyle` when the document is written for engine version 1.0 or later.
     MBackground(const QTextBlock& block, KV::CodeNode* preceding, unsigned id, const QString& name,
@@ -190,7 +158,7 @@ public:
     void setYScaleDelta(double delta);
 
     // Rewrites the type line and drops the lines the new type does not read; one undo step.
-    void setType(MCodeFile::BGType type);
+    void setType(MDescriptorIds::Element::Type type);
     // Rewrites the trans line with its alpha line; one undo step.
     void setBlendType(int keyword);
     void setBlendMode(KV::FrameCode::Blend::Mode mode);

@@ -15,19 +15,19 @@
 
 namespace {
 
-const quint32 KeyMask = 0x1FFFF;
-const quint32 ControllerTypeFlag = 0x80000;
+using namespace MDescriptorIds;
+
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
 bool readsInt(unsigned type)
 {
-    return type == MBackgroundController::Anim || type == MBackgroundController::Visible ||
-           type == MBackgroundController::Enable;
+    return type == Controller::Anim || type == Controller::Visible ||
+           type == Controller::Enable;
 }
 
 bool readsSin(unsigned type)
 {
-    return type == MBackgroundController::SinX || type == MBackgroundController::SinY;
+    return type == Controller::SinX || type == Controller::SinY;
 }
 
 // Doubles as the controller lines write them: the shortest text that reads back exactly.
@@ -74,19 +74,19 @@ void MBackgroundController::reload()
     }
     // The value lines are read by the type in force.
     for (const MValue* line : lines) {
-        if ((line->key() & KeyMask) == TypeKey)
-            s.type = line->asUInt() & KeyMask;
+        if ((line->key() & NumberMask) == Key::Type)
+            s.type = line->asUInt() & NumberMask;
     }
     for (const MValue* line : lines) {
-        switch (line->key() & KeyMask) {
-        case TimeKey: {
+        switch (line->key() & NumberMask) {
+        case Key::Time: {
             const QVector<int> n = line->asIntVector();
             s.startTime = n.value(0, -1);
             s.endTime = n.size() > 1 ? n.at(1) : s.startTime;
             s.loopTime = n.value(2, -1);
             break;
         }
-        case ValueKey:
+        case Key::Value:
             if (readsInt(s.type)) {
                 s.intValue = line->asInt();
             } else if (readsSin(s.type)) {
@@ -95,10 +95,10 @@ void MBackgroundController::reload()
                     s.floatValue[i] = n.value(i, 0);
             }
             break;
-        case XKey:
+        case Key::X:
             s.floatValue[0] = line->asReal();
             break;
-        case YKey:
+        case Key::Y:
             s.floatValue[1] = line->asReal();
             break;
         default:
@@ -137,33 +137,33 @@ void MBackgroundController::keepOneValue(const QString& text)
     MKeyLines::keepOne(*this, "value", text);
 }
 
-void MBackgroundController::setType(Type type)
+void MBackgroundController::setType(Controller::Type type)
 {
     KV::CodeDocument* doc = document();
     if (!doc || type == m_settings.type)
         return;
     doc->beginChange();
-    const QString keyword = MValue::keyToStr(type | ControllerTypeFlag);
+    const QString keyword = MValue::keyToStr(type | Class::BGCtrl);
     MKeyLines::write(*this, "type", keyword, false, QStringLiteral("type = %1").arg(keyword));
     switch (type) {
-    case Anim:
+    case Controller::Anim:
         keepOneValue(QStringLiteral("value = -1"));
         break;
-    case Visible:
-    case Enable:
+    case Controller::Visible:
+    case Controller::Enable:
         keepOneValue(QStringLiteral("value = 1"));
         break;
-    case SinX:
-    case SinY:
+    case Controller::SinX:
+    case Controller::SinY:
         keepOneValue(QStringLiteral("value = 0, 0, 0"));
         break;
-    case VelSet:
-    case VelAdd:
-    case PosSet:
-    case PosAdd:
+    case Controller::VelSet:
+    case Controller::VelAdd:
+    case Controller::PosSet:
+    case Controller::PosAdd:
         MKeyLines(*this, {"value", "x", "y"}).remove(false);
         break;
-    case Null:
+    case Controller::Null:
         break;
     }
     doc->endChange();

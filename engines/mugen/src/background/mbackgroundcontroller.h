@@ -1,6 +1,7 @@
 #pragma once
 
 #include "background/mbg.h"
+#include "parser/mdescriptorids.h"
 
 #include <QVector>
 
@@ -12,28 +13,9 @@ class MBackgroundControllerDef;
 class MBackgroundController : public MBG
 {
 public:
-    enum Type : unsigned {
-        Null = 43,
-        Anim = 44,
-        VelSet = 45,
-        VelAdd = 46,
-        PosSet = 47,
-        PosAdd = 48,
-        Visible = 49,
-        Enable = 50,
-        SinX = 51,
-        SinY = 52,
-    };
-    enum Key : quint32 {
-        TypeKey = 43,
-        TimeKey = 55,
-        ValueKey = 128,
-        XKey = 129,
-        YKey = 130,
-    };
     struct Settings
     {
-        unsigned type = Null;
+        unsigned type = MDescriptorIds::Controller::Null;
         int startTime = -1;
         int endTime = -1;
         int loopTime = -1;
@@ -61,7 +43,7 @@ public:
     void childChanged(KV::CodeNode* node) override;
 
     // Rewrites the type line and the value lines the new type reads; one undo step.
-    void setType(Type type);
+    void setType(MDescriptorIds::Controller::Type type);
     void setStartTime(int start);
     void setEndTime(int end);
     void setLoopTime(int loop);

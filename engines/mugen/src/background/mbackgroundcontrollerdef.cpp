@@ -3,6 +3,7 @@
 #include "background/mbackgroundcontroller.h"
 #include "background/mkeylines.h"
 #include "nodes/mvalue.h"
+#include "parser/mdescriptorids.h"
 
 #include "kv/code/codedocument.h"
 
@@ -87,11 +88,11 @@ void MBackgroundControllerDef::reload()
         const auto* line = dynamic_cast<const MValue*>(node);
         if (!line || !line->isEnabled())
             continue;
-        if ((line->key() & 0x1FFFF) == CtrlIdKey) {
+        if (MDescriptorIds::numberOf(line->key()) == MDescriptorIds::Key::CtrlId) {
             std::fill(std::begin(m_ids), std::end(m_ids), -1);
             const QVector<int> ids = line->asIntVector();
             std::copy_n(ids.begin(), qMin(ids.size(), IdCount), m_ids);
-        } else if ((line->key() & 0x1FFFF) == LoopTimeKey) {
+        } else if (MDescriptorIds::numberOf(line->key()) == MDescriptorIds::Key::LoopTime) {
             m_loopTime = line->asInt();
         }
     }

@@ -13,7 +13,6 @@ class MBackgroundController;
 class MBackgroundControllerDef : public MBGDef
 {
 public:
-    enum Key : quint32 { CtrlIdKey = 56, LoopTimeKey = 127 };
     static constexpr int IdCount = 10;
 
     // `word` is the block word without its "CtrlDef" ending.

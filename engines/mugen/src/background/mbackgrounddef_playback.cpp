@@ -5,6 +5,7 @@
 #include "background/mbackground.h"
 #include "background/mbackgroundcontroller.h"
 #include "background/mbackgroundcontrollerdef.h"
+#include "parser/mdescriptorids.h"
 
 #include "kv/code/animations.h"
 #include "kv/code/codedocument.h"
@@ -16,7 +17,8 @@
 
 namespace {
 
-const unsigned ParallaxType = 46;
+using namespace MDescriptorIds;
+
 const double Pi = 3.14159265358979323846;
 
 struct Tick
@@ -70,36 +72,36 @@ void applyController(MBackground* element, const MBackgroundController* controll
     const double x = c.floatValue[0];
     const double y = c.floatValue[1];
     switch (c.type) {
-    case MBackgroundController::Anim:
+    case Controller::Anim:
         if (element->settings().animationNo >= 0 && tick.animations)
             changeAnimation(play, tick.animations, c.intValue, false);
         break;
-    case MBackgroundController::VelSet:
+    case Controller::VelSet:
         setOrKeep(play.currentVelocity.rx(), x);
         setOrKeep(play.currentVelocity.ry(), y);
         break;
-    case MBackgroundController::VelAdd:
+    case Controller::VelAdd:
         addOrKeep(play.currentVelocity.rx(), x);
         addOrKeep(play.currentVelocity.ry(), y);
         break;
-    case MBackgroundController::PosSet:
+    case Controller::PosSet:
         setOrKeep(play.positionOffset.rx(), x);
         setOrKeep(play.positionOffset.ry(), y);
         break;
-    case MBackgroundController::PosAdd:
+    case Controller::PosAdd:
         addOrKeep(play.positionOffset.rx(), x);
         addOrKeep(play.positionOffset.ry(), y);
         break;
-    case MBackgroundController::Visible:
+    case Controller::Visible:
         element->setVisible(c.intValue != 0);
         break;
-    case MBackgroundController::Enable:
+    case Controller::Enable:
         play.enabled = c.intValue != 0;
         break;
-    case MBackgroundController::SinX:
-    case MBackgroundController::SinY: {
+    case Controller::SinX:
+    case Controller::SinY: {
         const MBackground::Sin sin{orZero(c.floatValue[0]), orZero(c.floatValue[1]), orZero(c.floatValue[2])};
-        (c.type == MBackgroundController::SinX ? play.currentSinX : play.currentSinY) = sin;
+        (c.type == Controller::SinX ? play.currentSinX : play.currentSinY) = sin;
         break;
     }
     default:
@@ -148,7 +150,7 @@ QPointF elementScale(const MBackground::Settings& e, QPointF p, const Tick& tick
     QPointF scale(1, 1);
     if (tick.version >= 0x03000000)
         scale = QPointF(e.scaleStart.x() + p.x() * e.scaleDelta.x(), e.scaleStart.y() + p.y() * e.scaleDelta.y()) * s;
-    if (e.type == ParallaxType) {
+    if (e.type == Element::Parallax) {
         const double y = (e.yScaleStart + tick.camera.y() * e.yScaleDelta) / 100;
         if (y > 0)
             scale.ry() /= y;
@@ -168,9 +170,9 @@ KV::FrameCode::Blend animatedBlend(const MBackground* element, const MFrame* fra
 {
     using Blend = KV::FrameCode::Blend;
     switch (element->settings().blendType) {
-    case MBackground::DefaultTrans:
+    case Word::Default:
         return frame->blend();
-    case MBackground::NoTrans:
+    case Word::None:
         return version > 0x1FFFFFF ? Blend{Blend::None, 1, 1} : frame->blend();
     default:
         return element->blend();
@@ -260,7 +262,7 @@ void fillRecord(MBackground* element, const QPointF& scale, const Tick& tick)
         r.size = QSizeF(-1, -1);
     }
     r.layer = e.layerNo;
-    r.tiling = QPoint(e.tile.x(), e.type == ParallaxType ? 0 : e.tile.y());
+    r.tiling = QPoint(e.tile.x(), e.type == Element::Parallax ? 0 : e.tile.y());
     r.paintScale = QPointF(1, 1);
     r.resetParallax();
     r.modeByte = tick.flags & MBackgroundDef::Editing ? 0xED : 0x21;
@@ -366,7 +368,7 @@ void MBackgroundDef::updateParallax(double screenPixels, double originX)
     for (MBackground* element : m_elements) {
         const MBackground::Settings& e = element->settings();
         MBackgroundDrawRecord& r = element->playback.record;
-        if (e.type != ParallaxType || !r.sprite)
+        if (e.type != Element::Parallax || !r.sprite)
             continue;
         const double w = r.size.width();
         const double h = r.size.height();

@@ -2,18 +2,11 @@
 
 #include "background/mbackgroundcontrollers.h"
 #include "background/mbackgrounddef.h"
+#include "parser/mdescriptorids.h"
 
 #include "kv/code/codedocument.h"
 
 #include <algorithm>
-
-namespace {
-
-// The group keys of background and controller definition headers.
-const uint DefinitionKey = 0x40010;
-const uint ControllerDefinitionKey = 0x8000F;
-
-} // namespace
 
 MBackgrounds::MBackgrounds(KV::CodeDocument* document) : KV::CodeNodeFile(document) {}
 
@@ -25,9 +18,9 @@ MBackgrounds::~MBackgrounds()
 KV::ProjectFile* MBackgrounds::create(KV::CodeDocument* document)
 {
     auto* view = new MBackgrounds(document);
-    document->registerNodeFile(view, KV::CodeNode::Group, DefinitionKey);
+    document->registerNodeFile(view, KV::CodeNode::Group, MDescriptorIds::Block::BGDef);
     view->m_controllers = new MBackgroundControllers(document);
-    document->registerNodeFile(view->m_controllers, KV::CodeNode::Group, ControllerDefinitionKey);
+    document->registerNodeFile(view->m_controllers, KV::CodeNode::Group, MDescriptorIds::Block::BGCtrlDef);
     return view;
 }
 

@@ -1,6 +1,7 @@
 #include "mstageinfolistener.h"
 
 #include "background/mstagesettings.h"
+#include "parser/mdescriptorids.h"
 #include "nodes/msingletongroup.h"
 #include "nodes/mvalue.h"
 
@@ -8,35 +9,17 @@
 
 namespace {
 
-enum Block : quint32 { InfoBlock = 1, StageInfoBlock = 17, CameraBlock = 18, PlayerInfoBlock = 19 };
-enum Key : quint32 {
-    LocalCoordKey = 65,
-    HiresKey = 66,
-    XScaleKey = 101,
-    YScaleKey = 102,
-    BoundLeftKey = 137,
-    BoundRightKey = 138,
-    BoundHighKey = 139,
-    BoundLowKey = 140,
-    StartXKey = 141,
-    StartYKey = 142,
-    ZOffsetKey = 161,
-    ZOffsetLinkKey = 162,
-    P1StartXKey = 164,
-    P1StartYKey = 165,
-    P2StartXKey = 168,
-    P2StartYKey = 169,
-};
+using namespace MDescriptorIds;
 
 const QVector<MCodeDocument::ChangeItem> StageItems{
-    {CameraBlock, BoundLeftKey},     {CameraBlock, BoundRightKey},    {CameraBlock, BoundHighKey},
-    {CameraBlock, BoundLowKey},      {CameraBlock, StartXKey},        {CameraBlock, StartYKey},
-    {StageInfoBlock, LocalCoordKey}, {StageInfoBlock, HiresKey},      {StageInfoBlock, XScaleKey},
-    {StageInfoBlock, YScaleKey},     {StageInfoBlock, ZOffsetKey},    {StageInfoBlock, ZOffsetLinkKey},
-    {PlayerInfoBlock, P1StartXKey},  {PlayerInfoBlock, P1StartYKey},  {PlayerInfoBlock, P2StartXKey},
-    {PlayerInfoBlock, P2StartYKey},
+    {Block::Camera, Key::BoundLeft},     {Block::Camera, Key::BoundRight},    {Block::Camera, Key::BoundHigh},
+    {Block::Camera, Key::BoundLow},      {Block::Camera, Key::StartX},        {Block::Camera, Key::StartY},
+    {Block::StageInfo, Key::LocalCoord}, {Block::StageInfo, Key::Hires},      {Block::StageInfo, Key::XScale},
+    {Block::StageInfo, Key::YScale},     {Block::StageInfo, Key::ZOffset},    {Block::StageInfo, Key::ZOffsetLink},
+    {Block::PlayerInfo, Key::P1StartX},  {Block::PlayerInfo, Key::P1StartY},  {Block::PlayerInfo, Key::P2StartX},
+    {Block::PlayerInfo, Key::P2StartY},
 };
-const QVector<MCodeDocument::ChangeItem> ScreenpackItems{{InfoBlock, LocalCoordKey}};
+const QVector<MCodeDocument::ChangeItem> ScreenpackItems{{Block::Info, Key::LocalCoord}};
 
 } // namespace
 
@@ -74,7 +57,7 @@ void MStageInfoListener::valueChanged(MCodeDocument::ChangeReason reason, const 
 {
     // A line commented out is no longer in force.
     const bool removed = reason == MCodeDocument::ValueRemoved || !value->isEnabled();
-    apply(group->key(), value->key() & 0x1FFFF, removed ? nullptr : value);
+    apply(group->key(), numberOf(value->key()), removed ? nullptr : value);
     notifyChanged();
 }
 
@@ -101,55 +84,55 @@ void MStageInfoListener::apply(quint32 group, quint32 key, const MValue* value)
     };
     const auto toInt = [value](int fallback) { return value ? value->asInt() : fallback; };
     switch (key) {
-    case BoundLeftKey:
+    case Key::BoundLeft:
         setInt(MStageSettings::BoundLeft, &MStageSettings::boundLeft);
         break;
-    case BoundRightKey:
+    case Key::BoundRight:
         setInt(MStageSettings::BoundRight, &MStageSettings::boundRight);
         break;
-    case BoundHighKey:
+    case Key::BoundHigh:
         setInt(MStageSettings::BoundHigh, &MStageSettings::boundHigh);
         break;
-    case BoundLowKey:
+    case Key::BoundLow:
         setInt(MStageSettings::BoundLow, &MStageSettings::boundLow);
         break;
-    case StartXKey:
+    case Key::StartX:
         setInt(MStageSettings::StartX, &MStageSettings::startX);
         break;
-    case StartYKey:
+    case Key::StartY:
         setInt(MStageSettings::StartY, &MStageSettings::startY);
         break;
-    case LocalCoordKey:
+    case Key::LocalCoord:
         if (s && value)
             s->localSize = value->asSize();
         else if (s)
             s->loadDefaults(MStageSettings::LocalSize);
         break;
-    case HiresKey:
+    case Key::Hires:
         if (s)
             s->highResolution = value && value->asInt() != 0;
         break;
-    case XScaleKey:
-    case YScaleKey:
+    case Key::XScale:
+    case Key::YScale:
         if (s)
-            (key == XScaleKey ? s->xScale : s->yScale) = value ? value->asReal() : 1.0;
+            (key == Key::XScale ? s->xScale : s->yScale) = value ? value->asReal() : 1.0;
         break;
-    case ZOffsetKey:
+    case Key::ZOffset:
         zOffset = toInt(190);
         break;
-    case ZOffsetLinkKey:
+    case Key::ZOffsetLink:
         zOffsetLink = toInt(-1);
         break;
-    case P1StartXKey:
+    case Key::P1StartX:
         p1StartX = toInt(0);
         break;
-    case P1StartYKey:
+    case Key::P1StartY:
         p1StartY = toInt(0);
         break;
-    case P2StartXKey:
+    case Key::P2StartX:
         p2StartX = toInt(0);
         break;
-    case P2StartYKey:
+    case Key::P2StartY:
         p2StartY = toInt(0);
         break;
     default:

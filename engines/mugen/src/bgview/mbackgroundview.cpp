@@ -12,6 +12,7 @@
 #include "media/msprites.h"
 #include "nodes/mgroup.h"
 #include "nodes/mvalue.h"
+#include "parser/mdescriptorids.h"
 
 #include "kv/core/interface.h"
 #include "kv/graphics/graphicsworkspace.h"
@@ -26,8 +27,6 @@
 #include <algorithm>
 
 namespace {
-
-enum : quint32 { FilesBlock = 0x0A, SprKey = 0x4C };
 
 // The parts of a path, "\" read as "/", without empty and "." parts.
 QStringList pathParts(const QString& path)
@@ -56,7 +55,7 @@ bool namesFile(const QString& fileName, const QString& name)
 
 QString sprLine(const MGroup* block)
 {
-    const MValue* line = block ? block->valueFromKeyInt(SprKey) : nullptr;
+    const MValue* line = block ? block->valueFromKeyInt(MDescriptorIds::Key::Spr) : nullptr;
     return line ? line->value().toString() : QString();
 }
 
@@ -264,7 +263,7 @@ void MBackgroundView::selectSpriteFile()
     auto* document = dynamic_cast<MCodeDocument*>(currentDef->document());
     QString name = sprLine(currentDef);
     if (name.isEmpty() && document)
-        name = sprLine(document->group(FilesBlock));
+        name = sprLine(document->group(MDescriptorIds::Block::Files));
     KV::Project* project = document ? document->project() : nullptr;
     if (name.isEmpty() || !project)
         return;

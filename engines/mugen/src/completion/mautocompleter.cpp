@@ -6,6 +6,7 @@
 #include "document/mcodedocument.h"
 #include "nodes/mgroup.h"
 #include "parser/mcodefile.h"
+#include "parser/mdescriptorids.h"
 #include "parser/mgroupinfo.h"
 #include "parser/mparaminfo.h"
 
@@ -18,20 +19,7 @@
 
 namespace {
 
-const quint32 invalidKey = 0xFFFFFFFF;
-const quint32 keyMask = 0x1FFFFF;
-const quint32 classMask = 0x1E0000;
-const quint32 commandKey = 12;
-const quint32 typeKey = 43;
-const quint32 triggerKey = 57;
-const quint32 triggerAllKey = 58;
-
-enum ParamType : quint16 {
-    StringType = 3,
-    FileType = 5,
-    KeywordType = 7,
-    VersionType = 20,
-};
+using namespace MDescriptorIds;
 
 bool isIdentifier(QChar c)
 {
@@ -39,16 +27,6 @@ bool isIdentifier(QChar c)
     if (u < 128)
         return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '.';
     return c.isLetterOrNumber();
-}
-
-bool isExpressionType(quint16 type)
-{
-    return (type >= 22 && type <= 37) || type == 42 || type == 43;
-}
-
-bool isExpressionKey(quint32 key)
-{
-    return key == triggerKey || key == triggerAllKey;
 }
 
 // The nearest block header above the cursor's line; its own line is not looked at.
@@ -111,8 +89,8 @@ MGroup* MAutoCompleter::group()
 
 const MParamInfo* MAutoCompleter::lineParam()
 {
-    if (!m_param && m_lineKey != invalidKey && group() && group()->info())
-        m_param = group()->info()->params.value(m_lineKey & keyMask);
+    if (!m_param && m_lineKey != InvalidKey && group() && group()->info())
+        m_param = group()->info()->params.value(m_lineKey & KeyMask);
     return m_param;
 }
 
@@ -130,9 +108,9 @@ bool MAutoCompleter::readValueLine()
     if (at >= m_line.size() || m_line.at(at) != QLatin1Char('='))
         return false;
     m_lineKey = m_descriptor.keyIntFromLowerCase(key.toLower());
-    const MParamInfo* param = m_lineKey != invalidKey ? lineParam() : nullptr;
-    if (!param || !(param->type == StringType || param->type == FileType || param->type == VersionType
-                    || param->type == KeywordType))
+    const MParamInfo* param = m_lineKey != InvalidKey ? lineParam() : nullptr;
+    if (!param || !(param->type == ValueType::String || param->type == ValueType::File
+                    || param->type == ValueType::Version || param->type == ValueType::Keyword))
         return false;
     m_mode = MCodeDocument::ValueCompletion;
     m_begin = skipSpaces(at + 1);
@@ -183,7 +161,7 @@ MAutoCompleter::Outcome MAutoCompleter::readContext()
 
 MAutoCompleter::Outcome MAutoCompleter::applyContext()
 {
-    const bool lineKey = m_lineKey != invalidKey;
+    const bool lineKey = m_lineKey != InvalidKey;
     if (m_context == NoContext) {
         if (typedLength() < 2)
             return Continue;
@@ -235,7 +213,8 @@ MAutoCompleter::Outcome MAutoCompleter::applyComma()
     case MCommaExpParser::AttributeComma:
         return Abort;
     case MCommaExpParser::ListComma:
-        if (param && ((count == 1 && param->type == 42) || (count == 2 && param->type == 43))) {
+        if (param && ((count == 1 && param->type == ValueType::ExpKeyword)
+                      || (count == 2 && param->type == ValueType::Exp2Keyword))) {
             m_mode = MCodeDocument::ValueCompletion;
             return Continue;
         }
@@ -279,16 +258,16 @@ void MAutoCompleter::applyWordContext()
         --at;
     const int wordStart = at + 1;
     const quint32 id = m_descriptor.keyIntFromLowerCase(m_line.mid(wordStart, end - wordStart).toLower());
-    if (id == invalidKey || !group())
+    if (id == InvalidKey || !group())
         return;
-    m_word = id & keyMask;
+    m_word = id & KeyMask;
     const MTrigger* trigger = m_descriptor.trigger(m_word);
     switch (m_context) {
     case EqualsContext:
-        if (m_word == commandKey)
+        if (m_word == Key::Command)
             m_mode = MCodeDocument::CommandCompletion;
-        else if (m_word == typeKey)
-            m_mode = (group()->key() & classMask) ? MCodeDocument::TypeCompletion : MCodeDocument::NoCompletion;
+        else if (m_word == Key::Type)
+            m_mode = (group()->key() & ClassMask) ? MCodeDocument::TypeCompletion : MCodeDocument::NoCompletion;
         else if (m_firstEquals < wordStart && trigger && trigger->form == MTrigger::OpStr)
             m_mode = MCodeDocument::StringCompletion;
         else if (inValuePart() && typedLength() >= 2)
@@ -301,7 +280,7 @@ void MAutoCompleter::applyWordContext()
             m_mode = MCodeDocument::ConstCompletion;
         break;
     default:
-        if (m_word == commandKey)
+        if (m_word == Key::Command)
             m_mode = MCodeDocument::CommandCompletion;
         break;
     }
@@ -314,18 +293,18 @@ bool MAutoCompleter::isExpressionLine()
     if (m_firstEquals < 0)
         return false;
     const quint32 key = m_descriptor.keyIntFromLowerCase(m_line.left(m_firstEquals).trimmed().toLower());
-    if (key == invalidKey)
+    if (key == InvalidKey)
         return false;
-    if (isExpressionKey(key & keyMask))
+    if (isTriggerKey(key & KeyMask))
         return true;
-    const MParamInfo* param = group() && group()->info() ? group()->info()->params.value(key & keyMask) : nullptr;
+    const MParamInfo* param = group() && group()->info() ? group()->info()->params.value(key & KeyMask) : nullptr;
     return param && isExpressionType(param->type);
 }
 
 void MAutoCompleter::applyExpression()
 {
     const MParamInfo* param = lineParam();
-    if ((m_lineKey != invalidKey && isExpressionKey(m_lineKey & keyMask)) || (param && isExpressionType(param->type))) {
+    if ((m_lineKey != InvalidKey && isTriggerKey(m_lineKey & KeyMask)) || (param && isExpressionType(param->type))) {
         m_mode = MCodeDocument::TriggerCompletion;
         m_end = wordEnd(m_column);
     }
@@ -337,7 +316,7 @@ MAutoCompleter::Outcome MAutoCompleter::insertQuotes()
         || m_line.at(m_begin - 1) == QLatin1Char('"'))
         return Continue;
     const bool command = m_mode == MCodeDocument::CommandCompletion && m_context != QuoteContext;
-    const bool string = (m_mode == MCodeDocument::ValueCompletion && m_param && m_param->type == StringType)
+    const bool string = (m_mode == MCodeDocument::ValueCompletion && m_param && m_param->type == ValueType::String)
                         || m_mode == MCodeDocument::StringCompletion;
     if (!command && !string)
         return Continue;
@@ -389,7 +368,7 @@ bool MAutoCompleter::rebuild(MCompletionCache& cache)
         cache.groupInfo = group()->info();
         stale = true;
     }
-    const bool fileList = m_mode == MCodeDocument::ValueCompletion && lineParam() && lineParam()->type == FileType;
+    const bool fileList = m_mode == MCodeDocument::ValueCompletion && lineParam() && lineParam()->type == ValueType::File;
     const QString folder = fileList ? fileFolder() : QString();
     if (fileList && folder != cache.lastPath) {
         cache.lastPath = folder;
@@ -444,7 +423,7 @@ bool MAutoCompleter::answer(QCompleter* completer, QString& prefix)
     const QString typed = m_line.mid(m_begin, qMax(0, m_end - m_begin)).toLower();
     if (!cache.values.isEmpty()) {
         const quint32 id = m_descriptor.keyIntFromLowerCase(typed);
-        if (id != invalidKey && cache.values.contains(id & keyMask))
+        if (id != InvalidKey && cache.values.contains(id & KeyMask))
             m_mode = MCodeDocument::NoCompletion;
     } else if (cache.list.contains(typed, Qt::CaseInsensitive)) {
         m_mode = MCodeDocument::NoCompletion;
@@ -475,7 +454,7 @@ QStringList MAutoCompleter::displayList(const MCompletionCache& cache) const
         for (int n = 1; n <= 12; ++n) {
             const QString numbered = text + QString::number(n);
             const quint32 key = m_descriptor.keyIntFromLowerCase(numbered.toLower());
-            if (key == invalidKey || !m_group->valueFromKeyInt(key))
+            if (key == InvalidKey || !m_group->valueFromKeyInt(key))
                 display.append(numbered);
         }
     }

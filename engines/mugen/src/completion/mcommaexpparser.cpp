@@ -1,6 +1,7 @@
 #include "completion/mcommaexpparser.h"
 
 #include "parser/mcodefile.h"
+#include "parser/mdescriptorids.h"
 #include "parser/mtrigger.h"
 
 namespace {
@@ -246,7 +247,7 @@ bool MCommaExpParser::parseWord()
             return true;
         return parseLogicExp();
     }
-    if (const MTrigger* trigger = descriptor.trigger(descriptor.keyIntFromLowerCase(word) & 0x1FFFF))
+    if (const MTrigger* trigger = descriptor.trigger(MDescriptorIds::numberOf(descriptor.keyIntFromLowerCase(word))))
         return parseTriggerArguments(*trigger);
     return atLineEnd();
 }

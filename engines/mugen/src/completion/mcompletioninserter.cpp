@@ -3,6 +3,7 @@
 #include "document/mcodedocument.h"
 #include "nodes/mgroup.h"
 #include "parser/mcodefile.h"
+#include "parser/mdescriptorids.h"
 #include "parser/mgroupinfo.h"
 #include "parser/mparaminfo.h"
 
@@ -14,17 +15,7 @@
 
 namespace {
 
-const quint32 invalidKey = 0xFFFFFFFF;
-const quint32 typeKey = 43;
-const quint32 stateKey = 0x20000;
-const quint32 stateDefKey = 0x20003;
-const quint32 bgKey = 0x40000;
-const quint32 bgCtrlKey = 0x80000;
-const quint32 fontDefKey = 0x100000;
-const quint32 rootKey = 89;
-const quint32 parentKey = 90;
-const quint32 playerIdKey = 94;
-const quint32 targetKey = 95;
+using namespace MDescriptorIds;
 
 // Typed as if by the user once the popup is done, so that the next list opens.
 void postKey(KV::CodeEditor* editor, int key, const QString& text)
@@ -70,11 +61,11 @@ bool MCompletionInserter::insertHeader(KV::CodeEditor* editor, QTextCursor curso
     cursor.setPosition(line + m_document.completionEnd, QTextCursor::KeepAnchor);
     cursor.insertText(text);
     const quint32 id = m_descriptor.keyIntFromLowerCase(text.toLower());
-    if (id == stateKey) {
+    if (id == Block::State) {
         const QString number = stateNumber(cursor);
         if (!number.isEmpty())
             cursor.insertText(QLatin1Char(' ') + number);
-    } else if (id == stateDefKey) {
+    } else if (id == Block::StateDef) {
         cursor.insertText(QStringLiteral(" "));
     }
     const int after = cursor.position();
@@ -102,14 +93,14 @@ bool MCompletionInserter::insertType(KV::CodeEditor* editor, QTextCursor cursor,
 bool MCompletionInserter::insertTrigger(KV::CodeEditor* editor, QTextCursor cursor, const QString& text)
 {
     const quint32 id = m_descriptor.keyIntFromLowerCase(text.toLower());
-    const bool redirection = (id >= rootKey && id <= targetKey) || id == m_descriptor.keyIntFromLowerCase(QStringLiteral("helper"));
+    const bool redirection = (id >= Word::Root && id <= Word::Target) || id == m_descriptor.keyIntFromLowerCase(QStringLiteral("helper"));
     const MTrigger* trigger = redirection ? nullptr : m_descriptor.trigger(id);
     const MTrigger::Type form = trigger ? trigger->form : MTrigger::None;
     m_document.beginChange();
     replaceWord(cursor, text);
-    if (id == rootKey || id == parentKey) {
+    if (id == Word::Root || id == Word::Parent) {
         cursor.insertText(QStringLiteral(","));
-    } else if (id == playerIdKey) {
+    } else if (id == Word::PlayerId) {
         cursor.insertText(QStringLiteral("(),"));
     } else if (form == MTrigger::Exp || form == MTrigger::Exp2 || form == MTrigger::Exp3) {
         cursor.insertText(QStringLiteral("()"));
@@ -120,7 +111,7 @@ bool MCompletionInserter::insertTrigger(KV::CodeEditor* editor, QTextCursor curs
     }
     editor->setTextCursor(cursor);
     m_document.endChange();
-    if (id == rootKey || id == parentKey)
+    if (id == Word::Root || id == Word::Parent)
         postKey(editor, Qt::Key_Space, QStringLiteral(" "));
     else if (form == MTrigger::Const || form == MTrigger::ConstExp)
         postKey(editor, Qt::Key_ParenLeft, QStringLiteral("("));
@@ -147,9 +138,9 @@ QString MCompletionInserter::stateNumber(const QTextCursor& cursor) const
         node = node->previous(KV::CodeNode::Group, 0);
     while (node) {
         const auto* block = static_cast<const MGroup*>(node);
-        if (!(block->key() & stateKey))
+        if (!(block->key() & Class::State))
             break;
-        if (block->key() == stateDefKey)
+        if (block->key() == Block::StateDef)
             return QString::number(block->number());
         node = node->previous(KV::CodeNode::Group, 0);
     }
@@ -159,8 +150,8 @@ QString MCompletionInserter::stateNumber(const QTextCursor& cursor) const
 QList<quint32> MCompletionInserter::requiredParams(quint32 block) const
 {
     QList<quint32> ids;
-    if (block == stateKey || block == bgKey || block == bgCtrlKey || block == fontDefKey)
-        ids.append(typeKey);
+    if (block == Block::State || block == Block::BG || block == Block::BGCtrl || block == Block::FontDef)
+        ids.append(Key::Type);
     const int fileType = int(m_document.root().fileType());
     const MGroupInfo* info = fileType >= 0 && fileType < MCodeFile::FileTypeCount
                                  ? m_descriptor.blockInfo(fileType, block)
@@ -189,7 +180,7 @@ void MCompletionInserter::insertGroupParams(const QString& name, QTextCursor cur
             continue;
         last = line;
         const quint32 key = m_descriptor.keyIntFromLowerCase(text.left(equals).trimmed().toLower());
-        if (key != invalidKey)
+        if (key != InvalidKey)
             ids.removeAll(key);
     }
     cursor.setPosition(last.position() + last.length() - 1);

@@ -5,6 +5,7 @@
 #include "nodes/mcommands.h"
 #include "nodes/mgroup.h"
 #include "parser/mcodefile.h"
+#include "parser/mdescriptorids.h"
 #include "parser/mgroupinfo.h"
 #include "parser/mparaminfo.h"
 
@@ -16,31 +17,16 @@
 
 namespace {
 
-const quint32 classMask = 0x1E0000;
-const quint32 numberMask = 0x1FFFF;
-const quint32 typeKey = 43;
-const quint32 stateClass = 0x20000;
-const quint32 bgClass = 0x40000;
-const quint32 bgCtrlClass = 0x80000;
-const quint32 fontClass = 0x100000;
-const quint32 firstStateController = 0x20033;
-const quint32 lastStateController = 0x20083;
-
-enum ParamType : quint16 {
-    FileType = 5,
-    KeywordType = 7,
-    VersionType = 20,
-    ExpKeywordType = 42,
-    Exp2KeywordType = 43,
-};
+using namespace MDescriptorIds;
 
 // Blocks of a class that a header names itself: the class base and its definition block.
 bool isHeaderBlock(quint32 id)
 {
-    if (!(id & classMask))
+    if (!(id & ClassMask))
         return true;
-    const quint32 number = id & numberMask;
-    return number == 0 || number == 3 || number == 15 || number == 16;
+    const quint32 number = numberOf(id);
+    return number == 0 || number == numberOf(Block::StateDef) || number == numberOf(Block::BGCtrlDef)
+           || number == numberOf(Block::BGDef);
 }
 
 bool usesStateContext(int fileType)
@@ -69,7 +55,7 @@ MCompletionLists::MCompletionLists(const MCodeFile& descriptor, MCompletionCache
 
 void MCompletionLists::appendUnique(quint32 id)
 {
-    if (id != 0xFFFFFFFF && !m_cache.values.contains(id))
+    if (id != InvalidKey && !m_cache.values.contains(id))
         m_cache.values.append(id);
 }
 
@@ -121,22 +107,22 @@ void MCompletionLists::headers()
 void MCompletionLists::types(const MGroup& block)
 {
     const MGroupInfo* info = block.info();
-    const MParamInfo* type = info ? info->params.value(typeKey) : nullptr;
-    if (type && type->type == KeywordType)
+    const MParamInfo* type = info ? info->params.value(Key::Type) : nullptr;
+    if (type && type->type == ValueType::Keyword)
         m_cache.values.append(QList<unsigned int>(type->list.cbegin(), type->list.cend()));
-    switch (block.key() & classMask) {
-    case stateClass:
+    switch (classOf(block.key())) {
+    case Class::State:
         appendWords({"Null", "VelSet", "VelAdd", "PosSet", "PosAdd", "AfterImage", "AfterImageTime", "AllPalFX"});
-        for (quint32 id = firstStateController; id <= lastStateController; ++id)
+        for (quint32 id = Block::FirstStateController; id <= Block::LastStateController; ++id)
             appendUnique(id);
         break;
-    case bgClass:
+    case Class::BG:
         appendWords({"Normal", "Anim", "Parallax", "Dummy"});
         break;
-    case bgCtrlClass:
+    case Class::BGCtrl:
         appendWords({"Null", "Visible", "Enable", "PosSet", "PosAdd", "VelSet", "VelAdd", "Anim", "SinX", "SinY"});
         break;
-    case fontClass:
+    case Class::Font:
         appendWords({"TrueType", "Bitmap"});
         break;
     default:
@@ -193,17 +179,17 @@ void MCompletionLists::params(const MGroup& block)
 void MCompletionLists::values(const MParamInfo& param, const QString& folder)
 {
     switch (param.type) {
-    case FileType:
+    case ValueType::File:
         if (!folder.isEmpty())
             m_cache.list = QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
                                                   QDir::DirsFirst | QDir::Name);
         break;
-    case KeywordType:
-    case ExpKeywordType:
-    case Exp2KeywordType:
+    case ValueType::Keyword:
+    case ValueType::ExpKeyword:
+    case ValueType::Exp2Keyword:
         m_cache.values.append(QList<unsigned int>(param.list.cbegin(), param.list.cend()));
         break;
-    case VersionType:
+    case ValueType::Version:
         m_cache.list = QStringList{QStringLiteral("1.0"), QStringLiteral("1.1"), QStringLiteral("vel0.1.0")};
         break;
     default:

@@ -7,6 +7,7 @@
 #include "nodes/mgroup.h"
 #include "nodes/msingletongroup.h"
 #include "nodes/mvalue.h"
+#include "parser/mdescriptorids.h"
 
 #include "kv/code/codenodefile.h"
 #include "kv/core/interface.h"
@@ -25,28 +26,7 @@
 
 namespace {
 
-const quint32 quotesKey = 8;
-const quint32 commandKey = 12;
-const quint32 stateDefKey = 0x20003;
-const quint32 typeKey = 43;
-
-enum ValueType : int {
-    StringType = 3,
-    FloatType = 9,
-    Float2Type = 10,
-    Float3Type = 11,
-    Float4Type = 12,
-    FloatVecType = 13,
-    IntType = 14,
-    Int2Type = 15,
-    Int3Type = 16,
-    Int4Type = 17,
-    IntVecType = 18,
-    VersionType = 20,
-    CoordType = 21,
-    IFloat3Type = 37,
-    UStringType = 44,
-};
+using namespace MDescriptorIds;
 
 bool isComment(const QTextBlock& line)
 {
@@ -86,43 +66,43 @@ int placementIndex(const MGroup* block, const QString& keyText)
 
 QString valueIconName(quint32 type)
 {
-    if (type == VersionType)
+    if (type == ValueType::Version)
         return QStringLiteral("code_version");
-    if (type == CoordType)
+    if (type == ValueType::LocalCoord)
         return QStringLiteral("code_coord");
-    if (type >= 22 && type <= 26)
+    if (type >= ValueType::ExpB && type <= ValueType::ExpVecB)
         return QStringLiteral("code_bool");
-    if ((type >= 27 && type <= 31) || type == 42)
+    if ((type >= ValueType::ExpI && type <= ValueType::ExpVecI) || type == ValueType::ExpKeyword)
         return QStringLiteral("code_int");
-    if ((type >= 32 && type <= 37) || type == 43)
+    if ((type >= ValueType::Exp && type <= ValueType::IFloat3) || type == ValueType::Exp2Keyword)
         return QStringLiteral("code_float");
-    if (type >= 38 && type <= 40)
+    if (type >= ValueType::HitAttr && type <= ValueType::GuardFlags)
         return QStringLiteral("code_flags");
-    if (type == 41)
+    if (type == ValueType::KeySeq)
         return QStringLiteral("code_cmd");
-    if (type == UStringType)
+    if (type == ValueType::UString)
         return QStringLiteral("code_ustring");
     return QString();
 }
 
 QString stateIconName(const MGroup* block)
 {
-    const MValue* type = block->valueFromKeyInt(typeKey);
+    const MValue* type = block->valueFromKeyInt(Key::Type);
     if (!type)
         return QString();
     static const char* const names[] = {"st_a", "st_c", "st_l", "st_s", "st_u"};
     const uint id = type->asUInt();
-    return id >= 96 && id <= 100 ? QLatin1String(names[id - 96]) : QString();
+    return id >= Word::A && id <= Word::U ? QLatin1String(names[id - Word::A]) : QString();
 }
 
 QString blockIconName(const MGroup* block)
 {
     switch (block->key()) {
-    case quotesKey:
+    case Block::Quotes:
         return QStringLiteral("st_quote");
-    case commandKey:
+    case Block::Command:
         return QStringLiteral("st_command");
-    case stateDefKey:
+    case Block::StateDef:
         return stateIconName(block);
     default:
         return QString();
@@ -149,10 +129,10 @@ int vectorType(const QList<QVariant>& value)
     const int n = value.size();
     if (value.at(0).type() == QVariant::Int) {
         if (value.at(1).type() != QVariant::Int)
-            return IFloat3Type;
-        return n == 2 ? Int2Type : n == 3 ? Int3Type : n == 4 ? Int4Type : IntVecType;
+            return ValueType::IFloat3;
+        return n == 2 ? ValueType::Int2 : n == 3 ? ValueType::Int3 : n == 4 ? ValueType::Int4 : ValueType::IntVec;
     }
-    return n == 2 ? Float2Type : n == 3 ? Float3Type : n == 4 ? Float4Type : FloatVecType;
+    return n == 2 ? ValueType::Float2 : n == 3 ? ValueType::Float3 : n == 4 ? ValueType::Float4 : ValueType::FloatVec;
 }
 
 bool sameElements(const QList<QVariant>& value, const QList<QVariant>& defaultValue)
@@ -238,7 +218,7 @@ void MCodeDocument::setValue(quint32 groupKey, quint32 valueKey, int type, const
     }
     if (!enabled && text.isEmpty())
         return;
-    if (type == StringType)
+    if (type == ValueType::String)
         text = MValue::quoted(text);
     if (block)
         block->insertValue(unsigned(placementIndex(block, MValue::keyToStr(valueKey).toLower())), valueKey, text, enabled);
@@ -282,7 +262,7 @@ void MCodeDocument::changeIntValue(quint32 groupKey, quint32 valueKey, int value
     if (value == defaultValue)
         removeValue(groupKey, valueKey);
     else
-        setValue(groupKey, valueKey, IntType, value, true);
+        setValue(groupKey, valueKey, ValueType::Int, value, true);
 }
 
 void MCodeDocument::changeRealValue(quint32 groupKey, quint32 valueKey, double value, double defaultValue)
@@ -290,7 +270,7 @@ void MCodeDocument::changeRealValue(quint32 groupKey, quint32 valueKey, double v
     if (value == defaultValue && !std::isnan(value) && !std::isnan(defaultValue))
         removeValue(groupKey, valueKey);
     else
-        setValue(groupKey, valueKey, FloatType, value, true);
+        setValue(groupKey, valueKey, ValueType::Float, value, true);
 }
 
 void MCodeDocument::changeStringValue(quint32 groupKey, quint32 valueKey, const QString& value,
@@ -299,7 +279,7 @@ void MCodeDocument::changeStringValue(quint32 groupKey, quint32 valueKey, const 
     if (value == defaultValue)
         removeValue(groupKey, valueKey);
     else
-        setValue(groupKey, valueKey, StringType, value, true);
+        setValue(groupKey, valueKey, ValueType::String, value, true);
 }
 
 void MCodeDocument::changeUStringValue(quint32 groupKey, quint32 valueKey, const QString& value,
@@ -308,7 +288,7 @@ void MCodeDocument::changeUStringValue(quint32 groupKey, quint32 valueKey, const
     if (value == defaultValue)
         removeValue(groupKey, valueKey);
     else
-        setValue(groupKey, valueKey, UStringType, value, true);
+        setValue(groupKey, valueKey, ValueType::UString, value, true);
 }
 
 void MCodeDocument::changePointValue(quint32 groupKey, quint32 valueKey, const QPoint& value,
@@ -317,7 +297,7 @@ void MCodeDocument::changePointValue(quint32 groupKey, quint32 valueKey, const Q
     if (value == defaultValue)
         removeValue(groupKey, valueKey);
     else
-        setValue(groupKey, valueKey, Int2Type, value, true);
+        setValue(groupKey, valueKey, ValueType::Int2, value, true);
 }
 
 void MCodeDocument::changeVecValue(quint32 groupKey, quint32 valueKey, const QList<QVariant>& value,
@@ -576,7 +556,7 @@ void MCodeDocument::docChange(int position, int, int charsAdded)
         if (!node)
             continue;
         const KV::CodeNode* block = node->previous(KV::CodeNode::Group, 0);
-        if (!block || static_cast<const MGroup*>(block)->key() != quotesKey)
+        if (!block || static_cast<const MGroup*>(block)->key() != Block::Quotes)
             return;
         lastVictoryIndex = 0;
         for (const KV::ValueCode* value : static_cast<const MGroup*>(block)->values())

@@ -1,6 +1,7 @@
 #include "mcharentry.h"
 
 #include "nodes/mnamedgroup.h"
+#include "parser/mdescriptorids.h"
 
 #include "kv/code/codedocument.h"
 
@@ -34,7 +35,7 @@ void setField(MCharEntry& entry, T MCharEntry::Properties::*field, const T& valu
 
 MCharEntry::MCharEntry(const QTextBlock& line, KV::CodeNode* preceding, const Properties& properties,
                        bool enabled)
-    : KV::ValueCode(Type(CharEntryKind), line, preceding, toVariant(properties)), m_enabled(enabled)
+    : KV::ValueCode(Type(MDescriptorIds::ValueType::CharEntry), line, preceding, toVariant(properties)), m_enabled(enabled)
 {
 }
 

@@ -13,8 +13,6 @@
 class MCharEntry : public KV::ValueCode
 {
 public:
-    enum { CharEntryKind = 45 };
-
     struct Properties
     {
         QString character;

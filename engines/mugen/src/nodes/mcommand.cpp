@@ -2,14 +2,13 @@
 
 #include "nodes/mcommandlist.h"
 #include "nodes/mvalue.h"
+#include "parser/mdescriptorids.h"
 
 #include "kv/code/codeparser.h"
 
 namespace {
 
-const quint32 CommandKey = 12;
-const quint32 TimeKey = 55;
-const quint32 NameKey = 59;
+using namespace MDescriptorIds;
 
 QString text(const MValue* value)
 {
@@ -25,7 +24,7 @@ void write(MValue* value, const QVariant& to)
 } // namespace
 
 MCommand::MCommand(const QTextBlock& block, KV::CodeNode* preceding)
-    : MGroup(block, preceding, CommandKey, "", KeywordOnly)
+    : MGroup(block, preceding, Block::Command, "", KeywordOnly)
 {
     attach(preceding);
 }
@@ -81,31 +80,31 @@ MCommandList* MCommand::commandList() const
 
 QString MCommand::name() const
 {
-    return text(valueFromKeyInt(NameKey));
+    return text(valueFromKeyInt(Key::Name));
 }
 
 void MCommand::setName(const QString& name)
 {
-    write(valueFromKeyInt(NameKey), name);
+    write(valueFromKeyInt(Key::Name), name);
 }
 
 QString MCommand::keys() const
 {
-    return text(valueFromKeyInt(CommandKey));
+    return text(valueFromKeyInt(Key::Command));
 }
 
 void MCommand::setKeys(const QString& keys)
 {
-    write(valueFromKeyInt(CommandKey), keys);
+    write(valueFromKeyInt(Key::Command), keys);
 }
 
 int MCommand::time() const
 {
-    const MValue* value = valueFromKeyInt(TimeKey);
+    const MValue* value = valueFromKeyInt(Key::Time);
     return value ? value->asInt() : 0;
 }
 
 void MCommand::setTime(int time)
 {
-    write(valueFromKeyInt(TimeKey), time);
+    write(valueFromKeyInt(Key::Time), time);
 }

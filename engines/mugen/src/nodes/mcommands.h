@@ -2,6 +2,8 @@
 
 #include "mugenglobal.h"
 
+#include "parser/mdescriptorids.h"
+
 #include "kv/code/codenodefile.h"
 #include "kv/models/organizableobject.h"
 
@@ -18,7 +20,7 @@ class MCommands : public KV::OrganizableObject, public KV::CodeNodeFile
 public:
     // The index under which a command document registers its list for group nodes: the
     // keyword id of "[Command]".
-    static constexpr uint NodeIndex = 12;
+    static constexpr uint NodeIndex = MDescriptorIds::Block::Command;
 
     explicit MCommands(KV::CodeDocument* document);
     // Detaches from the command list node, which then points at no model.

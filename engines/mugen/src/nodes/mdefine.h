@@ -9,10 +9,9 @@ class MDefine : public KV::CodeNode
 {
 public:
     static const Type DefineType = Type(128);
-    // 48 for "LoopStart", else the interpolated property: 50 blend, 51 scale, 52 angle,
-    // 94 offset.
-    enum Id : unsigned { LoopStart = 48, Blend = 50, Scale = 51, Angle = 52, Offset = 94 };
 
+    // `id` is the number of "LoopStart" or of the property an "Interpolate" line names
+    // (MDescriptorIds::Word: Blend, Scale, Angle, Offset).
     MDefine(const QTextBlock& block, KV::CodeNode* preceding, unsigned id);
 
     unsigned id() const { return m_id; }

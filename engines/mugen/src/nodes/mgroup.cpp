@@ -9,6 +9,7 @@
 #include "parser/filesgroup.h"
 #include "parser/infogroup.h"
 #include "parser/mcodefile.h"
+#include "parser/mdescriptorids.h"
 #include "parser/mparaminfo.h"
 #include "parser/scenedefgroup.h"
 
@@ -21,14 +22,7 @@
 
 namespace {
 
-const quint32 ClassMask = 0x1E0000;
-const quint32 NumberMask = 0x1FFFF;
-const quint32 StateClass = 0x20000;
-const quint32 StateDef = 0x20003;
-const quint32 BGClass = 0x40000;
-const quint32 BGCtrlClass = 0x80000;
-const quint32 TypeKey = 43;
-const quint32 CommandBlock = 12;
+using namespace MDescriptorIds;
 
 MCodeFile* registry()
 {
@@ -63,11 +57,11 @@ const MGroupInfo* withControllerParams(const MGroupInfo* set)
     return &derivedOf<MGroupInfo>(set, [](const MGroupInfo& source) {
         MGroupInfo extended = source;
         const std::pair<uint, MParamInfo*> common[] = {
-            {58, &MParamInfo::expParam}, // triggerall
-            {57, &MParamInfo::expParam}, // trigger*
-            {53, &MParamInfo::expParam}, // ignorehitpause
-            {54, &MParamInfo::expParam}, // persistent
-            {43, &MParamInfo::typeParam}, // type
+            {Key::TriggerAll, &MParamInfo::expParam},
+            {Key::TriggerN, &MParamInfo::expParam},
+            {Key::IgnoreHitPause, &MParamInfo::expParam},
+            {Key::Persistent, &MParamInfo::expParam},
+            {Key::Type, &MParamInfo::typeParam},
         };
         for (const auto& param : common) {
             if (!extended.params.contains(param.first))
@@ -112,13 +106,13 @@ const MGroupInfo* controllerSet(quint32 number)
     static const BGCtrlGroup sets[] = {BGCtrlGroup(BGCtrlGroup::ValueType),
                                        BGCtrlGroup(BGCtrlGroup::PositionType),
                                        BGCtrlGroup(BGCtrlGroup::SineType)};
-    if (number == 15)
+    if (number == numberOf(Block::BGCtrlDef))
         return &definition;
-    if (number == 44 || number == 49 || number == 50)
+    if (number == Controller::Anim || number == Controller::Visible || number == Controller::Enable)
         return &sets[0];
-    if (number >= 45 && number <= 48)
+    if (number >= Controller::VelSet && number <= Controller::PosAdd)
         return &sets[1];
-    if (number == 51 || number == 52)
+    if (number == Controller::SinX || number == Controller::SinY)
         return &sets[2];
     return nullptr;
 }
@@ -127,38 +121,37 @@ const MGroupInfo* backgroundSet(quint32 number, quint32 version)
 {
     static const BGDefGroup definition;
     static const BGGroup sets[2][4] = {
-        {BGGroup(MCodeFile::AnimBG, MCodeFile::DOSBeta), BGGroup(MCodeFile::NormalBG, MCodeFile::DOSBeta),
-         BGGroup(MCodeFile::ParallaxBG, MCodeFile::DOSBeta), BGGroup(MCodeFile::DummyBG, MCodeFile::DOSBeta)},
-        {BGGroup(MCodeFile::AnimBG, MCodeFile::Version10), BGGroup(MCodeFile::NormalBG, MCodeFile::Version10),
-         BGGroup(MCodeFile::ParallaxBG, MCodeFile::Version10),
-         BGGroup(MCodeFile::DummyBG, MCodeFile::Version10)},
+        {BGGroup(Element::Anim, MCodeFile::DOSBeta), BGGroup(Element::Normal, MCodeFile::DOSBeta),
+         BGGroup(Element::Parallax, MCodeFile::DOSBeta), BGGroup(Element::Dummy, MCodeFile::DOSBeta)},
+        {BGGroup(Element::Anim, MCodeFile::Version10), BGGroup(Element::Normal, MCodeFile::Version10),
+         BGGroup(Element::Parallax, MCodeFile::Version10), BGGroup(Element::Dummy, MCodeFile::Version10)},
     };
-    if (number == 16)
+    if (number == numberOf(Block::BGDef))
         return &definition;
-    if (number >= MCodeFile::AnimBG && number <= MCodeFile::DummyBG)
-        return &sets[version >= 0x02000000 ? 1 : 0][number - MCodeFile::AnimBG];
+    if (number >= Element::Anim && number <= Element::Dummy)
+        return &sets[version >= 0x02000000 ? 1 : 0][number - Element::Anim];
     return nullptr;
 }
 
 // The built-in set of a block the descriptor does not describe.
 const MGroupInfo* builtinSet(int kind, quint32 key, quint32 version)
 {
-    if (kind >= MCodeFile::CharFile && kind <= MCodeFile::MotifFile && key == 1)
+    if (kind >= MCodeFile::CharFile && kind <= MCodeFile::MotifFile && key == Block::Info)
         return infoSet(kind);
-    if (key == 10 && (kind == MCodeFile::CharFile || kind == MCodeFile::MotifFile
+    if (key == Block::Files && (kind == MCodeFile::CharFile || kind == MCodeFile::MotifFile
                       || kind == MCodeFile::FightFile))
         return filesSet(kind);
-    if (kind == MCodeFile::StoryboardFile && key == 27) {
+    if (kind == MCodeFile::StoryboardFile && key == Block::SceneDef) {
         static const SceneDefGroup sceneDef;
         return &sceneDef;
     }
     if (kind != MCodeFile::StageFile && kind != MCodeFile::StoryboardFile
         && kind != MCodeFile::MotifFile)
         return nullptr;
-    if (key & BGCtrlClass)
-        return controllerSet(key & NumberMask);
-    if (key & BGClass)
-        return backgroundSet(key & NumberMask, version);
+    if (key & Class::BGCtrl)
+        return controllerSet(numberOf(key));
+    if (key & Class::BG)
+        return backgroundSet(numberOf(key), version);
     return nullptr;
 }
 
@@ -176,10 +169,10 @@ QString bgHeaderWord(const QString& kept, quint32 key)
     }
     if (!word.endsWith(QLatin1String("BG"), Qt::CaseInsensitive))
         word += QLatin1String("BG");
-    const quint32 number = key & NumberMask;
-    if ((key & ClassMask) == BGCtrlClass)
-        return word + QLatin1String(number == 15 ? "CtrlDef" : "Ctrl");
-    return word + QLatin1String(number == 16 ? "Def" : "");
+    const quint32 number = numberOf(key);
+    if (classOf(key) == Class::BGCtrl)
+        return word + QLatin1String(number == numberOf(Block::BGCtrlDef) ? "CtrlDef" : "Ctrl");
+    return word + QLatin1String(number == numberOf(Block::BGDef) ? "Def" : "");
 }
 
 } // namespace
@@ -368,7 +361,7 @@ QString MGroup::name() const
 {
     QString text;
     if (m_headerForm == KeywordOnly)
-        text = registry()->keywordFromKeyInt(key() & 0x1FFFFF);
+        text = registry()->keywordFromKeyInt(key() & KeyMask);
     else if ((m_headerForm & NameForm) && !m_name.isEmpty())
         text = m_name;
     else
@@ -389,14 +382,14 @@ QString MGroup::displayName() const
 
 QString MGroup::headerKeyword() const
 {
-    const quint32 family = key() & ClassMask;
-    if (family == BGClass || family == BGCtrlClass) {
+    const quint32 family = classOf(key());
+    if (family == Class::BG || family == Class::BGCtrl) {
         if (const auto* bg = dynamic_cast<const MBG*>(this))
             return bgHeaderWord(bg->headerWord(), key());
     }
-    if (family != 0 && key() != StateDef)
+    if (isTypedBlock(key()))
         return registry()->keywordFromKeyInt(family);
-    return registry()->keywordFromKeyInt(key() & 0x1FFFFF);
+    return registry()->keywordFromKeyInt(key() & KeyMask);
 }
 
 QString MGroup::headerText(const QString& word, quint32 form, int number, const QString& name)
@@ -447,10 +440,10 @@ bool MGroup::isTypeLine(const KV::CodeNode* node) const
 {
     // A value still in its base constructor is no MValue yet; the parser types the block
     // from such a line itself.
-    if (!(key() & ClassMask) || key() == StateDef)
+    if (!isTypedBlock(key()))
         return false;
     const auto* value = dynamic_cast<const MValue*>(node);
-    return value && (value->key() & 0x1FFFFF) == TypeKey;
+    return value && (value->key() & KeyMask) == Key::Type;
 }
 
 void MGroup::insertChild(KV::CodeNode* node, unsigned int row)
@@ -485,7 +478,7 @@ void MGroup::retype()
 const MGroupInfo* MGroup::answer(const MGroupInfo* set) const
 {
     // Every state controller takes the trigger, pause and type parameters.
-    if (set && (key() & StateClass) && key() != StateDef)
+    if (set && (key() & Class::State) && key() != Block::StateDef)
         return withControllerParams(set);
     return set;
 }
@@ -517,7 +510,7 @@ QVector<quint32> MGroup::missingRequired() const
     QVector<quint32> missing;
     // Only controllers and commands have parameters the engine cannot do without; the
     // large screen blocks are not walked for each line.
-    const bool checked = ((key() & StateClass) && key() != StateDef) || key() == CommandBlock;
+    const bool checked = ((key() & Class::State) && key() != Block::StateDef) || key() == Block::Command;
     const MGroupInfo* set = checked ? info() : nullptr;
     if (!set)
         return missing;

@@ -2,6 +2,7 @@
 
 #include "nodes/msubgroup.h"
 #include "parser/mcodefile.h"
+#include "parser/mdescriptorids.h"
 #include "sctrls/sctrlmanager.h"
 
 #include "kv/code/codedocument.h"
@@ -13,13 +14,6 @@
 #include <QRegularExpression>
 
 namespace {
-
-const quint32 StateDef = 0x20003;
-
-quint32 family(quint32 key)
-{
-    return key & 0x1E0000;
-}
 
 // Controller types name template files; anything but a plain word could leave the folder.
 bool isControllerWord(const QString& type)
@@ -46,7 +40,7 @@ MGroupDef::MGroupDef(const QTextBlock& block, KV::CodeNode* preceding, quint32 k
             break;
         if (KV::ParentCode* owner = sub->parent())
             owner->removeChild(sub);
-        if (family(sub->key()) == family(key))
+        if (MDescriptorIds::classOf(sub->key()) == MDescriptorIds::classOf(key))
             insertChild(sub, unsigned(m_subGroups.size()));
     }
 }
@@ -68,7 +62,7 @@ void MGroupDef::handOverSubGroups()
         if (n->type() != Group || dynamic_cast<MSubGroup*>(n))
             continue;
         heir = dynamic_cast<MGroupDef*>(n);
-        if (heir && family(heir->key()) != family(key()))
+        if (heir && MDescriptorIds::classOf(heir->key()) != MDescriptorIds::classOf(key()))
             heir = nullptr;
         break;
     }
@@ -196,7 +190,7 @@ void MGroupDef::endRemove()
 
 QString MGroupDef::templateText(const QString& name, const QString& type) const
 {
-    if (key() != StateDef || !KV::Interface::instance() || !isControllerWord(type))
+    if (key() != MDescriptorIds::Block::StateDef || !KV::Interface::instance() || !isControllerWord(type))
         return QString();
     const QString suffix = QStringLiteral(".sctrl");
     for (const QString& path : SCtrlManager::folders()) {
@@ -223,7 +217,7 @@ QString MGroupDef::templateText(const QString& name, const QString& type) const
 
 QString MGroupDef::minimalBlock(const QString& name, const QString& type) const
 {
-    const QString word = MCodeFile::instance()->keywordFromKeyInt(family(key()));
+    const QString word = MCodeFile::instance()->keywordFromKeyInt(MDescriptorIds::classOf(key()));
     return headerText(word, headerForm(), number(), name) + QStringLiteral("\ntype = %1").arg(singleLine(type));
 }
 

@@ -1,15 +1,7 @@
 #include "msubgroup.h"
 
 #include "nodes/mgroupdef.h"
-
-namespace {
-
-quint32 family(quint32 key)
-{
-    return key & 0x1E0000;
-}
-
-} // namespace
+#include "parser/mdescriptorids.h"
 
 MSubGroup::MSubGroup(const QTextBlock& block, KV::CodeNode* preceding, quint32 key, quint32 headerForm,
                      int number, const QString& name)
@@ -17,11 +9,11 @@ MSubGroup::MSubGroup(const QTextBlock& block, KV::CodeNode* preceding, quint32 k
 {
     KV::CodeNode* above = KV::CodeNode::previous(Group, 0);
     if (auto* definition = dynamic_cast<MGroupDef*>(above)) {
-        if (family(definition->key()) == family(key))
+        if (MDescriptorIds::classOf(definition->key()) == MDescriptorIds::classOf(key))
             definition->insertChild(this, 0);
     } else if (auto* sibling = dynamic_cast<MSubGroup*>(above)) {
         auto* definition = dynamic_cast<MGroupDef*>(sibling->parent());
-        if (definition && family(sibling->key()) == family(key))
+        if (definition && MDescriptorIds::classOf(sibling->key()) == MDescriptorIds::classOf(key))
             definition->insertChild(this, unsigned(definition->childIndex(sibling) + 1));
     }
 }

@@ -3,6 +3,7 @@
 #include "nodes/mgroup.h"
 #include "nodes/mnamedgroup.h"
 #include "parser/mcodefile.h"
+#include "parser/mdescriptorids.h"
 #include "parser/mparaminfo.h"
 
 #include "kv/code/codedocument.h"
@@ -15,23 +16,23 @@
 
 namespace {
 
-const quint32 IndexBits = 0xFFE00000;
+using namespace MDescriptorIds;
 
 // The registry's name for a parameter word that is registered only as a class keyword and
 // whose bare number belongs to another word.
 quint32 parameterWord(quint32 key)
 {
-    if (key & IndexBits)
+    if (isIndexed(key))
         return key;
     switch (key) {
-    case 110: // sprpriority
-    case 123: // trans
-    case 131: // width
-        return key | 0x20000;
-    case 44:
-        return 0xC002C; // anim
-    case 45:
-        return 0xA002D; // velset
+    case Key::SprPriority:
+    case Key::Trans:
+    case Key::Width:
+        return key | Class::State;
+    case Key::Anim:
+        return key | Class::BG | Class::BGCtrl;
+    case Controller::VelSet:
+        return key | Class::State | Class::BGCtrl;
     default:
         return key;
     }
@@ -68,7 +69,7 @@ float invalidFloat()
 
 } // namespace
 
-const quint32 MValue::InvalidKeyInt = 0xFFFFFFFF;
+const quint32 MValue::InvalidKeyInt = InvalidKey;
 const int MValue::InvalidInt = std::numeric_limits<int>::min();
 const float MValue::InvalidFloat = invalidFloat();
 
@@ -140,7 +141,7 @@ MValue* MValue::previous(quint32 key1, quint32 key2, quint32 key3) const
 
 void MValue::setIndex(quint32 index, IndexType type)
 {
-    m_key = (m_key & 0x1FFFFF) | (index & 0x1FF) << 21 | quint32(type) << 30;
+    m_key = (m_key & KeyMask) | (index & MaxIndex) << IndexShift | quint32(type) << 30;
     setName(name());
 }
 
@@ -195,7 +196,7 @@ QString MValue::asString() const
 QString MValue::asString(const MValue* node, quint32 kind, const QVariant& value,
                          const QChar& separator)
 {
-    if (kind == LocalCoordKind) {
+    if (kind == ValueType::LocalCoord) {
         if (value.type() == QVariant::Point)
             return KV::ValueCode::asString(node, IntVec2, value, separator);
         if (value.type() == QVariant::Size) {
@@ -203,7 +204,7 @@ QString MValue::asString(const MValue* node, quint32 kind, const QVariant& value
             return KV::ValueCode::asString(node, IntVec2, QPoint(size.width(), size.height()),
                                            separator);
         }
-    } else if (kind == VersionKind) {
+    } else if (kind == ValueType::Version) {
         return value.type() == QVariant::UInt ? versionText(value.toUInt()) : value.toString();
     }
     return KV::ValueCode::asString(node, Type(kind), value, separator);

@@ -2,6 +2,8 @@
 
 #include "mugenglobal.h"
 
+#include "parser/mdescriptorids.h"
+
 #include "kv/code/valuecode.h"
 
 #include <initializer_list>
@@ -25,12 +27,6 @@ public:
     static const int InvalidInt;
     static const float InvalidFloat;
 
-    // Additional value kinds of the engine.
-    enum EngineKind : quint32 {
-        VersionKind = 20,    // an engine version code
-        LocalCoordKind = 21, // a pair of integers
-    };
-
     // `paramInfo` is the descriptor's record of the parameter (not owned, never null);
     // `enabled` is false for a line commented out with ";".
     MValue(const QTextBlock& block, KV::CodeNode* preceding, quint32 kind, const QVariant& value,
@@ -51,7 +47,7 @@ public:
     MValue* previous(quint32 key1, quint32 key2, quint32 key3) const;
 
     IndexType indexType() const { return IndexType(m_key >> 30); }
-    quint32 index() const { return (m_key >> 21) & 0x1FF; }
+    quint32 index() const { return (m_key >> MDescriptorIds::IndexShift) & MDescriptorIds::MaxIndex; }
     // Rewrites the line under the name with this index (0 to 511) in this form.
     void setIndex(quint32 index, IndexType type);
 

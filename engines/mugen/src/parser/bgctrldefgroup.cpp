@@ -1,9 +1,10 @@
 #include "bgctrldefgroup.h"
 
+#include "parser/mdescriptorids.h"
 #include "parser/mparaminfo.h"
 
 BGCtrlDefGroup::BGCtrlDefGroup()
 {
-    params.insert(127, &MParamInfo::intParam);   // looptime
-    params.insert(56, &MParamInfo::ctrlIDParam); // ctrlid
+    params.insert(MDescriptorIds::Key::LoopTime, &MParamInfo::intParam);
+    params.insert(MDescriptorIds::Key::CtrlId, &MParamInfo::ctrlIDParam);
 }

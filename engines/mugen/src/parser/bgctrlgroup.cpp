@@ -1,20 +1,23 @@
 #include "bgctrlgroup.h"
 
+#include "parser/mdescriptorids.h"
 #include "parser/mparaminfo.h"
+
+using namespace MDescriptorIds;
 
 BGCtrlGroup::BGCtrlGroup(Type type)
 {
-    params.insert(55, &MParamInfo::timeParam); // time
+    params.insert(Key::Time, &MParamInfo::timeParam);
     switch (type) {
     case ValueType:
-        params.insert(128, &MParamInfo::intParam); // value
+        params.insert(Key::Value, &MParamInfo::intParam);
         break;
     case PositionType:
-        params.insert(129, &MParamInfo::floatParam); // x
-        params.insert(130, &MParamInfo::floatParam); // y
+        params.insert(Key::X, &MParamInfo::floatParam);
+        params.insert(Key::Y, &MParamInfo::floatParam);
         break;
     case SineType:
-        params.insert(128, &MParamInfo::float3Param); // value
+        params.insert(Key::Value, &MParamInfo::float3Param);
         break;
     }
 }

@@ -1,9 +1,10 @@
 #include "bgdefgroup.h"
 
+#include "parser/mdescriptorids.h"
 #include "parser/mparaminfo.h"
 
 BGDefGroup::BGDefGroup()
 {
-    params.insert(76, &MParamInfo::fileParam); // spr
-    params.insert(103, &MParamInfo::intParam); // debugbg
+    params.insert(MDescriptorIds::Key::Spr, &MParamInfo::fileParam);
+    params.insert(MDescriptorIds::Key::DebugBG, &MParamInfo::intParam);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "parser/mcodefile.h"
+#include "parser/mdescriptorids.h"
 #include "parser/mgroupinfo.h"
 
 // The parameters of a background element of a type, in the form of an engine version
@@ -8,5 +9,5 @@
 class BGGroup : public MGroupInfo
 {
 public:
-    BGGroup(MCodeFile::BGType type, MCodeFile::Version version);
+    BGGroup(MDescriptorIds::Element::Type type, MCodeFile::Version version);
 };

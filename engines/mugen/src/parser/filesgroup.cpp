@@ -1,27 +1,29 @@
 #include "filesgroup.h"
 
+#include "parser/mdescriptorids.h"
 #include "parser/mparaminfo.h"
+
+using namespace MDescriptorIds;
 
 FilesGroup::FilesGroup(MCodeFile::FileType kind)
 {
     MParamInfo* file = &MParamInfo::fileParam;
     switch (kind) {
     case MCodeFile::CharFile:
-        // cmd, cns, st, st*, stcommon, sprite, anim, sound, ai, pal*
-        for (uint key : {67u, 68u, 69u, 70u, 71u, 72u, 44u, 73u, 74u, 75u})
+        for (uint key : {Key::Cmd, Key::Cns, Key::St, Key::StN, Key::StCommon, Key::Sprite, Key::Anim, Key::Sound,
+                         Key::Ai, Key::PalN})
             params.insert(key, file);
         break;
     case MCodeFile::MotifFile:
-        params.insert(84, &MParamInfo::intParam); // font*.height
-        // font*, snd, spr, logo.storyboard, intro.storyboard, select, fight
-        for (uint key : {83u, 77u, 76u, 78u, 79u, 81u, 82u})
+        params.insert(Key::FontNHeight, &MParamInfo::intParam);
+        for (uint key : {Key::FontN, Key::Snd, Key::Spr, Key::LogoStoryboard, Key::IntroStoryboard, Key::Select,
+                         Key::Fight})
             params.insert(key, file);
         break;
     case MCodeFile::FightFile:
-        // sff, common.snd, fightfx.air, fightfx.sff, font*, snd
-        for (uint key : {85u, 86u, 88u, 87u, 83u, 77u})
+        for (uint key : {Key::Sff, Key::CommonSnd, Key::FightFxAir, Key::FightFxSff, Key::FontN, Key::Snd})
             params.insert(key, file);
-        params.insert(84, &MParamInfo::intParam); // font*.height
+        params.insert(Key::FontNHeight, &MParamInfo::intParam);
         break;
     default:
         break;

@@ -1,16 +1,19 @@
 #include "infogroup.h"
 
+#include "parser/mdescriptorids.h"
 #include "parser/mparaminfo.h"
+
+using namespace MDescriptorIds;
 
 InfoGroup::InfoGroup(MCodeFile::FileType kind)
 {
-    params.insert(59, &MParamInfo::strParam);      // name
-    params.insert(61, &MParamInfo::strParam);      // author
-    params.insert(62, &MParamInfo::dateParam);     // versiondate
-    params.insert(63, &MParamInfo::versionParam);  // mugenversion
-    params.insert(65, &MParamInfo::lcParam);       // localcoord
+    params.insert(Key::Name, &MParamInfo::strParam);
+    params.insert(Key::Author, &MParamInfo::strParam);
+    params.insert(Key::VersionDate, &MParamInfo::dateParam);
+    params.insert(Key::MugenVersion, &MParamInfo::versionParam);
+    params.insert(Key::LocalCoord, &MParamInfo::lcParam);
     if (kind != MCodeFile::MotifFile)
-        params.insert(60, &MParamInfo::strParam);  // displayname
+        params.insert(Key::DisplayName, &MParamInfo::strParam);
     if (kind != MCodeFile::CharFile)
-        params.insert(64, &MParamInfo::palDefParam); // pal.defaults
+        params.insert(Key::PalDefaults, &MParamInfo::palDefParam);
 }

@@ -2,6 +2,7 @@
 #include "mcodefile_p.h"
 
 #include "parser/mcodelexer.h"
+#include "parser/mdescriptorids.h"
 #include "parser/mnumberedheaders.h"
 
 #include "kv/core/interface.h"
@@ -92,7 +93,7 @@ QString MCodeFile::keywordFromKeyInt(KeywordInt id) const
 
 void MCodeFile::registerKeyword(const QString& word, KeywordInt id)
 {
-    d->registerKeyword(word, id & 0x1FFFFF);
+    d->registerKeyword(word, id & MDescriptorIds::KeyMask);
 }
 
 MCodeFile::KeywordInt MCodeFile::addKeyword(const QString& word, bool stateClass)
@@ -110,9 +111,9 @@ int MCodeFile::roleKind(int kind, KeywordInt id)
     if (kind != CharFile)
         return kind;
     // State controllers, state definitions and the command file's blocks.
-    if ((id & 0x1E0000) == 0x20000)
+    if (MDescriptorIds::classOf(id) == MDescriptorIds::Class::State)
         return StateFile;
-    if (id >= 12 && id <= 14)
+    if (id >= MDescriptorIds::Block::Command && id <= MDescriptorIds::Block::Defaults)
         return CommandFile;
     return kind;
 }

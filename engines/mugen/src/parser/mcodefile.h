@@ -65,13 +65,6 @@ public:
     };
     static const int FileTypeCount = 11;
 
-    enum BGType : quint32 {
-        AnimBG = 44,
-        NormalBG = 45,
-        ParallaxBG = 46,
-        DummyBG = 47,
-    };
-
     // Registers the built-in words, then reads the descriptor at `path`; an empty path
     // leaves the descriptor for a later readDescriptor().
     explicit MCodeFile(const QString& path);

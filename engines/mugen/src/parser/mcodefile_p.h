@@ -2,6 +2,7 @@
 
 #include "mugenglobal.h"
 
+#include "parser/mdescriptorids.h"
 #include "parser/mnumberedheaders.h"
 #include "parser/mparsersyntax.h"
 #include "parser/mtoken.h"
@@ -50,7 +51,7 @@ public:
     ~MCodeFilePrivate() override;
 
     // A missing keyword, and vector components the text leaves out.
-    static constexpr uint InvalidKeyInt = 0xFFFFFFFF;
+    static constexpr uint InvalidKeyInt = MDescriptorIds::InvalidKey;
     static const int InvalidInt;
     static const float InvalidFloat;
     // How deep expressions may nest before the rest of the line is refused.

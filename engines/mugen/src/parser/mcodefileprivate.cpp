@@ -1,5 +1,6 @@
 #include "mcodefile_p.h"
 
+#include "parser/mdescriptorids.h"
 #include "parser/mgroupinfo.h"
 #include "parser/mparaminfo.h"
 #include "parser/mtrigger.h"
@@ -13,12 +14,8 @@
 
 namespace {
 
-const uint NumberMask = 0x1FFFF;
-const uint ClassMask = 0x1E0000;
-const uint IndexShift = 21;
-const uint MaxIndex = 511;
-const uint PatternBit = 0x40000000;
-const uint ParenBit = 0x80000000;
+using namespace MDescriptorIds;
+
 const quint32 NoVersion = 0x05000000;
 
 struct BuiltinKeyword
@@ -347,13 +344,13 @@ const BuiltinKeyword builtinKeywords[] = {
     {0x10002D, "Bitmap"},
 };
 
-struct Word
+struct NamedValue
 {
     const char* word;
     uint value;
 };
 
-const Word valueTypes[] = {
+const NamedValue valueTypes[] = {
     {"string", 3}, {"bool", 4}, {"file", 5}, {"date", 6}, {"keyword", 7}, {"keywordvec", 8},
     {"float", 9}, {"float2", 10}, {"float3", 11}, {"float4", 12}, {"floatvec", 13},
     {"int", 14}, {"int2", 15}, {"int3", 16}, {"int4", 17}, {"intvec", 18}, {"expb", 22},
@@ -365,13 +362,13 @@ const Word valueTypes[] = {
     {"ustring", 44},
 };
 
-const Word triggerForms[] = {
+const NamedValue triggerForms[] = {
     {"nilexp", 1}, {"expopt", 2}, {"exp", 3}, {"exp2", 4}, {"exp3", 5}, {"opint", 6},
     {"opint2", 7}, {"op2int2", 8}, {"opstr", 9}, {"valueeq", 10}, {"keyword", 11},
     {"const", 12}, {"constexp", 13}, {"hitattr", 14},
 };
 
-const Word contexts[] = {
+const NamedValue contexts[] = {
     {"state", 1}, {"bgctrl", 2}, {"root", 4}, {"parent", 8}, {"partner", 16},
     {"enemy", 32}, {"enemynear", 64}, {"player", 128}, {"target", 256}, {"helper", 512},
     {"bg", 1024}, {"default", 1021},
@@ -383,27 +380,12 @@ const char* const fileKinds[] = {
 };
 
 template <size_t N>
-uint wordValue(const Word (&table)[N], const QStringRef& word)
+uint wordValue(const NamedValue (&table)[N], const QStringRef& word)
 {
-    for (const Word& entry : table)
+    for (const NamedValue& entry : table)
         if (word == QLatin1String(entry.word))
             return entry.value;
     return 0;
-}
-
-bool isFixedExpressionType(uint type)
-{
-    return (type >= 22 && type <= 25) || (type >= 27 && type <= 30) || (type >= 32 && type <= 35);
-}
-
-bool isVectorType(uint type)
-{
-    return type == 13 || type == 18 || type == 26 || type == 31 || type == 36;
-}
-
-bool isKeywordType(uint type)
-{
-    return type == 7 || type == 42 || type == 43;
 }
 
 bool readBool(const QStringRef& text)
@@ -470,7 +452,7 @@ uint MCodeFilePrivate::keywordInt(const QString& word, bool stateClass)
     auto it = keywordIds.constFind(key);
     if (it != keywordIds.constEnd())
         return it.value();
-    const uint id = stateClass ? (0x20000 | nextStateKeyword++) : nextKeyword++;
+    const uint id = stateClass ? (Class::State | nextStateKeyword++) : nextKeyword++;
     keywordIds.insert(key, id);
     keywordNames.insert(id, word);
     return id;
@@ -523,19 +505,20 @@ bool MCodeFilePrivate::indexOutOfRange(const QString& word) const
 
 QString MCodeFilePrivate::intToKeyword(uint id) const
 {
-    const uint c = id & ClassMask;
-    uint d = id & NumberMask;
-    if (c == 0x80000) {
-        if (d == 44)
-            d = 0x4002C;
-        else if (d >= 43 && d <= 48)
-            d |= 0x20000;
-    } else if (c == 0x40000) {
-        if (d == 44)
-            d |= 0x80000;
-    } else if (c == 0x20000) {
-        if (d == 43 || (d >= 45 && d <= 48))
-            d |= 0x80000;
+    const uint c = classOf(id);
+    uint d = numberOf(id);
+    // A word of two classes is registered with both class bits.
+    if (c == Class::BGCtrl) {
+        if (d == Controller::Anim)
+            d |= Class::BG;
+        else if (d >= Controller::Null && d <= Controller::PosAdd)
+            d |= Class::State;
+    } else if (c == Class::BG) {
+        if (d == Element::Anim)
+            d |= Class::BGCtrl;
+    } else if (c == Class::State) {
+        if (d == Controller::Null || (d >= Controller::VelSet && d <= Controller::PosAdd))
+            d |= Class::BGCtrl;
     }
     QString word = keywordNames.value(c | d);
     const uint index = (id >> IndexShift) & MaxIndex;
@@ -635,7 +618,7 @@ void MCodeFilePrivate::readBlock(QXmlStreamReader& xml, int fileType, QStringLis
     const uint name = keywordInt(match.captured(1), false);
     const QString subType = match.captured(2);
     const bool hasSubType = !subType.isEmpty();
-    const uint id = hasSubType ? name | (keywordInt(subType, name == 0x20000) & NumberMask) : name;
+    const uint id = hasSubType ? name | (keywordInt(subType, name == Block::State) & NumberMask) : name;
 
     int baseKind = fileType;
     uint base = InvalidKeyInt;
@@ -659,10 +642,10 @@ void MCodeFilePrivate::readBlock(QXmlStreamReader& xml, int fileType, QStringLis
         group = new MGroupInfo;
         if (hasSubType) {
             MParamInfo* type = new MParamInfo;
-            type->type = 7;
+            type->type = ValueType::Keyword;
             type->minver = minver;
             type->deprecated = deprecated;
-            group->params.insert(43, type);
+            group->params.insert(Key::Type, type);
         }
     }
     group->minver = minver;

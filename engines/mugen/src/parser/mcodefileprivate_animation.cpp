@@ -3,6 +3,7 @@
 #include "mcodefile_p.h"
 
 #include "parser/mcodelexer.h"
+#include "parser/mdescriptorids.h"
 #include "animation/mclsnbox.h"
 #include "animation/mclsnlist.h"
 #include "nodes/mdefine.h"
@@ -18,17 +19,13 @@
 
 namespace {
 
+using namespace MDescriptorIds;
+
 QString msg(const char* text)
 {
     return QCoreApplication::translate("MCodeFile", text);
 }
 
-const uint NoKeyword = 0xFFFFFFFF;
-const uint Clsn1 = 44;
-const uint Clsn2 = 45;
-const uint Clsn2Default = 47;
-const uint LoopStart = 48;
-const uint Interpolate = 49;
 
 unsigned flipOf(const QString& word)
 {
@@ -83,18 +80,18 @@ KV::CodeNode* MCodeFilePrivate::parseAnimationLine(const QTextBlock& block, KV::
     const QString word = tokenText();
     const uint key = keywordToInt(word.toLower());
     // The engine passes over what it cannot read of an animation line.
-    if (key == NoKeyword) {
+    if (key == InvalidKey) {
         warningOnToken(MParserSyntax::Keyword, msg("Unknown identifier '%1' for animation").arg(word));
         next();
         return nullptr;
     }
     syntaxOK(MParserSyntax::Keyword);
     next();
-    const uint number = key & 0x1FFFF;
+    const uint number = numberOf(key);
     const bool defineNode = oldNode && oldNode->type() == KV::CodeNode::Type(128);
-    if ((number == Clsn1 || number == Clsn2) && token == MToken::OpenBracket)
+    if ((number == Word::Clsn1 || number == Word::Clsn2) && token == MToken::OpenBracket)
         return parseBox(block, oldNode, preceding, number, store);
-    if (number >= Clsn1 && number <= Clsn2Default) {
+    if (number >= Word::Clsn1 && number <= Word::Clsn2Default) {
         const bool ok = match(MToken::Colon, MParserSyntax::Foreground, true)
                         && match(MToken::Integer, MParserSyntax::Number, true);
         if (!ok || !store)
@@ -102,26 +99,26 @@ KV::CodeNode* MCodeFilePrivate::parseAnimationLine(const QTextBlock& block, KV::
         static const KV::ContactBoxCode::BoxType kinds[] = {
             KV::ContactBoxCode::BoxType(1), KV::ContactBoxCode::BoxType(2),
             KV::ContactBoxCode::BoxType(5), KV::ContactBoxCode::BoxType(6)};
-        const KV::ContactBoxCode::BoxType kind = kinds[number - Clsn1];
+        const KV::ContactBoxCode::BoxType kind = kinds[number - Word::Clsn1];
         if (oldNode && oldNode->type() == KV::CodeNode::Type(64)
             && static_cast<MCLSNList*>(oldNode)->boxType() == kind)
             return oldNode;
         return KV::CodeParser::allocateNode<MCLSNList>(block, preceding, kind);
     }
-    if (number == LoopStart) {
+    if (number == Word::LoopStart) {
         if (!store)
             return nullptr;
         if (defineNode) {
-            oldNode->valueChanged(LoopStart);
+            oldNode->valueChanged(Word::LoopStart);
             return oldNode;
         }
-        return KV::CodeParser::allocateNode<MDefine>(block, preceding, LoopStart);
+        return KV::CodeParser::allocateNode<MDefine>(block, preceding, Word::LoopStart);
     }
-    if (number == Interpolate) {
+    if (number == Word::Interpolate) {
         const QString what = tokenText();
-        const uint kind = keywordIds.value(what.toLower(), NoKeyword) & 0x1FFFF;
+        const uint kind = numberOf(keywordIds.value(what.toLower(), InvalidKey));
         KV::CodeNode* node = nullptr;
-        if (kind == 50 || kind == 51 || kind == 52 || kind == 94) {
+        if (kind == Word::Blend || kind == Word::Scale || kind == Word::Angle || kind == Word::Offset) {
             syntaxOK(MParserSyntax::Keyword);
             if (store && defineNode) {
                 oldNode->valueChanged(kind);
@@ -234,7 +231,7 @@ KV::CodeNode* MCodeFilePrivate::parseBox(const QTextBlock& block, KV::CodeNode* 
         std::swap(c[0], c[2]);
     if (c[1] > c[3])
         std::swap(c[1], c[3]);
-    const KV::ContactBoxCode::BoxType kind = KV::ContactBoxCode::BoxType(list == Clsn1 ? 1 : 2);
+    const KV::ContactBoxCode::BoxType kind = KV::ContactBoxCode::BoxType(list == Word::Clsn1 ? 1 : 2);
     const QRect rect(QPoint(c[0], c[1]), QPoint(c[2], c[3]));
     if (oldNode && oldNode->type() == KV::CodeNode::HitBox
         && static_cast<MCLSNBox*>(oldNode)->boxType() == kind) {

@@ -2,10 +2,13 @@
 // descriptor's triggers; it builds no tree.
 #include "mcodefile_p.h"
 #include "parser/mcodelexer.h"
+#include "parser/mdescriptorids.h"
 
 #include <QCoreApplication>
 
 namespace {
+
+using namespace MDescriptorIds;
 
 QString msg(const char* text)
 {
@@ -22,15 +25,6 @@ bool isEquality(MToken token)
 {
     return token == MToken::Equal || token == MToken::NotEqual;
 }
-
-const uint RootWord = 89;
-const uint ParentWord = 90;
-const uint PartnerWord = 91;
-const uint HelperWord = 79;
-const uint EnemyWord = 92;
-const uint EnemyNearWord = 93;
-const uint PlayerIdWord = 94;
-const uint TargetWord = 95;
 
 // Counts one level of nesting for as long as it lives.
 struct DepthGuard
@@ -197,21 +191,21 @@ void MCodeFilePrivate::parseValueExp(const MOptionalValue& mode, bool nil, MExpC
     }
 
     const QString word = tokenText();
-    const uint m = keywordToInt(word.toLower()) & 0x1FFFF;
+    const uint m = numberOf(keywordToInt(word.toLower()));
     switch (m) {
-    case RootWord:
-    case ParentWord:
-    case PartnerWord:
+    case Word::Root:
+    case Word::Parent:
+    case Word::Partner:
         matchRedirection(context, word);
         next();
         match(MToken::Comma, MParserSyntax::Foreground, true);
         break;
-    case HelperWord:
-    case EnemyWord:
-    case EnemyNearWord:
-    case TargetWord:
-    case PlayerIdWord:
-        if (m == PlayerIdWord)
+    case Word::Helper:
+    case Word::Enemy:
+    case Word::EnemyNear:
+    case Word::Target:
+    case Word::PlayerId:
+        if (m == Word::PlayerId)
             syntaxOK(MParserSyntax::Function);
         else
             matchRedirection(context, word);
@@ -240,7 +234,7 @@ uint MCodeFilePrivate::triggerNumber(const QString& name) const
         quint64 index = 0;
         id = patternKeyword(word, index);
     }
-    return id & 0x1FFFF;
+    return numberOf(id);
 }
 
 void MCodeFilePrivate::parseTriggerExp(const MOptionalValue& mode, bool nil, MExpContext context,

@@ -3,6 +3,7 @@
 #include "mcodefile_p.h"
 
 #include "parser/mcodelexer.h"
+#include "parser/mdescriptorids.h"
 #include "parser/mgroupinfo.h"
 #include "parser/mparaminfo.h"
 #include "animation/manimation.h"
@@ -25,48 +26,31 @@
 
 namespace {
 
+using namespace MDescriptorIds;
+
 QString msg(const char* text)
 {
     return QCoreApplication::translate("MCodeFile", text);
 }
 
-const uint ClassMask = 0x1E0000;
-const uint NoBlock = 0xFFFFFFFF;
-const uint InfoBlock = 1;
-const uint BeginBlock = 2;
-const uint FilesBlock = 10;
-const uint CommandBlock = 12;
-const uint InfoboxTextBlock = 26;
-const uint SceneDefBlock = 27;
-const uint SceneBlock = 28;
-const uint CharactersBlock = 29;
-const uint ExtraStagesBlock = 30;
-const uint FightFxBlock = 31;
-const uint StateBlock = 0x20000;
-const uint StateDefBlock = 0x20003;
-const uint BGBlock = 0x40000;
-const uint BGDefBlock = 0x40010;
-const uint BGCtrlBlock = 0x80000;
-const uint BGCtrlDefBlock = 0x8000F;
-const uint TypeKey = 43;
 
 using HeaderRules = MCodeFilePrivate::HeaderRules;
 
 HeaderRules rulesOf(uint id)
 {
     switch (id) {
-    case StateBlock:
+    case Block::State:
         return {true, true, true, false};
-    case StateDefBlock:
+    case Block::StateDef:
         return {true, false, false, true};
-    case BGBlock:
-    case BGCtrlBlock:
-    case SceneBlock:
+    case Block::BG:
+    case Block::BGCtrl:
+    case Block::Scene:
         return {false, true, true, false};
-    case BGCtrlDefBlock:
+    case Block::BGCtrlDef:
         return {false, true, true, true};
-    case BGDefBlock:
-    case SceneDefBlock:
+    case Block::BGDef:
+    case Block::SceneDef:
         return {false, false, true, true};
     default:
         return {};
@@ -82,32 +66,32 @@ bool endsWith(const QString& word, const char* ending)
 uint storyboardBackground(const QString& word)
 {
     if (endsWith(word, "CtrlDef"))
-        return BGCtrlDefBlock;
+        return Block::BGCtrlDef;
     if (endsWith(word, "Def"))
-        return BGDefBlock;
+        return Block::BGDef;
     if (endsWith(word, "Ctrl"))
-        return BGCtrlBlock;
-    return BGBlock;
+        return Block::BGCtrl;
+    return Block::BG;
 }
 
 // The file kind a block implies in a document whose kind is not known.
 int kindOfBlock(uint id)
 {
-    if (id == 2)
+    if (id == Block::Begin)
         return MCodeFile::AnimationFile;
-    if (id >= 3 && id <= 8)
+    if (id > Block::Begin && id <= Block::Quotes)
         return MCodeFile::StateFile;
-    if (id >= 12 && id <= 14)
+    if (id >= Block::Command && id <= Block::Defaults)
         return MCodeFile::CommandFile;
-    if (id >= 17 && id <= 24)
+    if (id >= Block::StageInfo && id <= Block::Music)
         return MCodeFile::StageFile;
-    if (id == 29 || id == 30)
+    if (id == Block::Characters || id == Block::ExtraStages)
         return MCodeFile::SelectFile;
-    if (id >= 31 && id <= 33)
+    if (id >= Block::FightFx && id <= Block::PowerBar)
         return MCodeFile::FightFile;
-    if (id == 34)
+    if (id == Block::FntV2)
         return MCodeFile::FontFile;
-    if (id == 35)
+    if (id == Block::TitleInfo)
         return MCodeFile::MotifFile;
     return MCodeFile::NoFile;
 }
@@ -115,7 +99,7 @@ int kindOfBlock(uint id)
 bool kindAllows(uint id, int kind)
 {
     // Screen and font files may carry an [Info] block, which the engine skips.
-    if (id == InfoBlock)
+    if (id == Block::Info)
         return kind >= -1 && kind <= MCodeFile::FightFile;
     return kind == -1 || kind == 0 || kind == 3 || kind == 6;
 }
@@ -125,33 +109,26 @@ KV::GroupCode* asGroup(KV::CodeNode* node)
     return node && node->type() == KV::CodeNode::Group ? static_cast<KV::GroupCode*>(node) : nullptr;
 }
 
-// Blocks whose "type" line says what they are (state controllers, backgrounds and their
-// controllers); a state definition has no type.
-bool isTypedBlock(uint id)
-{
-    return (id & ClassMask) && id != StateDefBlock;
-}
-
 // Whether the header node is of the class a header of block `id` makes, so that a
 // header typed over into another kind of block gets a new node.
 bool isNodeOfKind(KV::GroupCode* node, uint id)
 {
     switch (id) {
-    case StateBlock:
-    case SceneBlock:
+    case Block::State:
+    case Block::Scene:
         return dynamic_cast<MSubGroup*>(node);
-    case StateDefBlock:
-    case SceneDefBlock:
+    case Block::StateDef:
+    case Block::SceneDef:
         return dynamic_cast<MGroupDef*>(node);
-    case BGBlock:
+    case Block::BG:
         return dynamic_cast<MBackground*>(node);
-    case BGCtrlBlock:
+    case Block::BGCtrl:
         return dynamic_cast<MBackgroundController*>(node);
-    case BGDefBlock:
+    case Block::BGDef:
         return dynamic_cast<MBackgroundDef*>(node);
-    case BGCtrlDefBlock:
+    case Block::BGCtrlDef:
         return dynamic_cast<MBackgroundControllerDef*>(node);
-    case CommandBlock:
+    case Block::Command:
         return dynamic_cast<MCommand*>(node);
     default:
         return dynamic_cast<MSingletonGroup*>(node) != nullptr;
@@ -163,11 +140,11 @@ bool isNodeOfKind(KV::GroupCode* node, uint id)
 QString backgroundWord(uint id, const QString& word)
 {
     switch (id) {
-    case BGDefBlock:
+    case Block::BGDef:
         return word.left(word.size() - 3);
-    case BGCtrlDefBlock:
+    case Block::BGCtrlDef:
         return word.left(word.size() - 7);
-    case BGCtrlBlock:
+    case Block::BGCtrl:
         return word.left(word.size() - 4);
     default:
         return word;
@@ -269,11 +246,11 @@ KV::CodeNode* MCodeFilePrivate::parseDisabledLine(const QString& text, const QTe
     next();
     MValue* node = nullptr;
     const uint id = group->subType();
-    if (id == CharactersBlock || token == MToken::Identifier) {
+    if (id == Block::Characters || token == MToken::Identifier) {
         const QString key = tokenText();
         const int keyStart = lexer->tokenStart;
         const int keyEnd = lexer->tokenEnd;
-        if (id != CharactersBlock)
+        if (id != Block::Characters)
             next();
         node = owner->parseParameter(group, block, oldNode, preceding, text, key,
                                      keywordToInt(key.toLower()), uint(keyStart), uint(keyEnd),
@@ -326,12 +303,12 @@ KV::CodeNode* MCodeFilePrivate::parseHeaderWord(const QTextBlock& block, KV::Cod
     if (fileType() == MCodeFile::StoryboardFile && word.startsWith(QLatin1String("BG"), Qt::CaseInsensitive))
         id = storyboardBackground(word);
     else
-        id = keywordIds.value(word.toLower(), NoBlock);
+        id = keywordIds.value(word.toLower(), InvalidKey);
 
     KV::CodeNode* node = nullptr;
     switch (id) {
-    case InfoBlock:
-    case FilesBlock:
+    case Block::Info:
+    case Block::Files:
         next();
         // The engine passes over a block its file does not take.
         if (!kindAllows(id, fileType()))
@@ -340,7 +317,7 @@ KV::CodeNode* MCodeFilePrivate::parseHeaderWord(const QTextBlock& block, KV::Cod
         if (token == MToken::CloseBracket)
             node = singleton(block, oldNode, preceding, id, prefix);
         return endEarlyHeader(node, id, start);
-    case BeginBlock:
+    case Block::Begin:
         next();
         if (token == MToken::Identifier && tokenText().compare(QLatin1String("Action"), Qt::CaseInsensitive) == 0) {
             next();
@@ -361,18 +338,18 @@ KV::CodeNode* MCodeFilePrivate::parseHeaderWord(const QTextBlock& block, KV::Cod
         // An ordinary block: the token after its word is already read.
         inferKind(id);
         return parseHeaderRest(block, oldNode, preceding, start, id, word, prefix);
-    case CommandBlock:
-    case StateBlock:
-    case StateDefBlock:
-    case SceneBlock:
-    case BGBlock:
-    case BGCtrlBlock:
-    case BGDefBlock:
-    case BGCtrlDefBlock:
+    case Block::Command:
+    case Block::State:
+    case Block::StateDef:
+    case Block::Scene:
+    case Block::BG:
+    case Block::BGCtrl:
+    case Block::BGDef:
+    case Block::BGCtrlDef:
         inferKind(id);
         next();
         return parseHeaderRest(block, oldNode, preceding, start, id, word, prefix);
-    case SceneDefBlock:
+    case Block::SceneDef:
         // Only a file of a kind not known yet takes its kind from its text.
         if (fileType() == MCodeFile::NoFile)
             setFileType(MCodeFile::StoryboardFile);
@@ -387,8 +364,8 @@ KV::CodeNode* MCodeFilePrivate::parseHeaderWord(const QTextBlock& block, KV::Cod
         word += QLatin1Char(' ') + tokenText();
         next();
     }
-    id = keywordIds.value(word.toLower(), NoBlock);
-    if (id == NoBlock) {
+    id = keywordIds.value(word.toLower(), InvalidKey);
+    if (id == InvalidKey) {
         token = MToken::Identifier;
         return nullptr;
     }
@@ -412,7 +389,7 @@ void MCodeFilePrivate::inferKind(uint id)
         if (kind != MCodeFile::NoFile)
             setFileType(kind);
     }
-    if (id == FightFxBlock && version <= 0x00FFFFFF)
+    if (id == Block::FightFx && version <= 0x00FFFFFF)
         setVersion(0x02000000);
 }
 
@@ -488,7 +465,7 @@ KV::CodeNode* MCodeFilePrivate::parseHeaderRest(const QTextBlock& block, KV::Cod
             static_cast<MGroup*>(old)->retype();
         else if (old->subType() != id)
             static_cast<MGroup*>(old)->setSubType(id, nullptr);
-        if (id & 0xC0000) {
+        if (id & (Class::BG | Class::BGCtrl)) {
             old->valueChanged(QVariantList{backgroundWord(id, word), name});
         } else if (rules.number) {
             if (rules.name)
@@ -505,7 +482,7 @@ KV::CodeNode* MCodeFilePrivate::parseHeaderRest(const QTextBlock& block, KV::Cod
     if (valid)
         reportHeader(MParserSyntax::Block, start);
     reportMissing(static_cast<MGroup*>(node), start);
-    if (id == StateDefBlock && numberRead)
+    if (id == Block::StateDef && numberRead)
         reportRepeat(node, MNumberedHeaders::State, number, start);
     return node;
 }
@@ -541,27 +518,27 @@ KV::CodeNode* MCodeFilePrivate::newHeaderNode(const QTextBlock& block, KV::CodeN
 {
     using KV::CodeParser;
     switch (id) {
-    case BGDefBlock:
+    case Block::BGDef:
         return CodeParser::allocateNode<MBackgroundDef>(block, preceding, id, prefix, backgroundWord(id, word));
-    case BGCtrlDefBlock:
+    case Block::BGCtrlDef:
         return CodeParser::allocateNode<MBackgroundControllerDef>(block, preceding, id, name,
                                                                   backgroundWord(id, word));
-    case StateDefBlock:
-    case SceneDefBlock:
+    case Block::StateDef:
+    case Block::SceneDef:
         return CodeParser::allocateNode<MGroupDef>(block, preceding, id, prefix, rules.number, number);
-    case BGBlock:
+    case Block::BG:
         return CodeParser::allocateNode<MBackground>(block, preceding, id, name, word,
                                                      root->version() >= 0x02000000);
-    case BGCtrlBlock:
+    case Block::BGCtrl:
         return CodeParser::allocateNode<MBackgroundController>(block, preceding, id, name,
                                                                backgroundWord(id, word));
-    case StateBlock:
-    case SceneBlock: {
+    case Block::State:
+    case Block::Scene: {
         const uint parts = (rules.name ? 1u : 0u) | (rules.number ? 2u : 0u);
         Q_UNUSED(numberRead);
         return CodeParser::allocateNode<MSubGroup>(block, preceding, id, parts, number, name);
     }
-    case CommandBlock:
+    case Block::Command:
         return CodeParser::allocateNode<MCommand>(block, preceding);
     default:
         return CodeParser::allocateNode<MSingletonGroup>(block, preceding, id, prefix);
@@ -584,9 +561,9 @@ KV::CodeNode* MCodeFilePrivate::parseBlockLine(const QString& text, const QTextB
     const QString key = tokenText();
     const int keyStart = lexer->tokenStart;
     const int keyEnd = lexer->tokenEnd;
-    const uint keyId = token == MToken::Identifier ? keywordToInt(key.toLower()) : NoBlock;
+    const uint keyId = token == MToken::Identifier ? keywordToInt(key.toLower()) : InvalidKey;
 
-    if (id == InfoboxTextBlock) {
+    if (id == Block::InfoboxText) {
         const int first = lexer->tokenStart;
         while (token != MToken::EndOfLine)
             next();
@@ -594,15 +571,15 @@ KV::CodeNode* MCodeFilePrivate::parseBlockLine(const QString& text, const QTextB
             syntax->ok(MParserSyntax::String, unsigned(first), unsigned(text.size()));
         return nullptr;
     }
-    if (keyId == TypeKey && isTypedBlock(id))
+    if (keyId == Key::Type && isTypedBlock(id))
         return parseTypeLine(block, oldNode, preceding, group);
     if (token == MToken::EndOfLine)
         return nullptr;
-    if (id == ExtraStagesBlock || id == 0) {
+    if (id == Block::ExtraStages || id == 0) {
         token = lexer->skipLine();
         return nullptr;
     }
-    if (id == CharactersBlock)
+    if (id == Block::Characters)
         return owner->parseParameter(group, block, oldNode, preceding, text, key, keyId,
                                      uint(keyStart), uint(keyEnd), true);
     if (!match(MToken::Identifier, MParserSyntax::Keyword, true))
@@ -618,27 +595,27 @@ KV::CodeNode* MCodeFilePrivate::parseTypeLine(const QTextBlock& block, KV::CodeN
     match(MToken::Equal, MParserSyntax::Foreground, true);
     const QString word = tokenText().toLower();
     const uint classBits = group->subType() & ClassMask;
-    const uint subType = keywordIds.value(word, 0) & 0x1FFFF;
+    const uint subType = numberOf(keywordIds.value(word, 0));
     const uint typedId = classBits | subType;
     // A word naming a definition block ("type = Statedef") would turn the block into one.
-    const bool namesBlock = typedId == StateDefBlock || typedId == BGDefBlock || typedId == BGCtrlDefBlock;
+    const bool namesBlock = typedId == Block::StateDef || typedId == Block::BGDef || typedId == Block::BGCtrlDef;
     const int kind = fileType();
     const MGroupInfo* info = nullptr;
     const MParamInfo* typeRecord = nullptr;
     if (subType && !namesBlock && kind >= 0 && kind < MCodeFile::FileTypeCount) {
         info = groups[MCodeFile::roleKind(kind, typedId)].value(typedId);
         if (info)
-            typeRecord = info->params.value(TypeKey);
+            typeRecord = info->params.value(Key::Type);
     }
-    const bool builtinType = typedId == (classBits | TypeKey)
-        || (classBits == BGBlock && subType >= 44 && subType <= 47)
-        || (classBits == BGCtrlBlock && subType >= 44 && subType <= 52);
+    const bool builtinType = subType == Controller::Null
+        || (classBits == Block::BG && subType >= Element::Anim && subType <= Element::Dummy)
+        || (classBits == Block::BGCtrl && subType >= Controller::Anim && subType <= Controller::SinY);
     if (builtinType)
         typeRecord = &MParamInfo::typeParam;
     if (!typeRecord) {
         if (syntax) {
             // The engine refuses a character with a controller type it does not know.
-            if (!info && classBits == StateBlock && !namesBlock)
+            if (!info && classBits == Block::State && !namesBlock)
                 errorOnToken(MParserSyntax::BlockType, msg("Unknown state controller type '%1'").arg(tokenText()));
             else if (!info)
                 syntaxOK(MParserSyntax::Comment);
@@ -648,19 +625,19 @@ KV::CodeNode* MCodeFilePrivate::parseTypeLine(const QTextBlock& block, KV::CodeN
         next();
         return nullptr;
     }
-    if (syntax && classBits == StateBlock) {
+    if (syntax && classBits == Block::State) {
         syntax->link(new MDocsLink(unsigned(lexer->tokenStart), unsigned(lexer->tokenEnd), "sctrl",
                                    MDocsLink::getID(word), version));
     }
     KV::CodeNode* node;
     if (oldNode && oldNode->type() == KV::CodeNode::Value
         && static_cast<KV::ValueCode*>(oldNode)->valueType() == KV::ValueCode::Keyword) {
-        oldNode->valueChanged(QVariantList{TypeKey, QVariant::fromValue(static_cast<void*>(const_cast<MParamInfo*>(typeRecord))), typedId});
+        oldNode->valueChanged(QVariantList{Key::Type, QVariant::fromValue(static_cast<void*>(const_cast<MParamInfo*>(typeRecord))), typedId});
         announceBlockChange(oldNode->parent());
         node = oldNode;
     } else {
         node = KV::CodeParser::allocateNode<MValue>(block, preceding, uint(KV::ValueCode::Keyword),
-                                                   QVariant(typedId), TypeKey, typeRecord, true);
+                                                   QVariant(typedId), Key::Type, typeRecord, true);
     }
     // Only a line that stays as a node types its block, so that the text alone, not the
     // order of edits, decides the type.

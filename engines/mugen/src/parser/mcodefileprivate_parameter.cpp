@@ -3,6 +3,7 @@
 #include "mcodefile_p.h"
 
 #include "parser/mcodelexer.h"
+#include "parser/mdescriptorids.h"
 #include "parser/mgroupinfo.h"
 #include "parser/mparaminfo.h"
 #include "nodes/mgroup.h"
@@ -18,85 +19,19 @@
 
 namespace {
 
+using namespace MDescriptorIds;
+
 QString msg(const char* text)
 {
     return QCoreApplication::translate("MCodeFile", text);
 }
 
-const uint NumberMask = 0x1FFFF;
-const uint ClassMask = 0x1E0000;
-const uint TypeKey = 43;
-const uint MugenVersionKey = 63;
-const uint InfoBlock = 1;
-const uint FightFxBlock = 31;
-
-enum Number : uint {
-    Velocity = 6,
-    Command = 12,
-    Anim = 44,
-    Time = 0x37,
-    CtrlId = 0x38,
-    Triggers = 0x39,
-    TriggerAll = 0x3A,
-    IgnoreHitPause = 0x35,
-    Persistent = 0x36,
-    Name = 0x3B,
-    DisplayName = 0x3C,
-    Author = 0x3D,
-    VersionDate = 0x3E,
-    MugenVersion = 0x3F,
-    PalDefaults = 0x40,
-    LocalCoord = 0x41,
-    Cmd = 0x43,
-    Pal = 0x4B,
-    Spr = 0x4C,
-    Snd = 0x4D,
-    LogoStoryboard = 0x4E,
-    IntroStoryboard = 0x4F,
-    Select = 0x51,
-    Fight = 0x52,
-    Font = 0x53,
-    FontHeight = 0x54,
-    Sff = 0x55,
-    FightFxAir = 0x58,
-    XScale = 0x65,
-    DebugBG = 0x67,
-    Id = 0x68,
-    PositionLink = 0x69,
-    LayerNo = 0x6A,
-    Window = 0x6B,
-    MaskWindow = 0x6C,
-    WindowDelta = 0x6D,
-    ScaleStart = 0x6E,
-    ScaleDelta = 0x6F,
-    ZoomDelta = 0x70,
-    Delta = 0x71,
-    Mask = 0x72,
-    Tile = 0x73,
-    TileSpacing = 0x74,
-    Alpha = 0x75,
-    Start = 0x76,
-    SpriteNo = 0x77,
-    ActionNo = 0x78,
-    YScaleStart = 0x79,
-    YScaleDelta = 0x7A,
-    Trans = 0x7B,
-    ParalWidth = 0x7C,
-    SinX = 0x7D,
-    SinY = 0x7E,
-    LoopTime = 0x7F,
-    Value = 0x80,
-    X = 0x81,
-    Y = 0x82,
-    Width = 0x83,
-    StartScene = 0xC2,
-};
-
-enum Element : uint { Untyped = 0, AnimElement = 44, Normal = 45, Parallax = 46, Dummy = 47 };
+// An element without a type line.
+const uint Untyped = 0;
 
 bool isTrigger(uint blockId, uint number)
 {
-    return (blockId & ClassMask) == 0x20000 && (number == Triggers || number == TriggerAll);
+    return classOf(blockId) == Class::State && isTriggerKey(number);
 }
 
 } // namespace
@@ -124,7 +59,7 @@ MValue* MCodeFilePrivate::parseParameter(const MGroup* block, const QTextBlock& 
     QList<QVariant> defaults;
     const MParamInfo* param = builtinRecord(blockId, key & NumberMask, defaults);
     if (!param && blockInfo) {
-        param = blockInfo->params.value(key & 0x1FFFFF);
+        param = blockInfo->params.value(key & KeyMask);
         if (param && syntax && version >> 24 != MCodeFile::UnknownVersion) {
             // That engine passes over a parameter it does not know.
             if (version < param->minver)
@@ -141,7 +76,8 @@ MValue* MCodeFilePrivate::parseParameter(const MGroup* block, const QTextBlock& 
         if (syntax && key == InvalidKeyInt && indexOutOfRange(keyText.toLower())) {
             warning(MParserSyntax::Keyword, msg("Index out of range '%1'").arg(keyText), int(keyStart),
                     int(keyEnd));
-        } else if (syntax && blockId != 0x2002B && blockId != 0x8002B) {
+        } else if (syntax && blockId != (Class::State | Controller::Null)
+                   && blockId != (Class::BGCtrl | Controller::Null)) {
             if (blockInfo)
                 warning(MParserSyntax::Keyword,
                         msg("Unknown parameter '%1' for '%2' block").arg(keyText, intToKeyword(blockId)),
@@ -163,7 +99,7 @@ MValue* MCodeFilePrivate::parseParameter(const MGroup* block, const QTextBlock& 
     uint nodeKey = key & ~ClassMask;
     parameterNumber = key & NumberMask;
     QList<QVariant> values{nodeKey, QVariant::fromValue(static_cast<void*>(const_cast<MParamInfo*>(param)))};
-    const bool charactersBlock = blockId == 29;
+    const bool charactersBlock = blockId == Block::Characters;
     const bool parsed = parseValue(*param, defaults, kind, root->canParseCode(), charactersBlock, nodeKey, values);
     evaluating = false;
     // Components beyond a complete list are passed over; what follows an expression
@@ -179,7 +115,7 @@ MValue* MCodeFilePrivate::parseParameter(const MGroup* block, const QTextBlock& 
         && static_cast<MValue*>(oldNode)->key() == nodeKey) {
         values.append(enabled);
         oldNode->valueChanged(values);
-        if (nodeKey == TypeKey)
+        if (nodeKey == Key::Type)
             announceBlockChange(oldNode->parent());
         return static_cast<MValue*>(oldNode);
     }
@@ -189,7 +125,7 @@ MValue* MCodeFilePrivate::parseParameter(const MGroup* block, const QTextBlock& 
 
 bool MCodeFilePrivate::emptyValue(const MParamInfo& param, const QString& lineText) const
 {
-    if (token != MToken::Equal || param.evaluated() || param.type == 45)
+    if (token != MToken::Equal || param.evaluated() || param.type == ValueType::CharEntry)
         return false;
     const QStringRef rest = lineText.midRef(lexer->tokenEnd).trimmed();
     return rest.isEmpty() || rest.startsWith(QLatin1Char(';'));
@@ -201,21 +137,21 @@ const MParamInfo* MCodeFilePrivate::builtinRecord(uint blockId, uint number, QLi
     const bool unknown = kind == MCodeFile::NoFile;
     const uint classBits = blockId & ClassMask;
     switch (blockId) {
-    case InfoBlock:
+    case Block::Info:
         switch (number) {
-        case Name:
-        case Author:
+        case Key::Name:
+        case Key::Author:
             return &MParamInfo::strParam;
-        case DisplayName:
+        case Key::DisplayName:
             return kind == MCodeFile::MotifFile ? nullptr : &MParamInfo::strParam;
-        case VersionDate:
-        case MugenVersion:
+        case Key::VersionDate:
+        case Key::MugenVersion:
             return &MParamInfo::versionParam;
-        case PalDefaults:
+        case Key::PalDefaults:
             if (unknown)
                 setFileType(MCodeFile::CharFile);
             return &MParamInfo::palDefParam;
-        case LocalCoord:
+        case Key::LocalCoord:
             // A stage keeps its coordinates in [StageInfo]; every other kind (one not known
             // yet among them) may have them here, so they tell no kind.
             if (kind == MCodeFile::StageFile)
@@ -225,61 +161,61 @@ const MParamInfo* MCodeFilePrivate::builtinRecord(uint blockId, uint number, QLi
         default:
             return nullptr;
         }
-    case 10:
+    case Block::Files:
         return filesRecord(number);
-    case 27:
-        if (number == Spr || number == Snd || number == Font)
+    case Block::SceneDef:
+        if (number == Key::Spr || number == Key::Snd || number == Key::FontN)
             return &MParamInfo::fileParam;
-        return number == StartScene ? &MParamInfo::intParam : nullptr;
-    case Command:
+        return number == Key::StartScene ? &MParamInfo::intParam : nullptr;
+    case Block::Command:
         if (MCodeFile::roleKind(kind, blockId) != MCodeFile::CommandFile)
             return nullptr;
-        if (number == Name)
+        if (number == Key::Name)
             return &MParamInfo::strParam;
-        if (number == Time)
+        if (number == Key::Time)
             return &MParamInfo::intParam;
-        return number == Command ? &MParamInfo::cmdParam : nullptr;
-    case 17:
-        if (number != LocalCoord)
+        return number == Key::Command ? &MParamInfo::cmdParam : nullptr;
+    case Block::StageInfo:
+        if (number != Key::LocalCoord)
             return nullptr;
         applyVersionRule();
         return &MParamInfo::lcParam;
-    case 29:
+    case Block::Characters:
         return &MParamInfo::charParam;
-    case 0x8000F:
-        if (number == CtrlId)
+    case Block::BGCtrlDef:
+        if (number == Key::CtrlId)
             return &MParamInfo::ctrlIDParam;
-        return number == LoopTime ? &MParamInfo::intParam : nullptr;
+        return number == Key::LoopTime ? &MParamInfo::intParam : nullptr;
     default:
         break;
     }
 
     const uint type = blockId & NumberMask;
-    if (classBits == 0x20000) {
-        if (number == IgnoreHitPause || number == Persistent || number == Triggers || number == TriggerAll)
+    if (classBits == Class::State) {
+        if (number == Key::IgnoreHitPause || number == Key::Persistent || number == Key::TriggerN || number == Key::TriggerAll)
             return &MParamInfo::expParam;
         return nullptr;
     }
-    if (classBits == 0x80000) {
-        if (number == Time) {
+    if (classBits == Class::BGCtrl) {
+        if (number == Key::Time) {
             defaults = {-1, -1, -1};
             return &MParamInfo::timeParam;
         }
-        if ((number == X || number == Y) && type >= 45 && type <= 48)
+        if ((number == Key::X || number == Key::Y) && type >= Controller::VelSet && type <= Controller::PosAdd)
             return &MParamInfo::floatParam;
-        if (number == Value && (type == 44 || type == 49 || type == 50))
+        if (number == Key::Value && (type == Controller::Anim || type == Controller::Visible || type == Controller::Enable))
             return &MParamInfo::intParam;
-        if (number == Value && (type == 51 || type == 52)) {
+        if (number == Key::Value && (type == Controller::SinX || type == Controller::SinY)) {
             defaults = {0.0f, 0.0f, 0.0f};
             return &MParamInfo::float3Param;
         }
         return nullptr;
     }
-    if (classBits == 0x40000) {
-        if (type == 16) {
-            if (number == DebugBG)
+    if (classBits == Class::BG) {
+        if (type == numberOf(Block::BGDef)) {
+            if (number == Key::DebugBG)
                 return &MParamInfo::intParam;
-            return number == Spr ? &MParamInfo::fileParam : nullptr;
+            return number == Key::Spr ? &MParamInfo::fileParam : nullptr;
         }
         return elementRecord(type, number, defaults);
     }
@@ -290,97 +226,97 @@ const MParamInfo* MCodeFilePrivate::filesRecord(uint number)
 {
     const int kind = fileType();
     const bool unknown = kind == MCodeFile::NoFile;
-    if (number == Anim || (number >= Cmd && number <= Pal)) {
+    if (number == Key::Anim || (number >= Key::Cmd && number <= Key::PalN)) {
         if (unknown)
             setFileType(MCodeFile::CharFile);
         return fileType() == MCodeFile::CharFile ? &MParamInfo::fileParam : nullptr;
     }
-    if (number == Spr || number == LogoStoryboard || number == IntroStoryboard || number == Select
-        || number == Fight) {
+    if (number == Key::Spr || number == Key::LogoStoryboard || number == Key::IntroStoryboard || number == Key::Select
+        || number == Key::Fight) {
         // Only a screenpack's system file names these; its sound and fonts then leave it one.
         if (unknown)
             setFileType(MCodeFile::MotifFile);
         return fileType() == MCodeFile::MotifFile ? &MParamInfo::fileParam : nullptr;
     }
-    if (number >= Sff && number <= FightFxAir) {
+    if (number >= Key::Sff && number <= Key::FightFxAir) {
         if (unknown)
             setFileType(MCodeFile::FightFile);
         return fileType() == MCodeFile::FightFile ? &MParamInfo::fileParam : nullptr;
     }
-    if (number == Snd || number == Font) {
+    if (number == Key::Snd || number == Key::FontN) {
         // Screenpacks and fight screens both name these: they tell no kind.
         return unknown || kind == MCodeFile::MotifFile || kind == MCodeFile::FightFile ? &MParamInfo::fileParam
                                                                                       : nullptr;
     }
-    return number == FontHeight ? &MParamInfo::intParam : nullptr;
+    return number == Key::FontNHeight ? &MParamInfo::intParam : nullptr;
 }
 
 const MParamInfo* MCodeFilePrivate::elementRecord(uint type, uint number, QList<QVariant>& defaults)
 {
-    const bool dummy = type == Dummy;
-    const bool normalLike = type == Normal || type == AnimElement || type == Untyped;
+    const bool dummy = type == Element::Dummy;
+    const bool normalLike = type == Element::Normal || type == Element::Anim || type == Untyped;
     switch (number) {
-    case Velocity:
-    case WindowDelta:
-    case Start:
+    case Key::Velocity:
+    case Key::WindowDelta:
+    case Key::Start:
         defaults = {0.0f, 0.0f};
         return &MParamInfo::float2Param;
-    case Delta:
+    case Key::Delta:
         defaults = {1.0f, 1.0f};
         return &MParamInfo::float2Param;
-    case SinX:
-    case SinY:
+    case Key::SinX:
+    case Key::SinY:
         defaults = {0.0f, 0.0f, 0.0f};
         return &MParamInfo::float3Param;
-    case ScaleStart:
+    case Key::ScaleStart:
         defaults = {1.0f, 1.0f};
         return &MParamInfo::float2Param11;
-    case ScaleDelta:
+    case Key::ScaleDelta:
         defaults = {0.0f, 0.0f};
         return &MParamInfo::float2Param11;
-    case ZoomDelta:
+    case Key::ZoomDelta:
         return &MParamInfo::floatParam11;
-    case Id:
-    case PositionLink:
-    case LayerNo:
+    case Key::Id:
+    case Key::PositionLink:
+    case Key::LayerNo:
         return &MParamInfo::intParam;
-    case Window:
+    case Key::Window:
         return &MParamInfo::int4Param;
-    case MaskWindow:
+    case Key::MaskWindow:
         return &MParamInfo::int4Param11;
-    case Tile:
+    case Key::Tile:
         if (dummy)
             return nullptr;
         defaults = {0, 0};
         return &MParamInfo::int2ParamOpt;
-    case Mask:
+    case Key::Mask:
         return dummy ? nullptr : &MParamInfo::intParam;
-    case TileSpacing:
+    case Key::TileSpacing:
         if (!normalLike)
             return nullptr;
         defaults = {0, 0};
         return &MParamInfo::int2ParamOpt;
-    case Alpha:
+    case Key::Alpha:
         return normalLike ? &MParamInfo::int2Param10 : nullptr;
-    case Trans:
+    case Key::Trans:
         if (!normalLike)
             return nullptr;
         return version < 0x02000000 ? &MParamInfo::transParam : &MParamInfo::transParam10;
-    case SpriteNo:
-        return type == AnimElement || dummy ? nullptr : &MParamInfo::int2Param;
-    case ActionNo:
-        return type == AnimElement ? &MParamInfo::intParam : nullptr;
-    case XScale:
-        if (type != Parallax)
+    case Key::SpriteNo:
+        return type == Element::Anim || dummy ? nullptr : &MParamInfo::int2Param;
+    case Key::ActionNo:
+        return type == Element::Anim ? &MParamInfo::intParam : nullptr;
+    case Key::XScale:
+        if (type != Element::Parallax)
             return nullptr;
         defaults = {1.0f, 1.0f};
         return &MParamInfo::float2Param;
-    case YScaleStart:
-    case YScaleDelta:
-        return type == Parallax ? &MParamInfo::floatParam : nullptr;
-    case ParalWidth:
-    case Width:
-        return type == Parallax ? &MParamInfo::int2Param : nullptr;
+    case Key::YScaleStart:
+    case Key::YScaleDelta:
+        return type == Element::Parallax ? &MParamInfo::floatParam : nullptr;
+    case Key::ParalWidth:
+    case Key::Width:
+        return type == Element::Parallax ? &MParamInfo::int2Param : nullptr;
     default:
         return nullptr;
     }
@@ -392,14 +328,14 @@ namespace {
 bool declaresVersion(const KV::CodeNode* node)
 {
     if (node->type() == KV::CodeNode::Group)
-        return static_cast<const KV::GroupCode*>(node)->subType() == FightFxBlock;
+        return static_cast<const KV::GroupCode*>(node)->subType() == Block::FightFx;
     if (node->type() != KV::CodeNode::Value)
         return false;
     const MValue* value = static_cast<const MValue*>(node);
     const KV::CodeNode* parent = value->parent();
-    return value->valueType() == 20 && value->key() == MugenVersionKey && parent
+    return value->valueType() == ValueType::Version && value->key() == Key::MugenVersion && parent
         && parent->type() == KV::CodeNode::Group
-        && static_cast<const KV::GroupCode*>(parent)->subType() == InfoBlock;
+        && static_cast<const KV::GroupCode*>(parent)->subType() == Block::Info;
 }
 
 } // namespace
@@ -476,7 +412,7 @@ quint32 MCodeFilePrivate::readVersion()
             code = 0x05000000;
         match(MToken::Float, MParserSyntax::KeywordValue, true);
     }
-    if (parameterNumber == MugenVersion && !versionDeclaredBefore() && code != root->version())
+    if (parameterNumber == Key::MugenVersion && !versionDeclaredBefore() && code != root->version())
         setVersion(code);
     return code;
 }

@@ -1,6 +1,7 @@
 // The value of a parameter line, read by the record's value type.
 #include "mcodefile_p.h"
 #include "parser/mcodelexer.h"
+#include "parser/mdescriptorids.h"
 #include "parser/mhitattr.h"
 #include "parser/mhitflags.h"
 #include "parser/mintfloat3.h"
@@ -11,13 +12,12 @@
 
 namespace {
 
+using namespace MDescriptorIds;
+
 QString msg(const char* text)
 {
     return QCoreApplication::translate("MCodeFile", text);
 }
-
-const uint ParenBit = 0x80000000;
-const uint MaxIndex = 511;
 
 unsigned maxCount(const MParamInfo& param)
 {
@@ -37,7 +37,7 @@ bool MCodeFilePrivate::parseIndex(uint& key)
         // A larger index would run into the flag bits of the key.
         fits = ok && index <= MaxIndex;
         if (fits) {
-            key |= index << 21;
+            key |= index << IndexShift;
             match(MToken::Integer, MParserSyntax::Number, true);
         } else {
             warningOnToken(MParserSyntax::Number, msg("Index out of range '%1'").arg(tokenText()));
@@ -161,12 +161,12 @@ bool MCodeFilePrivate::parseValue(const MParamInfo& param, const QList<QVariant>
     };
 
     switch (param.type) {
-    case 3:
+    case ValueType::String:
         if (token == MToken::String)
             store(tokenText());
         match(MToken::String, MParserSyntax::String, true);
         break;
-    case 44:
+    case ValueType::UString:
         if (token == MToken::String) {
             store(tokenText());
             match(MToken::String, MParserSyntax::String, true);
@@ -179,13 +179,13 @@ bool MCodeFilePrivate::parseValue(const MParamInfo& param, const QList<QVariant>
             store(lexer->text(start).section(QLatin1Char(';'), 0, 0).trimmed());
         }
         break;
-    case 5: {
+    case ValueType::File: {
         const QString path = tokenText() + lexer->skipUntil(QLatin1Char(';'));
         store(QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')).trimmed());
         next();
         break;
     }
-    case 6: {
+    case ValueType::Date: {
         int parts[3] = {0, 0, 0};
         bool ok = true;
         for (int i = 0; i < 3 && ok; ++i) {
@@ -198,30 +198,30 @@ bool MCodeFilePrivate::parseValue(const MParamInfo& param, const QList<QVariant>
             store(QDate(parts[2], parts[0], parts[1]));
         break;
     }
-    case 4:
+    case ValueType::Bool:
         break;
-    case 14:
+    case ValueType::Int:
         if (token == MToken::Integer && canParseCode)
             values.append(lexer->tokenInt());
         else if (param.optional[0] == MOptionalValue::Default && !defaults.isEmpty())
             store(defaults.first());
         match(MToken::Integer, MParserSyntax::Number, true);
         break;
-    case 9:
+    case ValueType::Float:
         if ((token == MToken::Integer || token == MToken::Float) && canParseCode)
             values.append(lexer->tokenFloat());
         else if (param.optional[0] == MOptionalValue::Default && !defaults.isEmpty())
             store(defaults.first());
         match(token == MToken::Integer ? MToken::Integer : MToken::Float, MParserSyntax::Number, true);
         break;
-    case 10:
-    case 11:
-    case 12:
-    case 15:
-    case 16:
-    case 17: {
-        const bool floats = param.type <= 12;
-        const unsigned count = floats ? param.type - 8u : param.type - 13u;
+    case ValueType::Float2:
+    case ValueType::Float3:
+    case ValueType::Float4:
+    case ValueType::Int2:
+    case ValueType::Int3:
+    case ValueType::Int4: {
+        const bool floats = param.type <= ValueType::Float4;
+        const unsigned count = floats ? param.type - ValueType::Float + 1u : param.type - ValueType::Int + 1u;
         QList<QVariant> list;
         const bool ok = floats ? parseFloatVec(list, defaults, count, param.optional)
                                : parseIntVec(list, defaults, count, param.optional);
@@ -229,33 +229,33 @@ bool MCodeFilePrivate::parseValue(const MParamInfo& param, const QList<QVariant>
             store(list);
         break;
     }
-    case 13:
-    case 18: {
+    case ValueType::FloatVec:
+    case ValueType::IntVec: {
         QList<QVariant> list;
-        parseNumberList(param, param.type == 13, valueStart, list);
+        parseNumberList(param, param.type == ValueType::FloatVec, valueStart, list);
         store(list);
         break;
     }
-    case 7:
+    case ValueType::Keyword:
         parseKeyword(&param, canParseCode, values);
         break;
-    case 8: {
+    case ValueType::KeywordVec: {
         QList<QVariant> list;
         parseKeywordList(param, list);
         if (!list.isEmpty())
             store(list);
         break;
     }
-    case 22: case 23: case 24: case 25:
-    case 27: case 28: case 29: case 30:
-    case 32: case 33: case 34: case 35:
+    case ValueType::ExpB: case ValueType::Exp2B: case ValueType::Exp3B: case ValueType::Exp4B:
+    case ValueType::ExpI: case ValueType::Exp2I: case ValueType::Exp3I: case ValueType::Exp4I:
+    case ValueType::Exp: case ValueType::Exp2: case ValueType::Exp3: case ValueType::Exp4:
         if (syntax)
-            parseExpressions(param, (param.type - 22) % 5 + 1, context);
+            parseExpressions(param, (param.type - ValueType::ExpB) % 5 + 1, context);
         store(0);
         break;
-    case 26:
-    case 31:
-    case 36:
+    case ValueType::ExpVecB:
+    case ValueType::ExpVecI:
+    case ValueType::ExpVec:
         if (syntax) {
             while (token != MToken::EndOfLine) {
                 parseLogicExp(param.optional[0], nilAllowed, context);
@@ -268,9 +268,9 @@ bool MCodeFilePrivate::parseValue(const MParamInfo& param, const QList<QVariant>
         }
         store(0);
         break;
-    case 42:
-    case 43: {
-        const unsigned count = param.type == 42 ? 2 : 3;
+    case ValueType::ExpKeyword:
+    case ValueType::Exp2Keyword: {
+        const unsigned count = param.type == ValueType::ExpKeyword ? 2 : 3;
         parseLogicExp(param.optional[0], nilAllowed, context);
         if (nil)
             break;
@@ -280,7 +280,7 @@ bool MCodeFilePrivate::parseValue(const MParamInfo& param, const QList<QVariant>
             parseKeyword(&param, canParseCode, values);
         break;
     }
-    case 37: {
+    case ValueType::IFloat3: {
         MIntFloat3 value;
         bool valid = true;
         if (token == MToken::Integer || param.optional[0] == MOptionalValue::Required) {
@@ -300,24 +300,24 @@ bool MCodeFilePrivate::parseValue(const MParamInfo& param, const QList<QVariant>
         }
         break;
     }
-    case 38: {
+    case ValueType::HitAttr: {
         MHitAttr attr;
         parseHitAttr(attr.bytes);
         if (attr.bytes[0])
             store(QVariant::fromValue(attr));
         break;
     }
-    case 39:
-    case 40: {
+    case ValueType::HitFlags:
+    case ValueType::GuardFlags: {
         unsigned char flags = 0;
-        const bool ok = param.type == 39
+        const bool ok = param.type == ValueType::HitFlags
             ? parseHitFlags(MHitFlags::hitLetters, MHitFlags::hitValues, 8, flags)
             : parseHitFlags(MHitFlags::guardLetters, MHitFlags::guardValues, 4, flags);
         if (ok)
             store(int(flags));
         break;
     }
-    case 41: {
+    case ValueType::KeySeq: {
         const int start = lexer->tokenStart;
         matchCmdKey();
         while (token == MToken::Comma) {
@@ -327,16 +327,16 @@ bool MCodeFilePrivate::parseValue(const MParamInfo& param, const QList<QVariant>
         store(lexer->text(start, lexer->tokenEnd - start));
         break;
     }
-    case 20:
+    case ValueType::Version:
         values.append(readVersion());
         break;
-    case 21: {
+    case ValueType::LocalCoord: {
         const QVariant point = readLocalCoord();
         if (point.isValid())
             values.append(point);
         break;
     }
-    case 45:
+    case ValueType::CharEntry:
         checkCharacter();
         break;
     default:

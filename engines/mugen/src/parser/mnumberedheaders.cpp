@@ -2,12 +2,11 @@
 
 #include "animation/manimation.h"
 #include "nodes/mgroup.h"
+#include "parser/mdescriptorids.h"
 
 #include "kv/code/rootcode.h"
 
 namespace {
-
-const quint32 StateDef = 0x20003;
 
 // The kind and number of a top-level node that is a numbered header; false for any other.
 bool numberedHeader(const KV::CodeNode* node, MNumberedHeaders::Kind& kind, int& number)
@@ -20,7 +19,7 @@ bool numberedHeader(const KV::CodeNode* node, MNumberedHeaders::Kind& kind, int&
     if (node->type() != KV::CodeNode::Group)
         return false;
     const auto* group = static_cast<const MGroup*>(node);
-    if (group->headerKey() != StateDef || !(group->headerForm() & MGroup::NumberForm))
+    if (group->headerKey() != MDescriptorIds::Block::StateDef || !(group->headerForm() & MGroup::NumberForm))
         return false;
     kind = MNumberedHeaders::State;
     number = group->number();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "parser/mdescriptorids.h"
 #include "parser/mversionedinfo.h"
 
 #include <QVector>
@@ -23,7 +24,7 @@ struct MParamInfo : MVersionedInfo
     int refCount = 1;
 
     // Whether the engine evaluates the value as expressions.
-    bool evaluated() const { return (type >= 22 && type <= 36) || type == 42 || type == 43; }
+    bool evaluated() const { return MDescriptorIds::isExpressionType(type); }
 
     // The records of the parameters that built-in rules give their types.
     static MParamInfo typeParam;

@@ -1,11 +1,14 @@
 #include "scenedefgroup.h"
 
+#include "parser/mdescriptorids.h"
 #include "parser/mparaminfo.h"
+
+using namespace MDescriptorIds;
 
 SceneDefGroup::SceneDefGroup()
 {
-    params.insert(76, &MParamInfo::fileParam);  // spr
-    params.insert(77, &MParamInfo::fileParam);  // snd
-    params.insert(83, &MParamInfo::fileParam);  // font*
-    params.insert(194, &MParamInfo::intParam);  // startscene
+    params.insert(Key::Spr, &MParamInfo::fileParam);
+    params.insert(Key::Snd, &MParamInfo::fileParam);
+    params.insert(Key::FontN, &MParamInfo::fileParam);
+    params.insert(Key::StartScene, &MParamInfo::intParam);
 }

@@ -14,6 +14,7 @@
 #include "nodes/msingletongroup.h"
 #include "nodes/mvalue.h"
 #include "parser/mcodefile.h"
+#include "parser/mdescriptorids.h"
 
 #include "kv/archive/archive.h"
 #include "kv/core/jobstats.h"
@@ -28,47 +29,8 @@
 
 namespace {
 
-// Block ids of the definition files.
-enum BlockId : quint32 {
-    InfoBlock = 1,
-    SizeBlock = 5,
-    FilesBlock = 10,
-    StageInfoBlock = 17,
-    SceneDefBlock = 27,
-    BGDefBlock = 0x40010,
-};
+using namespace MDescriptorIds;
 
-// Key ids (the low 17 bits of a value's key).
-enum KeyId : quint32 {
-    AnimKey = 44,
-    NameKey = 59,
-    DisplayNameKey = 60,
-    LocalCoordKey = 65,
-    CmdKey = 67,
-    CnsKey = 68,
-    StKey = 69,
-    StIndexedKey = 70,
-    StCommonKey = 71,
-    SpriteKey = 72,
-    SoundKey = 73,
-    PalKey = 75,
-    SprKey = 76,
-    SndKey = 77,
-    LogoStoryboardKey = 78,
-    IntroStoryboardKey = 79,
-    EndingStoryboardKey = 80,
-    SelectKey = 81,
-    FightKey = 82,
-    FontKey = 83,
-    SffKey = 85,
-    CommonSndKey = 86,
-    FightFxSffKey = 87,
-    FightFxAirKey = 88,
-    XScaleKey = 101,
-    YScaleKey = 102,
-};
-
-constexpr quint32 KeyIdMask = 0x1FFFF;
 constexpr unsigned DefaultUndoLimit = 64;
 constexpr unsigned RemoveDuplicatesFlag = 0x1000;
 // Tells the sprite archive that its palettes are a character's.
@@ -78,7 +40,7 @@ constexpr quint32 Version11 = 0x03000000;
 
 quint32 keyId(const MValue* value)
 {
-    return value->key() & KeyIdMask;
+    return numberOf(value->key());
 }
 
 QString templateText(const char* name)
@@ -103,55 +65,55 @@ int memberType(int projectType, quint32 key)
     switch (projectType) {
     case MProject::Character:
         switch (key) {
-        case AnimKey:
+        case Key::Anim:
             return MProject::AnimationFile;
-        case CmdKey:
+        case Key::Cmd:
             return MProject::CommandFile;
-        case CnsKey:
-        case StKey:
-        case StIndexedKey:
-        case StCommonKey:
+        case Key::Cns:
+        case Key::St:
+        case Key::StN:
+        case Key::StCommon:
             return MProject::StateFile;
-        case SpriteKey:
+        case Key::Sprite:
             return MProject::SpriteFile;
-        case SoundKey:
+        case Key::Sound:
             return MProject::SoundFile;
-        case IntroStoryboardKey:
-        case EndingStoryboardKey:
+        case Key::IntroStoryboard:
+        case Key::EndingStoryboard:
             return MProject::StoryboardDefinition;
         default:
             return -1;
         }
     case MProject::Stage:
     case MProject::Storyboard:
-        return key == SprKey ? MProject::SpriteFile : -1;
+        return key == Key::Spr ? MProject::SpriteFile : -1;
     case MProject::Motif:
         switch (key) {
-        case SprKey:
+        case Key::Spr:
             return MProject::SpriteFile;
-        case SndKey:
+        case Key::Snd:
             return MProject::SoundFile;
-        case LogoStoryboardKey:
-        case IntroStoryboardKey:
+        case Key::LogoStoryboard:
+        case Key::IntroStoryboard:
             return MProject::StoryboardDefinition;
-        case SelectKey:
+        case Key::Select:
             return MProject::SelectDefinition;
-        case FightKey:
+        case Key::Fight:
             return MProject::FightDefinition;
-        case FontKey:
+        case Key::FontN:
             return MProject::FontDefinition;
         default:
             return -1;
         }
     case MProject::Fight:
         switch (key) {
-        case SndKey:
-        case CommonSndKey:
+        case Key::Snd:
+        case Key::CommonSnd:
             return MProject::SoundFile;
-        case SffKey:
-        case FightFxSffKey:
+        case Key::Sff:
+        case Key::FightFxSff:
             return MProject::SpriteFile;
-        case FightFxAirKey:
+        case Key::FightFxAir:
             return MProject::AnimationFile;
         default:
             return -1;
@@ -180,7 +142,7 @@ QList<const MGroup*> backgroundDefinitions(const MCodeDocument& document)
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         const auto* group = dynamic_cast<const MGroup*>(document.nodeInBlock(block));
         // A block's node stands on its header line only.
-        if (group && group->key() == BGDefBlock && group->block() == block)
+        if (group && group->key() == Block::BGDef && group->block() == block)
             definitions.append(group);
     }
     return definitions;
@@ -193,17 +155,17 @@ QList<const MValue*> memberValues(const MCodeDocument& document, int projectType
     switch (projectType) {
     case MProject::Character:
     case MProject::Fight:
-        appendValues(values, document.group(FilesBlock));
+        appendValues(values, document.group(Block::Files));
         break;
     case MProject::Stage:
         for (const MGroup* definition : backgroundDefinitions(document))
             appendValues(values, definition);
         break;
     case MProject::Storyboard:
-        appendValues(values, document.group(SceneDefBlock));
+        appendValues(values, document.group(Block::SceneDef));
         break;
     case MProject::Motif: {
-        appendValues(values, document.group(FilesBlock));
+        appendValues(values, document.group(Block::Files));
         for (const MGroup* definition : backgroundDefinitions(document))
             appendValues(values, definition);
         break;
@@ -221,7 +183,7 @@ QString writtenPath(int projectType, const MValue* value)
     if ((projectType == MProject::Stage || projectType == MProject::Storyboard) &&
         text.startsWith(QLatin1String("stages/"), Qt::CaseInsensitive))
         text.remove(0, 7);
-    if (projectType == MProject::Motif && keyId(value) == FontKey && !text.isEmpty())
+    if (projectType == MProject::Motif && keyId(value) == Key::FontN && !text.isEmpty())
         text.prepend(QStringLiteral("../font/"));
     return text;
 }
@@ -503,11 +465,11 @@ QPair<qreal, qreal> MProject::scale() const
         return {1.0, 1.0};
     for (KV::ProjectFile* file : const_cast<MProject*>(this)->filesByType(StateFile)) {
         const auto* document = dynamic_cast<MCodeDocument*>(file);
-        const MGroup* size = document ? document->group(SizeBlock) : nullptr;
+        const MGroup* size = document ? document->group(Block::Size) : nullptr;
         if (!size)
             continue;
-        const MValue* x = size->valueFromKeyInt(XScaleKey);
-        const MValue* y = size->valueFromKeyInt(YScaleKey);
+        const MValue* x = size->valueFromKeyInt(Key::XScale);
+        const MValue* y = size->valueFromKeyInt(Key::YScale);
         return {x ? x->asReal() : 1.0, y ? y->asReal() : 1.0};
     }
     return {1.0, 1.0};
@@ -516,8 +478,8 @@ QPair<qreal, qreal> MProject::scale() const
 void MProject::watchMainDocument()
 {
     const QVector<MCodeDocument::ChangeItem> items{
-        {InfoBlock, NameKey},           {InfoBlock, DisplayNameKey}, {InfoBlock, LocalCoordKey},
-        {StageInfoBlock, XScaleKey},    {StageInfoBlock, YScaleKey}, {StageInfoBlock, LocalCoordKey},
+        {Block::Info, Key::Name},           {Block::Info, Key::DisplayName}, {Block::Info, Key::LocalCoord},
+        {Block::StageInfo, Key::XScale},    {Block::StageInfo, Key::YScale}, {Block::StageInfo, Key::LocalCoord},
     };
     mainDocument()->listenToChanges(
         items,
@@ -532,22 +494,22 @@ void MProject::valueChanged(int reason, const MSingletonGroup* group, const MVal
     // A line commented out is no longer in force.
     const bool removed = reason == MCodeDocument::ValueRemoved || !value->isEnabled();
     const quint32 key = keyId(value);
-    if (group->key() == InfoBlock) {
-        if (key == NameKey || key == DisplayNameKey) {
-            (key == NameKey ? infoName : infoDisplayName) = removed ? QString() : value->asString();
+    if (group->key() == Block::Info) {
+        if (key == Key::Name || key == Key::DisplayName) {
+            (key == Key::Name ? infoName : infoDisplayName) = removed ? QString() : value->asString();
             emit nameChanged();
-        } else if (key == LocalCoordKey && (type() == Character || type() == Storyboard || type() == Motif)) {
+        } else if (key == Key::LocalCoord && (type() == Character || type() == Storyboard || type() == Motif)) {
             localCoordinates = removed ? QSize(320, 240) : value->asSize();
         }
         return;
     }
-    if (group->key() != StageInfoBlock || type() != Stage)
+    if (group->key() != Block::StageInfo || type() != Stage)
         return;
-    if (key == XScaleKey)
+    if (key == Key::XScale)
         stageScaleX = removed ? 1.0 : value->asReal();
-    else if (key == YScaleKey)
+    else if (key == Key::YScale)
         stageScaleY = removed ? 1.0 : value->asReal();
-    else if (key == LocalCoordKey)
+    else if (key == Key::LocalCoord)
         localCoordinates = removed ? QSize(320, 240) : value->asSize();
 }
 
@@ -796,14 +758,14 @@ void MProject::fileList(QList<FileInfo>& list) const
 
 void MProject::paletteFileList(QMap<unsigned, QString>& palettes) const
 {
-    const MGroup* files = mainDocument()->group(FilesBlock);
+    const MGroup* files = mainDocument()->group(Block::Files);
     if (!files)
         return;
     const QString folder = absolutePath() + QLatin1Char('/');
     QList<const MValue*> values;
     appendValues(values, files);
     for (const MValue* value : values) {
-        if (keyId(value) != PalKey)
+        if (keyId(value) != Key::PalN)
             continue;
         const QString resolved = KV::fixFileCase(folder, *archive(), value->asString());
         if (archive()->fileExists(resolved))

@@ -32,17 +32,17 @@ QString AddBG::name() const
     return m_ui->name->text();
 }
 
-MCodeFile::BGType AddBG::type() const
+MDescriptorIds::Element::Type AddBG::type() const
 {
     switch (m_ui->type->currentIndex()) {
     case 0:
-        return MCodeFile::NormalBG;
+        return MDescriptorIds::Element::Normal;
     case 1:
-        return MCodeFile::AnimBG;
+        return MDescriptorIds::Element::Anim;
     case 2:
-        return MCodeFile::ParallaxBG;
+        return MDescriptorIds::Element::Parallax;
     default:
-        return MCodeFile::DummyBG;
+        return MDescriptorIds::Element::Dummy;
     }
 }
 

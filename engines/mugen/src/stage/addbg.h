@@ -2,7 +2,7 @@
 
 #include "mugenglobal.h"
 
-#include "parser/mcodefile.h"
+#include "parser/mdescriptorids.h"
 
 #include <QDialog>
 
@@ -18,7 +18,7 @@ public:
     ~AddBG() override;
 
     QString name() const;
-    MCodeFile::BGType type() const;
+    MDescriptorIds::Element::Type type() const;
 
 private:
     void nameEdited();

@@ -3,6 +3,7 @@
 #include "stage/mbackgroundeditor.h"
 
 #include "background/mbackgrounddef.h"
+#include "parser/mdescriptorids.h"
 #include "stage/mcontrollereditor.h"
 #include "texts/mtranslator.h"
 
@@ -27,20 +28,21 @@ const int s_windowTexts[] = {172, 173, 174, -1};
 const int s_parallaxTexts[] = {183, 184, 185, -1};
 
 // Trans keywords by combo index, and back: addalpha shows as "Addition".
-const unsigned s_transByIndex[] = {MBackground::NoTrans, MBackground::DefaultTrans, MBackground::Add,
-                                   MBackground::Add1, MBackground::Sub};
+const unsigned s_transByIndex[] = {MDescriptorIds::Word::None, MDescriptorIds::Word::Default,
+                                   MDescriptorIds::Word::Add, MDescriptorIds::Word::Add1,
+                                   MDescriptorIds::Word::Sub};
 
 int transIndex(unsigned keyword)
 {
     switch (keyword) {
-    case MBackground::DefaultTrans:
+    case MDescriptorIds::Word::Default:
         return 1;
-    case MBackground::Add:
-    case MBackground::AddAlpha:
+    case MDescriptorIds::Word::Add:
+    case MDescriptorIds::Word::AddAlpha:
         return 2;
-    case MBackground::Add1:
+    case MDescriptorIds::Word::Add1:
         return 3;
-    case MBackground::Sub:
+    case MDescriptorIds::Word::Sub:
         return 4;
     default:
         return 0;
@@ -50,13 +52,13 @@ int transIndex(unsigned keyword)
 int typeIndex(unsigned type)
 {
     switch (type) {
-    case MCodeFile::NormalBG:
+    case MDescriptorIds::Element::Normal:
         return 1;
-    case MCodeFile::AnimBG:
+    case MDescriptorIds::Element::Anim:
         return 2;
-    case MCodeFile::ParallaxBG:
+    case MDescriptorIds::Element::Parallax:
         return 3;
-    case MCodeFile::DummyBG:
+    case MDescriptorIds::Element::Dummy:
         return 4;
     default:
         return 0;
@@ -68,7 +70,7 @@ MBackground::Settings neutralSettings()
 {
     MBackground::Settings neutral;
     neutral.type = 0;
-    neutral.blendType = MBackground::NoTrans;
+    neutral.blendType = MDescriptorIds::Word::None;
     neutral.scaleStart = QPointF(0, 0);
     neutral.zoomDelta = 0;
     neutral.window = QRect(0, 0, 0, 0);
@@ -333,9 +335,10 @@ void MBackgroundEditor::updateEnabled()
     emit enabled(definition && unsigned(currentIndexOf(definition)) < unsigned(definition->elements().size()));
     emit bgEnabled(editable);
     const unsigned type = editable ? m_element->type() : 0;
-    emit sprEnabled(type == MCodeFile::NormalBG || type == MCodeFile::ParallaxBG);
-    emit animEnabled(type == MCodeFile::AnimBG || (type == MCodeFile::ParallaxBG && version11));
-    emit parallaxEnabled(type == MCodeFile::ParallaxBG);
+    emit sprEnabled(type == MDescriptorIds::Element::Normal || type == MDescriptorIds::Element::Parallax);
+    emit animEnabled(type == MDescriptorIds::Element::Anim
+                     || (type == MDescriptorIds::Element::Parallax && version11));
+    emit parallaxEnabled(type == MDescriptorIds::Element::Parallax);
     emit scaleEnabled(editable && version11);
     emit winEnabled(editable && m_element->settings().windowMode != MBackground::NoWindow);
     if (m_controllerEditor)
@@ -396,8 +399,9 @@ void MBackgroundEditor::nameChanged(const QString& name)
 void MBackgroundEditor::typeChanged(int index)
 {
     // The model writes no keyword for Null.
-    static const MCodeFile::BGType types[] = {MCodeFile::NormalBG, MCodeFile::AnimBG, MCodeFile::ParallaxBG,
-                                              MCodeFile::DummyBG};
+    static const MDescriptorIds::Element::Type types[] = {
+        MDescriptorIds::Element::Normal, MDescriptorIds::Element::Anim, MDescriptorIds::Element::Parallax,
+        MDescriptorIds::Element::Dummy};
     if (index < 1 || index > 4 || !m_element)
         return;
     if (!writeField(int(m_element->type()) != int(types[index - 1]),
@@ -497,7 +501,7 @@ void MBackgroundEditor::transChanged(int index)
 {
     if (!m_element)
         return;
-    const unsigned keyword = index >= 1 && index <= 4 ? s_transByIndex[index] : unsigned(MBackground::NoTrans);
+    const unsigned keyword = index >= 1 && index <= 4 ? s_transByIndex[index] : unsigned(MDescriptorIds::Word::None);
     if (!writeField(index != transIndex(m_element->settings().blendType),
                     [&](MBackground& element) { element.setBlendType(int(keyword)); }))
         return;

@@ -3,6 +3,7 @@
 #include "background/mbackgroundcontroller.h"
 #include "background/mbackgroundcontrollerdef.h"
 #include "background/mbackgroundcontrollers.h"
+#include "parser/mdescriptorids.h"
 #include "texts/mtranslator.h"
 
 #include "kv/code/codedocument.h"
@@ -32,7 +33,11 @@ const char* const allowBackgrounds[] = {"backgrounds", nullptr};
 
 // The combo's order is not the keyword order: by type minus Null, and back.
 const int s_ctrlTypeIndex[] = {0, 3, 6, 7, 4, 5, 2, 1, 8, 9};
-const int s_ctrlIndexType[] = {43, 50, 49, 44, 47, 48, 45, 46, 51, 52};
+const int s_ctrlIndexType[] = {
+    MDescriptorIds::Controller::Null,   MDescriptorIds::Controller::Enable, MDescriptorIds::Controller::Visible,
+    MDescriptorIds::Controller::Anim,   MDescriptorIds::Controller::PosSet, MDescriptorIds::Controller::PosAdd,
+    MDescriptorIds::Controller::VelSet, MDescriptorIds::Controller::VelAdd, MDescriptorIds::Controller::SinX,
+    MDescriptorIds::Controller::SinY};
 const int extraType[] = {190, 196, 197, 192, 198, 199, 200, 201, 202, 203, -1};
 
 const char* const idEnabledSignals[] = {
@@ -63,7 +68,7 @@ bool differs(double current, double value)
 
 bool isAxisType(unsigned type)
 {
-    return type >= MBackgroundController::VelSet && type <= MBackgroundController::PosAdd;
+    return type >= MDescriptorIds::Controller::VelSet && type <= MDescriptorIds::Controller::PosAdd;
 }
 
 } // namespace
@@ -104,12 +109,12 @@ void MControllerEditor::release()
 unsigned MControllerEditor::typeOfIndex(int index)
 {
     return index >= 0 && index < int(std::size(s_ctrlIndexType)) ? unsigned(s_ctrlIndexType[index])
-                                                                  : unsigned(MBackgroundController::Null);
+                                                                  : unsigned(MDescriptorIds::Controller::Null);
 }
 
 int MControllerEditor::indexOfType(unsigned type)
 {
-    const unsigned offset = type - MBackgroundController::Null;
+    const unsigned offset = type - MDescriptorIds::Controller::Null;
     return offset < std::size(s_ctrlTypeIndex) ? s_ctrlTypeIndex[offset] : 0;
 }
 
@@ -466,24 +471,24 @@ void MControllerEditor::setAxisWidget(ValueWidget widget, bool on)
 
 void MControllerEditor::typeChanged()
 {
-    const unsigned type = m_controller ? m_controller->type() : unsigned(MBackgroundController::Null);
+    const unsigned type = m_controller ? m_controller->type() : unsigned(MDescriptorIds::Controller::Null);
     bool shown[ValueWidgetCount] = {};
     switch (type) {
-    case MBackgroundController::Enable:
-    case MBackgroundController::Visible:
+    case MDescriptorIds::Controller::Enable:
+    case MDescriptorIds::Controller::Visible:
         shown[BoolWidget] = true;
         break;
-    case MBackgroundController::Anim:
+    case MDescriptorIds::Controller::Anim:
         shown[AnimLabel] = shown[AnimWidget] = true;
         break;
-    case MBackgroundController::PosSet:
-    case MBackgroundController::PosAdd:
-    case MBackgroundController::VelSet:
-    case MBackgroundController::VelAdd:
+    case MDescriptorIds::Controller::PosSet:
+    case MDescriptorIds::Controller::PosAdd:
+    case MDescriptorIds::Controller::VelSet:
+    case MDescriptorIds::Controller::VelAdd:
         shown[XCheck] = shown[XWidget] = shown[YCheck] = shown[YWidget] = true;
         break;
-    case MBackgroundController::SinX:
-    case MBackgroundController::SinY:
+    case MDescriptorIds::Controller::SinX:
+    case MDescriptorIds::Controller::SinY:
         std::fill(shown + AmplLabel, shown + ValueWidgetCount, true);
         break;
     default:
@@ -592,7 +597,7 @@ void MControllerEditor::typeChanged(int index)
     const unsigned type = typeOfIndex(index);
     if (m_updating || !m_controller || type == m_controller->type())
         return;
-    edit([this, type] { m_controller->setType(MBackgroundController::Type(type)); });
+    edit([this, type] { m_controller->setType(MDescriptorIds::Controller::Type(type)); });
 }
 
 void MControllerEditor::nameChanged(const QString& text)

@@ -3,6 +3,7 @@
 #include "nodes/msingletongroup.h"
 #include "nodes/mvalue.h"
 #include "parser/mcodefile.h"
+#include "parser/mdescriptorids.h"
 #include "texts/commonpropertytranslator.h"
 #include "texts/mtranslator.h"
 
@@ -21,34 +22,7 @@
 
 namespace {
 
-enum Block : quint32 {
-    StageInfoBlock = 17,
-    CameraBlock = 18,
-    PlayerInfoBlock = 19,
-    BoundBlock = 20,
-    ScalingBlock = 21,
-    ShadowBlock = 22,
-    ReflectionBlock = 23,
-    MusicBlock = 24,
-};
-
-enum Key : quint32 {
-    HiresKey = 66,
-    XScaleKey = 101,
-    YScaleKey = 102,
-    ZOffsetKey = 161,
-    ZOffsetLinkKey = 162,
-    P1StartXKey = 164,
-    P1StartYKey = 165,
-    P2StartXKey = 168,
-    P2StartYKey = 169,
-    AutoTurnKey = 179,
-    ResetBGKey = 180,
-    MusicKey = 185,
-    LoopKey = 186,
-    FadeKey = 191,
-    ColorKey = 192,
-};
+using namespace MDescriptorIds;
 
 // Where a component's value is kept besides the editor.
 enum Holder { Own, ZOffsetHolder, ZOffsetLinkHolder, SettingsHolder };
@@ -69,34 +43,44 @@ using S = MStageSettings;
 const Component* componentTable()
 {
     static const Component table[] = {
-        {StageInfoBlock, ZOffsetKey, 190, ZOffsetHolder},
-        {StageInfoBlock, ZOffsetLinkKey, -1, ZOffsetLinkHolder},
-        {ScalingBlock, 181, 0}, {ScalingBlock, 182, 50},
-        {ScalingBlock, 183, 1.0}, {ScalingBlock, 184, 1.0},
-        {CameraBlock, 141, 0, SettingsHolder, S::StartX}, {CameraBlock, 142, 0, SettingsHolder, S::StartY},
-        {CameraBlock, 137, -75, SettingsHolder, S::BoundLeft}, {CameraBlock, 138, 75, SettingsHolder, S::BoundRight},
-        {CameraBlock, 140, 0, SettingsHolder, S::BoundLow}, {CameraBlock, 139, -25, SettingsHolder, S::BoundHigh},
-        {CameraBlock, 144, 50}, {CameraBlock, 145, 0}, {CameraBlock, 147, 0}, {CameraBlock, 146, 0},
-        {CameraBlock, 143, 0.2},
-        {CameraBlock, 156, 1.0}, {CameraBlock, 155, 1.0}, {CameraBlock, 154, 1.0},
-        {PlayerInfoBlock, 164, 0}, {PlayerInfoBlock, 165, 0}, {PlayerInfoBlock, 166, 0}, {PlayerInfoBlock, 163, 0},
-        {PlayerInfoBlock, 168, 0}, {PlayerInfoBlock, 169, 0}, {PlayerInfoBlock, 170, 0}, {PlayerInfoBlock, 167, 0},
-        {PlayerInfoBlock, 172, 0}, {PlayerInfoBlock, 173, 0}, {PlayerInfoBlock, 174, 0}, {PlayerInfoBlock, 171, 0},
-        {PlayerInfoBlock, 176, 0}, {PlayerInfoBlock, 177, 0}, {PlayerInfoBlock, 178, 0}, {PlayerInfoBlock, 175, 0},
-        {PlayerInfoBlock, 158, 0}, {PlayerInfoBlock, 157, 0},
-        {BoundBlock, 159, 0}, {BoundBlock, 160, 0},
-        {ShadowBlock, 190, 0},
-        {ShadowBlock, ColorKey, 0}, {ShadowBlock, ColorKey, 0}, {ShadowBlock, ColorKey, 0},
-        {ShadowBlock, FadeKey, 0}, {ShadowBlock, FadeKey, 0},
-        {ShadowBlock, YScaleKey, 0.0},
-        {ShadowBlock, 193, 0.0},
-        {ReflectionBlock, 190, 0},
-        {MusicBlock, MusicKey, 0},
-        {MusicBlock, 187, 100.0},
-        {MusicBlock, LoopKey, 1},
-        {MusicBlock, 188, -1}, {MusicBlock, 189, -1},
-        {CameraBlock, 153, -1}, {CameraBlock, 152, 0},
-        {CameraBlock, 150, 0}, {CameraBlock, 151, 0}, {CameraBlock, 149, 0}, {CameraBlock, 148, 0},
+        {Block::StageInfo, Key::ZOffset, 190, ZOffsetHolder},
+        {Block::StageInfo, Key::ZOffsetLink, -1, ZOffsetLinkHolder},
+        {Block::Scaling, Key::TopZ, 0}, {Block::Scaling, Key::BotZ, 50},
+        {Block::Scaling, Key::TopScale, 1.0}, {Block::Scaling, Key::BotScale, 1.0},
+        {Block::Camera, Key::StartX, 0, SettingsHolder, S::StartX},
+        {Block::Camera, Key::StartY, 0, SettingsHolder, S::StartY},
+        {Block::Camera, Key::BoundLeft, -75, SettingsHolder, S::BoundLeft},
+        {Block::Camera, Key::BoundRight, 75, SettingsHolder, S::BoundRight},
+        {Block::Camera, Key::BoundLow, 0, SettingsHolder, S::BoundLow},
+        {Block::Camera, Key::BoundHigh, -25, SettingsHolder, S::BoundHigh},
+        {Block::Camera, Key::Tension, 50}, {Block::Camera, Key::FloorTension, 0},
+        {Block::Camera, Key::TensionLow, 0}, {Block::Camera, Key::TensionHigh, 0},
+        {Block::Camera, Key::VerticalFollow, 0.2},
+        {Block::Camera, Key::StartZoom, 1.0}, {Block::Camera, Key::ZoomIn, 1.0},
+        {Block::Camera, Key::ZoomOut, 1.0},
+        {Block::PlayerInfo, Key::P1StartX, 0}, {Block::PlayerInfo, Key::P1StartY, 0},
+        {Block::PlayerInfo, Key::P1StartZ, 0}, {Block::PlayerInfo, Key::P1Facing, 0},
+        {Block::PlayerInfo, Key::P2StartX, 0}, {Block::PlayerInfo, Key::P2StartY, 0},
+        {Block::PlayerInfo, Key::P2StartZ, 0}, {Block::PlayerInfo, Key::P2Facing, 0},
+        {Block::PlayerInfo, Key::P3StartX, 0}, {Block::PlayerInfo, Key::P3StartY, 0},
+        {Block::PlayerInfo, Key::P3StartZ, 0}, {Block::PlayerInfo, Key::P3Facing, 0},
+        {Block::PlayerInfo, Key::P4StartX, 0}, {Block::PlayerInfo, Key::P4StartY, 0},
+        {Block::PlayerInfo, Key::P4StartZ, 0}, {Block::PlayerInfo, Key::P4Facing, 0},
+        {Block::PlayerInfo, Key::LeftBound, 0}, {Block::PlayerInfo, Key::RightBound, 0},
+        {Block::Bound, Key::ScreenLeft, 0}, {Block::Bound, Key::ScreenRight, 0},
+        {Block::Shadow, Key::Intensity, 0},
+        {Block::Shadow, Key::Color, 0}, {Block::Shadow, Key::Color, 0}, {Block::Shadow, Key::Color, 0},
+        {Block::Shadow, Key::FadeRange, 0}, {Block::Shadow, Key::FadeRange, 0},
+        {Block::Shadow, Key::YScale, 0.0},
+        {Block::Shadow, Key::XShear, 0.0},
+        {Block::Reflection, Key::Intensity, 0},
+        {Block::Music, Key::BGMusic, 0},
+        {Block::Music, Key::BGMVolume, 100.0},
+        {Block::Music, Key::BGMLoop, 1},
+        {Block::Music, Key::BGMLoopStart, -1}, {Block::Music, Key::BGMLoopEnd, -1},
+        {Block::Camera, Key::CutLow, -1}, {Block::Camera, Key::CutHigh, 0},
+        {Block::Camera, Key::OverdrawLeft, 0}, {Block::Camera, Key::OverdrawRight, 0},
+        {Block::Camera, Key::OverdrawLow, 0}, {Block::Camera, Key::OverdrawHigh, 0},
     };
     return table;
 }
@@ -220,8 +204,8 @@ int propertyOf(int component)
 
 bool isToolbarKey(quint32 block, quint32 key)
 {
-    return block == StageInfoBlock
-           && (key == HiresKey || key == XScaleKey || key == YScaleKey || key == AutoTurnKey || key == ResetBGKey);
+    return block == Block::StageInfo
+           && (key == Key::Hires || key == Key::XScale || key == Key::YScale || key == Key::AutoTurn || key == Key::ResetBG);
 }
 
 QVector<MCodeDocument::ChangeItem> watchedKeys()
@@ -232,8 +216,8 @@ QVector<MCodeDocument::ChangeItem> watchedKeys()
         if (i == 0 || table[i].key != table[i - 1].key || table[i].block != table[i - 1].block)
             items.append({table[i].block, table[i].key});
     }
-    for (quint32 key : {HiresKey, XScaleKey, YScaleKey, AutoTurnKey, ResetBGKey})
-        items.append({StageInfoBlock, key});
+    for (quint32 key : {Key::Hires, Key::XScale, Key::YScale, Key::AutoTurn, Key::ResetBG})
+        items.append({Block::StageInfo, key});
     return items;
 }
 
@@ -426,7 +410,7 @@ void MStageEditor::valueChanged(MCodeDocument::ChangeReason reason, const MSingl
     m_inChange = true;
     // A line commented out is no longer in force.
     const bool removed = reason == MCodeDocument::ValueRemoved || !value->isEnabled();
-    const int refreshed = apply(group->key(), value->key() & 0x1FFFF, removed ? nullptr : value);
+    const int refreshed = apply(group->key(), numberOf(value->key()), removed ? nullptr : value);
     if (!m_loading && refreshed >= 0 && m_grid)
         m_grid->propertyChanged(unsigned(refreshed));
     m_inChange = false;
@@ -447,11 +431,11 @@ int MStageEditor::apply(quint32 block, quint32 key, const MValue* value)
     m_present[first] = value != nullptr;
     if (first == MusicComponent) {
         m_music = value ? value->asString() : QString();
-    } else if (key == ColorKey) {
+    } else if (key == Key::Color) {
         const QVector<int> numbers = value ? value->asIntVector() : QVector<int>();
         for (int i = 0; i < 3; ++i)
             m_values[first + i] = i < numbers.size() ? numbers.at(i) : 0;
-    } else if (key == FadeKey) {
+    } else if (key == Key::FadeRange) {
         const QPoint range = value ? value->asPoint() : QPoint();
         m_values[first] = range.x();
         m_values[first + 1] = range.y();
@@ -467,7 +451,7 @@ int MStageEditor::apply(quint32 block, quint32 key, const MValue* value)
     } else if (c.holder == ZOffsetLinkHolder) {
         zOffsetLink = int(m_values[first]);
     }
-    if (block == PlayerInfoBlock && first >= PlayerComponent && first < PlayerComponent + 16) {
+    if (block == Block::PlayerInfo && first >= PlayerComponent && first < PlayerComponent + 16) {
         p1StartX = int(m_values[PlayerComponent]);
         p1StartY = int(m_values[PlayerComponent + 1]);
         p2StartX = int(m_values[PlayerComponent + 4]);
@@ -506,27 +490,27 @@ void MStageEditor::followPlayer(int player)
 void MStageEditor::applyToolbar(quint32 key, const MValue* value)
 {
     switch (key) {
-    case HiresKey:
+    case Key::Hires:
         if (stageSettings)
             stageSettings->highResolution = value && value->asInt() != 0;
         emit setHiRes(value && value->asInt() != 0);
         break;
-    case XScaleKey:
-    case YScaleKey: {
+    case Key::XScale:
+    case Key::YScale: {
         const double scale = value ? value->asReal() : 1.0;
         if (stageSettings)
-            (key == XScaleKey ? stageSettings->xScale : stageSettings->yScale) = scale;
-        if (key == XScaleKey)
+            (key == Key::XScale ? stageSettings->xScale : stageSettings->yScale) = scale;
+        if (key == Key::XScale)
             emit setScaleX(scale);
         else
             emit setScaleY(scale);
         break;
     }
-    case AutoTurnKey:
+    case Key::AutoTurn:
         m_autoTurn = value && value->asInt() != 0;
         emit setAutoTurn(m_autoTurn);
         break;
-    case ResetBGKey:
+    case Key::ResetBG:
         m_resetBackgrounds = !value || value->asInt() != 0;
         emit setResetBG(m_resetBackgrounds);
         break;
@@ -649,7 +633,7 @@ void MStageEditor::setValue(unsigned index, const QVariant& value)
     if (p.first == MusicComponent) {
         const QString file = value.isValid() ? value.toString() : QString();
         if (file != m_music)
-            document->changeStringValue(MusicBlock, MusicKey, file, QString());
+            document->changeStringValue(Block::Music, Key::BGMusic, file, QString());
         return;
     }
     const QVector<double> values = componentsOf(index, value);
@@ -662,13 +646,13 @@ void MStageEditor::setValue(unsigned index, const QVariant& value)
     if (changed.isEmpty())
         return;
     const quint32 key = componentTable()[p.first].key;
-    const bool grouped = changed.size() > 1 && key != ColorKey && key != FadeKey;
+    const bool grouped = changed.size() > 1 && key != Key::Color && key != Key::FadeRange;
     if (grouped)
         document->beginChange();
-    if (key == ColorKey) {
-        document->changeVecValue(ShadowBlock, ColorKey, {int(values[0]), int(values[1]), int(values[2])}, {0, 0, 0});
-    } else if (key == FadeKey) {
-        document->changePointValue(ShadowBlock, FadeKey, QPoint(int(values[0]), int(values[1])), QPoint(0, 0));
+    if (key == Key::Color) {
+        document->changeVecValue(Block::Shadow, Key::Color, {int(values[0]), int(values[1]), int(values[2])}, {0, 0, 0});
+    } else if (key == Key::FadeRange) {
+        document->changePointValue(Block::Shadow, Key::FadeRange, QPoint(int(values[0]), int(values[1])), QPoint(0, 0));
     } else {
         for (int i : changed)
             write(p.first + i, values[i]);
@@ -693,32 +677,32 @@ void MStageEditor::toolbarWrite(quint32 key, double value, double defaultValue, 
     if (m_inChange || !document)
         return;
     if (real)
-        document->changeRealValue(StageInfoBlock, key, value, defaultValue);
+        document->changeRealValue(Block::StageInfo, key, value, defaultValue);
     else
-        document->changeIntValue(StageInfoBlock, key, int(value), int(defaultValue));
+        document->changeIntValue(Block::StageInfo, key, int(value), int(defaultValue));
 }
 
 void MStageEditor::hiResChanged(bool on)
 {
-    toolbarWrite(HiresKey, on, 0, false);
+    toolbarWrite(Key::Hires, on, 0, false);
 }
 
 void MStageEditor::autoTurnChanged(bool on)
 {
-    toolbarWrite(AutoTurnKey, on, 0, false);
+    toolbarWrite(Key::AutoTurn, on, 0, false);
 }
 
 void MStageEditor::resetBGChanged(bool on)
 {
-    toolbarWrite(ResetBGKey, on, 1, false);
+    toolbarWrite(Key::ResetBG, on, 1, false);
 }
 
 void MStageEditor::scaleXChanged(double scale)
 {
-    toolbarWrite(XScaleKey, scale, 1.0, true);
+    toolbarWrite(Key::XScale, scale, 1.0, true);
 }
 
 void MStageEditor::scaleYChanged(double scale)
 {
-    toolbarWrite(YScaleKey, scale, 1.0, true);
+    toolbarWrite(Key::YScale, scale, 1.0, true);
 }

@@ -64,7 +64,7 @@ TEST(ControllerFields, TimeValueAndPosition)
     }
     StageDocument stage(pair + QStringLiteral("type = VelSet\nvalue = 3\nx = 2\n"));
     const MBackgroundController* c = stage.controller(QStringLiteral("c"));
-    EXPECT_EQ(c->type(), unsigned(MBackgroundController::VelSet));
+    EXPECT_EQ(c->type(), unsigned(MDescriptorIds::Controller::VelSet));
     EXPECT_EQ(c->settings().intValue, 0);
     EXPECT_EQ(c->settings().floatValue[0], 2);
     EXPECT_TRUE(std::isnan(c->settings().floatValue[1]));
@@ -127,13 +127,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ControllerSetter,
     testing::Values(
         SetterCase{"velSetToSinX", "[BGCtrlDef d]\n[BGCtrl c]\ntype = VelSet\nx = 1\ny = 2\n",
-                   [](StageDocument& s) { ctrl(s)->setType(MBackgroundController::SinX); },
+                   [](StageDocument& s) { ctrl(s)->setType(MDescriptorIds::Controller::SinX); },
                    "[BGCtrlDef d]\n[BGCtrl c]\ntype = SinX\nvalue = 0, 0, 0\n"},
         SetterCase{"sinXToVelSet", "[BGCtrlDef d]\n[BGCtrl c]\ntype = SinX\nvalue = 0, 0, 0\n",
-                   [](StageDocument& s) { ctrl(s)->setType(MBackgroundController::VelSet); },
+                   [](StageDocument& s) { ctrl(s)->setType(MDescriptorIds::Controller::VelSet); },
                    "[BGCtrlDef d]\n[BGCtrl c]\ntype = VelSet\n"},
         SetterCase{"toAnim", "[BGCtrlDef d]\n[BGCtrl c]\n",
-                   [](StageDocument& s) { ctrl(s)->setType(MBackgroundController::Anim); },
+                   [](StageDocument& s) { ctrl(s)->setType(MDescriptorIds::Controller::Anim); },
                    "[BGCtrlDef d]\n[BGCtrl c]\ntype = Anim\nvalue = -1\n"},
         SetterCase{"visibleValueToDefault", "[BGCtrlDef d]\n[BGCtrl c]\ntype = Visible\nvalue = 1\n",
                    [](StageDocument& s) { ctrl(s)->setIntValue(0); }, "[BGCtrlDef d]\n[BGCtrl c]\ntype = Visible\n"},
@@ -181,19 +181,19 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "[BGCtrlDef d]\n[BGCtrl c]\nvalue = 3\n"},
         SetterCase{"valueBeforeType", "[BGCtrlDef d]\n[BGCtrl c]\nvalue = 0\n",
-                   [](StageDocument& s) { ctrl(s)->setType(MBackgroundController::Visible); },
+                   [](StageDocument& s) { ctrl(s)->setType(MDescriptorIds::Controller::Visible); },
                    "[BGCtrlDef d]\n[BGCtrl c]\ntype = Visible\nvalue = 0\n"},
         SetterCase{"velSetToAnimKeepsItsValue", "[BGCtrlDef d]\n[BGCtrl c]\ntype = VelSet\nx = 1\nvalue = 2\nvalue = 4\n",
-                   [](StageDocument& s) { ctrl(s)->setType(MBackgroundController::Anim); },
+                   [](StageDocument& s) { ctrl(s)->setType(MDescriptorIds::Controller::Anim); },
                    "[BGCtrlDef d]\n[BGCtrl c]\ntype = Anim\nvalue = 4\n"},
         SetterCase{"visibleToSinXDropsX", "[BGCtrlDef d]\n[BGCtrl c]\ntype = Visible\nvalue = 1\nx = 4\n",
-                   [](StageDocument& s) { ctrl(s)->setType(MBackgroundController::SinX); },
+                   [](StageDocument& s) { ctrl(s)->setType(MDescriptorIds::Controller::SinX); },
                    "[BGCtrlDef d]\n[BGCtrl c]\ntype = SinX\nvalue = 1\n"},
         SetterCase{"visibleToPosSet", "[BGCtrlDef d]\n[BGCtrl c]\ntype = Visible\nvalue = 1\nx = 4\n",
-                   [](StageDocument& s) { ctrl(s)->setType(MBackgroundController::PosSet); },
+                   [](StageDocument& s) { ctrl(s)->setType(MDescriptorIds::Controller::PosSet); },
                    "[BGCtrlDef d]\n[BGCtrl c]\ntype = PosSet\n"},
         SetterCase{"unknownType", "[BGCtrlDef d]\n[BGCtrl c]\ntype = Wobble\n",
-                   [](StageDocument& s) { ctrl(s)->setType(MBackgroundController::Anim); },
+                   [](StageDocument& s) { ctrl(s)->setType(MDescriptorIds::Controller::Anim); },
                    "[BGCtrlDef d]\n[BGCtrl c]\ntype = Anim\nvalue = -1\n"},
         SetterCase{"untypedX", "[BGCtrlDef d]\n[BGCtrl c]\nx = 1\n",
                    [](StageDocument& s) { ctrl(s)->setFloatValue(0, 2.5); },

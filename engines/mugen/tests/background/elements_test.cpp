@@ -65,7 +65,7 @@ TEST(ElementFields, WindowsTransTypeAndZoom)
     EXPECT_EQ(a->settings().window, QRect(QPoint(10, 10), QPoint(20, 20)));
     EXPECT_EQ(a->type(), 44u);
     EXPECT_EQ(a->settings().zoomDelta, 0.5);
-    EXPECT_EQ(a->settings().blendType, unsigned(MBackground::DefaultTrans));
+    EXPECT_EQ(a->settings().blendType, unsigned(MDescriptorIds::Word::Default));
     deleteLine(stage, 5);
     EXPECT_EQ(a->settings().zoomDelta, 1.0);
     deleteLine(stage, 4);
@@ -76,10 +76,10 @@ TEST(ElementFields, WindowsTransTypeAndZoom)
 
     StageDocument beta(QStringLiteral("[BGDef]\n[BG a]\ntrans = add\n"), 0x01000000);
     MBackground* b = beta.element(QStringLiteral("a"));
-    EXPECT_EQ(b->settings().blendType, unsigned(MBackground::Add));
+    EXPECT_EQ(b->settings().blendType, unsigned(MDescriptorIds::Word::Add));
     EXPECT_EQ(b->blend().mode, KV::FrameCode::Blend::Addition);
     deleteLine(beta, 2);
-    EXPECT_EQ(b->settings().blendType, unsigned(MBackground::NoTrans));
+    EXPECT_EQ(b->settings().blendType, unsigned(MDescriptorIds::Word::None));
 }
 
 TEST(ElementDefinitions, WordsDecideWhoListsWhom)
@@ -247,33 +247,33 @@ INSTANTIATE_TEST_SUITE_P(
         SetterCase{"bigDouble", bare, [](MBackground* e) { e->setVelocityX(1234567); },
                    "[BGDef]\n[BG a]\nvelocity = 1.23457e+06, 0\n"},
         SetterCase{"toAnim", "[BGDef]\n[BG a]\ntype = normal\nspriteno = 1, 2\nstart = 1, 1\n",
-                   [](MBackground* e) { e->setType(MCodeFile::AnimBG); },
+                   [](MBackground* e) { e->setType(MDescriptorIds::Element::Anim); },
                    "[BGDef]\n[BG a]\ntype = Anim\nstart = 1, 1\nactionno = -1\n"},
         SetterCase{"toNormal", "[BGDef]\n[BG a]\ntype = anim\nactionno = 3\n",
-                   [](MBackground* e) { e->setType(MCodeFile::NormalBG); },
+                   [](MBackground* e) { e->setType(MDescriptorIds::Element::Normal); },
                    "[BGDef]\n[BG a]\ntype = Normal\nspriteno = -1, 0\n"},
         SetterCase{"toParallax", "[BGDef]\n[BG a]\ntype = normal\nspriteno = 1, 2\ntrans = add\ntilespacing = 1, 1\n",
-                   [](MBackground* e) { e->setType(MCodeFile::ParallaxBG); },
+                   [](MBackground* e) { e->setType(MDescriptorIds::Element::Parallax); },
                    "[BGDef]\n[BG a]\ntype = Parallax\nspriteno = 1, 2\nwidth = 0, 0\n"},
         // Lines the old type does not read have no node: they are found by their text.
         SetterCase{"animKeepsItsAction", "[BGDef]\n[BG a]\ntype = normal\nspriteno = 1, 2\nactionno = 3\n",
-                   [](MBackground* e) { e->setType(MCodeFile::AnimBG); }, "[BGDef]\n[BG a]\ntype = Anim\nactionno = 3\n"},
+                   [](MBackground* e) { e->setType(MDescriptorIds::Element::Anim); }, "[BGDef]\n[BG a]\ntype = Anim\nactionno = 3\n"},
         SetterCase{"normalKeepsItsSprite", "[BGDef]\n[BG a]\ntype = anim\nactionno = 3\nspriteno = 4, 5\n",
-                   [](MBackground* e) { e->setType(MCodeFile::NormalBG); },
+                   [](MBackground* e) { e->setType(MDescriptorIds::Element::Normal); },
                    "[BGDef]\n[BG a]\ntype = Normal\nspriteno = 4, 5\n"},
         SetterCase{"dummyDropsUnreadLines", "[BGDef]\n[BG a]\ntype = anim\nactionno = 3\nspriteno = 4, 5\n",
-                   [](MBackground* e) { e->setType(MCodeFile::DummyBG); }, "[BGDef]\n[BG a]\ntype = Dummy\n"},
+                   [](MBackground* e) { e->setType(MDescriptorIds::Element::Dummy); }, "[BGDef]\n[BG a]\ntype = Dummy\n"},
         SetterCase{"parallaxKeepsTheLastWidth", "[BGDef]\n[BG a]\ntype = normal\nwidth = 1, 2\nxscale = 1, 3\n",
-                   [](MBackground* e) { e->setType(MCodeFile::ParallaxBG); },
+                   [](MBackground* e) { e->setType(MDescriptorIds::Element::Parallax); },
                    "[BGDef]\n[BG a]\ntype = Parallax\nxscale = 1, 3\n"},
         SetterCase{"unknownTypeWord", "[BGDef]\n[BG a]\ntype = wobble\n",
-                   [](MBackground* e) { e->setType(MCodeFile::DummyBG); }, "[BGDef]\n[BG a]\ntype = Dummy\n"},
+                   [](MBackground* e) { e->setType(MDescriptorIds::Element::Dummy); }, "[BGDef]\n[BG a]\ntype = Dummy\n"},
         SetterCase{"toDummy", "[BGDef]\n[BG a]\nspriteno = 1, 2\nid = 3\nstart = 1, 1\nwindow = 0, 0, 9, 9\n",
-                   [](MBackground* e) { e->setType(MCodeFile::DummyBG); },
+                   [](MBackground* e) { e->setType(MDescriptorIds::Element::Dummy); },
                    "[BGDef]\n[BG a]\nid = 3\nwindow = 0, 0, 9, 9\ntype = Dummy\n"},
         SetterCase{"add1DropsAlpha", "[BGDef]\n[BG a]\ntrans = addalpha\nalpha = 10, 20\n",
-                   [](MBackground* e) { e->setBlendType(MBackground::Add1); }, "[BGDef]\n[BG a]\ntrans = Add1\n"},
-        SetterCase{"addAlphaGainsAlpha", bare, [](MBackground* e) { e->setBlendType(MBackground::AddAlpha); },
+                   [](MBackground* e) { e->setBlendType(MDescriptorIds::Word::Add1); }, "[BGDef]\n[BG a]\ntrans = Add1\n"},
+        SetterCase{"addAlphaGainsAlpha", bare, [](MBackground* e) { e->setBlendType(MDescriptorIds::Word::AddAlpha); },
                    "[BGDef]\n[BG a]\ntrans = AddAlpha\nalpha = 256, 256\n"},
         SetterCase{"subFromMode", "[BGDef]\n[BG a]\ntrans = add\n",
                    [](MBackground* e) { e->setBlendMode(KV::FrameCode::Blend::Subtraction); },
@@ -330,9 +330,9 @@ TEST(ElementBlend, BetaDocumentsKeepNoAlphaLine)
 {
     StageDocument beta(QStringLiteral("[BGDef]\n[BG a]\ntrans = add\nalpha = 1, 2\n"), 0x01000000);
     MBackground* a = beta.element(QStringLiteral("a"));
-    a->setBlendType(MBackground::AddAlpha);
+    a->setBlendType(MDescriptorIds::Word::AddAlpha);
     EXPECT_EQ(beta.text(), QStringLiteral("[BGDef]\n[BG a]\ntrans = AddAlpha\nalpha = 1, 2\n"));
-    a->setBlendType(MBackground::DefaultTrans);
+    a->setBlendType(MDescriptorIds::Word::Default);
     EXPECT_EQ(beta.text(), QStringLiteral("[BGDef]\n[BG a]\nalpha = 1, 2\n"));
 }
 

@@ -68,7 +68,7 @@ TEST(ElementList, AddWritesTheSectionAfterTheCurrentElement)
     rig.select(2);
     rig.add(QStringLiteral("anim"), 1);
     EXPECT_EQ(rig.definition()->elements().last()->name(), QStringLiteral("anim"));
-    EXPECT_EQ(rig.definition()->elements().last()->type(), unsigned(MCodeFile::AnimBG));
+    EXPECT_EQ(rig.definition()->elements().last()->type(), unsigned(MDescriptorIds::Element::Anim));
 
     rig.show(QStringLiteral("[BGDef]\n"));
     rig.add(QStringLiteral("first"), 0);
@@ -97,7 +97,7 @@ TEST(ElementList, AddTakesTheDefinitionsWordAndALineOfItsOwn)
     rig.add(QStringLiteral("x"), 2);
     ASSERT_EQ(rig.definition()->elements().size(), 1);
     EXPECT_EQ(rig.element()->name(), QStringLiteral("x"));
-    EXPECT_EQ(rig.element()->type(), unsigned(MCodeFile::ParallaxBG));
+    EXPECT_EQ(rig.element()->type(), unsigned(MDescriptorIds::Element::Parallax));
     EXPECT_TRUE(rig.ui.questions.isEmpty()) << rig.text().toStdString();
     expectFreshAndUndo(rig, QStringLiteral("[BGDef]"));
 }
@@ -124,8 +124,8 @@ TEST(ElementList, TheAddDialogOffersOkOnlyForAHeaderName)
     QString typed = QStringLiteral("a,b");
     int position = 0;
     EXPECT_EQ(name->validator()->validate(typed, position), QValidator::Invalid);
-    const MCodeFile::BGType types[] = {MCodeFile::NormalBG, MCodeFile::AnimBG, MCodeFile::ParallaxBG,
-                                       MCodeFile::DummyBG};
+    const MDescriptorIds::Element::Type types[] = {MDescriptorIds::Element::Normal, MDescriptorIds::Element::Anim,
+                                                   MDescriptorIds::Element::Parallax, MDescriptorIds::Element::Dummy};
     for (int i = 0; i < 4; ++i) {
         dialog.findChild<QComboBox*>(QStringLiteral("type"))->setCurrentIndex(i);
         EXPECT_EQ(dialog.type(), types[i]);

@@ -178,7 +178,7 @@ TEST(ElementFields, AlphaFieldsChooseTheBlendMode)
     rig.show(QStringLiteral("[BGDef]\n[BG a]\ntype = normal\ntrans = addalpha\nalpha = 100, 256\n"));
     rig.select(0);
     rig.widget<QSpinBox>("bgs_transsrc")->setValue(256);
-    EXPECT_EQ(rig.element()->settings().blendType, unsigned(MBackground::Add));
+    EXPECT_EQ(rig.element()->settings().blendType, unsigned(MDescriptorIds::Word::Add));
 }
 
 TEST(ElementFields, NamesCannotBreakTheHeader)

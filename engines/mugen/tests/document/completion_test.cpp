@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -224,20 +225,30 @@ TEST(MCodeDocumentCompletion, FileNamesWithoutAFolderListNothing)
     EXPECT_TRUE(f.entries().isEmpty());
 }
 
+// A descriptor of one state controller, "Probe", with the parameters `params`.
+class ProbeDescriptor
+{
+public:
+    explicit ProbeDescriptor(const QByteArray& params)
+    {
+        QFile file(dir.filePath(QStringLiteral("syntax.xml")));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<syntax><file type=\"state\"><block type=\"State&gt;Probe\">" + params
+                   + "</block></file></syntax>\n");
+        file.close();
+        parser.reset(new MCodeFile(file.fileName()));
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<MCodeFile> parser;
+};
+
 // A numbered parameter is offered by the numbers its block does not use yet.
 TEST(MCodeDocumentCompletion, NumberedParameterOffersTheFreeNumbers)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QFile file(dir.filePath(QStringLiteral("syntax.xml")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("<syntax><file type=\"state\"><block type=\"State&gt;Probe\">"
-               "<param name=\"trigger*\" type=\"expb\"/><param name=\"value\" type=\"expi\"/>"
-               "</block></file></syntax>\n");
-    file.close();
-    MCodeFile probe(file.fileName());
+    ProbeDescriptor probe("<param name=\"trigger*\" type=\"expb\"/><param name=\"value\" type=\"expi\"/>");
     EditorFixture f(St, QStringLiteral("[Statedef 1]\n[State 1, a]\ntype = Probe\ntrigger1 = 1\ntrigger3 = 1\ntr|"), QString(),
-                    &probe);
+                    probe.parser.get());
     f.type('i');
     EXPECT_EQ(MCodeDocument::ParamCompletion, f.doc->mode());
     const QStringList entries = f.entries();
@@ -247,6 +258,20 @@ TEST(MCodeDocumentCompletion, NumberedParameterOffersTheFreeNumbers)
     }
     EXPECT_TRUE(entries.contains(QStringLiteral("value")));
     EXPECT_FALSE(entries.contains(QStringLiteral("trigger*")));
+}
+
+// Triggers are offered in the values the engine evaluates, and "ifloat3" (an integer and
+// three floats) is none of them.
+TEST(MCodeDocumentCompletion, TriggersOnlyInExpressionValues)
+{
+    ProbeDescriptor probe("<param name=\"value\" type=\"expi\"/><param name=\"pos\" type=\"ifloat3\"/>");
+    for (const char* line : {"value = t|", "pos = t|"}) {
+        EditorFixture f(St, QStringLiteral("[Statedef 1]\n[State 1, a]\ntype = Probe\n") + QLatin1String(line),
+                        QString(), probe.parser.get());
+        f.type('i');
+        const bool evaluated = QLatin1String(line).startsWith(QLatin1String("value"));
+        EXPECT_EQ(evaluated ? MCodeDocument::TriggerCompletion : MCodeDocument::NoCompletion, f.doc->mode()) << line;
+    }
 }
 
 // The list is built once per context: further letters only move the prefix.

@@ -68,11 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
                 {128}},
         SetCase{"controller_sinx", [] { return BGCtrlGroup(BGCtrlGroup::SineType); }, {55, 128}, {129}},
         SetCase{"background_definition", [] { return BGDefGroup(); }, {76, 103}, {}},
-        SetCase{"element_anim", [] { return BGGroup(MCodeFile::AnimBG, MCodeFile::Version10); },
+        SetCase{"element_anim", [] { return BGGroup(MDescriptorIds::Element::Anim, MCodeFile::Version10); },
                 {123, 117, 116, 114, 115, 104}, {119, 131}},
-        SetCase{"element_parallax", [] { return BGGroup(MCodeFile::ParallaxBG, MCodeFile::Version10); },
+        SetCase{"element_parallax", [] { return BGGroup(MDescriptorIds::Element::Parallax, MCodeFile::Version10); },
                 {119, 120, 131, 124, 121, 122, 101, 114}, {123, 117}},
-        SetCase{"element_dummy", [] { return BGGroup(MCodeFile::DummyBG, MCodeFile::DOSBeta); },
+        SetCase{"element_dummy", [] { return BGGroup(MDescriptorIds::Element::Dummy, MCodeFile::DOSBeta); },
                 {104, 113, 107, 108}, {114, 115, 123, 119}}),
     [](const testing::TestParamInfo<SetCase>& info) { return NodeTest::caseName(info.param.label); });
 
@@ -81,8 +81,8 @@ TEST(BuiltinSet, RecordsOfTheirKind)
     EXPECT_EQ(BGCtrlGroup(BGCtrlGroup::SineType).params.value(128), &MParamInfo::float3Param);
     EXPECT_EQ(BGCtrlGroup(BGCtrlGroup::ValueType).params.value(128), &MParamInfo::intParam);
     // "Default" is a trans word of version 1.0 on.
-    EXPECT_EQ(BGGroup(MCodeFile::NormalBG, MCodeFile::Version10).params.value(123), &MParamInfo::transParam10);
-    EXPECT_EQ(BGGroup(MCodeFile::NormalBG, MCodeFile::WinBeta).params.value(123), &MParamInfo::transParam);
+    EXPECT_EQ(BGGroup(MDescriptorIds::Element::Normal, MCodeFile::Version10).params.value(123), &MParamInfo::transParam10);
+    EXPECT_EQ(BGGroup(MDescriptorIds::Element::Normal, MCodeFile::WinBeta).params.value(123), &MParamInfo::transParam);
 }
 
 struct ChoiceCase
