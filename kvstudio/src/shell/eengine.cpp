@@ -6,7 +6,7 @@
 #include "managers/presetmanager.h"
 
 #include "kv/editor/editor.h"
-#include "kv/editor/emulatoreditor.h"
+#include "kv/graphics/emulatoreditor.h"
 #include "kv/engineapi/engine.h"
 #include "kv/editor/extraeditor.h"
 #include "kv/archive/archive.h"

@@ -4,7 +4,7 @@
 #include "graphics/workspaceinterface.h"
 
 #include "kv/core/regexp.h"
-#include "kv/editor/emulatoreditor.h"
+#include "kv/graphics/emulatoreditor.h"
 #include "kv/engineapi/emulator.h"
 #include "kv/graphics/graphicsworkspace.h"
 #include "kv/graphics/timelinewidget.h"

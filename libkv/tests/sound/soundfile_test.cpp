@@ -5,7 +5,7 @@
 #include "kv/extension/soundwriterextension.h"
 #include "kv/sound_editor/mp3.h"
 #include "kv/sound_editor/ogg.h"
-#include "kv/sound_editor/soundfile.h"
+#include "kv/sound_editor/formats/soundfile.h"
 #include "kv/sound_editor/wav.h"
 #include "kv/sound_editor/flac/flac.h"
 

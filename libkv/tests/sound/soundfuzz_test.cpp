@@ -1,6 +1,6 @@
 #include "sound/soundtestdata.h"
 
-#include "kv/sound_editor/soundfile.h"
+#include "kv/sound_editor/formats/soundfile.h"
 #include "kv/sound_editor/wav.h"
 
 #include <QBuffer>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kv/engineapi/engine.h"
+#include "kv/project/projectfile.h"
 
 namespace KVTest {
 

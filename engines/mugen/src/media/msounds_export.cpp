@@ -7,7 +7,7 @@
 
 #include "kv/archive/filesystemarchive.h"
 #include "kv/core/jobstats.h"
-#include "kv/sound_editor/soundfile.h"
+#include "kv/sound_editor/formats/soundfile.h"
 #include "kv/sound_editor/wav.h"
 
 #include <QFile>

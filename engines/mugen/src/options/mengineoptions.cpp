@@ -1,6 +1,7 @@
 #include "mengineoptions.h"
 
 #include "widgets/clickablelabel.h"
+#include "widgets/keyedit.h"
 
 #include "kv/engineapi/engineprivate.h"
 

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "widgets/keyedit.h"
-
 #include <QColor>
 #include <QKeySequence>
 #include <QObject>
 
+class KeyEdit;
 class QFormLayout;
 class QWidget;
 

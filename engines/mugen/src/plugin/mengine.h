@@ -5,6 +5,7 @@
 #include "options/mengineoptions.h"
 
 #include "kv/engineapi/engine.h"
+#include "kv/project/projectfile.h"
 
 // The engine object of the plug-in: one per process, made by the first createEngine().
 // It makes the engine's projects and files and answers what the program asks of the

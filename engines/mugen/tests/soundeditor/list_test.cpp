@@ -7,7 +7,7 @@
 #include "kv/archive/filesystemarchive.h"
 #include "kv/project/parentproject.h"
 #include "kv/project/project.h"
-#include "kv/sound_editor/soundfile.h"
+#include "kv/sound_editor/formats/soundfile.h"
 #include "kv/sound_editor/editor/resampledlg.h"
 #include "support/kvtest.h"
 

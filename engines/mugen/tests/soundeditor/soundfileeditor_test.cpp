@@ -6,7 +6,7 @@
 
 #include "kv/archive/filesystemarchive.h"
 #include "kv/editor/extraeditor.h"
-#include "kv/sound_editor/soundfile.h"
+#include "kv/sound_editor/formats/soundfile.h"
 #include "kv/widgets/menu.h"
 #include "support/kvtest.h"
 

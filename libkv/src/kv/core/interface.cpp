@@ -1,9 +1,5 @@
 #include "interface.h"
 
-#include "kv/widgets/control.h"
-#include "kv/widgets/itemsdialog.h"
-#include "kv/widgets/menu.h"
-
 #include <QString>
 
 #include <atomic>
@@ -52,19 +48,6 @@ Interface::Button Interface::askUser(Severity severity, const QString& title, co
 bool Interface::saveFileAs(ProjectFile*, int)
 {
     return false;
-}
-
-ItemsDialog* Interface::itemsDialog(QWidget* parent, const char* iconName, const QString& title,
-                                    QAbstractItemModel* model, int currentRow) const
-{
-    return new ItemsDialog(parent, iconName, title, model, currentRow);
-}
-
-QWidget* Interface::actionControl(const QString& name, QAction* action, Menu* menu)
-{
-    if (menu && action)
-        menu->addAction(action);
-    return control(name, Control::actionButton(action));
 }
 
 } // namespace KV

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "kv/core/searchresult.h"
 #include "kv/engineapi/engineinstances.h"
-#include "kv/project/projectfile.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -24,6 +24,7 @@ class JobStats;
 class LuaState;
 class ParentProject;
 class Project;
+class ProjectFile;
 class Workspace;
 
 // The engine's own settings on top of its instance list: an option map kept, with the
@@ -56,10 +57,10 @@ public:
     virtual void customReplace(unsigned index, ProjectFile* file) const = 0;
     // Appends the hits of custom search number `index` in the file.
     virtual void customSearch(unsigned index, const ProjectFile* file,
-                              QList<ProjectFile::SearchResult>& results) const = 0;
+                              QList<SearchResult>& results) const = 0;
     // Appends where a symbol named `text` of one of the wanted kinds is defined.
     virtual void symbolSearch(const QString& text, unsigned kinds, const CodeDocument* document,
-                              QList<ProjectFile::SearchResult>& results) const = 0;
+                              QList<SearchResult>& results) const = 0;
     // Creates the engine's editors, side editors and extra workspaces and appends them;
     // the program owns them afterwards.
     virtual void initializeInterface(QVector<Editor*>& editors, QVector<ExtraEditor*>& extraEditors,

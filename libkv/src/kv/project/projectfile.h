@@ -2,6 +2,7 @@
 
 #include "kv/kvglobal.h"
 #include "kv/core/object.h"
+#include "kv/core/searchresult.h"
 
 #include <QList>
 #include <QString>
@@ -26,16 +27,8 @@ class ProjectFilePrivate;
 class KV_EXPORT ProjectFile : public Object
 {
 public:
-    // One search hit.
-    struct SearchResult
-    {
-        void* data = nullptr;   // not used by the core's searches
-        quint32 line = 0;       // item index (list files) or text line (code documents)
-        qint32 start = 0;       // offset of the whole match in text
-        qint32 length = 0;      // length of the whole match
-        QString text;           // the text that was searched
-        QStringList captures;   // captured groups 1..n
-    };
+    // The hits of search(), replace() and the engine's own searches.
+    using SearchResult = KV::SearchResult;
 
     // Bits of capabilities().
     enum Capability : unsigned {

@@ -11,7 +11,7 @@
 #include "kv/project/parentproject.h"
 #include "kv/project/project.h"
 #include "kv/sound_editor/resample.h"
-#include "kv/sound_editor/soundfile.h"
+#include "kv/sound_editor/formats/soundfile.h"
 #include "kv/sound_editor/editor/resampledlg.h"
 #include "kv/sound_editor/editor/sndimportdlg.h"
 #include "kv/sound_editor/editor/soundeditor.h"
