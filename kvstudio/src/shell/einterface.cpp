@@ -22,6 +22,7 @@
 #include "search/equickfind.h"
 #include "search/finddlgmlt.h"
 #include "shell/application.h"
+#include "shell/updatecheck.h"
 #include "managers/iconmanager.h"
 #include "dialogs/scripted.h"
 #include "dialogs/eoptions.h"
@@ -670,7 +671,7 @@ void EInterface::start()
         setGeometry(geometry);
     setWindowState(Qt::WindowStates(store->values[QLatin1String(KVS::Names::windowState)].toInt()));
     if (store->values[QLatin1String(KVS::Names::autoUpdate)].toBool())
-        update(true);
+        UpdateCheck::tellUser(*this, true, this);
 }
 
 void EInterface::loadConfig()
@@ -1036,8 +1037,10 @@ KV::Interface::Button EInterface::ask(Severity severity, const QString& title, c
         if (defaultButton == pair.first)
             standardDefault = pair.second;
     }
+    // A question that offers nothing but OK tells rather than asks.
     const QMessageBox::Icon icon = severity == Critical ? QMessageBox::Critical
                                    : severity == Warning ? QMessageBox::Warning
+                                   : buttons == Ok       ? QMessageBox::Information
                                                          : QMessageBox::Question;
     QMessageBox box(icon, title, text, standard, this);
     box.setDefaultButton(standardDefault);

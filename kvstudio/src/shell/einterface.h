@@ -147,9 +147,6 @@ public:
     void prepareProcess(const QString& executable, const QStringList& arguments);
     // Removes the files and folders (ending with "/") of the list, from its end, and empties it.
     static void cleanPaths(QStringList& paths);
-    // Asks the release site for a newer release; silent: says only when there is one.
-    // It answers later and never holds the window.
-    void update(bool silent);
 
     // KV::Interface
     QString trText(unsigned id) const override;
@@ -267,6 +264,7 @@ public slots:
     void issueDblClicked(const QModelIndex& index);
     void updateErrorStatus();
     void fileRun();
+    // Asks the release site for a newer release; it answers later and never holds the window.
     void helpUpdate();
     void processFinished(int exitCode);
     void processError(QProcess::ProcessError error);

@@ -8,6 +8,7 @@
 #include "managers/configmanager.h"
 #include "shell/eengine.h"
 #include "shell/names.h"
+#include "shell/updatecheck.h"
 #include "widgets/epanelwidget.h"
 #include "search/finddlgmlt.h"
 #include "managers/historymanager.h"
@@ -404,6 +405,11 @@ void EInterface::toolActivated()
     script.call("main");
     if (m_projectTabs->count() > 0 && ownMethod(SLOT(projTabsChanged(int))))
         QMetaObject::invokeMethod(this, "projTabsChanged", Q_ARG(int, m_projectTabs->currentIndex()));
+}
+
+void EInterface::helpUpdate()
+{
+    UpdateCheck::tellUser(*this, false, this);
 }
 
 void EInterface::helpRefDocs()
