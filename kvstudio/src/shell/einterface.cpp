@@ -22,6 +22,7 @@
 #include "search/equickfind.h"
 #include "search/finddlgmlt.h"
 #include "shell/application.h"
+#include "shell/externalrun.h"
 #include "shell/updatecheck.h"
 #include "managers/iconmanager.h"
 #include "dialogs/scripted.h"
@@ -162,7 +163,6 @@ void EInterface::initToolWindows()
 
 EInterface::~EInterface()
 {
-    stopRun();
     // The children outlive this part of the window: nothing of theirs may reach it.
     for (QObject* sender : std::initializer_list<QObject*>{m_projectTabs, m_fileTabs, m_bottomTabs, m_bottomToggle,
                                                            m_leftPanel, m_editorActions, m_quickFind, m_clipboard})

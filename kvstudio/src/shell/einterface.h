@@ -4,13 +4,10 @@
 #include "shell/eclipboardmanager.h"
 
 #include "kv/core/interface.h"
-#include "kv/project/parentproject.h"
 #include "kv/project/projectfile.h"
 
 #include <QList>
 #include <QMainWindow>
-#include <QPointer>
-#include <QProcess>
 #include <QTimer>
 
 #include <memory>
@@ -25,6 +22,7 @@ class EQuickFind;
 class FindDlgMlt;
 class EProgressProvider;
 class EProgressWidget;
+class ExternalRun;
 class QCommandLinkButton;
 class QDockWidget;
 class QGridLayout;
@@ -43,6 +41,7 @@ class QWidgetAction;
 
 namespace KV {
 class Archive;
+class Engine;
 class GraphicsWorkspace;
 class OrganizerEditor;
 class SoundWorkspace;
@@ -136,17 +135,6 @@ public:
     void menuVisibility(const char* name, bool visible);
     // Rebuilds the engine's tools and the tool scripts of the Tools menu.
     void updateToolsMenu();
-    // The one process that external engine programs run in.
-    QProcess* engineProcess() const { return m_engineProcess.get(); }
-    // Picks the engine program, has the current parent project write what the run needs
-    // and checks that the program can start; true when the run may start. On false
-    // nothing the preparation made is left.
-    bool prepareRun(KV::ParentProject::ProcessInfo& info);
-    // The engine process's program and arguments, in the executable's folder; a Windows
-    // program runs through the "wine" on the PATH.
-    void prepareProcess(const QString& executable, const QStringList& arguments);
-    // Removes the files and folders (ending with "/") of the list, from its end, and empties it.
-    static void cleanPaths(QStringList& paths);
 
     // KV::Interface
     QString trText(unsigned id) const override;
@@ -266,8 +254,6 @@ public slots:
     void fileRun();
     // Asks the release site for a newer release; it answers later and never holds the window.
     void helpUpdate();
-    void processFinished(int exitCode);
-    void processError(QProcess::ProcessError error);
 
 signals:
     void enableInterface(bool enabled);
@@ -340,13 +326,11 @@ private:
     // `method` when the window has that slot or signal, else null.
     const char* ownMethod(const char* method) const;
     void registerControl(const QString& name, EControl* control);
+    // The external run, wired to the engine output view.
     void initRun();
-    // Ends a running engine program (asked first, then forced) and cleans up after it.
-    void stopRun();
-    // The engine program a run starts: the only one, or the one picked in the run dialog.
-    bool chooseEngineProgram(KV::ParentProject::ProcessInfo& info);
-    // Says why when the program cannot start: missing, or a Windows program without Wine.
-    bool canStart(const QString& executable);
+    // The run dialog's pick among the engine's programs, in its last geometry: the row, or
+    // -1 when cancelled.
+    int chooseEngineProgram(KV::Engine& engine, unsigned last);
     // The control of that name: the current engine's preset manager's (global ones first),
     // else the global one.
     EControl* findControl(const QString& name) const;
@@ -433,13 +417,7 @@ private:
     FindDlgMlt* m_findMulti = nullptr;
     ClipDlg* m_clipboard = nullptr;
     Calculator* m_calculator = nullptr;
-    std::unique_ptr<QProcess> m_engineProcess;
-    // What the current run made, removed when it ends; and the parent project that started it.
-    QStringList m_runPaths;
-    QPointer<KV::ParentProject> m_runParent;
+    ExternalRun* m_run = nullptr;
     // Set while a modal dialog is open over the window and 250 ms after.
     static bool s_blocked;
 };
-
-// Deletes a folder with everything in it; true when it is gone (or was never there).
-bool removeDir(const QString& path);

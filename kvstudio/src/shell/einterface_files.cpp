@@ -1,10 +1,13 @@
-// The File menu's commands: open, save, close and backups of projects.
+// The File menu's commands: open, save, close, backups and runs of projects, the dialogs
+// they ask through.
 #include "einterface.h"
 
 #include "dialogs/backupdlg.h"
+#include "dialogs/rundlg.h"
 #include "widgets/eprogress.h"
 #include "managers/historymanager.h"
 #include "shell/eengine.h"
+#include "shell/externalrun.h"
 
 #include "kv/archive/archive.h"
 #include "kv/core/names.h"
@@ -17,7 +20,9 @@
 #include "kv/widgets/filedialogs.h"
 
 #include <QFileInfo>
+#include <QRect>
 #include <QTabBar>
+#include <QTextEdit>
 
 namespace {
 
@@ -174,4 +179,30 @@ void EInterface::fileLoadBackup()
         job->setMaximum(1);
         job->incrementValue();
     }
+}
+
+void EInterface::initRun()
+{
+    m_run = new ExternalRun(
+        *this, [this](KV::Engine& engine, unsigned last) { return chooseEngineProgram(engine, last); }, this);
+    connect(m_run, &ExternalRun::finished, m_engineOutput, &QTextEdit::setPlainText);
+}
+
+void EInterface::fileRun()
+{
+    m_run->start(m_currentParent);
+}
+
+int EInterface::chooseEngineProgram(KV::Engine& engine, unsigned last)
+{
+    static const QString geometryKey = QStringLiteral("project_run_geometry");
+    static QRect geometry = option(geometryKey, QRect()).toRect();
+    RunDlg dialog(this, &engine, last);
+    if (!geometry.isNull())
+        dialog.setGeometry(geometry);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedIndex() < 0)
+        return -1;
+    geometry = dialog.geometry();
+    setOption(geometryKey, geometry);
+    return dialog.selectedIndex();
 }
