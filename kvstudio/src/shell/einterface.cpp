@@ -23,6 +23,7 @@
 #include "search/finddlgmlt.h"
 #include "shell/application.h"
 #include "shell/externalrun.h"
+#include "shell/projectlifecycle.h"
 #include "shell/updatecheck.h"
 #include "managers/iconmanager.h"
 #include "dialogs/scripted.h"
@@ -116,7 +117,6 @@ EInterface::EInterface() : m_progressProvider(new EProgressProvider(this))
 {
     m_editorActions = new QActionGroup(this);
     connect(m_editorActions, &QActionGroup::triggered, this, &EInterface::editorSwitch);
-    connect(&m_autosaveTimer, &QTimer::timeout, this, &EInterface::autoSaveAll);
     connect(m_progressProvider, &EProgressProvider::widgetShown, this, &EInterface::addAsyncProgress);
     connect(m_progressProvider, &EProgressProvider::widgetFinished, this, &EInterface::removeAsyncProgress);
     setWindowTitle(QStringLiteral("Orventa Korvane"));
@@ -138,6 +138,7 @@ EInterface::EInterface() : m_progressProvider(new EProgressProvider(this))
     initPanels();
     initWorkspace();
     initWelcome();
+    initProjects();
     initRun();
 
     auto* layout = new QVBoxLayout(m_central);
@@ -174,7 +175,7 @@ EInterface::~EInterface()
     m_projects.clear();
     for (KV::Project* project : projects) {
         if (project)
-            releaseProject(project);
+            m_lifecycle->release(project);
     }
     // After the editors that show their files in it.
     if (m_currentWorkspace == m_codeWorkspace)
@@ -629,7 +630,7 @@ void EInterface::retranslate()
 void EInterface::toolsScript()
 {
     static const QRect stored = option(QLatin1String(KVS::Names::scriptGeometry), QRect()).toRect();
-    ScriptEd editor(this, this);
+    ScriptEd editor(this, m_lifecycle);
     if (!stored.isNull())
         editor.setGeometry(stored);
     editor.exec();
@@ -1088,9 +1089,7 @@ KV::Editor* EInterface::editor(const char* name) const
 
 KV::Editor* EInterface::editor(const KV::ProjectFile* file, int fileType) const
 {
-    KV::Project* project = file ? file->project() : nullptr;
-    KV::ParentProject* parent = project ? project->parent() : nullptr;
-    EEngine* wrapper = parent ? EEngine::fromEngine(parent->engine()) : nullptr;
+    EEngine* wrapper = EEngine::fromProject(file ? file->project() : nullptr);
     return wrapper ? wrapper->editor(fileType) : nullptr;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "managers/scripting/projectopener.h"
 #include "shell/eclipboardmanager.h"
 
 #include "kv/core/interface.h"
@@ -23,6 +22,7 @@ class FindDlgMlt;
 class EProgressProvider;
 class EProgressWidget;
 class ExternalRun;
+class ProjectLifecycle;
 class QCommandLinkButton;
 class QDockWidget;
 class QGridLayout;
@@ -40,7 +40,6 @@ class QActionGroup;
 class QWidgetAction;
 
 namespace KV {
-class Archive;
 class Engine;
 class GraphicsWorkspace;
 class OrganizerEditor;
@@ -60,7 +59,7 @@ class HistoryManager;
 }
 
 // The program's main window and its side of the application interface.
-class EInterface : public QMainWindow, public KV::Interface, public KVS::ProjectOpener
+class EInterface : public QMainWindow, public KV::Interface
 {
     Q_OBJECT
 
@@ -96,15 +95,9 @@ public:
     // are pages of.
     QStackedLayout* editorPanelStack() const { return m_leftStack; }
     QStackedLayout* extraPanelStack() const { return m_rightStack; }
-    // KVS::ProjectOpener: each project in a new current tab.
-    KV::Project* newProject(EEngine* engine, int type, unsigned flags) override;
-    // Null when the file's project is open already (its tab is selected) or no engine opens it.
-    KV::Project* openProject(KV::ParentProject* parent, KV::Archive& archive, const QString& path,
-                             unsigned flags) override;
-    // Binds a project made elsewhere to the window (no tab); releaseProject undoes it and
-    // releases the project through its engine.
-    void setupProject(KV::Project* project);
-    void releaseProject(KV::Project* project);
+    // What opens, saves and releases the projects; each project it opens gets a new
+    // current tab.
+    ProjectLifecycle& projectLifecycle() const { return *m_lifecycle; }
     // With `ask`, an editor may refuse; the project then stays open. Null closes the
     // welcome tab.
     void closeProject(KV::Project* project, bool ask);
@@ -209,10 +202,8 @@ public slots:
     void projTabsChanged(int index);
     void projTabsMoved(int from, int to);
     void projTabsClosed(int index);
-    void projNameChanged();
     void fileAdded(const KV::ProjectFile* file, int type);
     void fileRemoved(const KV::ProjectFile* file, int type);
-    void autoSaveAll();
     void fileDoubleClicked(const QModelIndex& index);
     void fileChanged(const QString& path);
     void fileNew();
@@ -302,7 +293,7 @@ private:
     void applyOpenGLMode();
     void applySyntaxFormats();
     void rehighlightProjects();
-    // Appends the project's tab and makes it current.
+    // Appends the project's tab, makes it current and shows the project's status.
     void addProjectTab(KV::Project* project, const QString& title, const QString& toolTip);
     void connectEditor();
     void disconnectEditor();
@@ -326,7 +317,8 @@ private:
     // `method` when the window has that slot or signal, else null.
     const char* ownMethod(const char* method) const;
     void registerControl(const QString& name, EControl* control);
-    // The external run, wired to the engine output view.
+    // The project lifecycle and the external run, wired to the tabs and views.
+    void initProjects();
     void initRun();
     // The run dialog's pick among the engine's programs, in its last geometry: the row, or
     // -1 when cancelled.
@@ -348,8 +340,6 @@ private:
     QList<KV::Project*> m_projects;
     QList<KV::ProjectFile::SearchResult> m_quickResults;
     QList<KV::ProjectFile::SearchResult> m_findResults;
-    // Unnamed new projects so far, for their tab titles.
-    int m_unnamedProjects = 0;
     // The right panel's width before the debug panel widened it; 0 when none.
     int m_extraWidth = 0;
 
@@ -417,6 +407,7 @@ private:
     FindDlgMlt* m_findMulti = nullptr;
     ClipDlg* m_clipboard = nullptr;
     Calculator* m_calculator = nullptr;
+    ProjectLifecycle* m_lifecycle = nullptr;
     ExternalRun* m_run = nullptr;
     // Set while a modal dialog is open over the window and 250 ms after.
     static bool s_blocked;

@@ -8,6 +8,7 @@
 #include "managers/configmanager.h"
 #include "shell/eengine.h"
 #include "shell/names.h"
+#include "shell/projectlifecycle.h"
 #include "shell/updatecheck.h"
 #include "widgets/epanelwidget.h"
 #include "search/finddlgmlt.h"
@@ -399,7 +400,7 @@ void EInterface::toolActivated()
             m_currentEngine->engine()->executeTool(index, m_currentProject);
         return;
     }
-    KVS::Script script(KVS::Script::QtBindings | KVS::Script::CoreBindings, nullptr, this);
+    KVS::Script script(KVS::Script::QtBindings | KVS::Script::CoreBindings, nullptr, m_lifecycle);
     if (!script.fromFile(data))
         return;
     script.call("main");
