@@ -382,7 +382,7 @@ void EInterface::initWorkspace()
     m_issuesView = new EIssuesView(m_bottomPanel);
     connect(m_issuesView, &QAbstractItemView::doubleClicked, this, &EInterface::issueDblClicked);
     addPage(m_issuesView);
-    m_advancedSearch = new EAdvancedSearch(m_bottomPanel);
+    m_advancedSearch = new EAdvancedSearch(*this, m_bottomPanel);
     addPage(m_advancedSearch);
     m_engineOutput = new QTextEdit(m_bottomPanel);
     m_engineOutput->setObjectName(QStringLiteral("engine_output"));
