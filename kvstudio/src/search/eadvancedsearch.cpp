@@ -1,31 +1,22 @@
 #include "eadvancedsearch.h"
 
-#include "search/escope.h"
 #include "search/htmldelegate.h"
 #include "shell/eengine.h"
 #include "shell/einterface.h"
 #include "shell/names.h"
 
-#include "kv/archive/archive.h"
-#include "kv/archive/filesystemarchive.h"
-#include "kv/core/regexp.h"
-#include "kv/editor/fileeditor.h"
+#include "kv/core/jobstats.h"
 #include "kv/engineapi/engine.h"
-#include "kv/project/parentproject.h"
 #include "kv/project/project.h"
 #include "kv/widgets/filedialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
-#include <QDirIterator>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSpacerItem>
@@ -43,42 +34,33 @@ QString text(const char* source)
     return QCoreApplication::translate("QWidget", source);
 }
 
-constexpr unsigned allMatches = 8;
-
-bool passes(const QString& path, const QRegularExpression& file, const QRegularExpression& exclusion)
+// The window-modal progress of a folder search, shown once the search has run a while;
+// made when the search first reports.
+class FolderProgress : public KV::JobStats
 {
-    return file.match(path).hasMatch() && !exclusion.match(path).hasMatch();
-}
+public:
+    explicit FolderProgress(QWidget* parent) : m_parent(parent) {}
 
-QRegularExpression patternExpression(const QString& pattern)
-{
-    return QRegularExpression(EAdvancedSearch::filePatternToRegExp(pattern), QRegularExpression::CaseInsensitiveOption);
-}
+    void error(const QString&) override {}
+    void setMaximum(unsigned maximum) override { dialog().setMaximum(int(maximum)); }
+    void setValue(unsigned value) override { dialog().setValue(int(value)); }
+    void incrementValue() override { dialog().setValue(dialog().value() + 1); }
+    bool wasCancelled() const override { return m_dialog && m_dialog->wasCanceled(); }
 
-QString lowerSuffix(const QString& path)
-{
-    return QLatin1Char('.') + QFileInfo(path).suffix().toLower();
-}
-
-// The last engine (name order) whose single-file filters type the suffix, and that type.
-EEngine* lastEngineFor(const QString& suffix, int& type)
-{
-    EEngine* found = nullptr;
-    for (EEngine* engine : qAsConst(*EEngine::list())) {
-        const int known = EEngine::findFileType(engine->engine(), suffix);
-        if (known >= 0) {
-            found = engine;
-            type = known;
+private:
+    QProgressDialog& dialog()
+    {
+        if (!m_dialog) {
+            m_dialog = std::make_unique<QProgressDialog>(text("Searching..."), text("Cancel"), 0, 0, m_parent);
+            m_dialog->setWindowModality(Qt::WindowModal);
+            m_dialog->setMinimumDuration(500);
         }
+        return *m_dialog;
     }
-    return found;
-}
 
-KV::FileEditor* currentFileEditor()
-{
-    const KV::Interface* application = KV::Interface::instance();
-    return application ? qobject_cast<KV::FileEditor*>(application->currentEditor()) : nullptr;
-}
+    QWidget* m_parent;
+    std::unique_ptr<QProgressDialog> m_dialog;
+};
 
 } // namespace
 
@@ -87,7 +69,8 @@ const QFont& EAdvancedSearch::defaultFont()
     return s_defFont;
 }
 
-EAdvancedSearch::EAdvancedSearch(QWidget* parent) : QWidget(parent), m_delegate(new HTMLDelegate)
+EAdvancedSearch::EAdvancedSearch(const KV::Interface& application, QWidget* parent)
+    : QWidget(parent), m_delegate(new HTMLDelegate), m_run(application)
 {
     m_pages = new QStackedLayout(this);
     m_pages->addWidget(buildForm());
@@ -205,7 +188,7 @@ QWidget* EAdvancedSearch::buildResults()
     column->addLayout(bar);
     m_tree = new QTreeView(page);
     m_tree->setHeaderHidden(true);
-    m_tree->setModel(&m_results);
+    m_tree->setModel(&m_run.results());
     m_tree->setItemDelegate(m_delegate);
     column->addWidget(m_tree);
     return page;
@@ -263,226 +246,50 @@ void EAdvancedSearch::engineSwitched()
     s_defFont.setFixedPitch(true);
 }
 
-QString EAdvancedSearch::filePatternToRegExp(const QString& pattern)
-{
-    if (pattern.isEmpty())
-        return QStringLiteral("^:$");
-    // Commas and white space both separate patterns: the engine's single-file filters
-    // come joined with spaces.
-    static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
-    QStringList parts;
-    for (const QString& part : pattern.split(separators, Qt::SkipEmptyParts))
-        parts << QStringLiteral("(?:") + QRegularExpression::escape(part).replace(QStringLiteral("\\*"), QStringLiteral(".*"))
-                     + QLatin1Char(')');
-    if (parts.isEmpty())
-        return QStringLiteral("^:$");
-    return QStringLiteral("^(?:") + parts.join(QLatin1Char('|')) + QStringLiteral(")$");
-}
-
-EScope* EAdvancedSearch::currentScope() const
-{
-    const KV::Interface* application = KV::Interface::instance();
-    const int index = m_scope->currentIndex();
-    if (index == 0 || index == 1) {
-        auto* scope = new EProjectsScope;
-        scope->filePattern = patternExpression(m_filePattern->currentText());
-        scope->exclusionPattern = patternExpression(m_exclusion->currentText());
-        if (index == 1)
-            scope->projects << (application ? application->currentProject() : nullptr);
-        else
-            for (unsigned i = 0; application && i < application->projectCount(); ++i)
-                scope->projects << application->projectAt(i);
-        return scope;
-    }
-    if (index == 2 || index == 3) {
-        KV::FileEditor* editor = currentFileEditor();
-        KV::Project* project = application ? application->currentProject() : nullptr;
-        if (!editor)
-            return nullptr;
-        auto* scope = new EFilesScope;
-        if (index == 2)
-            scope->files << editor->currentFile();
-        else if (project)
-            scope->files = project->files();
-        return scope;
-    }
-    if (index == 4) {
-        auto* scope = new EFileSystemScope;
-        scope->filePattern = patternExpression(m_filePattern->currentText());
-        scope->exclusionPattern = patternExpression(m_exclusion->currentText());
-        scope->folder = m_directory->text();
-        return scope;
-    }
-    return nullptr;
-}
-
-void EAdvancedSearch::doSearch(bool replace)
-{
-    m_unwritten.clear();
-    std::unique_ptr<EScope> scope(currentScope());
-    if (!scope)
-        return;
-    const int type = m_type->currentIndex();
-    EEngine* filter = nullptr;
-    Action action;
-    if (type >= 1) {
-        const EInterface* window = EInterface::instance();
-        filter = window ? window->currentEEngine() : nullptr;
-        if (!filter)
-            return;
-        const KV::Engine* engine = filter->engine();
-        const unsigned kind = unsigned(type - 1);
-        if (replace) {
-            action = [engine, kind](KV::ProjectFile* file) { engine->customReplace(kind, file); };
-        } else {
-            action = [this, engine, kind](KV::ProjectFile* file) {
-                QList<KV::ProjectFile::SearchResult> found;
-                engine->customSearch(kind, file, found);
-                if (!found.isEmpty())
-                    m_results.addFile(file->fileName(), file, std::move(found));
-            };
-        }
-    } else {
-        QString pattern = m_searchText->text();
-        if (!m_regExp->isChecked()) {
-            pattern = QRegularExpression::escape(pattern);
-            if (m_wholeWords->isChecked())
-                pattern = QStringLiteral("\\b") + pattern + QStringLiteral("\\b");
-        }
-        QRegularExpression::PatternOptions options = QRegularExpression::MultilineOption;
-        if (!m_case->isChecked())
-            options |= QRegularExpression::CaseInsensitiveOption;
-        const KV::RegExp expression(pattern, options);
-        action = [this, expression](KV::ProjectFile* file) {
-            QList<KV::ProjectFile::SearchResult> found = file->search(expression, allMatches);
-            if (!found.isEmpty())
-                m_results.addFile(file->fileName(), file, std::move(found));
-        };
-    }
-    const bool writeBack = replace && type >= 1;
-    if (scope->kind == EScope::Projects) {
-        searchProjects(*scope, filter, action, writeBack);
-    } else if (scope->kind == EScope::Files) {
-        const QList<KV::ProjectFile*>& files = static_cast<EFilesScope&>(*scope).files;
-        const KV::ProjectFile* first = files.value(0);
-        const KV::Project* owner = first ? first->project() : nullptr;
-        if (filter && owner && EEngine::fromEngine(owner->parent()->engine()) != filter)
-            return;
-        for (KV::ProjectFile* file : files) {
-            if (file)
-                action(file);
-        }
-    } else {
-        searchFileSystem(*scope, action, writeBack);
-    }
-}
-
-void EAdvancedSearch::applyToTemporary(const QString& path, KV::Archive& archive, KV::Project* project,
-                                       EEngine* engine, const Action& action, bool writeBack)
-{
-    int type = -1;
-    if (engine)
-        type = EEngine::findFileType(engine->engine(), lowerSuffix(path));
-    else
-        engine = lastEngineFor(lowerSuffix(path), type);
-    if (!engine || type < 0)
-        return;
-    KV::ProjectFile* file = engine->engine()->createFile(type, project);
-    if (!file)
-        return;
-    if (file->fromFile(archive, path, 0, nullptr)) {
-        action(file);
-        // A change to a file no editor holds is lost unless it is written now.
-        if (writeBack && file->isModified() && !file->toFile(archive, path, 0, nullptr))
-            m_unwritten << path;
-    }
-    file->release();
-}
-
-void EAdvancedSearch::searchProjects(const EScope& scope, EEngine* filter, const Action& action, bool writeBack)
-{
-    const auto& projects = static_cast<const EProjectsScope&>(scope);
-    for (KV::Project* project : projects.projects) {
-        if (!project)
-            continue;
-        EEngine* engine = EEngine::fromEngine(project->parent()->engine());
-        if (filter && engine != filter)
-            continue;
-        QStringList candidates{project->fileName()};
-        const QString folder = project->absolutePath();
-        for (const KV::Project::FileInfo& member : project->memberFiles())
-            candidates << QDir::cleanPath(folder + QLatin1Char('/') + member.name);
-        candidates.removeDuplicates();
-        for (KV::ProjectFile* file : project->files()) {
-            const QString name = file->fileName();
-            candidates.removeAll(name);
-            if (passes(name, projects.filePattern, projects.exclusionPattern))
-                action(file);
-        }
-        for (const QString& path : qAsConst(candidates)) {
-            if (engine && passes(path, projects.filePattern, projects.exclusionPattern))
-                applyToTemporary(path, *project->archive(), project, engine, action, writeBack);
-        }
-    }
-}
-
-void EAdvancedSearch::searchFileSystem(const EScope& scope, const Action& action, bool writeBack)
-{
-    const auto& files = static_cast<const EFileSystemScope&>(scope);
-    if (files.folder.isEmpty() || !QFileInfo(files.folder).isDir())
-        return;
-    QProgressDialog progress(text("Searching..."), text("Cancel"), 0, 0, this);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    QStringList paths;
-    QDirIterator walk(files.folder, QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDirIterator::Subdirectories);
-    while (walk.hasNext() && !progress.wasCanceled()) {
-        paths << walk.next();
-        if (paths.size() % 64 == 0)
-            QCoreApplication::processEvents();
-    }
-    progress.setMaximum(paths.size());
-    for (int i = 0; i < paths.size() && !progress.wasCanceled(); ++i) {
-        progress.setValue(i);
-        if (passes(paths.at(i), files.filePattern, files.exclusionPattern))
-            applyToTemporary(paths.at(i), *KV::FileSystemArchive::instance(), nullptr, nullptr, action, writeBack);
-    }
-}
-
 void EAdvancedSearch::showResults()
 {
     m_textLabel->setText(m_searchText->text());
     m_scopeLabel->setText(m_scope->currentText() + QStringLiteral(": "));
-    m_count->setText(m_results.entries().isEmpty() ? text("No matches found.")
-                                                   : text("%1 matches found.").arg(matchCount(m_results.entries())));
+    const QList<EFileResults>& entries = m_run.results().entries();
+    m_count->setText(entries.isEmpty() ? text("No matches found.")
+                                       : text("%1 matches found.").arg(matchCount(entries)));
     m_pages->setCurrentIndex(1);
 }
 
-void EAdvancedSearch::runSearch(bool replace)
+SearchRun::Options EAdvancedSearch::options() const
 {
-    m_results.clear();
-    m_results.setCheckable(replace);
-    doSearch(replace);
+    SearchRun::Options chosen;
+    chosen.scope = SearchRun::Scope(m_scope->currentIndex());
+    chosen.type = m_type->currentIndex();
+    chosen.text = m_searchText->text();
+    chosen.caseSensitive = m_case->isChecked();
+    chosen.wholeWords = m_wholeWords->isChecked();
+    chosen.regularExpression = m_regExp->isChecked();
+    chosen.folder = m_directory->text();
+    chosen.filePattern = m_filePattern->currentText();
+    chosen.exclusionPattern = m_exclusion->currentText();
+    return chosen;
+}
+
+bool EAdvancedSearch::runSearch(bool replace)
+{
+    FolderProgress progress(this);
+    return m_run.search(options(), replace, &progress);
 }
 
 void EAdvancedSearch::searchClicked()
 {
-    if (m_type->currentIndex() == 0 && m_searchText->text().isEmpty())
+    if (!runSearch(false))
         return;
-    runSearch(false);
     emit replaceVisible(false);
     showResults();
 }
 
 void EAdvancedSearch::replaceClicked()
 {
-    if (m_type->currentIndex() == 0 && m_searchText->text().isEmpty())
+    // An engine's fixes are made at once: there is nothing to choose.
+    if (!runSearch(true) || m_type->currentIndex() != 0)
         return;
-    runSearch(true);
-    if (m_type->currentIndex() != 0) {
-        reportUnwritten();
-        return;
-    }
     emit replaceVisible(true);
     showResults();
     m_replaceText->setFocus();
@@ -498,7 +305,7 @@ void EAdvancedSearch::againClicked()
 
 void EAdvancedSearch::clearClicked()
 {
-    m_results.clear();
+    m_run.results().clear();
     m_pages->setCurrentIndex(0);
     m_searchText->selectAll();
     m_searchText->setFocus();
@@ -506,61 +313,17 @@ void EAdvancedSearch::clearClicked()
 
 void EAdvancedSearch::doReplace()
 {
-    QString with = m_replaceText->text();
-    with.replace(QStringLiteral("\\n"), QStringLiteral("\n")).replace(QStringLiteral("\\t"), QStringLiteral("\t"));
-    const KV::Interface* application = KV::Interface::instance();
-    m_unwritten.clear();
-    QList<int> kept;
-    const QList<EFileResults> entries = m_results.entries();
-    for (int i = 0; i < entries.size(); ++i) {
-        const EFileResults& entry = entries.at(i);
-        const QList<KV::ProjectFile::SearchResult> chosen = entry.checkedResults();
-        if (chosen.isEmpty())
-            continue;
-        KV::ProjectFile* open = nullptr;
-        for (unsigned p = 0; application && p < application->projectCount(); ++p) {
-            KV::Project* project = application->projectAt(p);
-            for (KV::ProjectFile* file : project ? project->files() : QList<KV::ProjectFile*>()) {
-                if (file->fileName() == entry.name)
-                    open = file;
-            }
-        }
-        if (open) {
-            // Left changed and unsaved in its editor.
-            open->replace(chosen, with);
-            continue;
-        }
-        const int before = m_unwritten.size();
-        applyToTemporary(entry.name, *entry.archive, nullptr, nullptr, [&](KV::ProjectFile* file) {
-            file->replace(chosen, with);
-            if (!entry.archive->fileExists(entry.name) || !file->toFile(*entry.archive, entry.name, 0, nullptr))
-                m_unwritten << entry.name;
-        }, false);
-        if (m_unwritten.size() > before)
-            kept << i;
-    }
-    reportUnwritten();
-    if (kept.isEmpty()) {
+    m_run.replace(m_replaceText->text());
+    if (m_run.results().entries().isEmpty())
         m_clear->click();
-        return;
-    }
-    // What could not be written stays listed.
-    m_results.keep(kept);
-    showResults();
-}
-
-void EAdvancedSearch::reportUnwritten()
-{
-    if (m_unwritten.isEmpty())
-        return;
-    QMessageBox::warning(this, text("Replace"),
-                         text("These files could not be written:\n%1").arg(m_unwritten.join(QLatin1Char('\n'))));
+    else
+        showResults();
 }
 
 void EAdvancedSearch::resultDblClicked(const QModelIndex& index)
 {
     int match = -1;
-    const EFileResults* entry = m_results.entryAt(index, &match);
+    const EFileResults* entry = m_run.results().entryAt(index, &match);
     EInterface* window = EInterface::instance();
     if (entry && match >= 0 && window) {
         const KV::ProjectFile::SearchResult& result = entry->results.at(match);

@@ -1,14 +1,10 @@
 #pragma once
 
-#include "search/eresults.h"
+#include "search/searchrun.h"
 
 #include <QFont>
 #include <QWidget>
 
-#include <functional>
-
-class EEngine;
-class EScope;
 class HTMLDelegate;
 class QCheckBox;
 class QComboBox;
@@ -19,47 +15,31 @@ class QStackedLayout;
 class QTreeView;
 
 namespace KV {
-class Archive;
-class Engine;
+class Interface;
 } // namespace KV
 
-// Search and replace over many files: the open projects, the current project, the current
-// file, the current project's files or a folder on disk, by text or by one of the current
-// engine's own search types. Matches are listed by file; checked matches are replaced in
-// open files through their documents and in closed files by writing them back.
+// The form of the advanced search (SearchRun) and its results, listed by file; the
+// checked matches of a search for replacement are replaced on request.
 class EAdvancedSearch : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit EAdvancedSearch(QWidget* parent);
+    EAdvancedSearch(const KV::Interface& application, QWidget* parent);
     ~EAdvancedSearch() override;
 
     void retranslate();
     // Refills the search types and pattern lists for the current engine.
     void engineSwitched();
-    // A new scope for the chosen scope, or null when none can be formed.
-    EScope* currentScope() const;
-    void doSearch(bool replace);
-    static QString filePatternToRegExp(const QString& pattern);
     // The font the results are laid out in.
     static const QFont& defaultFont();
 
-    EResults& results() { return m_results; }
+    EResults& results() { return m_run.results(); }
     QComboBox* scopeList() const { return m_scope; }
-    QComboBox* typeList() const { return m_type; }
     QLineEdit* searchText() const { return m_searchText; }
-    QLineEdit* replaceText() const { return m_replaceText; }
     QLineEdit* directory() const { return m_directory; }
     QComboBox* filePatterns() const { return m_filePattern; }
-    QComboBox* exclusionPatterns() const { return m_exclusion; }
-    QCheckBox* caseSensitive() const { return m_case; }
-    QCheckBox* wholeWords() const { return m_wholeWords; }
-    QCheckBox* regularExpression() const { return m_regExp; }
     QLabel* countLabel() const { return m_count; }
-    QTreeView* resultsView() const { return m_tree; }
-    // The files whose changes the last replacement could not write.
-    const QStringList& unwritten() const { return m_unwritten; }
 
 signals:
     void fieldsVisible(bool visible);
@@ -81,19 +61,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    using Action = std::function<void(KV::ProjectFile*)>;
-
     QWidget* buildForm();
     QWidget* buildResults();
-    void runSearch(bool replace);
+    // What the form asks for.
+    SearchRun::Options options() const;
+    // Searches with the form's options, a folder search with a progress dialog; false
+    // when there is nothing to search for.
+    bool runSearch(bool replace);
     void showResults();
-    // Reads a file that no project holds with the last engine (name order) that types its
-    // suffix, applies the action and, after an engine replacement, writes it back.
-    void applyToTemporary(const QString& path, KV::Archive& archive, KV::Project* project, EEngine* engine,
-                          const Action& action, bool writeBack);
-    void searchProjects(const EScope& scope, EEngine* filter, const Action& action, bool writeBack);
-    void searchFileSystem(const EScope& scope, const Action& action, bool writeBack);
-    void reportUnwritten();
 
     QStackedLayout* m_pages = nullptr;
     // Scope, search for, type, directory, file pattern, exclusion pattern.
@@ -122,6 +97,5 @@ private:
     QLabel* m_count = nullptr;
     QTreeView* m_tree = nullptr;
     HTMLDelegate* m_delegate = nullptr;
-    EResults m_results;
-    QStringList m_unwritten;
+    SearchRun m_run;
 };

@@ -102,6 +102,12 @@ EEngine* EEngine::fromEngine(const KV::Engine* engine)
     return nullptr;
 }
 
+EEngine* EEngine::fromProject(const KV::Project* project)
+{
+    const KV::ParentProject* parent = project ? project->parent() : nullptr;
+    return parent ? fromEngine(parent->engine()) : nullptr;
+}
+
 bool EEngine::matchesPatterns(const QString& patterns, const QString& path)
 {
     const QString fileName = QFileInfo(path).fileName();

@@ -63,6 +63,8 @@ public:
     static Engines* list();
     static EEngine* fromName(const QString& name);
     static EEngine* fromEngine(const KV::Engine* engine);
+    // The wrapper of the engine of the project's parent project; null without a project.
+    static EEngine* fromProject(const KV::Project* project);
     // The wrapper of the published interface's current engine; null without one.
     static EEngine* current();
     // A project from the first engine (in name order) whose project-file patterns match

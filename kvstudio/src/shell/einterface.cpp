@@ -22,6 +22,9 @@
 #include "search/equickfind.h"
 #include "search/finddlgmlt.h"
 #include "shell/application.h"
+#include "shell/externalrun.h"
+#include "shell/projectlifecycle.h"
+#include "shell/updatecheck.h"
 #include "managers/iconmanager.h"
 #include "dialogs/scripted.h"
 #include "dialogs/eoptions.h"
@@ -114,7 +117,6 @@ EInterface::EInterface() : m_progressProvider(new EProgressProvider(this))
 {
     m_editorActions = new QActionGroup(this);
     connect(m_editorActions, &QActionGroup::triggered, this, &EInterface::editorSwitch);
-    connect(&m_autosaveTimer, &QTimer::timeout, this, &EInterface::autoSaveAll);
     connect(m_progressProvider, &EProgressProvider::widgetShown, this, &EInterface::addAsyncProgress);
     connect(m_progressProvider, &EProgressProvider::widgetFinished, this, &EInterface::removeAsyncProgress);
     setWindowTitle(QStringLiteral("Orventa Korvane"));
@@ -136,6 +138,7 @@ EInterface::EInterface() : m_progressProvider(new EProgressProvider(this))
     initPanels();
     initWorkspace();
     initWelcome();
+    initProjects();
     initRun();
 
     auto* layout = new QVBoxLayout(m_central);
@@ -161,7 +164,6 @@ void EInterface::initToolWindows()
 
 EInterface::~EInterface()
 {
-    stopRun();
     // The children outlive this part of the window: nothing of theirs may reach it.
     for (QObject* sender : std::initializer_list<QObject*>{m_projectTabs, m_fileTabs, m_bottomTabs, m_bottomToggle,
                                                            m_leftPanel, m_editorActions, m_quickFind, m_clipboard})
@@ -173,7 +175,7 @@ EInterface::~EInterface()
     m_projects.clear();
     for (KV::Project* project : projects) {
         if (project)
-            releaseProject(project);
+            m_lifecycle->release(project);
     }
     // After the editors that show their files in it.
     if (m_currentWorkspace == m_codeWorkspace)
@@ -380,7 +382,7 @@ void EInterface::initWorkspace()
     m_issuesView = new EIssuesView(m_bottomPanel);
     connect(m_issuesView, &QAbstractItemView::doubleClicked, this, &EInterface::issueDblClicked);
     addPage(m_issuesView);
-    m_advancedSearch = new EAdvancedSearch(m_bottomPanel);
+    m_advancedSearch = new EAdvancedSearch(*this, m_bottomPanel);
     addPage(m_advancedSearch);
     m_engineOutput = new QTextEdit(m_bottomPanel);
     m_engineOutput->setObjectName(QStringLiteral("engine_output"));
@@ -628,7 +630,7 @@ void EInterface::retranslate()
 void EInterface::toolsScript()
 {
     static const QRect stored = option(QLatin1String(KVS::Names::scriptGeometry), QRect()).toRect();
-    ScriptEd editor(this, this);
+    ScriptEd editor(this, m_lifecycle);
     if (!stored.isNull())
         editor.setGeometry(stored);
     editor.exec();
@@ -670,7 +672,7 @@ void EInterface::start()
         setGeometry(geometry);
     setWindowState(Qt::WindowStates(store->values[QLatin1String(KVS::Names::windowState)].toInt()));
     if (store->values[QLatin1String(KVS::Names::autoUpdate)].toBool())
-        update(true);
+        UpdateCheck::tellUser(*this, true, this);
 }
 
 void EInterface::loadConfig()
@@ -1036,8 +1038,10 @@ KV::Interface::Button EInterface::ask(Severity severity, const QString& title, c
         if (defaultButton == pair.first)
             standardDefault = pair.second;
     }
+    // A question that offers nothing but OK tells rather than asks.
     const QMessageBox::Icon icon = severity == Critical ? QMessageBox::Critical
                                    : severity == Warning ? QMessageBox::Warning
+                                   : buttons == Ok       ? QMessageBox::Information
                                                          : QMessageBox::Question;
     QMessageBox box(icon, title, text, standard, this);
     box.setDefaultButton(standardDefault);
@@ -1085,9 +1089,7 @@ KV::Editor* EInterface::editor(const char* name) const
 
 KV::Editor* EInterface::editor(const KV::ProjectFile* file, int fileType) const
 {
-    KV::Project* project = file ? file->project() : nullptr;
-    KV::ParentProject* parent = project ? project->parent() : nullptr;
-    EEngine* wrapper = parent ? EEngine::fromEngine(parent->engine()) : nullptr;
+    EEngine* wrapper = EEngine::fromProject(file ? file->project() : nullptr);
     return wrapper ? wrapper->editor(fileType) : nullptr;
 }
 

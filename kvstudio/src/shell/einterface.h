@@ -1,16 +1,12 @@
 #pragma once
 
-#include "managers/scripting/projectopener.h"
 #include "shell/eclipboardmanager.h"
 
 #include "kv/core/interface.h"
-#include "kv/project/parentproject.h"
 #include "kv/project/projectfile.h"
 
 #include <QList>
 #include <QMainWindow>
-#include <QPointer>
-#include <QProcess>
 #include <QTimer>
 
 #include <memory>
@@ -25,6 +21,8 @@ class EQuickFind;
 class FindDlgMlt;
 class EProgressProvider;
 class EProgressWidget;
+class ExternalRun;
+class ProjectLifecycle;
 class QCommandLinkButton;
 class QDockWidget;
 class QGridLayout;
@@ -42,7 +40,7 @@ class QActionGroup;
 class QWidgetAction;
 
 namespace KV {
-class Archive;
+class Engine;
 class GraphicsWorkspace;
 class OrganizerEditor;
 class SoundWorkspace;
@@ -61,7 +59,7 @@ class HistoryManager;
 }
 
 // The program's main window and its side of the application interface.
-class EInterface : public QMainWindow, public KV::Interface, public KVS::ProjectOpener
+class EInterface : public QMainWindow, public KV::Interface
 {
     Q_OBJECT
 
@@ -97,15 +95,9 @@ public:
     // are pages of.
     QStackedLayout* editorPanelStack() const { return m_leftStack; }
     QStackedLayout* extraPanelStack() const { return m_rightStack; }
-    // KVS::ProjectOpener: each project in a new current tab.
-    KV::Project* newProject(EEngine* engine, int type, unsigned flags) override;
-    // Null when the file's project is open already (its tab is selected) or no engine opens it.
-    KV::Project* openProject(KV::ParentProject* parent, KV::Archive& archive, const QString& path,
-                             unsigned flags) override;
-    // Binds a project made elsewhere to the window (no tab); releaseProject undoes it and
-    // releases the project through its engine.
-    void setupProject(KV::Project* project);
-    void releaseProject(KV::Project* project);
+    // What opens, saves and releases the projects; each project it opens gets a new
+    // current tab.
+    ProjectLifecycle& projectLifecycle() const { return *m_lifecycle; }
     // With `ask`, an editor may refuse; the project then stays open. Null closes the
     // welcome tab.
     void closeProject(KV::Project* project, bool ask);
@@ -136,20 +128,6 @@ public:
     void menuVisibility(const char* name, bool visible);
     // Rebuilds the engine's tools and the tool scripts of the Tools menu.
     void updateToolsMenu();
-    // The one process that external engine programs run in.
-    QProcess* engineProcess() const { return m_engineProcess.get(); }
-    // Picks the engine program, has the current parent project write what the run needs
-    // and checks that the program can start; true when the run may start. On false
-    // nothing the preparation made is left.
-    bool prepareRun(KV::ParentProject::ProcessInfo& info);
-    // The engine process's program and arguments, in the executable's folder; a Windows
-    // program runs through the "wine" on the PATH.
-    void prepareProcess(const QString& executable, const QStringList& arguments);
-    // Removes the files and folders (ending with "/") of the list, from its end, and empties it.
-    static void cleanPaths(QStringList& paths);
-    // Asks the release site for a newer release; silent: says only when there is one.
-    // It answers later and never holds the window.
-    void update(bool silent);
 
     // KV::Interface
     QString trText(unsigned id) const override;
@@ -224,10 +202,8 @@ public slots:
     void projTabsChanged(int index);
     void projTabsMoved(int from, int to);
     void projTabsClosed(int index);
-    void projNameChanged();
     void fileAdded(const KV::ProjectFile* file, int type);
     void fileRemoved(const KV::ProjectFile* file, int type);
-    void autoSaveAll();
     void fileDoubleClicked(const QModelIndex& index);
     void fileChanged(const QString& path);
     void fileNew();
@@ -267,9 +243,8 @@ public slots:
     void issueDblClicked(const QModelIndex& index);
     void updateErrorStatus();
     void fileRun();
+    // Asks the release site for a newer release; it answers later and never holds the window.
     void helpUpdate();
-    void processFinished(int exitCode);
-    void processError(QProcess::ProcessError error);
 
 signals:
     void enableInterface(bool enabled);
@@ -318,7 +293,7 @@ private:
     void applyOpenGLMode();
     void applySyntaxFormats();
     void rehighlightProjects();
-    // Appends the project's tab and makes it current.
+    // Appends the project's tab, makes it current and shows the project's status.
     void addProjectTab(KV::Project* project, const QString& title, const QString& toolTip);
     void connectEditor();
     void disconnectEditor();
@@ -342,13 +317,12 @@ private:
     // `method` when the window has that slot or signal, else null.
     const char* ownMethod(const char* method) const;
     void registerControl(const QString& name, EControl* control);
+    // The project lifecycle and the external run, wired to the tabs and views.
+    void initProjects();
     void initRun();
-    // Ends a running engine program (asked first, then forced) and cleans up after it.
-    void stopRun();
-    // The engine program a run starts: the only one, or the one picked in the run dialog.
-    bool chooseEngineProgram(KV::ParentProject::ProcessInfo& info);
-    // Says why when the program cannot start: missing, or a Windows program without Wine.
-    bool canStart(const QString& executable);
+    // The run dialog's pick among the engine's programs, in its last geometry: the row, or
+    // -1 when cancelled.
+    int chooseEngineProgram(KV::Engine& engine, unsigned last);
     // The control of that name: the current engine's preset manager's (global ones first),
     // else the global one.
     EControl* findControl(const QString& name) const;
@@ -366,8 +340,6 @@ private:
     QList<KV::Project*> m_projects;
     QList<KV::ProjectFile::SearchResult> m_quickResults;
     QList<KV::ProjectFile::SearchResult> m_findResults;
-    // Unnamed new projects so far, for their tab titles.
-    int m_unnamedProjects = 0;
     // The right panel's width before the debug panel widened it; 0 when none.
     int m_extraWidth = 0;
 
@@ -435,13 +407,8 @@ private:
     FindDlgMlt* m_findMulti = nullptr;
     ClipDlg* m_clipboard = nullptr;
     Calculator* m_calculator = nullptr;
-    std::unique_ptr<QProcess> m_engineProcess;
-    // What the current run made, removed when it ends; and the parent project that started it.
-    QStringList m_runPaths;
-    QPointer<KV::ParentProject> m_runParent;
+    ProjectLifecycle* m_lifecycle = nullptr;
+    ExternalRun* m_run = nullptr;
     // Set while a modal dialog is open over the window and 250 ms after.
     static bool s_blocked;
 };
-
-// Deletes a folder with everything in it; true when it is gone (or was never there).
-bool removeDir(const QString& path);

@@ -1,14 +1,14 @@
-// The File menu's commands: open, save, close and backups of projects.
+// The File menu's commands: open, save, close, backups and runs of projects, the dialogs
+// they ask through.
 #include "einterface.h"
 
 #include "dialogs/backupdlg.h"
-#include "widgets/eprogress.h"
-#include "managers/historymanager.h"
+#include "dialogs/rundlg.h"
 #include "shell/eengine.h"
+#include "shell/externalrun.h"
+#include "shell/projectlifecycle.h"
 
-#include "kv/archive/archive.h"
 #include "kv/core/names.h"
-#include "kv/core/progressstats.h"
 #include "kv/engineapi/engine.h"
 #include "kv/extension/extensionmanager.h"
 #include "kv/extension/ioextension.h"
@@ -17,7 +17,9 @@
 #include "kv/widgets/filedialogs.h"
 
 #include <QFileInfo>
+#include <QRect>
 #include <QTabBar>
+#include <QTextEdit>
 
 namespace {
 
@@ -81,22 +83,8 @@ void EInterface::fileOpenSingle()
 
 void EInterface::fileSave()
 {
-    if (!m_currentParent)
-        return;
-    KV::Archive* own = m_currentParent->archive();
-    if (own->isReadOnly()) {
-        bool allInPlace = true;
-        for (KV::Project* project : m_currentParent->openedProjects()) {
-            const auto& files = project->filesWithIDs();
-            for (auto entry = files.cbegin(); entry != files.cend() && allInPlace; ++entry)
-                allInPlace = entry.key()->archive() == own;
-        }
-        if (allInPlace) {
-            fileSaveAs();
-            return;
-        }
-    }
-    m_currentParent->save(m_progressProvider);
+    if (m_currentParent && !m_lifecycle->save(*m_currentParent))
+        fileSaveAs();
 }
 
 void EInterface::fileSaveAs()
@@ -116,12 +104,8 @@ void EInterface::fileSaveAs()
     } else {
         path = KV::getExistingDirectory(this, tr("Save project as..."), folder);
     }
-    if (path.isEmpty())
-        return;
-    KV::ProgressStats* job = m_progressProvider->create(tr("Saving..."), false);
-    m_currentParent->saveAs(path, job);
-    if (!m_currentParent->isGame())
-        m_history->addEntry(path, m_currentProject->name());
+    if (!path.isEmpty())
+        m_lifecycle->saveAs(*m_currentProject, path);
 }
 
 void EInterface::fileClose()
@@ -150,10 +134,8 @@ void EInterface::fileCloseAllCurr()
 
 void EInterface::fileBackup()
 {
-    if (!m_currentParent)
-        return;
-    KV::ProgressStats* job = m_progressProvider->create(tr("Backup in progress..."), false);
-    m_currentParent->backup(QString(), job);
+    if (m_currentParent)
+        m_lifecycle->backup(*m_currentParent);
 }
 
 void EInterface::fileLoadBackup()
@@ -166,12 +148,31 @@ void EInterface::fileLoadBackup()
         if (chooser.exec() == QDialog::Accepted)
             chosen = chooser.get();
     }
-    // An empty name would be the backup folder itself.
-    if (chosen.isEmpty())
-        return;
-    KV::ProgressStats* job = m_progressProvider->create(tr("Restoring backup..."), false);
-    if (!m_currentParent->restoreBackup(chosen, job)) {
-        job->setMaximum(1);
-        job->incrementValue();
-    }
+    m_lifecycle->restoreBackup(*m_currentParent, chosen);
+}
+
+void EInterface::initRun()
+{
+    m_run = new ExternalRun(
+        *this, [this](KV::Engine& engine, unsigned last) { return chooseEngineProgram(engine, last); }, this);
+    connect(m_run, &ExternalRun::finished, m_engineOutput, &QTextEdit::setPlainText);
+}
+
+void EInterface::fileRun()
+{
+    m_run->start(m_currentParent);
+}
+
+int EInterface::chooseEngineProgram(KV::Engine& engine, unsigned last)
+{
+    static const QString geometryKey = QStringLiteral("project_run_geometry");
+    static QRect geometry = option(geometryKey, QRect()).toRect();
+    RunDlg dialog(this, &engine, last);
+    if (!geometry.isNull())
+        dialog.setGeometry(geometry);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedIndex() < 0)
+        return -1;
+    geometry = dialog.geometry();
+    setOption(geometryKey, geometry);
+    return dialog.selectedIndex();
 }

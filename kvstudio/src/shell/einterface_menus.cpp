@@ -8,6 +8,8 @@
 #include "managers/configmanager.h"
 #include "shell/eengine.h"
 #include "shell/names.h"
+#include "shell/projectlifecycle.h"
+#include "shell/updatecheck.h"
 #include "widgets/epanelwidget.h"
 #include "search/finddlgmlt.h"
 #include "managers/historymanager.h"
@@ -398,12 +400,17 @@ void EInterface::toolActivated()
             m_currentEngine->engine()->executeTool(index, m_currentProject);
         return;
     }
-    KVS::Script script(KVS::Script::QtBindings | KVS::Script::CoreBindings, nullptr, this);
+    KVS::Script script(KVS::Script::QtBindings | KVS::Script::CoreBindings, nullptr, m_lifecycle);
     if (!script.fromFile(data))
         return;
     script.call("main");
     if (m_projectTabs->count() > 0 && ownMethod(SLOT(projTabsChanged(int))))
         QMetaObject::invokeMethod(this, "projTabsChanged", Q_ARG(int, m_projectTabs->currentIndex()));
+}
+
+void EInterface::helpUpdate()
+{
+    UpdateCheck::tellUser(*this, false, this);
 }
 
 void EInterface::helpRefDocs()

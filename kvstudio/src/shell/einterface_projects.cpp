@@ -1,121 +1,48 @@
-// The main window's open projects: opening, new projects, tab switches, closing, the
-// project status and autosave.
+// The main window's open projects: their tabs and the switches between them, closing,
+// the project status and the project tree.
 #include "einterface.h"
 
 #include "dialogs/projdlg.h"
 #include "managers/actionlist.h"
 #include "managers/actionmanager.h"
-#include "managers/historymanager.h"
 #include "managers/presetmanager.h"
 #include "managers/scripting/scriptmanager.h"
 #include "managers/toolbarmanager.h"
 #include "search/eadvancedsearch.h"
 #include "shell/eengine.h"
 #include "shell/names.h"
+#include "shell/projectlifecycle.h"
 #include "widgets/eissuesview.h"
 #include "widgets/eprogress.h"
 
 #include "kv/archive/archive.h"
-#include "kv/archive/filesystemarchive.h"
-#include "kv/core/names.h"
 #include "kv/editor/extraeditor.h"
 #include "kv/editor/fileeditor.h"
-#include "kv/engineapi/engine.h"
-#include "kv/extension/archiveextension.h"
-#include "kv/extension/extensionmanager.h"
 #include "kv/project/messagelist.h"
 #include "kv/project/parentproject.h"
 #include "kv/project/project.h"
 
-#include <QFileInfo>
 #include <QLabel>
 #include <QListView>
-#include <QStatusBar>
 #include <QTabBar>
 #include <QToolBar>
 #include <QTreeView>
 
-namespace {
-
-// Interactive opens: syntax highlighting and the code model of the definition.
-constexpr unsigned interactiveFlags = 6;
-constexpr unsigned noHistoryFlag = 1;
-
-EEngine* engineOf(const KV::Project* project)
+void EInterface::initProjects()
 {
-    const KV::ParentProject* parent = project ? project->parent() : nullptr;
-    return parent ? EEngine::fromEngine(parent->engine()) : nullptr;
+    m_lifecycle = new ProjectLifecycle(
+        *this, *m_history,
+        [this](const QString& label) { return std::make_unique<EProgress>(this, label, false); }, this);
+    connect(m_lifecycle, &ProjectLifecycle::added, this, &EInterface::addProjectTab);
+    connect(m_lifecycle, &ProjectLifecycle::alreadyOpen, m_projectTabs, &QTabBar::setCurrentIndex);
+    connect(m_lifecycle, &ProjectLifecycle::renamed, this,
+            [this](KV::Project* project) { m_projectTabs->setTabText(m_projects.indexOf(project), project->name()); });
+    connect(&m_autosaveTimer, &QTimer::timeout, m_lifecycle, &ProjectLifecycle::autoSave);
 }
-
-KV::ArchiveExtension* archiveExtensionFor(const QString& suffix)
-{
-    for (KV::Extension* extension : KV::ExtensionManager::list(KV::Extension::TypeArchive)) {
-        if (QString::fromLatin1(extension->extension()).toLower() == suffix)
-            return static_cast<KV::ArchiveExtension*>(extension);
-    }
-    return nullptr;
-}
-
-} // namespace
 
 void EInterface::openProject(const QString& path)
 {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    KV::ArchiveExtension* extension = archiveExtensionFor(suffix);
-    if (!extension) {
-        openProject(nullptr, *KV::FileSystemArchive::instance(), path, interactiveFlags);
-        return;
-    }
-    KV::Archive* archive = extension->archive(path, false);
-    if (!archive)
-        return;
-    QString inside;
-    for (EEngine* engine : qAsConst(*EEngine::list())) {
-        inside = engine->engine()->fileFromArchive(*archive);
-        if (!inside.isEmpty())
-            break;
-    }
-    if (!inside.isEmpty()) {
-        KV::Project* project = openProject(nullptr, *archive, inside, interactiveFlags);
-        if (project) {
-            m_history->addEntry(path, project->name());
-            setOption(QLatin1String(KV::Names::projectPath), QFileInfo(path).absolutePath());
-        }
-    }
-    // The project keeps a reference of its own.
-    archive->release();
-}
-
-KV::Project* EInterface::openProject(KV::ParentProject* parent, KV::Archive& archive, const QString& path,
-                                     unsigned flags)
-{
-    for (int i = 0; i < m_projects.size(); ++i) {
-        if (m_projects.at(i) && m_projects.at(i)->fileName() == path) {
-            m_projectTabs->setCurrentIndex(i);
-            return nullptr;
-        }
-    }
-    KV::Project* project = nullptr;
-    {
-        EProgress job(this, tr("Loading project..."), false);
-        project = EEngine::projectFromFile(parent, archive, path, &job, flags);
-    }
-    if (!project)
-        return nullptr;
-    setupProject(project);
-    addProjectTab(project, project->name(), path);
-    if (!(flags & noHistoryFlag) && &archive == KV::FileSystemArchive::instance()) {
-        m_history->addEntry(path, project->name());
-        setOption(QLatin1String(KV::Names::projectPath), QFileInfo(path).absolutePath());
-    }
-    updateProjStatus();
-    KV::ParentProject* opened = project->parent();
-    if (opened->refCount() == 1 && option(QLatin1String(KVS::Names::backupOnload), false).toBool()) {
-        KV::ProgressStats* job = m_progressProvider->create(tr("Auto backup in progress..."), false);
-        job->setMode(KV::ProgressStats::Background);
-        opened->backup(tr("Auto"), job);
-    }
-    return project;
+    m_lifecycle->open(path);
 }
 
 void EInterface::newProject()
@@ -128,34 +55,8 @@ void EInterface::newProject()
     }
     if (script.isEmpty())
         return;
-    KVS::Script run(KVS::Script::QtBindings | KVS::Script::CoreBindings, nullptr, this);
+    KVS::Script run(KVS::Script::QtBindings | KVS::Script::CoreBindings, nullptr, m_lifecycle);
     run.fromFile(script);
-}
-
-KV::Project* EInterface::newProject(EEngine* engine, int type, unsigned flags)
-{
-    KV::Project* project = engine ? engine->createProject(nullptr, type, flags) : nullptr;
-    if (!project)
-        return nullptr;
-    setupProject(project);
-    const QString name = project->name();
-    addProjectTab(project, name.isEmpty() ? tr("Project %1").arg(++m_unnamedProjects) : name, QString());
-    updateProjStatus();
-    return project;
-}
-
-void EInterface::setupProject(KV::Project* project)
-{
-    connect(project, &KV::Project::nameChanged, this, &EInterface::projNameChanged);
-}
-
-void EInterface::releaseProject(KV::Project* project)
-{
-    disconnect(project, &KV::Project::nameChanged, this, &EInterface::projNameChanged);
-    if (EEngine* engine = engineOf(project))
-        engine->releaseProject(project);
-    else
-        project->release();
 }
 
 void EInterface::addProjectTab(KV::Project* project, const QString& title, const QString& toolTip)
@@ -165,6 +66,7 @@ void EInterface::addProjectTab(KV::Project* project, const QString& title, const
     m_projectTabs->setTabToolTip(tab, toolTip);
     m_projectTabs->setCurrentIndex(tab);
     m_projectTabs->show();
+    updateProjStatus();
 }
 
 void EInterface::projTabsChanged(int index)
@@ -233,7 +135,7 @@ void EInterface::updateEngine(KV::Project* previous, KV::Project* next)
         m_currentEngine->engineChanged(false);
         m_currentEngine->setProject(nullptr);
     }
-    m_currentEngine = next ? engineOf(next) : nullptr;
+    m_currentEngine = EEngine::fromProject(next);
     if (m_currentEngine) {
         m_currentEngine->presetManager()->apply(option(QLatin1String(KVS::Names::preset), QString()).toString());
         m_mainToolBarManager->setItems(m_currentEngine->presetManager()->toolBar(QStringLiteral("main")), false);
@@ -246,7 +148,7 @@ void EInterface::updateEngine(KV::Project* previous, KV::Project* next)
 
 void EInterface::closeProject(KV::Project* project, bool ask)
 {
-    EEngine* engine = engineOf(project);
+    EEngine* engine = EEngine::fromProject(project);
     int index = -1;
     int others = 0;
     int sameEngine = 0;
@@ -256,14 +158,14 @@ void EInterface::closeProject(KV::Project* project, bool ask)
             index = i;
         } else if (entry) {
             ++others;
-            if (engineOf(entry) == engine)
+            if (EEngine::fromProject(entry) == engine)
                 ++sameEngine;
         }
     }
     if (index >= 0) {
         bool removed = false;
         if (project) {
-            if (ask && engine && !engine->canDiscardChanges(project))
+            if (ask && !m_lifecycle->mayClose(*project))
                 return;
             if (index == m_projectTabs->currentIndex()) {
                 disconnectEditor();
@@ -294,7 +196,7 @@ void EInterface::closeProject(KV::Project* project, bool ask)
             m_projectTabs->removeTab(index);
         }
         if (project)
-            releaseProject(project);
+            m_lifecycle->release(project);
     }
     if (m_projects.isEmpty()) {
         const Qt::ToolBarArea extraArea = toolBarArea(m_extraToolBar);
@@ -334,16 +236,6 @@ void EInterface::updateProjStatus()
     emit enableInterface(true);
 }
 
-void EInterface::projNameChanged()
-{
-    auto* project = qobject_cast<KV::Project*>(sender());
-    const int index = m_projects.indexOf(project);
-    if (!project || index < 0)
-        return;
-    m_history->updateEntry(project->fileName(), project->name());
-    m_projectTabs->setTabText(index, project->name());
-}
-
 void EInterface::fileAdded(const KV::ProjectFile*, int type)
 {
     if (KV::Editor* editor = m_currentEngine ? m_currentEngine->editor(type) : nullptr)
@@ -377,7 +269,7 @@ void EInterface::fileDoubleClicked(const QModelIndex& index)
     QString file = node->absolutePath();
     int type = node->fileType();
     if (!projectFile.isEmpty()) {
-        openProject(parent, *parent->archive(), projectFile, interactiveFlags);
+        m_lifecycle->openProject(parent, *parent->archive(), projectFile, ProjectLifecycle::interactiveFlags);
         file = projectFile;
     }
     KV::ProjectFile* served = m_currentProject && type >= 0 ? m_currentProject->file(type) : nullptr;
@@ -390,33 +282,6 @@ void EInterface::fileChanged(const QString&)
 {
     activateWindow();
     raise();
-}
-
-void EInterface::autoSaveAll()
-{
-    const bool async = option(QLatin1String(KVS::Names::autosaveAsync), false).toBool();
-    for (KV::Project* project : qAsConst(m_projects)) {
-        if (!project)
-            continue;
-        const auto& files = project->filesWithIDs();
-        for (auto entry = files.cbegin(); entry != files.cend(); ++entry) {
-            KV::ProjectFile* file = entry.key();
-            if (!file->isModified() || !file->canSave())
-                continue;
-            KV::Archive* archive = file->archive();
-            const QString name = file->fileName();
-            // A file the user never saved has no place to go yet.
-            if (name.isEmpty() || !archive->fileExists(name) || !archive->isWritable(name))
-                continue;
-            const bool background = file->capabilities() & KV::ProjectFile::AsyncSave;
-            if (async && !background)
-                continue;
-            KV::ProgressStats* job = m_progressProvider->create(tr("Saving") + QLatin1Char(' ') + file->displayName(),
-                                                                false);
-            job->setMode(background ? KV::ProgressStats::Background : KV::ProgressStats::Modal);
-            file->toFile(*archive, name, background ? KV::ProjectFile::AsyncFlag : 0, job);
-        }
-    }
 }
 
 int EInterface::projIndex(int n) const

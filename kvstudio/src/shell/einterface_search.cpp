@@ -5,6 +5,7 @@
 #include "search/equickfind.h"
 #include "search/finddlgmlt.h"
 #include "shell/eengine.h"
+#include "shell/projectlifecycle.h"
 
 #include "kv/archive/archive.h"
 #include "kv/archive/filesystemarchive.h"
@@ -24,18 +25,12 @@ namespace {
 constexpr unsigned silentFlag = 0x40000000;
 constexpr unsigned allFlag = 8;
 constexpr unsigned startFlag = 4;
-constexpr unsigned interactiveFlags = 6;
 // A stray file's project: highlight, code model, empty and without a registered main file.
 constexpr unsigned strayFileFlags = 30;
 
 int lowestType(KV::Project::FileTypes types)
 {
     return types ? int(qCountTrailingZeroBits(types)) : -1;
-}
-
-EEngine* engineOf(const KV::ParentProject* parent)
-{
-    return parent ? EEngine::fromEngine(parent->engine()) : nullptr;
 }
 
 } // namespace
@@ -154,7 +149,7 @@ void EInterface::navigateTo(KV::ProjectFile* file, unsigned line, unsigned colum
         project->setSelectedFile(type, unsigned(position));
     if (project != m_currentProject)
         m_projectTabs->setCurrentIndex(m_projects.indexOf(project));
-    EEngine* engine = engineOf(project->parent());
+    EEngine* engine = EEngine::fromProject(project);
     auto* editor = qobject_cast<KV::FileEditor*>(engine ? engine->editor(type) : nullptr);
     if (!editor)
         return;
@@ -199,8 +194,8 @@ bool EInterface::navigateTo(const QString& path, unsigned line, unsigned column,
     const QString suffix = QLatin1Char('.') + QFileInfo(path).suffix().toLower();
     int fileType = 0;
     if (!mainFile.isEmpty()) {
-        openProject(parent, parent ? *parent->archive() : *KV::FileSystemArchive::instance(), mainFile,
-                    interactiveFlags);
+        m_lifecycle->openProject(parent, parent ? *parent->archive() : *KV::FileSystemArchive::instance(), mainFile,
+                                 ProjectLifecycle::interactiveFlags);
         if (!parent) {
             parents.clear();
             for (KV::Project* entry : qAsConst(m_projects)) {
@@ -221,7 +216,7 @@ bool EInterface::navigateTo(const QString& path, unsigned line, unsigned column,
                 break;
             }
         }
-        if (!maker || !newProject(maker, 0, strayFileFlags))
+        if (!maker || !m_lifecycle->newProject(maker, 0, strayFileFlags))
             return false;
     }
     return navigateTo(path, fileType, line, column, markLine);
@@ -242,7 +237,7 @@ bool EInterface::navigateTo(const QString& path, int fileType, unsigned line, un
     Q_UNUSED(markLine)
     // Each pass adds the file under the wanted type at most once; the next one shows it.
     for (int pass = 0; pass < 3 && m_currentProject; ++pass) {
-        EEngine* engine = engineOf(m_currentProject->parent());
+        EEngine* engine = EEngine::fromProject(m_currentProject);
         KV::ProjectFile* found = nullptr;
         KV::Project::FileTypes types = 0;
         const auto& files = m_currentProject->filesWithIDs();

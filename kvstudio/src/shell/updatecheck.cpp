@@ -1,5 +1,12 @@
 #include "updatecheck.h"
 
+#include "shell/names.h"
+
+#include "kv/core/interface.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringList>
@@ -22,6 +29,46 @@ bool isNewer(const QString& version)
     return false;
 }
 
+// The window's texts, which translations know in its context.
+QString text(const char* source)
+{
+    return QCoreApplication::translate("EInterface", source);
+}
+
+// The platform the releases are listed for; a portable installation has its presets in
+// the resource folder.
+QString platformOf(const QString& resourceFolder)
+{
+    QString platform = QStringLiteral("macos");
+    if (QDir(resourceFolder + QStringLiteral("/presets")).exists())
+        platform += QStringLiteral("_portable");
+    return platform;
+}
+
+void tell(const UpdateCheck::Answer& answer, bool silent)
+{
+    switch (answer.result) {
+    case UpdateCheck::Newer:
+        if (KV::Interface::askUser(KV::Interface::Question, text("Update"),
+                                   text("Update available! Do you want to download it now?\nNote: You must manually "
+                                        "uninstall the previous version first before installing the new one."),
+                                   KV::Interface::Yes | KV::Interface::No, KV::Interface::Yes)
+            == KV::Interface::Yes)
+            QDesktopServices::openUrl(answer.url);
+        break;
+    case UpdateCheck::Current:
+        if (!silent)
+            KV::Interface::askUser(KV::Interface::Question, text("Update"), text("No updates available!"),
+                                   KV::Interface::Ok, KV::Interface::Ok);
+        break;
+    case UpdateCheck::Failed:
+        if (!silent)
+            KV::Interface::askUser(KV::Interface::Critical, text("Error"), text("Error checking for updates!"),
+                                   KV::Interface::Ok, KV::Interface::Ok);
+        break;
+    }
+}
+
 } // namespace
 
 UpdateCheck::UpdateCheck(const QUrl& site, const QString& platform, QObject* parent) : QObject(parent)
@@ -33,6 +80,17 @@ UpdateCheck::UpdateCheck(const QUrl& site, const QString& platform, QObject* par
         reply->deleteLater();
         emit finished(reply->error() == QNetworkReply::NoError ? read(reply->readAll(), platform, site) : Answer());
     });
+}
+
+UpdateCheck* UpdateCheck::tellUser(const KV::Interface& application, bool silent, QObject* parent)
+{
+    const QUrl site(application.option(QLatin1String(KVS::Names::updateServer), QString()).toString());
+    auto* check = new UpdateCheck(site, platformOf(application.resourcePath()), parent);
+    connect(check, &UpdateCheck::finished, check, [check, silent](const Answer& answer) {
+        check->deleteLater();
+        tell(answer, silent);
+    });
+    return check;
 }
 
 UpdateCheck::Answer UpdateCheck::read(const QByteArray& document, const QString& platform, const QUrl& site)

@@ -6,6 +6,10 @@
 
 class QByteArray;
 
+namespace KV {
+class Interface;
+} // namespace KV
+
 // One question to the release site whether a release newer than this program exists for
 // its platform. It asks at once and answers once, through `finished`, at the latest when
 // the time limit ends a request that gets no reply.
@@ -27,6 +31,12 @@ public:
 
     // Asks `site` for its update document "kvsver.xml".
     UpdateCheck(const QUrl& site, const QString& platform, QObject* parent);
+
+    // A check of the release site the options name ("update_server") for the platform of
+    // the resource folder whose answer goes to the user through KV::Interface::askUser: a
+    // newer release is offered and its page opened on Yes; unless `silent`, that there is
+    // none and that the check failed are said too. It deletes itself once it has answered.
+    static UpdateCheck* tellUser(const KV::Interface& application, bool silent, QObject* parent);
 
     // What an update document says: its first release of `platform` against this program's
     // version. A newer release whose page is not an http(s) address of `site` fails.

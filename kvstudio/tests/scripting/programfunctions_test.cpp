@@ -3,6 +3,7 @@
 #include "managers/scripting/projectopener.h"
 #include "shell/eengine.h"
 #include "shell/einterface.h"
+#include "shell/projectlifecycle.h"
 
 #include "kv/archive/filesystemarchive.h"
 #include "kv/engineapi/engine.h"
@@ -36,7 +37,7 @@ protected:
     }
 
     EInterface window;
-    KVS::Script script{KVS::Script::CoreBindings, nullptr, &window};
+    KVS::Script script{KVS::Script::CoreBindings, nullptr, &window.projectLifecycle()};
 };
 
 TEST_F(ProgramFunctions, ProjectsOfTheMainWindow)

@@ -4,6 +4,7 @@
 #include "managers/scripting/scriptmanager.h"
 #include "scripting/scriptingtest.h"
 #include "shell/names.h"
+#include "shell/projectlifecycle.h"
 
 #include "support/messageboxcloser.h"
 
@@ -47,7 +48,7 @@ protected:
     QStringList names() const { return static_cast<QStringListModel*>(scriptList()->model())->stringList(); }
 
     EInterface window;
-    ScriptEd editor{&window, &window};
+    ScriptEd editor{&window, &window.projectLifecycle()};
 };
 
 TEST_F(ScriptEditor, ListsTheGeneralToolScriptsFirst)

@@ -5,7 +5,11 @@
 #include "kv/graphics/graphicsworkspace.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +48,38 @@ TEST(MainWindow, OptionsFoldersAndTexts)
     window.retranslate();
     EXPECT_EQ(window.action(KVS::Names::editorNew)->text(), QStringLiteral("New"));
     EXPECT_EQ(window.action("no_such_action"), nullptr);
+}
+
+TEST(MainWindow, AsksInABoxOfTheQuestionsKind)
+{
+    EInterface window;
+    const struct
+    {
+        KV::Interface::Severity severity;
+        unsigned buttons;
+        KV::Interface::Button defaultButton;
+        QMessageBox::Icon icon;
+    } cases[] = {
+        {KV::Interface::Question, KV::Interface::Yes | KV::Interface::No, KV::Interface::No, QMessageBox::Question},
+        {KV::Interface::Question, KV::Interface::Ok, KV::Interface::Ok, QMessageBox::Information},
+        {KV::Interface::Warning, KV::Interface::Ok, KV::Interface::Ok, QMessageBox::Warning},
+        {KV::Interface::Critical, KV::Interface::Ok, KV::Interface::Ok, QMessageBox::Critical},
+    };
+    for (const auto& row : cases) {
+        QMessageBox::Icon shown = QMessageBox::NoIcon;
+        QTimer answer;
+        answer.setInterval(5);
+        QObject::connect(&answer, &QTimer::timeout, [&shown] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            shown = box->icon();
+            box->defaultButton()->click();
+        });
+        answer.start();
+        EXPECT_EQ(window.ask(row.severity, "Title", "Text", row.buttons, row.defaultButton), row.defaultButton);
+        EXPECT_EQ(shown, row.icon) << "a question that offers nothing but OK tells: " << row.buttons;
+    }
 }
 
 TEST(MainWindow, StartsShownAndStoresItsLayoutOnClose)

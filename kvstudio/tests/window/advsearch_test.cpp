@@ -4,14 +4,15 @@
 
 #include "search/eadvancedsearch.h"
 #include "search/eresults.h"
-#include "search/htmldelegate.h"
+#include "search/searchrun.h"
+#include "shell/eengine.h"
 
 #include "kv/core/regexp.h"
+#include "kv/engineapi/engine.h"
 #include "kv/project/project.h"
 #include "kv/project/projectfile.h"
 #include "support/kvtest.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTreeView>
 
 namespace {
 
@@ -80,11 +80,11 @@ TEST(AdvancedSearchPatterns, WildcardListsBecomeAnchoredExpressions)
         {"*.def *.sff *.air", "/a/x.air", true},             {"x?.def", "/a/xy.def", false},
     };
     for (const auto& c : cases) {
-        const QRegularExpression expression(EAdvancedSearch::filePatternToRegExp(QLatin1String(c.pattern)),
+        const QRegularExpression expression(SearchRun::filePatternToRegExp(QLatin1String(c.pattern)),
                                             QRegularExpression::CaseInsensitiveOption);
         EXPECT_EQ(expression.match(QLatin1String(c.path)).hasMatch(), c.matches) << c.pattern << " " << c.path;
     }
-    EXPECT_EQ(EAdvancedSearch::filePatternToRegExp(QString()), QStringLiteral("^:$"));
+    EXPECT_EQ(SearchRun::filePatternToRegExp(QString()), QStringLiteral("^:$"));
 }
 
 TEST(SearchResults, RowsChecksAndText)
@@ -143,19 +143,39 @@ TEST(SearchResults, ManyMatchesKeepTheirOwnRows)
     file->release();
 }
 
+// A search run of its own over the window's projects.
 class AdvancedSearchTest : public WindowTest
 {
 protected:
-    EAdvancedSearch* search() const { return window->advancedSearch(); }
-
-    void find(int scope, const QString& text, const QString& pattern = QString())
+    void SetUp() override
     {
-        search()->scopeList()->setCurrentIndex(scope);
-        search()->typeList()->setCurrentIndex(0);
-        search()->searchText()->setText(text);
-        if (!pattern.isEmpty())
-            search()->filePatterns()->setCurrentText(pattern);
-        search()->searchClicked();
+        WindowTest::SetUp();
+        m_run = std::make_unique<SearchRun>(*window);
+    }
+
+    void TearDown() override
+    {
+        m_run.reset();
+        WindowTest::TearDown();
+    }
+
+    SearchRun& run() const { return *m_run; }
+
+    // A search by text; the files pass the engine's first file pattern unless told otherwise.
+    SearchRun::Options options(SearchRun::Scope scope, const QString& text, const QString& pattern = QString()) const
+    {
+        SearchRun::Options chosen;
+        chosen.scope = scope;
+        chosen.text = text;
+        chosen.filePattern = pattern.isEmpty() ? mugen()->engine()->searchInfo().filePatterns.value(0) : pattern;
+        return chosen;
+    }
+
+    // The matches a search finds.
+    int find(const SearchRun::Options& chosen)
+    {
+        EXPECT_TRUE(run().search(chosen, false, nullptr));
+        return matchCount(run().results().entries());
     }
 
     int expected(const QStringList& files, const QString& text) const
@@ -165,35 +185,56 @@ protected:
             count += QString::fromLatin1(KVTest::readFile(content(file))).count(text, Qt::CaseInsensitive);
         return count;
     }
+
+    std::unique_ptr<SearchRun> m_run;
 };
 
 TEST_F(AdvancedSearchTest, CountsMatchesOverTheOpenProjects)
 {
     ASSERT_TRUE(openRyuu());
     window->openProject(content(QStringLiteral("stages/pacman.def")));
-    search()->searchClicked();
-    EXPECT_EQ(search()->results().rowCount(), 0) << "an empty text searches nothing";
-    find(0, QStringLiteral("statedef"), QStringLiteral("*"));
-    EXPECT_EQ(matchCount(search()->results().entries()),
+    EXPECT_FALSE(run().search(options(SearchRun::AllProjects, QString()), false, nullptr))
+        << "an empty text searches nothing";
+    EXPECT_EQ(run().results().rowCount(), 0);
+    EXPECT_EQ(find(options(SearchRun::AllProjects, QStringLiteral("statedef"), QStringLiteral("*"))),
               expected({QStringLiteral("chars/ryuu/ryuu.def"), QStringLiteral("chars/ryuu/ryuu.cmd"),
                         QStringLiteral("chars/ryuu/ryuu.cns"), QStringLiteral("chars/ryuu/ryuu.air"),
                         QStringLiteral("chars/ryuu/common1.cns"), QStringLiteral("stages/pacman.def")},
                        QStringLiteral("statedef")));
-    EXPECT_EQ(search()->countLabel()->text(),
-              QStringLiteral("%1 matches found.").arg(matchCount(search()->results().entries())));
-    find(1, QStringLiteral("no such text"));
-    EXPECT_EQ(search()->countLabel()->text(), QStringLiteral("No matches found."));
-    find(1, QStringLiteral("[BG"));
-    EXPECT_GT(matchCount(search()->results().entries()), 0) << "the current project is the stage";
+    EXPECT_FALSE(run().results().isCheckable()) << "nothing to replace";
+    EXPECT_EQ(find(options(SearchRun::CurrentProject, QStringLiteral("no such text"))), 0);
+    EXPECT_GT(find(options(SearchRun::CurrentProject, QStringLiteral("[BG"))), 0) << "the current project is the stage";
+    EXPECT_EQ(find(options(SearchRun::CurrentProject, QStringLiteral("[BG"), QStringLiteral("*.sff"))), 0)
+        << "only the files of the pattern";
 
-    // A literal dot, then a regular expression dot.
-    search()->regularExpression()->setChecked(false);
-    find(1, QStringLiteral("start."));
-    const int literal = matchCount(search()->results().entries());
-    search()->regularExpression()->setChecked(true);
-    find(1, QStringLiteral("start."));
-    EXPECT_GE(matchCount(search()->results().entries()), literal);
-    search()->regularExpression()->setChecked(false);
+    // How the text is read: letter case, whole words, a regular expression. The stage's
+    // definition stands for several of its files; read from the folder it is one.
+    const QString stage = QString::fromLatin1(KVTest::readFile(content(QStringLiteral("stages/pacman.def"))));
+    const struct
+    {
+        const char* text;
+        bool caseSensitive;
+        bool wholeWords;
+        bool regularExpression;
+        int matches;
+    } cases[] = {
+        {"[bg", false, false, false, stage.count(QStringLiteral("[bg"), Qt::CaseInsensitive)},
+        {"[bg", true, false, false, stage.count(QStringLiteral("[bg"))},
+        {"bgde", false, true, false, 0},
+        {"bgdef", false, true, false, 1},
+        {"start.", false, false, false, stage.count(QStringLiteral("start."))},
+        {"start.", false, false, true, stage.count(QRegularExpression(QStringLiteral("start.")))},
+    };
+    for (const auto& row : cases) {
+        SearchRun::Options chosen = options(SearchRun::FileSystem, QLatin1String(row.text), QStringLiteral("*.def"));
+        chosen.folder = content(QStringLiteral("stages"));
+        chosen.caseSensitive = row.caseSensitive;
+        chosen.wholeWords = row.wholeWords;
+        chosen.regularExpression = row.regularExpression;
+        EXPECT_EQ(find(chosen), row.matches)
+            << row.text << (row.caseSensitive ? " case" : "") << (row.wholeWords ? " words" : "")
+            << (row.regularExpression ? " expression" : "");
+    }
 }
 
 TEST_F(AdvancedSearchTest, FindsAndReplacesInProjectFilesNoEditorHolds)
@@ -206,43 +247,64 @@ TEST_F(AdvancedSearchTest, FindsAndReplacesInProjectFilesNoEditorHolds)
     ModalAnswers answers;
     QMetaObject::invokeMethod(window.get(), "fileTabClosed", Q_ARG(int, 0));
     ASSERT_FALSE(member(project, QStringLiteral("ryuu.cmd")));
-    search()->scopeList()->setCurrentIndex(1);
-    search()->filePatterns()->setCurrentText(QStringLiteral("*.cmd"));
-    search()->searchText()->setText(QStringLiteral("command = "));
-    search()->replaceClicked();
+    ASSERT_TRUE(run().search(options(SearchRun::CurrentProject, QStringLiteral("command = "), QStringLiteral("*.cmd")),
+                             true, nullptr));
+    EXPECT_TRUE(run().results().isCheckable());
     const int count = expected({QStringLiteral("chars/ryuu/ryuu.cmd")}, QStringLiteral("command = "));
     ASSERT_GT(count, 0);
-    EXPECT_EQ(matchCount(search()->results().entries()), count);
-    search()->replaceText()->setText(QStringLiteral("command  = "));
-    search()->doReplace();
+    EXPECT_EQ(matchCount(run().results().entries()), count);
+    run().replace(QStringLiteral("command  = "));
     EXPECT_EQ(expected({QStringLiteral("chars/ryuu/ryuu.cmd")}, QStringLiteral("command = ")), 0)
         << "written back on disk";
-    EXPECT_EQ(search()->results().rowCount(), 0);
+    EXPECT_EQ(run().results().rowCount(), 0);
+    EXPECT_TRUE(answers.titles.isEmpty()) << answers.titles.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(AdvancedSearchTest, ReplacesCheckedMatchesOfOpenFilesInTheirDocuments)
+{
+    KV::Project* project = openRyuu();
+    ASSERT_TRUE(project);
+    const QByteArray onDisk = KVTest::readFile(content(QStringLiteral("chars/ryuu/ryuu.cns")));
+    ASSERT_TRUE(run().search(options(SearchRun::CurrentProject, QStringLiteral("[Statedef"), QStringLiteral("*ryuu.cns")),
+                             true, nullptr));
+    ASSERT_EQ(run().results().rowCount(), 1);
+    const int found = matchCount(run().results().entries());
+    ASSERT_GT(found, 1);
+    // Only the first match stays checked.
+    const QModelIndex file = run().results().index(0, 0);
+    run().results().setData(file, Qt::Unchecked, Qt::CheckStateRole);
+    run().results().setData(run().results().index(0, 0, file), Qt::Checked, Qt::CheckStateRole);
+    run().replace(QStringLiteral("[State\\tdef"));
+    EXPECT_EQ(run().results().rowCount(), 0);
+    KV::ProjectFile* states = member(project, QStringLiteral("ryuu.cns"));
+    EXPECT_EQ(states->search(KV::RegExp(QStringLiteral("\\[State\tdef")), 8).size(), 1) << "\\t stands for a tab";
+    EXPECT_EQ(states->search(KV::RegExp(QStringLiteral("\\[Statedef"), QRegularExpression::CaseInsensitiveOption), 8)
+                  .size(),
+              found - 1);
+    EXPECT_TRUE(states->isModified());
+    EXPECT_EQ(KVTest::readFile(content(QStringLiteral("chars/ryuu/ryuu.cns"))), onDisk) << "left unsaved";
 }
 
 TEST_F(AdvancedSearchTest, SearchesAFolderAndReportsWhatCannotBeWritten)
 {
-    search()->scopeList()->setCurrentIndex(4);
-    search()->directory()->setText(m_folder.path());
-    search()->filePatterns()->setCurrentText(QStringLiteral("*.cns"));
-    search()->searchText()->setText(QStringLiteral("[Statedef"));
-    search()->replaceClicked();
-    ASSERT_EQ(search()->results().rowCount(), 3);
+    SearchRun::Options chosen = options(SearchRun::FileSystem, QStringLiteral("[Statedef"), QStringLiteral("*.cns"));
+    chosen.folder = m_folder.path();
+    ASSERT_TRUE(run().search(chosen, true, nullptr));
+    ASSERT_EQ(run().results().rowCount(), 3);
     const QString locked = content(QStringLiteral("data/common1.cns"));
     const ImmutableFile immutable(locked);
-    search()->replaceText()->setText(QStringLiteral("[StateDef"));
     {
         ModalAnswers answers;
-        search()->doReplace();
+        run().replace(QStringLiteral("[StateDef"));
         if (immutable.held)
             EXPECT_EQ(answers.titles, QStringList{QStringLiteral("Replace")});
     }
     EXPECT_FALSE(KVTest::readFile(content(QStringLiteral("chars/ryuu/ryuu.cns"))).contains("[Statedef"));
     if (!immutable.held)
         GTEST_SKIP() << "no immutable files here: the failed write is not exercised";
-    EXPECT_EQ(search()->unwritten(), QStringList{locked});
-    ASSERT_EQ(search()->results().rowCount(), 1) << "the file that failed keeps its results";
-    EXPECT_EQ(search()->results().entries().at(0).name, locked);
+    EXPECT_EQ(run().unwritten(), QStringList{locked});
+    ASSERT_EQ(run().results().rowCount(), 1) << "the file that failed keeps its results";
+    EXPECT_EQ(run().results().entries().at(0).name, locked);
     EXPECT_TRUE(KVTest::readFile(locked).contains("[Statedef"));
 }
 
@@ -258,14 +320,13 @@ TEST_F(AdvancedSearchTest, EngineFixesWriteClosedFilesBack)
     }
     const QString locked = content(QStringLiteral("lazy/two.cns"));
     const ImmutableFile immutable(locked);
-    ASSERT_GE(search()->typeList()->count(), 2) << "the engine's own search types follow \"By string\"";
-    search()->scopeList()->setCurrentIndex(4);
-    search()->typeList()->setCurrentIndex(1);
-    search()->directory()->setText(content(QStringLiteral("lazy")));
-    search()->filePatterns()->setCurrentText(QStringLiteral("*.cns"));
+    ASSERT_FALSE(mugen()->engine()->searchInfo().customSearches.isEmpty()) << "the engine has search types of its own";
+    SearchRun::Options chosen = options(SearchRun::FileSystem, QString(), QStringLiteral("*.cns"));
+    chosen.type = 1;
+    chosen.folder = content(QStringLiteral("lazy"));
     {
         ModalAnswers answers;
-        search()->replaceClicked();
+        EXPECT_TRUE(run().search(chosen, true, nullptr)) << "a search type needs no text";
         if (immutable.held)
             EXPECT_EQ(answers.titles, QStringList{QStringLiteral("Replace")});
     }
@@ -273,7 +334,7 @@ TEST_F(AdvancedSearchTest, EngineFixesWriteClosedFilesBack)
         << "the fixed copy is written back";
     if (!immutable.held)
         GTEST_SKIP() << "no immutable files here: the failed write is not exercised";
-    EXPECT_EQ(search()->unwritten(), QStringList{locked});
+    EXPECT_EQ(run().unwritten(), QStringList{locked});
     EXPECT_TRUE(KVTest::readFile(locked).contains("animtype = m\n"));
 }
 
@@ -282,19 +343,48 @@ TEST_F(AdvancedSearchTest, ScopesWithoutAFileEditorSearchNothing)
     ASSERT_TRUE(openRyuu());
     // The engine's own editors are there too: none of them is current.
     window->switchEditor(nullptr);
-    for (int scope : {2, 3}) {
-        find(scope, QStringLiteral("statedef"));
-        EXPECT_EQ(search()->results().rowCount(), 0) << scope;
+    for (SearchRun::Scope scope : {SearchRun::CurrentFile, SearchRun::OpenedFiles}) {
+        EXPECT_EQ(find(options(scope, QStringLiteral("statedef"))), 0) << scope;
+        EXPECT_EQ(run().results().rowCount(), 0) << scope;
     }
     TestEditor* states = addEditor("states", 4);
     window->switchEditor(states);
-    find(2, QStringLiteral("statedef"));
-    EXPECT_EQ(search()->results().rowCount(), 1);
-    find(3, QStringLiteral("statedef"));
+    find(options(SearchRun::CurrentFile, QStringLiteral("statedef")));
+    EXPECT_EQ(run().results().rowCount(), 1);
+    find(options(SearchRun::OpenedFiles, QStringLiteral("statedef")));
     int holding = 0;
     for (const char* file : {"ryuu.def", "ryuu.cmd", "ryuu.cns", "ryuu.air", "common1.cns"})
         holding += expected({QStringLiteral("chars/ryuu/") + QLatin1String(file)}, QStringLiteral("statedef")) > 0;
-    EXPECT_EQ(search()->results().rowCount(), holding) << "every file of the project, no pattern";
+    EXPECT_EQ(run().results().rowCount(), holding) << "every file of the project, no pattern";
+}
+
+TEST_F(AdvancedSearchTest, TheFormSearchesWhatItShows)
+{
+    ASSERT_TRUE(openRyuu());
+    EAdvancedSearch* form = window->advancedSearch();
+    form->searchClicked();
+    EXPECT_EQ(form->results().rowCount(), 0) << "an empty text searches nothing";
+    form->scopeList()->setCurrentIndex(SearchRun::AllProjects);
+    form->searchText()->setText(QStringLiteral("statedef"));
+    form->filePatterns()->setCurrentText(QStringLiteral("*.cns"));
+    form->searchClicked();
+    const int found = matchCount(form->results().entries());
+    EXPECT_EQ(found, find(options(SearchRun::AllProjects, QStringLiteral("statedef"), QStringLiteral("*.cns"))));
+    EXPECT_EQ(form->countLabel()->text(), QStringLiteral("%1 matches found.").arg(found));
+
+    form->scopeList()->setCurrentIndex(SearchRun::FileSystem);
+    form->directory()->setText(content(QStringLiteral("stages")));
+    form->searchText()->setText(QStringLiteral("[BG"));
+    form->filePatterns()->setCurrentText(QStringLiteral("*"));
+    form->searchClicked();
+    SearchRun::Options folder = options(SearchRun::FileSystem, QStringLiteral("[BG"), QStringLiteral("*"));
+    folder.folder = content(QStringLiteral("stages"));
+    EXPECT_EQ(matchCount(form->results().entries()), find(folder));
+    EXPECT_GT(matchCount(form->results().entries()), 0);
+
+    form->searchText()->setText(QStringLiteral("no such text"));
+    form->searchClicked();
+    EXPECT_EQ(form->countLabel()->text(), QStringLiteral("No matches found."));
 }
 
 } // namespace

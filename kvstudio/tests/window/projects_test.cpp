@@ -6,6 +6,7 @@
 #include "managers/historymanager.h"
 #include "shell/eengine.h"
 #include "shell/names.h"
+#include "shell/projectlifecycle.h"
 
 #include "kv/archive/filesystemarchive.h"
 #include "kv/core/names.h"
@@ -22,6 +23,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
 
@@ -41,15 +43,44 @@ QTabBar* projectTabs(EInterface& window)
     return window.findChild<QTabBar*>(QStringLiteral("project_tabs"));
 }
 
-TEST_F(WindowTest, OpensADefinitionAsAProjectTabOnce)
+// The window's project lifecycle, driven directly; keeps what it said it added.
+class ProjectsTest : public WindowTest
+{
+protected:
+    struct Added
+    {
+        KV::Project* project;
+        QString title;
+        QString toolTip;
+    };
+
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        QObject::connect(&projects(), &ProjectLifecycle::added,
+                         [this](KV::Project* project, const QString& title, const QString& toolTip) {
+                             added.append({project, title, toolTip});
+                         });
+    }
+
+    ProjectLifecycle& projects() const { return window->projectLifecycle(); }
+
+    QList<Added> added;
+};
+
+TEST_F(ProjectsTest, OpensADefinitionOnceAndRemembersIt)
 {
     const QString path = content(QStringLiteral("chars/ryuu/ryuu.def"));
-    KV::Project* project = openRyuu();
+    QSignalSpy alreadyOpen(&projects(), &ProjectLifecycle::alreadyOpen);
+    KV::Project* project = projects().open(path);
     ASSERT_TRUE(project);
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_EQ(added.first().project, project);
+    EXPECT_EQ(added.first().title, QStringLiteral("Ryuu")) << "titled by its name";
+    EXPECT_EQ(added.first().toolTip, path);
     EXPECT_EQ(window->projectCount(), 1u);
+    EXPECT_EQ(window->currentProject(), project);
     EXPECT_EQ(project->name(), QStringLiteral("Ryuu"));
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Ryuu - Korvane"));
-    EXPECT_EQ(window->currentEngine(), mugen()->engine());
     EXPECT_TRUE(window->history()->files().contains(path));
     EXPECT_EQ(window->option(QLatin1String(KV::Names::projectPath), QString()).toString(),
               QFileInfo(path).absolutePath());
@@ -57,8 +88,26 @@ TEST_F(WindowTest, OpensADefinitionAsAProjectTabOnce)
     EXPECT_TRUE(member(project, QStringLiteral("ryuu.air")));
     EXPECT_TRUE(member(project, QStringLiteral("common1.cns")));
 
-    EXPECT_EQ(window->openProject(nullptr, *KV::FileSystemArchive::instance(), path, 6), nullptr);
-    EXPECT_EQ(window->projectCount(), 1u) << "the open tab is selected instead";
+    EXPECT_EQ(projects().openProject(nullptr, *KV::FileSystemArchive::instance(), path, 6), nullptr);
+    EXPECT_EQ(window->projectCount(), 1u);
+    EXPECT_EQ(alreadyOpen.size(), 1);
+    EXPECT_EQ(alreadyOpen.value(0).value(0).toInt(), 0) << "the open one is shown instead";
+
+    // Flag 1 keeps an open out of the history.
+    window->history()->removeEntry(0);
+    window->closeProject(project, false);
+    ASSERT_TRUE(projects().openProject(nullptr, *KV::FileSystemArchive::instance(), path, 7));
+    EXPECT_TRUE(window->history()->files().isEmpty());
+}
+
+TEST_F(WindowTest, ShowsEachProjectInATabBesideTheWelcomeTab)
+{
+    KV::Project* project = openRyuu();
+    ASSERT_TRUE(project);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Ryuu - Korvane"));
+    EXPECT_EQ(window->currentEngine(), mugen()->engine());
+    EXPECT_EQ(projectTabs(*window)->tabText(0), QStringLiteral("Ryuu"));
+    EXPECT_EQ(projectTabs(*window)->tabToolTip(0), content(QStringLiteral("chars/ryuu/ryuu.def")));
 
     window->welcome();
     ASSERT_EQ(window->projectCount(), 2u);
@@ -110,7 +159,7 @@ TEST_F(WindowTest, FileDialogsOfferTheEnginesPatterns)
     EXPECT_EQ(window->currentProject()->name(), QStringLiteral("Ryuu"));
 }
 
-TEST_F(WindowTest, BadInputOpensNothing)
+TEST_F(ProjectsTest, BadInputOpensNothing)
 {
     QDir(m_folder.path()).mkpath(QStringLiteral("folder.def"));
     QFile notZip(content(QStringLiteral("broken.zip")));
@@ -123,30 +172,31 @@ TEST_F(WindowTest, BadInputOpensNothing)
     unreadable.close();
     unreadable.setPermissions(QFile::WriteOwner);
     ModalAnswers answers;
-    for (const char* path : {"missing.def", "folder.def", "broken.zip", "notes.txt"})
-        window->openProject(content(QLatin1String(path)));
+    QStringList paths{"missing.def", "folder.def", "broken.zip", "notes.txt"};
     if (!QFileInfo(content(QStringLiteral("locked.def"))).isReadable())
-        window->openProject(content(QStringLiteral("locked.def")));
+        paths << "locked.def";
+    for (const QString& path : qAsConst(paths))
+        EXPECT_EQ(projects().open(content(path)), nullptr) << qPrintable(path);
     EXPECT_EQ(window->projectCount(), 0u);
     EXPECT_TRUE(window->history()->files().isEmpty());
 }
 
-TEST_F(WindowTest, MissingMembersStillOpen)
+TEST_F(ProjectsTest, MissingMembersStillOpen)
 {
     QFile::remove(content(QStringLiteral("chars/ryuu/ryuu.air")));
     QFile::remove(content(QStringLiteral("chars/ryuu/ryuu.sff")));
-    KV::Project* project = openRyuu();
+    KV::Project* project = projects().open(content(QStringLiteral("chars/ryuu/ryuu.def")));
     ASSERT_TRUE(project);
     EXPECT_FALSE(member(project, QStringLiteral("ryuu.air")));
     EXPECT_TRUE(member(project, QStringLiteral("ryuu.cmd")));
 }
 
-TEST_F(WindowTest, SavesOnlyWhatChanged)
+TEST_F(ProjectsTest, SavesOnlyWhatChanged)
 {
     KV::Project* project = openRyuu();
     ASSERT_TRUE(project);
     edit(member(project, QStringLiteral("ryuu.cns")));
-    window->fileSave();
+    EXPECT_TRUE(projects().save(*project->parent()));
     waitForSaves();
     EXPECT_TRUE(KVTest::readFile(content(QStringLiteral("chars/ryuu/ryuu.cns"))).startsWith("; edited\n"));
     for (const char* file : {"chars/ryuu/ryuu.def", "chars/ryuu/ryuu.air", "chars/ryuu/ryuu.cmd",
@@ -155,72 +205,105 @@ TEST_F(WindowTest, SavesOnlyWhatChanged)
             << file;
 }
 
-TEST_F(WindowTest, SaveAsGoesToANewFolderThatReopensTheSame)
+TEST_F(ProjectsTest, SaveAsGoesToANewFolderThatReopensTheSame)
 {
     KV::Project* project = openRyuu();
     ASSERT_TRUE(project);
     const QStringList before = memberNames(project);
     const QString target = content(QStringLiteral("copy/ryuu2.def"));
     QDir(m_folder.path()).mkpath(QStringLiteral("copy"));
-    {
-        ModalAnswers answers;
-        answers.file(target);
-        window->fileSaveAs();
-        EXPECT_EQ(answers.titles.value(0), QStringLiteral("Save project as..."));
-    }
+    projects().saveAs(*project, target);
     ASSERT_TRUE(QFileInfo::exists(target));
     EXPECT_TRUE(window->history()->files().contains(target));
     window->fileCloseAll();
     ASSERT_EQ(window->projectCount(), 0u);
-    window->openProject(target);
-    ASSERT_TRUE(window->currentProject());
-    EXPECT_EQ(memberNames(window->currentProject()), before);
+    KV::Project* copy = projects().open(target);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(memberNames(copy), before);
 }
 
-TEST_F(WindowTest, BacksUpAndRestores)
+TEST_F(WindowTest, FileSaveAsAsksForTheProjectFile)
+{
+    ASSERT_TRUE(openRyuu());
+    const QString target = content(QStringLiteral("copy/ryuu2.def"));
+    QDir(m_folder.path()).mkpath(QStringLiteral("copy"));
+    QStringList filters;
+    ModalAnswers answers;
+    answers.then([&filters, target](QWidget* widget) {
+        auto* dialog = qobject_cast<QFileDialog*>(widget);
+        if (!dialog)
+            return false;
+        filters = dialog->nameFilters();
+        dialog->selectFile(target);
+        static_cast<QDialog*>(dialog)->accept();
+        return true;
+    });
+    window->fileSaveAs();
+    EXPECT_EQ(answers.titles, QStringList{QStringLiteral("Save project as...")});
+    EXPECT_EQ(filters, QStringList{QStringLiteral("Velmora project (*.def)")});
+    EXPECT_TRUE(QFileInfo::exists(target));
+}
+
+TEST_F(ProjectsTest, BacksUpAndRestores)
 {
     KV::Project* project = openRyuu();
     ASSERT_TRUE(project);
+    KV::ParentProject& parent = *project->parent();
     const QString cns = content(QStringLiteral("chars/ryuu/ryuu.cns"));
     KV::ProjectFile* states = member(project, QStringLiteral("ryuu.cns"));
     edit(states, QStringLiteral("; first"));
-    window->fileSave();
+    projects().save(parent);
     waitForSaves();
     const QByteArray first = KVTest::readFile(cns);
     ASSERT_TRUE(first.startsWith("; first"));
-    {
-        // Without a backup OK has nothing to restore: never the backup folder itself.
-        ModalAnswers answers;
-        answers.accept();
-        window->fileLoadBackup();
-        EXPECT_EQ(answers.titles.value(0), QStringLiteral("Restore backup"));
-    }
+    // No name is never the backup folder itself.
+    projects().restoreBackup(parent, QString());
     EXPECT_EQ(KVTest::readFile(cns), first);
 
-    window->fileBackup();
+    projects().backup(parent);
     const QDir backups(content(QStringLiteral("chars/ryuu/backup")));
     const QStringList made = backups.entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
     ASSERT_EQ(made.size(), 1);
     EXPECT_TRUE(QDir(backups.filePath(made.first())).entryList(QDir::Files).contains(QStringLiteral("ryuu.cns")));
     edit(states, QStringLiteral("; second"));
-    window->fileSave();
+    projects().save(parent);
     waitForSaves();
     ASSERT_TRUE(KVTest::readFile(cns).startsWith("; second"));
-    {
-        ModalAnswers answers;
-        answers.then([](QWidget* dialog) {
-            auto* list = dialog->findChild<QAbstractItemView*>();
-            if (!list || list->model()->rowCount() == 0)
-                return false;
-            list->setCurrentIndex(list->model()->index(0, 0));
-            static_cast<QDialog*>(dialog)->accept();
-            return true;
-        });
-        window->fileLoadBackup();
-    }
+    projects().restoreBackup(parent, made.first());
     EXPECT_EQ(KVTest::readFile(cns), first);
     EXPECT_TRUE(member(project, QStringLiteral("ryuu.cns"))->search(
         KV::RegExp(QStringLiteral("^; first")), 8).size() == 1) << "the open file reads the restored content";
+}
+
+TEST_F(WindowTest, FileRestoreBackupOffersTheBackups)
+{
+    KV::Project* project = openRyuu();
+    ASSERT_TRUE(project);
+    const QString cns = content(QStringLiteral("chars/ryuu/ryuu.cns"));
+    const QByteArray first = KVTest::readFile(cns);
+    {
+        // Without a backup OK has nothing to restore.
+        ModalAnswers answers;
+        answers.accept();
+        window->fileLoadBackup();
+        EXPECT_EQ(answers.titles, QStringList{QStringLiteral("Restore backup")});
+    }
+    window->fileBackup();
+    edit(member(project, QStringLiteral("ryuu.cns")));
+    window->fileSave();
+    waitForSaves();
+    ASSERT_NE(KVTest::readFile(cns), first);
+    ModalAnswers answers;
+    answers.then([](QWidget* dialog) {
+        auto* list = dialog->findChild<QAbstractItemView*>();
+        if (!list || list->model()->rowCount() == 0)
+            return false;
+        list->setCurrentIndex(list->model()->index(0, 0));
+        static_cast<QDialog*>(dialog)->accept();
+        return true;
+    });
+    window->fileLoadBackup();
+    EXPECT_EQ(KVTest::readFile(cns), first);
 }
 
 TEST_F(WindowTest, ClosingAsksTheEditorsAboutChanges)
@@ -288,12 +371,12 @@ TEST_F(WindowTest, ReopensFromTheRecentList)
     EXPECT_EQ(window->currentProject()->fileName(), path);
 }
 
-TEST_F(WindowTest, AutosaveWritesOnlyFilesThatWereSaved)
+TEST_F(ProjectsTest, AutosaveWritesOnlyFilesThatWereSaved)
 {
     KV::Project* project = openRyuu();
     ASSERT_TRUE(project);
     edit(member(project, QStringLiteral("ryuu.cmd")));
-    KV::Project* fresh = window->newProject(mugen(), 0, 6);
+    KV::Project* fresh = projects().newProject(mugen(), 0, 6);
     ASSERT_TRUE(fresh);
     QList<KV::ProjectFile*> documents;
     for (KV::ProjectFile* file : fresh->files())
@@ -305,7 +388,7 @@ TEST_F(WindowTest, AutosaveWritesOnlyFilesThatWereSaved)
         ASSERT_TRUE(file->isModified()) << qPrintable(file->fileName());
     }
     const QStringList before = QDir(m_folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    window->autoSaveAll();
+    projects().autoSave();
     waitForSaves();
     EXPECT_TRUE(KVTest::readFile(content(QStringLiteral("chars/ryuu/ryuu.cmd"))).startsWith("; edited"));
     EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
@@ -313,25 +396,26 @@ TEST_F(WindowTest, AutosaveWritesOnlyFilesThatWereSaved)
         EXPECT_TRUE(file->isModified()) << "never saved, so never autosaved: " << qPrintable(file->fileName());
 }
 
-TEST_F(WindowTest, UnnamedProjectsAreNumbered)
+TEST_F(ProjectsTest, UnnamedProjectsAreNumbered)
 {
-    KV::Project* first = window->newProject(mugen(), 0, 30);
-    KV::Project* second = window->newProject(mugen(), 0, 30);
+    KV::Project* first = projects().newProject(mugen(), 0, 30);
+    KV::Project* second = projects().newProject(mugen(), 0, 30);
     ASSERT_TRUE(first && second);
     EXPECT_TRUE(first->name().isEmpty());
-    QTabBar* tabs = projectTabs(*window);
-    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Project 1"));
-    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Project 2"));
     window->fileCloseAll();
     ASSERT_EQ(window->projectCount(), 0u);
-    ASSERT_TRUE(window->newProject(mugen(), 0, 30));
-    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Project 3"));
+    ASSERT_TRUE(projects().newProject(mugen(), 0, 30));
+    EXPECT_EQ(projects().newProject(nullptr, 0, 30), nullptr) << "no engine makes nothing";
+    QStringList titles;
+    for (const Added& project : qAsConst(added))
+        titles << project.title;
+    EXPECT_EQ(titles, (QStringList{"Project 1", "Project 2", "Project 3"})) << "counted over the program's life";
 }
 
 TEST_F(WindowTest, CloseAllStopsAtTheFirstRefusal)
 {
     for (int i = 0; i < 3; ++i)
-        window->newProject(mugen(), 0, 6);
+        window->projectLifecycle().newProject(mugen(), 0, 6);
     ASSERT_EQ(window->projectCount(), 3u);
     addEditor("definitions", 0);
     // The second-to-last project has changes the user keeps.
@@ -346,7 +430,7 @@ TEST_F(WindowTest, CloseAllStopsAtTheFirstRefusal)
 TEST_F(WindowTest, CloseOthersKeepsTheCurrentTab)
 {
     for (int i = 0; i < 3; ++i)
-        window->newProject(mugen(), 0, 6);
+        window->projectLifecycle().newProject(mugen(), 0, 6);
     KV::Project* middle = window->projectAt(1);
     projectTabs(*window)->setCurrentIndex(1);
     window->fileCloseAllCurr();

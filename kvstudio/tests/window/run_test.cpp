@@ -2,6 +2,7 @@
 #include "window/windowtest.h"
 
 #include "shell/eengine.h"
+#include "shell/externalrun.h"
 
 #include "kv/engineapi/engine.h"
 #include "kv/project/project.h"
@@ -56,6 +57,19 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Waits up to 20 s for the run's program to end.
+void waitForEnd(const ExternalRun& run)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (run.process().state() != QProcess::NotRunning && timer.elapsed() < 20000)
+        QTest::qWait(10);
+    ASSERT_EQ(run.process().state(), QProcess::NotRunning);
+    QTest::qWait(20);
+}
+
+// A run of the current project that picks the program `chosen` of several and keeps the
+// rows it was told were chosen last, and the output of the last run.
 class RunTest : public WindowTest
 {
 protected:
@@ -66,10 +80,19 @@ protected:
         writeFile(bin("wine"), wineScript, true);
         useWine(true);
         programs()->clear();
+        m_run = std::make_unique<ExternalRun>(
+            *window,
+            [this](KV::Engine&, unsigned last) {
+                lastRows << last;
+                return chosen;
+            },
+            nullptr);
+        QObject::connect(m_run.get(), &ExternalRun::finished, [this](const QString& text) { output = text; });
     }
 
     void TearDown() override
     {
+        m_run.reset();
         qputenv("PATH", m_path);
         programs()->clear();
         WindowTest::TearDown();
@@ -101,19 +124,12 @@ protected:
         return paths;
     }
 
-    // Runs File > Run to the end of the engine program.
+    // Runs the current project to the end of the engine program.
     void run()
     {
-        window->fileRun();
-        QElapsedTimer timer;
-        timer.start();
-        while (window->engineProcess()->state() != QProcess::NotRunning && timer.elapsed() < 20000)
-            QTest::qWait(10);
-        ASSERT_EQ(window->engineProcess()->state(), QProcess::NotRunning);
-        QTest::qWait(20);
+        m_run->start(window->currentProject()->parent());
+        waitForEnd(*m_run);
     }
-
-    QString output() const { return window->findChild<QTextEdit*>(QStringLiteral("engine_output"))->toPlainText(); }
 
     QStringList wineRecord() const
     {
@@ -121,6 +137,10 @@ protected:
     }
 
     QByteArray m_path;
+    std::unique_ptr<ExternalRun> m_run;
+    int chosen = -1;
+    QList<unsigned> lastRows;
+    QString output;
 };
 
 TEST_F(RunTest, WindowsProgramsRunThroughWineAndTheirLogComesBack)
@@ -138,15 +158,18 @@ TEST_F(RunTest, WindowsProgramsRunThroughWineAndTheirLogComesBack)
         EXPECT_EQ(wineRecord(), QStringList({QDir(engine(QString())).absolutePath(), engine(QLatin1String(name)),
                                              QStringLiteral("kvs_0"), QStringLiteral("kvs_0")}))
             << name;
-        const QString log = output();
+        const QString log = output;
         EXPECT_TRUE(log.startsWith(QStringLiteral("run: [kvs_0] [kvs_0]\n"))) << log.toStdString();
         EXPECT_TRUE(log.contains(QStringLiteral("chars/kvs_0/kvs_0.def\n"))) << log.toStdString();
         EXPECT_TRUE(log.contains(QStringLiteral("chars/kvs_0/ryuu.sff\n"))) << log.toStdString();
         EXPECT_TRUE(log.endsWith(QStringLiteral("caf\u00e9\n"))) << "read as Latin-1, up to the zero byte";
         EXPECT_EQ(engineFolder(), before) << "the run leaves nothing behind";
     }
-    // Without the run dialog the options stay as they are.
-    EXPECT_FALSE(window->option(QStringLiteral("project_run_geometry"), QVariant()).isValid());
+    // With one program there is nothing to choose and nothing to remember.
+    EXPECT_TRUE(lastRows.isEmpty());
+    EXPECT_FALSE(window->option(QStringLiteral("last_") + programs()->queryString(KV::Engine::EngineName, 0),
+                                QVariant())
+                     .isValid());
 }
 
 TEST_F(RunTest, LinuxProgramsRunDirectly)
@@ -157,7 +180,7 @@ TEST_F(RunTest, LinuxProgramsRunDirectly)
     ModalAnswers answers;
     run();
     EXPECT_FALSE(QFile::exists(bin("wine.record")));
-    EXPECT_TRUE(output().startsWith(QStringLiteral("run: [kvs_0] [-p2.ai] [1]\n"))) << output().toStdString();
+    EXPECT_TRUE(output.startsWith(QStringLiteral("run: [kvs_0] [-p2.ai] [1]\n"))) << output.toStdString();
 }
 
 TEST_F(RunTest, WhatIsThereAlreadySurvives)
@@ -171,7 +194,7 @@ TEST_F(RunTest, WhatIsThereAlreadySurvives)
     const QStringList before = engineFolder();
     ModalAnswers answers;
     run();
-    const QString log = output();
+    const QString log = output;
     // The character takes the first free name, the stage the next; %3 names no project.
     EXPECT_TRUE(log.startsWith(QStringLiteral("run: [kvs_1] [kfm] [-s] [kvs_2] [%3]\n"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("chars/kvs_1/kvs_1.def\n")));
@@ -228,14 +251,39 @@ TEST_F(RunTest, NothingIsLeftAfterAFailure)
     }
 }
 
-TEST_F(RunTest, TheRunDialogPicksTheProgramAndRemembersIt)
+TEST_F(RunTest, TheChosenProgramIsRemembered)
 {
     ASSERT_TRUE(openRyuu());
+    {
+        ModalAnswers answers;
+        run();
+        EXPECT_EQ(answers.texts, QStringList{QStringLiteral("Oops, you need to add an engine first. Do it in Tools / Options.")});
+    }
     writeFile(engine(QStringLiteral("mugen")), engineScript(), true);
     for (const char* parameters : {"first %0", "second %0", "third %0"})
         addProgram(QStringLiteral("mugen"), QLatin1String(parameters));
     const QString last = QStringLiteral("last_") + programs()->queryString(KV::Engine::EngineName, 0);
     window->setOption(last, 2u);
+    run();
+    EXPECT_EQ(lastRows, QList<unsigned>{2u}) << "the program chosen last is offered";
+    EXPECT_EQ(window->option(last, QVariant()).toUInt(), 2u) << "a cancelled choice changes nothing";
+    EXPECT_TRUE(output.isEmpty()) << "and runs nothing";
+
+    chosen = 0;
+    run();
+    EXPECT_TRUE(output.startsWith(QStringLiteral("run: [first] [kvs_0]\n"))) << output.toStdString();
+    EXPECT_EQ(window->option(last, QVariant()).toUInt(), 0u);
+}
+
+TEST_F(RunTest, FileRunPicksTheProgramInTheRunDialog)
+{
+    ASSERT_TRUE(openRyuu());
+    writeFile(engine(QStringLiteral("mugen")), engineScript(), true);
+    for (const char* parameters : {"first %0", "second %0", "third %0"})
+        addProgram(QStringLiteral("mugen"), QLatin1String(parameters));
+    window->setOption(QStringLiteral("last_") + programs()->queryString(KV::Engine::EngineName, 0), 2u);
+    const ExternalRun* windowRun = window->findChild<ExternalRun*>();
+    ASSERT_TRUE(windowRun);
     int shownRow = -1;
     {
         ModalAnswers answers;
@@ -245,12 +293,11 @@ TEST_F(RunTest, TheRunDialogPicksTheProgramAndRemembersIt)
             static_cast<QDialog*>(dialog)->reject();
             return true;
         });
-        run();
+        window->fileRun();
         EXPECT_EQ(answers.titles, QStringList{QStringLiteral("Run in Engine")});
     }
     EXPECT_EQ(shownRow, 2) << "the program chosen last is selected";
-    EXPECT_EQ(window->option(last, QVariant()).toUInt(), 2u) << "a cancelled choice changes nothing";
-    EXPECT_TRUE(output().isEmpty()) << "and runs nothing";
+    EXPECT_FALSE(window->option(QStringLiteral("project_run_geometry"), QVariant()).isValid());
 
     ModalAnswers answers;
     answers.then([](QWidget* dialog) {
@@ -259,9 +306,10 @@ TEST_F(RunTest, TheRunDialogPicksTheProgramAndRemembersIt)
         static_cast<QDialog*>(dialog)->accept();
         return true;
     });
-    run();
-    EXPECT_TRUE(output().startsWith(QStringLiteral("run: [first] [kvs_0]\n"))) << output().toStdString();
-    EXPECT_EQ(window->option(last, QVariant()).toUInt(), 0u);
+    window->fileRun();
+    waitForEnd(*windowRun);
+    const QString shown = window->findChild<QTextEdit*>(QStringLiteral("engine_output"))->toPlainText();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("run: [first] [kvs_0]\n"))) << shown.toStdString();
     EXPECT_TRUE(window->option(QStringLiteral("project_run_geometry"), QVariant()).toRect().isValid());
 }
 
@@ -273,13 +321,18 @@ TEST_F(RunTest, ARunOutlivesTheProjectThatStartedIt)
     addProgram(QStringLiteral("mugen"), QStringLiteral("%0"));
     const QStringList before = engineFolder();
     ModalAnswers answers;
-    window->fileRun();
-    ASSERT_TRUE(window->engineProcess()->waitForStarted(5000));
-    window->fileRun();
+    m_run->start(project->parent());
+    QElapsedTimer timer;
+    timer.start();
+    while (m_run->process().state() != QProcess::Running && timer.elapsed() < 5000)
+        QTest::qWait(10);
+    ASSERT_EQ(m_run->process().state(), QProcess::Running);
+    m_run->start(project->parent());
     EXPECT_EQ(answers.texts, QStringList{QStringLiteral("Oops, you can run only one instance of the engine at the same time.")});
     window->closeProject(project, false);
-    run();
+    waitForEnd(*m_run);
     EXPECT_EQ(engineFolder(), before);
+    EXPECT_TRUE(output.isEmpty()) << "a closed project reads nothing back";
 }
 
 } // namespace
