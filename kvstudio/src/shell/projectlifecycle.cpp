@@ -15,6 +15,7 @@
 #include "kv/extension/extensionmanager.h"
 #include "kv/project/parentproject.h"
 #include "kv/project/project.h"
+#include "kv/project/projectfile.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
