@@ -1,6 +1,6 @@
-#include "snd/memoryarchive.h"
 #include "media/msound.h"
 #include "media/msounds.h"
+#include "support/memoryarchive.h"
 
 #include "kv/archive/filesystemarchive.h"
 #include "kv/project/simplemessages.h"
