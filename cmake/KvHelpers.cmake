@@ -1,8 +1,10 @@
 # Build helpers shared by the deliverables, their tests and the benchmarks.
 
 set(KV_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
-set(KV_FIXTURES_DIR ${CMAKE_SOURCE_DIR}/../shared/fixtures/content)
-set(KV_CORPUS_DIR ${CMAKE_SOURCE_DIR}/../shared/fixtures/corpus)
+# The shared fixtures beside the source tree; the tests take another folder from the
+# environment variable KV_FIXTURES_DIR.
+set(KV_FIXTURES_ROOT ${CMAKE_SOURCE_DIR}/../shared/fixtures)
+set(KV_FIXTURES_DIR ${KV_FIXTURES_ROOT}/content)
 
 # A deliverable's strings are explicit: no implicit conversion between QString and
 # 8-bit text, whose encoding the code must name.

@@ -291,7 +291,7 @@ TEST(EnginePresets, ApplyingEmptiesListsControlsAndPanelLayouts)
     EXPECT_TRUE(manager.toolBar(QStringLiteral("main"))->actions().isEmpty());
     EXPECT_EQ(control->resets, 1);
     EXPECT_EQ(panel->layout(), nullptr);
-    EXPECT_TRUE(placed);
+    ASSERT_TRUE(placed);
     EXPECT_EQ(placed->parentWidget(), panel);
 }
 

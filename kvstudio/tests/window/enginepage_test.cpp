@@ -71,7 +71,9 @@ protected:
     void TearDown() override
     {
         options.reset();
-        programs->clear();
+        // Null when the window's set-up ended early (without the shared fixtures).
+        if (programs)
+            programs->clear();
         WindowTest::TearDown();
     }
 

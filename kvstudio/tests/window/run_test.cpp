@@ -93,8 +93,12 @@ protected:
     void TearDown() override
     {
         m_run.reset();
-        qputenv("PATH", m_path);
-        programs()->clear();
+        // The window's set-up ends before the window without the shared fixtures, and this
+        // set-up with it.
+        if (window) {
+            qputenv("PATH", m_path);
+            programs()->clear();
+        }
         WindowTest::TearDown();
     }
 

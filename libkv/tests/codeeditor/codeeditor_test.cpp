@@ -9,6 +9,8 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QIcon>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -50,13 +52,23 @@ public:
 class CodeEditorTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { KV::TextCodecs::initialize(); }
+    static void SetUpTestSuite()
+    {
+        KV::TextCodecs::initialize();
+        // The view is measured in one font file whatever fonts the machine has: the editor and
+        // the highlighting ask for "Courier", which other fonts lay out taller than its metrics.
+        const int font = QFontDatabase::addApplicationFont(
+            QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"));
+        QFont::insertSubstitution(QStringLiteral("Courier"), QFontDatabase::applicationFontFamilies(font).value(0));
+    }
 
     void SetUp() override
     {
         doc = new EditorTestDocument;
         editor = new TestEditor;
         editor->setFont(QFont(QStringLiteral("Courier"), 10));
+        ASSERT_EQ(QFontInfo(editor->font()).family(), QStringLiteral("DejaVu Sans Mono"))
+            << "fonts-dejavu-core is missing";
     }
     void TearDown() override
     {

@@ -44,7 +44,7 @@ TEST_F(GraphicsPane, ActionsControlsAndParts)
     EXPECT_STREQ(workspace.name(), "graphics");
     for (const char* name : {"view_center_origin", "view_main_cross", "view_secondary_cross", "view_extra_cross",
                              "view_rulers", "view_guide_lines", "view_attack_box", "view_collision_box"})
-        EXPECT_NE(interface.actions.value(QString::fromLatin1(name)), nullptr) << name;
+        ASSERT_NE(interface.actions.value(QString::fromLatin1(name)), nullptr) << name;
     EXPECT_FALSE(interface.actions.value(QStringLiteral("view_center_origin"))->isCheckable());
     EXPECT_EQ(interface.controls,
               QStringList({QStringLiteral("view_center_origin"), QStringLiteral("view_extra_cross"),

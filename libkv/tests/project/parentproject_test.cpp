@@ -57,7 +57,9 @@ TEST(ParentProject, OpensAFolderAndListsProjectsAndFilesByType)
     const QModelIndex chars = childIndex(model, QModelIndex(), QStringLiteral("chars"));
     ASSERT_TRUE(chars.isValid());
     EXPECT_EQ(childNames(model, chars), (QStringList{"raptor", "ryuu"}));
-    EXPECT_TRUE(game.parent->itemPath(childIndex(model, chars, QStringLiteral("raptor")))->isProject());
+    const KV::ParentProject::Path* folder = game.parent->itemPath(childIndex(model, chars, QStringLiteral("raptor")));
+    ASSERT_TRUE(folder);
+    EXPECT_TRUE(folder->isProject());
 
     TestProject* raptor = TestProject::open(game.parent, game.dir.path(QStringLiteral("chars/raptor/raptor.def")));
     ASSERT_TRUE(raptor);

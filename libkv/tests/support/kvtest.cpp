@@ -1,21 +1,53 @@
 #include "kvtest.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <string>
 
 namespace KVTest {
 
-QString fixturePath(const QString& relative)
-{
-    return QStringLiteral(KV_FIXTURES_DIR "/") + relative;
-}
-
-QString corpusPath(const QString& relative)
-{
-    return QStringLiteral(KV_CORPUS_DIR "/") + relative;
-}
-
 namespace {
+
+// Records the result as GTEST_SKIP or FAIL would, then throws: Google Test takes an
+// AssertionException for a result already reported, so the test ends here.
+[[noreturn]] void endTest(bool failed, const std::string& message)
+{
+    [&] {
+        if (failed)
+            GTEST_FAIL() << message;
+        else
+            GTEST_SKIP() << message;
+    }();
+    throw ::testing::AssertionException(::testing::TestPartResult(
+        failed ? ::testing::TestPartResult::kFatalFailure : ::testing::TestPartResult::kSkip, __FILE__, __LINE__,
+        message.c_str()));
+}
+
+[[noreturn]] void fixturesMissing(const QString& folder)
+{
+    const QString require = qEnvironmentVariable("KV_REQUIRE_FIXTURES");
+    const bool required = !require.isEmpty() && require != QLatin1String("0");
+    endTest(required,
+            QStringLiteral("no shared fixtures in %1 (KV_FIXTURES_DIR names the folder that holds content/ and corpus/)%2")
+                .arg(folder, required ? QStringLiteral(", and KV_REQUIRE_FIXTURES fails the test") : QString())
+                .toStdString());
+}
+
+// The folder `name` of the shared fixtures; a running test ends when it is absent.
+QString fixtureFolder(const QString& name)
+{
+    const QString named = qEnvironmentVariable("KV_FIXTURES_DIR");
+    const QString folder =
+        QDir::cleanPath(QDir(named.isEmpty() ? QStringLiteral(KV_FIXTURES_ROOT) : named).absoluteFilePath(name));
+    if (!QFileInfo(folder).isDir() && ::testing::UnitTest::GetInstance()->current_test_info())
+        fixturesMissing(folder);
+    return folder;
+}
 
 QString under(const QString& folder, const QString& relative)
 {
@@ -23,6 +55,21 @@ QString under(const QString& folder, const QString& relative)
 }
 
 } // namespace
+
+void failTest(const std::string& message)
+{
+    endTest(true, message);
+}
+
+QString fixturePath(const QString& relative)
+{
+    return fixtureFolder(QStringLiteral("content")) + QLatin1Char('/') + relative;
+}
+
+QString corpusPath(const QString& relative)
+{
+    return fixtureFolder(QStringLiteral("corpus")) + QLatin1Char('/') + relative;
+}
 
 QString sourcePath(const QString& relative)
 {

@@ -3,13 +3,25 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string>
+
 // Helpers for every test executable.
 namespace KVTest {
+
+// The shared fixtures are the folder that the environment variable KV_FIXTURES_DIR names,
+// else ../shared/fixtures beside the source tree: content/ holds the real content, corpus/
+// the community corpus. A running test that asks for a path in a folder of them that is
+// absent ends there, skipped with the folder's name (failed when KV_REQUIRE_FIXTURES is
+// set to anything but 0); outside a test the path is only named.
 
 // Absolute path of a file in the shared real-content fixtures.
 QString fixturePath(const QString& relative);
 // Absolute path of a file in the community-content corpus beside the fixtures.
 QString corpusPath(const QString& relative);
+
+// Ends the running test here with a fatal failure, however deep in helpers the call is: for
+// a helper that returns what the test goes on with, where ASSERT_* would end only the helper.
+[[noreturn]] void failTest(const std::string& message);
 
 // Absolute path of a file in the source tree; the tree itself for an empty path.
 QString sourcePath(const QString& relative = {});

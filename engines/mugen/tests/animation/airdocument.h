@@ -4,7 +4,7 @@
 // its node tree that a fresh read of the same text must give again.
 
 #include "animation/manimations.h"
-#include "parser/enginedocument.h"
+#include "support/enginedocument.h"
 
 #include <QString>
 #include <QStringList>

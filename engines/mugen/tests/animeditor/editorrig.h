@@ -3,8 +3,8 @@
 // One animation editor over a fixture character, in the graphics view, with its
 // workspaces, renderer and controls; the editor's private part as the timeline row.
 
-#include "animeditor/editorinterface.h"
 #include "animeditor/testanimationeditor.h"
+#include "support/editorinterface.h"
 
 #include "kv/editor/codeworkspace.h"
 #include "kv/graphics/graphicsworkspace.h"

@@ -3,7 +3,7 @@
 // The engine's animation editor over a fixture character, in the graphics view, with its
 // workspaces and controls, and the animations a test writes into the character's file.
 
-#include "animeditor/editorinterface.h"
+#include "support/editorinterface.h"
 
 #include "animation/manimation.h"
 #include "animation/mframe.h"

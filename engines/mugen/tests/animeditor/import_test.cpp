@@ -5,6 +5,9 @@
 #include "animeditor/firstsprites.h"
 
 #include "plugin/mengine.h"
+#include "support/registeredextensions.h"
+#include "support/testanimationexporter.h"
+#include "support/testanimationimporter.h"
 
 #include "kv/animeditor/animimportdlg.h"
 #include "kv/animeditor/gifdialog.h"
@@ -12,9 +15,6 @@
 #include "kv/code/animationcode.h"
 #include "kv/code/animations.h"
 #include "kv/code/framecode.h"
-#include "kv/extension/animationexporterextension.h"
-#include "kv/extension/animationimporterextension.h"
-#include "kv/extension/extensionmanager.h"
 #include "kv/image/imageinfo.h"
 #include "kv/media/sprite.h"
 #include "kv/media/sprites.h"
@@ -390,76 +390,13 @@ TEST_F(ProjectImport, ACancelledDialogImportsNothingAndSaysNothing)
         << "the dialog is deleted";
 }
 
-namespace {
-
-class Exporter : public KV::AnimationExporterExtension
-{
-public:
-    Exporter(const char* suffix, const char* engine) : m_suffix(suffix), m_engine(engine) {}
-    void release() override {}
-    const char* extension() const override { return m_suffix; }
-    const char* extensionName() const override { return "N"; }
-    const char* engineName() const override { return m_engine; }
-    bool exportAnimations(const QVector<KV::AnimationCode*>& animations, const QString& fileName, KV::JobStats*) override
-    {
-        exported = animations;
-        files << fileName;
-        return result;
-    }
-
-    QVector<KV::AnimationCode*> exported;
-    QStringList files;
-    bool result = true;
-
-private:
-    const char* m_suffix;
-    const char* m_engine;
-};
-
-class Importer : public KV::AnimationImporterExtension
-{
-public:
-    void release() override {}
-    const char* extension() const override { return "ABC"; }
-    const char* extensionName() const override { return "N"; }
-    const char* engineName() const override { return nullptr; }
-    bool importAnimations(const QString&, KV::Animations* animations, KV::JobStats*) override
-    {
-        animations->add(QStringLiteral("7777"));
-        return result;
-    }
-    bool result = true;
-};
-
-// Files the extensions for the test's life and takes them out again, so that no other
-// test meets them.
-class Registered
-{
-public:
-    explicit Registered(std::initializer_list<KV::Extension*> extensions) : m_extensions(extensions)
-    {
-        for (KV::Extension* extension : m_extensions)
-            KV::ExtensionManager::add(extension);
-    }
-    ~Registered()
-    {
-        for (KV::Extension* extension : m_extensions)
-            KV::ExtensionManager::list(extension->type()).removeOne(extension);
-    }
-
-private:
-    QList<KV::Extension*> m_extensions;
-};
-
-} // namespace
-
 TEST(AnimationExtensions, FiltersSuffixesEnginesAndFailures)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     {
-        Exporter foreign("ABC", "another engine");
-        Registered only({&foreign});
+        KVTest::TestAnimationExporter foreign("ABC", "another engine");
+        KVTest::RegisteredExtensions only({&foreign});
         EditorRig rig;
         ASSERT_TRUE(rig.open(QStringLiteral("chars/sonic/sonic.def")));
         ASSERT_NE(rig.action("anim_export"), nullptr);
@@ -469,9 +406,9 @@ TEST(AnimationExtensions, FiltersSuffixesEnginesAndFailures)
         EXPECT_TRUE(answer.dialogs.isEmpty());
         EXPECT_TRUE(foreign.files.isEmpty());
     }
-    Exporter exporter("ABC", nullptr);
-    Importer importer;
-    Registered both({&exporter, &importer});
+    KVTest::TestAnimationExporter exporter("ABC", nullptr);
+    KVTest::TestAnimationImporter importer;
+    KVTest::RegisteredExtensions both({&exporter, &importer});
     EditorRig rig;
     ASSERT_TRUE(rig.open(QStringLiteral("chars/sonic/sonic.def")));
     rig.select(2, 0);

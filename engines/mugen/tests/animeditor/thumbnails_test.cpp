@@ -1,6 +1,6 @@
 // The sprite thumbnails pane, with the thumbnails an engine would build.
-#include "animeditor/editorinterface.h"
 #include "animeditor/firstsprites.h"
+#include "support/editorinterface.h"
 
 #include "plugin/mengine.h"
 

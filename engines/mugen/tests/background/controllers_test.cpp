@@ -6,8 +6,8 @@
 #include "background/mbackgroundcontrollers.h"
 #include "background/mbackgrounddef.h"
 #include "background/mbackgrounds.h"
-#include "background/stagedocument.h"
 #include "nodes/mgroup.h"
+#include "support/stagedocument.h"
 
 #include <QAbstractItemModelTester>
 #include <QTextBlock>

@@ -4,7 +4,7 @@
 #include "background/mbackgrounddef.h"
 #include "background/mbackgrounddefmodel.h"
 #include "background/mbackgrounds.h"
-#include "background/stagedocument.h"
+#include "support/stagedocument.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -4,7 +4,7 @@
 #include "background/mbackgroundcontroller.h"
 #include "background/mbackgroundcontrollerdef.h"
 #include "background/mbackgrounddef.h"
-#include "background/stagedocument.h"
+#include "support/stagedocument.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // One background editor with its controller editor over a stage text or a fixture
 // project, its controls built as real widgets.
 
-#include "animeditor/editorinterface.h"
-#include "background/stagedocument.h"
+#include "support/editorinterface.h"
+#include "support/stagedocument.h"
 
 #include "kv/graphics/graphicsworkspace.h"
 

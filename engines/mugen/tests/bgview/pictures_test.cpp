@@ -3,7 +3,7 @@
 // KV_SCREENSHOT_DIR names a folder for the pictures.
 #include "bgview/viewrig.h"
 
-#include "graphics/spriterecords.h"
+#include "support/spriterecords.h"
 
 #include "kv/graphics/timelinewidget.h"
 #include "support/glsupport.h"

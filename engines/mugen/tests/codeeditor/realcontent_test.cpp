@@ -1,4 +1,4 @@
-#include "parser/enginedocument.h"
+#include "support/enginedocument.h"
 #include "support/kvtest.h"
 #include "support/workspaceinterface.h"
 

@@ -1,4 +1,4 @@
-#include "parser/enginedocument.h"
+#include "support/enginedocument.h"
 
 #include "completion/mcommaexpparser.h"
 

@@ -29,7 +29,7 @@ TEST(DocumentBadInput, SettersOnAnEmptyDocument)
     Document doc(MCodeFile::StageFile);
     Listener listener(doc, {{key("Camera"), key("boundleft")}});
     everySetter(doc, QStringLiteral("x"));
-    EXPECT_NE(doc.group(key("Camera")), nullptr);
+    ASSERT_NE(doc.group(key("Camera")), nullptr);
     EXPECT_EQ(doc.group(key("Camera"))->valueFromKeyInt(key("boundleft")), nullptr);
     ASSERT_GE(listener.reports.size(), 2);
     EXPECT_EQ(listener.reports.first().reason, MCodeDocument::ValueAdded);

@@ -1,8 +1,8 @@
 #include "document/mcodedocument.h"
 #include "document/mcodereformatter.h"
-#include "parser/enginedocument.h"
 #include "parser/mcodefile.h"
-#include "parser/recordingsyntax.h"
+#include "support/enginedocument.h"
+#include "support/recordingsyntax.h"
 
 #include "support/kvtest.h"
 #include "kv/code/textcodecs.h"

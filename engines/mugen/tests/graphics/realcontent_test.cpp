@@ -3,9 +3,9 @@
 // and a palette edit. The OpenGL cases need a display (xvfb-run).
 #include "graphics/mgraphicsrenderer.h"
 
-#include "graphics/spriterecords.h"
 #include "media/mpalette.h"
 #include "media/msprites.h"
+#include "support/spriterecords.h"
 
 #include "kv/archive/filesystemarchive.h"
 #include "support/glsupport.h"

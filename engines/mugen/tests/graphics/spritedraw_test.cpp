@@ -1,8 +1,8 @@
 // How the engine's sprite view draws one record: passes, tiling, the tile count, the pixmap
 // cache and the neutral parallax, on the painter path.
 #include "graphics/mgraphicsrenderer.h"
+#include "support/spriterecords.h"
 
-#include "graphics/spriterecords.h"
 #include "support/imagesprite.h"
 
 #include <QPainter>

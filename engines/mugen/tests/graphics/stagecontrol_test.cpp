@@ -2,7 +2,7 @@
 // draggable clipping window of the selected sprite.
 #include "graphics/mgraphicsrenderer.h"
 
-#include "graphics/spriterecords.h"
+#include "support/spriterecords.h"
 
 #include <QSignalSpy>
 

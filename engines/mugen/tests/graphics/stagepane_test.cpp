@@ -2,8 +2,8 @@
 // under a display, else the painter). KV_SCREENSHOT_OUT names a PNG file for the picture.
 #include "graphics/mgraphicsrenderer.h"
 
-#include "graphics/spriterecords.h"
 #include "media/msprites.h"
+#include "support/spriterecords.h"
 
 #include "kv/archive/filesystemarchive.h"
 #include "kv/graphics/graphicsworkspace.h"

@@ -3,6 +3,7 @@
 #include "groupdialogs/rengrp.h"
 #include "groupdialogs/saveitem.h"
 
+#include "support/kvtest.h"
 #include "support/nullinterface.h"
 
 #include <QAbstractButton>
@@ -15,6 +16,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -35,7 +38,8 @@ template <typename T>
 T* child(const QDialog& dialog, const char* name)
 {
     T* widget = dialog.findChild<T*>(QLatin1String(name));
-    EXPECT_NE(widget, nullptr) << name;
+    if (!widget)
+        KVTest::failTest(std::string("no child ") + name);
     return widget;
 }
 

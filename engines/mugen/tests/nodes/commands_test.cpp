@@ -5,7 +5,7 @@
 #include "nodes/mcommandlist.h"
 #include "nodes/mcommands.h"
 #include "nodes/nodedocument.h"
-#include "snd/memoryarchive.h"
+#include "support/memoryarchive.h"
 
 #include "kv/archive/filesystemarchive.h"
 #include "support/kvtest.h"

@@ -1,6 +1,6 @@
-#include "parser/enginedocument.h"
 #include "parser/mparaminfo.h"
 #include "parser/parsestate.h"
+#include "support/enginedocument.h"
 
 #include <QRandomGenerator>
 

@@ -1,5 +1,5 @@
 // Contact boxes of an AIR document edited in the graphics renderer and written back.
-#include "parser/enginedocument.h"
+#include "support/enginedocument.h"
 #include "animation/mclsnlist.h"
 
 #include "support/spriterenderer.h"

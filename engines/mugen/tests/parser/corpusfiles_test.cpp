@@ -2,7 +2,7 @@
 // the messages are its authors' own mistakes, each group listed with the reason it stands
 // in data/corpusmessages.txt ("# reason" lines, then "path:line: level: text" lines).
 #include "parser/corpusunits.h"
-#include "parser/enginedocument.h"
+#include "support/enginedocument.h"
 
 #include "support/kvtest.h"
 

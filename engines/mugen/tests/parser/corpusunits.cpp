@@ -1,6 +1,6 @@
 #include "corpusunits.h"
 
-#include "parser/enginedocument.h"
+#include "support/enginedocument.h"
 
 #include "kv/code/rootcode.h"
 

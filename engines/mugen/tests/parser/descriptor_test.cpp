@@ -90,7 +90,7 @@ TEST_F(Descriptor, ControllerBlocks)
     ASSERT_NE(type, nullptr);
     EXPECT_EQ(type->type, 7);
     EXPECT_TRUE(param(10, 0x20041, "value")->required);
-    EXPECT_NE(group(10, 0x20003), nullptr);
+    ASSERT_NE(group(10, 0x20003), nullptr);
     EXPECT_EQ(group(10, 0x20003)->params.value(43), nullptr);
     EXPECT_NE(group(10, 0x20084), nullptr);
     EXPECT_NE(group(10, 0x20085), nullptr);

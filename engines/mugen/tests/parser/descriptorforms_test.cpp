@@ -1,7 +1,7 @@
 // Small texts read with the shipped descriptor: forms of the engine's grammar that community
 // files use and the engine reads (1.1 screen and font parameters, keywords the engine reads
 // by their first letter, optional operators of trigger arguments).
-#include "parser/enginedocument.h"
+#include "support/enginedocument.h"
 
 #include <gtest/gtest.h>
 

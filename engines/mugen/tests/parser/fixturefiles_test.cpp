@@ -1,6 +1,6 @@
 #include "parser/corpusunits.h"
-#include "parser/enginedocument.h"
-#include "parser/recordingsyntax.h"
+#include "support/enginedocument.h"
+#include "support/recordingsyntax.h"
 #include "nodes/mvalue.h"
 
 #include "support/kvtest.h"

@@ -1,5 +1,5 @@
 #include "parser/mcodelexer.h"
-#include "parser/recordingsyntax.h"
+#include "support/recordingsyntax.h"
 
 #include <gtest/gtest.h>
 

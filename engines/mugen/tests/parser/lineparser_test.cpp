@@ -1,4 +1,4 @@
-#include "parser/enginedocument.h"
+#include "support/enginedocument.h"
 #include "parser/mdocslink.h"
 #include "parser/parsestate.h"
 #include "animation/manimation.h"

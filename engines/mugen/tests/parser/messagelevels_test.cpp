@@ -1,7 +1,7 @@
 // The level of each kind of message follows what the engine does with the text: an error
 // where it refuses the file, a warning where it ignores or misreads the text, nothing where
 // it accepts it; and a fault gives one message.
-#include "parser/enginedocument.h"
+#include "support/enginedocument.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "parser/mcodefile.h"
-#include "parser/recordingsyntax.h"
+#include "support/recordingsyntax.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // Faults the engine refuses a file for: unknown controller types and missing required
 // parameters, also in a character file that is its own state and command file; and
 // headers the engine takes only once.
-#include "parser/enginedocument.h"
+#include "support/enginedocument.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

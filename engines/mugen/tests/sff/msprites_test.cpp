@@ -160,6 +160,9 @@ TEST_P(MSpritesArchiveTest, LoadsSavesAndLoadsTheSame)
     EXPECT_EQ(KVTest::readFile(second), first);
 }
 
+// Without the fixtures there are no archives to instantiate; this test then names them.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(MSpritesArchiveTest);
+
 TEST(MSpritesArchives, CoverFixturesAndCorpus)
 {
     EXPECT_GE(archivePaths().size(), 17u + 28u);

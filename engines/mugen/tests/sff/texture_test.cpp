@@ -20,7 +20,7 @@ TEST(Texture, PadsToPowersOfTwoWithoutNPOTSupport)
     KV::Texture::dataFromImage(image, data);
     EXPECT_EQ(data.imageSize, QSize(3, 5));
     EXPECT_EQ(data.textureSize, QSize(4, 8));
-    EXPECT_EQ(data.pixels.size(), 32);
+    ASSERT_EQ(data.pixels.size(), 32);
     EXPECT_EQ(data.pixels[4 * 4 + 2], 7);
     KV::Texture texture(data);
     EXPECT_EQ(texture.textureId(), 0u);
@@ -63,7 +63,7 @@ TEST(Texture, StoredPixelFormats)
     QImage rgb16(2, 2, QImage::Format_RGB16);
     rgb16.fill(QColor(255, 0, 0));
     KV::Texture::dataFromImage(rgb16, data);
-    EXPECT_EQ(data.pixels.size(), 12);
+    ASSERT_EQ(data.pixels.size(), 12);
     EXPECT_EQ(quint8(data.pixels[0]), 255);
     EXPECT_EQ(quint8(data.pixels[1]), 0);
     KV::Texture texture(rgb16);

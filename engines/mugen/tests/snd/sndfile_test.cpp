@@ -1,6 +1,6 @@
-#include "snd/memoryarchive.h"
 #include "media/msound.h"
 #include "media/msounds.h"
+#include "support/memoryarchive.h"
 
 #include "kv/archive/filesystemarchive.h"
 #include "kv/project/simplemessages.h"
@@ -240,6 +240,13 @@ TEST_P(SndFixtures, EveryFixtureLoadsAndRoundTrips)
 
 INSTANTIATE_TEST_SUITE_P(Files, SndFixtures, ::testing::ValuesIn(SndFixtures::files()),
                          SndFixtures::label);
+// Without the fixtures there are no files to instantiate; this test then names them.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(SndFixtures);
+
+TEST(SndFixtureFiles, CoverFixturesAndCorpus)
+{
+    EXPECT_GE(SndFixtures::files().size(), 6u + 17u);
+}
 
 TEST_F(SndFile, WriterProducesTheByteLayout)
 {

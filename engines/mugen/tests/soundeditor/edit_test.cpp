@@ -2,9 +2,9 @@
 
 #include "media/msound.h"
 #include "media/msounds.h"
+#include "support/registeredextensions.h"
 
 #include "kv/core/regexp.h"
-#include "kv/extension/extensionmanager.h"
 #include "kv/extension/soundeffectextension.h"
 #include "kv/sound_editor/resample.h"
 #include "kv/widgets/menu.h"
@@ -301,8 +301,7 @@ TEST(SoundEdits, FindAndReplaceIdentifiers)
 TEST(SoundEdits, EffectsApplyToTheSelectionOrEverything)
 {
     ReverseEffect effect;
-    QList<KV::Extension*>& effects = KV::ExtensionManager::list(KV::Extension::TypeSoundEffect);
-    effects.append(&effect);
+    const KVTest::RegisteredExtensions registered({&effect});
     {
         SoundRig rig;
         QAction* entry = nullptr;
@@ -330,5 +329,4 @@ TEST(SoundEdits, EffectsApplyToTheSelectionOrEverything)
         EXPECT_EQ(rig.shownBytes(), all);
         EXPECT_EQ(rig.workspace.selectionEnd(), 0u);
     }
-    effects.removeOne(&effect);
 }

@@ -3,7 +3,7 @@
 // The engine's sound editor on the shared sound workspace over one SND archive, with the
 // animation tests' interface standing in for the main window.
 
-#include "animeditor/editorinterface.h"
+#include "support/editorinterface.h"
 
 #include "media/msounds.h"
 #include "soundeditor/msoundfileeditor.h"

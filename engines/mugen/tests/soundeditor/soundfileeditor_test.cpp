@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <random>
+#include <string>
 
 using SoundEditorTest::ModalScript;
 using SoundEditorTest::SoundEditorRig;
@@ -65,7 +66,8 @@ template <typename T>
 T* child(QWidget* window, const char* name)
 {
     T* found = window->findChild<T*>(QLatin1String(name));
-    EXPECT_NE(found, nullptr) << name;
+    if (!found)
+        KVTest::failTest(std::string("no child ") + name);
     return found;
 }
 

@@ -4,8 +4,8 @@
 // program would make, over an SND archive of the fixtures or a list made by the test; and
 // the answers to the modal windows an operation opens.
 
-#include "animeditor/editorinterface.h"
 #include "soundeditor/testsoundeditor.h"
+#include "support/editorinterface.h"
 
 #include "sound/soundtestdata.h"
 

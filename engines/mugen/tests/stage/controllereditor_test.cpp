@@ -2,15 +2,15 @@
 // controls write (each one undo step that a fresh read agrees with), the selection and
 // enabling rules, deleting with and without confirmation, bad input, and playback of the
 // edited controllers.
-#include "animeditor/editorinterface.h"
 #include "background/mbackground.h"
 #include "background/mbackgroundcontroller.h"
 #include "background/mbackgroundcontrollerdef.h"
 #include "background/mbackgroundcontrollers.h"
 #include "background/mbackgrounddef.h"
 #include "background/mbackgrounds.h"
-#include "background/stagedocument.h"
 #include "stage/mcontrollereditor.h"
+#include "support/editorinterface.h"
+#include "support/stagedocument.h"
 
 #include "support/messageboxcloser.h"
 

@@ -1,10 +1,10 @@
 // The stage properties editor over fixture stages: its grid's sections and value editors,
 // the values it reads, the key lines its edits write (each one undo step that a fresh read
 // agrees with), the players that follow others, the toolbar controls and bad input.
-#include "animeditor/editorinterface.h"
 #include "background/mstagesettings.h"
 #include "document/mcodedocument.h"
 #include "stage/mstageeditor.h"
+#include "support/editorinterface.h"
 
 #include "kv/filebrowse/filebrowseedit.h"
 #include "kv/propertyedit/propertyedit.h"

@@ -3,7 +3,7 @@
 // A stage or screenpack definition read by the engine's parser, its background
 // definitions and elements, and what a fresh read of its text gives for them.
 
-#include "parser/enginedocument.h"
+#include "support/enginedocument.h"
 
 #include <QList>
 #include <QString>

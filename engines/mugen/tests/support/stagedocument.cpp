@@ -1,4 +1,4 @@
-#include "background/stagedocument.h"
+#include "support/stagedocument.h"
 
 #include "background/mbackground.h"
 #include "background/mbackgroundcontroller.h"

@@ -1,4 +1,4 @@
-#include "animeditor/editorinterface.h"
+#include "support/editorinterface.h"
 
 #include "plugin/mengine.h"
 #include "texts/mtranslator.h"
