@@ -33,8 +33,6 @@ class RootCode;
 // whole process; it parses one line at a time.
 class MCodeFile : public QObject, public KV::CodeParser
 {
-    Q_DISABLE_COPY(MCodeFile)
-
 public:
     using KeywordInt = quint32;
     class FragmentReader;

@@ -29,7 +29,6 @@ class CodeParser;
 class KV_EXPORT CodeDocument : public QTextDocument, public ProjectFile, public FileWatchObject
 {
     Q_OBJECT
-    Q_DISABLE_COPY(CodeDocument)
 public:
     explicit CodeDocument(short fileType);
     ~CodeDocument() override;

@@ -27,8 +27,6 @@ class ParentProjectPrivate;
 class KV_EXPORT ParentProject : public TreeModel
 {
     Q_OBJECT
-    Q_DISABLE_COPY(ParentProject)
-
 public:
     // A node of the project tree as the program and the engines see it.
     class KV_EXPORT Path

@@ -24,8 +24,6 @@ class ProjectPrivate;
 class KV_EXPORT Project : public QObject, public Object
 {
     Q_OBJECT
-    Q_DISABLE_COPY(Project)
-
 public:
     enum FileType { Main = 0, Sprites = 1, Sounds = 2, Animations = 3, Scripts = 4 };
     // A set of FileType bits: the bit of a type is 1 << type.
