@@ -134,7 +134,7 @@ public:
                            unsigned int keyEnd, bool enabled);
 
 private:
-    MCodeFilePrivate* d;
+    std::unique_ptr<MCodeFilePrivate> d;
 };
 
 // Reads a fragment of a line with one of the parser's readers, so that each reader can be
@@ -179,5 +179,6 @@ private:
     // The lexer reads the text in place: both live as long as the reader.
     const QString m_text;
     std::unique_ptr<MCodeLexer> m_lexer;
-    MCodeFilePrivate* d;
+    // The parse state of the file read from; the file keeps it.
+    MCodeFilePrivate& m_parser;
 };

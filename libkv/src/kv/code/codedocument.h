@@ -10,6 +10,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <memory>
+
 class QCompleter;
 class QIcon;
 
@@ -148,7 +150,7 @@ private:
     void unregisterNodeFile(CodeNodeFile* file);
 
     CodeDocumentRoot m_root;
-    CodeDocumentPrivate* d;
+    std::unique_ptr<CodeDocumentPrivate> d;
 };
 
 } // namespace KV

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <memory>
+
 class QProcess;
 
 namespace KV {
@@ -114,7 +116,7 @@ private:
     friend class Project;
     friend class ParentProjectPrivate;
 
-    ParentProjectPrivate* d;
+    std::unique_ptr<ParentProjectPrivate> d;
 };
 
 // The suffix of a file name (after its last dot), upper-cased, as Latin-1 bytes.

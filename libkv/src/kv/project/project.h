@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
+
 namespace KV {
 
 class Archive;
@@ -118,7 +120,7 @@ private:
 
     qint32 m_type;
     Archive* m_archive;
-    ProjectPrivate* d;
+    std::unique_ptr<ProjectPrivate> d;
 };
 
 } // namespace KV
