@@ -102,18 +102,18 @@ struct MSprites::SaveData
 };
 
 MSprites::Data::Data(MSprites* archive, unsigned undoLimit)
-    : undoStack(new QUndoStack), cache(KV::StreamCache::instance(new SFFCodec, KV::StreamCache::Configured)),
-      owner(archive)
+    : cache(KV::StreamCache::instance(new SFFCodec, KV::StreamCache::Configured)), owner(archive)
 {
     if (!cache)
         cache = KV::StreamCache::instance(new SFFCodec, KV::StreamCache::Memory);
-    undoStack->setUndoLimit(int(undoLimit));
-    QObject::connect(undoStack, &QUndoStack::cleanChanged, archive, [archive] { emit archive->modified(); });
+    undoStack.setUndoLimit(int(undoLimit));
+    QObject::connect(&undoStack, &QUndoStack::cleanChanged, archive, [archive] { emit archive->modified(); });
 }
 
 MSprites::Data::~Data()
 {
-    delete undoStack;
+    // The commands go before the cache their items belong to.
+    undoStack.clear();
     cache->release();
 }
 
@@ -138,7 +138,7 @@ MSprites::~MSprites()
 
 void MSprites::deleteData()
 {
-    m_data->undoStack->clear();
+    m_data->undoStack.clear();
     for (MSprite* sprite : qAsConst(m_data->sprites))
         KV::ProgressiveDeleter::enqueue(static_cast<KV::ProgressiveDeleter::Object*>(sprite), m_data);
     for (MPalette* palette : qAsConst(m_data->palettes))
@@ -294,7 +294,7 @@ void MSprites::clear()
 void MSprites::pushChange(QUndoCommand* command)
 {
     if (m_undoLimit > 0) {
-        m_data->undoStack->push(command);
+        m_data->undoStack.push(command);
         return;
     }
     command->redo();
@@ -306,13 +306,13 @@ void MSprites::pushChange(QUndoCommand* command)
 
 void MSprites::beginChange()
 {
-    m_data->undoStack->beginMacro(QString());
+    m_data->undoStack.beginMacro(QString());
     m_data->batches.push(false);
 }
 
 void MSprites::endChange()
 {
-    m_data->undoStack->endMacro();
+    m_data->undoStack.endMacro();
     const bool countChanged = m_data->batches.pop();
     if (m_data->batches.isEmpty())
         setModified(countChanged);
@@ -374,7 +374,7 @@ void MSprites::endMove()
 void MSprites::undo()
 {
     m_data->batches.push(false);
-    m_data->undoStack->undo();
+    m_data->undoStack.undo();
     m_data->batches.pop();
     notifyChanged();
 }
@@ -382,7 +382,7 @@ void MSprites::undo()
 void MSprites::redo()
 {
     m_data->batches.push(false);
-    m_data->undoStack->redo();
+    m_data->undoStack.redo();
     m_data->batches.pop();
     notifyChanged();
 }
@@ -494,7 +494,7 @@ unsigned MSprites::capabilities() const
 
 bool MSprites::isModified() const
 {
-    return m_loadedAsCopy || !m_data->undoStack->isClean();
+    return m_loadedAsCopy || !m_data->undoStack.isClean();
 }
 
 bool MSprites::isEmpty() const
@@ -773,7 +773,7 @@ bool MSprites::toFile(KV::Archive& archive, const QString& name, unsigned flags,
 {
     if (m_version != SFFFile::V201 && hasNonIndexedSprites())
         return false;
-    QIODevice* device = m_save.begin(archive, name, m_data->undoStack);
+    QIODevice* device = m_save.begin(archive, name, &m_data->undoStack);
     if (!device)
         return false;
     fileSaved(archive, name, flags & KV::ProjectFile::CopyFlag);
@@ -802,7 +802,7 @@ bool MSprites::commitSave(SaveData* save, KV::Archive* archive, QIODevice* devic
 {
     save->keepEncoded(m_data->sprites);
     delete save;
-    if (!m_save.commit(*archive, device, flags, m_data->undoStack)) {
+    if (!m_save.commit(*archive, device, flags, &m_data->undoStack)) {
         saveFailed(QStringLiteral("The file could not be written."));
         return false;
     }

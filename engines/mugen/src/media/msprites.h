@@ -9,12 +9,12 @@
 
 #include <QFuture>
 #include <QStack>
+#include <QUndoStack>
 
 class MPalette;
 class MPalettes;
 class QIODevice;
 class QUndoCommand;
-class QUndoStack;
 class SFFFile;
 
 namespace KV {
@@ -36,7 +36,9 @@ public:
     {
         Data(MSprites* owner, unsigned undoLimit);
         ~Data() override;
-        QUndoStack* undoStack;
+        Data(const Data&) = delete;
+        Data& operator=(const Data&) = delete;
+        QUndoStack undoStack;
         QStack<bool> batches;
         KV::StreamCache* cache;
         QList<MSprite*> sprites;
