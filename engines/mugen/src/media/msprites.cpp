@@ -73,6 +73,9 @@ struct MSprites::SaveData
     QVector<MSprite*> sprites;
     QVector<SFFFile::Encoded> encoded;
 
+    SaveData() = default;
+    SaveData(const SaveData&) = delete;
+    SaveData& operator=(const SaveData&) = delete;
     ~SaveData()
     {
         for (KV::StreamCache::Item* item : qAsConst(items))
@@ -121,7 +124,6 @@ MSprites::MSprites(unsigned undoLimit)
     : m_messages(new KV::SimpleMessages(this)), m_undoLimit(undoLimit), m_data(new Data(this, undoLimit)),
       m_palettes(new MPalettes(this)), m_save(*this, m_fileName, m_loadedAsCopy)
 {
-    qRegisterMetaType<MSprites::SaveData*>("MSprites::SaveData*");
     qRegisterMetaType<KV::Archive*>("KV::Archive*");
     qRegisterMetaType<QIODevice*>("QIODevice*");
     connect(this, &MSprites::asyncSaveFinished, this, &MSprites::saveFinished, Qt::QueuedConnection);
@@ -725,9 +727,9 @@ bool MSprites::hasNonIndexedSprites() const
     return false;
 }
 
-MSprites::SaveData* MSprites::snapshot() const
+std::unique_ptr<MSprites::SaveData> MSprites::snapshot() const
 {
-    auto* save = new SaveData;
+    auto save = std::make_unique<SaveData>();
     save->file.version = m_version;
     QHash<const MPalette::Data*, int> paletteRoots;
     for (MPalette* palette : qAsConst(m_data->palettes)) {
@@ -777,31 +779,32 @@ bool MSprites::toFile(KV::Archive& archive, const QString& name, unsigned flags,
     if (!device)
         return false;
     fileSaved(archive, name, flags & KV::ProjectFile::CopyFlag);
-    SaveData* save = snapshot();
+    m_pendingSave = snapshot();
+    SaveData* save = m_pendingSave.get();
     save->file.progress = stats;
     if (!(flags & KV::ProjectFile::AsyncFlag)) {
         QString error;
         if (!save->write(device, &error)) {
-            saveDiscard(save, &archive, device, error);
+            saveDiscard(&archive, device, error);
             return false;
         }
-        return commitSave(save, &archive, device, flags);
+        return commitSave(&archive, device, flags);
     }
     KV::Archive* target = &archive;
     m_save.runAsync([this, save, target, device, name, flags] {
         QString error;
         if (save->write(device, &error))
-            emit asyncSaveFinished(save, target, device, name, flags);
+            emit asyncSaveFinished(target, device, name, flags);
         else
-            emit asyncSaveDiscard(save, target, device, error);
+            emit asyncSaveDiscard(target, device, error);
     });
     return true;
 }
 
-bool MSprites::commitSave(SaveData* save, KV::Archive* archive, QIODevice* device, unsigned flags)
+bool MSprites::commitSave(KV::Archive* archive, QIODevice* device, unsigned flags)
 {
-    save->keepEncoded(m_data->sprites);
-    delete save;
+    m_pendingSave->keepEncoded(m_data->sprites);
+    m_pendingSave.reset();
     if (!m_save.commit(*archive, device, flags, &m_data->undoStack)) {
         saveFailed(QStringLiteral("The file could not be written."));
         return false;
@@ -809,15 +812,14 @@ bool MSprites::commitSave(SaveData* save, KV::Archive* archive, QIODevice* devic
     return true;
 }
 
-void MSprites::saveFinished(SaveData* save, KV::Archive* archive, QIODevice* device, const QString&,
-                            unsigned flags)
+void MSprites::saveFinished(KV::Archive* archive, QIODevice* device, const QString&, unsigned flags)
 {
-    commitSave(save, archive, device, flags);
+    commitSave(archive, device, flags);
 }
 
-void MSprites::saveDiscard(SaveData* save, KV::Archive* archive, QIODevice* device, const QString& error)
+void MSprites::saveDiscard(KV::Archive* archive, QIODevice* device, const QString& error)
 {
-    delete save;
+    m_pendingSave.reset();
     m_save.discard(*archive, device);
     saveFailed(error);
 }
