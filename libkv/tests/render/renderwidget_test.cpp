@@ -119,7 +119,7 @@ TEST(RenderTargets, ClientDefaultsAndNames)
     EXPECT_EQ(KV::Renderer::name(true), QStringLiteral("Native painter"));
     EXPECT_EQ(KV::Renderer::name(false), QStringLiteral("OpenGL"));
     EXPECT_EQ(client.widget(), nullptr);
-    EXPECT_EQ(client.glPrivate(nullptr), nullptr);
+    EXPECT_EQ(client.glState(nullptr), nullptr);
     EXPECT_TRUE(client.viewProjectionMatrix().isIdentity());
     // Detached: every GL helper does nothing.
     KV::Texture texture;
@@ -261,7 +261,7 @@ TEST(RenderPackets, TiledAndCulled)
     ASSERT_TRUE(target.isOpenGL());
     target.setRenderer(&client);
     ASSERT_TRUE(client.isOpenGL());
-    ASSERT_NE(client.glPrivate(nullptr), nullptr);
+    ASSERT_NE(client.glState(nullptr), nullptr);
 
     KV::Texture image(indexedImage());
     ASSERT_NE(image.textureId(), 0u);

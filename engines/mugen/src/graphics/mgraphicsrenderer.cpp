@@ -237,13 +237,13 @@ void MGraphicsRenderer::setScreenClipping(bool enable, QPainter& painter)
     }
     if (enable)
         setScissor(screenRect);
-    else if (glPrivate(nullptr))
+    else if (glState(nullptr))
         glDisable(GL_SCISSOR_TEST);
 }
 
 void MGraphicsRenderer::setScissor(const QRectF& rect)
 {
-    if (!glPrivate(nullptr))
+    if (!glState(nullptr))
         return;
     const double r = m_pixelRatio;
     const double h = m_deviceSize.height();

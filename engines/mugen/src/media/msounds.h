@@ -65,6 +65,8 @@ public:
     public:
         Data(MSounds* owner, unsigned undoLimit);
         ~Data() override;
+        Data(const Data&) = delete;
+        Data& operator=(const Data&) = delete;
         // Clears the history and queues the sounds and then this block for deletion.
         void delayedDelete();
 

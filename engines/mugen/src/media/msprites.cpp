@@ -73,6 +73,9 @@ struct MSprites::SaveData
     QVector<MSprite*> sprites;
     QVector<SFFFile::Encoded> encoded;
 
+    SaveData() = default;
+    SaveData(const SaveData&) = delete;
+    SaveData& operator=(const SaveData&) = delete;
     ~SaveData()
     {
         for (KV::StreamCache::Item* item : qAsConst(items))
@@ -102,18 +105,18 @@ struct MSprites::SaveData
 };
 
 MSprites::Data::Data(MSprites* archive, unsigned undoLimit)
-    : undoStack(new QUndoStack), cache(KV::StreamCache::instance(new SFFCodec, KV::StreamCache::Configured)),
-      owner(archive)
+    : cache(KV::StreamCache::instance(new SFFCodec, KV::StreamCache::Configured)), owner(archive)
 {
     if (!cache)
         cache = KV::StreamCache::instance(new SFFCodec, KV::StreamCache::Memory);
-    undoStack->setUndoLimit(int(undoLimit));
-    QObject::connect(undoStack, &QUndoStack::cleanChanged, archive, [archive] { emit archive->modified(); });
+    undoStack.setUndoLimit(int(undoLimit));
+    QObject::connect(&undoStack, &QUndoStack::cleanChanged, archive, [archive] { emit archive->modified(); });
 }
 
 MSprites::Data::~Data()
 {
-    delete undoStack;
+    // The commands go before the cache their items belong to.
+    undoStack.clear();
     cache->release();
 }
 
@@ -121,7 +124,6 @@ MSprites::MSprites(unsigned undoLimit)
     : m_messages(new KV::SimpleMessages(this)), m_undoLimit(undoLimit), m_data(new Data(this, undoLimit)),
       m_palettes(new MPalettes(this)), m_save(*this, m_fileName, m_loadedAsCopy)
 {
-    qRegisterMetaType<MSprites::SaveData*>("MSprites::SaveData*");
     qRegisterMetaType<KV::Archive*>("KV::Archive*");
     qRegisterMetaType<QIODevice*>("QIODevice*");
     connect(this, &MSprites::asyncSaveFinished, this, &MSprites::saveFinished, Qt::QueuedConnection);
@@ -138,7 +140,7 @@ MSprites::~MSprites()
 
 void MSprites::deleteData()
 {
-    m_data->undoStack->clear();
+    m_data->undoStack.clear();
     for (MSprite* sprite : qAsConst(m_data->sprites))
         KV::ProgressiveDeleter::enqueue(static_cast<KV::ProgressiveDeleter::Object*>(sprite), m_data);
     for (MPalette* palette : qAsConst(m_data->palettes))
@@ -294,7 +296,7 @@ void MSprites::clear()
 void MSprites::pushChange(QUndoCommand* command)
 {
     if (m_undoLimit > 0) {
-        m_data->undoStack->push(command);
+        m_data->undoStack.push(command);
         return;
     }
     command->redo();
@@ -306,13 +308,13 @@ void MSprites::pushChange(QUndoCommand* command)
 
 void MSprites::beginChange()
 {
-    m_data->undoStack->beginMacro(QString());
+    m_data->undoStack.beginMacro(QString());
     m_data->batches.push(false);
 }
 
 void MSprites::endChange()
 {
-    m_data->undoStack->endMacro();
+    m_data->undoStack.endMacro();
     const bool countChanged = m_data->batches.pop();
     if (m_data->batches.isEmpty())
         setModified(countChanged);
@@ -374,7 +376,7 @@ void MSprites::endMove()
 void MSprites::undo()
 {
     m_data->batches.push(false);
-    m_data->undoStack->undo();
+    m_data->undoStack.undo();
     m_data->batches.pop();
     notifyChanged();
 }
@@ -382,7 +384,7 @@ void MSprites::undo()
 void MSprites::redo()
 {
     m_data->batches.push(false);
-    m_data->undoStack->redo();
+    m_data->undoStack.redo();
     m_data->batches.pop();
     notifyChanged();
 }
@@ -494,7 +496,7 @@ unsigned MSprites::capabilities() const
 
 bool MSprites::isModified() const
 {
-    return m_loadedAsCopy || !m_data->undoStack->isClean();
+    return m_loadedAsCopy || !m_data->undoStack.isClean();
 }
 
 bool MSprites::isEmpty() const
@@ -725,9 +727,9 @@ bool MSprites::hasNonIndexedSprites() const
     return false;
 }
 
-MSprites::SaveData* MSprites::snapshot() const
+std::unique_ptr<MSprites::SaveData> MSprites::snapshot() const
 {
-    auto* save = new SaveData;
+    auto save = std::make_unique<SaveData>();
     save->file.version = m_version;
     QHash<const MPalette::Data*, int> paletteRoots;
     for (MPalette* palette : qAsConst(m_data->palettes)) {
@@ -773,51 +775,51 @@ bool MSprites::toFile(KV::Archive& archive, const QString& name, unsigned flags,
 {
     if (m_version != SFFFile::V201 && hasNonIndexedSprites())
         return false;
-    QIODevice* device = m_save.begin(archive, name, m_data->undoStack);
+    QIODevice* device = m_save.begin(archive, name, &m_data->undoStack);
     if (!device)
         return false;
     fileSaved(archive, name, flags & KV::ProjectFile::CopyFlag);
-    SaveData* save = snapshot();
+    m_pendingSave = snapshot();
+    SaveData* save = m_pendingSave.get();
     save->file.progress = stats;
     if (!(flags & KV::ProjectFile::AsyncFlag)) {
         QString error;
         if (!save->write(device, &error)) {
-            saveDiscard(save, &archive, device, error);
+            saveDiscard(&archive, device, error);
             return false;
         }
-        return commitSave(save, &archive, device, flags);
+        return commitSave(&archive, device, flags);
     }
     KV::Archive* target = &archive;
     m_save.runAsync([this, save, target, device, name, flags] {
         QString error;
         if (save->write(device, &error))
-            emit asyncSaveFinished(save, target, device, name, flags);
+            emit asyncSaveFinished(target, device, name, flags);
         else
-            emit asyncSaveDiscard(save, target, device, error);
+            emit asyncSaveDiscard(target, device, error);
     });
     return true;
 }
 
-bool MSprites::commitSave(SaveData* save, KV::Archive* archive, QIODevice* device, unsigned flags)
+bool MSprites::commitSave(KV::Archive* archive, QIODevice* device, unsigned flags)
 {
-    save->keepEncoded(m_data->sprites);
-    delete save;
-    if (!m_save.commit(*archive, device, flags, m_data->undoStack)) {
+    m_pendingSave->keepEncoded(m_data->sprites);
+    m_pendingSave.reset();
+    if (!m_save.commit(*archive, device, flags, &m_data->undoStack)) {
         saveFailed(QStringLiteral("The file could not be written."));
         return false;
     }
     return true;
 }
 
-void MSprites::saveFinished(SaveData* save, KV::Archive* archive, QIODevice* device, const QString&,
-                            unsigned flags)
+void MSprites::saveFinished(KV::Archive* archive, QIODevice* device, const QString&, unsigned flags)
 {
-    commitSave(save, archive, device, flags);
+    commitSave(archive, device, flags);
 }
 
-void MSprites::saveDiscard(SaveData* save, KV::Archive* archive, QIODevice* device, const QString& error)
+void MSprites::saveDiscard(KV::Archive* archive, QIODevice* device, const QString& error)
 {
-    delete save;
+    m_pendingSave.reset();
     m_save.discard(*archive, device);
     saveFailed(error);
 }

@@ -9,12 +9,14 @@
 
 #include <QFuture>
 #include <QStack>
+#include <QUndoStack>
+
+#include <memory>
 
 class MPalette;
 class MPalettes;
 class QIODevice;
 class QUndoCommand;
-class QUndoStack;
 class SFFFile;
 
 namespace KV {
@@ -36,7 +38,9 @@ public:
     {
         Data(MSprites* owner, unsigned undoLimit);
         ~Data() override;
-        QUndoStack* undoStack;
+        Data(const Data&) = delete;
+        Data& operator=(const Data&) = delete;
+        QUndoStack undoStack;
         QStack<bool> batches;
         KV::StreamCache* cache;
         QList<MSprite*> sprites;
@@ -146,28 +150,24 @@ signals:
     // Loading a version 1.01 character whose sprite 0,0 or 9000,0 brings no colours: a
     // receiver may fill the 256 colours (opaque black) of the character palette.
     void charPaletteNeeded(MSprites::CharacterColours& colors);
-    void asyncSaveFinished(MSprites::SaveData* data, KV::Archive* archive, QIODevice* device,
-                           const QString& name, unsigned flags);
-    void asyncSaveDiscard(MSprites::SaveData* data, KV::Archive* archive, QIODevice* device,
-                          const QString& error);
+    void asyncSaveFinished(KV::Archive* archive, QIODevice* device, const QString& name, unsigned flags);
+    void asyncSaveDiscard(KV::Archive* archive, QIODevice* device, const QString& error);
 
 private slots:
-    void saveFinished(MSprites::SaveData* data, KV::Archive* archive, QIODevice* device,
-                      const QString& name, unsigned flags);
-    void saveDiscard(MSprites::SaveData* data, KV::Archive* archive, QIODevice* device,
-                     const QString& error);
+    void saveFinished(KV::Archive* archive, QIODevice* device, const QString& name, unsigned flags);
+    void saveDiscard(KV::Archive* archive, QIODevice* device, const QString& error);
 
 private:
     void deleteData();
     void load(const SFFFile& file, MSprite::Data::UploadMethod upload);
     // The texture data of every sprite with own pixels, prepared on the global pool.
     static QVector<KV::Texture::ImageData*> textureData(const SFFFile& file);
-    SaveData* snapshot() const;
+    std::unique_ptr<SaveData> snapshot() const;
     // Tells the user why the archive cannot be saved; always false.
     static bool refuseSave(const QString& reason);
     void saveFailed(const QString& error);
     // Ends a written save: commits the file, then binds and cleans the archive.
-    bool commitSave(SaveData* save, KV::Archive* archive, QIODevice* device, unsigned flags);
+    bool commitSave(KV::Archive* archive, QIODevice* device, unsigned flags);
 
     unsigned m_selected = 0;
     KV::SimpleMessages* m_messages;
@@ -178,5 +178,8 @@ private:
     MPalettes* m_palettes;
     bool m_loadedAsCopy = false;
     bool m_character = false;
+    // The snapshot of the running save, dropped when it ends; the task writing it on the
+    // pool only borrows it.
+    std::unique_ptr<SaveData> m_pendingSave;
     ArchiveSave m_save;
 };

@@ -38,10 +38,7 @@ QVector<KV::CodeNode*> MCodeFile::outdatedNodes(KV::RootCode& root)
     return headers ? headers->outdated(root) : QVector<KV::CodeNode*>();
 }
 
-MCodeFile::~MCodeFile()
-{
-    delete d;
-}
+MCodeFile::~MCodeFile() = default;
 
 MCodeFile* MCodeFile::instance()
 {
@@ -181,29 +178,29 @@ QString MCodeFile::versionName(quint32 code)
 
 MCodeFile::FragmentReader::FragmentReader(MCodeFile& file, const QString& text,
                                           MParserSyntax* syntax, quint32 version)
-    : m_text(text), m_lexer(new MCodeLexer(m_text, syntax)), d(file.d)
+    : m_text(text), m_lexer(new MCodeLexer(m_text, syntax)), m_parser(*file.d)
 {
-    d->lexer = m_lexer.get();
-    d->syntax = syntax;
-    d->version = version;
-    d->nil = false;
-    d->depth = 0;
-    d->expressionAborted = false;
-    d->lineFaulted = false;
+    m_parser.lexer = m_lexer.get();
+    m_parser.syntax = syntax;
+    m_parser.version = version;
+    m_parser.nil = false;
+    m_parser.depth = 0;
+    m_parser.expressionAborted = false;
+    m_parser.lineFaulted = false;
     // A fragment stands for the inside of an evaluated expression, where a mismatch is an error.
-    d->evaluating = true;
-    d->next();
+    m_parser.evaluating = true;
+    m_parser.next();
 }
 
 MCodeFile::FragmentReader::~FragmentReader()
 {
-    d->lexer = nullptr;
-    d->syntax = nullptr;
+    m_parser.lexer = nullptr;
+    m_parser.syntax = nullptr;
 }
 
 MToken MCodeFile::FragmentReader::token() const
 {
-    return d->token;
+    return m_parser.token;
 }
 
 QString MCodeFile::FragmentReader::tokenString() const
@@ -213,83 +210,83 @@ QString MCodeFile::FragmentReader::tokenString() const
 
 int MCodeFile::FragmentReader::depth() const
 {
-    return d->depth;
+    return m_parser.depth;
 }
 
 bool MCodeFile::FragmentReader::nil() const
 {
-    return d->nil;
+    return m_parser.nil;
 }
 
 void MCodeFile::FragmentReader::next()
 {
-    d->next();
+    m_parser.next();
 }
 
 bool MCodeFile::FragmentReader::match(MToken expected, MParserSyntax::TokenType type, bool advance)
 {
-    return d->match(expected, type, advance);
+    return m_parser.match(expected, type, advance);
 }
 
 bool MCodeFile::FragmentReader::match(MToken expected, unsigned index, unsigned count,
                                       MParserSyntax::TokenType type, bool advance)
 {
-    return d->match(expected, index, count, type, advance);
+    return m_parser.match(expected, index, count, type, advance);
 }
 
 void MCodeFile::FragmentReader::matchRedirection(MExpContext context, const QString& word)
 {
-    d->matchRedirection(context, word);
+    m_parser.matchRedirection(context, word);
 }
 
 bool MCodeFile::FragmentReader::checkVersioning(MParserSyntax::TokenType type,
                                                 const MVersionedInfo& item, int start)
 {
-    return d->checkVersioning(type, item, start);
+    return m_parser.checkVersioning(type, item, start);
 }
 
 bool MCodeFile::FragmentReader::matchCmdKey()
 {
-    return d->matchCmdKey();
+    return m_parser.matchCmdKey();
 }
 
 bool MCodeFile::FragmentReader::parseIntVec(QList<QVariant>& out, const QList<QVariant>& defaults,
                                             unsigned count, const MOptionalValue* modes)
 {
-    return d->parseIntVec(out, defaults, count, modes);
+    return m_parser.parseIntVec(out, defaults, count, modes);
 }
 
 bool MCodeFile::FragmentReader::parseFloatVec(QList<QVariant>& out, const QList<QVariant>& defaults,
                                               unsigned count, const MOptionalValue* modes)
 {
-    return d->parseFloatVec(out, defaults, count, modes);
+    return m_parser.parseFloatVec(out, defaults, count, modes);
 }
 
 void MCodeFile::FragmentReader::parseKeyword(const MParamInfo* param, bool store,
                                              QList<QVariant>& out)
 {
-    d->parseKeyword(param, store, out);
+    m_parser.parseKeyword(param, store, out);
 }
 
 bool MCodeFile::FragmentReader::parseHitFlags(const char* letters, const MHitFlags* values,
                                               unsigned char count, unsigned char& flags)
 {
-    return d->parseHitFlags(letters, values, count, flags);
+    return m_parser.parseHitFlags(letters, values, count, flags);
 }
 
 void MCodeFile::FragmentReader::parseHitAttr(unsigned char* attr)
 {
-    d->parseHitAttr(attr);
+    m_parser.parseHitAttr(attr);
 }
 
 bool MCodeFile::FragmentReader::parseValue(const MParamInfo& param, const QList<QVariant>& defaults,
                                            int fileType, bool canParseCode, bool charactersBlock,
                                            uint& key, QList<QVariant>& values)
 {
-    return d->parseValue(param, defaults, fileType, canParseCode, charactersBlock, key, values);
+    return m_parser.parseValue(param, defaults, fileType, canParseCode, charactersBlock, key, values);
 }
 
 void MCodeFile::FragmentReader::parseLogicExp(MOptionalValue mode, bool nil, MExpContext context)
 {
-    d->parseLogicExp(mode, nil, context);
+    m_parser.parseLogicExp(mode, nil, context);
 }

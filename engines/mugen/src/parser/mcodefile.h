@@ -33,8 +33,6 @@ class RootCode;
 // whole process; it parses one line at a time.
 class MCodeFile : public QObject, public KV::CodeParser
 {
-    Q_DISABLE_COPY(MCodeFile)
-
 public:
     using KeywordInt = quint32;
     class FragmentReader;
@@ -129,7 +127,7 @@ public:
                            unsigned int keyEnd, bool enabled);
 
 private:
-    MCodeFilePrivate* d;
+    std::unique_ptr<MCodeFilePrivate> d;
 };
 
 // Reads a fragment of a line with one of the parser's readers, so that each reader can be
@@ -174,5 +172,6 @@ private:
     // The lexer reads the text in place: both live as long as the reader.
     const QString m_text;
     std::unique_ptr<MCodeLexer> m_lexer;
-    MCodeFilePrivate* d;
+    // The parse state of the file read from; the file keeps it.
+    MCodeFilePrivate& m_parser;
 };

@@ -692,7 +692,7 @@ void MProject::loadPalettes(MSprites& sprites)
         else
             list->insertAt(list->count(), table, KV::NoShare, 1, int(it.key()));
     }
-    sprites.content()->undoStack->clear();
+    sprites.content()->undoStack.clear();
 }
 
 void MProject::openStoryboard(const QList<FileInfo>& list, KV::JobStats* stats, unsigned flags)

@@ -77,18 +77,16 @@ AnimationEditor::AnimationEditor(CodeWorkspace* codeWorkspace, GraphicsWorkspace
     : CodeFileEditor(codeWorkspace, nullptr), graphicsWorkspace(graphicsWorkspace),
       d(new AnimationEditorPrivate(this, thumbnails, renderer, info, spriteItemType))
 {
-    connect(d, &AnimationEditorPrivate::enabled, this, &AnimationEditor::enabled);
-    connect(d, &AnimationEditorPrivate::frameEnabled, this, &AnimationEditor::frameEnabled);
-    connect(d, &AnimationEditorPrivate::frameEnabledNC, this, &AnimationEditor::frameEnabledNC);
-    connect(d, &AnimationEditorPrivate::frameEnabledExtra, this, &AnimationEditor::frameEnabledExtra);
+    connect(d.get(), &AnimationEditorPrivate::enabled, this, &AnimationEditor::enabled);
+    connect(d.get(), &AnimationEditorPrivate::frameEnabled, this, &AnimationEditor::frameEnabled);
+    connect(d.get(), &AnimationEditorPrivate::frameEnabledNC, this, &AnimationEditor::frameEnabledNC);
+    connect(d.get(), &AnimationEditorPrivate::frameEnabledExtra, this, &AnimationEditor::frameEnabledExtra);
     if (graphicsWorkspace)
-        connect(graphicsWorkspace, &GraphicsWorkspace::extraAxisChanged, d, &AnimationEditorPrivate::extraAxisChanged);
+        connect(graphicsWorkspace, &GraphicsWorkspace::extraAxisChanged, d.get(),
+                &AnimationEditorPrivate::extraAxisChanged);
 }
 
-AnimationEditor::~AnimationEditor()
-{
-    delete d;
-}
+AnimationEditor::~AnimationEditor() = default;
 
 QAction* AnimationEditor::action() const
 {
@@ -119,9 +117,9 @@ void AnimationEditor::activate()
                 m_interface->switchWorkspace(graphicsWorkspace);
             graphicsWorkspace->toolBar()->setVisible(false);
             graphicsWorkspace->setRenderer(d->renderer);
-            connect(graphicsWorkspace->timeLine(), &TimeLineWidget::tickChanged, d,
+            connect(graphicsWorkspace->timeLine(), &TimeLineWidget::tickChanged, d.get(),
                     &AnimationEditorPrivate::playAnimation);
-            graphicsWorkspace->timeLine()->addTimeLine(d);
+            graphicsWorkspace->timeLine()->addTimeLine(d.get());
         }
     }
     if (d->editorData)
@@ -146,7 +144,7 @@ void AnimationEditor::deactivate()
         disconnect(d->animations->document(), &QTextDocument::modificationChanged, this, &FileEditor::modified);
     if (graphicsWorkspace) {
         graphicsWorkspace->timeLine()->clearTimeLines();
-        disconnect(graphicsWorkspace->timeLine(), &TimeLineWidget::tickChanged, d,
+        disconnect(graphicsWorkspace->timeLine(), &TimeLineWidget::tickChanged, d.get(),
                    &AnimationEditorPrivate::playAnimation);
     }
 }
@@ -234,7 +232,7 @@ void AnimationEditor::setCurrentFile(ProjectFile* file)
 {
     if (d->animations) {
         CodeDocument* document = d->animations->document();
-        disconnect(document, &QTextDocument::contentsChanged, d, &AnimationEditorPrivate::codeChanged);
+        disconnect(document, &QTextDocument::contentsChanged, d.get(), &AnimationEditorPrivate::codeChanged);
         if (!d->inCodeView())
             disconnect(document, &QTextDocument::modificationChanged, this, &FileEditor::modified);
     }
@@ -265,7 +263,7 @@ void AnimationEditor::setCurrentFile(ProjectFile* file)
     animationCountChanged();
     if (list) {
         CodeDocument* document = list->document();
-        connect(document, &QTextDocument::contentsChanged, d, &AnimationEditorPrivate::codeChanged);
+        connect(document, &QTextDocument::contentsChanged, d.get(), &AnimationEditorPrivate::codeChanged);
         if (!d->inCodeView())
             connect(document, &QTextDocument::modificationChanged, this, &FileEditor::modified);
     }
@@ -446,15 +444,15 @@ void AnimationEditor::setEditCodeMode(bool separate, Editor* other)
     QAction* action = d->editCodeAction;
     if (!action)
         return;
-    disconnect(action, &QAction::toggled, d, QOverload<bool>::of(&AnimationEditorPrivate::editCode));
-    disconnect(action, &QAction::triggered, d, QOverload<>::of(&AnimationEditorPrivate::editCode));
+    disconnect(action, &QAction::toggled, d.get(), QOverload<bool>::of(&AnimationEditorPrivate::editCode));
+    disconnect(action, &QAction::triggered, d.get(), QOverload<>::of(&AnimationEditorPrivate::editCode));
     if (separate) {
         d->codeEditor = other;
         action->setCheckable(false);
-        connect(action, &QAction::triggered, d, QOverload<>::of(&AnimationEditorPrivate::editCode));
+        connect(action, &QAction::triggered, d.get(), QOverload<>::of(&AnimationEditorPrivate::editCode));
     } else {
         action->setCheckable(true);
-        connect(action, &QAction::toggled, d, QOverload<bool>::of(&AnimationEditorPrivate::editCode));
+        connect(action, &QAction::toggled, d.get(), QOverload<bool>::of(&AnimationEditorPrivate::editCode));
     }
 }
 

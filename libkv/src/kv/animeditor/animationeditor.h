@@ -5,6 +5,8 @@
 #include "kv/graphics/graphicsrenderer.h"
 #include "kv/graphics/spriteprovider.h"
 
+#include <memory>
+
 namespace KV {
 
 class AnimationCode;
@@ -112,7 +114,7 @@ protected:
 
 private:
     friend class AnimationEditorPrivate;
-    AnimationEditorPrivate* d;
+    std::unique_ptr<AnimationEditorPrivate> d;
 };
 
 } // namespace KV

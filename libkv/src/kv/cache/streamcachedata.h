@@ -17,6 +17,9 @@ class KV_EXPORT StreamCacheData : public Object
 public:
     // Takes over one reference of item (which may be null).
     explicit StreamCacheData(StreamCache::Item* item = nullptr);
+    // A copy would release the item twice.
+    StreamCacheData(const StreamCacheData&) = delete;
+    StreamCacheData& operator=(const StreamCacheData&) = delete;
 
     void release() override;
     // Releases the current item.

@@ -68,10 +68,7 @@ void AnimationPlayerPrivate::stop()
 
 AnimationPlayer::AnimationPlayer() : d(new AnimationPlayerPrivate(this)) {}
 
-AnimationPlayer::~AnimationPlayer()
-{
-    delete d;
-}
+AnimationPlayer::~AnimationPlayer() = default;
 
 bool AnimationPlayer::change(Animations* list, int row, bool force)
 {

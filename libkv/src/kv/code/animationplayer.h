@@ -2,6 +2,8 @@
 
 #include "kv/kvglobal.h"
 
+#include <memory>
+
 namespace KV {
 
 class AnimationPlayerPrivate;
@@ -35,7 +37,7 @@ public:
 
 private:
     friend class AnimationPlayerPrivate;
-    AnimationPlayerPrivate* d;
+    std::unique_ptr<AnimationPlayerPrivate> d;
 };
 
 } // namespace KV

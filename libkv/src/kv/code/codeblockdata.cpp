@@ -13,8 +13,7 @@ CodeBlockData::CodeBlockData(CodeDocumentPrivate* owner, const QTextBlock& block
 
 CodeBlockData::~CodeBlockData()
 {
-    d->owner->destroyBlockData(d);
-    delete d;
+    d->owner->destroyBlockData(d.get());
 }
 
 CodeNode* CodeBlockData::codeNode() const

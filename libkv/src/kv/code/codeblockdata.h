@@ -8,6 +8,8 @@
 #include <QTextBlockUserData>
 #include <QVector>
 
+#include <memory>
+
 namespace KV {
 
 class CodeBlockDataPrivate;
@@ -62,7 +64,7 @@ private:
     friend class CodeDocumentLayout;
     friend class CodeDocumentPrivate;
 
-    CodeBlockDataPrivate* d;
+    std::unique_ptr<CodeBlockDataPrivate> d;
 };
 
 } // namespace KV

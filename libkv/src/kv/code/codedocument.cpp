@@ -140,13 +140,13 @@ QString substituteCaptures(const QString& text, const QStringList& captures)
 CodeDocument::CodeDocument(short fileType)
     : QTextDocument(nullptr), m_root(this, quint32(fileType)), d(new CodeDocumentPrivate(this))
 {
-    connect(this, &QTextDocument::contentsChange, d, &CodeDocumentPrivate::reformatBlocksSlot);
-    connect(d, &CodeDocumentPrivate::saveFinished, d, &CodeDocumentPrivate::callDocSaveFinished);
+    connect(this, &QTextDocument::contentsChange, d.get(), &CodeDocumentPrivate::reformatBlocksSlot);
+    connect(d.get(), &CodeDocumentPrivate::saveFinished, d.get(), &CodeDocumentPrivate::callDocSaveFinished);
     connect(&m_root, &RootCode::versionChanged, this, &CodeDocument::rehighlight);
     connect(&m_root, &RootCode::typeChanged, this, &CodeDocument::rehighlight);
 
     setUserData(s_codecUserDataId, new CodeDocumentUserData(TextCodecs::index("UTF-8")));
-    setDocumentLayout(new CodeDocumentLayout(this, d));
+    setDocumentLayout(new CodeDocumentLayout(this, d.get()));
     QFont font(QStringLiteral("Courier"), 10);
     font.setFixedPitch(true);
     font.setStyleHint(QFont::Monospace, QFont::PreferDefault);
@@ -174,8 +174,6 @@ CodeDocument::~CodeDocument()
 
     for (CodeNodeFile* file : qAsConst(files))
         file->release();
-    delete d;
-    d = nullptr;
 }
 
 void CodeDocument::clearText()
@@ -275,7 +273,7 @@ void CodeDocument::codeUpdated() {}
 
 Messages* CodeDocument::fileMessages() const
 {
-    return d;
+    return d.get();
 }
 
 // ---- text, codec and names ----
@@ -552,7 +550,7 @@ bool CodeDocument::toFile(Archive& archive, const QString& fileName, unsigned fl
     const bool mark = d->byteOrderMark;
     if (flags & AsyncFlag) {
         const uint carried = flags | (compress ? s_spaceToTabFlag : 0);
-        CodeDocumentPrivate* p = d;
+        CodeDocumentPrivate* p = d.get();
         Archive* target = &archive;
         d->pending = {target, device, fileName, carried, stats, false};
         d->pendingSave = QtConcurrent::run(QThreadPool::globalInstance(), [=] {
@@ -755,7 +753,7 @@ bool CodeDocument::addMark(CodeMark* mark, int line)
     const QTextBlock block = findBlockByNumber(line - 1);
     if (!block.isValid())
         return false;
-    CodeBlockData::blockData(block, d)->d->marks.append(mark);
+    CodeBlockData::blockData(block, d.get())->d->marks.append(mark);
     mark->updateLineNumber(line);
     mark->updateBlock(block);
     updateLayout(this);

@@ -10,6 +10,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <memory>
+
 class QCompleter;
 class QIcon;
 
@@ -29,7 +31,6 @@ class CodeParser;
 class KV_EXPORT CodeDocument : public QTextDocument, public ProjectFile, public FileWatchObject
 {
     Q_OBJECT
-    Q_DISABLE_COPY(CodeDocument)
 public:
     explicit CodeDocument(short fileType);
     ~CodeDocument() override;
@@ -149,7 +150,7 @@ private:
     void unregisterNodeFile(CodeNodeFile* file);
 
     CodeDocumentRoot m_root;
-    CodeDocumentPrivate* d;
+    std::unique_ptr<CodeDocumentPrivate> d;
 };
 
 } // namespace KV

@@ -1,6 +1,6 @@
 #pragma once
 
-// Private parts of code documents; read by the code editor (saved revision, line data).
+// Private parts of code documents, shared by their line data, layout and outline root.
 
 #include "kv/code/codeblockdata.h"
 #include "kv/code/codeparsersyntax.h"
@@ -42,7 +42,7 @@ public:
     QVector<CodeBlockData::Parenthesis> parentheses;
 };
 
-class KV_EXPORT CodeDocumentPrivate : public Messages, public CodeParserSyntax
+class CodeDocumentPrivate : public Messages, public CodeParserSyntax
 {
     Q_OBJECT
 public:

@@ -85,7 +85,7 @@ void CodeDocumentLayout::documentChanged(int from, int charsRemoved, int charsAd
             block.clearLayout();
             // Counted again when laid out, maybe with another font or margin.
             if (const CodeBlockData* data = CodeBlockData::testBlockData(block))
-                forget(data->d);
+                forget(data->d.get());
             if (block.isVisible() ? block.lineCount() == 0 : block.lineCount() > 0) {
                 visibilityChanged = true;
                 block.setLineCount(block.isVisible() ? 1 : 0);
@@ -135,7 +135,7 @@ void CodeDocumentLayout::layoutBlock(const QTextBlock& block)
     const int linesBefore = doc->lineCount();
     const_cast<QTextBlock&>(block).setLineCount(block.isVisible() ? layout->lineCount() : 0);
     const qreal widestBefore = widest();
-    count(CodeBlockData::blockData(block, m_owner)->d, width);
+    count(CodeBlockData::blockData(block, m_owner)->d.get(), width);
     if (linesBefore != doc->lineCount() || widestBefore != widest())
         emit documentSizeChanged(documentSize());
 }

@@ -18,7 +18,7 @@ CodeDocument* CodeDocumentRoot::document() const
 
 bool CodeDocumentRoot::isOpen() const
 {
-    const CodeDocumentPrivate* d = m_document->d;
+    const CodeDocumentPrivate* d = m_document->d.get();
     return d && d->resetDepth == 0 && d->outlineEnabled;
 }
 
@@ -107,7 +107,7 @@ int CodeDocumentRoot::rowCount(const QModelIndex& parent) const
 
 int CodeDocumentRoot::columnCount(const QModelIndex&) const
 {
-    const CodeDocumentPrivate* d = m_document->d;
+    const CodeDocumentPrivate* d = m_document->d.get();
     if (!d || d->resetDepth != 0)
         return 0;
     return d->outlineEnabled ? 1 : 0;
@@ -130,7 +130,7 @@ Qt::ItemFlags CodeDocumentRoot::flags(const QModelIndex& index) const
 
 void CodeDocumentRoot::beginReset()
 {
-    CodeDocumentPrivate* d = m_document->d;
+    CodeDocumentPrivate* d = m_document->d.get();
     if (d->resetDepth == 0 && d->outlineEnabled && d->outlineRows != 0) {
         beginRemoveRows(QModelIndex(), 0, d->outlineRows - 1);
         ++d->resetDepth;
@@ -143,7 +143,7 @@ void CodeDocumentRoot::beginReset()
 
 void CodeDocumentRoot::endReset()
 {
-    CodeDocumentPrivate* d = m_document->d;
+    CodeDocumentPrivate* d = m_document->d.get();
     const int n = int(childCount());
     if (d->resetDepth == 1 && d->outlineEnabled && n > 0) {
         beginInsertRows(QModelIndex(), 0, n - 1);

@@ -18,26 +18,21 @@
 
 namespace KV {
 
-CodeEditor::CodeEditor(QWidget* parent) : QPlainTextEdit(parent)
+CodeEditor::CodeEditor(QWidget* parent) : QPlainTextEdit(parent), d(new CodeEditorPrivate(this))
 {
-    d = new CodeEditorPrivate(this);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     viewport()->setAttribute(Qt::WA_MouseTracking);
     setFrameStyle(0);
 }
 
-CodeEditor::~CodeEditor()
-{
-    delete d;
-    d = nullptr;
-}
+CodeEditor::~CodeEditor() = default;
 
 void CodeEditor::setDocument(CodeDocument* document)
 {
     const QFont font = this->font();
     if (CodeDocument* old = d->codeDocument()) {
-        disconnect(old, &QTextDocument::contentsChange, d, nullptr);
-        disconnect(old, &QObject::destroyed, d, nullptr);
+        disconnect(old, &QTextDocument::contentsChange, d.get(), nullptr);
+        disconnect(old, &QObject::destroyed, d.get(), nullptr);
         disconnect(old->documentLayout(), nullptr, d->extraArea, nullptr);
     }
     d->setCodeDocument(nullptr);
@@ -53,9 +48,9 @@ void CodeEditor::setDocument(CodeDocument* document)
         d->setCodeDocument(document);
         d->markedBlockCount = document->blockCount();
         document->setDefaultFont(font);
-        connect(document, &QTextDocument::contentsChange, d, &CodeEditorPrivate::contentsChange);
+        connect(document, &QTextDocument::contentsChange, d.get(), &CodeEditorPrivate::contentsChange);
         // The base class would go on painting a destroyed document.
-        connect(document, &QObject::destroyed, d, [this] { d->documentDestroyed(); });
+        connect(document, &QObject::destroyed, d.get(), [this] { d->documentDestroyed(); });
         // A line read again can change the fold marks of the lines around it.
         connect(document->documentLayout(), &QAbstractTextDocumentLayout::updateBlock, d->extraArea,
                 QOverload<>::of(&QWidget::update));

@@ -6,6 +6,8 @@
 #include <QPlainTextEdit>
 #include <QTextCharFormat>
 
+#include <memory>
+
 class QIcon;
 
 namespace KV {
@@ -108,7 +110,7 @@ private:
     friend class CodeEditorPrivate;
     friend class CodeEditorExtraArea;
 
-    CodeEditorPrivate* d;
+    std::unique_ptr<CodeEditorPrivate> d;
 };
 
 } // namespace KV

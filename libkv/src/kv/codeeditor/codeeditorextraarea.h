@@ -13,7 +13,7 @@ class CodeEditorPrivate;
 class KV_EXPORT CodeEditorExtraArea : public QWidget
 {
 public:
-    CodeEditorExtraArea(CodeEditorPrivate* owner, QWidget* editor);
+    CodeEditorExtraArea(CodeEditorPrivate& editorPrivate, QWidget* editor);
 
     QSize sizeHint() const override;
     // Milliseconds between auto-scroll steps with the mouse at `y` of an area `height`
@@ -29,7 +29,8 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    CodeEditorPrivate* d;
+    // The editor's private part, which the editor owns.
+    CodeEditorPrivate& m_editor;
 };
 
 } // namespace KV

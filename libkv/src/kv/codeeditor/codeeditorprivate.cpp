@@ -75,7 +75,7 @@ CodeEditorPrivate::CodeEditorPrivate(CodeEditor* editor)
     completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     completer->setWrapAround(false);
     completer->setWidget(editor);
-    extraArea = new CodeEditorExtraArea(this, editor);
+    extraArea = new CodeEditorExtraArea(*this, editor);
 
     connect(editor, &QPlainTextEdit::blockCountChanged, this, &CodeEditorPrivate::updateExtraAreaWidth);
     connect(editor, &QPlainTextEdit::cursorPositionChanged, this, &CodeEditorPrivate::cursorPositionChanged);

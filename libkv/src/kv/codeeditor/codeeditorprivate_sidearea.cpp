@@ -520,7 +520,8 @@ void CodeEditorPrivate::drawCollapsedBlockPopup(QPainter& painter, const QTextBl
 // ---- the side area widget ----
 
 
-CodeEditorExtraArea::CodeEditorExtraArea(CodeEditorPrivate* owner, QWidget* editor) : QWidget(editor), d(owner)
+CodeEditorExtraArea::CodeEditorExtraArea(CodeEditorPrivate& editorPrivate, QWidget* editor)
+    : QWidget(editor), m_editor(editorPrivate)
 {
     setAutoFillBackground(true);
     setMouseTracking(true);
@@ -528,7 +529,7 @@ CodeEditorExtraArea::CodeEditorExtraArea(CodeEditorPrivate* owner, QWidget* edit
 
 QSize CodeEditorExtraArea::sizeHint() const
 {
-    return QSize(d->extraAreaWidth(), 0);
+    return QSize(m_editor.extraAreaWidth(), 0);
 }
 
 int CodeEditorExtraArea::autoScrollInterval(int y, int height)
@@ -539,32 +540,32 @@ int CodeEditorExtraArea::autoScrollInterval(int y, int height)
 
 void CodeEditorExtraArea::mousePressEvent(QMouseEvent* e)
 {
-    d->extraAreaMouseEvent(e);
+    m_editor.extraAreaMouseEvent(e);
 }
 
 void CodeEditorExtraArea::mouseReleaseEvent(QMouseEvent* e)
 {
-    d->extraAreaMouseEvent(e);
+    m_editor.extraAreaMouseEvent(e);
 }
 
 void CodeEditorExtraArea::mouseMoveEvent(QMouseEvent* e)
 {
-    d->extraAreaMouseEvent(e);
+    m_editor.extraAreaMouseEvent(e);
 }
 
 void CodeEditorExtraArea::wheelEvent(QWheelEvent* e)
 {
-    QCoreApplication::sendEvent(d->q->viewport(), e);
+    QCoreApplication::sendEvent(m_editor.q->viewport(), e);
 }
 
 void CodeEditorExtraArea::leaveEvent(QEvent* e)
 {
-    d->extraAreaLeaveEvent(e);
+    m_editor.extraAreaLeaveEvent(e);
 }
 
 void CodeEditorExtraArea::paintEvent(QPaintEvent* e)
 {
-    d->extraAreaPaintEvent(e);
+    m_editor.extraAreaPaintEvent(e);
 }
 
 } // namespace KV

@@ -58,10 +58,7 @@ CodeFileEditor::CodeFileEditor(CodeWorkspace* workspace, const char* treeName)
 {
 }
 
-CodeFileEditor::~CodeFileEditor()
-{
-    delete d;
-}
+CodeFileEditor::~CodeFileEditor() = default;
 
 unsigned CodeFileEditor::areas() const
 {

@@ -4,6 +4,8 @@
 
 #include <QPoint>
 
+#include <memory>
+
 class QAbstractItemModel;
 class QModelIndex;
 
@@ -51,7 +53,7 @@ protected:
     CodeWorkspace* workspace;
 
 private:
-    CodeFileEditorPrivate* d;
+    std::unique_ptr<CodeFileEditorPrivate> d;
 };
 
 } // namespace KV

@@ -70,8 +70,8 @@ QAbstractItemModel* emptyMessages()
 
 } // namespace
 
-CodeWorkspacePrivate::CodeWorkspacePrivate(Interface& iface, QObject* parent)
-    : QObject(parent), iface(iface), page(new QWidget), codeMenu(new Menu), encodingMenu(new Menu), encodings(this)
+CodeWorkspacePrivate::CodeWorkspacePrivate(Interface& iface)
+    : iface(iface), page(new QWidget), codeMenu(new Menu), encodingMenu(new Menu), encodings(this)
 {
     const Translator* texts = KTranslator::instance();
     viewCodeBar = iface.action(s_all, QStringLiteral("view_code_bar"), nullptr, 0, true, this,
@@ -209,7 +209,7 @@ void CodeWorkspacePrivate::applyFont(const QFont& font)
         doc->setDefaultFont(font);
 }
 
-CodeWorkspace::CodeWorkspace(Interface& iface) : d(new CodeWorkspacePrivate(iface, this)) {}
+CodeWorkspace::CodeWorkspace(Interface& iface) : d(new CodeWorkspacePrivate(iface)) {}
 
 CodeWorkspace::~CodeWorkspace() = default;
 

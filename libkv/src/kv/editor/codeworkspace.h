@@ -2,6 +2,8 @@
 
 #include "kv/editor/workspace.h"
 
+#include <memory>
+
 namespace KV {
 
 class CodeDocument;
@@ -42,7 +44,7 @@ public:
     Interface& interfaceObject() const;
 
 private:
-    CodeWorkspacePrivate* d;
+    std::unique_ptr<CodeWorkspacePrivate> d;
 };
 
 } // namespace KV

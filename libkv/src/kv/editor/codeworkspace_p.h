@@ -29,7 +29,7 @@ class CodeWorkspacePrivate : public QObject
 {
     Q_OBJECT
 public:
-    CodeWorkspacePrivate(Interface& iface, QObject* parent);
+    explicit CodeWorkspacePrivate(Interface& iface);
     ~CodeWorkspacePrivate() override;
 
     CodeDocument* document() const;

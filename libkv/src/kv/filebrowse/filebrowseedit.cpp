@@ -46,7 +46,7 @@ FileBrowseEdit::FileBrowseEdit(QWidget* parent)
     m_edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_edit->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^<>:\"|?*]*")), m_edit));
-    connect(m_edit, &QLineEdit::textChanged, d, &FileBrowseEditPrivate::changed);
+    connect(m_edit, &QLineEdit::textChanged, d.get(), &FileBrowseEditPrivate::changed);
 
     auto* completer = new QCompleter(d->m_model, this);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
@@ -55,16 +55,13 @@ FileBrowseEdit::FileBrowseEdit(QWidget* parent)
 
     d->m_button = new QToolButton(this);
     d->m_button->setText(QStringLiteral("..."));
-    connect(d->m_button, &QToolButton::clicked, d, &FileBrowseEditPrivate::browse);
+    connect(d->m_button, &QToolButton::clicked, d.get(), &FileBrowseEditPrivate::browse);
 
     layout->addWidget(m_edit);
     layout->addWidget(d->m_button);
 }
 
-FileBrowseEdit::~FileBrowseEdit()
-{
-    delete d;
-}
+FileBrowseEdit::~FileBrowseEdit() = default;
 
 QString FileBrowseEdit::value() const
 {

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QLineEdit;
 
 namespace KV {
@@ -39,7 +41,7 @@ signals:
 private:
     friend class FileBrowseEditPrivate;
 
-    FileBrowseEditPrivate* d;
+    std::unique_ptr<FileBrowseEditPrivate> d;
     QLineEdit* m_edit;
     QString m_basePath;
     QString m_filter;

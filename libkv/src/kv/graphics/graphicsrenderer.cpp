@@ -18,10 +18,7 @@ GraphicsRenderer::GraphicsRenderer() : d(new GraphicsRendererPrivate(this))
     qRegisterMetaType<ItemType>();
 }
 
-GraphicsRenderer::~GraphicsRenderer()
-{
-    delete d;
-}
+GraphicsRenderer::~GraphicsRenderer() = default;
 
 void GraphicsRenderer::setSprites(SpriteProvider* provider)
 {

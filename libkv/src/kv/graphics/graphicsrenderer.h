@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QRect>
 
+#include <memory>
+
 class QImage;
 
 namespace KV {
@@ -154,7 +156,7 @@ protected:
 
 private:
     friend class GraphicsRendererPrivate;
-    GraphicsRendererPrivate* d;
+    std::unique_ptr<GraphicsRendererPrivate> d;
 };
 
 } // namespace KV

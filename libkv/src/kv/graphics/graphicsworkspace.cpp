@@ -207,10 +207,7 @@ GraphicsWorkspace::GraphicsWorkspace(Interface& interface) : d(new GraphicsWorks
     connect(&d->extraAxisDlg, &ExAxisDlg::axisChanged, this, &GraphicsWorkspace::extraAxisChanged);
 }
 
-GraphicsWorkspace::~GraphicsWorkspace()
-{
-    delete d;
-}
+GraphicsWorkspace::~GraphicsWorkspace() = default;
 
 const char* GraphicsWorkspace::name() const
 {

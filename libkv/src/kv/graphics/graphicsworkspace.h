@@ -4,6 +4,8 @@
 
 #include <QPoint>
 
+#include <memory>
+
 class QToolBar;
 
 namespace KV {
@@ -57,7 +59,7 @@ signals:
     void extraAxisChanged(QPoint position);
 
 private:
-    GraphicsWorkspacePrivate* d;
+    std::unique_ptr<GraphicsWorkspacePrivate> d;
 };
 
 } // namespace KV

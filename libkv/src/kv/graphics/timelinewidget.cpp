@@ -52,7 +52,7 @@ public slots:
     void timeStep();
 };
 
-TimeLinePrivate::TimeLinePrivate(TimeLineWidget* q) : QObject(q), q(q)
+TimeLinePrivate::TimeLinePrivate(TimeLineWidget* q) : q(q)
 {
     timer.setInterval(16);
     scrollTimer.setInterval(250);
@@ -208,8 +208,8 @@ void TimeLineWidget::setTicksPerSecond(unsigned int ticks)
 
 void TimeLineWidget::play()
 {
-    disconnect(&d->timer, &QTimer::timeout, d, &TimeLinePrivate::timeStep);
-    connect(&d->timer, &QTimer::timeout, d, &TimeLinePrivate::timeStep);
+    disconnect(&d->timer, &QTimer::timeout, d.get(), &TimeLinePrivate::timeStep);
+    connect(&d->timer, &QTimer::timeout, d.get(), &TimeLinePrivate::timeStep);
     d->clock.reset();
     d->elapsed.start();
     d->timer.start();
@@ -218,7 +218,7 @@ void TimeLineWidget::play()
 
 void TimeLineWidget::stop()
 {
-    disconnect(&d->timer, &QTimer::timeout, d, &TimeLinePrivate::timeStep);
+    disconnect(&d->timer, &QTimer::timeout, d.get(), &TimeLinePrivate::timeStep);
     d->timer.stop();
 }
 

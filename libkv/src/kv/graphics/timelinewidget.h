@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 namespace KV {
 
 class TimeLine;
@@ -46,7 +48,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    TimeLinePrivate* d;
+    std::unique_ptr<TimeLinePrivate> d;
 };
 
 } // namespace KV

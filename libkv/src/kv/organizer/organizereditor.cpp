@@ -35,7 +35,7 @@ const MoveAction s_moveActions[] = {
 } // namespace
 
 OrganizerEditorPrivate::OrganizerEditorPrivate(Interface& interface, OrganizerEditor* editor)
-    : QObject(editor), interface(&interface), q(editor)
+    : interface(&interface), q(editor)
 {
     const WidgetControl head =
         WidgetControl::make(Control::ListView, this, SLOT(itemDblClick(QModelIndex)));

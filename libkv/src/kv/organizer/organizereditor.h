@@ -2,6 +2,8 @@
 
 #include "kv/editor/extraeditor.h"
 
+#include <memory>
+
 namespace KV {
 
 class Interface;
@@ -38,7 +40,7 @@ signals:
 
 private:
     friend class OrganizerEditorPrivate;
-    OrganizerEditorPrivate* d;
+    std::unique_ptr<OrganizerEditorPrivate> d;
 };
 
 } // namespace KV

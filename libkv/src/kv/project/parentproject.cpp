@@ -69,7 +69,7 @@ ParentProject::ParentProject(const QString& root, Archive& archive)
 {
 }
 
-ParentProject::~ParentProject() { delete d; }
+ParentProject::~ParentProject() = default;
 
 QString ParentProject::outputString(QProcess* process) const
 {
@@ -89,7 +89,7 @@ void ParentProject::addRef(Project* project) { d->addRef(project); }
 
 ParentProject::Path* ParentProject::addPath(const QString& path, PathType type, const QStringList& filters)
 {
-    return d->addPath(d, path, type, filters);
+    return d->addPath(d.get(), path, type, filters);
 }
 
 void ParentProject::removePath(const QString& path) { d->removePath(path); }
@@ -108,7 +108,7 @@ ParentProject::Path* ParentProject::filePath(const QString& path) const
     const QString base = basePath();
     if (!path.startsWith(base))
         return nullptr;
-    const BasePath* node = d;
+    const BasePath* node = d.get();
     for (const QString& part : path.mid(base.length()).split(QLatin1Char('/')))
         if (!(node = node->child(part)))
             return nullptr;
@@ -142,7 +142,7 @@ QModelIndex ParentProject::index(int row, int column, const QModelIndex& parent)
 {
     if (!hasIndex(row, column, parent))
         return QModelIndex();
-    const BasePath* node = parent.isValid() ? static_cast<BasePath*>(parent.internalPointer()) : d;
+    const BasePath* node = parent.isValid() ? static_cast<BasePath*>(parent.internalPointer()) : d.get();
     if (row >= node->children().size())
         return QModelIndex();
     return createIndex(row, column, node->children().at(row));
@@ -160,7 +160,7 @@ int ParentProject::rowCount(const QModelIndex& parent) const
 {
     if (parent.column() > 0)
         return 0;
-    const BasePath* node = parent.isValid() ? static_cast<BasePath*>(parent.internalPointer()) : d;
+    const BasePath* node = parent.isValid() ? static_cast<BasePath*>(parent.internalPointer()) : d.get();
     return node->children().size();
 }
 
@@ -259,7 +259,7 @@ bool ParentProject::saveAs(const QString& path, JobStats* job)
             d->fail(path, job);
     } else {
         QStringList unopened;
-        d->listProjects(d, unopened);
+        d->listProjects(d.get(), unopened);
         QStringList copies;
         for (const QString& project : unopened)
             fileListWithDependencies(project, copies);

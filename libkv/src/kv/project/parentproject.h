@@ -8,6 +8,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <memory>
+
 class QProcess;
 
 namespace KV {
@@ -27,8 +29,6 @@ class ParentProjectPrivate;
 class KV_EXPORT ParentProject : public TreeModel
 {
     Q_OBJECT
-    Q_DISABLE_COPY(ParentProject)
-
 public:
     // A node of the project tree as the program and the engines see it.
     class KV_EXPORT Path
@@ -116,7 +116,7 @@ private:
     friend class Project;
     friend class ParentProjectPrivate;
 
-    ParentProjectPrivate* d;
+    std::unique_ptr<ParentProjectPrivate> d;
 };
 
 // The suffix of a file name (after its last dot), upper-cased, as Latin-1 bytes.

@@ -79,7 +79,7 @@ Project::Project(ParentProject* parent, int type, ProjectFile* mainFile, bool ad
         addFile(mainFile, Main);
 }
 
-Project::~Project() { delete d; }
+Project::~Project() = default;
 
 void Project::release()
 {
@@ -137,7 +137,7 @@ bool Project::isModified() const
 ParentProject* Project::parent() const { return d->parent; }
 int Project::type() const { return m_type; }
 Archive* Project::archive() const { return m_archive; }
-MessageList* Project::messages() const { return d; }
+MessageList* Project::messages() const { return d.get(); }
 ProjectFile* Project::mainFile() const { return d->mainFile; }
 QString Project::fileName() const { return d->mainFile->fileName(); }
 

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
+
 namespace KV {
 
 class Archive;
@@ -24,8 +26,6 @@ class ProjectPrivate;
 class KV_EXPORT Project : public QObject, public Object
 {
     Q_OBJECT
-    Q_DISABLE_COPY(Project)
-
 public:
     enum FileType { Main = 0, Sprites = 1, Sounds = 2, Animations = 3, Scripts = 4 };
     // A set of FileType bits: the bit of a type is 1 << type.
@@ -120,7 +120,7 @@ private:
 
     qint32 m_type;
     Archive* m_archive;
-    ProjectPrivate* d;
+    std::unique_ptr<ProjectPrivate> d;
 };
 
 } // namespace KV

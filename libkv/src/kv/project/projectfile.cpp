@@ -31,7 +31,6 @@ ProjectFile::~ProjectFile()
 {
     if (d->archive)
         d->archive->release();
-    delete d;
 }
 
 Archive* ProjectFile::archive() const

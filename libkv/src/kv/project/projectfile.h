@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
+
 class QAbstractItemModel;
 
 namespace KV {
@@ -103,7 +105,7 @@ private:
     // Binds the file to archive (taking a reference); false when it was bound there already.
     bool bindArchive(Archive& archive);
 
-    ProjectFilePrivate* d;
+    std::unique_ptr<ProjectFilePrivate> d;
 };
 
 } // namespace KV

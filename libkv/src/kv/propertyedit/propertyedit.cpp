@@ -46,10 +46,7 @@ PropertyEdit::PropertyEdit(QWidget* parent)
         PropertyEditPrivate::registerDefaultEdits();
 }
 
-PropertyEdit::~PropertyEdit()
-{
-    delete d;
-}
+PropertyEdit::~PropertyEdit() = default;
 
 void PropertyEdit::registerValueEdit(const QString& type, PropertyValueEdit* edit)
 {

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 namespace KV {
 
 class PropertyEditPrivate;
@@ -33,7 +35,7 @@ public:
     void updateNameStrings();
 
 private:
-    PropertyEditPrivate* d;
+    std::unique_ptr<PropertyEditPrivate> d;
 };
 
 } // namespace KV

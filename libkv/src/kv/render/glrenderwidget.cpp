@@ -1,6 +1,6 @@
 #include "glrenderwidget.h"
 
-#include "kv/render/glrenderwidget_p.h"
+#include "kv/render/glstate.h"
 #include "kv/render/renderer.h"
 
 #include <QKeyEvent>
@@ -11,6 +11,15 @@
 #include <QWheelEvent>
 
 namespace KV {
+
+class GLRenderWidgetPrivate
+{
+public:
+    Renderer* renderer = nullptr;
+    // The context's functions; null until the context is initialised.
+    QOpenGLFunctions* functions = nullptr;
+    GLState state;
+};
 
 GLRenderWidget::GLRenderWidget(QWidget* parent) : QOpenGLWidget(parent), d(new GLRenderWidgetPrivate)
 {
@@ -24,10 +33,9 @@ GLRenderWidget::~GLRenderWidget()
         d->renderer->detach();
     if (context()) {
         makeCurrent();
-        d->destroyShaders();
+        d->state.destroyShaders();
         doneCurrent();
     }
-    delete d;
 }
 
 Renderer* GLRenderWidget::renderer() const
@@ -58,9 +66,9 @@ void GLRenderWidget::update()
     QOpenGLWidget::update();
 }
 
-GLRenderWidgetPrivate* GLRenderWidget::glState() const
+GLState* GLRenderWidget::glState() const
 {
-    return d;
+    return &d->state;
 }
 
 void GLRenderWidget::setCustomPixelShader(const char* indexedSource, const char* rgbaSource)
@@ -68,7 +76,7 @@ void GLRenderWidget::setCustomPixelShader(const char* indexedSource, const char*
     const bool wasCurrent = QOpenGLContext::currentContext() == context();
     if (!wasCurrent)
         makeCurrent();
-    d->setupShaders(indexedSource, rgbaSource);
+    d->state.setupShaders(indexedSource, rgbaSource);
     if (!wasCurrent)
         doneCurrent();
 }
@@ -76,8 +84,8 @@ void GLRenderWidget::setCustomPixelShader(const char* indexedSource, const char*
 void GLRenderWidget::initializeGL()
 {
     d->functions = context()->functions();
-    GLRenderWidgetPrivate::initializeState(d->functions);
-    d->createShaders();
+    GLState::initializeState(d->functions);
+    d->state.createShaders();
     setCustomPixelShader(nullptr, nullptr);
     emit initialize();
 }
@@ -86,7 +94,7 @@ void GLRenderWidget::resizeGL(int w, int h)
 {
     if (d->renderer)
         d->renderer->sizeChanged(w, h);
-    d->setProjections(w, h);
+    d->state.setProjections(w, h);
 }
 
 void GLRenderWidget::paintGL()

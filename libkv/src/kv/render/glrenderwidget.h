@@ -4,9 +4,13 @@
 
 #include <QOpenGLWidget>
 
+#include <memory>
+
 class QOpenGLShaderProgram;
 
 namespace KV {
+
+class GLRenderWidgetPrivate;
 
 // The OpenGL render target. A client set before the context exists is dropped; the owner
 // installs it again on initialize().
@@ -22,7 +26,7 @@ public:
     void setRenderer(Renderer* renderer) override;
     void setFocus() override;
     void update() override;
-    GLRenderWidgetPrivate* glState() const override;
+    GLState* glState() const override;
 
     // Fragment sources of the indexed and the RGBA family; null takes the built-in one.
     void setCustomPixelShader(const char* indexedSource, const char* rgbaSource);
@@ -44,7 +48,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    GLRenderWidgetPrivate* d;
+    std::unique_ptr<GLRenderWidgetPrivate> d;
 };
 
 } // namespace KV

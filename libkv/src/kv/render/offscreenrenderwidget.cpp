@@ -1,6 +1,6 @@
 #include "offscreenrenderwidget.h"
 
-#include "kv/render/glrenderwidget_p.h"
+#include "kv/render/glstate.h"
 #include "kv/render/renderer.h"
 
 #include <QOffscreenSurface>
@@ -10,26 +10,28 @@
 #include <QPainter>
 #include <QThread>
 
+#include <memory>
+
 namespace KV {
 
 class OffScreenRenderWidgetPrivate
 {
 public:
-    // OpenGL mode holds the client in `gl`, painter mode in `renderer`.
-    GLRenderWidgetPrivate* gl = nullptr;
     Renderer* renderer = nullptr;
     QSize size;
     QImage image;
-    QOffscreenSurface* surface = nullptr;
-    QOpenGLContext* context = nullptr;
-    QOpenGLPaintDevice* device = nullptr;
+    // The GL objects of OpenGL mode; released in the target's destructor, in their order
+    // and with the context current.
+    std::unique_ptr<GLState> gl;
+    std::unique_ptr<QOffscreenSurface> surface;
+    std::unique_ptr<QOpenGLContext> context;
+    std::unique_ptr<QOpenGLPaintDevice> device;
     // Marks OpenGL mode.
-    QOpenGLFramebufferObject* fbo = nullptr;
+    std::unique_ptr<QOpenGLFramebufferObject> fbo;
 
     bool createContext();
     void setupGL();
     bool bind();
-    Renderer*& client() { return gl ? gl->renderer : renderer; }
 };
 
 bool OffScreenRenderWidgetPrivate::createContext()
@@ -39,7 +41,7 @@ bool OffScreenRenderWidgetPrivate::createContext()
     format.setSwapInterval(0);
     format.setVersion(2, 0);
     format.setSamples(0);
-    context = new QOpenGLContext;
+    context = std::make_unique<QOpenGLContext>();
     context->setFormat(format);
     context->setShareContext(QOpenGLContext::globalShareContext());
     if (QOpenGLContext::globalShareContext())
@@ -49,36 +51,35 @@ bool OffScreenRenderWidgetPrivate::createContext()
          ++attempt)
         QThread::msleep(10);
     if (created) {
-        surface = new QOffscreenSurface(context->screen());
+        surface = std::make_unique<QOffscreenSurface>(context->screen());
         surface->setFormat(context->format());
         surface->create();
-        if (context->makeCurrent(surface))
+        if (context->makeCurrent(surface.get()))
             return true;
     }
     qWarning("No OpenGL context for an off-screen target; it paints without OpenGL.");
-    delete context;
-    context = nullptr;
-    delete surface;
-    surface = nullptr;
+    context.reset();
+    surface.reset();
     return false;
 }
 
 void OffScreenRenderWidgetPrivate::setupGL()
 {
-    gl = new GLRenderWidgetPrivate;
+    gl = std::make_unique<GLState>();
     QOpenGLFunctions* functions = context->functions();
-    GLRenderWidgetPrivate::initializeState(functions);
+    GLState::initializeState(functions);
     functions->glViewport(0, 0, size.width(), size.height());
-    device = new QOpenGLPaintDevice(size);
+    device = std::make_unique<QOpenGLPaintDevice>(size);
     gl->setProjections(size.width(), size.height());
     gl->createShaders();
     gl->setupShaders(nullptr, nullptr);
-    fbo = new QOpenGLFramebufferObject(size, QOpenGLFramebufferObject::CombinedDepthStencil, GL_TEXTURE_2D, GL_RGB);
+    fbo = std::make_unique<QOpenGLFramebufferObject>(size, QOpenGLFramebufferObject::CombinedDepthStencil,
+                                                     GL_TEXTURE_2D, GL_RGB);
 }
 
 bool OffScreenRenderWidgetPrivate::bind()
 {
-    return context->makeCurrent(surface) && fbo->bind();
+    return context->makeCurrent(surface.get()) && fbo->bind();
 }
 
 OffScreenRenderWidget::OffScreenRenderWidget(bool openGL, QSize size) : d(new OffScreenRenderWidgetPrivate)
@@ -91,36 +92,34 @@ OffScreenRenderWidget::OffScreenRenderWidget(bool openGL, QSize size) : d(new Of
 
 OffScreenRenderWidget::~OffScreenRenderWidget()
 {
-    if (Renderer* client = d->client())
-        client->detach();
+    if (d->renderer)
+        d->renderer->detach();
     if (d->fbo) {
-        d->context->makeCurrent(d->surface);
+        d->context->makeCurrent(d->surface.get());
         d->gl->destroyShaders();
-        delete d->fbo;
-        delete d->device;
+        d->fbo.reset();
+        d->device.reset();
         d->context->doneCurrent();
-        delete d->context;
-        delete d->gl;
-        delete d->surface;
+        d->context.reset();
+        d->gl.reset();
+        d->surface.reset();
     }
-    delete d;
 }
 
 Renderer* OffScreenRenderWidget::renderer() const
 {
-    return d->client();
+    return d->renderer;
 }
 
 void OffScreenRenderWidget::setRenderer(Renderer* renderer)
 {
-    Renderer*& client = d->client();
-    if (client)
-        client->detach();
-    client = renderer;
+    if (d->renderer)
+        d->renderer->detach();
+    d->renderer = renderer;
     if (!renderer)
         return;
     if (d->fbo)
-        d->context->makeCurrent(d->surface);
+        d->context->makeCurrent(d->surface.get());
     renderer->attach(this, d->fbo != nullptr);
     renderer->sizeChanged(d->size.width(), d->size.height());
 }
@@ -131,7 +130,7 @@ void OffScreenRenderWidget::setFocus()
 
 void OffScreenRenderWidget::update()
 {
-    Renderer* client = d->client();
+    Renderer* client = d->renderer;
     if (!d->fbo) {
         if (!client || d->image.isNull())
             return;
@@ -150,13 +149,13 @@ void OffScreenRenderWidget::update()
     functions->glClear(GL_COLOR_BUFFER_BIT);
     if (!client)
         return;
-    QPainter painter(d->device);
+    QPainter painter(d->device.get());
     client->render(painter);
 }
 
-GLRenderWidgetPrivate* OffScreenRenderWidget::glState() const
+GLState* OffScreenRenderWidget::glState() const
 {
-    return d->gl;
+    return d->gl.get();
 }
 
 bool OffScreenRenderWidget::isOpenGL() const

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QSize>
 
+#include <memory>
+
 namespace KV {
 
 class OffScreenRenderWidgetPrivate;
@@ -29,7 +31,7 @@ public:
     void setFocus() override;
     // Renders the client once.
     void update() override;
-    GLRenderWidgetPrivate* glState() const override;
+    GLState* glState() const override;
 
     // The target draws through OpenGL (false also after a failed context creation).
     bool isOpenGL() const;
@@ -37,7 +39,7 @@ public:
     QImage output() const;
 
 private:
-    OffScreenRenderWidgetPrivate* d;
+    std::unique_ptr<OffScreenRenderWidgetPrivate> d;
 };
 
 } // namespace KV

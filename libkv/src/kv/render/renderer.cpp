@@ -1,7 +1,7 @@
 #include "renderer.h"
 
 #include "kv/render/glrenderwidget.h"
-#include "kv/render/glrenderwidget_p.h"
+#include "kv/render/glstate.h"
 #include "kv/render/texture.h"
 
 #include <QCoreApplication>
@@ -139,9 +139,9 @@ QWidget* Renderer::widget() const
     return dynamic_cast<QWidget*>(m_widget);
 }
 
-GLRenderWidgetPrivate* Renderer::glPrivate(GLRenderWidget** widget) const
+GLState* Renderer::glState(GLRenderWidget** widget) const
 {
-    GLRenderWidgetPrivate* state = m_widget ? m_widget->glState() : nullptr;
+    GLState* state = m_widget ? m_widget->glState() : nullptr;
     if (widget)
         *widget = state ? dynamic_cast<GLRenderWidget*>(m_widget) : nullptr;
     return state;
@@ -164,7 +164,7 @@ void Renderer::detach()
 
 void Renderer::glBeginDrawImage(QPainter& painter)
 {
-    GLRenderWidgetPrivate* gl = glPrivate(nullptr);
+    GLState* gl = glState(nullptr);
     if (!gl)
         return;
     gl->currentPalette = nullptr;
@@ -174,7 +174,7 @@ void Renderer::glBeginDrawImage(QPainter& painter)
 
 void Renderer::glEndDrawImage(QPainter& painter)
 {
-    GLRenderWidgetPrivate* gl = glPrivate(nullptr);
+    GLState* gl = glState(nullptr);
     if (!gl)
         return;
     glActiveTexture(GL_TEXTURE0);
@@ -194,7 +194,7 @@ void Renderer::glEndDrawImage(QPainter& painter)
 
 void Renderer::glSetBlend(bool on)
 {
-    GLRenderWidgetPrivate* gl = glPrivate(nullptr);
+    GLState* gl = glState(nullptr);
     if (!gl || on == gl->blendEnabled)
         return;
     if (on) {
@@ -208,7 +208,7 @@ void Renderer::glSetBlend(bool on)
 
 void Renderer::glSetBlendEquation(BlendEquation equation)
 {
-    GLRenderWidgetPrivate* gl = glPrivate(nullptr);
+    GLState* gl = glState(nullptr);
     if (!gl)
         return;
     const quint32 value = equation == ReverseSubtract ? GL_FUNC_REVERSE_SUBTRACT : GL_FUNC_ADD;
@@ -220,7 +220,7 @@ void Renderer::glSetBlendEquation(BlendEquation equation)
 
 void Renderer::glSetBlendFunction(BlendFactor src, BlendFactor dst)
 {
-    GLRenderWidgetPrivate* gl = glPrivate(nullptr);
+    GLState* gl = glState(nullptr);
     if (!gl || unsigned(src) > ConstantAlpha || unsigned(dst) > ConstantAlpha)
         return;
     const quint32 s = s_blendFuncs[src];
@@ -234,20 +234,20 @@ void Renderer::glSetBlendFunction(BlendFactor src, BlendFactor dst)
 
 void Renderer::setProjectionMode(ProjectionMode mode)
 {
-    if (GLRenderWidgetPrivate* gl = glPrivate(nullptr))
+    if (GLState* gl = glState(nullptr))
         gl->projectionMode = mode == Perspective ? 1 : 0;
 }
 
 QMatrix4x4 Renderer::viewProjectionMatrix() const
 {
-    GLRenderWidgetPrivate* gl = glPrivate(nullptr);
+    GLState* gl = glState(nullptr);
     return gl ? gl->projection[gl->projectionMode] : QMatrix4x4();
 }
 
 bool Renderer::fillPacket(RenderPacket& packet, const QMatrix4x4& model, const Texture* image,
                           const Texture* palette) const
 {
-    GLRenderWidgetPrivate* gl = glPrivate(nullptr);
+    GLState* gl = glState(nullptr);
     if (!gl)
         return false;
     packet.matrix = gl->projection[gl->projectionMode] * model;
@@ -328,7 +328,7 @@ bool Renderer::glCullRenderPacket(const RenderPacket& packet, QRectF visible) co
 void Renderer::glDrawImage(const RenderPacket& packet)
 {
     GLRenderWidget* glWidget = nullptr;
-    GLRenderWidgetPrivate* gl = glPrivate(&glWidget);
+    GLState* gl = glState(&glWidget);
     if (!gl || !packet.image || packet.effect >= Shader::Versions || packet.vertexMode > 2)
         return;
     const Shader& shader = packet.image->type() == Texture::Luminance ? gl->indexedShader : gl->rgbaShader;

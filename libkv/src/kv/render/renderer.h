@@ -16,7 +16,7 @@ class QWidget;
 namespace KV {
 
 class GLRenderWidget;
-class GLRenderWidgetPrivate;
+class GLState;
 class RenderWidgetBase;
 class Texture;
 
@@ -103,7 +103,7 @@ public:
     // The target draws through OpenGL.
     bool isOpenGL() const { return m_openGL; }
     // The target's GL state (and in *widget the GL widget, when it is one); null without.
-    GLRenderWidgetPrivate* glPrivate(GLRenderWidget** widget) const;
+    GLState* glState(GLRenderWidget** widget) const;
 
     void glBeginDrawImage(QPainter& painter);
     void glEndDrawImage(QPainter& painter);

@@ -47,7 +47,7 @@ void RenderWidget::update()
     QWidget::update();
 }
 
-GLRenderWidgetPrivate* RenderWidget::glState() const
+GLState* RenderWidget::glState() const
 {
     return nullptr;
 }

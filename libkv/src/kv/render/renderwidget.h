@@ -19,7 +19,7 @@ public:
     void setRenderer(Renderer* renderer) override;
     void setFocus() override;
     void update() override;
-    GLRenderWidgetPrivate* glState() const override;
+    GLState* glState() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

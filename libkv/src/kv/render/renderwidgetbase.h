@@ -6,7 +6,7 @@
 
 namespace KV {
 
-class GLRenderWidgetPrivate;
+class GLState;
 class Renderer;
 
 // A render target: hosts one client at a time and forwards its input to it.
@@ -21,7 +21,7 @@ public:
     // Repaints (the off-screen target renders at once).
     virtual void update() = 0;
     // The GL drawing state; null for painter targets.
-    virtual GLRenderWidgetPrivate* glState() const = 0;
+    virtual GLState* glState() const = 0;
 };
 
 } // namespace KV

@@ -48,10 +48,7 @@ Section::Section(const QString& title, int animationDuration, bool expanded, QWi
     connect(d->m_toggleButton, &QToolButton::toggled, this, &Section::toggle);
 }
 
-Section::~Section()
-{
-    delete d;
-}
+Section::~Section() = default;
 
 void Section::setContentLayout(QLayout* layout)
 {

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QLayout;
 
 namespace KV {
@@ -43,7 +45,7 @@ private:
     void updateHeights(int from, int to, int duration);
     int contentHeight() const;
 
-    SectionPrivate* d;
+    std::unique_ptr<SectionPrivate> d;
 };
 
 } // namespace KV

@@ -55,7 +55,6 @@ SoundPlayer::~SoundPlayer()
         channel->sound.resetBuffer();
         delete channel->owned;
     }
-    delete d;
 }
 
 SoundBuffer* SoundPlayer::createBuffer(const SoundSample& sample) const

@@ -2,6 +2,8 @@
 
 #include "kv/kvglobal.h"
 
+#include <memory>
+
 class QString;
 
 namespace KV {
@@ -51,7 +53,7 @@ public:
     void stopMusic();
 
 private:
-    SoundPlayerPrivate* d;
+    std::unique_ptr<SoundPlayerPrivate> d;
 };
 
 } // namespace KV

@@ -28,7 +28,7 @@ const QString s_pathOption = QStringLiteral("spr_path");
 } // namespace
 
 ThumbnailsEditorPrivate::ThumbnailsEditorPrivate(Interface& interface, ThumbnailsEditor* editor)
-    : QObject(editor), interface(&interface), q(editor)
+    : interface(&interface), q(editor)
 {
     const WidgetControl head = WidgetControl::make(Control::ListView);
     view = qobject_cast<QAbstractItemView*>(interface.control(

@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QVector>
 
+#include <memory>
+
 class QAction;
 
 namespace KV {
@@ -58,7 +60,7 @@ signals:
 
 private:
     friend class ThumbnailsEditorPrivate;
-    ThumbnailsEditorPrivate* d;
+    std::unique_ptr<ThumbnailsEditorPrivate> d;
 };
 
 } // namespace KV

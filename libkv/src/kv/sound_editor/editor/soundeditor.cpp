@@ -31,13 +31,10 @@ OrganizerEditor* organizerOf(Interface* iface)
 SoundEditor::SoundEditor(SoundWorkspace* workspace)
     : workspace(workspace), d(new SoundEditorPrivate(this))
 {
-    connect(d, &SoundEditorPrivate::enabled, this, &SoundEditor::enabled);
+    connect(d.get(), &SoundEditorPrivate::enabled, this, &SoundEditor::enabled);
 }
 
-SoundEditor::~SoundEditor()
-{
-    delete d;
-}
+SoundEditor::~SoundEditor() = default;
 
 QAction* SoundEditor::action() const
 {
@@ -59,19 +56,19 @@ void SoundEditor::activate()
 {
     m_active = true;
     if (OrganizerEditor* organizer = organizerOf(m_interface))
-        d->connections << connect(organizer, &OrganizerEditor::itemClicked, d, &SoundEditorPrivate::setPos);
+        d->connections << connect(organizer, &OrganizerEditor::itemClicked, d.get(), &SoundEditorPrivate::setPos);
     if (m_interface) {
         const bool show = m_interface->option(QLatin1String(Names::showOrganizer), QVariant()).toBool();
         m_interface->switchExtraEditor(show ? organizerOf(m_interface) : nullptr, 0);
         m_interface->switchWorkspace(workspace);
     }
-    d->connections << connect(workspace, &SoundWorkspace::stateChanged, d, &SoundEditorPrivate::stateChanged)
-                   << connect(workspace, &SoundWorkspace::sampleChanged, d, &SoundEditorPrivate::sampleChanged)
-                   << connect(workspace, &SoundWorkspace::selectionChanged, d,
+    d->connections << connect(workspace, &SoundWorkspace::stateChanged, d.get(), &SoundEditorPrivate::stateChanged)
+                   << connect(workspace, &SoundWorkspace::sampleChanged, d.get(), &SoundEditorPrivate::sampleChanged)
+                   << connect(workspace, &SoundWorkspace::selectionChanged, d.get(),
                               &SoundEditorPrivate::selectionChanged)
-                   << connect(workspace, &SoundWorkspace::currentSampleChanged, d,
+                   << connect(workspace, &SoundWorkspace::currentSampleChanged, d.get(),
                               &SoundEditorPrivate::currSampleChanged)
-                   << connect(workspace, &SoundWorkspace::toolChanged, d, &SoundEditorPrivate::currToolChanged);
+                   << connect(workspace, &SoundWorkspace::toolChanged, d.get(), &SoundEditorPrivate::currToolChanged);
 }
 
 void SoundEditor::deactivate()

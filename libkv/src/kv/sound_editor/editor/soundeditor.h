@@ -5,6 +5,8 @@
 #include <QList>
 #include <QVariant>
 
+#include <memory>
+
 namespace KV {
 
 class Sound;
@@ -74,7 +76,7 @@ protected:
 
 private:
     friend class SoundEditorPrivate;
-    SoundEditorPrivate* d;
+    std::unique_ptr<SoundEditorPrivate> d;
 };
 
 } // namespace KV

@@ -59,7 +59,7 @@ SoundWorkspace::SoundWorkspace(Interface& iface)
     connect(w, &AudioSampleWidget::toolChanged, this, &SoundWorkspace::toolChanged);
     connect(w, &AudioSampleWidget::stateChanged, this, &SoundWorkspace::stateChanged);
     connect(w, &AudioSampleWidget::currentSampleChanged, this, &SoundWorkspace::currentSampleChanged);
-    connect(&w->data(), &AudioData::sampleChanged, d, &SoundWorkspacePrivate::sampleChanged);
+    connect(&w->data(), &AudioData::sampleChanged, d.get(), &SoundWorkspacePrivate::sampleChanged);
     connect(&w->data(), &AudioData::selectionChanged, this, &SoundWorkspace::selectionChanged);
 }
 
@@ -67,7 +67,6 @@ SoundWorkspace::~SoundWorkspace()
 {
     // The widget's last stateChanged must not reach a workspace half gone.
     disconnect(d->widget, nullptr, this, nullptr);
-    delete d;
 }
 
 const char* SoundWorkspace::name() const

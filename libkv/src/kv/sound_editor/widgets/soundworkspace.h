@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 
+#include <memory>
+
 namespace KV {
 
 class Interface;
@@ -75,7 +77,7 @@ signals:
     void toolChanged(int slot);
 
 private:
-    SoundWorkspacePrivate* d;
+    std::unique_ptr<SoundWorkspacePrivate> d;
 };
 
 } // namespace KV

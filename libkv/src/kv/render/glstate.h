@@ -9,22 +9,18 @@ class QOpenGLShaderProgram;
 
 namespace KV {
 
-class Renderer;
 class Texture;
 
 // The GL drawing state a target shares with its client: shaders, projections and the
 // caches that spare redundant GL calls between glBeginDrawImage and glEndDrawImage.
-class GLRenderWidgetPrivate
+class GLState
 {
 public:
     static constexpr quint32 UnknownFactor = 0xFFFFFFFFu;
 
-    Renderer* renderer = nullptr;
     Shader indexedShader;
     Shader rgbaShader;
     const Texture* currentPalette = nullptr;
-    // The GL widget's context functions; null off screen.
-    QOpenGLFunctions* functions = nullptr;
     QOpenGLShaderProgram* currentProgram = nullptr;
     // 0 orthographic, 1 perspective.
     QMatrix4x4 projection[2];

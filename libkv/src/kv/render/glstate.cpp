@@ -1,10 +1,10 @@
-#include "glrenderwidget_p.h"
+#include "glstate.h"
 
 #include <QOpenGLFunctions>
 
 namespace KV {
 
-void GLRenderWidgetPrivate::initializeState(QOpenGLFunctions* gl)
+void GLState::initializeState(QOpenGLFunctions* gl)
 {
     gl->glClearColor(1, 1, 1, 1);
     gl->glDisable(GL_DEPTH_TEST);
@@ -14,7 +14,7 @@ void GLRenderWidgetPrivate::initializeState(QOpenGLFunctions* gl)
     gl->glHint(perspectiveCorrectionHint, GL_NICEST);
 }
 
-void GLRenderWidgetPrivate::setProjections(int width, int height)
+void GLState::setProjections(int width, int height)
 {
     const float w = float(width);
     const float h = float(height);
@@ -26,27 +26,27 @@ void GLRenderWidgetPrivate::setProjections(int width, int height)
     projection[1].translate(-w / 2, -h / 2, -2000);
 }
 
-void GLRenderWidgetPrivate::createShaders()
+void GLState::createShaders()
 {
     indexedShader.create();
     rgbaShader.create();
 }
 
-void GLRenderWidgetPrivate::setupShaders(const char* indexedSource, const char* rgbaSource)
+void GLState::setupShaders(const char* indexedSource, const char* rgbaSource)
 {
     indexedShader.setup(indexedSource, Shader::indexedSource());
     rgbaShader.setup(rgbaSource, Shader::rgbaSource());
     currentProgram = nullptr;
 }
 
-void GLRenderWidgetPrivate::destroyShaders()
+void GLState::destroyShaders()
 {
     indexedShader.destroy();
     rgbaShader.destroy();
     currentProgram = nullptr;
 }
 
-void GLRenderWidgetPrivate::forgetBlend()
+void GLState::forgetBlend()
 {
     blendEquation = 0;
     blendSrc = UnknownFactor;
