@@ -71,7 +71,6 @@ MSounds::MSounds(unsigned undoLimit)
     : m_messages(new KV::SimpleMessages(this)), m_header(newHeader()), m_data(new Data(this, undoLimit)),
       m_undoLimit(undoLimit), m_save(*this, m_fileName, m_loadedAsCopy)
 {
-    qRegisterMetaType<QVector<MSounds::SoundData>*>();
     qRegisterMetaType<KV::Archive*>();
     qRegisterMetaType<QIODevice*>();
     connect(this, &MSounds::asyncSaveFinished, this, &MSounds::saveFinished, Qt::QueuedConnection);
@@ -510,7 +509,8 @@ bool MSounds::toFile(KV::Archive& archive, const QString& name, unsigned flags, 
         return false;
     fileSaved(archive, name, flags & CopyFlag);
 
-    auto* records = new QVector<SoundData>;
+    m_pendingSave = std::make_unique<QVector<SoundData>>();
+    QVector<SoundData>* records = m_pendingSave.get();
     records->reserve(m_data->sounds.size());
     for (MSound* sound : qAsConst(m_data->sounds)) {
         KV::StreamCache::Item* item = sound->data() ? sound->data()->item() : nullptr;
@@ -526,15 +526,15 @@ bool MSounds::toFile(KV::Archive& archive, const QString& name, unsigned flags, 
         KV::Archive* target = &archive;
         m_save.runAsync([=]() {
             if (toFile(device, *records, version, header, source, job))
-                emit asyncSaveFinished(records, target, device, name, flags);
+                emit asyncSaveFinished(target, device, name, flags);
             else
-                emit asyncSaveDiscard(records, target, device);
+                emit asyncSaveDiscard(target, device);
         });
         return true;
     }
     const bool saved = toFile(device, *records, m_version, m_header, m_source, job)
-        ? saveFinished(records, &archive, device, name, flags)
-        : (saveDiscard(records, &archive, device), false);
+        ? saveFinished(&archive, device, name, flags)
+        : (saveDiscard(&archive, device), false);
     if (!saved && job)
         job->error(QStringLiteral("Can't save \"%1\"!").arg(name));
     return saved;
@@ -608,21 +608,20 @@ bool MSounds::writeSound(QDataStream& stream, SoundData& record, SoundSource& so
     return stream.status() == QDataStream::Ok;
 }
 
-void MSounds::releaseRecords(QVector<SoundData>* records)
+void MSounds::releasePendingSave()
 {
-    for (const SoundData& record : qAsConst(*records))
+    for (const SoundData& record : qAsConst(*m_pendingSave))
         if (record.item)
             record.item->release();
-    delete records;
+    m_pendingSave.reset();
 }
 
-bool MSounds::saveFinished(QVector<SoundData>* records, KV::Archive* archive, QIODevice* device,
-                           QString path, unsigned flags)
+bool MSounds::saveFinished(KV::Archive* archive, QIODevice* device, QString path, unsigned flags)
 {
     const bool committed = m_save.commit(*archive, device, flags, &m_data->undo);
     if (committed && !(flags & CopyFlag))
-        adoptWrittenFile(*records, sourcePath(*archive, path));
-    releaseRecords(records);
+        adoptWrittenFile(*m_pendingSave, sourcePath(*archive, path));
+    releasePendingSave();
     if (!committed)
         sayCannotSave(path);
     return committed;
@@ -651,9 +650,9 @@ void MSounds::adoptWrittenFile(const QVector<SoundData>& records, const QString&
             record.sound->data()->stored.samples = record.stored.samples;
 }
 
-void MSounds::saveDiscard(QVector<SoundData>* records, KV::Archive* archive, QIODevice* device)
+void MSounds::saveDiscard(KV::Archive* archive, QIODevice* device)
 {
-    releaseRecords(records);
+    releasePendingSave();
     m_save.discard(*archive, device);
     sayCannotSave(m_save.name());
 }

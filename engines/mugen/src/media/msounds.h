@@ -19,6 +19,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 class QBuffer;
 class QDataStream;
@@ -158,17 +159,13 @@ public:
     const QList<MSound*>& sounds() const;
 
 signals:
-    void asyncSaveFinished(QVector<MSounds::SoundData>* records, KV::Archive* archive,
-                           QIODevice* device, QString path, unsigned flags);
-    void asyncSaveDiscard(QVector<MSounds::SoundData>* records, KV::Archive* archive,
-                          QIODevice* device);
+    void asyncSaveFinished(KV::Archive* archive, QIODevice* device, QString path, unsigned flags);
+    void asyncSaveDiscard(KV::Archive* archive, QIODevice* device);
 
 public slots:
-    // Completions of a save; true when the file was committed.
-    bool saveFinished(QVector<MSounds::SoundData>* records, KV::Archive* archive,
-                      QIODevice* device, QString path, unsigned flags);
-    void saveDiscard(QVector<MSounds::SoundData>* records, KV::Archive* archive,
-                     QIODevice* device);
+    // Completions of a save, which release its records; true when the file was committed.
+    bool saveFinished(KV::Archive* archive, QIODevice* device, QString path, unsigned flags);
+    void saveDiscard(KV::Archive* archive, QIODevice* device);
 
 private:
     void replaceData();
@@ -181,7 +178,7 @@ private:
     bool loadFailure(const QString& text, unsigned line);
     bool readSounds(QIODevice* device, KV::JobStats* job);
     bool readSound(QBuffer& file, const QSNDv1SubHeader& sub, unsigned number);
-    static void releaseRecords(QVector<SoundData>* records);
+    void releasePendingSave();
     static bool writeSound(QDataStream& stream, SoundData& record, SoundSource& source);
     // The local file behind name, empty when the archive keeps its files elsewhere.
     static QString sourcePath(KV::Archive& archive, const QString& name);
@@ -198,8 +195,9 @@ private:
     unsigned m_undoLimit;
     bool m_loadedAsCopy = false;
     ArchiveSave m_save;
+    // What the running save writes: the task on the pool only borrows it.
+    std::unique_ptr<QVector<SoundData>> m_pendingSave;
 };
 
-Q_DECLARE_METATYPE(QVector<MSounds::SoundData>*)
 // For the queued completions of a save.
 Q_DECLARE_METATYPE(KV::Archive*)
