@@ -178,7 +178,7 @@ protected:
         return matchCount(run().results().entries());
     }
 
-    int expected(const QStringList& files, const QString& text) const
+    int expected(const QStringList& files, const QString& text)
     {
         int count = 0;
         for (const QString& file : files)
@@ -287,11 +287,11 @@ TEST_F(AdvancedSearchTest, ReplacesCheckedMatchesOfOpenFilesInTheirDocuments)
 
 TEST_F(AdvancedSearchTest, SearchesAFolderAndReportsWhatCannotBeWritten)
 {
+    const QString locked = content(QStringLiteral("data/common1.cns"));
     SearchRun::Options chosen = options(SearchRun::FileSystem, QStringLiteral("[Statedef"), QStringLiteral("*.cns"));
     chosen.folder = m_folder.path();
     ASSERT_TRUE(run().search(chosen, true, nullptr));
     ASSERT_EQ(run().results().rowCount(), 3);
-    const QString locked = content(QStringLiteral("data/common1.cns"));
     const ImmutableFile immutable(locked);
     {
         ModalAnswers answers;

@@ -71,9 +71,7 @@ protected:
     void TearDown() override
     {
         options.reset();
-        // Null when the window's set-up ended early (without the shared fixtures).
-        if (programs)
-            programs->clear();
+        programs->clear();
         WindowTest::TearDown();
     }
 

@@ -162,21 +162,21 @@ TEST_F(WindowTest, FileDialogsOfferTheEnginesPatterns)
 TEST_F(ProjectsTest, BadInputOpensNothing)
 {
     QDir(m_folder.path()).mkpath(QStringLiteral("folder.def"));
-    QFile notZip(content(QStringLiteral("broken.zip")));
+    QFile notZip(m_folder.filePath(QStringLiteral("broken.zip")));
     ASSERT_TRUE(notZip.open(QIODevice::WriteOnly));
     notZip.write("not a zip");
     notZip.close();
-    QFile unreadable(content(QStringLiteral("locked.def")));
+    QFile unreadable(m_folder.filePath(QStringLiteral("locked.def")));
     ASSERT_TRUE(unreadable.open(QIODevice::WriteOnly));
     unreadable.write("[Info]\nname = \"x\"\n");
     unreadable.close();
     unreadable.setPermissions(QFile::WriteOwner);
     ModalAnswers answers;
     QStringList paths{"missing.def", "folder.def", "broken.zip", "notes.txt"};
-    if (!QFileInfo(content(QStringLiteral("locked.def"))).isReadable())
+    if (!QFileInfo(unreadable.fileName()).isReadable())
         paths << "locked.def";
     for (const QString& path : qAsConst(paths))
-        EXPECT_EQ(projects().open(content(path)), nullptr) << qPrintable(path);
+        EXPECT_EQ(projects().open(m_folder.filePath(path)), nullptr) << qPrintable(path);
     EXPECT_EQ(window->projectCount(), 0u);
     EXPECT_TRUE(window->history()->files().isEmpty());
 }

@@ -93,18 +93,14 @@ protected:
     void TearDown() override
     {
         m_run.reset();
-        // The window's set-up ends before the window without the shared fixtures, and this
-        // set-up with it.
-        if (window) {
-            qputenv("PATH", m_path);
-            programs()->clear();
-        }
+        qputenv("PATH", m_path);
+        programs()->clear();
         WindowTest::TearDown();
     }
 
     KV::Engine* programs() const { return mugen()->engine(); }
-    QString bin(const QString& name) const { return content(QStringLiteral("bin/") + name); }
-    QString engine(const QString& name) const { return content(QStringLiteral("engine/") + name); }
+    QString bin(const QString& name) const { return m_folder.filePath(QStringLiteral("bin/") + name); }
+    QString engine(const QString& name) const { return m_folder.filePath(QStringLiteral("engine/") + name); }
 
     void useWine(bool on) { qputenv("PATH", (on ? bin(QString()).toUtf8() + ':' : QByteArray()) + m_path); }
 

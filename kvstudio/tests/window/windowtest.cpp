@@ -26,6 +26,16 @@ void copyInto(const QString& from, const QString& to)
     QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
 }
 
+void copyContent(const QTemporaryDir& folder)
+{
+    for (const char* file : {"chars/ryuu/ryuu.def", "chars/ryuu/ryuu.air", "chars/ryuu/ryuu.cmd",
+                             "chars/ryuu/ryuu.cns", "chars/ryuu/ryuu.sff", "chars/ryuu/ryuu.snd",
+                             "chars/ryuu/ryuu.act", "data/common1.cns", "stages/pacman.def", "stages/pacman.sff"})
+        copyInto(KVTest::fixturePath(QLatin1String(file)), folder.filePath(QLatin1String(file)));
+    // The common states the definition names beside it.
+    copyInto(KVTest::fixturePath(QStringLiteral("data/common1.cns")), folder.filePath(QStringLiteral("chars/ryuu/common1.cns")));
+}
+
 } // namespace
 
 void WindowTest::SetUp()
@@ -35,12 +45,6 @@ void WindowTest::SetUp()
     store->values[QLatin1String(KVS::Names::confirmClose)] = false;
     store->values[QLatin1String(KVS::Names::backupOnload)] = false;
     store->values[QLatin1String(KVS::Names::autosaveInterval)] = 0;
-    for (const char* file : {"chars/ryuu/ryuu.def", "chars/ryuu/ryuu.air", "chars/ryuu/ryuu.cmd",
-                             "chars/ryuu/ryuu.cns", "chars/ryuu/ryuu.sff", "chars/ryuu/ryuu.snd",
-                             "chars/ryuu/ryuu.act", "data/common1.cns", "stages/pacman.def", "stages/pacman.sff"})
-        copyInto(KVTest::fixturePath(QLatin1String(file)), content(QLatin1String(file)));
-    // The common states the definition names beside it.
-    copyInto(KVTest::fixturePath(QStringLiteral("data/common1.cns")), content(QStringLiteral("chars/ryuu/common1.cns")));
     // As the program's start does: the encodings list is filled before the window starts.
     KV::TextCodecs::initialize();
     window = std::make_unique<EInterface>();
@@ -53,8 +57,12 @@ void WindowTest::TearDown()
     KVS::ConfigManager::instance()->loadDefaults();
 }
 
-QString WindowTest::content(const QString& relative) const
+QString WindowTest::content(const QString& relative)
 {
+    if (!m_contentCopied) {
+        copyContent(m_folder);
+        m_contentCopied = true;
+    }
     return m_folder.filePath(relative);
 }
 

@@ -17,16 +17,18 @@ class Project;
 class ProjectFile;
 } // namespace KV
 
-// A main window over the staged resource folder (the real engine plug-in) and a copy of
-// the content fixtures it works on: chars/ryuu with data/common1.cns, and the stages.
+// A main window over the staged resource folder (the real engine plug-in), working in a
+// folder of its own. The content fixtures (chars/ryuu with data/common1.cns, and the
+// stages) are copied there for the tests that ask for them, so the others need none.
 class WindowTest : public ::testing::Test
 {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A path in the copied content ("chars/ryuu/ryuu.def").
-    QString content(const QString& relative) const;
+    // A path in the copied content ("chars/ryuu/ryuu.def"). The first call copies the
+    // content; without the shared fixtures the test ends there.
+    QString content(const QString& relative);
     // Opens the copied ryuu from its definition.
     KV::Project* openRyuu();
     EEngine* mugen() const;
@@ -41,4 +43,7 @@ protected:
 
     QTemporaryDir m_folder;
     std::unique_ptr<EInterface> window;
+
+private:
+    bool m_contentCopied = false;
 };

@@ -1,5 +1,4 @@
-// The core tests' application interface, shared rather than copied.
-#include "core/testinterface.h"
+#include "support/nullinterface.h"
 
 #include "kv/cache/asyncfilecache.h"
 #include "kv/cache/crc.h"
@@ -361,7 +360,8 @@ TEST(StreamCacheInstance, MakesTheKindAsked)
 
 TEST(StreamCacheInstance, ConfiguredKindFollowsTheCacheTypeOption)
 {
-    struct CacheTypeInterface : PublishedInterface {
+    struct CacheTypeInterface : KVTest::NullInterface {
+        CacheTypeInterface() { setGlobalInterface(this); }
         QVariant option(const QString& key, const QVariant& defaultValue) const override
         {
             return key == QLatin1String(KV::Names::cacheType) ? QVariant(cacheType) : defaultValue;

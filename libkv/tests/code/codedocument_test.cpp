@@ -1,5 +1,5 @@
-#include "code/testparser.h"
 #include "support/kvtest.h"
+#include "support/testparser.h"
 
 #include "kv/code/codeblockdata.h"
 #include "kv/code/codemark.h"

@@ -1,4 +1,4 @@
-#include "code/testparser.h"
+#include "support/testparser.h"
 
 #include "kv/code/textcodecs.h"
 

@@ -1,7 +1,7 @@
 // Node files: registration hands over the nodes of a key in line order, and each later node
 // of that key comes with its count among the root's children of the key as they are then,
 // also after a block was re-keyed in place.
-#include "code/testparser.h"
+#include "support/testparser.h"
 
 #include "kv/code/codenodefile.h"
 #include "kv/code/textcodecs.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "code/testparser.h"
+#include "support/testparser.h"
 
 // A test document whose parser also reports "([{" and ")]}" as parentheses, a deprecation on
 // lines starting "old" and a warning on lines starting "warn", and counts the completion calls

@@ -39,9 +39,13 @@ QModelIndex childIndex(const QAbstractItemModel& model, const QModelIndex& paren
     return QModelIndex();
 }
 
+// A parent project over a copy of fixture folders: characters, data and stages unless the
+// test names others.
 struct Game
 {
-    FixtureCopy dir{{"chars/raptor", "chars/ryuu", "data", "stages"}};
+    explicit Game(const QStringList& folders = {"chars/raptor", "chars/ryuu", "data", "stages"}) : dir(folders) {}
+
+    FixtureCopy dir;
     bool deleted = false;
     TestParentProject* parent =
         new TestParentProject(dir.path(), *KV::FileSystemArchive::instance(), &deleted);
@@ -164,7 +168,7 @@ TEST(ParentProject, MemberNamesWrittenOnWindowsAreFound)
 
 TEST(ParentProject, UnreadableProjectFileLeavesNothingRegistered)
 {
-    Game game;
+    Game game{QStringList()};
     QDir().mkpath(game.dir.path(QStringLiteral("chars/broken/broken.def")));  // a folder, not a file
     EXPECT_EQ(TestProject::open(game.parent, game.dir.path(QStringLiteral("chars/broken/broken.def"))), nullptr);
     EXPECT_EQ(TestProject::open(game.parent, game.dir.path(QStringLiteral("chars/none.def"))), nullptr);

@@ -1,4 +1,4 @@
-#include "sound/soundtestdata.h"
+#include "support/soundtestdata.h"
 
 #include "kv/sound_editor/audiodata.h"
 

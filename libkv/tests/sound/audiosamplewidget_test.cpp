@@ -1,5 +1,5 @@
-#include "sound/soundtestdata.h"
 #include "support/nullinterface.h"
+#include "support/soundtestdata.h"
 
 #include "kv/sound_editor/widgets/audiosamplewidget.h"
 #include "kv/sound_editor/widgets/soundworkspace.h"

@@ -1,4 +1,4 @@
-#include "sound/soundtestdata.h"
+#include "support/soundtestdata.h"
 
 #include "kv/sound_editor/audio_tools/hresizetool.h"
 #include "kv/sound_editor/audio_tools/movetool.h"

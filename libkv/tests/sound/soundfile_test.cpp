@@ -1,4 +1,4 @@
-#include "sound/soundtestdata.h"
+#include "support/soundtestdata.h"
 
 #include "kv/extension/extensionmanager.h"
 #include "kv/extension/soundreaderextension.h"

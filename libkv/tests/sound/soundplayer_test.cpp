@@ -1,4 +1,4 @@
-#include "sound/soundtestdata.h"
+#include "support/soundtestdata.h"
 
 #include "kv/sound_editor/sampleoffsetsound.h"
 #include "kv/sound_editor/soundbuffer.h"

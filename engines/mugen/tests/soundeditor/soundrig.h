@@ -7,10 +7,9 @@
 #include "soundeditor/testsoundeditor.h"
 #include "support/editorinterface.h"
 
-#include "sound/soundtestdata.h"
-
 #include "kv/sound_editor/soundsample.h"
 #include "kv/sound_editor/widgets/soundworkspace.h"
+#include "support/soundtestdata.h"
 
 #include <QAction>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "sound/soundtestdata.h"
+#include "soundtestdata.h"
 
 #include "kv/sound_editor/formats/soundfile.h"
 

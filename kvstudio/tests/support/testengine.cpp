@@ -1,6 +1,6 @@
-// A minimal engine plug-in for the loader and script tests; TEST_API_VERSION picks the
-// interface version it reports. It makes no projects and adds the table "TESTENGINE" to
-// script states.
+// A minimal engine plug-in for the loader and script tests. It speaks the program's
+// interface version, but staged as the engine "old" the one after it, which the loader
+// refuses. It makes no projects and adds the table "TESTENGINE" to script states.
 #include "support/nullengine.h"
 
 #include "kv/script/luastate.h"
@@ -10,9 +10,13 @@ namespace {
 class TestEngine : public KVTest::NullEngine
 {
 public:
-    using NullEngine::NullEngine;
+    explicit TestEngine(const QString& name) : NullEngine(name), m_old(name == QLatin1String("old")) {}
 
-    unsigned short APIVersion() const override { return TEST_API_VERSION; }
+    // The null engine's version is the program's.
+    unsigned short APIVersion() const override
+    {
+        return m_old ? NullEngine::APIVersion() + 1 : NullEngine::APIVersion();
+    }
     void registerScriptClasses(KV::LuaState& lua) override
     {
         lua.globals().table("TESTENGINE").setEnumeration("Kind", {{"First", 1}});
@@ -21,6 +25,9 @@ public:
     {
         return type == ProjectFilter ? QStringLiteral("*.def") : QString();
     }
+
+private:
+    bool m_old;
 };
 
 } // namespace
