@@ -40,7 +40,7 @@ public:
     // Null sources take the built-in ones.
     void setupShaders(const char* indexedSource, const char* rgbaSource);
     void destroyShaders();
-    // Blend state unknown, program and palette forgotten.
+    // The blend equation and factors unknown, so that the next ones are set anew.
     void forgetBlend();
 };
 
