@@ -31,6 +31,13 @@ void MSound::Data::storeSlice(KV::StreamCache* cache, const QByteArray& whole, i
     ownItem(cache)->setRawSlice(whole, offset, length, 0, nullptr, 0);
 }
 
+MSound::Data::Stored MSound::Data::Stored::edited() const
+{
+    Stored kept;
+    kept.chunksAfter = chunksAfter;
+    return kept;
+}
+
 KV::StreamCache::Item* MSound::Data::ownItem(KV::StreamCache* cache)
 {
     if (!item() || item()->refCount() > 1)

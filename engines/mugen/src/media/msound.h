@@ -31,6 +31,11 @@ public:
             qint64 samples = -1; // where the samples lie in the file last read or written
             QByteArray head; // the bytes before the samples
             QByteArray tail; // and after them
+            // The chunks after the data chunk and its pad byte: an edited sound keeps them,
+            // written after its new samples.
+            QByteArray chunksAfter;
+            // What an edit keeps of this: the chunks after the data.
+            Stored edited() const;
         };
 
         Data();

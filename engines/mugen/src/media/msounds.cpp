@@ -488,6 +488,8 @@ bool MSounds::readSound(QBuffer& file, const QSNDv1SubHeader& sub, unsigned numb
     data->stored.samples = position + offset;
     data->stored.head = bytes.mid(at, offset);
     data->stored.tail = bytes.mid(at + offset + length, size - offset - length);
+    const int pad = (length & 1) && !data->stored.tail.isEmpty() ? 1 : 0;
+    data->stored.chunksAfter = data->stored.tail.mid(pad);
     return true;
 }
 
@@ -588,10 +590,10 @@ bool MSounds::writeSound(QDataStream& stream, SoundData& record, SoundSource& so
     sub.group = record.identifier.group;
     sub.index = record.identifier.number;
     if (!stored.held) {
-        sub.next = qint32(device->pos() + QSNDv1SubHeader::Size + 44 + sample.data.size());
-        sub.length = 44 + sample.data.size();
+        sub.length = KV::wavImageSize(sample.data.size(), stored.chunksAfter.size());
+        sub.next = qint32(device->pos() + QSNDv1SubHeader::Size + sub.length);
         stream << sub;
-        return KV::soundToWAV(sample, device);
+        return KV::soundToWAV(sample, device, stored.chunksAfter);
     }
     // An unedited sound goes back as the file held it. A sub-file without bytes keeps its
     // offset as read, moved by as much as the sounds before it have moved: the engine

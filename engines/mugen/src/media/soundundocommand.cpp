@@ -84,7 +84,7 @@ SoundChangeData::~SoundChangeData()
 
 void SoundChangeData::redo()
 {
-    apply(m_newInfo, m_newItem, MSound::Data::Stored());
+    apply(m_newInfo, m_newItem, m_oldStored.edited());
 }
 
 void SoundChangeData::undo()

@@ -56,7 +56,7 @@ private:
     MSound* m_sound;
     KV::SampleInfo m_newInfo;
     KV::SampleInfo m_oldInfo;
-    MSound::Data::Stored m_oldStored; // new samples have no stored sub-file
+    MSound::Data::Stored m_oldStored; // new samples keep only its chunks after the data
     KV::StreamCache::Item* m_newItem;
     KV::StreamCache::Item* m_oldItem;
 };

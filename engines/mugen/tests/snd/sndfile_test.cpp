@@ -12,7 +12,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -238,6 +241,69 @@ TEST_P(SndFixtures, EveryFixtureLoadsAndRoundTrips)
     expectSameSounds(*first, *third);
 }
 
+// What sox makes of one WAV image: its samples as stored (raw, in the file's own encoding)
+// and whether they are integer PCM; nothing read when sox fails.
+struct SoxReading
+{
+    bool read = false;
+    bool pcm = false;
+    QByteArray samples;
+};
+
+SoxReading soxReading(const QString& sox, const QString& path)
+{
+    SoxReading reading;
+    QProcess info;
+    info.start(sox, {"--i", "-e", path});
+    if (!info.waitForFinished(30000) || info.exitCode() != 0)
+        return reading;
+    reading.pcm = info.readAllStandardOutput().trimmed().endsWith("Integer PCM");
+    QProcess decode;
+    decode.start(sox, {"-V1", "-t", "wav", path, "-t", "raw", "-"});
+    if (!decode.waitForFinished(30000) || decode.exitCode() != 0)
+        return reading;
+    reading.read = true;
+    reading.samples = decode.readAllStandardOutput();
+    return reading;
+}
+
+// Each sound's samples are what sox, an outside WAV reader, makes of its sub-file.
+TEST_P(SndFixtures, TheSamplesAreWhatSoxReadsOfEachSubFile)
+{
+    const QString sox = QStandardPaths::findExecutable("sox");
+    if (sox.isEmpty())
+        GTEST_SKIP() << "sox is missing (Debian package sox): the samples are not compared";
+    MemoryArchive archive;
+    const QByteArray original = KVTest::readFile(GetParam());
+    archive.files[QStringLiteral("a.snd")] = original;
+    Sounds sounds = makeSounds();
+    ASSERT_TRUE(sounds->fromFile(archive, QStringLiteral("a.snd"), 0, nullptr));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sound.wav");
+    qint32 position = 512;
+    for (unsigned i = 0; i < sounds->count(); ++i) {
+        SCOPED_TRACE(i);
+        const qint32 next = at32(original, position);
+        const qint32 length = at32(original, position + 4);
+        const QByteArray image = length == 0 ? QByteArray() : original.mid(position + 16, next - position - 16);
+        position = length == 0 ? position + 16 : next;
+        if (image.isEmpty()) {
+            EXPECT_TRUE(sounds->at(i)->isEmpty());
+            continue;
+        }
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(image);
+        file.close();
+        const SoxReading theirs = soxReading(sox, path);
+        if (!theirs.read || !theirs.pcm)
+            EXPECT_TRUE(sounds->at(i)->isEmpty()) << "sox reads no PCM samples";
+        else
+            EXPECT_TRUE(sounds->at(i)->sampleData() == theirs.samples)
+                << sounds->at(i)->sampleData().size() << " bytes, sox " << theirs.samples.size();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, SndFixtures, ::testing::ValuesIn(SndFixtures::files()),
                          SndFixtures::label);
 // Without the fixtures there are no files to instantiate; this test then names them.
@@ -324,25 +390,32 @@ TEST_F(SndFile, DamagedSubFilesLoseNothing)
 {
     const QByteArray pcm = QByteArray("\x80\x90\xa0\xb0\xc0\xd0\xe0\xf0\x70\x60", 10);
     const QByteArray plain = wav(format(1, 11025) + chunk("data", "\x81\x82"));
+    const QByteArray list = chunk("LIST", "INFO");
     struct Case
     {
         const char* name;
         QByteArray image;
         QByteArray samples;
-        QByteArray after;
+        QByteArray after; // bytes after the last sound
+        QByteArray kept;  // what follows the samples after an edit
     };
     const Case cases[] = {
-        {"stale RIFF and data sizes", wav(format(1, 11025) + chunk("data", pcm, 6), 4), pcm, {}},
+        {"stale RIFF and data sizes", wav(format(1, 11025) + chunk("data", pcm, 6), 4), pcm.left(6),
+         {}, pcm.mid(6)},
         {"stale RIFF size before a whole data chunk", wav(format(1, 11025) + chunk("data", pcm), 8),
-         pcm, {}},
-        {"sample rate 0", wav(format(1, 0) + chunk("data", pcm)), pcm, {}},
-        {"a chunk after the data", wav(format(1, 11025) + chunk("data", pcm) + chunk("LIST", "INFO")),
-         pcm, {}},
+         pcm, {}, {}},
+        {"a data length of 0", wav(format(1, 11025) + chunk("data", pcm, 0)), pcm, {}, {}},
+        {"sample rate 0", wav(format(1, 0) + chunk("data", pcm)), pcm, {}, {}},
+        {"a chunk after the data", wav(format(1, 11025) + chunk("data", pcm) + list), pcm, {}, list},
+        {"a chunk the RIFF size leaves out", wav(format(1, 11025) + chunk("data", pcm) + list, 12),
+         pcm, {}, list},
         {"odd data with its pad byte", wav(format(1, 11025) + chunk("data", pcm.left(9)) + '\0'),
-         pcm.left(9), {}},
-        {"a compressed format", wav(format(2, 11025) + chunk("data", pcm)), {}, {}},
-        {"a sub-file without bytes", {}, {}, {}},
-        {"bytes after the last sound", wav(format(1, 11025) + chunk("data", pcm)), pcm, "junk"},
+         pcm.left(9), {}, {}},
+        {"odd data, its pad byte and a chunk",
+         wav(format(1, 11025) + chunk("data", pcm.left(9)) + '\0' + list), pcm.left(9), {}, list},
+        {"a compressed format", wav(format(2, 11025) + chunk("data", pcm)), {}, {}, {}},
+        {"a sub-file without bytes", {}, {}, {}, {}},
+        {"bytes after the last sound", wav(format(1, 11025) + chunk("data", pcm)), pcm, "junk", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -367,7 +440,9 @@ TEST_F(SndFile, DamagedSubFilesLoseNothing)
         sound->setSampleData(sound->sampleInformation(), sound->sampleData());
         ASSERT_TRUE(back->toFile(archive, QStringLiteral("out.snd"), 0, nullptr));
         const QByteArray edited = archive.files.value(QStringLiteral("out.snd"));
-        EXPECT_EQ(at32(edited, 516), 44 + c.samples.size());
+        const int length = KV::wavImageSize(c.samples.size(), c.kept.size());
+        EXPECT_EQ(at32(edited, 516), length);
+        EXPECT_EQ(edited.mid(528 + length - c.kept.size(), c.kept.size()), c.kept);
         Sounds again = makeSounds();
         ASSERT_TRUE(load(*again, edited));
         EXPECT_EQ(again->at(0)->sampleData(), c.samples);

@@ -172,22 +172,70 @@ TEST(Wav, SurvivesTruncatedAndRandomInput)
     }
 }
 
-TEST(Wav, AStaleRiffSizeReadsToTheEndOfTheImage)
+// The samples are the data chunk's declared length wherever it lies inside the image; only a
+// length of 0 with bytes after it, or one past the image, lets them run to its end.
+TEST(Wav, TheSamplesAreTheDataChunk)
 {
-    const QByteArray pcm(10, '\x44');
-    QByteArray bytes = riff(fmtChunk(1, 1, 8000, 8) + chunk("data", pcm.left(6))) + pcm.mid(6);
-    QBuffer buffer(&bytes);
-    qint64 offset = -1;
-    const KV::SoundSample s = KV::soundFromWAV(&buffer, &offset);
-    EXPECT_EQ(s.data, pcm);
-    EXPECT_EQ(s.info.numSamples, 10u);
-    EXPECT_EQ(offset, 44);
-    // a size that counts every byte is believed: what follows the data chunk is not sound
-    const QByteArray listed = riff(fmtChunk(1, 1, 8000, 8, 2) + chunk("data", pcm) + chunk("LIST", "INFO"));
-    QByteArray copy = listed;
-    QBuffer exact(&copy);
-    EXPECT_EQ(KV::soundFromWAV(&exact, &offset).data, pcm);
-    EXPECT_EQ(offset, 46);
+    const QByteArray pcm("\x40\x41\x42\x43\x44\x45\x46\x47\x48\x49", 10);
+    const QByteArray list = chunk("LIST", "INFOabcd");
+    const QByteArray head = fmtChunk(1, 1, 8000, 8);
+    struct Case
+    {
+        const char* name;
+        QByteArray image;
+        QByteArray samples;
+    };
+    const Case cases[] = {
+        {"exact sizes", riff(head + chunk("data", pcm)), pcm},
+        {"a chunk after the data", riff(head + chunk("data", pcm) + list), pcm},
+        {"a stale RIFF size before a chunk after the data",
+         riff(head + chunk("data", pcm)) + list, pcm},
+        {"a stale RIFF size before bytes after the data",
+         riff(head + "data" + le32(6) + pcm.left(6)) + pcm.mid(6), pcm.left(6)},
+        {"an odd length and its pad byte", riff(head + chunk("data", pcm.left(9)) + '\0' + list),
+         pcm.left(9)},
+        {"a length of 0 with bytes after it", riff(head + "data" + le32(0) + pcm), pcm},
+        {"a length past the image", riff(head + "data" + le32(1000) + pcm), pcm},
+        {"a negative length", riff(head + "data" + le32(0xFFFFFFFF) + pcm), pcm},
+        {"a length of 0 and nothing after it", riff(head + "data" + le32(0)), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = c.image;
+        QBuffer buffer(&bytes);
+        qint64 offset = -1;
+        const KV::SoundSample s = KV::soundFromWAV(&buffer, &offset);
+        EXPECT_EQ(s.data, c.samples);
+        EXPECT_EQ(s.info.numSamples, quint32(c.samples.size()));
+        EXPECT_EQ(KV::waveLayout(c.image).dataLength, c.samples.size());
+        if (!c.samples.isEmpty())
+            EXPECT_EQ(offset, 44);
+    }
+}
+
+// Chunks written after the samples follow a pad byte for an odd length and are counted in
+// the RIFF size; they read back as no samples. An empty sample gets none, which would read
+// back as its samples.
+TEST(Wav, WritesChunksAfterTheData)
+{
+    const QByteArray list = chunk("LIST", "INFOabcd");
+    for (const int length : {0, 3, 4}) {
+        SCOPED_TRACE(length);
+        const KV::SoundSample s = sample(1, 8, 8000, QByteArray(length, '\x51'));
+        QByteArray out;
+        QBuffer buffer(&out);
+        ASSERT_TRUE(KV::soundToWAV(s, &buffer, list));
+        ASSERT_EQ(out.size(), KV::wavImageSize(length, list.size()));
+        EXPECT_EQ(qFromLittleEndian<quint32>(out.constData() + 4), quint32(out.size() - 8));
+        EXPECT_EQ(read(out).data, s.data);
+        if (length == 0) {
+            EXPECT_EQ(out.size(), 44);
+            continue;
+        }
+        EXPECT_EQ(out.size(), 44 + length + length % 2 + list.size());
+        EXPECT_EQ(out.right(list.size()), list);
+    }
+    EXPECT_EQ(KV::wavImageSize(3, 0), 47);
 }
 
 // Valid, unusual and damaged WAV images.

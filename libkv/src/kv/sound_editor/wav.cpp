@@ -17,6 +17,13 @@ namespace {
 const qint64 ReadChunk = 1 << 16;
 const int RiffHeaderSize = 12;
 const int FormatHeaderSize = 24;
+const int HeaderSize = RiffHeaderSize + FormatHeaderSize + 8;
+
+// Chunks begin on an even byte; without chunks after them the samples get no pad byte.
+int padAfter(int dataBytes, int afterBytes)
+{
+    return (dataBytes & 1) && afterBytes > 0 ? 1 : 0;
+}
 
 void readId(QDataStream& stream, char (&id)[4])
 {
@@ -58,19 +65,19 @@ struct Span
 };
 
 // The data chunk whose header lies at `position` of the body that begins at `bodyStart` of
-// image: its bytes as far as the image holds them; with toEnd every byte after the header,
-// whatever size it declares. Nothing when the header is cut off or declares no bytes.
-Span dataChunk(const QByteArray& image, int bodyStart, int position, bool toEnd = false)
+// image: the length it declares where the image holds that many bytes (an odd length leaves
+// its pad byte out), else every byte after the header. A declared length of 0 with bytes
+// after it, or one past the image, is a size a tool left stale. Nothing when the header is
+// cut off.
+Span dataChunk(const QByteArray& image, int bodyStart, int position)
 {
     const int at = bodyStart + position;
     if (position < 0 || at > image.size() || image.size() - at < 8)
         return {};
-    const qint32 declared = qFromLittleEndian<qint32>(image.constData() + at + 4);
-    if (declared <= 0 && !toEnd)
-        return {};
+    const quint32 declared = qFromLittleEndian<quint32>(image.constData() + at + 4);
     const int start = at + 8;
     const int held = image.size() - start;
-    return {start, toEnd ? held : std::min(declared, held)};
+    return {start, declared == 0 || declared > quint32(held) ? held : int(declared)};
 }
 
 // The data chunk's header in the body that begins at bodyStart, counted from the body.
@@ -103,7 +110,7 @@ struct BodyLayout
     qint64 dataOffset = 0; // counted from the RIFF header
 };
 
-BodyLayout layoutOfBody(const QByteArray& image, int bodyStart, bool stale)
+BodyLayout layoutOfBody(const QByteArray& image, int bodyStart)
 {
     QDataStream bodyStream(QByteArray::fromRawData(image.constData() + bodyStart,
                                                    image.size() - bodyStart));
@@ -116,7 +123,7 @@ BodyLayout layoutOfBody(const QByteArray& image, int bodyStart, bool stale)
         return layout;
     const int position = dataPosition(image, bodyStart, FormatHeaderSize);
     layout.pcm = true;
-    layout.data = dataChunk(image, bodyStart, position, stale);
+    layout.data = dataChunk(image, bodyStart, position);
     layout.info = infoOf(format, layout.data.length);
     layout.dataOffset = RiffHeaderSize + position + 8;
     return layout;
@@ -146,8 +153,7 @@ BodyLayout layoutOfImage(const QByteArray& image)
     stream >> riff;
     if (std::string(riff.form, 4) != "WAVE")
         return {};
-    const qint64 declared = qint64(riff.size) - 4;
-    return layoutOfBody(image, RiffHeaderSize, image.size() - RiffHeaderSize > declared);
+    return layoutOfBody(image, RiffHeaderSize);
 }
 
 } // namespace
@@ -214,12 +220,12 @@ SoundSample soundFromWAV(QIODevice* device, qint64* dataOffset)
     if (stream.status() != QDataStream::Ok || std::string(riff.form, 4) != "WAVE")
         return {};
 
-    // Tools that append chunks or samples without updating the RIFF size leave it short of
-    // the image: then the image, not the size, says where the sound ends.
+    // Tools that append chunks without updating the RIFF size leave it short of the image:
+    // the data chunk's own length says where the samples end.
     const qint64 declared = qint64(riff.size) - 4;
     const qint64 held = device->isSequential() ? declared : device->size() - device->pos();
     const QByteArray body = readAtMost(device, std::max(declared, held));
-    return sampleOf(body, layoutOfBody(body, 0, held > declared), dataOffset);
+    return sampleOf(body, layoutOfBody(body, 0), dataOffset);
 }
 
 SoundSample soundFromWAV(const QByteArray& image, qint64* dataOffset)
@@ -256,11 +262,18 @@ SampleInfo soundInfoFromWAV(QIODevice* device)
 
 bool soundToWAV(const SoundSample& sample, QIODevice* device)
 {
+    return soundToWAV(sample, device, QByteArray());
+}
+
+bool soundToWAV(const SoundSample& sample, QIODevice* device, const QByteArray& chunksAfter)
+{
     if (!SoundCodec::openForWriting(device))
         return false;
     const int size = sample.data.size();
+    const QByteArray after = size > 0 ? chunksAfter : QByteArray();
+    const QByteArray pad(padAfter(size, after.size()), '\0');
     WaveRIFFHeader riff;
-    riff.size = size + 36;
+    riff.size = wavImageSize(size, after.size()) - 8;
     WaveFormatHeader format;
     format.channels = sample.info.channels;
     format.rate = sample.info.rate;
@@ -273,9 +286,16 @@ bool soundToWAV(const SoundSample& sample, QIODevice* device)
     QDataStream stream(device);
     stream.setByteOrder(QDataStream::LittleEndian);
     stream << riff << format << data;
-    if (stream.writeRawData(sample.data.constData(), size) != size)
-        return false;
+    for (const QByteArray& bytes : {sample.data, pad, after})
+        if (stream.writeRawData(bytes.constData(), bytes.size()) != bytes.size())
+            return false;
     return stream.status() == QDataStream::Ok;
+}
+
+int wavImageSize(int dataBytes, int afterBytes)
+{
+    const int after = dataBytes > 0 ? afterBytes : 0;
+    return HeaderSize + dataBytes + padAfter(dataBytes, after) + after;
 }
 
 } // namespace KV

@@ -42,10 +42,10 @@ KV_EXPORT QDataStream& operator>>(QDataStream& stream, WaveDataHeader& header);
 KV_EXPORT QDataStream& operator<<(QDataStream& stream, const WaveDataHeader& header);
 
 // Reads one PCM WAV file from the device's position (opened read-only when it is not
-// readable). The empty sample on any failure. Nothing is allocated beyond what the device
-// holds: a data chunk that declares more bytes than are present keeps only those present.
-// A RIFF size short of what the device holds is not believed: the data chunk then runs to
-// the end of the device.
+// readable). The empty sample on any failure. The samples are the data chunk's declared
+// length; a length of 0 with bytes after it, or one past what the device holds, is stale,
+// and the samples then run to the end of the device. Nothing is allocated beyond what the
+// device holds. Chunks after the data are no samples, whatever the RIFF size counts.
 KV_EXPORT SoundSample soundFromWAV(QIODevice* device);
 // The same; dataOffset receives where the sample bytes begin, counted from the device's
 // position at the call: they are the device's bytes from there on, as many as data holds.
@@ -68,5 +68,11 @@ KV_EXPORT SampleInfo soundInfoFromWAV(QIODevice* device);
 // Writes the sample as a 44-byte-header PCM WAV at the device's position (opened
 // write-only when it is not writable). True when every write succeeded.
 KV_EXPORT bool soundToWAV(const SoundSample& sample, QIODevice* device);
+// The same with chunksAfter (whole chunks, written as given) after the data chunk and its pad
+// byte, counted in the RIFF size. Without samples none are written: a data length of 0 with
+// bytes after it reads as those bytes.
+KV_EXPORT bool soundToWAV(const SoundSample& sample, QIODevice* device, const QByteArray& chunksAfter);
+// The byte count soundToWAV writes for dataBytes of samples and afterBytes of chunks after them.
+KV_EXPORT int wavImageSize(int dataBytes, int afterBytes);
 
 } // namespace KV
