@@ -109,3 +109,28 @@ TEST(SoundView, PaintsAFixtureSound)
             curve += image.pixelColor(x, y) == QColor(30, 140, 70);
     EXPECT_GT(curve, 900);
 }
+
+// A sound whose sub-file holds leftover bytes after its data chunk ends its waveform where
+// the chunk ends; grabbed into KV_SCREENSHOT_DIR when it is set.
+TEST(SoundView, AWaveformEndsWithItsDataChunk)
+{
+    auto* sounds = new MSounds(100);
+    ASSERT_TRUE(sounds->fromFile(*KV::FileSystemArchive::instance(),
+                                 KVTest::corpusPath(QStringLiteral("chars/2002_rugal/2002_rugal.snd")), 0, nullptr));
+    ASSERT_GT(sounds->count(), 39u);
+    const KV::SoundSample sample = sampleOf(*sounds->at(39));
+    delete sounds;
+    KV::ProgressiveDeleter::deleteAll();
+    ASSERT_EQ(sample.data.size(), 24090); // the data chunk's length; 30 bytes follow it
+
+    KVTest::NullInterface iface;
+    KV::SoundWorkspace workspace(iface);
+    auto* widget = static_cast<KV::AudioSampleWidget*>(workspace.widget());
+    widget->resize(900, 320);
+    widget->show();
+    workspace.setSound(sample);
+    EXPECT_EQ(widget->data().frameCount(), 24090 / sample.info.frameSize());
+    const QImage image = widget->grab().toImage();
+    if (!qEnvironmentVariableIsEmpty("KV_SCREENSHOT_DIR"))
+        image.save(qEnvironmentVariable("KV_SCREENSHOT_DIR") + QStringLiteral("/sound-rugal-39.png"));
+}
