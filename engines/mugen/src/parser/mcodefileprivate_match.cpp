@@ -244,7 +244,13 @@ uint MCodeFilePrivate::keywordValue(const MParamInfo& param, const QString& word
     }
     const uint read = keywordByInitial(param, word);
     if (read != InvalidKeyInt) {
-        warningOnToken(MParserSyntax::KeywordValue, msg("'%1' is read as '%2'").arg(word, intToKeyword(read)));
+        // A shortened keyword ("Med" for Medium) is what its author meant and what the engine
+        // reads; any other word of that letter is a misspelling.
+        const QString keyword = intToKeyword(read);
+        if (keyword.startsWith(word, Qt::CaseInsensitive))
+            syntaxOK(MParserSyntax::KeywordValue);
+        else
+            warningOnToken(MParserSyntax::KeywordValue, msg("'%1' is read as '%2'").arg(word, keyword));
         return read;
     }
     // The engine passes over a word it does not take.

@@ -36,6 +36,11 @@ const BrokenLine brokenLines[] = {
      "5: Syntax error - code ends before line"},
     {MCodeFile::StateFile, "[Statedef 200]\n[State 200, 1]\ntype = ChangeState\nvalue = (1\n",
      "4: Unexpected token: expected ) got End of Line"},
+    // A stray closing parenthesis is told on its line; the lines after it parse as before.
+    {MCodeFile::StateFile,
+     "[Statedef 200]\n[State 200, 1]\ntype = ChangeState\ntrigger1 = Time = 2)\nvalue = 0\n"
+     "[State 200, 2]\ntype = ChangeState\ntrigger1 = Time = 3\nvalue = 0\n",
+     "4: Syntax error - code ends before line"},
     {MCodeFile::StateFile, "[Statedef 200]\n[State 200, 1]\ntype = VarSet\nvar(1024) = 1\n",
      "4: Index out of range '1024'"},
     {MCodeFile::CharFile, "[Files]\npal1024 = x.act\npal12 = y.act\n",

@@ -100,21 +100,32 @@ TEST(DescriptorForms, KeywordsReadByTheirFirstLetter)
                                  "physics = Zero\n"
                                  "\n"
                                  "[Statedef 211]\n"
-                                 "type = Q\n";
+                                 "type = Q\n"
+                                 "\n"
+                                 "[Statedef 212]\n"
+                                 "physics = Statetype\n";
+    const QByteArray shortened = controller("type = HitDef\n"
+                                            "trigger1 = 1\n"
+                                            "attr = S, NA\n"
+                                            "animtype = L\n"
+                                            "air.animtype = Med\n"
+                                            "ground.type = hight\n"
+                                            "air.type = H\n");
     const QByteArray stateTypeSet = controller("type = StateTypeSet\n"
                                                "trigger1 = 1\n"
                                                "statetype = Air\n"
                                                "movetype = Idle\n"
                                                "physics = None\n");
     const Case cases[] = {
-        {MCodeFile::StateFile, V10, hitDef.constData(),
-         {"8: warning: 'Med' is read as 'Medium'", "11: warning: 'Hard' is read as 'High'"}},
+        {MCodeFile::StateFile, V10, hitDef.constData(), {"11: warning: 'Hard' is read as 'High'"}},
+        {MCodeFile::StateFile, V10, shortened.constData(), {"10: warning: 'hight' is read as 'High'"}},
         {MCodeFile::StateFile, V10, unusable.constData(),
          {"8: warning: Invalid keyword 'Trip'", "9: warning: Unknown keyword 'Zap'"}},
-        {MCodeFile::StateFile, V10, projectile.constData(), {"8: warning: 'M' is read as 'Medium'"}},
+        {MCodeFile::StateFile, V10, projectile.constData(), {}},
         {MCodeFile::StateFile, V10, stateDef,
          {"2: warning: 'Stand' is read as 'S'", "3: warning: 'Attack' is read as 'A'",
-          "4: warning: Unknown keyword 'Zero'", "7: warning: Unknown keyword 'Q'"}},
+          "4: warning: Unknown keyword 'Zero'", "7: warning: Unknown keyword 'Q'",
+          "10: warning: 'Statetype' is read as 'S'"}},
         {MCodeFile::StateFile, V10, stateTypeSet.constData(),
          {"7: warning: 'Air' is read as 'A'", "8: warning: 'Idle' is read as 'I'",
           "9: warning: 'None' is read as 'N'"}},
