@@ -5,6 +5,7 @@
 #include "kv/image/pixelcodecs.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -353,4 +354,28 @@ TEST(RLE5, ReadsThePacketsDataBytesPastAFullImage)
     QImage image(2, 1, QImage::Format_Indexed8);
     ASSERT_TRUE(KV::loadRLE5(image, &buffer));
     EXPECT_EQ(buffer.pos(), 4) << "both data bytes of the packet, nothing after it";
+}
+
+// Pixels that every distance matches in full (one colour, two alternating, rows repeated)
+// encode in time linear in their count and decode back: a 58 x 65535 sprite saves at once.
+TEST(LZ5, EncodingStaysLinearWhereEveryDistanceMatches)
+{
+    const int width = 58, height = 65535;
+    QByteArray uniform(width * height, char(7));
+    QByteArray alternating(width * height, 0);
+    QByteArray rows(width * height, 0);
+    for (int i = 0; i < alternating.size(); ++i) {
+        alternating[i] = char(i % 2 ? 3 : 9);
+        rows[i] = char((i % width) * 7 % 31);
+    }
+    for (const QByteArray& pixels : {uniform, alternating, rows}) {
+        const QImage image = indexedImage(width, height, pixels);
+        QElapsedTimer timer;
+        timer.start();
+        const QByteArray stream = encodeLZ5(image, true);
+        EXPECT_LT(timer.elapsed(), 10000);
+        QImage back;
+        ASSERT_TRUE(decode(KV::loadLZ5, stream, back, width, height));
+        EXPECT_TRUE(pixelBytes(back) == pixels);
+    }
 }

@@ -166,13 +166,14 @@ QImage MSprite::Data::image() const
 {
     if (!holdsPixels())
         return QImage();
+    // Bytes short of the recorded size are no image of it: nothing of its size is made.
+    const QByteArray bytes = item()->data();
+    const qint64 size = KV::imageBytes(info);
+    if (bytes.size() < size)
+        return QImage();
     QImage image(info.width, info.height, info.format);
     if (image.isNull())
         return image;
-    const QByteArray bytes = item()->data();
-    const qint64 size = qMin<qint64>(bytes.size(), qint64(image.bytesPerLine()) * image.height());
-    if (size < qint64(image.bytesPerLine()) * image.height())
-        image.fill(0);
     std::memcpy(image.bits(), bytes.constData(), size_t(size));
     return image;
 }

@@ -75,12 +75,24 @@ unsigned SFFCodec::codecOfCompression(unsigned compression)
     return compression >= 2 && compression <= 12 ? table[compression - 2] : 0;
 }
 
+bool SFFCodec::canHold(unsigned codec, const KV::ImageInfo& info, qint64 inputBytes)
+{
+    const quint64 bytes = quint64(info.width) * info.height * quint64(bitsPerPixel(info.format)) / 8;
+    switch (codec) {
+    case 1: return quint64(inputBytes) >= bytes;
+    case 2:
+    case 3:
+    case 4: return quint64(inputBytes) * MaxRunExpansion >= bytes;
+    default: return true;
+    }
+}
+
 QImage SFFCodec::decodeImage(unsigned codec, const KV::ImageInfo& info, const QByteArray& input)
 {
+    if (codec < 1 || codec > 6 || !canHold(codec, info, input.size()))
+        return QImage();
     if (codec == 1)
         return rawImage(info, input);
-    if (codec < 2 || codec > 6)
-        return QImage();
     // PCX fills every byte of the image or fails and PNG brings its own; the other run
     // decoders zero what their data do not reach.
     QImage image;

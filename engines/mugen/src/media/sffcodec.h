@@ -24,8 +24,14 @@ public:
     // The PNG with every chunk but IHDR, PLTE, IDAT and IEND removed; other bytes unchanged.
     QByteArray stripPNGChunks(const QByteArray& png) const;
 
+    // Whether input bytes can decode to an image of the recorded size at all: the run codecs
+    // give at most MaxRunExpansion pixel bytes for one byte of input, raw rows exactly
+    // theirs. PNG and PCX bring a header of their own, which their readers hold against
+    // their data.
+    static bool canHold(unsigned codec, const KV::ImageInfo& info, qint64 inputBytes);
+    static constexpr quint64 MaxRunExpansion = 264;
     // The image held by stored bytes; null when they do not decode to an image of exactly the
-    // recorded size and format.
+    // recorded size and format. Nothing of that size is made for input that cannot hold it.
     static QImage decodeImage(unsigned codec, const KV::ImageInfo& info, const QByteArray& input);
     // The stored form of an image; empty when the codec cannot produce it.
     static QByteArray encodeImage(unsigned codec, const QImage& image);

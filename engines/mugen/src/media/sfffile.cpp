@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QSet>
 #include <QtConcurrent>
+#include <QtEndian>
 
 #include <unistd.h>
 
@@ -163,6 +164,63 @@ void processSprite1(SpriteItem1& item)
     item.colours = item.image.colorTable();
 }
 
+// Bytes of a PNG file from its signature to the end of its IHDR fields.
+constexpr int PNGHeaderBytes = 8 + 8 + 13;
+
+// Bytes of one row of a PNG file as its header describes them (bit depth and colour type).
+quint64 pngRowBytes(quint32 width, const uchar* png)
+{
+    // Samples of a pixel by colour type: grey 0, truecolour 2, indexed 3, grey and alpha 4,
+    // truecolour and alpha 6.
+    static const unsigned samples[7] = {1, 1, 3, 1, 2, 1, 4};
+    const unsigned depth = png[24];
+    const unsigned type = png[25];
+    return (quint64(width) * depth * (type < 7 ? samples[type] : 1) + 7) / 8;
+}
+
+// Why the data of a version 2 sprite (its node's bytes, the size word of the compressed
+// codecs in front) cannot be an image of the size its node declares; empty when they can. The
+// run codecs' size word tells the decoded bytes (some tools write the bits), raw rows come
+// exactly that many, and an embedded PNG has its own size in its header.
+QString sizeDisagreement(const SFFv2Sprite& node, const uchar* data, quint64 length)
+{
+    if (formatOfDepth(node.depth) == QImage::Format_Invalid)
+        return QStringLiteral("a depth of %1 bits is unknown").arg(node.depth);
+    if (node.width == 0 || node.height == 0)
+        return QStringLiteral("it has data but no size");
+    const quint64 pixels = quint64(node.width) * node.height;
+    const quint64 bytes = pixels * quint64(qMax<int>(node.depth, 8)) / 8;
+    if (bytes > KV::MaxDecodedImageBytes)
+        return QStringLiteral("an image of %1 x %2 is too large").arg(node.width).arg(node.height);
+    const QString size = QStringLiteral("%1 x %2").arg(node.width).arg(node.height);
+    if (node.compression == 0) {
+        if (length != pixels * node.depth / 8 && length != bytes + 4)
+            return QStringLiteral("raw data of %1 bytes do not fit the image of %2").arg(length).arg(size);
+        return {};
+    }
+    const unsigned codec = SFFCodec::codecOfCompression(node.compression);
+    if (codec == 0)
+        return QStringLiteral("compression %1 is unknown").arg(node.compression);
+    if (codec == SFFFile::PNG) {
+        if (length < 4 + PNGHeaderBytes || std::memcmp(data + 4, "\x89PNG\r\n\x1a\n", 8) != 0)
+            return QStringLiteral("its data are no PNG file");
+        const quint32 width = qFromBigEndian<quint32>(data + 4 + 16);
+        const quint32 height = qFromBigEndian<quint32>(data + 4 + 20);
+        if (width != node.width || height != node.height)
+            return QStringLiteral("its PNG file is %1 x %2, not %3").arg(width).arg(height).arg(size);
+        // Its rows, each with its filter byte, are at most so many times the file.
+        if (quint64(height) * (1 + pngRowBytes(width, data + 4)) > KV::MaxInflateRatio * (length - 4))
+            return QStringLiteral("%1 bytes of PNG cannot hold %2 pixels").arg(length - 4).arg(size);
+        return {};
+    }
+    const quint32 word = qFromLittleEndian<quint32>(data);
+    if (word != bytes && word != bytes * 8)
+        return QStringLiteral("%1 pixels are not the %2 bytes its data decode to").arg(size).arg(word);
+    if ((length - 4) * SFFCodec::MaxRunExpansion < bytes)
+        return QStringLiteral("%1 bytes of data cannot hold %2 pixels").arg(length - 4).arg(size);
+    return {};
+}
+
 // One version 2 sprite while loading.
 struct SpriteItem2
 {
@@ -177,22 +235,22 @@ struct SpriteItem2
 void processSprite2(SpriteItem2& item)
 {
     const QImage::Format format = formatOfDepth(item.node.depth);
-    if (format == QImage::Format_Invalid || !item.node.width || !item.node.height) {
+    if (format == QImage::Format_Invalid || !item.node.width || !item.node.height || item.data.isEmpty()) {
         item.data.clear();
         return;
     }
     const KV::ImageInfo info{item.node.width, item.node.height, format};
-    const unsigned codec = SFFCodec::codecOfCompression(item.node.compression);
     if (item.node.compression == 0) {
         item.image = SFFCodec::decodeImage(1, info, item.data);
         item.data.clear();
         item.codec = SFFFile::Decoded;
         return;
     }
-    if (codec)
-        item.image = SFFCodec::decodeImage(codec, info, item.data);
-    if (item.image.isNull() || !codec) {
-        // Unknown compression or broken data: a blank image of the recorded size.
+    // The size was held against the data when it was read (sizeDisagreement).
+    const unsigned codec = SFFCodec::codecOfCompression(item.node.compression);
+    item.image = SFFCodec::decodeImage(codec, info, item.data);
+    if (item.image.isNull()) {
+        // Broken data: a blank image of the recorded size.
         item.image = QImage(info.width, info.height, format);
         item.image.fill(0);
         item.data.clear();
@@ -315,11 +373,13 @@ QImage SFFFile::Sprite::pixels() const
         return image;
     if (codec != Decoded)
         return SFFCodec::decodeImage(codec, info, data);
-    QImage decoded(info.width, info.height, info.format);
-    const qint64 bytes = qint64(decoded.bytesPerLine()) * decoded.height();
-    if (decoded.isNull() || data.size() != bytes)
+    // Bytes of another size are no image of this one: nothing of its size is made for them.
+    if (data.size() != KV::imageBytes(info))
         return QImage();
-    std::memcpy(decoded.bits(), data.constData(), size_t(bytes));
+    QImage decoded(info.width, info.height, info.format);
+    if (decoded.isNull())
+        return QImage();
+    std::memcpy(decoded.bits(), data.constData(), size_t(data.size()));
     return decoded;
 }
 
@@ -525,6 +585,8 @@ bool SFFFile::readV1(const QByteArray& file, QBuffer& buffer, QDataStream& strea
             if (!item.data.isEmpty()) {
                 sprite.codec = item.codec;
                 sprite.data = item.data;
+            } else {
+                messages << QStringLiteral("Sprite %1 has no pixels: its PCX data do not decode.").arg(i);
             }
             const QVector<QRgb>& table = item.colours;
             if (character && (sprite.group == 0 || sprite.group == 9000) && sprite.index == 0) {
@@ -612,25 +674,25 @@ bool SFFFile::readV2(const QByteArray& file, QBuffer& buffer, QDataStream& strea
                 *error = QStringLiteral("Sprite %1: data lie outside the data block.").arg(i);
                 return false;
             }
-            const quint64 pixels = quint64(node.width) * node.height * qMax<int>(node.depth, 8) / 8;
-            if (pixels > KV::MaxDecodedImageBytes) {
-                *error = QStringLiteral("Sprite %1: image of %2 x %3 is too large.").arg(i).arg(node.width).arg(node.height);
-                return false;
-            }
             quint64 start = blockOffset + node.offset;
             quint64 length = node.length;
+            if (node.compression != 0 && length < 4) {
+                *error = QStringLiteral("Sprite %1: data of %2 bytes are too short.").arg(i).arg(length);
+                return false;
+            }
+            const auto* data = reinterpret_cast<const uchar*>(file.constData() + start);
+            const QString disagreement = sizeDisagreement(node, data, length);
+            if (!disagreement.isEmpty()) {
+                // It fails alone: no pixels of a size its data cannot be.
+                messages << QStringLiteral("Sprite %1 has no pixels: %2.").arg(i).arg(disagreement);
+                items.append(item);
+                continue;
+            }
             // Raw rows come without the size in front, except when the length says so.
-            const bool prefixed = node.compression != 0 || length == pixels + 4;
-            if (prefixed) {
-                if (length < 4) {
-                    *error = QStringLiteral("Sprite %1: data of %2 bytes are too short.").arg(i).arg(length);
-                    return false;
-                }
+            const quint64 pixels = quint64(node.width) * node.height * qMax<int>(node.depth, 8) / 8;
+            if (node.compression != 0 || length == pixels + 4) {
                 start += 4;
                 length -= 4;
-            } else if (length != quint64(node.width) * node.height * node.depth / 8) {
-                *error = QStringLiteral("Sprite %1: raw data of %2 bytes do not fit the image.").arg(i).arg(length);
-                return false;
             }
             item.data = QByteArray::fromRawData(file.constData() + start, int(length));
         }

@@ -4,14 +4,18 @@
 
 #include "support/kvtest.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -417,10 +421,12 @@ TEST(SFFFile, RawSpritesWithAndWithoutSize)
         ASSERT_TRUE(file.read(rawFile(data), false, &error)) << error.toStdString();
         EXPECT_EQ(pixels(file.sprites[0].image), rows);
     }
+    // Rows of another length fail their sprite alone.
     SFFFile file;
     QString error;
-    EXPECT_FALSE(file.read(rawFile(rows.left(7)), false, &error));
-    EXPECT_FALSE(error.isEmpty());
+    ASSERT_TRUE(file.read(rawFile(rows.left(7)), false, &error)) << error.toStdString();
+    EXPECT_FALSE(file.sprites[0].hasPixels());
+    EXPECT_EQ(file.messages, QStringList("Sprite 0 has no pixels: raw data of 7 bytes do not fit the image of 4 x 2."));
 }
 
 TEST(SFFFile, RefusesLengthsAndOffsetsOutsideTheFile)
@@ -596,6 +602,108 @@ TEST(SFFFile, DamagedFilesKeepTheirContentOrRefuseTheSave)
         ASSERT_TRUE(again.read(saved, false, &error)) << error.toStdString();
         expectSameContent(file, again);
         EXPECT_EQ(again.write(&error), saved);
+    }
+}
+
+// Peak resident memory of the process so far, in bytes.
+qint64 peakMemory()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024;
+}
+
+// Real files with fields of one sprite damaged: the sprite fails alone with its message (or
+// the load fails with its error) in well under a second, no image of the damaged size is
+// made, and every other sprite loads as in the undamaged file.
+TEST(SFFFile, DamagedSpriteSizesFailTheirSprite)
+{
+    enum Field { V2Node, V2Data, V1Data };
+    // Bytes of one field, little-endian, at an offset in the node, the sprite's data (its
+    // size word first) or its PCX header.
+    struct Damage
+    {
+        Field field;
+        int offset;
+        int bytes;
+        quint32 value;
+    };
+    struct Case
+    {
+        const char* name;
+        const char* path;
+        int sprite;
+        std::vector<Damage> damages;
+    };
+    const Damage tallerPNG = {V2Node, 6, 2, 0xFFFF};
+    const Case cases[] = {
+        {"v2 RLE8 width", "chars/ryuu/ryuu.sff", 0, {{V2Node, 4, 2, 0xFFFF}}},
+        {"v2 RLE8 height", "chars/ryuu/ryuu.sff", 0, {{V2Node, 6, 2, 0xFFFF}}},
+        {"v2 RLE8 height 0x7FFF", "chars/ryuu/ryuu.sff", 0, {{V2Node, 6, 2, 0x7FFF}}},
+        {"v2 RLE8 depth 32", "chars/ryuu/ryuu.sff", 0, {{V2Node, 15, 1, 32}}},
+        {"v2 RLE8 depth 7", "chars/ryuu/ryuu.sff", 0, {{V2Node, 15, 1, 7}}},
+        {"v2 RLE8 decoded length", "chars/ryuu/ryuu.sff", 0, {{V2Data, 0, 4, 0x7FFFFFFF}}},
+        {"v2 RLE8 height and decoded length alike", "chars/ryuu/ryuu.sff", 0,
+         {{V2Node, 6, 2, 0xFFFF}, {V2Data, 0, 4, 46 * 0xFFFF}}},
+        {"v2 LZ5 height", "chars/ryuu/ryuu.sff", 27, {{V2Node, 6, 2, 0xFFFF}}},
+        {"v2 LZ5 decoded length", "chars/ryuu/ryuu.sff", 27, {{V2Data, 0, 4, 0}}},
+        {"v2 PNG8 height", "chars/sonic/sonic.sff", 0, {tallerPNG}},
+        {"v2 PNG8 header height", "chars/sonic/sonic.sff", 0, {{V2Data, 4 + 20, 4, 0xFFFF0000}}},
+        {"v2 PNG8 height and header height alike", "chars/sonic/sonic.sff", 0,
+         {tallerPNG, {V2Data, 4 + 20, 4, 0xFFFF0000}}},
+        {"v2 PNG32 width", "chars/sonic/sonic.sff", 115, {{V2Node, 4, 2, 0xFFFF}}},
+        {"v2 raw height", "font/f-4x6.sff", 0, {{V2Node, 6, 2, 0xFFFF}}},
+        {"v2 data offset", "chars/ryuu/ryuu.sff", 0, {{V2Node, 16, 4, 0xFFFFFFF0}}},
+        {"v2 data length", "chars/ryuu/ryuu.sff", 0, {{V2Node, 20, 4, 0x7FFFFFFF}}},
+        {"v1 PCX width", "chars/raptor/raptor.sff", 1, {{V1Data, 8, 2, 0xFFFF}}},
+        {"v1 PCX height", "chars/raptor/raptor.sff", 1, {{V1Data, 10, 2, 0xFFFF}}},
+        {"v1 PCX depth", "chars/raptor/raptor.sff", 1, {{V1Data, 3, 1, 24}}},
+        {"v1 PCX row bytes", "chars/raptor/raptor.sff", 1, {{V1Data, 66, 2, 0xFFFF}}},
+        {"v1 next offset", "chars/raptor/raptor.sff", 1, {{V1Data, -32, 4, 0x7FFFFFFF}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray original = KVTest::readFile(KVTest::fixturePath(c.path));
+        ASSERT_FALSE(original.isEmpty());
+        SFFFile intact;
+        QString error;
+        ASSERT_TRUE(intact.read(original, false, &error));
+        ASSERT_TRUE(intact.sprites[c.sprite].hasPixels());
+        QByteArray bytes = original;
+        for (const Damage& d : c.damages) {
+            int at = d.offset;
+            if (d.field == V1Data) {
+                at += v1SpriteData(bytes, c.sprite);
+            } else {
+                const int node = v2SpriteNode(bytes, c.sprite);
+                at += d.field == V2Node ? node : int(u32(bytes, 52) + u32(bytes, node + 16));
+            }
+            for (int k = 0; k < d.bytes; ++k)
+                bytes[at + k] = char(d.value >> (8 * k));
+        }
+
+        const qint64 memory = peakMemory();
+        QElapsedTimer timer;
+        timer.start();
+        SFFFile file;
+        error.clear();
+        const bool read = file.read(bytes, false, &error);
+        for (const SFFFile::Sprite& sprite : qAsConst(file.sprites))
+            sprite.pixels();
+        EXPECT_LT(timer.elapsed(), 1000);
+        EXPECT_LT(peakMemory() - memory, qint64(64) << 20);
+        if (!read) {
+            EXPECT_FALSE(error.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(file.sprites.size(), intact.sprites.size());
+        EXPECT_FALSE(file.sprites[c.sprite].hasPixels());
+        ASSERT_EQ(file.messages.size(), intact.messages.size() + 1) << file.messages.join('|').toStdString();
+        EXPECT_TRUE(file.messages.last().startsWith(QStringLiteral("Sprite %1 has no pixels: ").arg(c.sprite)))
+            << file.messages.last().toStdString();
+        for (int i = 0; i < file.sprites.size(); ++i)
+            if (i != c.sprite && &intact.imageSprite(i) != &intact.sprites[c.sprite])
+                EXPECT_EQ(pixels(file.imageSprite(i).pixels()), pixels(intact.imageSprite(i).pixels())) << i;
     }
 }
 

@@ -96,6 +96,13 @@ QDataStream& operator>>(QDataStream& s, BITMAPINFOHEADER& h)
            h.biSizeImage >> h.biXPelsPerMeter >> h.biYPelsPerMeter >> h.biClrUsed >> h.biClrImportant;
 }
 
+qint64 imageBytes(const ImageInfo& info)
+{
+    const qint64 bits = QImage::toPixelFormat(info.format).bitsPerPixel();
+    const qint64 stride = (qint64(info.width) * bits + 31) / 32 * 4;
+    return stride * info.height;
+}
+
 ImageInfo imageInfoFromFile(QIODevice* device, const char* format)
 {
     if (!device || !device->isReadable() || !format)

@@ -36,6 +36,10 @@ struct ImageInfo
     QImage::Format format = QImage::Format_Indexed8;
 };
 
+// The bytes a QImage of this size and format holds, scan-line padding included, without
+// making one; 0 for a format without pixels.
+KV_EXPORT qint64 imageBytes(const ImageInfo& info);
+
 // Probes a "BMP", "PNG", "PCX" or "GIF" header from the device's current position (the device
 // must already be readable). An unreadable device, a wrong signature, a truncated header, a
 // size that does not fit 16 bits or another format give 0 x 0 Format_Indexed8.

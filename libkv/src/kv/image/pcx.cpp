@@ -223,17 +223,19 @@ bool loadPCX(QImage& image, QIODevice* device, bool* ownPalette)
     const quint64 height = quint64(dy) + 1;
     if (width * height * (format == QImage::Format_Indexed8 ? 1 : 4) > MaxDecodedImageBytes)
         return false;
+    // A row wider than the bytes stored for it, or rows that more than the data hold (a
+    // packet of two bytes yields at most 63), are a damaged header: no image of its size.
+    const quint64 encodedBytes = height * planes * bytesPerLine;
+    if (width > quint64(bytesPerLine) * 8 / quint8(header.bitsPerPixel)
+        || (!device->isSequential() && quint64(in.end() - in.position()) * 63 < encodedBytes)) {
+        image = QImage();
+        return false;
+    }
 
     if (image.width() != int(width) || image.height() != int(height) || image.format() != format)
         image = QImage(int(width), int(height), format);
     if (image.isNull())
         return false;
-    // A packet of two bytes yields at most 63: data too short to fill the image fail anyway.
-    const quint64 encodedBytes = height * planes * bytesPerLine;
-    if (!device->isSequential() && quint64(in.end() - in.position()) * 63 < encodedBytes) {
-        image = QImage();
-        return false;
-    }
     if (!decodePixels(in, image, planes, bytesPerLine)) {
         image = QImage();
         return false;

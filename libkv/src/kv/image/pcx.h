@@ -47,5 +47,7 @@ KV_EXPORT bool savePCX(const QImage& image, QIODevice* device);
 
 // Largest decoded image (bytes of pixel memory) that the image readers accept from a file.
 constexpr quint64 MaxDecodedImageBytes = quint64(256) << 20;
+// Deflate's best ratio: the rows of a PNG file are never more than this times its size.
+constexpr quint64 MaxInflateRatio = 1032;
 
 } // namespace KV

@@ -373,10 +373,21 @@ QPack lzFind(const unsigned char* data, int pos, unsigned int total)
     if (pos < 2 || unsigned(pos) >= total)
         return best;
     const unsigned maxLength = std::min(258u, total - unsigned(pos));
+    // A match within the first run of one colour changes no colour, and one that changes none
+    // is never taken: only a match longer than that run, and than the best so far, counts.
+    // So each distance is first tried at the one byte it must match to count, and the search
+    // ends with a match of full length; on uniform pixels it ends at once.
+    unsigned needed = 1;
+    while (needed < maxLength && data[needed] == data[0])
+        ++needed;
+    if (needed == maxLength)
+        return best;
     const int maxDistance = std::min(pos, 1024);
     unsigned bestLength = 1;
-    for (int distance = 2; distance <= maxDistance; ++distance) {
+    for (int distance = 2; distance <= maxDistance && bestLength < maxLength; ++distance) {
         const unsigned char* back = data - distance;
+        if (back[needed] != data[needed])
+            continue;
         unsigned length = 0;
         unsigned changes = 0;
         unsigned run = 0;
@@ -407,6 +418,7 @@ QPack lzFind(const unsigned char* data, int pos, unsigned int total)
             best = QPack{1, std::uint8_t(distance <= 256 && length <= 64), std::uint16_t(distance),
                          std::uint16_t(length)};
             bestLength = length;
+            needed = std::max(needed, bestLength);
         }
     }
     return best;

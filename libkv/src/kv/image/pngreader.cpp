@@ -155,6 +155,13 @@ PNGReader::Result PNGReader::read(const std::uint8_t* data, std::size_t size, QI
     // Qt's reader decides on extents the other image readers refuse.
     if (bytes > MaxDecodedImageBytes)
         return NotCovered;
+    // Rows (each with its filter byte) more than the file could hold are a damaged header:
+    // no image of its size is made for them.
+    const quint64 rows = quint64(height) * (png_get_rowbytes(d.png, d.info) + 1);
+    if (rows > MaxInflateRatio * size) {
+        image = QImage();
+        return Failed;
+    }
     if (image.width() != int(width) || image.height() != int(height) || image.format() != format)
         image = QImage(int(width), int(height), format);
     if (image.isNull() || !readRows(d, image.bits(), std::size_t(image.bytesPerLine()), height)) {
