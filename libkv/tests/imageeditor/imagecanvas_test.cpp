@@ -1,6 +1,6 @@
 #include "imageeditor/indexedimage.h"
-#include "imageeditor/tablepalette.h"
 
+#include "support/tablepalette.h"
 #include "kv/imageeditor/imagecanvas.h"
 #include "kv/imageeditor/imagelayer.h"
 #include "kv/imageeditor/imagepainter.h"

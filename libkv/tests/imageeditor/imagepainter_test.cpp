@@ -1,6 +1,6 @@
 #include "imageeditor/indexedimage.h"
-#include "imageeditor/tablepalette.h"
 
+#include "support/tablepalette.h"
 #include "kv/imageeditor/imageselection.h"
 #include "kv/imageeditor/indexpainter.h"
 #include "kv/imageeditor/rgbapainter.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "imageeditor/indexedimage.h"
-#include "imageeditor/tablepalette.h"
 
+#include "support/tablepalette.h"
 #include "kv/imageeditor/imagelayer.h"
 #include "kv/imageeditor/imagerenderer.h"
 

@@ -187,6 +187,34 @@ QRgb combine(const QRgb* colours, int count)
 
 } // namespace
 
+int ImageCanvas::mergedIndex(const uchar* const* lines, int layers, int x, const QVector<QRgb>& table, QRgb* collected,
+                             QHash<QRgb, uchar>& nearest) const
+{
+    int count = 0;
+    int first = 0;
+    for (int i = 0; i < layers; ++i) {
+        const uchar index = lines[i][x];
+        const QRgb colour = table[index];
+        const int alpha = qAlpha(colour);
+        if (alpha == 0)
+            continue;
+        if (count == 0)
+            first = index;
+        collected[count++] = colour;
+        if (alpha == 255)
+            break;
+    }
+    if (count == 0)
+        return 0;
+    if (count == 1 && qAlpha(collected[0]) == 255)
+        return first;
+    const QRgb colour = combine(collected, count);
+    auto found = nearest.constFind(colour);
+    if (found == nearest.constEnd())
+        found = nearest.insert(colour, m_palette->index(QColor::fromRgba(colour)));
+    return found.value();
+}
+
 QImage ImageCanvas::mergeLayers(QString* name) const
 {
     QVector<const ImageLayer*> visible;
@@ -207,53 +235,32 @@ QImage ImageCanvas::mergeLayers(QString* name) const
     }
     const QVector<QRgb> table = m_palette->toRgbPal();
     result.setColorTable(table);
-    const int layers = visible.size();
+    // Layers of another size than the canvas have no pixels here.
+    QVector<const ImageLayer*> sized;
+    for (const ImageLayer* layer : qAsConst(visible))
+        if (layer->image.size() == m_size)
+            sized.append(layer);
+    const int layers = sized.size();
     QVarLengthArray<const uchar*, 16> lines(layers);
     QVarLengthArray<QRgb, 16> collected(layers);
     // The nearest index of each combined colour is searched once.
     QHash<QRgb, uchar> nearest;
-    QRgb lastColour = 0;
-    uchar lastIndex = 0;
-    bool haveLast = false;
     for (int y = 0; y < m_size.height(); ++y) {
         for (int i = 0; i < layers; ++i)
-            lines[i] = visible.at(i)->image.size() == m_size ? visible.at(i)->image.constScanLine(y) : nullptr;
+            lines[i] = sized.at(i)->image.constScanLine(y);
         uchar* out = result.scanLine(y);
         for (int x = 0; x < m_size.width(); ++x) {
-            int count = 0;
-            int first = -1;
-            for (int i = 0; i < layers; ++i) {
-                if (!lines[i])
+            // A pixel whose layers hold the indices of the pixel before it merges the same way.
+            if (x > 0) {
+                int i = 0;
+                while (i < layers && lines[i][x] == lines[i][x - 1])
+                    ++i;
+                if (i == layers) {
+                    out[x] = out[x - 1];
                     continue;
-                const uchar index = lines[i][x];
-                const QRgb colour = table[index];
-                const int alpha = qAlpha(colour);
-                if (alpha == 0)
-                    continue;
-                if (count == 0)
-                    first = index;
-                collected[count++] = colour;
-                if (alpha == 255)
-                    break;
+                }
             }
-            if (count == 0)
-                continue;
-            if (count == 1 && qAlpha(collected[0]) == 255) {
-                out[x] = uchar(first);
-                continue;
-            }
-            const QRgb colour = combine(collected.constData(), count);
-            if (haveLast && colour == lastColour) {
-                out[x] = lastIndex;
-                continue;
-            }
-            auto found = nearest.constFind(colour);
-            if (found == nearest.constEnd())
-                found = nearest.insert(colour, m_palette->index(QColor::fromRgba(colour)));
-            out[x] = found.value();
-            lastColour = colour;
-            lastIndex = found.value();
-            haveLast = true;
+            out[x] = uchar(mergedIndex(lines.constData(), layers, x, table, collected.data(), nearest));
         }
     }
     return result;

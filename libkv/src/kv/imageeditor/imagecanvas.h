@@ -5,6 +5,7 @@
 #include "kv/imageeditor/imagelayers.h"
 #include "kv/imageeditor/imageselection.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPoint>
 #include <QSize>
@@ -96,6 +97,9 @@ signals:
 
 private:
     void makePainter(Format format);
+    // The merged index of column x of the given layer lines, top first.
+    int mergedIndex(const uchar* const* lines, int layers, int x, const QVector<QRgb>& table, QRgb* collected,
+                    QHash<QRgb, uchar>& nearest) const;
 
     ImageSelection m_selection;
     ImagePalette* m_palette;

@@ -15,6 +15,19 @@ ImagePainter::ImagePainter(ImagePalette* palette, ImageSelection* selection)
 
 ImagePainter::~ImagePainter() = default;
 
+ImagePainter::Scope::Scope(ImagePainter& painter) : m_painter(painter), m_previous(painter.m_bits)
+{
+    if (!m_previous && painter.m_image) {
+        painter.m_bits = painter.m_image->bits();
+        painter.m_stride = painter.m_image->bytesPerLine();
+    }
+}
+
+ImagePainter::Scope::~Scope()
+{
+    m_painter.m_bits = m_previous;
+}
+
 bool ImagePainter::writable(int x, int y) const
 {
     // The mask may have another size than the target: both must allow the pixel.
@@ -23,6 +36,7 @@ bool ImagePainter::writable(int x, int y) const
 
 void ImagePainter::point(const QPoint& point)
 {
+    const Scope scope(*this);
     for (int y = point.y(); y < point.y() + m_width; ++y)
         for (int x = point.x(); x < point.x() + m_width; ++x)
             if (writable(x, y) && canDraw(x, y))
@@ -39,6 +53,7 @@ void ImagePainter::line(const QPoint& a, const QPoint& b)
     const int ay = std::abs(dy);
     int x = a.x();
     int y = a.y();
+    const Scope scope(*this);
     point(a);
     if (ax < ay) {
         int e = ay >> 1;
@@ -69,6 +84,7 @@ void ImagePainter::floodFill(const QPoint& seed, bool contiguous)
 {
     if (!m_image || !m_image->rect().contains(seed))
         return;
+    const Scope scope(*this);
     const unsigned int target = pixel(seed.x(), seed.y());
     if (target == m_currentColor)
         return;

@@ -45,8 +45,28 @@ public:
     unsigned int currentColor() const { return m_currentColor; }
 
 protected:
+    // Holds the target's bytes while one operation paints: scanLine() detaches on every call.
+    class Scope
+    {
+    public:
+        explicit Scope(ImagePainter& painter);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        ImagePainter& m_painter;
+        uchar* m_previous;
+    };
+
     // Inside the target and passing the selection.
     bool writable(int x, int y) const;
+    // Row y of the target, through the held bytes inside an operation.
+    uchar* rowBits(int y) const { return m_bits ? m_bits + y * m_stride : m_image->scanLine(y); }
+    const uchar* constRowBits(int y) const
+    {
+        return m_bits ? m_bits + y * m_stride : static_cast<const QImage*>(m_image)->constScanLine(y);
+    }
 
     QMap<unsigned char, unsigned char> m_remap;
     ImagePalette* m_palette;
@@ -54,6 +74,8 @@ protected:
     unsigned int m_currentColor = 255;
     ImageSelection* m_selection;
     int m_width = 1;
+    uchar* m_bits = nullptr;
+    int m_stride = 0;
 };
 
 } // namespace KV

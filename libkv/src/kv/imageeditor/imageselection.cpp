@@ -22,11 +22,21 @@ void ImageSelection::setSize(QSize size)
     m_mask.setColorTable(maskTable());
     if (!m_mask.isNull())
         m_mask.fill(1);
+    refresh();
+}
+
+void ImageSelection::refresh()
+{
+    m_bits = m_mask.constBits();
+    m_stride = m_mask.bytesPerLine();
+    m_width = m_mask.width();
+    m_height = m_mask.height();
 }
 
 void ImageSelection::fromMask(const QImage& mask)
 {
     m_mask = mask.copy();
+    refresh();
 }
 
 void ImageSelection::fromRect(const QRect& rect)
@@ -40,6 +50,7 @@ void ImageSelection::fromRect(const QRect& rect)
         if (y >= area.top() && y <= area.bottom() && !area.isEmpty())
             std::memset(line + area.left(), 1, size_t(area.width()));
     }
+    refresh();
 }
 
 QImage ImageSelection::filter(const QImage& image, bool keepSelected, unsigned int value) const

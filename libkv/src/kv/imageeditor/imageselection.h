@@ -24,9 +24,9 @@ public:
     // False outside the mask; else true while queries are off, or for a selected pixel.
     bool clipQuery(int x, int y) const
     {
-        if (x < 0 || y < 0 || x >= m_mask.width() || y >= m_mask.height())
+        if (x < 0 || y < 0 || x >= m_width || y >= m_height)
             return false;
-        return !m_queriesEnabled || m_mask.constScanLine(y)[x] > 0;
+        return !m_queriesEnabled || m_bits[y * m_stride + x] > 0;
     }
 
     // A copy of the image whose unselected (keepSelected) or selected pixels are `value`;
@@ -38,8 +38,15 @@ public:
     const QImage& mask() const { return m_mask; }
 
 private:
+    // The mask's bytes for clipQuery, taken again after every change of the mask.
+    void refresh();
+
     bool m_queriesEnabled = true;
     QImage m_mask;
+    const uchar* m_bits = nullptr;
+    int m_stride = 0;
+    int m_width = 0;
+    int m_height = 0;
 };
 
 } // namespace KV

@@ -17,14 +17,14 @@ bool IndexPainter::canDraw(int x, int y) const
 
 unsigned int IndexPainter::pixel(int x, int y) const
 {
-    return static_cast<const QImage*>(m_image)->constScanLine(y)[x];
+    return constRowBits(y)[x];
 }
 
 void IndexPainter::setPixel(int x, int y)
 {
-    uchar* line = m_image->scanLine(y);
+    uchar* row = rowBits(y);
     if (m_remap.isEmpty())
-        line[x] = uchar(m_currentColor);
+        row[x] = uchar(m_currentColor);
     else
-        line[x] = m_remap.value(line[x], line[x]);
+        row[x] = m_remap.value(row[x], row[x]);
 }

@@ -24,16 +24,16 @@ bool RGBAPainter::canDraw(int x, int y) const
 
 unsigned int RGBAPainter::pixel(int x, int y) const
 {
-    return reinterpret_cast<const quint32*>(static_cast<const QImage*>(m_image)->constScanLine(y))[x];
+    return reinterpret_cast<const quint32*>(constRowBits(y))[x];
 }
 
 void RGBAPainter::setPixel(int x, int y)
 {
-    auto* line = reinterpret_cast<quint32*>(m_image->scanLine(y));
+    auto* row = reinterpret_cast<quint32*>(rowBits(y));
     if (m_remap.isEmpty()) {
-        line[x] = m_currentColor;
+        row[x] = m_currentColor;
         return;
     }
     const unsigned char source = nearest(x, y);
-    line[x] = m_palette->color(m_remap.value(source, source));
+    row[x] = m_palette->color(m_remap.value(source, source));
 }
