@@ -112,3 +112,15 @@ TEST(ColorWidget, TranslucentColoursShowTheCheckerboard)
         EXPECT_EQ(picture.pixel(2, 2) != picture.pixel(6, 2), c.checker) << c.alpha;
     }
 }
+
+TEST_F(ColorFixture, WidgetsPlacedInPanelsMayBeDeletedWithThem)
+{
+    auto panel = std::make_unique<QWidget>();
+    renderer->optionsWidget()->setParent(panel.get());
+    colours.foregroundWidget()->setParent(panel.get());
+    colours.backgroundWidget()->setParent(panel.get());
+    panel.reset();
+    EXPECT_EQ(renderer->optionsWidget(), nullptr);
+    EXPECT_EQ(colours.foregroundWidget(), nullptr);
+    // Destroying the palette and its renderer afterwards deletes nothing twice.
+}

@@ -267,9 +267,8 @@ TEST_F(EditorFixture, ThePaneIsPaintedAndSaved)
     QApplication::processEvents();
     const QImage picture = pane.grab().toImage();
     EXPECT_TRUE(picture.save(KVTest::outputPath(QStringLiteral("paletteeditor.png"))));
-    // Pane widgets are the interface's to delete.
-    layout->removeWidget(editor.widget());
-    editor.widget()->setParent(nullptr);
+    // The scroll bar and label are the interface's to delete; the palette widget goes with the
+    // pane, and the editor, destroyed later, must not delete it again.
     for (const char* name : {"pal_sel_lb", "pal_sel"})
         iface.widgets.value(QLatin1String(name))->setParent(nullptr);
 }

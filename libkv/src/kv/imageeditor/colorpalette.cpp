@@ -8,8 +8,8 @@
 namespace KV {
 
 ColorPalette::ColorPalette(PaletteWidget* paletteWidget, QObject* parent)
-    : ImagePalette(parent), m_foregroundWidget(std::make_unique<ColorWidget>()),
-      m_backgroundWidget(std::make_unique<ColorWidget>()), m_paletteWidget(paletteWidget)
+    : ImagePalette(parent), m_foregroundWidget(new ColorWidget),
+      m_backgroundWidget(new ColorWidget), m_paletteWidget(paletteWidget)
 {
     connect(paletteWidget, &PaletteWidget::colorClick, this, &ColorPalette::colorClicked);
     connect(paletteWidget, &PaletteWidget::changed, this, &ColorPalette::paletteChanged);

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "kv/imageeditor/colorwidget.h"
 #include "kv/imageeditor/imagepalette.h"
-
-#include <memory>
+#include "kv/widgets/ownedwidget.h"
 
 namespace KV {
 
-class ColorWidget;
 class ImageTool;
 class PaletteWidget;
 
@@ -44,8 +43,8 @@ signals:
     void paletteChanged();
 
 private:
-    std::unique_ptr<ColorWidget> m_foregroundWidget;
-    std::unique_ptr<ColorWidget> m_backgroundWidget;
+    OwnedWidget<ColorWidget> m_foregroundWidget;
+    OwnedWidget<ColorWidget> m_backgroundWidget;
     PaletteWidget* m_paletteWidget;
     ImageTool* m_currentTool = nullptr;
     unsigned char m_backgroundIndex = 0;

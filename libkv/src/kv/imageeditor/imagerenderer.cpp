@@ -22,7 +22,7 @@
 namespace KV {
 
 ImageRenderer::ImageRenderer(ImagePalette* palette)
-    : QObject(palette), m_palette(palette), m_canvas(palette), m_optionsWidget(std::make_unique<QWidget>())
+    : QObject(palette), m_palette(palette), m_canvas(palette), m_optionsWidget(new QWidget)
 {
     connect(&m_canvas, &ImageCanvas::positionChanged, this, &ImageRenderer::canvasPosChanged);
     connect(&m_canvas, &ImageCanvas::sizeChanged, this, &ImageRenderer::canvasSizeChanged);

@@ -4,18 +4,19 @@
 #include "kv/imageeditor/imagecanvas.h"
 #include "kv/imageeditor/imagetool.h"
 #include "kv/render/graphicsrendererbase.h"
+#include "kv/widgets/ownedwidget.h"
 
 #include <QBrush>
 #include <QColor>
 #include <QImage>
 #include <QObject>
 #include <QRect>
+#include <QWidget>
 
 #include <array>
 #include <memory>
 
 class QStackedLayout;
-class QWidget;
 
 namespace KV {
 
@@ -101,10 +102,9 @@ private:
     ImageCanvas m_canvas;
     QPoint m_cursorPos;
     QPoint m_canvasCenter;
-    std::unique_ptr<QWidget> m_optionsWidget;
+    OwnedWidget<QWidget> m_optionsWidget;
     QStackedLayout* m_toolStack;
     ImageTool* m_currentTool = nullptr;
-    // After the options widget: the tools take their widgets out of it when deleted first.
     std::array<std::unique_ptr<ImageTool>, ImageTool::typeCount> m_tools;
     int m_viewWidth = 0;
     QSize m_widgetSize;

@@ -1,15 +1,14 @@
 #pragma once
 
 #include "kv/kvglobal.h"
+#include "kv/widgets/ownedwidget.h"
 
 #include <QCursor>
 #include <QObject>
 #include <QPoint>
-
-#include <memory>
+#include <QWidget>
 
 class QPainter;
-class QWidget;
 
 namespace KV {
 
@@ -70,7 +69,7 @@ protected:
     // The active layer when there is one and it is visible.
     ImageLayer* usableLayer() const;
 
-    std::unique_ptr<QWidget> m_widget;
+    OwnedWidget<QWidget> m_widget;
     ImageCanvas* m_canvas;
     bool m_pressed = false;
     QPoint m_widgetPos;

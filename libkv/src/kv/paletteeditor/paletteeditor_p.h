@@ -1,12 +1,12 @@
 #pragma once
 
 #include "kv/core/rgba.h"
+#include "kv/paletteeditor/palettewidget.h"
+#include "kv/widgets/ownedwidget.h"
 
 #include <QModelIndex>
 #include <QObject>
 #include <QPointer>
-
-#include <memory>
 
 class QAction;
 class RemapDlg;
@@ -17,7 +17,6 @@ class Interface;
 class Palette;
 class PaletteEditor;
 class Palettes;
-class PaletteWidget;
 
 class PaletteEditorPrivate : public QObject
 {
@@ -43,7 +42,8 @@ public:
     PaletteEditor* q;
     Palettes* palettes = nullptr;
     Palette* currentPalette = nullptr;
-    std::unique_ptr<PaletteWidget> widget;
+    // The interface places it in a panel, which may delete it first.
+    OwnedWidget<PaletteWidget> widget;
     // Its parent, the main window, may delete it first.
     QPointer<RemapDlg> remapWindow;
     QAction* orgAction = nullptr;

@@ -45,7 +45,7 @@ void fillBlack(RGBA (&buffer)[256])
 } // namespace
 
 PaletteEditorPrivate::PaletteEditorPrivate(PaletteEditor* editor)
-    : q(editor), widget(std::make_unique<PaletteWidget>())
+    : q(editor), widget(new PaletteWidget)
 {
     Interface* interface = iface();
     remapWindow = new RemapDlg(interface ? interface->mainWindow() : nullptr);
