@@ -240,16 +240,16 @@ TEST_F(EditorFixture, SavingNamesEachFileAfterItsPalette)
 
 TEST_F(EditorFixture, SavingReportsTheFilesThatCouldNotBeWritten)
 {
-    // A folder that is a file: nothing can be written below it.
-    const QString blocked = folder.filePath(QStringLiteral("blocked"));
-    QFile file(blocked);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
-    saveAllAs(blocked + QStringLiteral("/pal.act"));
+    // A folder where the second palette's file should go: it cannot be written.
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("pal_1-2.act")));
+    saveAllAs(folder.filePath(QStringLiteral("pal.act")));
     run("pal_save");
     ASSERT_EQ(iface.asked.size(), 1);
     EXPECT_TRUE(iface.asked.first().contains(QStringLiteral("pal_1-2.act")));
     EXPECT_TRUE(iface.asked.first().startsWith(QStringLiteral("1|File error!")));
+    EXPECT_FALSE(iface.asked.first().contains(QStringLiteral("pal_1-1.act")));
+    // The others are still written.
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("pal_1-3.act"))));
 }
 
 TEST_F(EditorFixture, ThePaneIsPaintedAndSaved)
