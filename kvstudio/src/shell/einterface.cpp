@@ -1155,7 +1155,10 @@ unsigned EInterface::scaleToDPI(unsigned size) const
 
 QIcon EInterface::icon(const QString& name) const
 {
-    const QIcon result = KVS::IconManager::globalIcon(name);
+    // The engine's set falls back to the global one; the global lookup alone would look for
+    // the global images in the engine's folder while an engine is current.
+    const QIcon result = m_currentEngine ? m_currentEngine->presetManager()->iconManager()->icon(name)
+                                         : KVS::IconManager::globalIcon(name);
     if (result.isNull())
         qDebug() << "Missing icon" << name;
     return result;
