@@ -73,6 +73,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStackedLayout>
 #include <QStatusBar>
 #include <QTabBar>
@@ -85,6 +86,21 @@
 #include <QWidgetAction>
 
 #include <algorithm>
+
+namespace {
+
+// Without a stored geometry that fits a screen (the first start, or a screen that is gone)
+// the window takes most of the screen, centred, so that its panes show and its title bar
+// stays on the screen.
+QRect firstGeometry(const QScreen& screen)
+{
+    const QRect available = screen.availableGeometry();
+    QRect geometry(QPoint(), available.size() * 0.85);
+    geometry.moveCenter(available.center());
+    return geometry;
+}
+
+} // namespace
 
 namespace {
 
@@ -668,8 +684,12 @@ void EInterface::start()
                          store->values[QLatin1String(KVS::Names::windowTop)].toInt(),
                          store->values[QLatin1String(KVS::Names::windowWidth)].toInt(),
                          store->values[QLatin1String(KVS::Names::windowHeight)].toInt());
-    if (geometry.width() > 0 && geometry.height() > 0)
-        setGeometry(geometry);
+    // The stored rectangle leaves out the frame: one at the screen's top edge (the shipped
+    // 0, 0) would put the title bar above the screen, one off every screen out of reach.
+    const QScreen* at = QGuiApplication::screenAt(geometry.center());
+    const QRect available = at ? at->availableGeometry() : QRect();
+    const bool onScreen = available.contains(geometry) && geometry.top() > available.top();
+    setGeometry(onScreen ? geometry : firstGeometry(*screen()));
     setWindowState(Qt::WindowStates(store->values[QLatin1String(KVS::Names::windowState)].toInt()));
     if (store->values[QLatin1String(KVS::Names::autoUpdate)].toBool())
         UpdateCheck::tellUser(*this, true, this);
