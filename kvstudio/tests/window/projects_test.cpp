@@ -508,6 +508,26 @@ QModelIndex explorerNode(const QAbstractItemModel& model, const QString& name)
     return {};
 }
 
+TEST_F(WindowTest, ProjectExplorerListsTheStoryboardsACharacterNames)
+{
+    // karnov.def names "intro.def" for its "Intro.def".
+    for (const char* unit : {"chars/pingu11/pingu.def", "chars/karnov/karnov.def"}) {
+        SCOPED_TRACE(unit);
+        window->openProject(KVTest::corpusPath(QLatin1String(unit)));
+        auto* explorer = window->findChild<QTreeView*>(QStringLiteral("project_explorer"));
+        ASSERT_TRUE(explorer && explorer->model());
+        QStringList storyboards;
+        for (const QModelIndex& node : allIndexes(*explorer->model())) {
+            if (node.data().toString().endsWith(QLatin1String("tro.def"), Qt::CaseInsensitive)
+                || node.data().toString().endsWith(QLatin1String("nding.def"), Qt::CaseInsensitive))
+                storyboards << node.data().toString().toLower();
+        }
+        storyboards.sort();
+        EXPECT_EQ(storyboards, (QStringList{QStringLiteral("ending.def"), QStringLiteral("intro.def")}));
+        window->fileClose();
+    }
+}
+
 TEST_F(WindowTest, AScreenpacksFightScreenOpensAsAFightProject)
 {
     const QString pack = writeScreenpack(m_folder.path());
