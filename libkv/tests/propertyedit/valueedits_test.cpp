@@ -257,6 +257,26 @@ TEST(ValueEdits, CompoundValuesShowEveryComponentAtTheirSize)
     }
 }
 
+// A component is no wider than a number of six digits (four and six decimals for reals),
+// whatever its range: four of them fit a side panel.
+TEST(ValueEdits, CompoundValuesAreAsWideAsShortNumbers)
+{
+    for (const char* sheet : {"", "QAbstractSpinBox { padding: 2px 6px; border: 1px solid #888; }"}) {
+        SCOPED_TRACE(sheet);
+        for (const Types& types : {Types{I, I, I, I}, Types{F, F, F}}) {
+            const int limit = types.first() == I ? 999999 : 9999;
+            const Options six{{QStringLiteral("minimum"), -limit}, {QStringLiteral("maximum"), limit}};
+            Row whole(new KV::VectorValueEdit(types));
+            Row small(new KV::VectorValueEdit(types), six);
+            whole.parent.setStyleSheet(QLatin1String(sheet));
+            small.parent.setStyleSheet(QLatin1String(sheet));
+            whole.parent.ensurePolished();
+            small.parent.ensurePolished();
+            EXPECT_EQ(whole.widget->sizeHint().width(), small.widget->sizeHint().width());
+        }
+    }
+}
+
 TEST(ValueEdits, BadValuesNeverCrash)
 {
     // Not a list, a short list, more than four components, a widget of another editor.
