@@ -387,7 +387,6 @@ void EInterface::initWorkspace()
     m_bottomToggle = new QToolButton(this);
     m_bottomToggle->setObjectName(QStringLiteral("bottom_toggle"));
     m_bottomToggle->setAutoRaise(true);
-    connect(m_bottomTabs, &QTabBar::currentChanged, this, &EInterface::botTabChanged);
     connect(m_bottomTabs, &QTabBar::tabBarClicked, this, &EInterface::botTabClicked);
     connect(m_bottomToggle, &QToolButton::clicked, this, &EInterface::botToggleClicked);
 
@@ -422,6 +421,10 @@ void EInterface::initWorkspace()
     };
     addPage(pairPage(undecorated(), new QTreeView));
     addPage(pairPage(undecorated(), undecorated()));
+    // Connected once the pages are in: the first tab would show the panel and look up its
+    // toggle's icon before any icon set is loaded. The toggle gets its icon with the
+    // configuration (applyConfig).
+    connect(m_bottomTabs, &QTabBar::currentChanged, this, &EInterface::botTabChanged);
     emit breakEnable(false);
     emit watchEnable(false);
 
@@ -442,7 +445,6 @@ void EInterface::initWorkspace()
     column->addLayout(header);
     column->addWidget(m_bottomPanel);
     m_bottomPanel->hide();
-    updateBottomIcon();
 
     m_mainArea = new QWidget(this);
     auto* area = new QHBoxLayout(m_mainArea);

@@ -1,11 +1,16 @@
 #include "window/modalanswers.h"
 #include "window/windowtest.h"
 
+#include "shell/eengine.h"
+
+#include "kv/editor/editor.h"
+#include "kv/project/project.h"
 #include "support/kvtest.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QScreen>
+#include <QStringList>
 
 namespace {
 
@@ -44,6 +49,51 @@ TEST_F(WindowTest, OpenDialogsStartInTheLastFolderElseAtHome)
     }
     const QString ryuu = QFileInfo(content(QStringLiteral("chars/ryuu/ryuu.def"))).absolutePath();
     EXPECT_EQ(folders, (QStringList{QDir::homePath(), ryuu, ryuu}));
+}
+
+// A window whose start and use are listened to for the debug lines of icon lookups.
+class IconLookupTest : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        s_missing.clear();
+        m_previous = qInstallMessageHandler(&IconLookupTest::record);
+        WindowTest::SetUp();
+    }
+    void TearDown() override
+    {
+        WindowTest::TearDown();
+        qInstallMessageHandler(m_previous);
+    }
+
+    static void record(QtMsgType, const QMessageLogContext&, const QString& message)
+    {
+        if (message.startsWith(QLatin1String("Missing icon")))
+            s_missing << message;
+    }
+
+    static QStringList s_missing;
+    QtMessageHandler m_previous = nullptr;
+};
+
+QStringList IconLookupTest::s_missing;
+
+TEST_F(IconLookupTest, NoIconIsMissingInASessionThatOpensEveryEditor)
+{
+    EXPECT_EQ(s_missing, QStringList()) << "at start";
+    ASSERT_TRUE(openRyuu());
+    window->openProject(content(QStringLiteral("stages/pacman.def")));
+    for (unsigned project = 0; project < window->projectCount(); ++project) {
+        window->navigateTo(window->projectAt(project)->fileName(), 0u, 0u, false);
+        for (int type = 0; type <= 7; ++type) {
+            if (KV::Editor* editor = mugen()->editor(type))
+                window->switchEditor(editor);
+        }
+    }
+    window->showIssues();
+    window->showAdvSearch();
+    EXPECT_EQ(s_missing, QStringList());
 }
 
 } // namespace
