@@ -688,9 +688,9 @@ void EInterface::start()
                          store->values[QLatin1String(KVS::Names::windowHeight)].toInt());
     // The stored rectangle leaves out the frame: one at the screen's top edge (the shipped
     // 0, 0) would put the title bar above the screen, one off every screen out of reach.
-    const QScreen* at = QGuiApplication::screenAt(geometry.center());
+    const QScreen* at = QGuiApplication::screenAt(geometry.topLeft());
     const QRect available = at ? at->availableGeometry() : QRect();
-    const bool onScreen = available.contains(geometry) && geometry.top() > available.top();
+    const bool onScreen = at && geometry.isValid() && geometry.top() > available.top();
     setGeometry(onScreen ? geometry : firstGeometry(*screen()));
     setWindowState(Qt::WindowStates(store->values[QLatin1String(KVS::Names::windowState)].toInt()));
     if (store->values[QLatin1String(KVS::Names::autoUpdate)].toBool())

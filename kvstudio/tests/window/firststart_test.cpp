@@ -1,8 +1,11 @@
 #include "window/modalanswers.h"
 #include "window/windowtest.h"
 
+#include "managers/configmanager.h"
 #include "shell/eengine.h"
+#include "shell/names.h"
 
+#include "kv/code/textcodecs.h"
 #include "kv/editor/editor.h"
 #include "kv/project/project.h"
 #include "support/kvtest.h"
@@ -22,6 +25,36 @@ TEST_F(WindowTest, FirstStartOpensOnTheScreenLargeEnoughForItsPanes)
     EXPECT_GE(frame.top(), screen.top());
     EXPECT_GE(window->width(), screen.width() * 3 / 4);
     EXPECT_GE(window->height(), screen.height() * 3 / 4);
+}
+
+TEST(MainWindowGeometry, AStoredGeometryIsKeptUnlessItsTitleBarWouldLeaveTheScreen)
+{
+    KV::TextCodecs::initialize();
+    KVS::ConfigManager* store = KVS::ConfigManager::instance();
+    const struct
+    {
+        QRect stored;
+        bool kept;
+    } cases[] = {
+        {{10, 20, 800, 600}, true},
+        {{100, 40, 2000, 1500}, true},  // larger than the screen, still reachable
+        {{0, 0, 580, 750}, false},      // the shipped defaults
+        {{-5000, 40, 800, 600}, false}, // on no screen
+        {{10, 20, 0, 600}, false},
+    };
+    for (const auto& row : cases) {
+        store->loadDefaults();
+        store->values[QLatin1String(KVS::Names::confirmClose)] = false;
+        store->values[QLatin1String(KVS::Names::windowLeft)] = row.stored.x();
+        store->values[QLatin1String(KVS::Names::windowTop)] = row.stored.y();
+        store->values[QLatin1String(KVS::Names::windowWidth)] = row.stored.width();
+        store->values[QLatin1String(KVS::Names::windowHeight)] = row.stored.height();
+        EInterface window;
+        window.start();
+        EXPECT_EQ(window.geometry() == row.stored, row.kept) << row.stored.x() << "," << row.stored.y();
+        EXPECT_TRUE(window.close());
+    }
+    store->loadDefaults();
 }
 
 TEST_F(WindowTest, OpenDialogsStartInTheLastFolderElseAtHome)

@@ -9,6 +9,7 @@
 #include "shell/projectlifecycle.h"
 
 #include "kv/archive/filesystemarchive.h"
+#include "kv/code/codedocument.h"
 #include "kv/core/names.h"
 #include "kv/core/regexp.h"
 #include "kv/project/messagelist.h"
@@ -526,6 +527,34 @@ TEST_F(WindowTest, ProjectExplorerListsTheStoryboardsACharacterNames)
         EXPECT_EQ(storyboards, (QStringList{QStringLiteral("ending.def"), QStringLiteral("intro.def")}));
         window->fileClose();
     }
+}
+
+TEST_F(WindowTest, AStoryboardOpensFromTheTreeAsItsOwnProjectUnchanged)
+{
+    const QString folder = m_folder.filePath(QStringLiteral("chars/karnov/"));
+    QDir().mkpath(folder);
+    for (const char* name : {"karnov.def", "Intro.def", "Ending.def", "karnov.cmd"})
+        ASSERT_TRUE(QFile::copy(KVTest::corpusPath(QStringLiteral("chars/karnov/")) + QLatin1String(name),
+                                folder + QLatin1String(name)));
+    window->openProject(folder + QStringLiteral("karnov.def"));
+    auto* explorer = window->findChild<QTreeView*>(QStringLiteral("project_explorer"));
+    ASSERT_TRUE(explorer && explorer->model());
+    QModelIndex intro;
+    for (const QModelIndex& node : allIndexes(*explorer->model())) {
+        if (node.data().toString() == QLatin1String("Intro.def"))
+            intro = node;
+    }
+    ASSERT_TRUE(intro.isValid());
+    emit explorer->doubleClicked(intro);
+    ASSERT_EQ(window->projectCount(), 2u);
+    KV::Project* storyboard = window->currentProject();
+    ASSERT_TRUE(storyboard);
+    EXPECT_EQ(storyboard->type(), 2);
+    auto* document = dynamic_cast<KV::CodeDocument*>(storyboard->file(0));
+    ASSERT_TRUE(document);
+    EXPECT_FALSE(document->isModified());
+    EXPECT_EQ(document->toPlainText().count(QLatin1Char('\n')),
+              QString::fromLatin1(KVTest::readFile(folder + QStringLiteral("Intro.def"))).count(QLatin1Char('\n')));
 }
 
 TEST_F(WindowTest, AScreenpacksFightScreenOpensAsAFightProject)
