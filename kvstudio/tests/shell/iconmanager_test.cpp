@@ -80,7 +80,8 @@ QMap<QString, QString> nameConstants(const QString& header, const QString& scope
 }
 
 // Every icon name the program's sources look up through the interface or an icon manager:
-// literal names, named constants, and the names handed to the helpers that look them up.
+// literal names, named constants, the names handed to the helpers that look them up, and
+// the names of the actions the editors make.
 QSet<QString> iconNamesOfTheCode()
 {
     QMap<QString, QString> constants = nameConstants(QStringLiteral("kvstudio/src/shell/names.h"), QStringLiteral("KVS::Names::"));
@@ -103,6 +104,11 @@ QSet<QString> iconNamesOfTheCode()
         {"document/mcodedocument.cpp", R"re(return QStringLiteral\("(\w+)"\))re"},
         {"document/mcodedocument.cpp", R"re("(st_\w)")re"},
         {"plugin/mengine.cpp", R"re(case ToolIcon:[^;]*QStringLiteral\("(\w+)"\))re"},
+        // Actions take the icon of their name: the rows of the action tables and the
+        // actions made one by one.
+        {"", R"re(\{\s*(?:\w+::)*(?:InMenu|ControlOnly|ActionOnly)\s*,\s*"(\w+)")re"},
+        {"", R"re(\{\s*"(\w+)",\s*\d+\s*,\s*(?:true|false))re"},
+        {"", R"re(action\(\w+, QStringLiteral\("(\w+)"\))re"},
     };
     QSet<QString> names;
     for (const char* root : {"libkv/src", "kvstudio/src", "engines/mugen/src", "extensions/zip/src"}) {
@@ -131,7 +137,8 @@ TEST(IconSets, EverySetHasEveryIconTheCodeAsksFor)
     // The walk must still see the lookups it was written for.
     for (const char* known : {"icon_folder", "icon_code", "icon_file", "st_s", "st_command", "code_goto", "snd_resample",
                               "information", "tool_export_html", "anim_export", "snd_delete_grp", "spr_rename_grp",
-                              "view_calculator", "file_run"})
+                              "view_calculator", "file_run", "anim_play", "bgs_play", "snd_tool_zoom",
+                              "view_rulers"})
         EXPECT_TRUE(names.contains(QLatin1String(known))) << known;
     for (const char* set : {"Nuvola", "Flat-Dark", "Flat-Light"}) {
         SCOPED_TRACE(set);
