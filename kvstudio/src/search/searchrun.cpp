@@ -34,6 +34,20 @@ bool passes(const QString& path, const QRegularExpression& file, const QRegularE
     return file.match(path).hasMatch() && !exclusion.match(path).hasMatch();
 }
 
+// A file a project names is searched under its own name or, when that misses the file
+// pattern, under the usual suffix of its role (the first of its type's single-file
+// patterns): a command file named ".txt" is still the project's command file.
+bool passesAsMember(const QString& path, const QString& typeFilters, const EProjectsScope& scope)
+{
+    if (scope.exclusionPattern.match(path).hasMatch())
+        return false;
+    if (scope.filePattern.match(path).hasMatch())
+        return true;
+    const QString usual = typeFilters.section(QLatin1Char(' '), 0, 0);
+    return usual.startsWith(QLatin1String("*.")) && usual != QLatin1String("*.*")
+           && scope.filePattern.match(path + usual.mid(1)).hasMatch();
+}
+
 QRegularExpression patternExpression(const QString& pattern)
 {
     return QRegularExpression(SearchRun::filePatternToRegExp(pattern), QRegularExpression::CaseInsensitiveOption);
@@ -181,12 +195,11 @@ bool SearchRun::search(const Options& options, bool replace, KV::JobStats* progr
 }
 
 void SearchRun::applyToTemporary(const QString& path, KV::Archive& archive, KV::Project* project, EEngine* engine,
-                                 const Action& action, bool writeBack)
+                                 const Action& action, bool writeBack, int type)
 {
-    int type = -1;
-    if (engine)
+    if (type < 0 && engine)
         type = EEngine::findFileType(engine->engine(), lowerSuffix(path));
-    else
+    else if (type < 0)
         engine = lastEngineFor(lowerSuffix(path), type);
     if (!engine || type < 0)
         return;
@@ -211,20 +224,28 @@ void SearchRun::searchProjects(const EScope& scope, EEngine* filter, const Actio
         EEngine* engine = EEngine::fromProject(project);
         if (filter && engine != filter)
             continue;
+        // The files the project names, with their types, less those an editor has loaded.
+        QMap<QString, int> typeOf{{project->fileName(), 0}};
         QStringList candidates{project->fileName()};
         const QString folder = project->absolutePath();
-        for (const KV::Project::FileInfo& member : project->memberFiles())
-            candidates << QDir::cleanPath(folder + QLatin1Char('/') + member.name);
-        candidates.removeDuplicates();
+        for (const KV::Project::FileInfo& member : project->memberFiles()) {
+            const QString path = QDir::cleanPath(folder + QLatin1Char('/') + member.name);
+            if (!typeOf.contains(path))
+                candidates << path;
+            typeOf.insert(path, member.type);
+        }
+        const QMap<int, QString> filters = engine ? engine->engine()->singleFileFilters() : QMap<int, QString>();
         for (KV::ProjectFile* file : project->files()) {
             const QString name = file->fileName();
             candidates.removeAll(name);
-            if (passes(name, projects.filePattern, projects.exclusionPattern))
+            const int type = int(qCountTrailingZeroBits(quint32(project->fileID(file))));
+            if (passesAsMember(name, filters.value(type), projects))
                 action(file);
         }
         for (const QString& path : qAsConst(candidates)) {
-            if (engine && passes(path, projects.filePattern, projects.exclusionPattern))
-                applyToTemporary(path, *project->archive(), project, engine, action, writeBack);
+            const int type = typeOf.value(path);
+            if (engine && passesAsMember(path, filters.value(type), projects))
+                applyToTemporary(path, *project->archive(), project, engine, action, writeBack, type);
         }
     }
 }

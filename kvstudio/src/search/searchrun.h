@@ -80,8 +80,10 @@ private:
     Action action(const Options& options, bool replace, EEngine*& filter);
     // Reads a file that no project holds with the last engine (name order) that types its
     // suffix, applies the action and, after an engine replacement, writes it back.
+    // Loads the file at `path` as a file of `type` (by its suffix when negative), applies the
+    // action and releases it.
     void applyToTemporary(const QString& path, KV::Archive& archive, KV::Project* project, EEngine* engine,
-                          const Action& action, bool writeBack);
+                          const Action& action, bool writeBack, int type = -1);
     void searchProjects(const EScope& scope, EEngine* filter, const Action& action, bool writeBack);
     void searchFiles(const EScope& scope, EEngine* filter, const Action& action);
     void searchFileSystem(const EScope& scope, const Action& action, bool writeBack, KV::JobStats* progress);

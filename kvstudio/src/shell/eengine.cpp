@@ -270,6 +270,12 @@ QString EEngine::projectPath(const KV::ParentProject::Path* node, const KV::Arch
     return path;
 }
 
+bool EEngine::opensAsProject(const KV::ParentProject::Path* node) const
+{
+    return node->isFile() && !node->isProject() && !editor(node->fileType())
+           && matchesPatterns(m_engine->queryString(KV::Engine::ProjectFilter, 0), node->absolutePath());
+}
+
 void EEngine::editorVisibility(KV::Editor* editor, bool visible)
 {
     QAction* action = editor->action();

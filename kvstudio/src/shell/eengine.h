@@ -98,6 +98,9 @@ public:
     bool canDiscardChanges(KV::Project* project) const;
     // The project file behind a node of the parent project's tree, or empty.
     QString projectPath(const KV::ParentProject::Path* node, const KV::Archive& archive) const;
+    // Whether a member file of the tree is a definition of its own that no editor edits (a
+    // screenpack's fight or select screen, a storyboard): it opens as a project.
+    bool opensAsProject(const KV::ParentProject::Path* node) const;
     // Shows or hides an editor's switch action, telling the editor when it changes.
     static void editorVisibility(KV::Editor* editor, bool visible);
     // Tells every pane the project (null: none); when this engine is current, shows

@@ -73,6 +73,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStackedLayout>
 #include <QStatusBar>
 #include <QTabBar>
@@ -85,6 +86,21 @@
 #include <QWidgetAction>
 
 #include <algorithm>
+
+namespace {
+
+// Without a stored geometry that fits a screen (the first start, or a screen that is gone)
+// the window takes most of the screen, centred, so that its panes show and its title bar
+// stays on the screen.
+QRect firstGeometry(const QScreen& screen)
+{
+    const QRect available = screen.availableGeometry();
+    QRect geometry(QPoint(), available.size() * 0.85);
+    geometry.moveCenter(available.center());
+    return geometry;
+}
+
+} // namespace
 
 namespace {
 
@@ -371,7 +387,6 @@ void EInterface::initWorkspace()
     m_bottomToggle = new QToolButton(this);
     m_bottomToggle->setObjectName(QStringLiteral("bottom_toggle"));
     m_bottomToggle->setAutoRaise(true);
-    connect(m_bottomTabs, &QTabBar::currentChanged, this, &EInterface::botTabChanged);
     connect(m_bottomTabs, &QTabBar::tabBarClicked, this, &EInterface::botTabClicked);
     connect(m_bottomToggle, &QToolButton::clicked, this, &EInterface::botToggleClicked);
 
@@ -406,6 +421,10 @@ void EInterface::initWorkspace()
     };
     addPage(pairPage(undecorated(), new QTreeView));
     addPage(pairPage(undecorated(), undecorated()));
+    // Connected once the pages are in: the first tab would show the panel and look up its
+    // toggle's icon before any icon set is loaded. The toggle gets its icon with the
+    // configuration (applyConfig).
+    connect(m_bottomTabs, &QTabBar::currentChanged, this, &EInterface::botTabChanged);
     emit breakEnable(false);
     emit watchEnable(false);
 
@@ -426,7 +445,6 @@ void EInterface::initWorkspace()
     column->addLayout(header);
     column->addWidget(m_bottomPanel);
     m_bottomPanel->hide();
-    updateBottomIcon();
 
     m_mainArea = new QWidget(this);
     auto* area = new QHBoxLayout(m_mainArea);
@@ -668,8 +686,12 @@ void EInterface::start()
                          store->values[QLatin1String(KVS::Names::windowTop)].toInt(),
                          store->values[QLatin1String(KVS::Names::windowWidth)].toInt(),
                          store->values[QLatin1String(KVS::Names::windowHeight)].toInt());
-    if (geometry.width() > 0 && geometry.height() > 0)
-        setGeometry(geometry);
+    // The stored rectangle leaves out the frame: one at the screen's top edge (the shipped
+    // 0, 0) would put the title bar above the screen, one off every screen out of reach.
+    const QScreen* at = QGuiApplication::screenAt(geometry.topLeft());
+    const QRect available = at ? at->availableGeometry() : QRect();
+    const bool onScreen = at && geometry.isValid() && geometry.top() > available.top();
+    setGeometry(onScreen ? geometry : firstGeometry(*screen()));
     setWindowState(Qt::WindowStates(store->values[QLatin1String(KVS::Names::windowState)].toInt()));
     if (store->values[QLatin1String(KVS::Names::autoUpdate)].toBool())
         UpdateCheck::tellUser(*this, true, this);
@@ -1155,7 +1177,10 @@ unsigned EInterface::scaleToDPI(unsigned size) const
 
 QIcon EInterface::icon(const QString& name) const
 {
-    const QIcon result = KVS::IconManager::globalIcon(name);
+    // The engine's set falls back to the global one; the global lookup alone would look for
+    // the global images in the engine's folder while an engine is current.
+    const QIcon result = m_currentEngine ? m_currentEngine->presetManager()->iconManager()->icon(name)
+                                         : KVS::IconManager::globalIcon(name);
     if (result.isNull())
         qDebug() << "Missing icon" << name;
     return result;

@@ -16,6 +16,7 @@
 #include "kv/project/project.h"
 #include "kv/widgets/filedialogs.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRect>
 #include <QTabBar>
@@ -23,9 +24,12 @@
 
 namespace {
 
+// The folder a project was last opened from, else the home folder (not wherever the program
+// was started from).
 QString projectFolder(const KV::Interface& application)
 {
-    return application.option(QLatin1String(KV::Names::projectPath), QString()).toString();
+    const QString folder = application.option(QLatin1String(KV::Names::projectPath), QString()).toString();
+    return folder.isEmpty() ? QDir::homePath() : folder;
 }
 
 // "Engine name (patterns)" for every engine in name order, joined with ";;".

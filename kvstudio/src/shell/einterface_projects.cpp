@@ -265,9 +265,13 @@ void EInterface::fileDoubleClicked(const QModelIndex& index)
     if (!node)
         return;
     KV::ParentProject* parent = m_currentParent;
-    const QString projectFile = m_currentEngine->projectPath(node, *parent->archive());
+    QString projectFile = m_currentEngine->projectPath(node, *parent->archive());
     QString file = node->absolutePath();
     int type = node->fileType();
+    if (projectFile.isEmpty() && m_currentEngine->opensAsProject(node)) {
+        projectFile = file;
+        type = 0;
+    }
     if (!projectFile.isEmpty()) {
         m_lifecycle->openProject(parent, *parent->archive(), projectFile, ProjectLifecycle::interactiveFlags);
         file = projectFile;

@@ -181,8 +181,10 @@ bool EInterface::navigateTo(const QString& path, unsigned line, unsigned column,
     QString mainFile;
     if (parent) {
         const KV::ParentProject::Path* node = parent->filePath(path);
-        const KV::ParentProject::Path* project = node->isProject() ? node : parent->projectForFile(node);
-        mainFile = node->isProject() ? path : (project ? project->absolutePath() : QString());
+        const EEngine* engine = EEngine::fromEngine(parent->engine());
+        const bool ownProject = node->isProject() || (engine && engine->opensAsProject(node));
+        const KV::ParentProject::Path* project = ownProject ? node : parent->projectForFile(node);
+        mainFile = ownProject ? path : (project ? project->absolutePath() : QString());
     } else {
         for (EEngine* engine : qAsConst(*EEngine::list())) {
             if (EEngine::matchesPatterns(engine->engine()->queryString(KV::Engine::ProjectFilter, 0), path)) {

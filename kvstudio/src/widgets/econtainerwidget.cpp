@@ -2,6 +2,8 @@
 
 #include <QStackedLayout>
 
+#include <algorithm>
+
 EContainerWidget::EContainerWidget(QWidget* parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
@@ -26,11 +28,19 @@ QWidget* currentPage(const QWidget* holder)
 QSize EContainerWidget::sizeHint() const
 {
     const QWidget* page = currentPage(this);
-    return QSize(m_preferredWidth, page ? page->sizeHint().height() : QWidget::sizeHint().height());
+    return QSize(fittingWidth(page), page ? page->sizeHint().height() : QWidget::sizeHint().height());
 }
 
 QSize EContainerWidget::minimumSizeHint() const
 {
     const QWidget* page = currentPage(this);
-    return QSize(m_preferredWidth, page ? page->minimumSizeHint().height() : QWidget::minimumSizeHint().height());
+    return QSize(fittingWidth(page), page ? page->minimumSizeHint().height() : QWidget::minimumSizeHint().height());
+}
+
+int EContainerWidget::fittingWidth(const QWidget* page) const
+{
+    // Narrower than its page's minimum would squeeze the page's fields until their values
+    // no longer show.
+    const QSize minimum = page ? page->minimumSizeHint() : QWidget::minimumSizeHint();
+    return std::max(m_preferredWidth, minimum.width());
 }

@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-// The content holder of a side panel: always as wide as its preferred width; as high as
-// the current page when its layout is a stacked layout.
+// The content holder of a side panel: as wide as its preferred width, or as the current
+// page needs at least; as high as the current page when its layout is a stacked layout.
 class EContainerWidget : public QWidget
 {
     Q_OBJECT
@@ -18,5 +18,8 @@ public:
     QSize minimumSizeHint() const override;
 
 private:
+    // The preferred width, or the page's minimum width when that is more.
+    int fittingWidth(const QWidget* page) const;
+
     int m_preferredWidth = 240;
 };

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -78,6 +79,23 @@ TEST_F(FirstRun, StartsWithTheFirstThemeWhosePresetIsInstalled)
     WelcomeDialog dialog;
     EXPECT_TRUE(theme(dialog, "dark")->isChecked());
     EXPECT_TRUE(theme(dialog, "light")->isEnabled());
+}
+
+TEST_F(FirstRun, EveryThemeShowsAPreview)
+{
+    WelcomeDialog dialog;
+    for (const char* name : {"flat_dark", "flat_light", "dark", "light", "pinnacle", "trellis"}) {
+        const QImage preview = theme(dialog, name)->icon().pixmap(128, 128).toImage();
+        ASSERT_FALSE(preview.isNull()) << name;
+        // A picture, not one flat colour.
+        const QRgb corner = preview.pixel(0, 0);
+        bool drawn = false;
+        for (int y = 0; y < preview.height() && !drawn; y += 4) {
+            for (int x = 0; x < preview.width() && !drawn; x += 4)
+                drawn = preview.pixel(x, y) != corner;
+        }
+        EXPECT_TRUE(drawn) << name;
+    }
 }
 
 TEST_F(FirstRun, ConfirmingStoresTheThemeLanguageAndInitialized)

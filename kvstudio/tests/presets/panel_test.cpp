@@ -84,6 +84,22 @@ TEST(SidePanel, WidthNeverBelowTheDefault)
     EXPECT_EQ(holder->sizeHint().width(), 240);
 }
 
+TEST(SidePanel, ThePageThatNeedsMoreRoomWidensTheContent)
+{
+    EPanelWidget panel(nullptr);
+    auto* stack = new QStackedLayout;
+    panel.setLayout(stack);
+    auto* wide = new QLabel(QStringLiteral("wide"));
+    wide->setMinimumWidth(400);
+    stack->addWidget(new QWidget);
+    stack->addWidget(wide);
+    QWidget* holder = panel.findChild<QScrollArea*>()->widget();
+    EXPECT_EQ(holder->sizeHint().width(), 240);
+    stack->setCurrentIndex(1);
+    EXPECT_EQ(holder->sizeHint().width(), 400);
+    EXPECT_EQ(holder->minimumSizeHint().width(), 400);
+}
+
 TEST(SidePanel, LayoutGoesToTheContentAndTheCurrentPageSetsItsHeight)
 {
     EPanelWidget panel(nullptr);

@@ -2,8 +2,11 @@
 #include "shell/names.h"
 #include "support/kvtest.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -55,6 +58,99 @@ TEST(IconSets, StagedSetsHaveEveryImageTheyName)
         EXPECT_EQ(map.value(QLatin1String(KVS::Names::fileOpen)), QStringLiteral("document-open.png"));
         for (auto it = map.cbegin(); it != map.cend(); ++it)
             EXPECT_FALSE(QImage(set + QLatin1Char('/') + it.value()).isNull()) << qPrintable(it.key());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The constants of a names header: name → text.
+QMap<QString, QString> nameConstants(const QString& header, const QString& scope)
+{
+    QMap<QString, QString> constants;
+    const QString text = QString::fromUtf8(KVTest::readFile(KVTest::sourcePath(header)));
+    QRegularExpressionMatchIterator it =
+        QRegularExpression(QStringLiteral("constexpr char (\\w+)\\[\\] = \"([^\"]+)\"")).globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        constants.insert(scope + match.captured(1), match.captured(2));
+    }
+    return constants;
+}
+
+// Every icon name the program's sources look up through the interface or an icon manager:
+// literal names, named constants, the names handed to the helpers that look them up, and
+// the names of the actions the editors make.
+QSet<QString> iconNamesOfTheCode()
+{
+    QMap<QString, QString> constants = nameConstants(QStringLiteral("kvstudio/src/shell/names.h"), QStringLiteral("KVS::Names::"));
+    constants.unite(nameConstants(QStringLiteral("libkv/src/kv/core/names.h"), QStringLiteral("KV::Names::")));
+    struct Lookup {
+        // A file name ending, or empty for every file.
+        const char* file;
+        const char* pattern;
+    };
+    const Lookup lookups[] = {
+        {"", R"re(\bicon\((?:QStringLiteral|QLatin1String)\("([^"]+)"\))re"},
+        {"", R"re(\bicon\(QLatin1String\((KVS?::Names::\w+)\)\))re"},
+        {"", R"re(setDialogIcon\(\*this, "([^"]+)"\))re"},
+        {"", R"re(itemsDialog\([^,]+, "([^"]+)")re"},
+        {"", R"re(ProjImportDlg\(iface, "([^"]+)"\))re"},
+        {"", R"re(new (?:DelGrp|ExpDlg|SaveItem)\([^;]*"([^"]+)"\))re"},
+        {"project/parentproject.cpp", R"re(QStringLiteral\("(icon_\w+)"\))re"},
+        {"project/messageicon.cpp", R"re(Names\{"(\w+)")re"},
+        {"shell/einterface_bottom.cpp", R"re(QStringLiteral\("(error|ok|warning)"\))re"},
+        {"document/mcodedocument.cpp", R"re(return QStringLiteral\("(\w+)"\))re"},
+        {"document/mcodedocument.cpp", R"re("(st_\w)")re"},
+        {"plugin/mengine.cpp", R"re(case ToolIcon:[^;]*QStringLiteral\("(\w+)"\))re"},
+        // Actions take the icon of their name: the rows of the action tables and the
+        // actions made one by one.
+        {"", R"re(\{\s*(?:\w+::)*(?:InMenu|ControlOnly|ActionOnly)\s*,\s*"(\w+)")re"},
+        {"", R"re(\{\s*"(\w+)",\s*\d+\s*,\s*(?:true|false))re"},
+        {"", R"re(action\(\w+, QStringLiteral\("(\w+)"\))re"},
+    };
+    QSet<QString> names;
+    for (const char* root : {"libkv/src", "kvstudio/src", "engines/mugen/src", "extensions/zip/src"}) {
+        QDirIterator files(KVTest::sourcePath(QLatin1String(root)), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                           QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            const QString text = QString::fromUtf8(KVTest::readFile(path));
+            for (const Lookup& lookup : lookups) {
+                if (!path.endsWith(QLatin1String(lookup.file)))
+                    continue;
+                QRegularExpressionMatchIterator it = QRegularExpression(QLatin1String(lookup.pattern)).globalMatch(text);
+                while (it.hasNext()) {
+                    const QString name = it.next().captured(1);
+                    names.insert(constants.value(name, name));
+                }
+            }
+        }
+    }
+    return names;
+}
+
+TEST(IconSets, EverySetHasEveryIconTheCodeAsksFor)
+{
+    const QSet<QString> names = iconNamesOfTheCode();
+    // The walk must still see the lookups it was written for.
+    for (const char* known : {"icon_folder", "icon_code", "icon_file", "st_s", "st_command", "code_goto", "snd_resample",
+                              "information", "tool_export_html", "anim_export", "snd_delete_grp", "spr_rename_grp",
+                              "view_calculator", "file_run", "anim_play", "bgs_play", "snd_tool_zoom",
+                              "view_rulers"})
+        EXPECT_TRUE(names.contains(QLatin1String(known))) << known;
+    for (const char* set : {"Nuvola", "Flat-Dark", "Flat-Light"}) {
+        SCOPED_TRACE(set);
+        const QString folder = KVTest::stagePath(QStringLiteral("Resources/iconsets/")) + QLatin1String(set);
+        QMap<QString, QString> map;
+        KVS::IconManager::loadIconSet(folder + QStringLiteral("/iconset.xml"), map);
+        for (const QString& name : names) {
+            const QString file = map.value(name);
+            EXPECT_FALSE(file.isEmpty()) << qPrintable(name);
+            if (!file.isEmpty())
+                EXPECT_FALSE(QImage(folder + QLatin1Char('/') + file).isNull()) << qPrintable(name);
+        }
     }
 }
 

@@ -237,6 +237,43 @@ TEST_F(AdvancedSearchTest, CountsMatchesOverTheOpenProjects)
     }
 }
 
+TEST_F(AdvancedSearchTest, ProjectScopesSearchTheProjectsFilesWhateverTheirSuffix)
+{
+    // A character whose command and state files carry a ".txt" name, as community ones do.
+    const QString folder = m_folder.filePath(QStringLiteral("chars/elena/"));
+    QDir().mkpath(folder);
+    const std::pair<const char*, const char*> files[] = {
+        {"elena.def", "[Info]\nname = \"Elena\"\n\n[Files]\ncmd = ElenaCmd.txt\ncns = ElenaCns.txt\n"},
+        {"ElenaCmd.txt", "[Command]\nname = \"spinning\"\ncommand = ~D, DF, F, x\n"},
+        {"ElenaCns.txt", "[Statedef 200]\ntype = S\n; spinning kick\n"},
+    };
+    for (const auto& [name, text] : files) {
+        QFile file(folder + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(text) > 0);
+    }
+    window->openProject(folder + QStringLiteral("elena.def"));
+    ASSERT_TRUE(window->currentProject());
+    const struct
+    {
+        const char* pattern;
+        int matches;
+    } cases[] = {
+        {"", 2},  // the engine's own patterns
+        {"*.cmd", 1},
+        {"*.cns", 1},
+        {"*.def", 0},
+        {"*.txt", 2},
+    };
+    for (const auto& row : cases) {
+        for (SearchRun::Scope scope : {SearchRun::CurrentProject, SearchRun::AllProjects})
+            EXPECT_EQ(find(options(scope, QStringLiteral("spinning"), QLatin1String(row.pattern))), row.matches)
+                << row.pattern;
+    }
+    SearchRun::Options excluded = options(SearchRun::CurrentProject, QStringLiteral("spinning"));
+    excluded.exclusionPattern = QStringLiteral("*Cmd.txt");
+    EXPECT_EQ(find(excluded), 1) << "the exclusion pattern reads the file's own name";
+}
+
 TEST_F(AdvancedSearchTest, FindsAndReplacesInProjectFilesNoEditorHolds)
 {
     KV::Project* project = openRyuu();

@@ -9,8 +9,10 @@
 #include "shell/projectlifecycle.h"
 
 #include "kv/archive/filesystemarchive.h"
+#include "kv/code/codedocument.h"
 #include "kv/core/names.h"
 #include "kv/core/regexp.h"
+#include "kv/project/messagelist.h"
 #include "kv/project/parentproject.h"
 #include "kv/project/project.h"
 #include "kv/project/projectfile.h"
@@ -26,6 +28,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
+#include <QTreeView>
 
 namespace {
 
@@ -449,6 +452,143 @@ TEST_F(WindowTest, OpensAStageFromTheProjectTree)
     EXPECT_EQ(window->currentProject()->name(), QStringLiteral("Ryuu"));
     projectTabs(*window)->setCurrentIndex(1);
     EXPECT_EQ(window->currentProject()->type(), 1);
+}
+
+// Every node of a model below `parent`, depth first.
+QModelIndexList allIndexes(const QAbstractItemModel& model, const QModelIndex& parent = {})
+{
+    QModelIndexList found;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        found << index << allIndexes(model, index);
+    }
+    return found;
+}
+
+TEST_F(WindowTest, ProjectExplorerShowsAnIconForEveryNode)
+{
+    ASSERT_TRUE(openRyuu());
+    auto* explorer = window->findChild<QTreeView*>(QStringLiteral("project_explorer"));
+    ASSERT_TRUE(explorer && explorer->model());
+    const QModelIndexList nodes = allIndexes(*explorer->model());
+    ASSERT_GT(nodes.size(), 3);
+    for (const QModelIndex& node : nodes)
+        EXPECT_FALSE(node.data(Qt::DecorationRole).value<QIcon>().isNull()) << qPrintable(node.data().toString());
+    // A picture of the tree for people to look at.
+    QTreeView view;
+    view.setHeaderHidden(true);
+    view.setModel(explorer->model());
+    view.expandAll();
+    view.resize(320, 480);
+    view.grab().save(KVTest::outputPath(QStringLiteral("project-explorer.png")));
+}
+
+// A screenpack whose system file names a fight screen beside it.
+QString writeScreenpack(const QString& folder)
+{
+    const QString pack = folder + QStringLiteral("/data/pack/");
+    QDir().mkpath(pack);
+    const std::pair<const char*, const char*> files[] = {
+        {"system.def", "[Info]\nname = \"Pack\"\n\n[Files]\nspr = system.sff\nfight = fight.def\n"},
+        {"fight.def", "[Files]\nsff = fight.sff\nsnd = fight.snd\nfont1 = name.fnt\n\n[FightFx]\nscale = 1\n"},
+    };
+    for (const auto& [name, text] : files) {
+        QFile file(pack + QLatin1String(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0)
+            return {};
+    }
+    return pack;
+}
+
+QModelIndex explorerNode(const QAbstractItemModel& model, const QString& name)
+{
+    for (const QModelIndex& index : allIndexes(model)) {
+        if (index.data().toString() == name)
+            return index;
+    }
+    return {};
+}
+
+TEST_F(WindowTest, ProjectExplorerListsTheStoryboardsACharacterNames)
+{
+    // karnov.def names "intro.def" for its "Intro.def".
+    for (const char* unit : {"chars/pingu11/pingu.def", "chars/karnov/karnov.def"}) {
+        SCOPED_TRACE(unit);
+        window->openProject(KVTest::corpusPath(QLatin1String(unit)));
+        auto* explorer = window->findChild<QTreeView*>(QStringLiteral("project_explorer"));
+        ASSERT_TRUE(explorer && explorer->model());
+        QStringList storyboards;
+        for (const QModelIndex& node : allIndexes(*explorer->model())) {
+            if (node.data().toString().endsWith(QLatin1String("tro.def"), Qt::CaseInsensitive)
+                || node.data().toString().endsWith(QLatin1String("nding.def"), Qt::CaseInsensitive))
+                storyboards << node.data().toString().toLower();
+        }
+        storyboards.sort();
+        EXPECT_EQ(storyboards, (QStringList{QStringLiteral("ending.def"), QStringLiteral("intro.def")}));
+        window->fileClose();
+    }
+}
+
+TEST_F(WindowTest, AStoryboardOpensFromTheTreeAsItsOwnProjectUnchanged)
+{
+    const QString folder = m_folder.filePath(QStringLiteral("chars/karnov/"));
+    QDir().mkpath(folder);
+    for (const char* name : {"karnov.def", "Intro.def", "Ending.def", "karnov.cmd"})
+        ASSERT_TRUE(QFile::copy(KVTest::corpusPath(QStringLiteral("chars/karnov/")) + QLatin1String(name),
+                                folder + QLatin1String(name)));
+    window->openProject(folder + QStringLiteral("karnov.def"));
+    auto* explorer = window->findChild<QTreeView*>(QStringLiteral("project_explorer"));
+    ASSERT_TRUE(explorer && explorer->model());
+    QModelIndex intro;
+    for (const QModelIndex& node : allIndexes(*explorer->model())) {
+        if (node.data().toString() == QLatin1String("Intro.def"))
+            intro = node;
+    }
+    ASSERT_TRUE(intro.isValid());
+    emit explorer->doubleClicked(intro);
+    ASSERT_EQ(window->projectCount(), 2u);
+    KV::Project* storyboard = window->currentProject();
+    ASSERT_TRUE(storyboard);
+    EXPECT_EQ(storyboard->type(), 2);
+    auto* document = dynamic_cast<KV::CodeDocument*>(storyboard->file(0));
+    ASSERT_TRUE(document);
+    EXPECT_FALSE(document->isModified());
+    EXPECT_EQ(document->toPlainText().count(QLatin1Char('\n')),
+              QString::fromLatin1(KVTest::readFile(folder + QStringLiteral("Intro.def"))).count(QLatin1Char('\n')));
+}
+
+TEST_F(WindowTest, AScreenpacksFightScreenOpensAsAFightProject)
+{
+    const QString pack = writeScreenpack(m_folder.path());
+    ASSERT_FALSE(pack.isEmpty());
+    window->openProject(pack + QStringLiteral("system.def"));
+    ASSERT_EQ(window->projectCount(), 1u);
+    auto* explorer = window->findChild<QTreeView*>(QStringLiteral("project_explorer"));
+    ASSERT_TRUE(explorer && explorer->model());
+    const QModelIndex fight = explorerNode(*explorer->model(), QStringLiteral("fight.def"));
+    ASSERT_TRUE(fight.isValid());
+    emit explorer->doubleClicked(fight);
+    ASSERT_EQ(window->projectCount(), 2u);
+    KV::Project* project = window->currentProject();
+    ASSERT_TRUE(project);
+    EXPECT_EQ(project->type(), 6);
+    EXPECT_EQ(project->fileName(), pack + QStringLiteral("fight.def"));
+    EXPECT_EQ(project->messages()->count(KV::Message::Error), 0);
+    // The screenpack's own members stay in the tree.
+    EXPECT_TRUE(explorerNode(*explorer->model(), QStringLiteral("system.def")).isValid());
+}
+
+TEST_F(WindowTest, AFightScreenOpenedAsASingleFileIsCheckedAsAFightScreen)
+{
+    const QString pack = writeScreenpack(m_folder.path());
+    ASSERT_FALSE(pack.isEmpty());
+    window->openProject(pack + QStringLiteral("system.def"));
+    ASSERT_EQ(window->projectCount(), 1u);
+    window->navigateTo(pack + QStringLiteral("fight.def"), 0u, 0u, false);
+    KV::Project* project = window->currentProject();
+    ASSERT_TRUE(project);
+    EXPECT_EQ(project->type(), 6);
+    EXPECT_EQ(project->messages()->count(KV::Message::Error), 0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "kv/section/section.h"
 
 #include <QAbstractAnimation>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
@@ -24,6 +25,21 @@ QVBoxLayout* content(int height)
 }
 
 } // namespace
+
+TEST(Section, IsNeverNarrowerThanItsContent)
+{
+    KV::Section section(QStringLiteral("Title"), 0, true);
+    auto* layout = new QVBoxLayout;
+    auto* wide = new QLabel(QStringLiteral("wide"));
+    wide->setMinimumWidth(400);
+    layout->addWidget(wide);
+    section.setContentLayout(layout);
+    EXPECT_GE(section.minimumSizeHint().width(), 400);
+    section.resize(200, section.sizeHint().height());
+    section.show();
+    QCoreApplication::processEvents();
+    EXPECT_GE(wide->width(), 400) << "a parent's layout keeps the section's minimum";
+}
 
 TEST(Section, ToggleEmitsOncePerCall)
 {

@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -228,6 +229,52 @@ TEST(ValueEdits, FoldingAndComponentNames)
 
     Row check(new KV::BoolValueEdit);
     EXPECT_EQ(check.edit->capabilities(), 0u);
+}
+
+// The grid gives a compound value its size hint: every component shows its whole value
+// beside its letter, with the shipped style sheets as without.
+TEST(ValueEdits, CompoundValuesShowEveryComponentAtTheirSize)
+{
+    Names names({QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Low"), QStringLiteral("High")});
+    for (const char* sheet : {"", "QAbstractSpinBox { padding: 2px 6px; border: 1px solid #888; }"}) {
+        SCOPED_TRACE(sheet);
+        for (const Types& types : {Types{I, I, I, I}, Types{F, F}, Types{I, F, F}}) {
+            Row row(new KV::VectorValueEdit(types), {{QStringLiteral("translator"), pointer(&names)}});
+            row.parent.setStyleSheet(QLatin1String(sheet));
+            row.edit->setValue(row.widget, QVariantList{-1500, 2500.25, -0.75, 12000});
+            row.widget->resize(row.widget->sizeHint());
+            row.parent.show();
+            QCoreApplication::processEvents();
+            for (unsigned i = 0; i < unsigned(types.size()); ++i) {
+                auto* box = static_cast<KV::MultiValueWidget*>(row.widget)->itemWidget(i);
+                auto* spin = qobject_cast<QAbstractSpinBox*>(box);
+                ASSERT_TRUE(spin);
+                const QLineEdit* line = spin->findChild<QLineEdit*>();
+                ASSERT_TRUE(line);
+                EXPECT_GE(line->width(), line->fontMetrics().horizontalAdvance(spin->text())) << i << " " << qPrintable(spin->text());
+            }
+        }
+    }
+}
+
+// A component is no wider than a number of six digits (four and six decimals for reals),
+// whatever its range: four of them fit a side panel.
+TEST(ValueEdits, CompoundValuesAreAsWideAsShortNumbers)
+{
+    for (const char* sheet : {"", "QAbstractSpinBox { padding: 2px 6px; border: 1px solid #888; }"}) {
+        SCOPED_TRACE(sheet);
+        for (const Types& types : {Types{I, I, I, I}, Types{F, F, F}}) {
+            const int limit = types.first() == I ? 999999 : 9999;
+            const Options six{{QStringLiteral("minimum"), -limit}, {QStringLiteral("maximum"), limit}};
+            Row whole(new KV::VectorValueEdit(types));
+            Row small(new KV::VectorValueEdit(types), six);
+            whole.parent.setStyleSheet(QLatin1String(sheet));
+            small.parent.setStyleSheet(QLatin1String(sheet));
+            whole.parent.ensurePolished();
+            small.parent.ensurePolished();
+            EXPECT_EQ(whole.widget->sizeHint().width(), small.widget->sizeHint().width());
+        }
+    }
 }
 
 TEST(ValueEdits, BadValuesNeverCrash)

@@ -49,6 +49,7 @@ constexpr quint32 Begin = 2;
 constexpr quint32 Size = 5;
 constexpr quint32 Quotes = 8;
 constexpr quint32 Files = 10;
+constexpr quint32 Arcade = 11;
 constexpr quint32 Command = 12;
 constexpr quint32 Defaults = 14;
 constexpr quint32 StageInfo = 17;

@@ -154,6 +154,10 @@ QList<const MValue*> memberValues(const MCodeDocument& document, int projectType
     QList<const MValue*> values;
     switch (projectType) {
     case MProject::Character:
+        appendValues(values, document.group(Block::Files));
+        // A character names its storyboards in [Arcade], not in [Files].
+        appendValues(values, document.group(Block::Arcade));
+        break;
     case MProject::Fight:
         appendValues(values, document.group(Block::Files));
         break;

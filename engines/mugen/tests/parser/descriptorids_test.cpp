@@ -41,6 +41,7 @@ const std::vector<Named> blocks = {
     {"size", Block::Size},
     {"quotes", Block::Quotes},
     {"files", Block::Files},
+    {"arcade", Block::Arcade},
     {"command", Block::Command},
     {"defaults", Block::Defaults},
     {"stageinfo", Block::StageInfo},

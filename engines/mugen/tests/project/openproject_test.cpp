@@ -22,7 +22,9 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +138,25 @@ TEST(OpenProject, ACharacterRegistersItsStateFileOnceAndItsPalettes)
     EXPECT_EQ(characterPalettes, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
     // Loading the palettes is no edit.
     EXPECT_FALSE(sprites->isModified());
+}
+
+TEST(OpenProject, ACharacterListsTheStoryboardsItsArcadeBlockNames)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::pair<const char*, const char*> files[] = {
+        {"hero.def", "[Info]\nname = \"Hero\"\n\n[Files]\ncmd = hero.cmd\n\n[Arcade]\n"
+                     "intro.storyboard = intro.def\nending.storyboard = missing.def\n"},
+        {"hero.cmd", "[Command]\nname = \"a\"\ncommand = a\n"},
+        {"Intro.def", "[SceneDef]\nspr = intro.sff\n"},
+    };
+    for (const auto& [name, text] : files) {
+        QFile file(folder.filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(text) > 0);
+    }
+    Project project(open(folder.filePath(QStringLiteral("hero.def"))));
+    ASSERT_TRUE(project);
+    EXPECT_EQ(members(*project), (Members{{6, QStringLiteral("hero.cmd")}, {11, QStringLiteral("Intro.def")}}));
 }
 
 TEST(OpenProject, StateAndCommandMembersKeepTheirVariableUsage)

@@ -3,9 +3,14 @@
 #include "kv/models/propertyvalueedittranslator.h"
 #include "kv/propertyedit/propertyvalueedit.h"
 
+#include <QAbstractSpinBox>
+#include <QDoubleSpinBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStyle>
+#include <QStyleOption>
 
 namespace KV {
 
@@ -62,8 +67,38 @@ void MultiValueWidget::setItemWidget(unsigned index, QWidget* widget)
     if (index >= count())
         return;
     widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // The style (a style sheet's padding) is known once the component is polished.
+    widget->installEventFilter(this);
+    fitComponent(widget);
     setMinimumHeight(widget->sizeHint().height());
     m_items[int(index)].container->layout()->addWidget(widget);
+}
+
+bool MultiValueWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Polish || type == QEvent::StyleChange || type == QEvent::FontChange)
+        fitComponent(static_cast<QWidget*>(watched));
+    return QWidget::eventFilter(watched, event);
+}
+
+void MultiValueWidget::fitComponent(QWidget* component)
+{
+    const auto* spin = qobject_cast<const QAbstractSpinBox*>(component);
+    if (!spin)
+        return;
+    const QFontMetrics metrics = spin->fontMetrics();
+    const bool reals = qobject_cast<const QDoubleSpinBox*>(spin);
+    const QString sample = reals ? QStringLiteral("-0000.000000 ") : QStringLiteral("-000000 ");
+    QStyleOptionSpinBox option;
+    option.initFrom(spin);
+    option.buttonSymbols = spin->buttonSymbols();
+    option.frame = spin->hasFrame();
+    option.subControls = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxUp
+                         | QStyle::SC_SpinBoxDown;
+    // As QAbstractSpinBox measures its own hint: the text and room for the cursor.
+    const QSize content(metrics.horizontalAdvance(sample) + 2, metrics.height());
+    component->setMaximumWidth(spin->style()->sizeFromContents(QStyle::CT_SpinBox, &option, content, spin).width());
 }
 
 QWidget* MultiValueWidget::itemWidget(unsigned index) const

@@ -33,7 +33,14 @@ public:
     QWidget* itemWidget(unsigned index) const;
     QLabel* itemLabel(unsigned index) const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // A spin box component is as wide as a short number with its style's frame, not as its
+    // whole range: a compound value of four then fits a side panel.
+    static void fitComponent(QWidget* component);
+
     QVector<Item> m_items;
     bool m_folded = false;
 };

@@ -54,6 +54,9 @@ void Section::setContentLayout(QLayout* layout)
 {
     delete d->m_contentArea->layout();
     d->m_contentArea->setLayout(layout);
+    // The area's heights are animated, so its layout sets no minimum size of its own: without
+    // this width the rows would be squeezed until their values no longer show.
+    d->m_contentArea->setMinimumWidth(layout ? layout->minimumSize().width() : 0);
     d->m_collapsedHeight = sizeHint().height() - d->m_contentArea->maximumHeight();
     updateHeights();
 }
