@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include <unistd.h>
+
 namespace {
 
 // Holds the semaphore for one scope.
@@ -31,6 +33,11 @@ QString RunGuard::generateKeyHash(const QString& key, const QString& salt)
     hash.addData(key.toUtf8());
     hash.addData(salt.toUtf8());
     return QString::fromLatin1(hash.result().toHex());
+}
+
+QString RunGuard::instanceKey(const QString& key, const QString& settingsFolder)
+{
+    return key + QLatin1Char('_') + QString::number(getuid()) + QLatin1Char('_') + settingsFolder;
 }
 
 RunGuard::RunGuard(const QString& key)
