@@ -1,6 +1,8 @@
 #include "eprogress.h"
 
+#include <QApplication>
 #include <QBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -125,10 +127,33 @@ void EProgress::createDisplay()
     progressDialog->setMinimum(0);
     if (!m_cancellable)
         progressDialog->setCancelButton(nullptr);
+    progressDialog->installEventFilter(this);
+    connect(progressDialog, &QDialog::finished, this, &EProgress::dialogClosed);
     connect(progressDialog, &QProgressDialog::canceled, this, [this] {
         m_cancelled = true;
+        dialogClosed();
         completed();
     });
+}
+
+bool EProgress::eventFilter(QObject* watched, QEvent* event)
+{
+    // The platform may activate a dialog that showed and closed at once only after it
+    // is hidden again.
+    if (watched == m_display.data() && event->type() == QEvent::WindowActivate
+        && !static_cast<QWidget*>(watched)->isVisible())
+        dialogClosed();
+    return QObject::eventFilter(watched, event);
+}
+
+void EProgress::dialogClosed()
+{
+    // A hidden dialog can stay the active window, so that no key reaches the window it
+    // covered until another window is activated.
+    QWidget* window = m_parent ? m_parent->window() : nullptr;
+    QWidget* active = QApplication::activeWindow();
+    if (window && window->isVisible() && (!active || active == m_display.data()))
+        window->activateWindow();
 }
 
 bool EProgress::wasCancelled() const

@@ -1,12 +1,15 @@
 #include "shell/einterface.h"
 #include "widgets/eprogress.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QThread>
 #include <QToolButton>
 
@@ -114,6 +117,33 @@ TEST_F(Progress, ModalDialogKeepsValueAndCompletes)
     QSignalSpy accepted(modal.dialog(), &QDialog::accepted);
     modal.setValue(20);
     EXPECT_EQ(accepted.size(), 1);
+}
+
+// A finished dialog hands the keyboard back to the window it was shown over, whether it
+// ended before it came up or after.
+TEST(ProgressDialog, GivesTheFocusBackWhenItEnds)
+{
+    for (const bool shownFirst : {false, true}) {
+        QWidget window;
+        auto* text = new QLineEdit(&window);
+        window.show();
+        window.activateWindow();
+        text->setFocus();
+        ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == text; }));
+
+        EProgress job(&window, QStringLiteral("Saving"), false);
+        job.setMaximum(2);
+        job.setValue(1);
+        if (shownFirst)
+            ASSERT_TRUE(waitFor([&] { return job.dialog()->isVisible(); }));
+        job.setValue(2);
+        waitFor([&] { return QApplication::activeWindow() == &window; });
+        // A dialog that ended before it came up must not come up later.
+        QTest::qWait(100);
+        EXPECT_FALSE(job.dialog()->isVisible()) << shownFirst;
+        EXPECT_EQ(QApplication::activeWindow(), &window) << shownFirst;
+        EXPECT_EQ(QApplication::focusWidget(), text) << shownFirst;
+    }
 }
 
 TEST_F(Progress, ErrorsAreShownWhenTheJobEnds)
