@@ -190,6 +190,7 @@ void MBackgroundEditor::deactivate()
     stopSaveState();
     m_active = false;
     m_view.deactivate();
+    updateEnabled();
 }
 
 MBackgroundDef* MBackgroundEditor::currentDef() const
