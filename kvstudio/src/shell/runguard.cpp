@@ -3,9 +3,9 @@
 #include <QCryptographicHash>
 #include <QMutexLocker>
 
-#include <cstring>
-
 #include <unistd.h>
+
+#include <cstring>
 
 namespace {
 
