@@ -2,12 +2,17 @@
 
 #include "shell/eengine.h"
 
+#include "kv/core/names.h"
+#include "kv/editor/editor.h"
 #include "kv/editor/fileeditor.h"
+#include "kv/models/organizableobject.h"
+#include "kv/organizer/organizereditor.h"
 #include "kv/project/project.h"
 #include "support/kvtest.h"
 
 #include <QAction>
 #include <QFile>
+#include <QScrollBar>
 
 // Each open stage has a working background editor: its menu makes the editor current
 // on the stage shown, also after another stage had it.
@@ -33,4 +38,22 @@ TEST_F(WindowTest, EveryStageGetsAWorkingBackgroundEditor)
         EXPECT_EQ(backgrounds->currentFile()->project(), window->currentProject());
         EXPECT_TRUE(window->action("bgs_play")->isChecked()) << "playing";
     }
+}
+
+// With the organizer shown, it lists the elements of the definition in the background
+// editor, and its double click selects one there.
+TEST_F(WindowTest, TheOrganizerListsTheBackgroundElements)
+{
+    window->setOption(QLatin1String(KV::Names::showOrganizer), true);
+    window->openProject(content(QStringLiteral("stages/pacman.def")));
+    ASSERT_TRUE(window->navigateTo(content(QStringLiteral("stages/pacman.def")), 7, 0u, 0u, false));
+    ASSERT_STREQ(window->currentEditor() ? window->currentEditor()->name() : "", "backgrounds");
+    auto* organizer = KV::OrganizerEditor::of(window.get());
+    ASSERT_TRUE(organizer);
+    ASSERT_TRUE(organizer->object());
+    EXPECT_GT(organizer->object()->rowCount(), 3);
+    auto* selector = qobject_cast<QScrollBar*>(window->control(QStringLiteral("bgs_sel")));
+    ASSERT_TRUE(selector);
+    emit organizer->itemClicked(3);
+    EXPECT_EQ(selector->value(), 3);
 }
