@@ -1,8 +1,6 @@
 #include "eprogress.h"
 
-#include <QApplication>
 #include <QBoxLayout>
-#include <QEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -127,33 +125,10 @@ void EProgress::createDisplay()
     progressDialog->setMinimum(0);
     if (!m_cancellable)
         progressDialog->setCancelButton(nullptr);
-    progressDialog->installEventFilter(this);
-    connect(progressDialog, &QDialog::finished, this, &EProgress::dialogClosed);
     connect(progressDialog, &QProgressDialog::canceled, this, [this] {
         m_cancelled = true;
-        dialogClosed();
         completed();
     });
-}
-
-bool EProgress::eventFilter(QObject* watched, QEvent* event)
-{
-    // The platform may activate a dialog that showed and closed at once only after it
-    // is hidden again.
-    if (watched == m_display.data() && event->type() == QEvent::WindowActivate
-        && !static_cast<QWidget*>(watched)->isVisible())
-        dialogClosed();
-    return QObject::eventFilter(watched, event);
-}
-
-void EProgress::dialogClosed()
-{
-    // A hidden dialog can stay the active window, so that no key reaches the window it
-    // covered until another window is activated.
-    QWidget* window = m_parent ? m_parent->window() : nullptr;
-    QWidget* active = QApplication::activeWindow();
-    if (window && window->isVisible() && (!active || active == m_display.data()))
-        window->activateWindow();
 }
 
 bool EProgress::wasCancelled() const
@@ -249,6 +224,14 @@ void EProgress::setDlgValue(int value)
     if (!progressDialog)
         return;
     m_idleTimer.stop();
+    if (value == progressDialog->maximum() && !progressDialog->isVisible()) {
+        // A job done before its dialog came up shows none: the dialog would flash and take
+        // the keyboard from the window. Its own timer, which would show it, stops too.
+        progressDialog->accept();
+        progressDialog->reset();
+        completed();
+        return;
+    }
     progressDialog->setValue(value);
     if (value == progressDialog->maximum()) {
         progressDialog->accept();

@@ -82,10 +82,6 @@ public:
     QProgressDialog* dialog() const;
     EProgressWidget* widget() const;
 
-protected:
-    // Watches the dialog for an activation that arrives after it was hidden.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 signals:
     // The widget of a background job was made, or its job finished.
     void widgetShown(EProgressWidget* widget);
@@ -104,8 +100,6 @@ private slots:
 private:
     void createDisplay();
     bool onOwnThread() const;
-    // Gives the keyboard back to the window under the closed dialog.
-    void dialogClosed();
     // Shows the collected errors once.
     void completed();
 

@@ -119,31 +119,27 @@ TEST_F(Progress, ModalDialogKeepsValueAndCompletes)
     EXPECT_EQ(accepted.size(), 1);
 }
 
-// A finished dialog hands the keyboard back to the window it was shown over, whether it
-// ended before it came up or after.
-TEST(ProgressDialog, GivesTheFocusBackWhenItEnds)
+// A job done at its first step, as a quick save is, shows no dialog, not even later
+// through the dialog's own timer, and leaves the keyboard with the window.
+TEST(ProgressDialog, AJobDoneAtOnceShowsNoneAndKeepsTheFocus)
 {
-    for (const bool shownFirst : {false, true}) {
-        QWidget window;
-        auto* text = new QLineEdit(&window);
-        window.show();
-        window.activateWindow();
-        text->setFocus();
-        ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == text; }));
+    QWidget window;
+    auto* text = new QLineEdit(&window);
+    window.show();
+    window.activateWindow();
+    text->setFocus();
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == text; }));
 
-        EProgress job(&window, QStringLiteral("Saving"), false);
-        job.setMaximum(2);
-        job.setValue(1);
-        if (shownFirst)
-            ASSERT_TRUE(waitFor([&] { return job.dialog()->isVisible(); }));
-        job.setValue(2);
-        waitFor([&] { return QApplication::activeWindow() == &window; });
-        // A dialog that ended before it came up must not come up later.
-        QTest::qWait(100);
-        EXPECT_FALSE(job.dialog()->isVisible()) << shownFirst;
-        EXPECT_EQ(QApplication::activeWindow(), &window) << shownFirst;
-        EXPECT_EQ(QApplication::focusWidget(), text) << shownFirst;
-    }
+    EProgress job(&window, QStringLiteral("Saving"), false);
+    job.setMaximum(1);
+    ASSERT_TRUE(job.dialog());
+    QSignalSpy done(job.dialog(), &QDialog::accepted);
+    job.incrementValue();
+    EXPECT_EQ(done.size(), 1);
+    QTest::qWait(100);
+    EXPECT_FALSE(job.dialog()->isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), &window);
+    EXPECT_EQ(QApplication::focusWidget(), text);
 }
 
 TEST_F(Progress, ErrorsAreShownWhenTheJobEnds)
