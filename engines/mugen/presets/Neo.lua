@@ -90,11 +90,12 @@ local function rows(grid)
         fill(rows(inner))
         place.wide(name):layout(inner)
     end
-    -- A selector: its scroll bar over its position text, then the buttons that step it.
+    -- A selector: its scroll bar over its position text, then the buttons that step it,
+    -- one a row: their texts are too long to share one.
     function place.selector(bar, label, steps)
         place.wide(bar):horizontal()
         place.wide(label)
-        if steps then place.cells(steps, 2) end
+        if steps then place.cells(steps, 1) end
     end
     -- The group box of an X and Y setting, each axis under its own label.
     function place.axes(name)
@@ -198,12 +199,12 @@ layOut(KV.panel("sounds"), function(grid)
     p.selector("snd_sel", "snd_sel_lb", {"snd_prev", "snd_next", "snd_prev_grp", "snd_next_grp"})
     p.fields({{"snd_grp_lb", "snd_grp"}, {"snd_num_lb", "snd_num"}})
     p.group("snd_selection", function(g)
-        g.fields({{"snd_sel_start_lb", "snd_sel_start"}, {"snd_sel_end_lb", "snd_sel_end"}})
+        g.fields({{"snd_start_lb", "snd_sel_start"}, {"snd_end_lb", "snd_sel_end"}})
     end)
     p.fields({{"snd_curr_sample_lb", "snd_curr_sample"}})
     p.wide("snd_volume"):horizontal()
     p.cells({"snd_tool_offset", "snd_tool_zoom", "snd_tool_select", "snd_tool_move", "snd_tool_hresize",
-               "snd_tool_vresize", "snd_tool_draw"}, 2)
+               "snd_tool_vresize", "snd_tool_draw"}, 1)
     p.wide("snd_info_lb"):wordwrap()
     p.space()
 end)

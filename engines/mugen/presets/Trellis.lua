@@ -77,6 +77,10 @@ local function form()
         row = row + 1
         return control
     end
+    -- Controls across both columns, one a row: for texts too long to share one.
+    function place.rows(names)
+        for _, name in ipairs(names) do place.wide(name) end
+    end
     return place
 end
 
@@ -101,7 +105,7 @@ end
 local function selector(column, bar, label, steps)
     column:addControl(bar):horizontal()
     column:addControl(label)
-    if steps then captioned(column, nil, function(f) f.span(steps) end) end
+    if steps then captioned(column, nil, function(f) f.rows(steps) end) end
 end
 
 for _, editor in ipairs({{"definitions", "def_tree"}, {"commands", "cmd_tree"}, {"states", "st_tree"}}) do
@@ -121,12 +125,12 @@ layOut(KV.panel("animations"), function(column)
     captioned(column, "anim_frame_lb", function(f)
         f.wide("anim_frame_sel"):horizontal()
         f.wide("anim_frame_sel_lb")
-        f.span({"anim_prev_frame", "anim_next_frame"})
+        f.rows({"anim_prev_frame", "anim_next_frame"})
         f.fields({
             {"anim_frame_grp_lb", "anim_frame_grp"}, {"anim_frame_num_lb", "anim_frame_num"},
             {"anim_frame_xaxis_lb", "anim_frame_xaxis"}, {"anim_frame_yaxis_lb", "anim_frame_yaxis"},
         })
-        f.span({"anim_pos_left", "anim_pos_up", "anim_pos_right", "anim_pos_down"})
+        f.rows({"anim_pos_left", "anim_pos_up", "anim_pos_right", "anim_pos_down"})
         f.fields({
             {"anim_frame_time_lb", "anim_frame_time"}, {"anim_frame_flip_lb", "anim_frame_flip"},
             {"anim_frame_xscale_lb", "anim_frame_xscale"}, {"anim_frame_yscale_lb", "anim_frame_yscale"},
@@ -207,7 +211,7 @@ layOut(KV.panel("sounds"), function(column)
         f.fields({{"snd_start_lb", "snd_sel_start"}, {"snd_end_lb", "snd_sel_end"}})
     end)
     captioned(column, nil, function(f)
-        f.span({"snd_tool_offset", "snd_tool_zoom", "snd_tool_select", "snd_tool_move", "snd_tool_hresize",
+        f.rows({"snd_tool_offset", "snd_tool_zoom", "snd_tool_select", "snd_tool_move", "snd_tool_hresize",
                 "snd_tool_vresize", "snd_tool_draw"})
         f.wide("snd_info_lb"):wordwrap()
     end)

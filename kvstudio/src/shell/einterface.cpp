@@ -891,11 +891,15 @@ void EInterface::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    fileCloseAll();
-    if (!m_projects.isEmpty()) {
-        event->ignore();
-        return;
+    // Every project is asked before any closes: a kept change keeps the whole workspace.
+    for (KV::Project* project : qAsConst(m_projects)) {
+        if (project && !m_lifecycle->mayClose(*project)) {
+            event->ignore();
+            return;
+        }
     }
+    while (!m_projects.isEmpty())
+        closeProject(m_projects.last(), false);
     saveConfig();
     event->accept();
 }

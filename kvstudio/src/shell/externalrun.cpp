@@ -151,13 +151,36 @@ void ExternalRun::setUpProcess(const QString& executable, const QStringList& arg
     }
 }
 
-void ExternalRun::processFinished()
+void ExternalRun::processFinished(int exitCode, QProcess::ExitStatus status)
 {
     // The project that started the run reads its output, if it is still open.
-    const QString output = m_parent ? m_parent->outputString(&m_process) : QString();
+    QString output;
+    if (m_parent) {
+        output = m_parent->outputString(&m_process);
+        const QString report = failureReport(exitCode, status, output);
+        if (!report.isEmpty())
+            output += (output.isEmpty() || output.endsWith(QLatin1Char('\n')) ? QString() : QStringLiteral("\n")) + report;
+    }
     m_parent = nullptr;
     cleanPaths(m_paths);
     emit finished(output);
+}
+
+QString ExternalRun::failureReport(int exitCode, QProcess::ExitStatus status, const QString& output)
+{
+    QStringList lines;
+    // A crash is told by processError.
+    if (status == QProcess::NormalExit && exitCode != 0)
+        lines << text("The engine program ended with exit code %1.").arg(exitCode);
+    if (output.isEmpty())
+        lines << text("The engine program wrote no log.");
+    if (lines.isEmpty())
+        return QString();
+    const QString written =
+        QString::fromLocal8Bit(m_process.readAllStandardOutput() + m_process.readAllStandardError());
+    if (!written.isEmpty())
+        lines << text("It wrote:") << written;
+    return lines.join(QLatin1Char('\n'));
 }
 
 void ExternalRun::processError(QProcess::ProcessError error)

@@ -48,8 +48,9 @@ public:
     static void cleanPaths(QStringList& paths);
 
 signals:
-    // The program ended: its output as the parent project that started the run reads it,
-    // empty when that project was closed meanwhile.
+    // The program ended: its output as the parent project that started the run reads it
+    // (empty when that project was closed meanwhile); when the program failed or that
+    // output is empty, followed by the exit code and what the program wrote.
     void finished(const QString& output);
 
 private:
@@ -58,7 +59,11 @@ private:
     // Says why when the program cannot start: missing, or a Windows program without Wine.
     static bool canStart(const QString& executable);
     void setUpProcess(const QString& executable, const QStringList& arguments);
-    void processFinished();
+    void processFinished(int exitCode, QProcess::ExitStatus status);
+    // The lines that tell of a run that ended with `exitCode` or left no `output`, with
+    // what the program wrote on its standard output and error; empty for a run that
+    // went well.
+    QString failureReport(int exitCode, QProcess::ExitStatus status, const QString& output);
     void processError(QProcess::ProcessError error);
 
     KV::Interface& m_application;

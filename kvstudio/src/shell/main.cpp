@@ -92,8 +92,11 @@ int main(int argc, char* argv[])
     const QString fileArgument =
         argc > 1 ? QFileInfo(QDir(startFolder), QString::fromLocal8Bit(argv[1])).absoluteFilePath() : QString();
 
-    RunGuard guard(QStringLiteral("orn_korvane"));
-    if (!fileArgument.isEmpty() && !guard.tryToRun()) {
+    // Every start takes the guard, also one without a file: a later start with a file must
+    // find it, and two instances of one settings folder would overwrite each other's
+    // settings at exit.
+    RunGuard guard(RunGuard::instanceKey(QStringLiteral("orn_korvane"), KVS::ConfigManager::path()));
+    if (!guard.tryToRun()) {
         if (QFileInfo::exists(fileArgument))
             guard.addOpenFile(fileArgument);
         return HandedOver;

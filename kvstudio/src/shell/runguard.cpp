@@ -3,6 +3,8 @@
 #include <QCryptographicHash>
 #include <QMutexLocker>
 
+#include <unistd.h>
+
 #include <cstring>
 
 namespace {
@@ -31,6 +33,11 @@ QString RunGuard::generateKeyHash(const QString& key, const QString& salt)
     hash.addData(key.toUtf8());
     hash.addData(salt.toUtf8());
     return QString::fromLatin1(hash.result().toHex());
+}
+
+QString RunGuard::instanceKey(const QString& key, const QString& settingsFolder)
+{
+    return key + QLatin1Char('_') + QString::number(getuid()) + QLatin1Char('_') + settingsFolder;
 }
 
 RunGuard::RunGuard(const QString& key)

@@ -37,6 +37,9 @@ public:
     void release();
 
     static QString generateKeyHash(const QString& key, const QString& salt);
+    // The guard key of the instances that share `settingsFolder`: the user's own, so
+    // that another user's instances never meet this user's ones.
+    static QString instanceKey(const QString& key, const QString& settingsFolder);
 
 signals:
     void openFile(const QString& path);

@@ -224,6 +224,14 @@ void EProgress::setDlgValue(int value)
     if (!progressDialog)
         return;
     m_idleTimer.stop();
+    if (value == progressDialog->maximum() && !progressDialog->isVisible()) {
+        // A job done before its dialog came up shows none: the dialog would flash and take
+        // the keyboard from the window. Its own timer, which would show it, stops too.
+        progressDialog->accept();
+        progressDialog->reset();
+        completed();
+        return;
+    }
     progressDialog->setValue(value);
     if (value == progressDialog->maximum()) {
         progressDialog->accept();

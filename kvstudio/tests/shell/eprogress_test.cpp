@@ -1,12 +1,15 @@
 #include "shell/einterface.h"
 #include "widgets/eprogress.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QThread>
 #include <QToolButton>
 
@@ -114,6 +117,29 @@ TEST_F(Progress, ModalDialogKeepsValueAndCompletes)
     QSignalSpy accepted(modal.dialog(), &QDialog::accepted);
     modal.setValue(20);
     EXPECT_EQ(accepted.size(), 1);
+}
+
+// A job done at its first step, as a quick save is, shows no dialog, not even later
+// through the dialog's own timer, and leaves the keyboard with the window.
+TEST(ProgressDialog, AJobDoneAtOnceShowsNoneAndKeepsTheFocus)
+{
+    QWidget window;
+    auto* text = new QLineEdit(&window);
+    window.show();
+    window.activateWindow();
+    text->setFocus();
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == text; }));
+
+    EProgress job(&window, QStringLiteral("Saving"), false);
+    job.setMaximum(1);
+    ASSERT_TRUE(job.dialog());
+    QSignalSpy done(job.dialog(), &QDialog::accepted);
+    job.incrementValue();
+    EXPECT_EQ(done.size(), 1);
+    QTest::qWait(100);
+    EXPECT_FALSE(job.dialog()->isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), &window);
+    EXPECT_EQ(QApplication::focusWidget(), text);
 }
 
 TEST_F(Progress, ErrorsAreShownWhenTheJobEnds)

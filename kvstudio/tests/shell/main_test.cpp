@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 const QString stage = KVTest::stagePath();
@@ -26,8 +28,19 @@ protected:
         QDir(folder.path()).mkpath(QStringLiteral("work"));
     }
 
+    // The guard key of the programs started here.
+    QString guardKey() const
+    {
+        return RunGuard::instanceKey(QStringLiteral("orn_korvane"), folder.path() + QStringLiteral("/config/Korvane"));
+    }
+
     // Starts `program` with its own settings folder.
     void start(const QString& program, const QStringList& arguments, const QString& platform)
+    {
+        start(child, program, arguments, platform);
+    }
+
+    void start(QProcess& child, const QString& program, const QStringList& arguments, const QString& platform)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), folder.path());
@@ -43,8 +56,9 @@ protected:
 
     int exitCode(int timeoutMs = 60000)
     {
-        if (child.state() != QProcess::NotRunning)
+        if (child.state() != QProcess::NotRunning) {
             EXPECT_TRUE(child.waitForFinished(timeoutMs));
+        }
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
         return child.exitCode();
     }
@@ -53,11 +67,9 @@ protected:
     QProcess child;
 };
 
-// One test for both hand-overs: the guard key is the program's own, so the two must not
-// run side by side.
 TEST_F(Program, SecondInstanceHandsItsFileOverAbsoluteAndEndsWithOne)
 {
-    RunGuard owner(QStringLiteral("orn_korvane"));
+    RunGuard owner(guardKey());
     ASSERT_TRUE(owner.tryToRun());
     OpenedFiles opened(owner);
     owner.start();
@@ -76,6 +88,40 @@ TEST_F(Program, SecondInstanceHandsItsFileOverAbsoluteAndEndsWithOne)
     ASSERT_TRUE(opened.waitForCount(1, 75));
     ASSERT_EQ(opened.paths().size(), 1);
     EXPECT_EQ(opened.paths().first(), QDir::cleanPath(file));
+}
+
+// The first instance, started without a file, owns the guard, so that later starts with
+// or without a file end and hand their file over.
+TEST_F(Program, FirstInstanceWithoutAFileStaysTheOnlyOne)
+{
+    QProcess first;
+    start(first, stage + QStringLiteral("/bin/kvstudio"), {}, QStringLiteral("offscreen"));
+    bool owned = false;
+    for (int i = 0; i < 120 && !owned && first.state() == QProcess::Running; ++i) {
+        owned = RunGuard(guardKey()).isAnotherRunning();
+        if (!owned)
+            QTest::qWait(250);
+    }
+    ASSERT_TRUE(owned) << "the first instance took no guard";
+
+    const QString file = folder.path() + QStringLiteral("/work/kfm.def");
+    QFile(file).open(QIODevice::WriteOnly);
+    start(stage + QStringLiteral("/bin/kvstudio"), {QStringLiteral("kfm.def")}, QStringLiteral("offscreen"));
+    EXPECT_EQ(exitCode(), 1);
+    start(stage + QStringLiteral("/bin/kvstudio"), {}, QStringLiteral("offscreen"));
+    EXPECT_EQ(exitCode(), 1);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.terminate();
+    if (!first.waitForFinished(20000))
+        first.kill();
+    first.waitForFinished(5000);
+}
+
+TEST(RunGuardKey, IsTheUsersOwnAndTheSettingsFolders)
+{
+    const QString key = RunGuard::instanceKey(QStringLiteral("orn_korvane"), QStringLiteral("/home/a/.config/Korvane"));
+    EXPECT_TRUE(key.contains(QString::number(getuid())));
+    EXPECT_NE(key, RunGuard::instanceKey(QStringLiteral("orn_korvane"), QStringLiteral("/home/b/.config/Korvane")));
 }
 
 TEST_F(Program, StartsAndShowsItsWindow)

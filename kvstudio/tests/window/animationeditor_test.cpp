@@ -7,6 +7,9 @@
 #include "kv/code/animationcode.h"
 #include "kv/graphics/graphicsworkspace.h"
 #include "kv/graphics/timelinewidget.h"
+#include "kv/core/names.h"
+#include "kv/models/organizableobject.h"
+#include "kv/organizer/organizereditor.h"
 #include "kv/project/project.h"
 #include "support/kvtest.h"
 
@@ -86,4 +89,22 @@ TEST_F(AnimationWindowTest, ClosingTheFileWithTheCodeDialogOpen)
     ASSERT_TRUE(editor);
     window->action("anim_code")->trigger();
     closeTab(editor);
+}
+
+// With the organizer shown, it holds the animations of the file in the editor, and a
+// double click on one of them selects it there.
+TEST_F(AnimationWindowTest, TheOrganizerListsTheAnimations)
+{
+    window->setOption(QLatin1String(KV::Names::showOrganizer), true);
+    KV::AnimationEditor* editor = showAir();
+    ASSERT_TRUE(editor);
+    auto* organizer = qobject_cast<KV::OrganizerEditor*>(window->defaultExtraEditor(KV::Interface::ExtraEditorOrganizer));
+    ASSERT_TRUE(organizer);
+    ASSERT_TRUE(organizer->object());
+    EXPECT_EQ(organizer->object(), dynamic_cast<KV::OrganizableObject*>(editor->currentFile()));
+    ASSERT_TRUE(editor->currentAnimation());
+    const KV::AnimationCode* first = editor->currentAnimation();
+    emit organizer->itemClicked(3);
+    ASSERT_TRUE(editor->currentAnimation());
+    EXPECT_NE(editor->currentAnimation(), first) << "the fourth animation is shown";
 }

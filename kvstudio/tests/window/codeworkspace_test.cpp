@@ -11,7 +11,9 @@
 #include "kv/project/project.h"
 #include "support/kvtest.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QTest>
 #include <QTextBlock>
 
 namespace {
@@ -113,4 +115,27 @@ TEST_F(WindowTest, ScreenshotOfAStateFileInTheCodeWorkspace)
     const QString file = KVTest::outputPath(QStringLiteral("main_window_cns.png"));
     EXPECT_TRUE(shot.save(file)) << file.toStdString();
     EXPECT_FALSE(header.next().isVisible());
+}
+
+// Saving the project shows its progress dialog for a moment; the keyboard comes back to
+// the code editor, which goes on taking keys.
+TEST_F(WindowTest, TypingGoesOnAfterASave)
+{
+    KV::Project* project = openRyuu();
+    ASSERT_TRUE(project);
+    mugen()->setProject(project);
+    ASSERT_TRUE(window->navigateTo(content(QStringLiteral("chars/ryuu/ryuu.cns")), 0u, 0u, false));
+    KV::CodeEditor* editor = codeWorkspace(*window)->editor();
+    window->activateWindow();
+    editor->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == editor; }));
+    QTest::keyClicks(editor, QStringLiteral("ab"));
+    window->fileSave();
+    waitForSaves();
+    QTest::qWaitFor([&] { return QApplication::activeWindow() == window.get(); }, 2000);
+    QTest::qWait(100);
+    EXPECT_EQ(QApplication::activeWindow(), window.get());
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("cd"));
+    EXPECT_TRUE(editor->document()->firstBlock().text().startsWith(QLatin1String("abcd")));
 }

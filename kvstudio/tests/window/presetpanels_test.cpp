@@ -170,6 +170,36 @@ TEST_F(PresetPanels, EveryPresetFillsThePanelOfEachEditorAndSwitchingSwapsThem)
     }
 }
 
+// No button or label of the animation and sound panels is narrower than its text: every
+// preset leaves room for each text it places there.
+TEST_F(PresetPanels, NoTextIsCutOff)
+{
+    for (const char* preset : s_presets) {
+        applyPreset(preset);
+        for (const PanelCase& c : panelCases()) {
+            const std::string editor = c.editor;
+            if (c.extra || (editor != "animations" && editor != "sounds"))
+                continue;
+            KVS::Panel* panel = show(c);
+            if (!panel)
+                continue;
+            QApplication::processEvents();
+            QList<QWidget*> texts;
+            for (QToolButton* button : panel->findChildren<QToolButton*>())
+                texts << button;
+            for (QLabel* label : panel->findChildren<QLabel*>())
+                if (!label->wordWrap())
+                    texts << label;
+            for (QWidget* text : qAsConst(texts)) {
+                if (text->isVisible())
+                    EXPECT_GE(text->width(), text->minimumSizeHint().width())
+                        << preset << ", " << c.editor << ": "
+                        << qPrintable(text->objectName());
+            }
+        }
+    }
+}
+
 // Named children of `panel`: the widgets of a control placed there by the last run.
 int placed(const QWidget* panel, const char* name)
 {

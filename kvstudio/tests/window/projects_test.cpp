@@ -430,6 +430,28 @@ TEST_F(WindowTest, CloseAllStopsAtTheFirstRefusal)
     EXPECT_EQ(answers.titles.size(), 1);
 }
 
+// Closing the window asks about every project first: a No keeps all of them.
+TEST_F(WindowTest, ExitAsksEveryProjectBeforeClosingAny)
+{
+    for (int i = 0; i < 3; ++i)
+        window->projectLifecycle().newProject(mugen(), 0, 6);
+    addEditor("definitions", 0);
+    edit(window->projectAt(0)->mainFile());
+    edit(window->projectAt(1)->mainFile());
+    {
+        ModalAnswers answers;
+        answers.button(QMessageBox::Yes).button(QMessageBox::No);
+        EXPECT_FALSE(window->close());
+        EXPECT_EQ(answers.titles.size(), 2);
+    }
+    EXPECT_EQ(window->projectCount(), 3u) << "nothing closed";
+    ModalAnswers answers;
+    answers.button(QMessageBox::Yes).button(QMessageBox::Yes);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(answers.titles.size(), 2) << "each asked once";
+    EXPECT_EQ(window->projectCount(), 0u);
+}
+
 TEST_F(WindowTest, CloseOthersKeepsTheCurrentTab)
 {
     for (int i = 0; i < 3; ++i)

@@ -162,6 +162,7 @@ TEST_F(RunTest, WindowsProgramsRunThroughWineAndTheirLogComesBack)
         EXPECT_TRUE(log.startsWith(QStringLiteral("run: [kvs_0] [kvs_0]\n"))) << log.toStdString();
         EXPECT_TRUE(log.contains(QStringLiteral("chars/kvs_0/kvs_0.def\n"))) << log.toStdString();
         EXPECT_TRUE(log.contains(QStringLiteral("chars/kvs_0/ryuu.sff\n"))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("chars/kvs_0/ryuu.act\n"))) << "the palettes the definition names";
         EXPECT_TRUE(log.endsWith(QStringLiteral("caf\u00e9\n"))) << "read as Latin-1, up to the zero byte";
         EXPECT_EQ(engineFolder(), before) << "the run leaves nothing behind";
     }
@@ -248,6 +249,39 @@ TEST_F(RunTest, NothingIsLeftAfterAFailure)
         EXPECT_EQ(answers.titles.first(), row.title);
         EXPECT_TRUE(answers.texts.first().contains(row.text)) << answers.texts.first().toStdString();
         EXPECT_EQ(engineFolder(), before);
+    }
+}
+
+// A program that fails or writes no log is told of in the output view, with what it wrote.
+TEST_F(RunTest, AFailedRunSaysSoWithItsExitCodeAndOutput)
+{
+    ASSERT_TRUE(openRyuu());
+    const struct
+    {
+        const char* name;
+        QByteArray script;
+        QStringList shown;
+        QStringList notShown;
+    } cases[] = {
+        {"fine", engineScript("echo chatter >&2"), {"run: [kvs_0]"}, {"exit code", "no log", "chatter"}},
+        {"failing", engineScript() + "echo told; exit 3\n", {"run: [kvs_0]", "caf\u00e9\nThe engine program ended with exit code 3.\nIt wrote:\ntold"}, {"no log"}},
+        {"silent", "#!/bin/sh\necho to out; echo to err >&2\n", {"The engine program wrote no log.\nIt wrote:\nto out\nto err"}, {"exit code"}},
+        {"mute", "#!/bin/sh\nexit 1\n", {"The engine program ended with exit code 1.\nThe engine program wrote no log."}, {"It wrote"}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        QDir(engine(QString())).removeRecursively();
+        writeFile(engine(QLatin1String(row.name)), row.script, true);
+        programs()->clear();
+        addProgram(QLatin1String(row.name), QStringLiteral("%0"));
+        output.clear();
+        ModalAnswers answers;
+        run();
+        EXPECT_TRUE(answers.titles.isEmpty());
+        for (const QString& text : row.shown)
+            EXPECT_TRUE(output.contains(text)) << output.toStdString();
+        for (const QString& text : row.notShown)
+            EXPECT_FALSE(output.contains(text)) << output.toStdString();
     }
 }
 

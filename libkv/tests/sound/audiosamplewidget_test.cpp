@@ -1,6 +1,8 @@
 #include "support/nullinterface.h"
+#include "support/kvtest.h"
 #include "support/soundtestdata.h"
 
+#include "kv/sound_editor/soundplayer.h"
 #include "kv/sound_editor/widgets/audiosamplewidget.h"
 #include "kv/sound_editor/widgets/soundworkspace.h"
 
@@ -78,6 +80,32 @@ TEST(AudioSampleWidget, PlayingTakesTheSelectionToolFirst)
     EXPECT_EQ(t.w.currentState(), KV::SoundSample::Stopped);
     t.w.setVolume(0.25);
     EXPECT_DOUBLE_EQ(t.w.volume(), 0.25);
+}
+
+// Without an audio output, play and the position commands touch no sound: nothing
+// changes, the tool included, and no OpenAL call fails.
+TEST(AudioSampleWidget, WithoutAnAudioOutputNothingPlaysAndNothingChanges)
+{
+    if (!KVTest::withoutAudioOutput()) {
+        const KVTest::ChildRun run = KVTest::runWithoutAudioOutput(QStringLiteral("AudioSampleWidget.WithoutAnAudioOutput*"));
+        EXPECT_TRUE(run.passed) << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains(QLatin1String("OpenAL call failed"))) << run.errors.toStdString();
+        return;
+    }
+    ASSERT_FALSE(KV::SoundPlayer::outputAvailable());
+    Widget t(sine(2, 22050, 22050));
+    t.w.setCurrentTool(KV::AudioSampleWidget::PanSlot);
+    Events events(t.w);
+    t.w.setVolume(0.5);
+    t.w.play(false);
+    t.w.play(true);
+    t.w.resume();
+    t.w.setCurrentSample(100);
+    t.w.grab();
+    EXPECT_TRUE(events.take().isEmpty());
+    EXPECT_EQ(t.w.currentTool(), int(KV::AudioSampleWidget::PanSlot));
+    EXPECT_EQ(t.w.currentState(), KV::SoundSample::Stopped);
+    EXPECT_DOUBLE_EQ(t.w.volume(), 0.5);
 }
 
 TEST(AudioSampleWidget, BeforeAnythingPlayedItIsStoppedAtFullVolumeAndKeepsAVolumeSet)

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,34 @@ QByteArray readFile(const QString& path)
 QString homePath()
 {
     return qEnvironmentVariable("HOME");
+}
+
+ChildRun runWithoutAudioOutput(const QString& filter)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // A back-end list that names none OpenAL knows leaves it without any.
+    environment.insert(QStringLiteral("ALSOFT_DRIVERS"), QStringLiteral("no-such-backend"));
+    environment.insert(QStringLiteral("KV_TEST_WITHOUT_AUDIO"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+    ChildRun run;
+    if (!child.waitForFinished(120000)) {
+        child.kill();
+        child.waitForFinished();
+        run.errors = QStringLiteral("the child did not end");
+        return run;
+    }
+    run.passed = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    run.errors = QString::fromLocal8Bit(child.readAllStandardError());
+    if (!run.passed)
+        run.errors += QString::fromLocal8Bit(child.readAllStandardOutput());
+    return run;
+}
+
+bool withoutAudioOutput()
+{
+    return qEnvironmentVariableIsSet("KV_TEST_WITHOUT_AUDIO");
 }
 
 } // namespace KVTest

@@ -38,4 +38,16 @@ QByteArray readFile(const QString& path);
 // (HOME and XDG_CONFIG_HOME point into it).
 QString homePath();
 
+// Runs the tests `filter` of this executable again in a child process that has no audio
+// output (OpenAL finds no back-end to play into): whether they passed, and what the
+// child wrote on its standard error.
+struct ChildRun
+{
+    bool passed = false;
+    QString errors;
+};
+ChildRun runWithoutAudioOutput(const QString& filter);
+// True inside such a child.
+bool withoutAudioOutput();
+
 } // namespace KVTest

@@ -19,14 +19,23 @@
 #include "kv/graphics/timelinewidget.h"
 #include "kv/project/project.h"
 
-#include <QLocale>
 #include <QStringList>
 #include <QToolBar>
 #include <QWidget>
 
 #include <algorithm>
+#include <charconv>
 
 namespace {
+
+// The shortest text that reads back as the same float: widened to a double, a rate shows
+// digits its measurement never had.
+QString shortestText(float value)
+{
+    char digits[32];
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    return QString::fromLatin1(digits, int(end - digits));
+}
 
 // The parts of a path, "\" read as "/", without empty and "." parts.
 QStringList pathParts(const QString& path)
@@ -369,7 +378,7 @@ void MBackgroundView::playBG(unsigned int tick)
     if (tick % 60 == 0 && running) {
         if (KV::Interface* ui = KV::Interface::instance())
             ui->setStatusText(
-                0, tr("%1 FPS").arg(QString::number(double(timeline->currentFPS()), 'g', QLocale::FloatingPointShortest)));
+                0, tr("%1 FPS").arg(shortestText(timeline->currentFPS())));
     }
     emit tickChanged(tick);
 }

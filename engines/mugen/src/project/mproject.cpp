@@ -295,6 +295,23 @@ QList<Member> resolveMembers(const MCodeDocument& document, int projectType, KV:
     return members;
 }
 
+// The palette files a character's definition names that exist, in document order; their
+// type is no file type of the project's.
+QList<Member> paletteMembers(const MCodeDocument& document, KV::Archive& archive, const QString& folder)
+{
+    QList<const MValue*> values;
+    appendValues(values, document.group(Block::Files));
+    QList<Member> members;
+    for (const MValue* value : values) {
+        if (keyId(value) != Key::PalN)
+            continue;
+        const QString resolved = KV::fixFileCase(folder, archive, value->asString());
+        if (archive.fileExists(resolved))
+            members.append({{-1, KV::absolutePathToRelative(resolved, folder)}, value});
+    }
+    return members;
+}
+
 // The text range of a parameter's value in its line: behind the "=" and its blanks, up
 // to the comment and the blanks before it.
 bool valueRange(const QString& line, int& start, int& end)
@@ -762,19 +779,8 @@ void MProject::fileList(QList<FileInfo>& list) const
 
 void MProject::paletteFileList(QMap<unsigned, QString>& palettes) const
 {
-    const MGroup* files = mainDocument()->group(Block::Files);
-    if (!files)
-        return;
-    const QString folder = absolutePath() + QLatin1Char('/');
-    QList<const MValue*> values;
-    appendValues(values, files);
-    for (const MValue* value : values) {
-        if (keyId(value) != Key::PalN)
-            continue;
-        const QString resolved = KV::fixFileCase(folder, *archive(), value->asString());
-        if (archive()->fileExists(resolved))
-            palettes.insert(value->index(), KV::absolutePathToRelative(resolved, folder));
-    }
+    for (const Member& member : paletteMembers(*mainDocument(), *archive(), absolutePath() + QLatin1Char('/')))
+        palettes.insert(member.value->index(), member.info.name);
 }
 
 QString MProject::engineRoot() const
@@ -857,7 +863,11 @@ bool MProject::saveRunCopy(KV::Archive& target, const QString& folder, const QSt
     const QString root = absolutePath() + QLatin1Char('/');
     QStringList lines = definitionLines();
     QMap<QString, QString> stored;
-    for (const Member& member : resolveMembers(*mainDocument(), type(), *archive(), root, engineRoot(), true)) {
+    QList<Member> members = resolveMembers(*mainDocument(), type(), *archive(), root, engineRoot(), true);
+    // The engine draws a character in the colours of the palette files its definition names.
+    if (type() == Character)
+        members += paletteMembers(*mainDocument(), *archive(), root);
+    for (const Member& member : qAsConst(members)) {
         const QString path = member.info.name;
         if (!stored.contains(path)) {
             bool written = true;

@@ -1,6 +1,7 @@
 #include "stage/mbackgroundeditor.h"
 
 #include "background/mbackgrounddef.h"
+#include "background/mbackgrounddefmodel.h"
 #include "background/mbackgrounds.h"
 #include "project/mproject.h"
 #include "stage/addbg.h"
@@ -13,6 +14,7 @@
 #include "kv/editor/actiontable.h"
 #include "kv/graphics/graphicsworkspace.h"
 #include "kv/graphics/timelinewidget.h"
+#include "kv/organizer/organizereditor.h"
 #include "kv/widgets/menu.h"
 
 #include <QAction>
@@ -181,6 +183,8 @@ void MBackgroundEditor::retranslate()
 
 void MBackgroundEditor::activate()
 {
+    if (KV::OrganizerEditor* organizer = KV::OrganizerEditor::of(m_interface))
+        connect(organizer, &KV::OrganizerEditor::itemClicked, this, &MBackgroundEditor::setPos, Qt::UniqueConnection);
     m_active = true;
     m_view.activate();
 }
@@ -188,8 +192,19 @@ void MBackgroundEditor::activate()
 void MBackgroundEditor::deactivate()
 {
     stopSaveState();
+    if (KV::OrganizerEditor* organizer = KV::OrganizerEditor::of(m_interface))
+        disconnect(organizer, &KV::OrganizerEditor::itemClicked, this, &MBackgroundEditor::setPos);
     m_active = false;
     m_view.deactivate();
+    updateEnabled();
+}
+
+void MBackgroundEditor::updateOrganizer()
+{
+    if (KV::OrganizerEditor* organizer = KV::OrganizerEditor::of(m_interface)) {
+        MBackgroundDef* definition = m_view.definition();
+        organizer->setObject(definition ? definition->model() : nullptr);
+    }
 }
 
 MBackgroundDef* MBackgroundEditor::currentDef() const
@@ -240,6 +255,8 @@ void MBackgroundEditor::setCurrentFile(KV::ProjectFile* file)
             --m_fillDepth;
         }
         updateDefMenu();
+    } else {
+        updateOrganizer();
     }
     if (!m_interface)
         return;
@@ -296,6 +313,7 @@ void MBackgroundEditor::defsChanged(QAction* entry)
             definition = m_view.backgrounds()->definitions().value(index);
     }
     const bool changed = m_view.setCurrentDef(definition, nullptr);
+    updateOrganizer();
     if (!definition) {
         m_element = nullptr;
         m_editorData = nullptr;

@@ -79,6 +79,8 @@ public:
     // The selector's range and the fields of the selected element, without a replay.
     void updateSelector();
     void update() { updateRange(); }
+    // Hands the shown definition's elements to the organizer, when there is one.
+    void updateOrganizer();
     void updateEnabled();
     void stopSaveState();
     void forceStop();

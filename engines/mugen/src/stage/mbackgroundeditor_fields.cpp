@@ -10,6 +10,7 @@
 #include "kv/core/interface.h"
 #include "kv/widgets/control.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QSpinBox>
@@ -328,6 +329,14 @@ void MBackgroundEditor::emitFields(const MBackground* element)
 
 void MBackgroundEditor::updateEnabled()
 {
+    // Away from the editor, its menu is as before the editor's first use, enabled while it
+    // can be switched to: its commands make it current on the stage shown first. Left as
+    // the file it let go of had it, the menu would be the only way in, and closed.
+    if (!m_active) {
+        const QAction* switcher = action();
+        emit visible(switcher && switcher->isVisible());
+        return;
+    }
     const bool version11 = isVersion11();
     MBackgroundDef* definition = m_view.definition();
     const bool editable = m_element && m_view.playbackState() != MBackgroundView::Play;

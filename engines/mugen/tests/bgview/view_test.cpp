@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -181,6 +182,14 @@ TEST(BackgroundView, StatusTexts)
         }
         rig.timeLine().stop();
     }
+    // A measured rate shows the digits of its float: at most 9 significant ones.
+    rig.timeLine().play();
+    QTest::qWait(1300);
+    rig.view->playBG(180);
+    rig.timeLine().stop();
+    const QString rate = rig.ui.status.value(0).section(QLatin1Char(' '), 0, 0);
+    EXPECT_EQ(rate.toFloat(), rig.timeLine().currentFPS()) << rate.toStdString();
+    EXPECT_LE(QString(rate).remove(QLatin1Char('.')).size(), 9) << rate.toStdString();
 }
 
 TEST(BackgroundView, SpriteFileByWholePathParts)

@@ -5,6 +5,7 @@
 
 #include "kv/sound_editor/widgets/audiosamplewidget.h"
 #include "kv/widgets/menu.h"
+#include "support/kvtest.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -248,6 +249,29 @@ TEST(SoundEditor, ToolsFollowEachOther)
     EXPECT_TRUE(rig.action("snd_tool_draw")->isChecked());
     emit rig.workspace.toolChanged(7);
     EXPECT_TRUE(rig.action("snd_tool_draw")->isChecked());
+}
+
+// Without an audio output, Play and Play with loop say so once and change nothing.
+TEST(SoundEditor, WithoutAnAudioOutputPlaySaysSoOnce)
+{
+    if (!KVTest::withoutAudioOutput()) {
+        const KVTest::ChildRun run = KVTest::runWithoutAudioOutput(QStringLiteral("SoundEditor.WithoutAnAudioOutput*"));
+        EXPECT_TRUE(run.passed) << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains(QLatin1String("OpenAL call failed"))) << run.errors.toStdString();
+        return;
+    }
+    SoundRig rig;
+    rig.bind({ramp(1, 16, 8000, 800)});
+    rig.action("snd_tool_zoom")->trigger();
+    for (const char* name : {"snd_play", "snd_play_loop", "snd_play"}) {
+        rig.action(name)->trigger();
+        EXPECT_FALSE(rig.action(name)->isChecked()) << name;
+    }
+    ASSERT_EQ(rig.ui.questions.size(), 1);
+    EXPECT_EQ(rig.ui.questions.first().text, QStringLiteral("No audio output is available, so sounds cannot be played."));
+    EXPECT_TRUE(rig.action("snd_tool_zoom")->isChecked());
+    EXPECT_EQ(rig.workspace.currentTool(), 1);
+    EXPECT_EQ(rig.workspace.currentState(), KV::SoundSample::Stopped);
 }
 
 // The previous and next actions and navigation move through the list, within its ends.

@@ -340,13 +340,13 @@ bool ZipCache::rebuild()
     return true;
 }
 
-bool ZipCache::utf8Name(const QString& name, const Entry& entry) const
+ZipRebuild::Name ZipCache::writtenName(const QString& name, const Entry& entry) const
 {
-    // A stored name keeps its flag (and with it its bytes); new names are UTF-8.
+    // A stored name keeps its bytes and flag.
     const auto stored = m_stored.find(entry.source);
     if (name == entry.source && stored != m_stored.end())
-        return stored->second.utf8;
-    return ZipRebuild::needsUtf8(name);
+        return {stored->second.name, stored->second.utf8};
+    return ZipRebuild::newName(name);
 }
 
 bool ZipCache::writeZip(const QString& target)
@@ -364,7 +364,7 @@ bool ZipCache::writeZip(const QString& target)
     for (auto it = m_entries.begin(); written && it != m_entries.end(); ++it) {
         const Entry& entry = it->second;
         if (entry.cache) {
-            written = entry.cache->open(QIODevice::ReadOnly) && zip.deflate(it->first, *entry.cache, utf8Name(it->first, entry));
+            written = entry.cache->open(QIODevice::ReadOnly) && zip.deflate(writtenName(it->first, entry), *entry.cache);
             entry.cache->close();
         } else {
             written = zip.copy(m_stored.at(entry.source), it->first == entry.source ? QString() : it->first);

@@ -2,6 +2,7 @@
 
 #include "zipbridgeglobal.h"
 #include "cache/zipdirectory.h"
+#include "cache/ziprebuild.h"
 
 #include <QDir>
 #include <QIODevice>
@@ -86,7 +87,8 @@ private:
     QIODevice* readStream(const Entry& entry, QIODevice::OpenMode mode) const;
     bool rebuild();
     bool writeZip(const QString& target);
-    bool utf8Name(const QString& name, const Entry& entry) const;
+    // The bytes and flag an entry is written under.
+    ZipRebuild::Name writtenName(const QString& name, const Entry& entry) const;
     void changed();
 
     QString m_path;

@@ -24,12 +24,6 @@ constexpr uLong madeByUnix = (3 << 8) | 30;
 // A regular file, rw-r--r--.
 constexpr uLong regularFile = 0100644;
 
-// Names without the flag were read as Latin-1, which gives their bytes back.
-QByteArray encodedName(const QString& name, uLong flag)
-{
-    return flag & UNZ_ENCODING_UTF8 ? name.toUtf8() : name.toLatin1();
-}
-
 } // namespace
 
 ZipRebuild::ZipRebuild(const QString& source, const QString& target)
@@ -51,12 +45,10 @@ ZipRebuild::~ZipRebuild()
     m_file.remove();
 }
 
-bool ZipRebuild::needsUtf8(const QString& name)
+ZipRebuild::Name ZipRebuild::newName(const QString& name)
 {
-    for (const QChar c : name)
-        if (c.unicode() > 0x7f)
-            return true;
-    return false;
+    const bool ascii = std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() <= 0x7f; });
+    return ascii ? Name{name.toLatin1(), false} : Name{name.toUtf8(), true};
 }
 
 bool ZipRebuild::open()
@@ -101,8 +93,9 @@ bool ZipRebuild::copy(const ZipStoredEntry& entry, const QString& renamedTo)
     QByteArray storedName(name.data(), int(info.size_filename));
     uLong flag = info.flag & UNZ_ENCODING_UTF8;
     if (!renamedTo.isNull()) {
-        flag = needsUtf8(renamedTo) ? UNZ_ENCODING_UTF8 : 0;
-        storedName = encodedName(renamedTo, flag);
+        const Name renamed = newName(renamedTo);
+        flag = renamed.utf8 ? UNZ_ENCODING_UTF8 : 0;
+        storedName = renamed.bytes;
     }
     int method = 0;
     int level = 0;
@@ -130,9 +123,9 @@ bool ZipRebuild::copy(const ZipStoredEntry& entry, const QString& renamedTo)
     return zipCloseFileInZipRaw64(m_writer->getZipFile(), info.uncompressed_size, info.crc) == ZIP_OK && copied;
 }
 
-bool ZipRebuild::deflate(const QString& name, QIODevice& content, bool utf8)
+bool ZipRebuild::deflate(const Name& name, QIODevice& content)
 {
-    const uLong flag = utf8 ? UNZ_ENCODING_UTF8 : 0;
+    const uLong flag = name.utf8 ? UNZ_ENCODING_UTF8 : 0;
     const QDateTime now = QDateTime::currentDateTime();
     zip_fileinfo info = {};
     info.tmz_date.tm_sec = uInt(now.time().second());
@@ -142,7 +135,7 @@ bool ZipRebuild::deflate(const QString& name, QIODevice& content, bool utf8)
     info.tmz_date.tm_mon = uInt(now.date().month() - 1);
     info.tmz_date.tm_year = uInt(now.date().year());
     info.external_fa = uLong(regularFile) << 16;
-    if (zipOpenNewFileInZip4_64(m_writer->getZipFile(), encodedName(name, flag).constData(), &info, nullptr, 0,
+    if (zipOpenNewFileInZip4_64(m_writer->getZipFile(), name.bytes.constData(), &info, nullptr, 0,
                                 nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS,
                                 DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, madeByUnix, flag, 0)
         != ZIP_OK)

@@ -2,6 +2,7 @@
 
 #include "zipbridgeglobal.h"
 
+#include <QByteArray>
 #include <QFile>
 
 #include <memory>
@@ -24,16 +25,21 @@ public:
     ZipRebuild(const ZipRebuild&) = delete;
     ZipRebuild& operator=(const ZipRebuild&) = delete;
 
+    // The bytes an entry name is written with, and whether they carry the UTF-8 flag.
+    struct Name
+    {
+        QByteArray bytes;
+        bool utf8 = false;
+    };
     // A new name is written as UTF-8, with the flag, when it is not plain ASCII.
-    static bool needsUtf8(const QString& name);
+    static Name newName(const QString& name);
 
     // Opens both sides; false when either cannot be opened.
     bool open();
     // The stored entry, raw, under its own name bytes, or under renamedTo when it is not null.
     bool copy(const ZipStoredEntry& entry, const QString& renamedTo);
-    // The whole content of device (open for reading), deflated, in chunks, under name (UTF-8
-    // and flagged when utf8 is set, else Latin-1).
-    bool deflate(const QString& name, QIODevice& content, bool utf8);
+    // The whole content of device (open for reading), deflated, in chunks, under name.
+    bool deflate(const Name& name, QIODevice& content);
     // Writes the central directory and syncs the file to disk.
     bool finish();
 

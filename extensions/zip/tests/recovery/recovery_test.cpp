@@ -224,6 +224,42 @@ TEST_F(Recovery, LostCacheIsOfferedUntilRebuilt)
     expectNothingLeft(place);
 }
 
+// Names out of ASCII: UTF-8 without the flag (read as UTF-8) and Shift-JIS (kept as bytes).
+// The journal names them as read, and the next start finds and rebuilds them under their
+// own bytes.
+TEST_F(Recovery, EntriesWithNonAsciiNamesAreFoundAgain)
+{
+    const QByteArray manual = "chars/\xe8\xaa\xac\xe6\x98\x8e\xe6\x9b\xb8.txt"; // 説明書.txt
+    const QByteArray shiftJis = "chars/\x83\x65\x83\x58\x83\x67.txt";
+    const QString zip = dir.path() + QStringLiteral("/names.zip");
+    ASSERT_TRUE(ZipTest::writeZip(zip, {{manual, "old manual"}, {shiftJis, "old test"}, {"chars/a.def", "old a"}}));
+    const QString manualName = QString::fromUtf8("chars/説明書.txt");
+    const QString shiftJisName = QString::fromLatin1(shiftJis);
+    {
+        ZipTest::Interface application(place.settings);
+        ZipCache cache(zip, false);
+        ASSERT_TRUE(cache.contains(manualName));
+        ASSERT_TRUE(cache.contains(shiftJisName));
+        for (const auto& change : {qMakePair(manualName, QByteArray("new manual")), qMakePair(shiftJisName, QByteArray("new test"))}) {
+            QIODevice* device = cache.file(change.first, QIODevice::WriteOnly);
+            ASSERT_TRUE(device);
+            device->write(change.second);
+            ASSERT_TRUE(cache.closeFile(device));
+        }
+        EXPECT_TRUE(KVTest::readFile(application.journal()).contains("name=\"" + manualName.toUtf8() + '"'));
+    } // gone with its changes unsaved, as in a crash
+    ZipJournal::s_zipFiles.clear();
+    EXPECT_EQ(restart(place), QStringList({"Lost cache!", "Archive rebuild!"}));
+    const QMap<QByteArray, ZipTest::RawEntry> rebuilt = ZipTest::rawEntries(zip);
+    EXPECT_EQ(rebuilt.keys(), (QList<QByteArray>{"chars/a.def", shiftJis, manual}));
+    for (const ZipTest::RawEntry& entry : rebuilt)
+        EXPECT_FALSE(entry.utf8) << entry.name.constData();
+    const QMap<QString, QByteArray> contents = ZipTest::contents(zip);
+    EXPECT_EQ(contents.value(QString::fromLatin1(manual)), QByteArray("new manual"));
+    EXPECT_EQ(contents.value(shiftJisName), QByteArray("new test"));
+    EXPECT_EQ(contents.value(QStringLiteral("chars/a.def")), QByteArray("old a"));
+}
+
 TEST_F(Recovery, KillDuringAWriteKeepsThePreviousContent)
 {
     EXPECT_EQ(Child(place, "writing", 0, smallChange).finish(), QProcess::CrashExit);

@@ -14,6 +14,7 @@
 #include "kv/graphics/graphicsworkspace.h"
 #include "kv/graphics/timelinewidget.h"
 #include "kv/media/sprites.h"
+#include "kv/organizer/organizereditor.h"
 #include "kv/project/project.h"
 #include "kv/render/renderer.h"
 #include "kv/thumbnails/thumbnailseditor.h"
@@ -106,6 +107,9 @@ unsigned AnimationEditor::areas() const
 
 void AnimationEditor::activate()
 {
+    if (OrganizerEditor* organizer = OrganizerEditor::of(m_interface))
+        connect(organizer, &OrganizerEditor::itemClicked, d.get(), &AnimationEditorPrivate::setPos,
+                Qt::UniqueConnection);
     if (d->inCodeView()) {
         CodeFileEditor::activate();
     } else {
@@ -135,6 +139,8 @@ void AnimationEditor::deactivate()
     d->forceStop();
     if (graphicsWorkspace)
         graphicsWorkspace->setRenderer(nullptr);
+    if (OrganizerEditor* organizer = OrganizerEditor::of(m_interface))
+        disconnect(organizer, &OrganizerEditor::itemClicked, d.get(), &AnimationEditorPrivate::setPos);
     if (d->inCodeView()) {
         CodeFileEditor::deactivate();
         return;
@@ -267,6 +273,8 @@ void AnimationEditor::setCurrentFile(ProjectFile* file)
         if (!d->inCodeView())
             connect(document, &QTextDocument::modificationChanged, this, &FileEditor::modified);
     }
+    if (OrganizerEditor* organizer = OrganizerEditor::of(m_interface))
+        organizer->setObject(list);
     if (d->thumbnails)
         d->thumbnails->setFiles(d->sprites, d->thumbnailActions);
     if (!m_interface)

@@ -198,6 +198,12 @@ OrganizerEditor::OrganizerEditor(Interface& interface) : d(new OrganizerEditorPr
 {
 }
 
+OrganizerEditor* OrganizerEditor::of(Interface* interface)
+{
+    return interface ? qobject_cast<OrganizerEditor*>(interface->defaultExtraEditor(Interface::ExtraEditorOrganizer))
+                     : nullptr;
+}
+
 OrganizerEditor::~OrganizerEditor() = default;
 
 const char* OrganizerEditor::name() const

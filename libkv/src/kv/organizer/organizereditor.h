@@ -20,6 +20,9 @@ public:
     explicit OrganizerEditor(Interface& interface);
     ~OrganizerEditor() override;
 
+    // The window's organizer; null without an interface or an organizer.
+    static OrganizerEditor* of(Interface* interface);
+
     const char* name() const override;
     QString displayName() const override;
     bool isModified() const override;

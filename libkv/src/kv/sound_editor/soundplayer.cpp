@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <AL/alc.h>
+
 #include <algorithm>
 
 namespace KV {
@@ -55,6 +57,17 @@ SoundPlayer::~SoundPlayer()
         channel->sound.resetBuffer();
         delete channel->owned;
     }
+}
+
+bool SoundPlayer::outputAvailable()
+{
+    static const bool available = [] {
+        ALCdevice* device = alcOpenDevice(nullptr);
+        if (device)
+            alcCloseDevice(device);
+        return device != nullptr;
+    }();
+    return available;
 }
 
 SoundBuffer* SoundPlayer::createBuffer(const SoundSample& sample) const

@@ -24,6 +24,10 @@ public:
     SoundPlayer(const SoundPlayer&) = delete;
     SoundPlayer& operator=(const SoundPlayer&) = delete;
 
+    // Whether the system has an audio output to play into: the default device opens. Asked
+    // once per process; without one, no sound should be touched, as each call fails.
+    static bool outputAvailable();
+
     // The sample as a new 16-bit buffer (converted when it is not 16-bit); null on failure.
     SoundBuffer* createBuffer(const SoundSample& sample) const;
     // Deletes a buffer made by createBuffer; null is allowed.

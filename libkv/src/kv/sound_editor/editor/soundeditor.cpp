@@ -18,16 +18,6 @@
 
 namespace KV {
 
-namespace {
-
-OrganizerEditor* organizerOf(Interface* iface)
-{
-    return iface ? qobject_cast<OrganizerEditor*>(iface->defaultExtraEditor(Interface::ExtraEditorOrganizer))
-                 : nullptr;
-}
-
-} // namespace
-
 SoundEditor::SoundEditor(SoundWorkspace* workspace)
     : workspace(workspace), d(new SoundEditorPrivate(this))
 {
@@ -55,11 +45,11 @@ unsigned SoundEditor::areas() const
 void SoundEditor::activate()
 {
     m_active = true;
-    if (OrganizerEditor* organizer = organizerOf(m_interface))
+    if (OrganizerEditor* organizer = OrganizerEditor::of(m_interface))
         d->connections << connect(organizer, &OrganizerEditor::itemClicked, d.get(), &SoundEditorPrivate::setPos);
     if (m_interface) {
         const bool show = m_interface->option(QLatin1String(Names::showOrganizer), QVariant()).toBool();
-        m_interface->switchExtraEditor(show ? organizerOf(m_interface) : nullptr, 0);
+        m_interface->switchExtraEditor(show ? OrganizerEditor::of(m_interface) : nullptr, 0);
         m_interface->switchWorkspace(workspace);
     }
     d->connections << connect(workspace, &SoundWorkspace::stateChanged, d.get(), &SoundEditorPrivate::stateChanged)
@@ -141,7 +131,7 @@ void SoundEditor::setCurrentFile(ProjectFile* file)
         disconnect(old, &OrganizableObject::modified, this, &FileEditor::modified);
     d->current = nullptr;
     d->soundList = dynamic_cast<Sounds*>(file);
-    OrganizerEditor* organizer = organizerOf(m_interface);
+    OrganizerEditor* organizer = OrganizerEditor::of(m_interface);
     if (!d->soundList) {
         // The organizer must not keep a list that may go with its project.
         if (organizer && old && organizer->object() == old)

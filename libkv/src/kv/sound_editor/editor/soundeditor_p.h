@@ -122,6 +122,8 @@ private:
     // Runs a playback command unless the editor is updating its controls, then shows the
     // workspace's state; false when it did not run.
     bool runPlayback(const std::function<void(SoundWorkspace&)>& command);
+    // Whether sounds can play; the first time they cannot, the user is told why.
+    static bool canPlay();
     // Writes `shown` into a spin box through `setter` when the workspace clamped `wanted`.
     void writeBack(int wanted, unsigned shown, void (SoundEditorPrivate::*setter)(int));
     // The folder the file dialogs start in; the chosen file's folder is remembered.

@@ -5,6 +5,7 @@
 #include "kv/extension/soundeffectextension.h"
 #include "kv/media/sound.h"
 #include "kv/sound_editor/resample.h"
+#include "kv/sound_editor/soundplayer.h"
 #include "kv/sound_editor/editor/soundeditor.h"
 #include "kv/sound_editor/widgets/soundworkspace.h"
 
@@ -318,8 +319,26 @@ bool SoundEditorPrivate::runPlayback(const std::function<void(SoundWorkspace&)>&
     return true;
 }
 
+bool SoundEditorPrivate::canPlay()
+{
+    if (SoundPlayer::outputAvailable())
+        return true;
+    static bool told = false;
+    if (!told) {
+        told = true;
+        Interface::askUser(Interface::Warning, tr("No audio output"),
+                           tr("No audio output is available, so sounds cannot be played."), Interface::Ok,
+                           Interface::Ok);
+    }
+    return false;
+}
+
 void SoundEditorPrivate::play(bool)
 {
+    if (!canPlay()) {
+        playback.show(SoundSample::Stopped);
+        return;
+    }
     if (runPlayback([](SoundWorkspace& workspace) { workspace.play(false); })) {
         statusTimer.stop();
         statusTimer.start();
@@ -328,6 +347,10 @@ void SoundEditorPrivate::play(bool)
 
 void SoundEditorPrivate::playLoop(bool)
 {
+    if (!canPlay()) {
+        playback.show(SoundSample::Stopped);
+        return;
+    }
     runPlayback([](SoundWorkspace& workspace) { workspace.play(true); });
 }
 

@@ -7,6 +7,7 @@
 #include "kv/sound_editor/audio_tools/vresizetool.h"
 #include "kv/sound_editor/audio_tools/zoomtool.h"
 #include "kv/sound_editor/resample.h"
+#include "kv/sound_editor/soundplayer.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -84,12 +85,14 @@ SoundSample::State AudioSampleWidget::currentState() const
 
 double AudioSampleWidget::volume() const
 {
-    return m_sound ? m_sound->getVolume() / 100.0 : 1.0;
+    return m_volume;
 }
 
 void AudioSampleWidget::setVolume(double volume)
 {
-    sound().setVolume(float(volume * 100));
+    m_volume = volume;
+    if (m_sound)
+        m_sound->setVolume(float(volume * 100));
 }
 
 unsigned AudioSampleWidget::currentSample() const
@@ -99,7 +102,7 @@ unsigned AudioSampleWidget::currentSample() const
 
 void AudioSampleWidget::setCurrentSample(unsigned frame)
 {
-    if (m_data.frameCount() == 0)
+    if (m_data.frameCount() == 0 || !SoundPlayer::outputAvailable())
         return;
     frame = clampSample(frame);
     // Paused before the offset is set, so that the position is exactly the frame asked for.
@@ -171,6 +174,8 @@ void AudioSampleWidget::setForegroundColor(const QColor& color)
 
 void AudioSampleWidget::loadSampleToBuffer(const SoundSample& sample)
 {
+    if (!SoundPlayer::outputAvailable())
+        return;
     SoundSample playable = sample;
     bool ready = sample.info.frameSize() > 0 && !sample.data.isEmpty();
     if (ready && sample.info.bits != 16) {
@@ -229,6 +234,9 @@ void AudioSampleWidget::outStateChanged(sf::SoundSource::Status status)
 
 void AudioSampleWidget::play(bool loop)
 {
+    // Without an output nothing plays, so nothing changes: not even the tool.
+    if (!SoundPlayer::outputAvailable())
+        return;
     if (currentTool() != SelectSlot) {
         setCurrentTool(SelectSlot);
         emit toolChanged(SelectSlot);
@@ -254,6 +262,8 @@ void AudioSampleWidget::pause()
 
 void AudioSampleWidget::resume()
 {
+    if (!SoundPlayer::outputAvailable())
+        return;
     sound().play();
     m_lastStatus = sf::SoundSource::Playing;
     m_timer.start();
@@ -326,6 +336,7 @@ SampleOffsetSound& AudioSampleWidget::sound()
     if (!m_sound) {
         m_buffer.emplace();
         m_sound.emplace(*m_buffer);
+        m_sound->setVolume(float(m_volume * 100));
     }
     return *m_sound;
 }

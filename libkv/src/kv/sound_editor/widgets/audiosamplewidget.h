@@ -120,6 +120,8 @@ private:
     // sound: the sound lets go of it first.
     std::optional<sf::SoundBuffer> m_buffer;
     std::optional<SampleOffsetSound> m_sound;
+    // Kept here too, so that no sound is made to hold it.
+    double m_volume = 1.0;
     bool m_loop = false;
     bool m_fit = true;
     int m_pressedChannel = -1;

@@ -1,0 +1,59 @@
+#include "window/windowtest.h"
+
+#include "shell/eengine.h"
+
+#include "kv/core/names.h"
+#include "kv/editor/editor.h"
+#include "kv/editor/fileeditor.h"
+#include "kv/models/organizableobject.h"
+#include "kv/organizer/organizereditor.h"
+#include "kv/project/project.h"
+#include "support/kvtest.h"
+
+#include <QAction>
+#include <QFile>
+#include <QScrollBar>
+
+// Each open stage has a working background editor: its menu makes the editor current
+// on the stage shown, also after another stage had it.
+TEST_F(WindowTest, EveryStageGetsAWorkingBackgroundEditor)
+{
+    content(QStringLiteral("stages/pacman.def"));
+    const QString second = m_folder.filePath(QStringLiteral("stages/mrhodesert.def"));
+    for (const char* file : {"stages/mrhodesert.def", "stages/mrhodesert.sff"})
+        ASSERT_TRUE(QFile::copy(KVTest::fixturePath(QLatin1String(file)), m_folder.filePath(QLatin1String(file))));
+    for (const QString& stage : {content(QStringLiteral("stages/pacman.def")), second}) {
+        SCOPED_TRACE(stage.toStdString());
+        window->openProject(stage);
+        // The engine makes its editors with the first project.
+        auto* backgrounds = qobject_cast<KV::FileEditor*>(mugen()->editor(QStringLiteral("backgrounds")));
+        ASSERT_TRUE(backgrounds);
+        ASSERT_EQ(window->currentProject()->fileName(), stage);
+        ASSERT_NE(window->currentEditor(), backgrounds);
+        for (const char* name : {"bgs_add", "bgs_play", "bgs_pause", "bgs_stop"})
+            EXPECT_TRUE(window->action(name)->isEnabled()) << name;
+        window->action("bgs_play")->trigger();
+        EXPECT_EQ(window->currentEditor(), backgrounds);
+        ASSERT_TRUE(backgrounds->currentFile());
+        EXPECT_EQ(backgrounds->currentFile()->project(), window->currentProject());
+        EXPECT_TRUE(window->action("bgs_play")->isChecked()) << "playing";
+    }
+}
+
+// With the organizer shown, it lists the elements of the definition in the background
+// editor, and its double click selects one there.
+TEST_F(WindowTest, TheOrganizerListsTheBackgroundElements)
+{
+    window->setOption(QLatin1String(KV::Names::showOrganizer), true);
+    window->openProject(content(QStringLiteral("stages/pacman.def")));
+    ASSERT_TRUE(window->navigateTo(content(QStringLiteral("stages/pacman.def")), 7, 0u, 0u, false));
+    ASSERT_STREQ(window->currentEditor() ? window->currentEditor()->name() : "", "backgrounds");
+    auto* organizer = KV::OrganizerEditor::of(window.get());
+    ASSERT_TRUE(organizer);
+    ASSERT_TRUE(organizer->object());
+    EXPECT_GT(organizer->object()->rowCount(), 3);
+    auto* selector = qobject_cast<QScrollBar*>(window->control(QStringLiteral("bgs_sel")));
+    ASSERT_TRUE(selector);
+    emit organizer->itemClicked(3);
+    EXPECT_EQ(selector->value(), 3);
+}
