@@ -127,8 +127,9 @@ TEST(CommandProcessor, MatchesCommandsWithinTheirTime)
         const MCommandProcessor processor = history(c.entries, c.held);
         unsigned tick = 12345;
         EXPECT_EQ(processor.match(c.steps.data(), unsigned(c.steps.size()), c.time, &tick), c.matches) << c.name;
-        if (c.matches && !c.entries.empty() && !(c.steps.front().code & Hold))
+        if (c.matches && !c.entries.empty() && !(c.steps.front().code & Hold)) {
             EXPECT_NE(tick, 12345u) << c.name;
+        }
     }
 }
 

@@ -235,8 +235,9 @@ TEST_F(EmulatorSound, RepairsWavFilesWhoseChunksAreOutOfOrderOrEmpty)
         const std::string name = QFile::encodeName(path).toStdString();
         Sounds sounds(MSounds::fromFile(name.c_str()));
         EXPECT_EQ(bool(sounds), c.loads) << c.name;
-        if (sounds)
+        if (sounds) {
             EXPECT_GE(sounds->find(0, 0), 0) << c.name;
+        }
         if (!c.loads) {
             char log[256] = {};
             Engine::MLogger::clipboard()->dump(1, log, sizeof log);
@@ -328,8 +329,9 @@ TEST_F(EmulatorSound, LoadsTruncatedAndRandomSndFilesSafely)
             bytes[12 + int(random.bounded(bytes.size() - 12))] = char(random.bounded(256));
         unsigned status = 0;
         Sounds sounds(load(bytes, status));
-        if (sounds)
+        if (sounds) {
             EXPECT_LE(sounds->count(), 2u);
+        }
     }
 }
 

@@ -210,6 +210,16 @@ bool MSounds::addSound(int group, int number, KV::SoundBuffer* buffer)
     return false;
 }
 
+bool MSounds::keep(int group, int number, KV::SoundBuffer* buffer, const char* failure, int waveStatus,
+                   unsigned& status)
+{
+    if (buffer)
+        return addSound(group, number, buffer);
+    MLogger::log(5, failure, group, number, waveStatusText(waveStatus));
+    status = SoundsLeftOut;
+    return true;
+}
+
 MSounds* MSounds::fromSND(MFile& file, unsigned& status)
 {
     quint32 version = 0;
@@ -248,10 +258,7 @@ MSounds* MSounds::fromSND(MFile& file, unsigned& status)
         wave.open(block.data(), std::size_t(block.size()), false);
         int waveStatus = WaveIOError;
         KV::SoundBuffer* buffer = loadWAV(wave, waveStatus);
-        if (!buffer) {
-            MLogger::log(5, "ERROR loading wave file %d, %d: %s\n", group, number, waveStatusText(waveStatus));
-            status = SoundsLeftOut;
-        } else if (!sounds->addSound(group, number, buffer)) {
+        if (!sounds->keep(group, number, buffer, "ERROR loading wave file %d, %d: %s\n", waveStatus, status)) {
             sounds->release();
             return nullptr;
         }
@@ -302,10 +309,7 @@ MSounds* MSounds::fromList(MFile& file, const char* folder, unsigned& status)
             else if (!(buffer = MSoundSystem::loadSample(sound, type == 11 ? ".ogg" : ".flac")))
                 waveStatus = WaveCorrupted;
         }
-        if (!buffer) {
-            MLogger::log(5, "ERROR loading audio file %d, %d: %s\n", group, number, waveStatusText(waveStatus));
-            status = SoundsLeftOut;
-        } else if (!sounds->addSound(group, number, buffer)) {
+        if (!sounds->keep(group, number, buffer, "ERROR loading audio file %d, %d: %s\n", waveStatus, status)) {
             sounds->release();
             return nullptr;
         }

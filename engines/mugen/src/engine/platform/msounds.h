@@ -48,7 +48,11 @@ public:
 
 private:
     explicit MSounds(unsigned capacity) : MGroupedMap<KV::SoundBuffer*>(capacity, 0) {}
+    // Takes the buffer, freeing it when the set refuses the key (false).
     bool addSound(int group, int number, KV::SoundBuffer* buffer);
+    // Adds a loaded sound, or logs with failure why it was left out; false when the set
+    // refuses the key.
+    bool keep(int group, int number, KV::SoundBuffer* buffer, const char* failure, int waveStatus, unsigned& status);
     static MSounds* fromSND(MFile& file, unsigned& status);
     static MSounds* fromList(MFile& file, const char* folder, unsigned& status);
 };

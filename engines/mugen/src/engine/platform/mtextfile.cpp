@@ -659,14 +659,15 @@ bool MTextFile::setParameterValue(const char* key, const char* format, ...)
     std::vsnprintf(formatted, sizeof formatted, format, arguments);
     va_end(arguments);
     const char* comment = std::strchr(valueStart, ';');
-    char replaced[RawLineRoom];
-    std::snprintf(replaced, sizeof replaced, "%.*s%s%s", int(valueStart - raw < 1023 ? valueStart - raw : 1023), raw,
-                  formatted, comment ? comment : "");
-    const std::size_t length = std::strlen(replaced);
-    auto* copy = static_cast<char*>(MMemory::alloc(length + 1));
+    // The kept text up to the value, the new value and the comment, within a raw line's room.
+    QByteArray replaced = QByteArray(raw, int(valueStart - raw)).left(int(RawLineRoom - 1)) + QByteArray(formatted);
+    if (comment)
+        replaced += comment;
+    replaced.truncate(int(RawLineRoom - 1));
+    auto* copy = static_cast<char*>(MMemory::alloc(std::size_t(replaced.size()) + 1));
     if (!copy)
         return false;
-    std::memcpy(copy, replaced, length + 1);
+    std::memcpy(copy, replaced.constData(), std::size_t(replaced.size()) + 1);
     MMemory::free(raw);
     m_sourceLines->rawLines[rawIndex] = copy;
     return true;
