@@ -13,8 +13,11 @@
 #include "kv/sound_editor/wav.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -147,6 +150,37 @@ TEST(EmulatorMixer, RefusesABitDepthItDoesNotKnow)
     EXPECT_FALSE(MSoundSystem::isMixerOpen());
     EXPECT_EQ(MSoundSystem::popItem(), -1);
     EXPECT_TRUE(MSoundSystem::play(nullptr, 1, 0, 100, 0, false));
+}
+
+// OpenAL reads its drivers once per process: the run without a device is a process of its
+// own, this test again with no driver at all.
+TEST(EmulatorMixer, StaysSilentWithoutAnAudioDevice)
+{
+    if (qEnvironmentVariableIsEmpty("KV_SILENT_MIXER_RUN")) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ALSOFT_DRIVERS"), QStringLiteral("none"));
+        environment.insert(QStringLiteral("KV_SILENT_MIXER_RUN"), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=EmulatorMixer.StaysSilentWithoutAnAudioDevice")});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QByteArray output = child.readAllStandardOutput();
+        EXPECT_EQ(child.exitCode(), 0) << output.constData();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
+        return;
+    }
+    EXPECT_FALSE(MSoundSystem::initMixer(2, 11, 16, 8, 44100, 0, 0));
+    EXPECT_FALSE(MSoundSystem::isMixerOpen());
+    EXPECT_FALSE(MSoundSystem::isSoundEnabled());
+    QByteArray bytes = snd({wavBytes(SoundTest::sine(1, 22050, 100))}, 1);
+    unsigned status = 0;
+    Sounds sounds(load(bytes, status));
+    ASSERT_TRUE(sounds);
+    EXPECT_EQ(sounds->count(), 0u);
+    EXPECT_TRUE(MSoundSystem::play(sounds.get(), 1, 0, 100, 0, false));
+    EXPECT_FALSE(MSoundSystem::isPlaying(0));
+    EXPECT_FALSE(MSoundSystem::BGMStart());
 }
 
 TEST_F(EmulatorSound, MixesVolumesOntoThePlayersScale)
