@@ -1,0 +1,184 @@
+// The emulator's message rings, its log and the critical-error report.
+#include "engine/support/criticalerror.h"
+#include "engine/support/merrorclipboard.h"
+#include "engine/support/mlogger.h"
+
+#include "kv/engineapi/emulator.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace {
+
+struct RingDeleter
+{
+    void operator()(Engine::MErrorClipboard* ring) const { ring->release(); }
+};
+using Ring = std::unique_ptr<Engine::MErrorClipboard, RingDeleter>;
+
+Ring makeRing(unsigned lines, unsigned width)
+{
+    Ring ring(Engine::MErrorClipboard::create(lines, width, true));
+    if (!ring)
+        ADD_FAILURE() << "the ring was not made";
+    return ring;
+}
+
+std::string dumped(const Engine::MErrorClipboard& ring, int last, unsigned room = 4096)
+{
+    std::string buffer(room + 1, '\0');
+    ring.dump(last, &buffer[0], room);
+    return buffer.c_str();
+}
+
+TEST(ErrorClipboard, WrapsLongLinesAndDropsTheOldest)
+{
+    Ring ring = makeRing(3, 5);
+    ASSERT_TRUE(ring);
+    ring->append("abcdefgh");
+    EXPECT_EQ(dumped(*ring, -1), "abcd\nefgh");
+    ring->append("\n");
+    EXPECT_EQ(dumped(*ring, -1), "abcd\nefgh\n");
+    ring->append("\n");
+    EXPECT_EQ(dumped(*ring, -1), "efgh\n\n");
+}
+
+TEST(ErrorClipboard, KeepsEmptyLinesBetweenMessages)
+{
+    Ring ring = makeRing(4, 16);
+    ASSERT_TRUE(ring);
+    ring->append("a\n\nb");
+    EXPECT_EQ(dumped(*ring, -1), "a\n\nb");
+}
+
+TEST(ErrorClipboard, DumpsTheLastLinesAcrossTheRingsEndWithinTheRoom)
+{
+    Ring ring = makeRing(25, 16);
+    ASSERT_TRUE(ring);
+    for (int i = 0; i < 30; ++i)
+        ring->append((std::to_string(i) + "\n").c_str());
+    // The current (empty) line and the 20 before it.
+    std::string expected;
+    for (int i = 10; i < 30; ++i)
+        expected += std::to_string(i) + "\n";
+    EXPECT_EQ(dumped(*ring, 20), expected);
+    EXPECT_EQ(dumped(*ring, 3), "27\n28\n29\n");
+    EXPECT_EQ(dumped(*ring, 20, 6), "10\n11");
+
+    Ring small = makeRing(25, 16);
+    ASSERT_TRUE(small);
+    small->append("1\n2\n3\n4\n5");
+    EXPECT_EQ(dumped(*small, 20), "1\n2\n3\n4\n5");
+
+    char buffer[8] = "kept";
+    ring->dump(-1, buffer + 4, 1);
+    EXPECT_STREQ(buffer, "kept");
+}
+
+TEST(ErrorClipboard, ClearEmptiesTheRing)
+{
+    Ring ring = makeRing(3, 8);
+    ASSERT_TRUE(ring);
+    ring->append("one\ntwo");
+    ring->clear();
+    EXPECT_EQ(dumped(*ring, -1), "");
+}
+
+// The emulator object's side of a step: a thrown critical error becomes its exception.
+class SteppingEmulator : public KV::Emulator
+{
+public:
+    std::function<void()> step;
+
+    KV::Variable* variable(const QString&) const override { return nullptr; }
+    KV::VariablesModel* liveVariables() const override { return nullptr; }
+    QList<StackPointer> dumpStack() override { return {}; }
+    bool addBreakpoint(Breakpoint*) override { return false; }
+    bool removeBreakpoint(Breakpoint*) override { return true; }
+    bool currentCode(QString&, unsigned&) const override { return false; }
+    void stepOver() override {}
+    void stepInto() override {}
+    void stepOut() override {}
+    void stepFrame() override
+    {
+        try {
+            step();
+        } catch (const char* text) {
+            emit exception(QString::fromLatin1(text));
+        }
+    }
+    void stop() override {}
+    unsigned frameRate() const override { return 60; }
+    bool canRun(int) override { return true; }
+    bool start(const KV::Project*) override { return true; }
+    bool frameEnded() const override { return true; }
+    KV::GraphicsRendererBase* renderer() const override { return nullptr; }
+};
+
+class EmulatorLog : public testing::Test
+{
+protected:
+    void SetUp() override { Engine::g_emulator = &emulator; }
+    void TearDown() override
+    {
+        Engine::g_emulator = nullptr;
+        Engine::g_errorCode = 0;
+        Engine::g_lastError[0] = 0;
+    }
+
+    SteppingEmulator emulator;
+};
+
+TEST_F(EmulatorLog, SendsLeveledMessagesToTheRingAndTheEmulator)
+{
+    QSignalSpy output(&emulator, &KV::BasicDebugger::outputString);
+    Engine::MLogger::log(3, "missing sprite %d,%d\n", 5, 1);
+    ASSERT_EQ(output.count(), 1);
+    EXPECT_EQ(output.at(0).at(0).toString(), QStringLiteral("missing sprite 5,1\n"));
+    ASSERT_NE(Engine::MLogger::clipboard(), nullptr);
+    EXPECT_NE(dumped(*Engine::MLogger::clipboard(), 1).find("missing sprite 5,1\n"), std::string::npos);
+
+    Ring ring = makeRing(4, 64);
+    ASSERT_TRUE(ring);
+    Engine::MLogger::log(ring.get(), "%-4i: Warning\n", 7);
+    Engine::MLogger::log(static_cast<Engine::MErrorClipboard*>(nullptr), "%s", "nowhere");
+    EXPECT_EQ(output.count(), 1);
+    EXPECT_EQ(dumped(*ring, -1), "7   : Warning\n");
+}
+
+TEST_F(EmulatorLog, ACriticalErrorReachesTheEmulatorsExceptionWithItsReport)
+{
+    QSignalSpy output(&emulator, &KV::BasicDebugger::outputString);
+    QSignalSpy exceptions(&emulator, &KV::BasicDebugger::exception);
+    emulator.step = [] { Engine::criticalError(); };
+    emulator.stepFrame();
+    ASSERT_EQ(exceptions.count(), 1);
+    EXPECT_EQ(exceptions.at(0).at(0).toString(), QStringLiteral("Exit with an error.\n"));
+    ASSERT_EQ(output.count(), 2);
+    EXPECT_EQ(output.at(0).at(0).toString(), QStringLiteral("\nError detected.\n\n"));
+    EXPECT_EQ(output.at(1).at(0).toString(), QStringLiteral("Exit with an error.\n"));
+
+    // The next run is clean.
+    emulator.step = [] {};
+    emulator.stepFrame();
+    EXPECT_EQ(exceptions.count(), 1);
+}
+
+TEST_F(EmulatorLog, TheReportNamesTheErrorCodeAndTheLastError)
+{
+    QSignalSpy output(&emulator, &KV::BasicDebugger::outputString);
+    Engine::g_errorCode = 2;
+    std::strcpy(Engine::g_lastError, "bad trigger");
+    EXPECT_THROW(Engine::criticalError(), const char*);
+    ASSERT_EQ(output.count(), 2);
+    EXPECT_EQ(output.at(0).at(0).toString(),
+              QStringLiteral("\nLibrary (built in) message: Can't init sound.\n\n"
+                             "Library error message: bad trigger\n\nError detected.\n\n"));
+}
+
+} // namespace
