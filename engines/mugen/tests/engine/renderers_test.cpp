@@ -2,6 +2,7 @@
 // renderers giving the same pixels. The pictures go to the test output folder.
 #include "engine/platform/glrenderer.h"
 #include "engine/platform/mgraphicssystem.h"
+#include "engine/platform/mpalette.h"
 #include "engine/platform/msprite.h"
 #include "engine/platform/qtrenderer.h"
 #include "kv/render/offscreenrenderwidget.h"

@@ -40,8 +40,9 @@ TEST_P(DecoderCases, DecodeExactly)
     const bool ok = c.decode(c.input.data(), std::uint32_t(c.input.size()), output.data(), c.outputLength);
     EXPECT_EQ(ok, !c.expected.empty());
     EXPECT_EQ(output.back(), 0xEE);
-    if (ok)
+    if (ok) {
         EXPECT_EQ(Bytes(output.begin(), output.end() - 1), c.expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

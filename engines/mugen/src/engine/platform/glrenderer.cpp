@@ -1,5 +1,6 @@
 #include "glrenderer.h"
 
+#include "engine/platform/mpalette.h"
 #include "engine/platform/msprite.h"
 #include "kv/render/texture.h"
 

@@ -8,7 +8,8 @@
 
 namespace Engine {
 
-// One sprite of a sprite set: its draw size, axis and data, by kind.
+// One sprite of a sprite set (plain data, kept by value in the set's map): its draw size,
+// axis and data by kind. A sprite owns its data only with the owner bit; links share it.
 struct MSprite
 {
     enum DataType : std::uint16_t {
@@ -24,10 +25,36 @@ struct MSprite
     };
     static constexpr std::uint16_t OwnsData = 0x100;
 
+    // Load flags of the constructor; bits 8 to 16 give the padding index + 1 (0 stretches).
+    enum LoadFlag : unsigned {
+        CopyData = 0x1,
+        TakeData = 0x2,
+        DecodeNow = 0x4,
+        KeepData = 0x8,
+    };
+
+    MSprite() = default;
+    // From `length` bytes of `type`: compressed kinds start with a 32-bit size and are
+    // decoded into the image's own size; raw pixels become a bitmap. Every size is checked
+    // against the data; a sprite that fails has no data.
+    MSprite(void* data, std::uint32_t length, DataType type, MSize size, unsigned depth, MPoint axis, MRect rect,
+            unsigned flags);
+
     DataType dataType() const { return DataType(m_storage & 0xFF); }
-    // The bitmap to draw (a QImage in painter mode, a KV::Texture in OpenGL mode); null when
-    // the sprite holds none.
+    bool ownsData() const { return m_storage & OwnsData; }
+    bool hasData() const { return m_data && dataType() != Invalid; }
+    // The bitmap to draw (a QImage in painter mode, a KV::Texture in OpenGL mode); null for
+    // data of any other kind, which in this emulator is decoded when loaded.
     void* bitmap() const { return dataType() == Bitmap ? m_data : nullptr; }
+
+    // Makes the bitmap from raw pixels of `size`, shrunk to the largest texture side when
+    // needed; releases the pixels afterwards when owned.
+    void createBitmap(std::uint8_t* pixels, MSize size, bool owned, unsigned fill);
+    // Releases what the sprite owns.
+    void destroy();
+
+    // The destination shares the source's data, without the owner bit.
+    static void linkOnMainThread(MSprite& destination, const MSprite& source);
 
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;
@@ -43,27 +70,7 @@ struct MSprite
     float m_texCoords[4] = {0, 0, 1, 1};
 };
 
-// Four bytes red, green, blue, alpha.
-struct MHiColor
-{
-    std::uint8_t r = 0;
-    std::uint8_t g = 0;
-    std::uint8_t b = 0;
-    std::uint8_t a = 0;
-};
-
-// One palette: its colours as an array, or a palette bitmap (256 x 1, 32 bits).
-struct MPalette
-{
-    // The bitmap, or null for a colour array.
-    void* bitmap() const { return m_isBitmap ? m_data : nullptr; }
-    // The colours of an array palette, or null.
-    const MHiColor* colors() const { return m_isBitmap ? nullptr : static_cast<const MHiColor*>(m_data); }
-
-    std::uint32_t m_colorCount = 0;
-    std::uint8_t m_owned = 0;
-    std::uint8_t m_isBitmap = 0;
-    void* m_data = nullptr;
-};
+// Whether a sprite of that size and depth has a byte size that fits 32 bits; the size.
+bool spriteBytes(MSize size, unsigned depth, std::uint32_t& bytes);
 
 } // namespace Engine

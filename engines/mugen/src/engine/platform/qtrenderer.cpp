@@ -1,5 +1,6 @@
 #include "qtrenderer.h"
 
+#include "engine/platform/mpalette.h"
 #include "engine/platform/msprite.h"
 
 #include <QImage>
