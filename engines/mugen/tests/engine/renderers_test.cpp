@@ -1,6 +1,7 @@
 // The two renderers: the painter's palette lookup and blends, and one draw list on both
 // renderers giving the same pixels. The pictures go to the test output folder.
 #include "engine/platform/glrenderer.h"
+#include "engine/platform/mfont.h"
 #include "engine/platform/mgraphicssystem.h"
 #include "engine/platform/mpalette.h"
 #include "engine/platform/msprite.h"
@@ -9,6 +10,7 @@
 #include "support/glsupport.h"
 #include "support/kvtest.h"
 
+#include <QFile>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -174,8 +176,8 @@ MRenderPacket at(float x, float y)
 }
 
 // The shared list: flips, scales, rotation, both blends, palette effects, true colour,
-// a perspective layer and the primitives.
-void drawList(const Sprites& s)
+// a perspective layer, the primitives and a bitmap font's text.
+void drawList(const Sprites& s, const Engine::MFont* font)
 {
     MGraphicsSystem::clearScreen(mColor(40, 60, 90));
     MGraphicsSystem::fillRectAddAlpha(MRect{0, 60, 159, 119}, mColor(120, 40, 20), 256, 0);
@@ -222,6 +224,8 @@ void drawList(const Sprites& s)
     MGraphicsSystem::drawSprite(&s.m_indexed, &s.m_palette, layer);
     MGraphicsSystem::fillRectSub(MRect{140, 90, 155, 105}, mColor(60, 20, 20));
     MGraphicsSystem::drawStrokedRectAddAlpha(MRect{135, 85, 158, 108}, mColor(0, 200, 0), 256, 128);
+    MGraphicsSystem::drawText(Engine::MPointF{100, 8}, Engine::MPointF{1, 1}, font, 0, Engine::MFont::Left,
+                              mColor(255, 255, 120), "KORVANE 39");
 }
 
 void saveShot(const QImage& image, const char* name)
@@ -253,16 +257,24 @@ TEST(Renderers, OneListTheSamePixelsOnBoth)
     KV_REQUIRE_OPENGL();
     KVTest::TexturesOn textures;
     std::unique_ptr<Sprites> sprites;
-    const auto make = [&] { sprites = std::make_unique<Sprites>(); };
+    std::unique_ptr<Engine::MFont, void (*)(Engine::MFont*)> font(nullptr, [](Engine::MFont* f) { f->release(); });
+    const QByteArray fontPath = QFile::encodeName(KVTest::fixturePath(QStringLiteral("font/f-4x6.def")));
+    const auto make = [&] {
+        sprites = std::make_unique<Sprites>();
+        font.reset(Engine::MFont::load(fontPath.constData(), 0));
+    };
     const auto draw = [&] {
         ASSERT_TRUE(sprites->valid());
-        drawList(*sprites);
+        ASSERT_NE(font, nullptr);
+        drawList(*sprites, font.get());
     };
     const QImage painted = renderOn(false, make, draw);
     sprites.reset();
+    font.reset();
     const QImage gl = renderOn(true, make, draw);
     ASSERT_EQ(MGraphicsSystem::m_renderMode, MGraphicsSystem::OpenGLMode);
     sprites.reset();
+    font.reset();
     saveShot(painted, "renderers_painter.png");
     saveShot(gl, "renderers_opengl.png");
     EXPECT_EQ(painted.size(), gl.size());

@@ -14,8 +14,14 @@ class QPainter;
 
 namespace Engine {
 
+class MFont;
 struct MPalette;
 struct MSprite;
+
+// Text wrapping of drawText: 0 none, 1 at the last character that fits, 2 at word ends.
+extern int g_textMode;
+// The lines the last drawTextEx drew.
+extern int g_textCurrLine;
 
 // The emulator's one graphics system (g_sys): the drawing client the graphics pane hosts,
 // and the class-wide drawing interface of the game. It draws through the OpenGL renderer in
@@ -124,6 +130,34 @@ public:
     // recomputes the effective effect.
     static void setScreenPaletteFX(const MPalFXInfo& fx);
     static void setPaletteFX(const MPalFXInfo* fx);
+
+    // The drawing context of one text.
+    struct TextDrawInfo
+    {
+        const MFont* font = nullptr;
+        int bank = 0;
+        int alignment = 1;
+        MColor color = 0xFFFFFF;
+    };
+
+    // Texts in game coordinates with a font, a colour bank, an alignment (-1 right,
+    // 0 centre, 1 left) and a colour that tints the glyphs; wrapped by g_textMode.
+    static void drawText(const MRenderPacket& packet, const MFont* font, int bank, int alignment, MColor color,
+                         const char* text);
+    static void drawText(MPointF position, MPointF scale, const MFont* font, int bank, int alignment,
+                         MColor color, const char* text);
+    static void drawText(MPointF position, const MFont* font, int bank, int alignment, MColor color,
+                         const char* text, MPointF scale);
+    static void drawTextFmt(MPointF position, const MFont* font, int bank, int alignment, MColor color,
+                            const char* format, ...) __attribute__((format(printf, 6, 7)));
+    // Breaks the text into lines by mode and draws each within the clip's right edge.
+    static void drawTextEx(const TextDrawInfo& info, int mode, const char* text, const MRenderPacket& packet,
+                           MRect clip);
+    // Draws at most maxCharacters (negative: all) characters, lines split at line feeds.
+    static void drawTextLineEx(const TextDrawInfo& info, const char* text, int maxCharacters,
+                               const MRenderPacket& packet, MRect clip);
+    // One glyph tinted by the colour through the palette effect in force before the text.
+    static void sprDraw(const MSprite* sprite, const MPalette* palette, const MRenderPacket& packet, MColor color);
 
     // What draws a frame's content inside render(): the game system's render once it is
     // running; null draws nothing but the painter widget's clear.
