@@ -5,7 +5,9 @@
 #include "engine/platform/mgraphicssystem.h"
 #include "engine/platform/spritedecoders.h"
 #include "engine/support/mlogger.h"
+#include "engine/platform/mtextfile.h"
 #include "engine/support/mmemory.h"
+#include "engine/support/mstring.h"
 #include "media/msprites.h"
 
 #include "kv/core/rgba.h"
@@ -19,7 +21,10 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace Engine {
@@ -173,11 +178,235 @@ MSprites* MSprites::fromFile(const char* name, bool* loadError)
     return set;
 }
 
-MSprites* MSprites::loadTextList(MFile*, const char*)
+namespace {
+
+// Where the game system's error ring takes loading errors; without a game block, as here,
+// it writes them to the standard error stream.
+void listError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void listError(const char* format, ...)
 {
-    // Text sprite lists are read through the emulator's definition-text reader
-    // (MTextFile), which this loader calls here once it exists.
-    return nullptr;
+    va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(stderr, format, arguments);
+    va_end(arguments);
+}
+
+bool isSection(const char* header, const char* name)
+{
+    const std::size_t n = std::strlen(name);
+    return header && header[0] == '[' && strncmp_ci(header + 1, name, int(n)) && header[1 + n] == ']';
+}
+
+using FilePtr = std::unique_ptr<MFile, void (*)(MFile*)>;
+
+FilePtr openIn(const char* base, const char* name)
+{
+    char path[1024];
+    FilePtr file(MFile::create(), [](MFile* f) { f->release(); });
+    const bool resolved = base ? MFile::absoluteFileName(path, sizeof path, name, base)
+                               : std::snprintf(path, sizeof path, "%s", name) < int(sizeof path);
+    if (!file || !resolved || !file->open(path, "rb"))
+        return FilePtr(nullptr, [](MFile*) {});
+    return file;
+}
+
+// What a later section naming the same image shares.
+struct ListedImage
+{
+    std::string file;
+    int slot;
+    MSize size;
+};
+
+} // namespace
+
+MSprites* MSprites::loadTextList(MFile* file, const char* baseFolder)
+{
+    std::unique_ptr<MTextFile, void (*)(MTextFile*)> text(MTextFile::create(), [](MTextFile* t) { t->release(); });
+    if (!text || !text->load(*file, MTextFile::KeepNothing))
+        return nullptr;
+    std::vector<int> paletteSections;
+    std::vector<int> spriteSections;
+    for (unsigned i = 0; i < text->sectionCount(); ++i) {
+        text->setCurrentSection(int(i) - 1);
+        const char* header = text->nextSection();
+        if (isSection(header, "palette"))
+            paletteSections.push_back(int(i));
+        else if (isSection(header, "sprite"))
+            spriteSections.push_back(int(i));
+    }
+    if (spriteSections.empty()) {
+        listError("Need at least 1 sprite\n");
+        return nullptr;
+    }
+    MSprites* set = create(unsigned(spriteSections.size()), unsigned(paletteSections.size()), 1);
+    if (!set)
+        return nullptr;
+    auto fail = [set] {
+        set->release();
+        return nullptr;
+    };
+    char name[256];
+    std::vector<std::pair<std::string, int>> paletteFiles;
+    for (std::size_t k = 0; k < paletteSections.size(); ++k) {
+        const int number = int(k) + 1;
+        text->setCurrentSection(paletteSections[k]);
+        int group = 0;
+        int index = 0;
+        if (text->parameterVariadicValue("id", "%i,%i", &group, &index) != 2) {
+            listError("Palette %i missing id parameter\n", number);
+            return fail();
+        }
+        if (group < 0 || index < 0) {
+            listError("Invalid id for Palette %i\n", number);
+            return fail();
+        }
+        if (!text->parameterValueAsString("file", name, sizeof name) || !name[0]) {
+            listError("Palette %i missing file parameter\n", number);
+            return fail();
+        }
+        int slot = -1;
+        for (const auto& earlier : paletteFiles) {
+            if (earlier.first == name) {
+                MPalette shared = *set->m_palettes->itemAt(earlier.second);
+                shared.m_owned = 0;
+                slot = set->m_palettes->add(group, index, shared);
+                if (slot < 0)
+                    return fail();
+                break;
+            }
+        }
+        if (slot < 0) {
+            FilePtr act = openIn(baseFolder, name);
+            if (!act || (slot = set->loadPalette(act.get(), group, index)) < 0)
+                return fail();
+            paletteFiles.emplace_back(name, slot);
+        }
+    }
+    std::vector<ListedImage> images;
+    for (std::size_t k = 0; k < spriteSections.size(); ++k) {
+        const int number = int(k) + 1;
+        text->setCurrentSection(spriteSections[k]);
+        int group = 0;
+        int index = 0;
+        if (text->parameterVariadicValue("id", "%i,%i", &group, &index) != 2) {
+            listError("Sprite %i missing id parameter\n", number);
+            return fail();
+        }
+        if (group < 0 || index < 0) {
+            listError("Invalid id for Sprite %i\n", number);
+            return fail();
+        }
+        if (!text->parameterValueAsString("file", name, sizeof name) || !name[0]) {
+            listError("Sprite %i missing file parameter\n", number);
+            return fail();
+        }
+        const int slot = set->m_sprites->insert(group, index);
+        if (slot < 0)
+            continue;
+        MPoint axis;
+        if (text->parameterVariadicValue("axis", "%i,%i", &axis.x, &axis.y) != 2) {
+            listError("Sprite %i missing axis parameter\n", number);
+            return fail();
+        }
+        int rect[4] = {0, 0, -1, -1};
+        const bool hasRect = text->parameterVariadicValue("rect", "%i,%i,%i,%i", &rect[0], &rect[1], &rect[2],
+                                                          &rect[3]) == 4;
+        int paletteId[2] = {-1, -1};
+        const bool namesPalette = text->parameterVariadicValue("palette", "%i,%i", &paletteId[0], &paletteId[1]) == 2;
+        if (namesPalette && (paletteId[0] < 0 || paletteId[1] < 0)) {
+            listError("Invalid palette for Sprite %i\n", number);
+            return fail();
+        }
+        const int namedPalette = namesPalette ? set->m_palettes->find(paletteId[0], paletteId[1]) : -1;
+        MSprite& sprite = *set->m_sprites->itemAt(slot);
+        MHiColor* ownColours = nullptr;
+        const ListedImage* shared = nullptr;
+        for (const ListedImage& earlier : images) {
+            if (earlier.file == name)
+                shared = &earlier;
+        }
+        if (shared) {
+            const MSprite& source = *set->m_sprites->itemAt(shared->slot);
+            sprite = source;
+            sprite.m_storage = std::uint16_t(source.m_storage & ~MSprite::OwnsData);
+            sprite.m_axis = axis;
+            sprite.m_width = hasRect ? rect[2] : shared->size.width;
+            sprite.m_height = hasRect ? rect[3] : shared->size.height;
+            sprite.m_texCoords[0] = sprite.m_texCoords[1] = 0;
+            sprite.m_texCoords[2] = sprite.m_texCoords[3] = 1;
+            if (hasRect) {
+                const float w = float(shared->size.width);
+                const float h = float(shared->size.height);
+                sprite.m_texCoords[0] = float(rect[0]) / w;
+                sprite.m_texCoords[1] = float(rect[1]) / h;
+                sprite.m_texCoords[2] = float(rect[0] + rect[2]) / w;
+                sprite.m_texCoords[3] = float(rect[1] + rect[3]) / h;
+            }
+            if (sprite.m_depth <= 8 && namedPalette < 0) {
+                FilePtr image = openIn(baseFolder, name);
+                MImage colours;
+                if (!image || !loadImage(image.get(), colours, false, true))
+                    return fail();
+                ownColours = colours.palette;
+            }
+        } else {
+            FilePtr image = openIn(baseFolder, name);
+            MImage decoded;
+            if (!image || !loadImage(image.get(), decoded, namedPalette >= 0, false))
+                return fail();
+            unsigned fill = decoded.depth <= 8 ? 1 : 0;
+            char npot[256] = {};
+            if (text->parameterValueAsString("npot", npot, sizeof npot) && npot[0]) {
+                if (strcmp_ci(npot, "extend")) {
+                    fill = 1;
+                } else if (strcmp_ci(npot, "stretch")) {
+                    fill = 0;
+                } else {
+                    listError("Invalid NPOT mode '%s' for Sprite %i\n", npot, number);
+                    MMemory::free(decoded.pixels);
+                    MMemory::free(decoded.palette);
+                    return fail();
+                }
+            }
+            const MSize size{int(decoded.width), int(decoded.height)};
+            const MRect area = hasRect ? MRect{rect[0], rect[1], rect[0] + rect[2], rect[1] + rect[3]}
+                                       : MRect{0, 0, size.width, size.height};
+            sprite = MSprite(decoded.pixels, decoded.length, MSprite::Raw, size, decoded.depth, axis, area,
+                             MSprite::TakeData | fill << 8);
+            ownColours = decoded.palette;
+            if (!sprite.hasData()) {
+                MMemory::free(ownColours);
+                return fail();
+            }
+            images.push_back(ListedImage{name, slot, size});
+        }
+        if (sprite.m_depth > 8) {
+            MMemory::free(ownColours);
+            continue;
+        }
+        if (namedPalette >= 0) {
+            MMemory::free(ownColours);
+            sprite.m_palette = namedPalette;
+            continue;
+        }
+        if (!namesPalette) {
+            MMemory::free(ownColours);
+            listError("Invalid palette for Sprite %i\n", number);
+            return fail();
+        }
+        MPalette palette(ownColours, 256, MPalette::TakeColors);
+        const int paletteSlot = ownColours ? set->m_palettes->add(paletteId[0], paletteId[1], palette) : -1;
+        if (paletteSlot < 0) {
+            palette.destroy();
+            listError("Sprite %i missing palette\n", number);
+            return fail();
+        }
+        if (!palette.m_data)
+            return fail();
+        sprite.m_palette = paletteSlot;
+    }
+    return set;
 }
 
 MSprites* MSprites::loadSFFv1(MFile* file, const std::uint8_t* start, const int* filter, int filterCount)
