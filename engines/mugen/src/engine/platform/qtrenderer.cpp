@@ -325,30 +325,33 @@ void QtRenderer::drawSprite(const MSprite* sprite, const MPalette* palette, cons
     const auto* bitmap = static_cast<const QImage*>(sprite->bitmap());
     if (!bitmap || bitmap->isNull())
         return;
-    QImage image = *bitmap;
+    // A view of the bitmap's pixels: a colour table of its own costs no pixel copy.
+    QImage image(const_cast<uchar*>(bitmap->constBits()), bitmap->width(), bitmap->height(),
+                 bitmap->bytesPerLine(), bitmap->format());
     int trans = packet.trans;
     if (effect.invertAll && (trans == 1 || trans == 2))
         trans = 3 - trans;
     const bool invertAdds = effect.invertAll;
     if (palette) {
-        const std::uint32_t* colors = nullptr;
-        QVector<std::uint32_t> fromBitmap;
+        // Colours as the palette arrays hold them: red in the low byte.
+        std::uint32_t fromBitmap[256];
+        const std::uint32_t* colors = reinterpret_cast<const std::uint32_t*>(palette->colors());
+        unsigned count = colors ? std::min(palette->m_colorCount, 256u) : 0;
         if (const auto* table = static_cast<const QImage*>(palette->bitmap())) {
-            fromBitmap.resize(table->width());
             const auto* line = reinterpret_cast<const QRgb*>(table->constScanLine(0));
-            for (int i = 0; i < table->width(); ++i)
+            count = std::min({palette->m_colorCount, 256u, unsigned(table->width())});
+            for (unsigned i = 0; i < count; ++i)
                 fromBitmap[i] = (line[i] & 0xFF000000u) | qRed(line[i]) | qGreen(line[i]) << 8 | qBlue(line[i]) << 16;
-            colors = fromBitmap.constData();
-        } else {
-            colors = reinterpret_cast<const std::uint32_t*>(palette->colors());
+            colors = fromBitmap;
         }
-        const unsigned count = colors ? std::min<unsigned>(palette->m_colorCount, fromBitmap.isEmpty() ? 256u : unsigned(fromBitmap.size())) : 0;
         image.setColorTable(effectColorTable(colors, count, effect, invertAdds));
     } else if (image.depth() > 8) {
-        if (!effect.isNeutral() || invertAdds)
+        if (!effect.isNeutral() || invertAdds) {
+            image = bitmap->copy();
             applyToPixels(image, effect, invertAdds ? -1 : 1);
+        }
     } else {
-        QVector<QRgb> table = image.colorTable();
+        QVector<QRgb> table = bitmap->colorTable();
         table.resize(256);
         image.setColorTable(table);
     }
