@@ -1,5 +1,9 @@
-// The graphics system's zoom, clip rectangles, mouse positions and bitmaps.
+// The graphics system's zoom, clip rectangles, mouse positions, bitmaps, and critical errors
+// inside a paint.
 #include "engine/platform/mgraphicssystem.h"
+#include "engine/support/criticalerror.h"
+#include "engine/support/mlogger.h"
+#include "kv/engineapi/emulator.h"
 #include "kv/render/offscreenrenderwidget.h"
 
 #include <QImage>
@@ -133,6 +137,63 @@ TEST_F(GraphicsSystemTest, ClearOutsideAFrameChangesNothing)
     target.update();
     EXPECT_EQ(target.output().pixel(1, 1), qRgb(0, 0, 0));
     target.setRenderer(nullptr);
+}
+
+// Only the exception signal matters here.
+class SignallingEmulator : public KV::Emulator
+{
+public:
+    KV::Variable* variable(const QString&) const override { return nullptr; }
+    KV::VariablesModel* liveVariables() const override { return nullptr; }
+    QList<StackPointer> dumpStack() override { return {}; }
+    bool addBreakpoint(Breakpoint*) override { return false; }
+    bool removeBreakpoint(Breakpoint*) override { return true; }
+    bool currentCode(QString&, unsigned&) const override { return false; }
+    void stepOver() override {}
+    void stepInto() override {}
+    void stepOut() override {}
+    void stepFrame() override {}
+    void stop() override {}
+    unsigned frameRate() const override { return 60; }
+    bool canRun(int) override { return true; }
+    bool start(const KV::Project*) override { return true; }
+    bool frameEnded() const override { return true; }
+    KV::GraphicsRendererBase* renderer() const override { return nullptr; }
+};
+
+void failingFrame()
+{
+    MGraphicsSystem::clearScreen(Engine::mColor(255, 0, 0));
+    Engine::criticalError();
+}
+
+void greenFrame()
+{
+    MGraphicsSystem::clearScreen(Engine::mColor(0, 255, 0));
+}
+
+TEST_F(GraphicsSystemTest, ACriticalErrorInAPaintReachesTheEmulator)
+{
+    SignallingEmulator emulator;
+    Engine::g_emulator = &emulator;
+    QSignalSpy spy(&emulator, &KV::BasicDebugger::exception);
+    KV::OffScreenRenderWidget target(false, QSize(4, 4));
+    target.setRenderer(&g_sys);
+    MGraphicsSystem::setBaseClipRect(MRect{0, 0, 3, 3});
+    MGraphicsSystem::s_drawFrame = failingFrame;
+    target.update();
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("Exit with an error.\n"));
+    EXPECT_EQ(MGraphicsSystem::m_painter, nullptr);
+    MGraphicsSystem::s_drawFrame = greenFrame;
+    target.update();
+    MGraphicsSystem::s_drawFrame = nullptr;
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(target.output().pixel(1, 1), qRgb(0, 255, 0));
+    target.setRenderer(nullptr);
+    Engine::g_emulator = nullptr;
+    Engine::g_errorCode = 0;
+    Engine::g_lastError[0] = 0;
 }
 
 } // namespace

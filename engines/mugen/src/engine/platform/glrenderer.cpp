@@ -2,6 +2,7 @@
 
 #include "engine/platform/mpalette.h"
 #include "engine/platform/msprite.h"
+#include "engine/support/mlogger.h"
 #include "kv/render/texture.h"
 
 #include <QOpenGLContext>
@@ -130,8 +131,6 @@ QOpenGLShaderProgram* s_currentShader = nullptr;
 ColorProgram s_colorShader;
 SpriteProgram s_indexedShaders[9];
 SpriteProgram s_rgbaShaders[9];
-std::unique_ptr<KV::Texture> s_spriteTexture;
-std::unique_ptr<KV::Texture> s_paletteTexture;
 MPointF s_primitiveOffset;
 MPointF s_rgbaSpriteOffset;
 
@@ -309,8 +308,6 @@ bool GLRenderer::initialize()
 {
     if (s_initied)
         return true;
-    s_spriteTexture = std::make_unique<KV::Texture>();
-    s_paletteTexture = std::make_unique<KV::Texture>();
     s_colorShader.program = std::make_unique<QOpenGLShaderProgram>();
     QOpenGLShaderProgram& color = *s_colorShader.program;
     color.addShaderFromSourceCode(QOpenGLShader::Vertex, s_colorVertex);
@@ -326,10 +323,8 @@ bool GLRenderer::initialize()
         probe.bindAttributeLocation("position", 0);
         const bool linked = probe.link();
         if (!hasContext() || !linked || errorPending()) {
-            // "GL: Could not load shaders.\n" goes to the emulator's log at level 3 here.
+            MLogger::log(3, "GL: Could not load shaders.\n");
             s_colorShader.program.reset();
-            s_spriteTexture.reset();
-            s_paletteTexture.reset();
             return false;
         }
     }
@@ -338,11 +333,15 @@ bool GLRenderer::initialize()
     for (int kind = 0; kind < 9; ++kind) {
         const char* defines[4] = {"INDEX_SAFE", s_kindDefines[kind][0], s_kindDefines[kind][1],
                                   s_kindDefines[kind][2]};
-        // A program that fails ("Unabled to load Indexed shader\n" / "... RGBA ...") draws nothing.
-        if (!loadSprite(s_indexedShaders[kind], defines, indexed))
+        // A program that fails draws nothing.
+        if (!loadSprite(s_indexedShaders[kind], defines, indexed)) {
+            MLogger::log(3, "Unabled to load Indexed shader\n");
             s_indexedShaders[kind].program.reset();
-        if (!loadSprite(s_rgbaShaders[kind], defines, rgba))
+        }
+        if (!loadSprite(s_rgbaShaders[kind], defines, rgba)) {
+            MLogger::log(3, "Unabled to load RGBA shader\n");
             s_rgbaShaders[kind].program.reset();
+        }
     }
     GLint size = 0;
     g_sys.glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
@@ -364,8 +363,6 @@ void GLRenderer::finalize()
         p.program.reset();
     for (SpriteProgram& p : s_rgbaShaders)
         p.program.reset();
-    s_spriteTexture.reset();
-    s_paletteTexture.reset();
     s_initied = false;
     s_inOpenGL = false;
 }

@@ -3,6 +3,8 @@
 #include "engine/platform/glrenderer.h"
 #include "engine/platform/msprite.h"
 #include "engine/platform/qtrenderer.h"
+#include "engine/support/mlogger.h"
+#include "kv/engineapi/emulator.h"
 #include "kv/render/texture.h"
 
 #include <QImage>
@@ -112,7 +114,16 @@ void MGraphicsSystem::render(QPainter& painter)
     selectRenderer();
     if (s_drawFrame) {
         beginFrame(&painter);
-        s_drawFrame();
+        // A critical error ends the run, never the paint event: the frame is closed and the
+        // emulator told, so the next run starts clean.
+        try {
+            s_drawFrame();
+        } catch (const char* text) {
+            endFrame();
+            if (g_emulator)
+                emit g_emulator->exception(QString::fromLatin1(text));
+            return;
+        }
         endFrame();
         return;
     }

@@ -159,6 +159,29 @@ public:
     // One glyph tinted by the colour through the palette effect in force before the text.
     static void sprDraw(const MSprite* sprite, const MPalette* palette, const MRenderPacket& packet, MColor color);
 
+    // The stage's shadow and reflection values the game keeps, with the configuration's
+    // switch and the screen y of the ground for the current camera.
+    struct ShadowInfo
+    {
+        bool enabled = false;
+        int intensity = 128;
+        MColor color = 0;
+        float yscale = 0.4f;
+        float xshear = 0;
+        int fadeStart = 0;
+        int fadeEnd = 0;
+        int reflectionIntensity = 0;
+        float groundLine = 0;
+    };
+
+    // The floor shadow and reflection of an object's current frame: `frame` is the frame's
+    // packet, `parent` the object's, `height` its world height (negative above the ground),
+    // `scale` a factor on the frame's position. The object's palette effect is the user
+    // effect in force; afterwards there is none and the screen effect draws.
+    static void drawShadow(const MSprite* sprite, const MPalette* palette, const MRenderPacket& frame,
+                           const MRenderPacket& parent, float height, float floorOffset, MPointF scale,
+                           const ShadowInfo& shadow);
+
     // What draws a frame's content inside render(): the game system's render once it is
     // running; null draws nothing but the painter widget's clear.
     static void (*s_drawFrame)();

@@ -5,6 +5,7 @@
 #include "engine/platform/mpalette.h"
 #include "engine/support/mmemory.h"
 #include "kv/image/pixelcodecs.h"
+#include "kv/image/pngreader.h"
 #include "kv/image/runlengthdecoder.h"
 
 #include <QByteArray>
@@ -156,8 +157,13 @@ bool loadPNG(const void* input, std::uint32_t inputLength, void* output, std::ui
 {
     if (!input || inputLength > std::uint32_t(INT32_MAX))
         return false;
+    // libkv's reader decodes sprite PNGs as Qt's does, without Qt's process-wide lock.
     QImage image;
-    if (!image.loadFromData(static_cast<const uchar*>(input), int(inputLength), "PNG"))
+    const KV::PNGReader::Result read =
+        KV::PNGReader::read(static_cast<const std::uint8_t*>(input), inputLength, image);
+    if (read == KV::PNGReader::Failed
+        || (read == KV::PNGReader::NotCovered
+            && !image.loadFromData(static_cast<const uchar*>(input), int(inputLength), "PNG")))
         return false;
     // A smaller picture than the sprite would leave pixels undefined: the sizes must agree.
     if (pngDepth(image) != depth || pngDecodedSize(image) != outputLength || !output)
