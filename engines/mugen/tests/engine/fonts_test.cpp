@@ -1,14 +1,13 @@
 // Fonts: every FNT and font definition of both fixture sets loads; colour banks, map lines,
 // widths and the line breaking of bitmap texts.
+#include "engine/fixturefiles.h"
 #include "engine/platform/mfont.h"
 #include "engine/platform/mgraphicssystem.h"
 #include "engine/platform/msprites.h"
 #include "kv/render/offscreenrenderwidget.h"
 #include "support/kvtest.h"
 
-#include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -33,21 +32,15 @@ FontPtr load(const QString& path, int height = 0)
     return FontPtr(MFont::load(QFile::encodeName(path).constData(), height));
 }
 
+// FNT files, and the definitions that are FNT v2 texts.
 std::vector<std::string> fontPaths()
 {
     std::vector<std::string> paths;
-    for (const QString& root : {KVTest::fixturePath(""), KVTest::corpusPath("")}) {
-        QDirIterator it(root, {"*.fnt", "*.FNT", "*.def"}, QDir::Files, QDirIterator::Subdirectories);
-        QStringList found;
-        while (it.hasNext()) {
-            const QString path = it.next();
-            if (path.endsWith(QLatin1String(".def"), Qt::CaseInsensitive) && !KVTest::readFile(path).toLower().contains("[fnt v2]"))
-                continue;
-            found << path;
-        }
-        found.sort();
-        for (const QString& path : qAsConst(found))
-            paths.push_back(path.toStdString());
+    for (const std::string& path : EngineTest::fixtureFiles({QStringLiteral("*.fnt"), QStringLiteral("*.def")})) {
+        const QString name = QString::fromStdString(path);
+        if (!name.endsWith(QLatin1String(".def"), Qt::CaseInsensitive)
+            || KVTest::readFile(name).toLower().contains("[fnt v2]"))
+            paths.push_back(path);
     }
     return paths;
 }
@@ -71,15 +64,7 @@ TEST_P(FontFiles, Load)
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FontFiles);
 
-INSTANTIATE_TEST_SUITE_P(Fonts, FontFiles, testing::ValuesIn(fontPaths()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                             std::string name = std::to_string(info.index) + "_"
-                                                + QFileInfo(QString::fromStdString(info.param)).completeBaseName().toStdString();
-                             for (char& c : name)
-                                 if (!isalnum(uchar(c)))
-                                     c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Fonts, FontFiles, testing::ValuesIn(fontPaths()), EngineTest::fixtureTestName);
 
 TEST(Fonts, CoverBothSets)
 {

@@ -1,13 +1,12 @@
 // Every SFF of both fixture sets loads into an emulator sprite set with the sizes, axes,
 // pixels and palette colours the editor's reader gives.
+#include "engine/fixturefiles.h"
 #include "engine/platform/mfile.h"
 #include "engine/platform/mgraphicssystem.h"
 #include "engine/platform/msprites.h"
 #include "media/sfffile.h"
 #include "support/kvtest.h"
 
-#include <QDirIterator>
-#include <QFileInfo>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -21,17 +20,7 @@ using Engine::MGraphicsSystem;
 
 std::vector<std::string> archivePaths()
 {
-    std::vector<std::string> paths;
-    for (const QString& root : {KVTest::fixturePath(""), KVTest::corpusPath("")}) {
-        QDirIterator it(root, {"*.sff", "*.SFF"}, QDir::Files, QDirIterator::Subdirectories);
-        QStringList found;
-        while (it.hasNext())
-            found << it.next();
-        found.sort();
-        for (const QString& path : qAsConst(found))
-            paths.push_back(path.toStdString());
-    }
-    return paths;
+    return EngineTest::fixtureFiles({QStringLiteral("*.sff")});
 }
 
 struct SetDeleter
@@ -134,14 +123,6 @@ TEST(SpriteSetContents, CoverFixturesAndCorpus)
     EXPECT_GE(archivePaths().size(), 17u + 28u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Archives, SpriteSetContent, testing::ValuesIn(archivePaths()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                             std::string name = std::to_string(info.index) + "_"
-                                                + QFileInfo(QString::fromStdString(info.param)).completeBaseName().toStdString();
-                             for (char& c : name)
-                                 if (!isalnum(uchar(c)))
-                                     c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Archives, SpriteSetContent, testing::ValuesIn(archivePaths()), EngineTest::fixtureTestName);
 
 } // namespace

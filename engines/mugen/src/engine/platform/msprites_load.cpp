@@ -210,6 +210,25 @@ FilePtr openIn(const char* base, const char* name)
     return file;
 }
 
+// The "id" and "file" every section needs; false after reporting the fault. `name` holds
+// 256 bytes.
+bool readEntry(MTextFile& text, const char* kind, int number, int& group, int& index, char* name)
+{
+    if (text.parameterVariadicValue("id", "%i,%i", &group, &index) != 2) {
+        listError("%s %i missing id parameter\n", kind, number);
+        return false;
+    }
+    if (group < 0 || index < 0) {
+        listError("Invalid id for %s %i\n", kind, number);
+        return false;
+    }
+    if (!text.parameterValueAsString("file", name, 256) || !name[0]) {
+        listError("%s %i missing file parameter\n", kind, number);
+        return false;
+    }
+    return true;
+}
+
 // What a later section naming the same image shares.
 struct ListedImage
 {
@@ -253,18 +272,8 @@ MSprites* MSprites::loadTextList(MFile* file, const char* baseFolder)
         text->setCurrentSection(paletteSections[k]);
         int group = 0;
         int index = 0;
-        if (text->parameterVariadicValue("id", "%i,%i", &group, &index) != 2) {
-            listError("Palette %i missing id parameter\n", number);
+        if (!readEntry(*text, "Palette", number, group, index, name))
             return fail();
-        }
-        if (group < 0 || index < 0) {
-            listError("Invalid id for Palette %i\n", number);
-            return fail();
-        }
-        if (!text->parameterValueAsString("file", name, sizeof name) || !name[0]) {
-            listError("Palette %i missing file parameter\n", number);
-            return fail();
-        }
         int slot = -1;
         for (const auto& earlier : paletteFiles) {
             if (earlier.first == name) {
@@ -289,18 +298,8 @@ MSprites* MSprites::loadTextList(MFile* file, const char* baseFolder)
         text->setCurrentSection(spriteSections[k]);
         int group = 0;
         int index = 0;
-        if (text->parameterVariadicValue("id", "%i,%i", &group, &index) != 2) {
-            listError("Sprite %i missing id parameter\n", number);
+        if (!readEntry(*text, "Sprite", number, group, index, name))
             return fail();
-        }
-        if (group < 0 || index < 0) {
-            listError("Invalid id for Sprite %i\n", number);
-            return fail();
-        }
-        if (!text->parameterValueAsString("file", name, sizeof name) || !name[0]) {
-            listError("Sprite %i missing file parameter\n", number);
-            return fail();
-        }
         const int slot = set->m_sprites->insert(group, index);
         if (slot < 0)
             continue;
