@@ -180,6 +180,7 @@ TEST(PCXImages, HeadersPlanesAndPalettes)
         bool ok;
         Bytes pixels;
     };
+    Bytes noLines = pcx(2, 1, 8, 1, 0, {1, 2}, false);
     Bytes swapped = pcx(2, 1, 8, 1, 2, {1, 2}, false);
     swapped[8] = 0;
     swapped[4] = 1; // xmax below xmin
@@ -190,6 +191,8 @@ TEST(PCXImages, HeadersPlanesAndPalettes)
         {"four_bits", pcx(2, 1, 4, 1, 2, {1, 2}, false), false, {}},
         {"one_bit_four_planes", pcx(2, 1, 1, 4, 2, {1, 2}, false), false, {}},
         {"xmax_below_xmin", swapped, false, {}},
+        // Lines of no bytes would never fill a row.
+        {"no_bytes_per_line", noLines, false, {}},
         {"data_ends_early", pcx(2, 2, 8, 1, 2, {1, 2, 3}, false), false, {}},
         {"gif", Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0}, false, {}},
     };
