@@ -45,10 +45,15 @@ void MDebugDataValue::assignText(char* field, std::size_t size, const char* text
         return;
     std::strncpy(field, text ? text : "", size - 1);
     field[size - 1] = 0;
+    publishText(field);
+}
+
+void MDebugDataValue::publishText(const char* text)
+{
     for (MDebugData* data = m_first; data; data = data->m_next) {
         if (MDebugData::typeOf(data->m_item) == MDebugData::StringType && data->m_value.text) {
             const std::size_t length = MDebugData::lengthOf(data->m_item);
-            std::strncpy(data->m_value.text, field, length);
+            std::strncpy(data->m_value.text, text, length);
             data->m_value.text[length] = 0;
         }
         const bool armed = data->m_item & MDebugData::ArmedBit;

@@ -38,6 +38,8 @@ public:
 
     // The watched write of an inline text array of `size` bytes: always publishes.
     void assignText(char* field, std::size_t size, const char* text);
+    // Every record gets the text (at most its length) and its changed bit, unconditionally.
+    void publishText(const char* text);
 
     MDebugData* m_first = nullptr;
 

@@ -1,6 +1,7 @@
 // Render packets, palette effects and their watched writes.
 #include "debugdata/mdebugdata.h"
 #include "debugdata/mdebugdatavalue.h"
+#include "debugdata/mdebugdynamicstring.h"
 #include "engine/platform/mgraphicssystem.h"
 #include "engine/platform/mpalfxinfo.h"
 #include "engine/platform/mrenderpacket.h"
@@ -167,6 +168,32 @@ TEST(PalFXInfo, WatchedWritesReachTheirRecordsOnlyOnChange)
     EXPECT_EQ(fx.mulR.head().m_first, nullptr);
     fx.mulR = 7;
     EXPECT_EQ(record.m_value.int32, 256);
+}
+
+TEST(WatchedValues, StringsPublishEveryWriteWithinTheRecordsLength)
+{
+    MDebugData record(MDebugData::makeItem(MDebugData::StringType, 4, 0, 0, 0, 0, 0));
+    ASSERT_NE(record.m_value.text, nullptr);
+    MDebugDynamicString name;
+    ASSERT_TRUE(name.alloc(16));
+    ASSERT_TRUE(name.m_head.changeDebugData(&record));
+    name.copyFrom("Korvane", 3);
+    EXPECT_STREQ(name.text(), "Kor");
+    EXPECT_STREQ(record.m_value.text, "Kor");
+    record.m_item &= ~MDebugData::ChangedBit;
+    name.copyFrom("Korvane", 0);
+    EXPECT_STREQ(record.m_value.text, "Korv");
+    EXPECT_TRUE(record.m_item & MDebugData::ChangedBit);
+
+    MDebugData second(MDebugData::makeItem(MDebugData::StringType, 4, 0, 0, 0, 0, 0));
+    char field[6] = {};
+    MDebugDataValue head;
+    ASSERT_TRUE(head.changeDebugData(&second));
+    head.assignText(field, sizeof field, "emulator");
+    EXPECT_STREQ(field, "emula");
+    EXPECT_STREQ(second.m_value.text, "emul");
+    head.detachDebugData();
+    EXPECT_EQ(second.m_owner, nullptr);
 }
 
 TEST(PalFX, SineModulatedAddAndAccumulation)
