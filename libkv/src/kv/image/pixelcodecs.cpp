@@ -17,49 +17,6 @@ namespace KV {
 
 namespace {
 
-// Writes runs row by row into a pre-sized image; a run may continue from the end of one row
-// into the next, and the scan-line padding is skipped. Nothing is written past the last row.
-class RowWriter
-{
-public:
-    RowWriter(QImage& image, std::size_t rowBytes)
-        : m_line(image.bits()), m_rowBytes(std::min<std::size_t>(rowBytes, image.bytesPerLine())),
-          m_stride(image.bytesPerLine()), m_rows(m_rowBytes ? image.height() : 0)
-    {
-    }
-
-    bool full() const { return m_row >= m_rows; }
-    std::size_t written() const { return std::size_t(m_row) * m_rowBytes + m_col; }
-    std::size_t rowBytes() const { return m_rowBytes; }
-
-    void put(std::uint8_t value, std::size_t count)
-    {
-        while (count > 0 && m_row < m_rows) {
-            const std::size_t n = std::min(count, m_rowBytes - m_col);
-            std::memset(m_line + m_col, value, n);
-            m_col += n;
-            count -= n;
-            if (m_col == m_rowBytes)
-                nextRow();
-        }
-    }
-
-private:
-    void nextRow()
-    {
-        m_col = 0;
-        ++m_row;
-        m_line += m_stride;
-    }
-
-    std::uint8_t* m_line;
-    std::size_t m_rowBytes;
-    std::size_t m_stride;
-    int m_rows;
-    int m_row = 0;
-    std::size_t m_col = 0;
-};
-
 // Copies the first `written` bytes of rows laid out one after the other, rowBytes each, to
 // their scan lines.
 void storeRows(QImage& image, const std::uint8_t* rows, std::size_t rowBytes, std::size_t written)
@@ -196,7 +153,142 @@ QByteArray writeLZ5(const std::vector<QPack>& plan)
     return out;
 }
 
+// Decodes the rest of the device with a span core into the image's rows of rowBytes each:
+// in place when the rows have no padding, else through one contiguous buffer.
+bool decodeContiguous(QImage& image, QIODevice* device, Undecoded undecoded, std::size_t rowBytes,
+                      SpanDecoding (*core)(const std::uint8_t*, std::size_t, std::uint8_t*, std::size_t))
+{
+    ByteReader in(device);
+    in.takeRest();
+    const std::size_t rows = rowBytes ? std::size_t(std::max(image.height(), 0)) : 0;
+    const std::size_t total = rowBytes * rows;
+    const bool inPlace = total == 0 || rowBytes == std::size_t(image.bytesPerLine());
+    std::unique_ptr<std::uint8_t[]> scratch(inPlace ? nullptr : new std::uint8_t[total]);
+    std::uint8_t* out = inPlace ? image.bits() : scratch.get();
+    const SpanDecoding decoded = core(in.position(), std::size_t(in.end() - in.position()), out, total);
+    in.setPosition(in.position() + decoded.taken, !decoded.intact);
+    if (!inPlace)
+        storeRows(image, out, rowBytes, decoded.written);
+    finishUndecoded(image, undecoded, rowBytes, decoded.written);
+    return in.ok();
+}
+
 } // namespace
+
+SpanDecoding decodeRLE8Span(const std::uint8_t* input, std::size_t inputLength, std::uint8_t* output,
+                            std::size_t outputLength)
+{
+    const RunDecoding decoded = decodeRuns<RunMark::Bit6Only>(input, input + inputLength, output, outputLength);
+    return {std::size_t(decoded.next - input), decoded.written, !decoded.pastEnd};
+}
+
+SpanDecoding decodeRLE5Span(const std::uint8_t* input, std::size_t inputLength, std::uint8_t* output,
+                            std::size_t outputLength)
+{
+    const std::uint8_t* p = input;
+    const std::uint8_t* const end = input + inputLength;
+    std::size_t out = 0;
+    auto put = [&](std::uint8_t value, std::size_t count) {
+        count = std::min(count, outputLength - out);
+        std::memset(output + out, value, count);
+        out += count;
+    };
+    while (out < outputLength && p < end) {
+        if (end - p < 2)
+            return {inputLength, out, false};
+        const std::uint8_t run = p[0];
+        const std::uint8_t desc = p[1];
+        p += 2;
+        std::uint8_t colour = 0;
+        if (desc & 0x80) {
+            if (p == end)
+                return {inputLength, out, false};
+            colour = *p++ & 0x1F;
+        }
+        put(colour, run + 1u);
+        const std::size_t data = desc & 0x1F;
+        if (std::size_t(end - p) < data) {
+            while (p < end) {
+                put(*p & 0x1F, (*p >> 5) + 1u);
+                ++p;
+            }
+            return {inputLength, out, false};
+        }
+        for (const std::uint8_t* stop = p + data; p < stop; ++p)
+            put(*p & 0x1F, (*p >> 5) + 1u);
+    }
+    return {std::size_t(p - input), out, true};
+}
+
+SpanDecoding decodeLZ5Span(const std::uint8_t* input, std::size_t inputLength, std::uint8_t* output,
+                           std::size_t outputLength)
+{
+    const std::uint8_t* p = input;
+    const std::uint8_t* const end = input + inputLength;
+    std::size_t out = 0;
+    unsigned packet = 0;
+    std::uint8_t control = 0;
+    unsigned recycled = 0;
+    unsigned shortCount = 0;
+    while (out < outputLength && p < end) {
+        if (packet % 8 == 0)
+            control = *p++;
+        const bool isLZ = control & (1u << (packet % 8));
+        ++packet;
+        if (p == end)
+            return {inputLength, out, false};
+        const std::uint8_t b = *p++;
+        if (!isLZ) {
+            std::size_t run = b >> 5;
+            if (run == 0) {
+                if (p == end)
+                    return {inputLength, out, false};
+                run = *p++ + 8u;
+            }
+            run = std::min(run, outputLength - out);
+            std::memset(output + out, b & 0x1F, run);
+            out += run;
+            continue;
+        }
+        std::size_t length;
+        std::size_t distance;
+        if (b & 0x3F) {
+            length = (b & 0x3F) + 1u;
+            if (shortCount == 3) {
+                distance = (recycled | (b >> 6)) + 1u;
+                recycled = 0;
+                shortCount = 0;
+            } else {
+                if (p == end)
+                    return {inputLength, out, false};
+                distance = *p++ + 1u;
+                recycled |= unsigned(b >> 6) << (6 - 2 * shortCount);
+                ++shortCount;
+            }
+        } else {
+            if (end - p < 2)
+                return {inputLength, out, false};
+            const std::uint8_t low = p[0];
+            length = p[1] + 3u;
+            p += 2;
+            distance = ((std::size_t(b >> 6) << 8) | low) + 1u;
+        }
+        // A copy from before the first pixel is corrupt data.
+        if (distance > out)
+            return {std::size_t(p - input), out, false};
+        length = std::min(length, outputLength - out);
+        std::uint8_t* dst = output + out;
+        const std::uint8_t* src = dst - distance;
+        if (distance >= length) {
+            std::memcpy(dst, src, length);
+        } else {
+            for (std::size_t k = 0; k < length; ++k)
+                dst[k] = src[k];
+        }
+        out += length;
+    }
+    return {std::size_t(p - input), out, true};
+}
 
 bool loadRLE8(QImage& image, QIODevice* device)
 {
@@ -207,22 +299,8 @@ bool decodeRLE8(QImage& image, QIODevice* device, Undecoded undecoded)
 {
     if (!ensureReadable(device))
         return false;
-    ByteReader in(device);
-    in.takeRest();
-    const std::size_t stride = std::size_t(image.bytesPerLine());
-    const std::size_t rowBytes = std::min(decodedRowBytes(image), stride);
-    const std::size_t rows = rowBytes ? std::size_t(image.height()) : 0;
-    const std::size_t total = rowBytes * rows;
-    // Rows without padding are decoded in place; others through one contiguous buffer.
-    const bool inPlace = rowBytes == stride;
-    std::unique_ptr<std::uint8_t[]> scratch(inPlace ? nullptr : new std::uint8_t[total]);
-    std::uint8_t* out = inPlace ? image.bits() : scratch.get();
-    const RunDecoding decoded = decodeRuns<RunMark::Bit6Only>(in.position(), in.end(), out, total);
-    in.setPosition(decoded.next, decoded.pastEnd);
-    if (!inPlace)
-        storeRows(image, out, rowBytes, decoded.written);
-    finishUndecoded(image, undecoded, rowBytes, decoded.written);
-    return in.ok();
+    const std::size_t rowBytes = std::min(decodedRowBytes(image), std::size_t(image.bytesPerLine()));
+    return decodeContiguous(image, device, undecoded, rowBytes, decodeRLE8Span);
 }
 
 bool saveRLE8(const QImage& image, QIODevice* device)
@@ -256,20 +334,7 @@ bool decodeRLE5(QImage& image, QIODevice* device, Undecoded undecoded)
 {
     if (!ensureReadable(device))
         return false;
-    ByteReader in(device);
-    RowWriter out(image, std::size_t(image.width()));
-    while (!out.full() && !in.atEnd()) {
-        const std::uint8_t run = in.get();
-        const std::uint8_t desc = in.get();
-        const std::uint8_t colour = (desc & 0x80) ? (in.get() & 0x1F) : 0;
-        out.put(colour, run + 1u);
-        for (int k = desc & 0x1F; k > 0; --k) {
-            const std::uint8_t e = in.get();
-            out.put(e & 0x1F, (e >> 5) + 1u);
-        }
-    }
-    finishUndecoded(image, undecoded, out.rowBytes(), out.written());
-    return in.ok();
+    return decodeContiguous(image, device, undecoded, std::size_t(std::max(image.width(), 0)), decodeRLE5Span);
 }
 
 bool saveRLE5(const QImage&, QIODevice*)
@@ -286,75 +351,7 @@ bool decodeLZ5(QImage& image, QIODevice* device, Undecoded undecoded)
 {
     if (!ensureReadable(device))
         return false;
-    const std::size_t width = std::size_t(std::max(image.width(), 0));
-    const std::size_t total = width * std::size_t(std::max(image.height(), 0));
-    // Unpadded images are decoded in place; others through one contiguous scratch buffer.
-    const bool inPlace = total == 0 || std::size_t(image.bytesPerLine()) == width;
-    std::unique_ptr<std::uint8_t[]> scratch(inPlace ? nullptr : new std::uint8_t[total]);
-    std::uint8_t* buf = inPlace ? image.bits() : scratch.get();
-    std::size_t out = 0;
-    auto copyOut = [&] {
-        if (!inPlace)
-            storeRows(image, buf, width, out);
-        finishUndecoded(image, undecoded, width, out);
-    };
-
-    ByteReader in(device);
-    unsigned packet = 0;
-    std::uint8_t control = 0;
-    unsigned recycled = 0;
-    unsigned shortCount = 0;
-    while (out < total && !in.atEnd()) {
-        if (packet % 8 == 0)
-            control = in.get();
-        const bool isLZ = control & (1u << (packet % 8));
-        ++packet;
-        const std::uint8_t b = in.get();
-        if (!isLZ) {
-            std::size_t run = b >> 5;
-            if (run == 0)
-                run = in.get() + 8u;
-            run = std::min(run, total - out);
-            std::memset(buf + out, b & 0x1F, run);
-            out += run;
-            continue;
-        }
-        std::size_t length;
-        std::size_t distance;
-        if (b & 0x3F) {
-            length = (b & 0x3F) + 1u;
-            if (shortCount == 3) {
-                distance = (recycled | (b >> 6)) + 1u;
-                recycled = 0;
-                shortCount = 0;
-            } else {
-                distance = in.get() + 1u;
-                recycled |= unsigned(b >> 6) << (6 - 2 * shortCount);
-                ++shortCount;
-            }
-        } else {
-            const std::uint8_t low = in.get();
-            length = in.get() + 3u;
-            distance = ((std::size_t(b >> 6) << 8) | low) + 1u;
-        }
-        // A copy from before the first pixel is corrupt data.
-        if (distance > out) {
-            copyOut();
-            return false;
-        }
-        length = std::min(length, total - out);
-        std::uint8_t* dst = buf + out;
-        const std::uint8_t* src = dst - distance;
-        if (distance >= length) {
-            std::memcpy(dst, src, length);
-        } else {
-            for (std::size_t k = 0; k < length; ++k)
-                dst[k] = src[k];
-        }
-        out += length;
-    }
-    copyOut();
-    return in.ok();
+    return decodeContiguous(image, device, undecoded, std::size_t(std::max(image.width(), 0)), decodeLZ5Span);
 }
 
 bool saveLZ5(const QImage& image, QIODevice* device, bool lzMatching)

@@ -2,6 +2,7 @@
 
 #include "kv/kvglobal.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class QIODevice;
@@ -31,6 +32,24 @@ struct QPack
     std::uint16_t value = 0;  // copy distance (LZ) or colour byte (RLE)
     std::uint16_t length = 0; // copy or run length
 };
+
+// The decoding cores of the run and LZ formats over one contiguous span of input and of
+// output, shared with the emulator's decoders; each caller applies its own success rule.
+// Nothing is read or written outside the two spans: a run or copy is cut at the output's end,
+// and decoding stops when the output is full or the input is used up.
+struct SpanDecoding
+{
+    std::size_t taken = 0;   // input bytes consumed
+    std::size_t written = 0; // output bytes filled
+    bool intact = true;      // no packet lacked its bytes and no copy began before the output
+};
+
+KV_EXPORT SpanDecoding decodeRLE8Span(const std::uint8_t* input, std::size_t inputLength, std::uint8_t* output,
+                                      std::size_t outputLength);
+KV_EXPORT SpanDecoding decodeRLE5Span(const std::uint8_t* input, std::size_t inputLength, std::uint8_t* output,
+                                      std::size_t outputLength);
+KV_EXPORT SpanDecoding decodeLZ5Span(const std::uint8_t* input, std::size_t inputLength, std::uint8_t* output,
+                                     std::size_t outputLength);
 
 KV_EXPORT bool loadRLE8(QImage& image, QIODevice* device); // Undecoded::Keep
 KV_EXPORT bool decodeRLE8(QImage& image, QIODevice* device, Undecoded undecoded);

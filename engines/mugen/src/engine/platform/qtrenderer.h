@@ -2,14 +2,39 @@
 
 #include "mugenglobal.h"
 
+#include "engine/platform/mgraphicssystem.h"
+
 class QImage;
 
 namespace Engine {
 
-// The emulator's QPainter renderer.
-class QtRenderer
+// The emulator's QPainter renderer: palette lookup and palette effects on the processor,
+// the blend kinds from composition modes, on the graphics system's frame painter.
+class QtRenderer : public MGraphicsSystem::Renderer
 {
 public:
+    bool initialize() override;
+    void finalize() override;
+    void beginFrame() override;
+    void endFrame() override;
+    void setClipRect(MRect r) override;
+    void clearScreen(MColor c) override;
+    void fillRectSub(MRect r, MColor c) override;
+    void fillRectAdd(MRect r, MColor c, int srcAlpha, int dstAlpha) override;
+    void strokedRectSub(MRect r, MColor c) override;
+    void strokedRectAdd(MRect r, MColor c, int srcAlpha, int dstAlpha) override;
+    void drawLine(MPointF a, MPointF b, MColor c) override;
+    void drawLineAdd(MPointF a, MPointF b, MColor c) override;
+    void drawPoint(MPoint p, MColor c) override;
+    void drawPointAdd(MPoint p, MColor c) override;
+    void drawSprite(const MSprite* sprite, const MPalette* palette, const MRenderPacket& packet,
+                    const MPalFXInfo& effect) override;
+
+    // The colour table of an indexed sprite under a palette effect: `count` colours (red in
+    // bits 0-7 up to alpha in 24-31) as Qt colours, entries past them transparent black.
+    static QVector<QRgb> effectColorTable(const std::uint32_t* colors, unsigned count, const MPalFXInfo& effect,
+                                          bool invertAdds);
+
     // Warps a perspective (parallax) layer in place, row by row: the top edge scaled by
     // texScaleTop and shifted by texOffsetTop, the bottom edge likewise, the top widened by
     // topScale around the fraction topAnchor of the width; columns and rows wrap. Neutral

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "mugenglobal.h"
+
+#include "debugdata/mdebugdatavalue.h"
+
+// A watched string whose text the engine keeps on the heap.
+class MDebugDynamicString
+{
+public:
+    MDebugDynamicString() = default;
+    ~MDebugDynamicString() { free(); }
+    MDebugDynamicString(const MDebugDynamicString&) = delete;
+    MDebugDynamicString& operator=(const MDebugDynamicString&) = delete;
+
+    // A new zero-filled buffer of size bytes (the old one freed); false without memory.
+    bool alloc(unsigned size);
+    void free();
+    // Copies length characters (all of a terminated text for 0) into the buffer, which alloc
+    // made large enough, and publishes the text to every record of the chain.
+    void copyFrom(const char* text, unsigned length);
+    const char* text() const { return m_data; }
+
+    MDebugDataValue m_head;
+    char* m_data = nullptr;
+};

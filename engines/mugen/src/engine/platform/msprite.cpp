@@ -1,0 +1,170 @@
+#include "msprite.h"
+
+#include "engine/platform/glrenderer.h"
+#include "engine/platform/mgraphicssystem.h"
+#include "engine/platform/spritedecoders.h"
+#include "engine/support/mlogger.h"
+#include "engine/support/mmemory.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace Engine {
+
+namespace {
+
+void releaseIf(bool owned, void* data)
+{
+    if (owned)
+        MMemory::free(data);
+}
+
+// Nearest-neighbour resampling with one step on both axes.
+std::uint8_t* shrunk(const std::uint8_t* pixels, MSize from, MSize to, unsigned bpp, float step)
+{
+    auto* out = static_cast<std::uint8_t*>(MMemory::alloc(std::size_t(to.width) * std::size_t(to.height) * bpp));
+    if (!out)
+        return nullptr;
+    for (int j = 0; j < to.height; ++j) {
+        const int sy = std::min(int(float(j) * step), from.height - 1);
+        const std::uint8_t* row = pixels + std::size_t(sy) * std::size_t(from.width) * bpp;
+        std::uint8_t* dst = out + std::size_t(j) * std::size_t(to.width) * bpp;
+        for (int k = 0; k < to.width; ++k) {
+            const int sx = std::min(int(float(k) * step), from.width - 1);
+            std::memcpy(dst + std::size_t(k) * bpp, row + std::size_t(sx) * bpp, bpp);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+bool spriteBytes(MSize size, unsigned depth, std::uint32_t& bytes)
+{
+    if (size.width < 0 || size.height < 0)
+        return false;
+    const std::uint64_t total = std::uint64_t(size.width) * std::uint64_t(size.height) * (depth < 8 ? 8 : depth) / 8;
+    if (total > 0xFFFFFFFFu)
+        return false;
+    bytes = std::uint32_t(total);
+    return true;
+}
+
+MSprite::MSprite(void* data, std::uint32_t length, DataType type, MSize size, unsigned depth, MPoint axis, MRect rect,
+                 unsigned flags)
+    : m_width(rect.x2 - rect.x1), m_height(rect.y2 - rect.y1), m_axis(axis),
+      m_depth(std::uint16_t(depth < 8 ? 8 : depth))
+{
+    m_texCoords[0] = float(rect.x1);
+    m_texCoords[1] = float(rect.y1);
+    m_texCoords[2] = float(rect.x2);
+    m_texCoords[3] = float(rect.y2);
+    bool owned = flags & TakeData;
+    if (type == Invalid) {
+        releaseIf(owned, data);
+        return;
+    }
+    std::uint32_t bytes = 0;
+    if (!spriteBytes(size, m_depth, bytes) || size.width == 0 || size.height == 0) {
+        releaseIf(owned, data);
+        return;
+    }
+    if (type >= RLE8 && type <= PNG32 && (flags & DecodeNow)) {
+        // The size in front is not trusted: the output is the image's own size.
+        auto* pixels = static_cast<std::uint8_t*>(MMemory::alloc(bytes));
+        const DecompressFunction decode = decompressFunction(type);
+        const bool decoded = pixels && data && length >= 4
+                             && decode(static_cast<const std::uint8_t*>(data) + 4, length - 4, pixels, bytes);
+        releaseIf(owned, data);
+        if (!decoded) {
+            MMemory::free(pixels);
+            return;
+        }
+        data = pixels;
+        length = bytes;
+        type = Raw;
+        owned = true;
+        flags &= ~unsigned(CopyData);
+    } else if (flags & CopyData) {
+        void* copy = data ? MMemory::alloc(length) : nullptr;
+        if (copy)
+            std::memcpy(copy, data, length);
+        releaseIf(owned, data);
+        if (!copy)
+            return;
+        data = copy;
+        owned = true;
+    }
+    const bool whole = rect.x1 == 0 && rect.y1 == 0 && rect.x2 == size.width && rect.y2 == size.height;
+    if ((flags & KeepData) || type != Raw) {
+        if (whole) {
+            m_storage = std::uint16_t(type | (owned ? OwnsData : 0));
+            m_dataLength = length;
+            m_data = data;
+        } else {
+            releaseIf(owned, data);
+        }
+    } else if (!data || length < bytes) {
+        releaseIf(owned, data);
+    } else {
+        createBitmap(static_cast<std::uint8_t*>(data), size, owned, (flags >> 8) & 0x1FF);
+    }
+    m_texCoords[0] /= float(size.width);
+    m_texCoords[1] /= float(size.height);
+    m_texCoords[2] /= float(size.width);
+    m_texCoords[3] /= float(size.height);
+}
+
+void MSprite::createBitmap(std::uint8_t* pixels, MSize size, bool owned, unsigned)
+{
+    // Power-of-two bitmaps ("forcepot", with the padding index of the last argument) are
+    // made here once the game system that holds the setting runs.
+    const unsigned bpp = m_depth / 8;
+    const int max = g_maxTextureSize;
+    if (size.width > max || size.height > max) {
+        MLogger::log(5, "Sprite dimensions %ix%i exceed max texture size %ix%i.\n", size.width, size.height, max,
+                     max);
+        const double aspect = double(size.width) / double(size.height);
+        const int c = int(std::floor(double(max) / aspect + 0.5));
+        const MSize to = c <= max ? MSize{max, c} : MSize{int(std::floor(double(max) * aspect)), max};
+        const float step = float(size.width) / float(to.width);
+        std::uint8_t* resampled = shrunk(pixels, size, to, bpp, step);
+        releaseIf(owned, pixels);
+        if (!resampled)
+            return;
+        pixels = resampled;
+        owned = true;
+        size = to;
+        m_scaleX = step;
+        m_scaleY = step;
+    }
+    void* bitmap = MGraphicsSystem::createBitmap(size, m_depth, pixels, m_depth > 8);
+    releaseIf(owned, pixels);
+    if (!bitmap)
+        return;
+    m_storage = Bitmap | OwnsData;
+    m_dataLength = 8;
+    m_data = bitmap;
+}
+
+void MSprite::destroy()
+{
+    if (ownsData() && m_data) {
+        if (dataType() == Bitmap)
+            MGraphicsSystem::destroyBitmap(m_data);
+        else
+            MMemory::free(m_data);
+    }
+    m_data = nullptr;
+    m_dataLength = 0;
+    m_storage = Invalid;
+}
+
+void MSprite::linkOnMainThread(MSprite& destination, const MSprite& source)
+{
+    destination.m_storage = std::uint16_t(source.m_storage & ~OwnsData);
+    destination.m_dataLength = source.m_dataLength;
+    destination.m_data = source.m_data;
+}
+
+} // namespace Engine

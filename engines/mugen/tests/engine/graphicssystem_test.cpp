@@ -1,0 +1,199 @@
+// The graphics system's zoom, clip rectangles, mouse positions, bitmaps, and critical errors
+// inside a paint.
+#include "engine/platform/mgraphicssystem.h"
+#include "engine/support/criticalerror.h"
+#include "engine/support/mlogger.h"
+#include "kv/engineapi/emulator.h"
+#include "kv/render/offscreenrenderwidget.h"
+
+#include <QImage>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Engine::g_sys;
+using Engine::MGraphicsSystem;
+using Engine::MRect;
+
+// The class-wide state a test changes, put back afterwards.
+class GraphicsSystemTest : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        MGraphicsSystem::m_zoomLvl = 1.0f;
+        MGraphicsSystem::setResolution(Engine::MSize{0, 0});
+        MGraphicsSystem::m_viewScale = Engine::MPointF{0, 0};
+        MGraphicsSystem::setBaseClipRect(MRect{});
+    }
+};
+
+TEST_F(GraphicsSystemTest, WheelZoomsInWholeSteps)
+{
+    struct Step
+    {
+        float from;
+        int delta;
+        float to;
+    };
+    const Step steps[] = {{1.0f, 120, 2.0f}, {1.5f, 60, 1.0f}, {1.0f, -240, 0.5f}, {1.0f, 1200, 4.0f}, {0.5f, 120, 1.0f}};
+    for (const Step& s : steps) {
+        MGraphicsSystem::m_zoomLvl = s.from;
+        g_sys.mouseWheel(s.delta);
+        EXPECT_EQ(g_sys.zoomFactor(), s.to) << s.from << " " << s.delta;
+    }
+    MGraphicsSystem::m_zoomLvl = 3.8f;
+    g_sys.addZoom();
+    EXPECT_EQ(g_sys.zoomFactor(), 4.0f);
+    MGraphicsSystem::m_zoomLvl = 0.7f;
+    g_sys.subZoom();
+    EXPECT_EQ(g_sys.zoomFactor(), 0.5f);
+}
+
+TEST_F(GraphicsSystemTest, ClipRectangleOrderedLimitedAndMapped)
+{
+    MGraphicsSystem::setBaseClipRect(MRect{0, 0, 319, 239});
+    MGraphicsSystem::setClipRect(MRect{100, 50, 10, 5});
+    EXPECT_EQ(MGraphicsSystem::m_clipRect.x1, 10);
+    EXPECT_EQ(MGraphicsSystem::m_clipRect.y1, 5);
+    EXPECT_EQ(MGraphicsSystem::m_clipRect.x2, 100);
+    EXPECT_EQ(MGraphicsSystem::m_clipRect.y2, 50);
+    MGraphicsSystem::setClipRect(MRect{-10, -10, 400, 300});
+    EXPECT_EQ(MGraphicsSystem::m_clipRect.x2, 319);
+    EXPECT_EQ(MGraphicsSystem::m_clipRect.y1, 0);
+
+    MGraphicsSystem::m_viewScale = Engine::MPointF{2, 2};
+    MGraphicsSystem::m_viewOffset = Engine::MPointF{10, 0};
+    MGraphicsSystem::m_zoomLvl = 1.5f;
+    const MRect mapped = MGraphicsSystem::widgetClipRect();
+    EXPECT_EQ(mapped.x1, 15);
+    EXPECT_EQ(mapped.y1, 0);
+    EXPECT_EQ(mapped.x2, 972);
+    EXPECT_EQ(mapped.y2, 717);
+
+    MGraphicsSystem::setClipRectScaled(Engine::MRectF{1.2f, 1.5f, 50.4f, 60.6f}, Engine::MPointF{2, 1});
+    EXPECT_EQ(MGraphicsSystem::m_clipRect.x1, 2);
+    EXPECT_EQ(MGraphicsSystem::m_clipRect.y1, 2);
+    EXPECT_EQ(MGraphicsSystem::m_clipRect.x2, 101);
+    EXPECT_EQ(MGraphicsSystem::m_clipRect.y2, 61);
+}
+
+TEST_F(GraphicsSystemTest, MousePositionInGameUnits)
+{
+    QSignalSpy spy(&g_sys, &MGraphicsSystem::mousePosChanged);
+    MGraphicsSystem::m_zoomLvl = 2.0f;
+    g_sys.mouseMoved(QPoint(101, 50), Qt::NoModifier);
+    g_sys.mouseMoved(QPoint(-3, 0), Qt::NoModifier);
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_EQ(spy.at(0).at(0).toPoint(), QPoint(51, 25));
+    EXPECT_EQ(spy.at(1).at(0).toPoint(), QPoint(-1, 0));
+}
+
+TEST_F(GraphicsSystemTest, PainterBitmapsByDepth)
+{
+    KV::OffScreenRenderWidget target(false, QSize(8, 8));
+    target.setRenderer(&g_sys);
+    ASSERT_EQ(MGraphicsSystem::m_renderMode, MGraphicsSystem::PainterMode);
+    const unsigned char pixels[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    struct Made
+    {
+        unsigned bpp;
+        bool null;
+        QImage::Format format;
+    };
+    const Made made[] = {{5, false, QImage::Format_Indexed8},
+                         {8, false, QImage::Format_Indexed8},
+                         {16, true, QImage::Format_Invalid},
+                         {24, false, QImage::Format_ARGB32_Premultiplied},
+                         {32, false, QImage::Format_ARGB32_Premultiplied}};
+    for (const Made& m : made) {
+        void* bitmap = MGraphicsSystem::createBitmap(Engine::MSize{2, 1}, m.bpp, pixels, 0);
+        ASSERT_NE(bitmap, nullptr);
+        const auto* image = static_cast<QImage*>(bitmap);
+        EXPECT_EQ(image->isNull(), m.null) << m.bpp;
+        EXPECT_EQ(image->format(), m.format) << m.bpp;
+        if (m.bpp == 24) {
+            EXPECT_EQ(image->pixel(1, 0), 0xFF040506u);
+        }
+        if (m.bpp == 32) {
+            EXPECT_EQ(reinterpret_cast<const QRgb*>(image->constScanLine(0))[1], 0x08050607u);
+        }
+        if (!m.null) {
+            EXPECT_EQ(MGraphicsSystem::bitmapWidth(bitmap), 2);
+        }
+        MGraphicsSystem::destroyBitmap(bitmap);
+    }
+    MGraphicsSystem::destroyBitmap(nullptr);
+    target.setRenderer(nullptr);
+}
+
+TEST_F(GraphicsSystemTest, ClearOutsideAFrameChangesNothing)
+{
+    KV::OffScreenRenderWidget target(false, QSize(4, 4));
+    target.setRenderer(&g_sys);
+    MGraphicsSystem::clearScreen(Engine::mColor(255, 0, 0));
+    target.update();
+    EXPECT_EQ(target.output().pixel(1, 1), qRgb(0, 0, 0));
+    target.setRenderer(nullptr);
+}
+
+// Only the exception signal matters here.
+class SignallingEmulator : public KV::Emulator
+{
+public:
+    KV::Variable* variable(const QString&) const override { return nullptr; }
+    KV::VariablesModel* liveVariables() const override { return nullptr; }
+    QList<StackPointer> dumpStack() override { return {}; }
+    bool addBreakpoint(Breakpoint*) override { return false; }
+    bool removeBreakpoint(Breakpoint*) override { return true; }
+    bool currentCode(QString&, unsigned&) const override { return false; }
+    void stepOver() override {}
+    void stepInto() override {}
+    void stepOut() override {}
+    void stepFrame() override {}
+    void stop() override {}
+    unsigned frameRate() const override { return 60; }
+    bool canRun(int) override { return true; }
+    bool start(const KV::Project*) override { return true; }
+    bool frameEnded() const override { return true; }
+    KV::GraphicsRendererBase* renderer() const override { return nullptr; }
+};
+
+void failingFrame()
+{
+    MGraphicsSystem::clearScreen(Engine::mColor(255, 0, 0));
+    Engine::criticalError();
+}
+
+void greenFrame()
+{
+    MGraphicsSystem::clearScreen(Engine::mColor(0, 255, 0));
+}
+
+TEST_F(GraphicsSystemTest, ACriticalErrorInAPaintReachesTheEmulator)
+{
+    SignallingEmulator emulator;
+    Engine::g_emulator = &emulator;
+    QSignalSpy spy(&emulator, &KV::BasicDebugger::exception);
+    KV::OffScreenRenderWidget target(false, QSize(4, 4));
+    target.setRenderer(&g_sys);
+    MGraphicsSystem::setBaseClipRect(MRect{0, 0, 3, 3});
+    MGraphicsSystem::s_drawFrame = failingFrame;
+    target.update();
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("Exit with an error.\n"));
+    EXPECT_EQ(MGraphicsSystem::m_painter, nullptr);
+    MGraphicsSystem::s_drawFrame = greenFrame;
+    target.update();
+    MGraphicsSystem::s_drawFrame = nullptr;
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(target.output().pixel(1, 1), qRgb(0, 255, 0));
+    target.setRenderer(nullptr);
+    Engine::g_emulator = nullptr;
+    Engine::g_errorCode = 0;
+    Engine::g_lastError[0] = 0;
+}
+
+} // namespace
