@@ -9,6 +9,7 @@
 #include "project/mparentproject.h"
 #include "project/mproject.h"
 #include "soundeditor/msoundfileeditor.h"
+#include "spriteeditor/mthumbnailseditor.h"
 #include "stage/mbackgroundeditor.h"
 #include "stage/mcontrollereditor.h"
 #include "stage/mstageeditor.h"
@@ -222,6 +223,8 @@ void MEngine::initializeInterface(QVector<KV::Editor*>& editors, QVector<KV::Ext
     extraEditors << controllers << new MStageEditor;
     if (!interface)
         return;
+    auto* thumbnails = new MThumbnailsEditor(*interface);
+    extraEditors << thumbnails;
     auto* code = qobject_cast<KV::CodeWorkspace*>(interface->defaultWorkspace(KV::Interface::WorkspaceCode));
     // Without the shared code workspace there is nothing to show the code editors in.
     if (code) {
@@ -229,7 +232,7 @@ void MEngine::initializeInterface(QVector<KV::Editor*>& editors, QVector<KV::Ext
             qobject_cast<KV::GraphicsWorkspace*>(interface->defaultWorkspace(KV::Interface::WorkspaceGraphics));
         editors << new MDefFileEditor(code, *interface);
         if (graphics)
-            editors << new MAnimFileEditor(code, graphics, nullptr);
+            editors << new MAnimFileEditor(code, graphics, thumbnails);
         editors << new MCmdFileEditor(code) << new MStFileEditor(code);
         if (graphics)
             editors << new MBackgroundEditor(graphics, controllers);

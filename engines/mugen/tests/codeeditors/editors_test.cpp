@@ -294,14 +294,14 @@ TEST_F(EditorsTest, EngineMakesTheCodeEditorsOnTheCodeWorkspace)
     };
     MEngine::instance()->initializeInterface(editors, extraEditors, workspaces);
     EXPECT_TRUE(editors.isEmpty());
-    EXPECT_EQ(extraNames(), (QStringList{"controllers", "stage"}));
+    EXPECT_EQ(extraNames(), (QStringList{"controllers", "stage", "thumbnails"}));
     iface.code = workspace.get();
     MEngine::instance()->initializeInterface(editors, extraEditors, workspaces);
     QStringList names;
     for (KV::Editor* editor : editors)
         names << QLatin1String(editor->name());
     EXPECT_EQ(names, (QStringList{"definitions", "commands", "states"}));
-    EXPECT_EQ(extraNames(), (QStringList{"controllers", "stage"}));
+    EXPECT_EQ(extraNames(), (QStringList{"controllers", "stage", "thumbnails"}));
     EXPECT_TRUE(workspaces.isEmpty());
     qDeleteAll(editors);
 }
@@ -321,7 +321,7 @@ TEST_F(EditorsTest, EngineMakesTheBackgroundEditorOnTheGraphicsWorkspace)
     for (KV::Editor* editor : editors)
         names << QLatin1String(editor->name());
     EXPECT_EQ(names, (QStringList{"definitions", "animations", "commands", "states", "backgrounds"}));
-    ASSERT_EQ(extraEditors.size(), 2);
+    ASSERT_EQ(extraEditors.size(), 3);
     EXPECT_STREQ(extraEditors.first()->name(), "controllers");
     qDeleteAll(editors);
     qDeleteAll(extraEditors);
