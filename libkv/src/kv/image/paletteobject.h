@@ -41,6 +41,11 @@ class KV_EXPORT PaletteObject : public QObject
 public:
     explicit PaletteObject(RGBA* palette, QObject* parent = nullptr);
 
+    // The table edited from now on; a changing() receiver may move it, and the edit that
+    // emitted the signal lands in the new table.
+    void setTable(RGBA* palette) { m_palette = palette; }
+    RGBA* table() const { return m_palette; }
+
     // Formats are upper-case names ("ACT", "PNG", ...); the image formats take the colour
     // table of an 8-bit indexed image; names that are not built in are recognised by the
     // content or go to the palette-reader extensions. On success entry 0 has alpha 0; on
