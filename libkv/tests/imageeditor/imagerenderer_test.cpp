@@ -130,6 +130,7 @@ TEST(ImageRendererPicture, ACanvasWithLayersIsPaintedAndSaved)
     renderer->setActiveLayer(canvas.newRasterLayer(top, 0));
     renderer->setCurrentTool(KV::ImageTool::Pen);
     canvas.selection().fromRect(QRect(0, 0, 48, 48));
+    renderer->layerChanged();
     renderer->setVisibility(true, true);
     canvas.setZoomLevel(4);
     renderer->mouseMoved(QPoint(500, 160), Qt::NoModifier);
