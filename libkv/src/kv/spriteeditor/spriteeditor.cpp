@@ -260,6 +260,11 @@ Sprite* SpriteEditor::currentSprite() const
     return d->currentSprite;
 }
 
+ImageRenderer& SpriteEditor::imageRenderer() const
+{
+    return *d->renderer;
+}
+
 PaletteEditor* SpriteEditor::palettesEditor() const
 {
     return d->paletteEditor;

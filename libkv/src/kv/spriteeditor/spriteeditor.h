@@ -13,6 +13,7 @@
 namespace KV {
 
 class GraphicsWorkspace;
+class ImageRenderer;
 class Palette;
 class PaletteEditor;
 class Sprites;
@@ -68,6 +69,8 @@ public:
     Sprite* currentSprite() const;
     PaletteEditor* palettesEditor() const;
     GraphicsWorkspace* workspace() const { return m_workspace; }
+    // The image view and its canvas.
+    ImageRenderer& imageRenderer() const;
     // Active, not refreshing its own controls, and a sprite is current.
     bool canChangeFieldValue() const;
     // True when no canvas edit would be lost, or the user agrees to drop them.
