@@ -45,12 +45,12 @@ inline MSprite* addSprite(MSprites& sprites, int group, int index, QPoint axis, 
     return sprite;
 }
 
-// Palette 1,1 of opaque greys.
+// Palette 1,1 of greys, index 0 transparent.
 inline MPalette* addPalette(MSprites& sprites)
 {
     KV::RGBA colours[256];
     for (int i = 0; i < 256; ++i)
-        colours[i] = KV::RGBA(uchar(i), uchar(i), uchar(i), 255);
+        colours[i] = KV::RGBA(uchar(i), uchar(i), uchar(i), i ? 255 : 0);
     return sprites.paletteList()->insertAt(0, colours, KV::NoShare, 1, 1);
 }
 

@@ -7,6 +7,7 @@
 #include "kv/core/progressprovider.h"
 #include "kv/core/progressstats.h"
 #include "kv/image/imagefile.h"
+#include "kv/image/imageinfo.h"
 #include "kv/image/imageprocessing.h"
 #include "kv/imageeditor/imagecanvas.h"
 #include "kv/media/palette.h"
@@ -66,6 +67,17 @@ bool matchesPalette(const QImage& image, const Palette* palette)
     for (int i = 0; i < 256; ++i)
         if (RGBA(table.at(i)) != colours[i])
             return false;
+    return true;
+}
+
+bool isOpaque(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return false;
+    }
     return true;
 }
 
@@ -174,7 +186,11 @@ void SpriteEditorPrivate::saveImg()
     if (!currentSprite)
         return;
     makeCurrent();
-    const QImage image = canvas().mergeLayers(nullptr);
+    QImage image = canvas().mergeLayers(nullptr);
+    // An opaque merge of a 24-bit sprite stays 24-bit.
+    if (currentSprite->imageInformation().format == QImage::Format_RGB32 && image.format() == QImage::Format_ARGB32
+        && isOpaque(image))
+        image = image.convertToFormat(QImage::Format_RGB32);
     const bool moved = axis != currentSprite->offset();
     if (moved) {
         sprites->beginChange();
