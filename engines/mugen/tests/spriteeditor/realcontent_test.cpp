@@ -3,12 +3,15 @@
 #include "support/modalscript.h"
 
 #include "kv/archive/filesystemarchive.h"
+#include "kv/graphics/graphicsrenderer.h"
 #include "kv/imageeditor/imagecanvas.h"
 #include "kv/imageeditor/imagerenderer.h"
 #include "support/kvtest.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 
 using namespace SpriteEditorTest;
 
@@ -142,4 +146,32 @@ TEST(SpriteEditorContent, SyoKirishimaGoesTo200)
     EXPECT_EQ(again.version(), 0x02000000u);
     EXPECT_FALSE(again.hasNonIndexedSprites());
     ASSERT_EQ(again.count(), sprites.count());
+}
+
+// Both modes of the pane drawn from a real character; kept for looking at.
+TEST(SpriteEditorContent, ThePaneShowsBothModes)
+{
+    KV::FileSystemArchive& fs = *KV::FileSystemArchive::instance();
+    MSprites sprites(10);
+    ASSERT_TRUE(sprites.fromFile(fs, KVTest::fixturePath("chars/raptor/raptor.sff"), 0x400, nullptr));
+    SpriteRig rig;
+    rig.ui.options.insert(QStringLiteral("switch_to_imgpal"), true);
+    rig.widget<QAbstractButton>("spr_switch_pal")->setChecked(true);
+    rig.show(&sprites);
+    QWidget* pane = rig.graphics.widget();
+    pane->resize(640, 480);
+    KV::GraphicsRenderer::setOrigin(QPoint(320, 400));
+    rig.editor->spriteView().zoomActual();
+    rig.select(0);
+    const QImage spriteMode = pane->grab().toImage();
+    rig.setImageMode(true);
+    rig.editor->imageRenderer().zoomActual();
+    const QImage imageMode = pane->grab().toImage();
+    EXPECT_NE(spriteMode, imageMode);
+    for (const auto& shot : {std::make_pair(spriteMode, "engine-sprite-pane.png"),
+                             std::make_pair(imageMode, "engine-sprite-image-mode.png")}) {
+        const QString file = KVTest::outputPath(QLatin1String(shot.second));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+        EXPECT_TRUE(shot.first.save(file)) << file.toStdString();
+    }
 }
