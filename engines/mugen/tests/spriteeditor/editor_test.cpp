@@ -5,6 +5,8 @@
 #include "kv/imageeditor/imagecanvas.h"
 #include "kv/imageeditor/imagelayer.h"
 #include "kv/imageeditor/imagerenderer.h"
+#include "kv/core/regexp.h"
+#include "kv/project/searchableprojectfile.h"
 #include "kv/media/palettes.h"
 
 #include <QLabel>
@@ -187,4 +189,26 @@ TEST(MSpriteFileEditor, VersionChangeDeclinedKeepsTheVersionAndCancelsSaveAs)
     EXPECT_TRUE(rig.editor->changeVersion());
     EXPECT_EQ(sprites.version(), 0x02000000u);
     EXPECT_EQ(sprites.sprite(2)->image().format(), QImage::Format_Indexed8);
+}
+
+TEST(MSpriteFileEditor, FindMovesToTheHitAndReplaceFillsTheCaptures)
+{
+    MSprites sprites(10);
+    fill(sprites);
+    SpriteRig rig;
+    rig.show(&sprites);
+    rig.select(0);
+    EXPECT_TRUE(rig.editor->find(KV::RegExp(QRegularExpression(QString())), 0).isEmpty());
+    const KV::RegExp pattern(QRegularExpression(QStringLiteral("(\\d+),(\\d+)")));
+    const QList<KV::SearchResult> all = rig.editor->find(pattern, KV::SearchableProjectFile::FindAll);
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_EQ(rig.widget<QScrollBar>("spr_sel")->value(), 0);
+    rig.editor->replace(all, QStringLiteral("%2,%1"));
+    EXPECT_EQ(sprites.sprite(1)->properties().group, 1);
+    EXPECT_EQ(sprites.sprite(1)->properties().index, 0);
+    EXPECT_EQ(sprites.sprite(2)->properties().group, 0);
+    EXPECT_EQ(sprites.sprite(2)->properties().index, 5);
+    // Several results are one undo step.
+    rig.editor->undo();
+    EXPECT_EQ(sprites.sprite(2)->properties().group, 5);
 }

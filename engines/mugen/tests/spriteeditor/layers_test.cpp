@@ -139,3 +139,22 @@ TEST(SpriteEditorSet, AddSkipsTheDiscardedFileAndAddsTheOthers)
     EXPECT_EQ(sprites.sprite(1)->image().size(), QSize(6, 4));
     EXPECT_EQ(sprites.selected(), 1);
 }
+
+TEST(SpriteEditorSet, ChangingSpriteAfterAnEditAsksOnceAndNoStays)
+{
+    MSprites sprites(10);
+    addPalette(sprites);
+    addSprite(sprites, 0, 0, {}, indexedImage({2, 2}, QRect(0, 0, 2, 2)));
+    addSprite(sprites, 0, 1, {}, indexedImage({3, 3}, QRect(0, 0, 3, 3)));
+    SpriteRig rig;
+    editImage(rig, sprites, 0);
+    rig.action("spr_layer_add")->trigger();
+    MugenTest::ModalScript script;
+    script.press(QMessageBox::No);
+    rig.select(1);
+    EXPECT_TRUE(script.done());
+    EXPECT_TRUE(script.unexpected.isEmpty());
+    EXPECT_EQ(script.titles, QStringList{QStringLiteral("Discard changes?")});
+    EXPECT_EQ(rig.widget<QScrollBar>("spr_sel")->value(), 0);
+    EXPECT_EQ(rig.editor->currentSprite(), sprites.sprite(0));
+}

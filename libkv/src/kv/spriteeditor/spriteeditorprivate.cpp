@@ -297,11 +297,12 @@ void SpriteEditorPrivate::selPosChanged(int position)
     makeCurrent();
     ++refreshing;
     const bool discard = q->canDiscardChanges();
-    --refreshing;
-    if (!discard) {
+    // Putting the bar back must not ask again.
+    if (!discard)
         emit setSelPos(sprites->selected());
+    --refreshing;
+    if (!discard)
         return;
-    }
     canvas().undoStack().clear();
     emit setSelPos(position);
     if (position >= 0)
