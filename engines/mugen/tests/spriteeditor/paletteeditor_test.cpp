@@ -35,8 +35,12 @@ TEST(MPaletteEditor, FieldsColourCountAndGroups)
     // The last group's next group is the list's first palette.
     ui.action("pal_next_grp")->trigger();
     EXPECT_EQ(editor.currentPalette(), first);
-    editor.setPalettes(nullptr);
+    // No palette: zero fields and 256 cells.
+    editor.widget()->setColorCount(32);
+    editor.paletteChanged(nullptr);
     EXPECT_EQ(ui.widget<QSpinBox>("pal_grp")->value(), 0);
+    EXPECT_EQ(ui.widget<QSpinBox>("pal_num")->value(), 0);
+    editor.setPalettes(nullptr);
 }
 
 TEST(MPaletteEditor, IdentifiersOfPaletteFiles)
