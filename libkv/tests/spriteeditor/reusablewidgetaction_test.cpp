@@ -25,4 +25,12 @@ TEST(ReusableWidgetAction, TheWidgetOutlivesToolbarRebuilds)
     EXPECT_EQ(widget->parentWidget(), &other);
     other.clear();
     EXPECT_FALSE(watched.isNull());
+    // A toolbar that goes away leaves the widget alone too.
+    {
+        QToolBar last;
+        last.addAction(new KV::ReusableWidgetAction(widget.get(), &last));
+        EXPECT_EQ(widget->parentWidget(), &last);
+    }
+    ASSERT_FALSE(watched.isNull());
+    EXPECT_EQ(widget->parentWidget(), nullptr);
 }

@@ -173,3 +173,25 @@ TEST(MThumbnailsEditor, SaveShowsInBothEditorsAndNamesUnwritableFiles)
     ASSERT_EQ(script.texts.size(), 2);
     EXPECT_TRUE(script.texts.last().contains(QStringLiteral("thumb_4.png"))) << script.texts.last().toStdString();
 }
+
+TEST(MThumbnailsEditor, SavedFilesAreNamedAfterTheBaseAndTheCaption)
+{
+    AnimEditorTest::EditorInterface ui;
+    MThumbnailsEditor editor(ui);
+    MSprites sprites(10);
+    addPalette(sprites);
+    addSprite(sprites, 0, 0, {}, indexedImage({4, 4}, QRect(0, 0, 4, 4)));
+    QAction* none[4] = {};
+    editor.setFiles(&sprites, none);
+    auto* view = ui.widget<QListView>("thumb_view");
+    ASSERT_TRUE(view);
+    view->selectionModel()->select(view->model()->index(0, 0), QItemSelectionModel::Select);
+    QTemporaryDir dir;
+    MugenTest::ModalScript script;
+    script.pick({dir.filePath("img.png")});
+    ui.action("thumb_save")->trigger();
+    EXPECT_TRUE(script.done());
+    EXPECT_TRUE(script.unexpected.isEmpty());
+    EXPECT_TRUE(QFile::exists(dir.filePath("img_0.png")));
+    editor.setFiles(nullptr, none);
+}

@@ -7,6 +7,7 @@
 #include "kv/imageeditor/imagelayer.h"
 #include "kv/imageeditor/imagerenderer.h"
 
+#include <QFile>
 #include <QListView>
 #include <QMessageBox>
 #include <QSpinBox>
@@ -157,4 +158,30 @@ TEST(SpriteEditorSet, ChangingSpriteAfterAnEditAsksOnceAndNoStays)
     EXPECT_EQ(script.titles, QStringList{QStringLiteral("Discard changes?")});
     EXPECT_EQ(rig.widget<QScrollBar>("spr_sel")->value(), 0);
     EXPECT_EQ(rig.editor->currentSprite(), sprites.sprite(0));
+}
+
+TEST(SpriteEditorSet, AnUndecodableFileIsNamedAndTheOthersAreAdded)
+{
+    QTemporaryDir dir;
+    const QString junk = dir.filePath("junk.png");
+    QFile file(junk);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not an image at all");
+    file.close();
+    const QString good = dir.filePath("good.png");
+    QImage image(3, 3, QImage::Format_ARGB32);
+    image.fill(qRgba(9, 8, 7, 255));
+    ASSERT_TRUE(image.save(good));
+    MSprites sprites(10);
+    addPalette(sprites);
+    SpriteRig rig;
+    rig.show(&sprites);
+    MugenTest::ModalScript script;
+    script.pick({junk, good}).accept().press(QMessageBox::Ok);
+    rig.action("spr_add")->trigger();
+    EXPECT_TRUE(script.done());
+    ASSERT_EQ(script.texts.size(), 3);
+    EXPECT_TRUE(script.texts.at(2).contains(junk)) << script.texts.at(2).toStdString();
+    ASSERT_EQ(sprites.count(), 1u);
+    EXPECT_EQ(sprites.sprite(0)->image().size(), QSize(3, 3));
 }

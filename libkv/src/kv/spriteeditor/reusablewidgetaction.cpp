@@ -6,6 +6,11 @@ ReusableWidgetAction::ReusableWidgetAction(QWidget* widget, QObject* parent) : Q
 {
 }
 
+ReusableWidgetAction::~ReusableWidgetAction()
+{
+    releaseWidget(m_widget);
+}
+
 QWidget* ReusableWidgetAction::createWidget(QWidget* parent)
 {
     if (m_widget) {

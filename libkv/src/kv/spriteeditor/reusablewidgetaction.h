@@ -14,6 +14,8 @@ class KV_EXPORT ReusableWidgetAction : public QWidgetAction
     Q_OBJECT
 public:
     ReusableWidgetAction(QWidget* widget, QObject* parent);
+    // Gives the widget back first: the base would delete the widgets it made.
+    ~ReusableWidgetAction() override;
 
 protected:
     QWidget* createWidget(QWidget* parent) override;

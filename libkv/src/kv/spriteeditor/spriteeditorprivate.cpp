@@ -42,7 +42,8 @@ SpriteEditorPrivate::SpriteEditorPrivate(SpriteEditor* editor, PaletteEditor* pa
       thumbnailsEditor(thumbnails),
       colorPalette(new ColorPalette(palettes ? palettes->widget() : nullptr, this)),
       renderer(std::make_unique<ImageRenderer>(colorPalette)),
-      toolGroup(editor->interface() ? editor->interface()->mainWindow() : nullptr),
+      // Owned here: a main window parent would delete this member when the window goes first.
+      toolGroup(nullptr),
       imageMenu(std::make_unique<Menu>()),
       layersMenu(std::make_unique<Menu>()),
       selectMenu(std::make_unique<Menu>()),
