@@ -382,7 +382,13 @@ KV::ImageInfo MSprite::imageInformation() const
 
 bool MSprite::imageIsShared() const
 {
-    return m_data && m_data->refCount() > 1;
+    // Undo commands and running saves hold the block too: only other sprites count.
+    if (!m_data || m_data->refCount() < 2)
+        return false;
+    for (const MSprite* other : qAsConst(m_owner->content()->sprites))
+        if (other != this && other->m_data == m_data)
+            return true;
+    return false;
 }
 
 void MSprite::setImage(const QImage& image, KV::ShareMode share)

@@ -9,6 +9,9 @@
 #include "project/mparentproject.h"
 #include "project/mproject.h"
 #include "soundeditor/msoundfileeditor.h"
+#include "spriteeditor/mpaletteeditor.h"
+#include "spriteeditor/mspritefileeditor.h"
+#include "spriteeditor/mthumbnailseditor.h"
 #include "stage/mbackgroundeditor.h"
 #include "stage/mcontrollereditor.h"
 #include "stage/mstageeditor.h"
@@ -222,6 +225,9 @@ void MEngine::initializeInterface(QVector<KV::Editor*>& editors, QVector<KV::Ext
     extraEditors << controllers << new MStageEditor;
     if (!interface)
         return;
+    auto* thumbnails = new MThumbnailsEditor(*interface);
+    auto* palettes = new MPaletteEditor;
+    extraEditors << thumbnails << palettes;
     auto* code = qobject_cast<KV::CodeWorkspace*>(interface->defaultWorkspace(KV::Interface::WorkspaceCode));
     // Without the shared code workspace there is nothing to show the code editors in.
     if (code) {
@@ -229,10 +235,10 @@ void MEngine::initializeInterface(QVector<KV::Editor*>& editors, QVector<KV::Ext
             qobject_cast<KV::GraphicsWorkspace*>(interface->defaultWorkspace(KV::Interface::WorkspaceGraphics));
         editors << new MDefFileEditor(code, *interface);
         if (graphics)
-            editors << new MAnimFileEditor(code, graphics, nullptr);
+            editors << new MAnimFileEditor(code, graphics, thumbnails);
         editors << new MCmdFileEditor(code) << new MStFileEditor(code);
         if (graphics)
-            editors << new MBackgroundEditor(graphics, controllers);
+            editors << new MSpriteFileEditor(graphics, palettes, thumbnails) << new MBackgroundEditor(graphics, controllers);
     }
     if (auto* sound = qobject_cast<KV::SoundWorkspace*>(interface->defaultWorkspace(KV::Interface::WorkspaceSound)))
         editors << new MSoundFileEditor(sound);

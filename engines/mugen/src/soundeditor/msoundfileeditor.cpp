@@ -3,6 +3,7 @@
 #include "codeeditors/meditoractions.h"
 #include "groupdialogs/delgrp.h"
 #include "groupdialogs/expdlg.h"
+#include "groupdialogs/groupquestion.h"
 #include "groupdialogs/rengrp.h"
 #include "groupdialogs/runmodal.h"
 #include "media/msound.h"
@@ -25,7 +26,6 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QMessageBox>
 
 #include <functional>
@@ -80,17 +80,6 @@ AddedSoundIdentifiers::Answer conflictAnswer(QWidget* parent, int group, int num
     case QMessageBox::Discard: return AddedSoundIdentifiers::Discard;
     default: return AddedSoundIdentifiers::No;
     }
-}
-
-// A cancelled question discards the file rather than inventing a group for it.
-std::optional<int> askedGroup(QWidget* parent, const QString& fileName)
-{
-    bool ok = false;
-    const int group = QInputDialog::getInt(
-        parent, MSoundFileEditor::tr("Group"),
-        MSoundFileEditor::tr("Can't detect the group on filename: '%1'.\nChoose a group number to use:").arg(fileName),
-        7777, -2147483647, 2147483647, 1, &ok);
-    return ok ? std::optional<int>(group) : std::nullopt;
 }
 
 } // namespace
@@ -180,7 +169,7 @@ void MSoundFileEditor::soundIdentifiers(const QStringList& files, QList<QVariant
     if (!list || !runModal(new AddSom(window, true), [&info](AddSom& dialog) { info = dialog.getInfo(); }))
         return;
     AddedSoundIdentifiers identifiers(
-        *list, info, [window](const QString& fileName) { return askedGroup(window, fileName); },
+        *list, info, [window](const QString& fileName) { return askGroupOfFile(window, fileName); },
         [window](int group, int number) { return conflictAnswer(window, group, number); });
     for (const QString& file : files) {
         const std::optional<KV::SubItem> id = identifiers.next(file);

@@ -294,14 +294,14 @@ TEST_F(EditorsTest, EngineMakesTheCodeEditorsOnTheCodeWorkspace)
     };
     MEngine::instance()->initializeInterface(editors, extraEditors, workspaces);
     EXPECT_TRUE(editors.isEmpty());
-    EXPECT_EQ(extraNames(), (QStringList{"controllers", "stage"}));
+    EXPECT_EQ(extraNames(), (QStringList{"controllers", "stage", "thumbnails", "palettes"}));
     iface.code = workspace.get();
     MEngine::instance()->initializeInterface(editors, extraEditors, workspaces);
     QStringList names;
     for (KV::Editor* editor : editors)
         names << QLatin1String(editor->name());
     EXPECT_EQ(names, (QStringList{"definitions", "commands", "states"}));
-    EXPECT_EQ(extraNames(), (QStringList{"controllers", "stage"}));
+    EXPECT_EQ(extraNames(), (QStringList{"controllers", "stage", "thumbnails", "palettes"}));
     EXPECT_TRUE(workspaces.isEmpty());
     qDeleteAll(editors);
 }
@@ -320,8 +320,8 @@ TEST_F(EditorsTest, EngineMakesTheBackgroundEditorOnTheGraphicsWorkspace)
     QStringList names;
     for (KV::Editor* editor : editors)
         names << QLatin1String(editor->name());
-    EXPECT_EQ(names, (QStringList{"definitions", "animations", "commands", "states", "backgrounds"}));
-    ASSERT_EQ(extraEditors.size(), 2);
+    EXPECT_EQ(names, (QStringList{"definitions", "animations", "commands", "states", "sprites", "backgrounds"}));
+    ASSERT_EQ(extraEditors.size(), 4);
     EXPECT_STREQ(extraEditors.first()->name(), "controllers");
     qDeleteAll(editors);
     qDeleteAll(extraEditors);

@@ -1,5 +1,5 @@
-#include "soundeditor/modalscript.h"
 #include "soundeditor/soundeditorrig.h"
+#include "support/modalscript.h"
 
 #include "plugin/mengine.h"
 #include "media/msound.h"
@@ -28,7 +28,7 @@
 #include <random>
 #include <string>
 
-using SoundEditorTest::ModalScript;
+using MugenTest::ModalScript;
 using SoundEditorTest::SoundEditorRig;
 using SoundEditorTest::ramp;
 

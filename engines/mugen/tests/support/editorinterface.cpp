@@ -203,7 +203,7 @@ KV::Menu* EditorInterface::menu(const char* name)
     return menu;
 }
 
-QAction* EditorInterface::action(const char* const*, const QString& name, const KV::Translator* translator,
+QAction* EditorInterface::action(const char* const* editors, const QString& name, const KV::Translator* translator,
                                  unsigned textId, bool checkable, QObject* receiver, const char* slot,
                                  const char* enableSignal, bool)
 {
@@ -216,6 +216,9 @@ QAction* EditorInterface::action(const char* const*, const QString& name, const 
         QObject::connect(receiver, enableSignal, made, SLOT(setEnabled(bool)));
     actions.insert(name, made);
     actionNames << name;
+    QStringList& shownIn = actionEditors[name];
+    for (const char* const* editor = editors; editor && *editor; ++editor)
+        shownIn << QLatin1String(*editor);
     return made;
 }
 

@@ -73,6 +73,8 @@ public:
     QStringList controlNames;
     QMap<QString, QAction*> actions;
     QStringList actionNames;
+    // The editors each action was declared for.
+    QMap<QString, QStringList> actionEditors;
     QMap<QString, KV::Menu*> menus;
     KV::Editor* editorShown = nullptr;
     KV::ExtraEditor* extraShown = nullptr;

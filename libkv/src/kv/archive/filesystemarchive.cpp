@@ -37,6 +37,19 @@ FileSystemArchive* FileSystemArchive::instance()
     return archive;
 }
 
+bool FileSystemArchive::writeWhole(const QString& file, const std::function<bool(QIODevice*)>& write)
+{
+    FileSystemArchive* files = instance();
+    QIODevice* device = files->openFile(file, QIODevice::WriteOnly);
+    if (!device)
+        return false;
+    if (!write(device)) {
+        files->discardFile(device);
+        return false;
+    }
+    return files->closeFile(device);
+}
+
 FileSystemArchive::Question FileSystemArchive::setQuestion(Question question)
 {
     Question previous = std::move(currentQuestion());

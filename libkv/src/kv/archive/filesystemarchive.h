@@ -24,6 +24,9 @@ public:
     static Question setQuestion(Question question);
     // Asks the user through the current question.
     static bool ask(const QString& title, const QString& text);
+    // Writes a whole file through the safe save: false, and the old file kept, when it does
+    // not open, `write` fails or the commit fails.
+    static bool writeWhole(const QString& file, const std::function<bool(QIODevice*)>& write);
 
     QString name() const override;
     QString path() const override;

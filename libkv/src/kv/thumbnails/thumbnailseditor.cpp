@@ -1,5 +1,6 @@
 #include "thumbnailseditor.h"
 
+#include "kv/archive/filesystemarchive.h"
 #include "kv/core/interface.h"
 #include "kv/core/ktranslator.h"
 #include "kv/image/imagefile.h"
@@ -12,16 +13,16 @@
 
 #include <QAbstractItemView>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QListView>
+#include <QMessageBox>
 #include <QToolButton>
 
 namespace KV {
 
 namespace {
 
-const char* const s_saveEditors[] = {"anim", nullptr};
+const char* const s_saveEditors[] = {"sprites", "animations", nullptr};
 const QString s_sizeOption = QStringLiteral("thumb_size");
 const QString s_pathOption = QStringLiteral("spr_path");
 
@@ -67,18 +68,21 @@ void ThumbnailsEditorPrivate::save()
     emit q->onSaveProgress(0, total, &cancel);
     const QByteArray format = target.suffix().toUpper().toLatin1();
     unsigned done = 0;
+    QStringList failed;
     for (const QModelIndex& row : rows) {
         const ThumbnailsEditor::Thumbnail& thumbnail = model.thumbnails.at(row.row());
-        QFile file(QStringLiteral("%1/%2_%3.%4")
-                       .arg(target.absolutePath(), target.completeBaseName(), thumbnail.text, target.suffix()));
-        if (file.open(QIODevice::WriteOnly)) {
-            saveImage(&file, format.constData(), thumbnail.sprite->image());
-            file.close();
-        }
+        const QString path = QStringLiteral("%1/%2_%3.%4")
+                                 .arg(target.absolutePath(), target.completeBaseName(), thumbnail.text, target.suffix());
+        const QImage image = thumbnail.sprite->image();
+        if (!FileSystemArchive::writeWhole(path, [&](QIODevice* device) { return saveImage(device, format.constData(), image); }))
+            failed << QDir::toNativeSeparators(path);
         emit q->onSaveProgress(++done, total, &cancel);
         if (cancel)
             break;
     }
+    if (!failed.isEmpty())
+        QMessageBox::warning(interface->mainWindow(), tr("Save sprites"),
+                             tr("These files could not be written:\n%1").arg(failed.join(QLatin1Char('\n'))));
 }
 
 ThumbnailsEditor::ThumbnailsEditor(Interface& interface) : d(new ThumbnailsEditorPrivate(interface, this)) {}

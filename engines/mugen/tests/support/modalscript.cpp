@@ -1,4 +1,4 @@
-#include "soundeditor/modalscript.h"
+#include "modalscript.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
-namespace SoundEditorTest {
+namespace MugenTest {
 
 namespace {
 
@@ -108,4 +108,4 @@ void ModalScript::answer()
     m_steps.takeFirst()(window);
 }
 
-} // namespace SoundEditorTest
+} // namespace MugenTest

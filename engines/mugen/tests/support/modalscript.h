@@ -8,7 +8,7 @@
 
 class QWidget;
 
-namespace SoundEditorTest {
+namespace MugenTest {
 
 // Answers the modal windows of a test in order, one step each: a step gets the window and
 // closes it. A window with no step left is rejected and noted, so a test never hangs on an
@@ -45,4 +45,4 @@ private:
     QTimer m_timer;
 };
 
-} // namespace SoundEditorTest
+} // namespace MugenTest
