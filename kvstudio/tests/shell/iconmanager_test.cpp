@@ -104,6 +104,7 @@ QSet<QString> iconNamesOfTheCode()
         {"document/mcodedocument.cpp", R"re(return QStringLiteral\("(\w+)"\))re"},
         {"document/mcodedocument.cpp", R"re("(st_\w)")re"},
         {"plugin/mengine.cpp", R"re(case ToolIcon:[^;]*QStringLiteral\("(\w+)"\))re"},
+        {"codeeditors/mcontrollerswidget.cpp", R"re(\{"(st_sctrl_\w+)", \d+, SLOT)re"},
         // Actions take the icon of their name: the rows of the action tables and the
         // actions made one by one.
         {"", R"re(\{\s*(?:\w+::)*(?:InMenu|ControlOnly|ActionOnly)\s*,\s*"(\w+)")re"},
@@ -138,7 +139,7 @@ TEST(IconSets, EverySetHasEveryIconTheCodeAsksFor)
     for (const char* known : {"icon_folder", "icon_code", "icon_file", "st_s", "st_command", "code_goto", "snd_resample",
                               "information", "tool_export_html", "anim_export", "snd_delete_grp", "spr_rename_grp",
                               "view_calculator", "file_run", "anim_play", "bgs_play", "snd_tool_zoom",
-                              "view_rulers"})
+                              "view_rulers", "st_sctrl_new", "st_sctrl_delete"})
         EXPECT_TRUE(names.contains(QLatin1String(known))) << known;
     for (const char* set : {"Nuvola", "Flat-Dark", "Flat-Light"}) {
         SCOPED_TRACE(set);
