@@ -116,7 +116,7 @@ void runValueReads(benchmark::State& state, bool handle)
 {
     ensureBenchApplication();
     NodeDocument doc(QStringLiteral("[Data]\nlife = 1000\n"));
-    MValue* life = doc.first<MValue>();
+    KV::ValueCode* life = doc.first<KV::ValueCode>();
     if (!life) {
         state.SkipWithError("no value line");
         return;
@@ -125,7 +125,7 @@ void runValueReads(benchmark::State& state, bool handle)
     lua.openLibraries();
     KV::LuaTable kv = lua.globals().table("KV");
     KV::registerScriptClasses(kv);
-    lua.globals().set("life", static_cast<KV::ValueCode*>(life));
+    lua.globals().set("life", life);
     lua.run(handle ? "v = life" : "v = {value = 1000}");
     lua.run("function step() local x for i = 1, 100000 do x = v.value end return x end");
     for (auto _ : state)
