@@ -1,4 +1,4 @@
-#include "scriptclasses.h"
+#include "kv/script/scriptclasses.h"
 
 #include "kv/code/codedocument.h"
 #include "kv/code/namedcode.h"

@@ -1,4 +1,4 @@
-#include "scriptclasses.h"
+#include "kv/script/scriptclasses.h"
 
 #include "kv/code/animationcode.h"
 #include "kv/code/animations.h"

@@ -1,4 +1,4 @@
-#include "scriptclasses.h"
+#include "kv/script/scriptclasses.h"
 
 #include "kv/archive/archive.h"
 #include "kv/code/animations.h"

@@ -1,4 +1,4 @@
-#include "scriptclasses.h"
+#include "kv/script/scriptclasses.h"
 
 #include "kv/script/luastate.h"
 #include "kv/script/scriptvalues.h"
