@@ -23,8 +23,8 @@ int collectArchives(lua_State* L)
 
 ScriptArchives::~ScriptArchives()
 {
-    for (Archive* archive : qAsConst(m_owned))
-        archive->release();
+    for (auto owned = m_owned.cbegin(); owned != m_owned.cend(); ++owned)
+        static_cast<Archive*>(const_cast<void*>(owned.key()))->release();
 }
 
 ScriptArchives& ScriptArchives::of(lua_State* L)
@@ -46,9 +46,7 @@ ScriptArchives& ScriptArchives::of(lua_State* L)
 
 void ScriptArchives::adopt(Archive* archive)
 {
-    m_owned.insert(archive);
-    // A new archive may sit where a released one was.
-    m_released.remove(archive);
+    m_owned.insert(archive, ++m_lastSerial);
 }
 
 bool ScriptArchives::release(Archive* archive)
@@ -58,6 +56,13 @@ bool ScriptArchives::release(Archive* archive)
     m_released.insert(archive);
     archive->release();
     return true;
+}
+
+bool ScriptArchives::isAlive(const void* archive, quint64 serial) const
+{
+    if (serial)
+        return m_owned.value(archive, 0) == serial;
+    return !m_released.contains(archive);
 }
 
 } // namespace KV

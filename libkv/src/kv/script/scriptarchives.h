@@ -2,6 +2,7 @@
 
 #include "kv/kvglobal.h"
 
+#include <QHash>
 #include <QSet>
 
 struct lua_State;
@@ -28,12 +29,18 @@ public:
     void adopt(Archive* archive);
     // Gives back the reference of an adopted archive; false, doing nothing, for any other.
     bool release(Archive* archive);
-    // Whether `archive` is one the script released (its memory may be gone).
-    bool isReleased(const void* archive) const { return m_released.contains(archive); }
+    // What a handle of `archive` keeps: the serial the script's archive took when adopted,
+    // 0 for an archive the script only reached.
+    quint64 serialOf(const void* archive) const { return m_owned.value(archive, 0); }
+    // Whether a handle that kept `serial` for `archive` still reaches it. A new archive in
+    // the memory of a released one takes a new serial, so old handles stay refused.
+    bool isAlive(const void* archive, quint64 serial) const;
 
 private:
-    QSet<Archive*> m_owned;
+    // Adopted archives by their serial.
+    QHash<const void*, quint64> m_owned;
     QSet<const void*> m_released;
+    quint64 m_lastSerial = 0;
 };
 
 } // namespace KV

@@ -24,14 +24,15 @@ namespace KV {
 namespace {
 
 // An archive handle lives until the script releases the archive.
-bool archiveAlive(const void* archive, const void* archives, quint64)
+bool archiveAlive(const void* archive, const void* archives, quint64 serial)
 {
-    return !static_cast<const ScriptArchives*>(archives)->isReleased(archive);
+    return static_cast<const ScriptArchives*>(archives)->isAlive(archive, serial);
 }
 
-LuaDetail::Guard archiveGuard(lua_State* L, void*)
+LuaDetail::Guard archiveGuard(lua_State* L, void* archive)
 {
-    return LuaDetail::Guard{&archiveAlive, &ScriptArchives::of(L), 0};
+    ScriptArchives& archives = ScriptArchives::of(L);
+    return LuaDetail::Guard{&archiveAlive, &archives, archives.serialOf(archive)};
 }
 
 // The archive of the first archive extension whose suffix is the path's, else the file
