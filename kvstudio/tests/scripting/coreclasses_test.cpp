@@ -1,5 +1,7 @@
 #include "managers/scripting/scriptmanager.h"
 
+#include "kv/models/organizableobject.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -10,7 +12,33 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <string>
+
 namespace {
+
+// A list of numbers that counts the moves it is asked for.
+class Numbers : public KV::OrganizableObject
+{
+public:
+    explicit Numbers(QList<int> values) : items(std::move(values)) {}
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : items.size(); }
+    QVariant data(const QModelIndex& index, int) const override { return items.value(index.row()); }
+    void move(unsigned from, unsigned to) override
+    {
+        ++moves;
+        items.move(int(from), int(to));
+    }
+    void beginChange() override { ++batches; }
+    void endChange() override {}
+    void remove(unsigned index) override { items.removeAt(int(index)); }
+    int compare(unsigned left, unsigned right) const override { return items.at(int(left)) - items.at(int(right)); }
+
+    QList<int> items;
+    int moves = 0;
+    int batches = 0;
+};
 
 // A state as tool scripts get it: the Qt widget API and the core's classes.
 struct ToolScript : ::testing::Test
@@ -31,7 +59,8 @@ struct ToolScript : ::testing::Test
     KVS::Script script{KVS::Script::QtBindings | KVS::Script::CoreBindings};
 };
 
-TEST_F(ToolScript, CoreValuesAndTables)
+// The tables of values and enumerations, as they hold under any locale.
+void checkValuesAndTables(ToolScript& test)
 {
     const char* const truths[] = {
         "local c = KV.RGB.new(0x102030) return c.red == 16 and c.green == 32 and c.blue == 48",
@@ -56,7 +85,7 @@ TEST_F(ToolScript, CoreValuesAndTables)
         "return KV.AnimationFrameBlend.new().source == 1.0 and KV.AnimationFrameBlend.new(1, 1.0, 0.5).destination == 0.5",
     };
     for (const char* truth : truths)
-        EXPECT_TRUE(value(truth).toBool()) << truth;
+        EXPECT_TRUE(test.value(truth).toBool()) << truth;
 
     const struct
     {
@@ -75,8 +104,35 @@ TEST_F(ToolScript, CoreValuesAndTables)
         {"KV.RGB.new().alpha = 1", "RGB has no member 'alpha'"},
     };
     for (const auto& failure : failures)
-        EXPECT_TRUE(error(failure.code).contains(QLatin1String(failure.error))) << failure.code;
-    EXPECT_EQ(value("return KV.OpenFlags.ReadOnly").toInt(), 1);
+        EXPECT_TRUE(test.error(failure.code).contains(QLatin1String(failure.error))) << failure.code;
+    EXPECT_EQ(test.value("return KV.OpenFlags.ReadOnly").toInt(), 1);
+}
+
+TEST_F(ToolScript, CoreValuesAndTablesUnderTheCAndAUtf8Locale)
+{
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        ASSERT_TRUE(std::setlocale(LC_ALL, locale)) << locale;
+        checkValuesAndTables(*this);
+        EXPECT_TRUE(value("return tostring(1.5) == '1.5' and tonumber('2.5') == 2.5").toBool());
+    }
+    std::setlocale(LC_ALL, before.c_str());
+}
+
+TEST_F(ToolScript, OrganizableListsOrderAndCompareWithinTheList)
+{
+    Numbers numbers({5, 4, 3, 2, 1});
+    script.state().globals().set("list", static_cast<KV::OrganizableObject*>(&numbers));
+    value("list:autoOrganize()");
+    EXPECT_EQ(numbers.items, (QList<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(numbers.moves, 4);
+    EXPECT_EQ(numbers.batches, 1);
+    value("list:autoOrganize()");
+    EXPECT_EQ(numbers.moves, 4) << "an ordered list is left as it is";
+    EXPECT_LT(value("return list:compare(0, 4)").toInt(), 0);
+    for (const char* code : {"return list:compare(0, 5)", "return list:compare(5, 0)", "return list:compare(-1, 0)"})
+        EXPECT_TRUE(error(code).contains(QStringLiteral("Organizable.compare: index"))) << code;
 }
 
 TEST_F(ToolScript, AWizardIsAnsweredAndReadBack)

@@ -109,6 +109,8 @@ TEST_F(AnimationScript, AnAnimationsCodeRoundTripsLineBreaksAndText)
     value("anim.code = '[Begin Action 0] ; caf\\xC3\\xA9 \\xE2\\x82\\xAC\\n0,0, 0,0, 3\\n1,0, 0,0, 3'");
     EXPECT_EQ(line(0), QStringLiteral("[Begin Action 0] ; caf") + QChar(0xE9) + QStringLiteral(" ") + QChar(0x20AC));
     EXPECT_EQ(value("return file:asAnimations():at(0).frameCount").toInt(), 2);
+    EXPECT_TRUE(value("return file:asAnimations():at(0).code:find('; caf\\xC3\\xA9 \\xE2\\x82\\xAC\\n0,0', 1, true) ~= nil")
+                    .toBool());
     // Writing the code re-parses the animation: the old handle is gone, the new one reads the same.
     EXPECT_TRUE(value("local a = file:asAnimations():at(0) local code = a.code a.code = code "
                       "return not pcall(function() return a.code end) and file:asAnimations():at(0).code == code")
