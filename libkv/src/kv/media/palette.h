@@ -2,6 +2,7 @@
 
 #include "kv/models/propertyitem.h"
 #include "kv/core/rgba.h"
+#include "kv/core/serialtracked.h"
 #include "kv/media/sharemode.h"
 
 #include <QColor>
@@ -13,7 +14,7 @@ class Palettes;
 class Texture;
 
 // One entry of a palette list: a table of 256 colours.
-class KV_EXPORT Palette : public PropertyItem
+class KV_EXPORT Palette : public PropertyItem, public SerialTracked
 {
 public:
     // "Identifier"; implementations extend the list.
