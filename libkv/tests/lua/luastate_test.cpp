@@ -1,5 +1,4 @@
 #include "kv/script/luastate.h"
-#include "kv/script/serialguard.h"
 
 #include <QObject>
 #include <QStringList>
@@ -66,12 +65,6 @@ bool watchedAlive(const void*, const void* anchor, quint64 serial)
 
 quint64 watchedSerial = 1;
 
-// An object of a serial-tracked class (as sprites, palettes and project files are).
-struct Tracked : KV::SerialTracked
-{
-    int value = 1;
-};
-
 KV::LuaDetail::Guard watchedGuard(lua_State*, void*)
 {
     return KV::LuaDetail::Guard{&watchedAlive, &watchedSerial, watchedSerial};
@@ -122,9 +115,6 @@ struct Lua : ::testing::Test
             .meta("__tostring", [](const Pair& pair) { return QString::number(pair.first); });
         kv.usertype<Watched>("Watched").guard(&watchedGuard).property("value", [](const Watched& watched) {
             return watched.value;
-        });
-        kv.usertype<Tracked>("Tracked").guard(&KV::SerialGuard::make<Tracked>).property("value", [](const Tracked& tracked) {
-            return tracked.value;
         });
         kv.usertype<QObject>("Object").property("name", &QObject::objectName, &QObject::setObjectName);
     }
@@ -415,24 +405,6 @@ TEST_F(Lua, HandlesOfObjectsThatAreGoneRefuseEveryUse)
     EXPECT_TRUE(error("object.name = 'x'").contains(QStringLiteral("Object.name: the Object object is gone")));
     // Still a handle of its own address.
     EXPECT_TRUE(value("return watched == watched").toBool());
-}
-
-TEST_F(Lua, ATrackedObjectsHandleStaysRefusedWhenANewObjectTakesItsMemory)
-{
-    alignas(Tracked) unsigned char storage[sizeof(Tracked)];
-    auto* first = new (storage) Tracked;
-    lua.globals().set("first", first);
-    EXPECT_EQ(value("return first.value").toInt(), 1);
-    first->~Tracked();
-    EXPECT_TRUE(error("return first.value").contains(QStringLiteral("Tracked.value: the Tracked object is gone")));
-    auto* second = new (storage) Tracked;
-    second->value = 2;
-    EXPECT_TRUE(error("return first.value").contains(QStringLiteral("is gone")));
-    lua.globals().set("second", second);
-    EXPECT_EQ(value("return second.value").toInt(), 2);
-    const Tracked copy(*second);
-    EXPECT_NE(copy.serial(), second->serial());
-    second->~Tracked();
 }
 
 TEST_F(Lua, FailuresInBoundFunctionsBecomeLuaErrors)

@@ -2,7 +2,6 @@
 
 #include "kv/models/propertyitem.h"
 #include "kv/core/rgba.h"
-#include "kv/core/serialtracked.h"
 #include "kv/media/sharemode.h"
 
 #include <QColor>
@@ -14,7 +13,7 @@ class Palettes;
 class Texture;
 
 // One entry of a palette list: a table of 256 colours.
-class KV_EXPORT Palette : public PropertyItem, public SerialTracked
+class KV_EXPORT Palette : public PropertyItem
 {
 public:
     // "Identifier"; implementations extend the list.

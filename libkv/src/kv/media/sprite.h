@@ -1,6 +1,5 @@
 #pragma once
 
-#include "kv/core/serialtracked.h"
 #include "kv/models/propertyitem.h"
 #include "kv/media/sharemode.h"
 
@@ -15,7 +14,7 @@ class Sprites;
 class Texture;
 
 // One entry of a sprite list; implemented by the engine's sprite archives.
-class KV_EXPORT Sprite : public PropertyItem, public SerialTracked
+class KV_EXPORT Sprite : public PropertyItem
 {
 public:
     // How a new image's colours relate to palettes.

@@ -3,7 +3,6 @@
 #include "kv/kvglobal.h"
 #include "kv/core/object.h"
 #include "kv/core/searchresult.h"
-#include "kv/core/serialtracked.h"
 
 #include <QList>
 #include <QString>
@@ -27,7 +26,7 @@ class ProjectFilePrivate;
 // archive the file was last read from or written to, the file's own options (falling back
 // to the project's and then to the application's), and the operations through which the
 // program loads, saves, searches and replaces without knowing the file's kind.
-class KV_EXPORT ProjectFile : public Object, public SerialTracked
+class KV_EXPORT ProjectFile : public Object
 {
 public:
     // The hits of search(), replace() and the engine's own searches.

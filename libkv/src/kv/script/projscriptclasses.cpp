@@ -15,7 +15,6 @@
 #include "kv/project/projectfile.h"
 #include "kv/script/luastate.h"
 #include "kv/script/scriptvalues.h"
-#include "kv/script/serialguard.h"
 
 namespace KV {
 
@@ -136,7 +135,6 @@ void registerProjects(LuaTable& table)
     // Sound archives have no members; a script only tests for one and hands it on.
     LuaDetail::setClassName(table.state(), LuaDetail::typeKey<Sounds>(), "Sounds");
     table.usertype<ProjectFile>("ProjectFile")
-        .guard(&SerialGuard::make<ProjectFile>)
         .property("project", &ProjectFile::project)
         .property("archive", &ProjectFile::archive)
         .property("fileName", &ProjectFile::fileName)
@@ -161,7 +159,6 @@ void registerProjects(LuaTable& table)
 void registerMedia(LuaTable& table)
 {
     table.usertype<Palette>("SpritePalette")
-        .guard(&SerialGuard::make<Palette>)
         .base<PropertyItem>()
         .property("parent", &Palette::parent)
         .property("index", &Palette::index)
@@ -173,7 +170,6 @@ void registerMedia(LuaTable& table)
         .property("format", [](const ImageInfo& info) { return int(info.format); })
         .constructors([]() { return ImageInfo(); });
     table.usertype<Sprite>("Sprite")
-        .guard(&SerialGuard::make<Sprite>)
         .property("parent", &Sprite::parent)
         .property("index", &Sprite::index)
         .property("isEmpty", &Sprite::isEmpty)
