@@ -1,6 +1,7 @@
 // Calls from Lua into bound objects: property reads through a base, method calls with
 // text, and iterating a list value.
 #include "kv/script/luastate.h"
+#include "kv/script/scriptclasses.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,5 +57,38 @@ void BM_LuaListIteration(benchmark::State& state)
     runLoop(state, "local n = 0 for i, item in ipairs(holder.items) do n = n + 1 end return n");
 }
 BENCHMARK(BM_LuaListIteration)->Unit(benchmark::kMicrosecond);
+
+// A script state with the five libraries and the core's classes, against a bare state
+// with the same five libraries.
+void BM_LuaNewStateWithCoreClasses(benchmark::State& state)
+{
+    for (auto _ : state) {
+        KV::LuaState lua;
+        lua.openLibraries();
+        KV::LuaTable kv = lua.globals().table("KV");
+        KV::registerScriptClasses(kv);
+        benchmark::DoNotOptimize(lua.state());
+    }
+}
+BENCHMARK(BM_LuaNewStateWithCoreClasses)->Unit(benchmark::kMicrosecond);
+
+void BM_LuaNewStateFiveLibraries(benchmark::State& state)
+{
+    const luaL_Reg libraries[] = {{"_G", luaopen_base},
+                                  {LUA_MATHLIBNAME, luaopen_math},
+                                  {LUA_STRLIBNAME, luaopen_string},
+                                  {LUA_TABLIBNAME, luaopen_table},
+                                  {LUA_UTF8LIBNAME, luaopen_utf8}};
+    for (auto _ : state) {
+        lua_State* L = luaL_newstate();
+        for (const luaL_Reg& library : libraries) {
+            luaL_requiref(L, library.name, library.func, 1);
+            lua_pop(L, 1);
+        }
+        benchmark::DoNotOptimize(L);
+        lua_close(L);
+    }
+}
+BENCHMARK(BM_LuaNewStateFiveLibraries)->Unit(benchmark::kMicrosecond);
 
 } // namespace

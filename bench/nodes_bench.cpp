@@ -8,6 +8,9 @@
 #include "nodes/msubgroup.h"
 #include "nodes/mvalue.h"
 
+#include "kv/script/luastate.h"
+#include "kv/script/scriptclasses.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -105,5 +108,41 @@ void BM_NodeAddControllerAndUndo(benchmark::State& state)
     }
 }
 BENCHMARK(BM_NodeAddControllerAndUndo);
+
+// 100,000 reads of a value through a guarded ValueCode handle (a class of two bases),
+// against as many reads of a field of a plain Lua table: the cost of the handle's guard,
+// member lookup and call thunk.
+void runValueReads(benchmark::State& state, bool handle)
+{
+    ensureBenchApplication();
+    NodeDocument doc(QStringLiteral("[Data]\nlife = 1000\n"));
+    KV::ValueCode* life = doc.first<KV::ValueCode>();
+    if (!life) {
+        state.SkipWithError("no value line");
+        return;
+    }
+    KV::LuaState lua;
+    lua.openLibraries();
+    KV::LuaTable kv = lua.globals().table("KV");
+    KV::registerScriptClasses(kv);
+    lua.globals().set("life", life);
+    lua.run(handle ? "v = life" : "v = {value = 1000}");
+    lua.run("function step() local x for i = 1, 100000 do x = v.value end return x end");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lua.call("step").valid);
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+
+void BM_LuaGuardedValueReads(benchmark::State& state)
+{
+    runValueReads(state, true);
+}
+BENCHMARK(BM_LuaGuardedValueReads)->Unit(benchmark::kMillisecond);
+
+void BM_LuaPlainTableReads(benchmark::State& state)
+{
+    runValueReads(state, false);
+}
+BENCHMARK(BM_LuaPlainTableReads)->Unit(benchmark::kMillisecond);
 
 } // namespace

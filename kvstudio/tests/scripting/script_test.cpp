@@ -88,13 +88,13 @@ TEST(Script, FilesAreFoundByPathOrByNameUnderTheResourceFolder)
     }
 }
 
-TEST(Script, ScriptPathIsLatin1Text)
+TEST(Script, ScriptPathIsUtf8Text)
 {
     const QString folder = resources() + QStringLiteral("/t") + QChar(0xE9) + QStringLiteral("m") + QChar(0x20AC);
     writeFile(folder + QStringLiteral("/named.lua"), "ran = true\n");
     KVS::Script script(0);
     ASSERT_TRUE(script.fromFile(folder + QStringLiteral("/named.lua")));
-    EXPECT_TRUE(holds(script, "ran and ScriptPath:sub(-4) == 't\\xE9m?'"));
+    EXPECT_TRUE(holds(script, "ran and ScriptPath:sub(-7) == 't\\xC3\\xA9m\\xE2\\x82\\xAC'"));
 }
 
 TEST(ScriptObjectDestroyer, DeletesWhatItTracksOnce)

@@ -1,5 +1,6 @@
 #include "kv/script/luastate.h"
 
+#include <QObject>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -41,6 +42,45 @@ struct Box : Tag, Item
     QList<Item*> copy() const { return items; }
 };
 
+// A value class: Lua holds copies of it.
+struct Pair
+{
+    int first = 0;
+    double second = 0;
+
+    bool operator==(const Pair& other) const { return first == other.first && second == other.second; }
+    bool operator<(const Pair& other) const { return first < other.first; }
+};
+
+// An object that a test declares gone.
+struct Watched
+{
+    int value = 1;
+};
+
+bool watchedAlive(const void*, const void* anchor, quint64 serial)
+{
+    return *static_cast<const quint64*>(anchor) == serial;
+}
+
+quint64 watchedSerial = 1;
+
+KV::LuaDetail::Guard watchedGuard(lua_State*, void*)
+{
+    return KV::LuaDetail::Guard{&watchedAlive, &watchedSerial, watchedSerial};
+}
+
+} // namespace
+
+namespace KV::LuaDetail {
+template <>
+struct Value<Pair> : ValueType<Pair>
+{
+};
+} // namespace KV::LuaDetail
+
+namespace {
+
 struct Lua : ::testing::Test
 {
     Lua()
@@ -52,6 +92,10 @@ struct Lua : ::testing::Test
             .property("size", [](const Item& item) { return item.size; })
             .property("kind", &Item::itemKind, &Item::setKind)
             .method("grow", &Item::grow)
+            .overloads(
+                "pick", [](Item*, int) { return QStringLiteral("integer"); },
+                [](Item*, const QString&) { return QStringLiteral("text"); },
+                [](Item*, int, int) { return QStringLiteral("two"); })
             .function("twice", [](int value) { return 2 * value; });
         kv.usertype<Box>("Box")
             .base<Item>()
@@ -62,6 +106,17 @@ struct Lua : ::testing::Test
         kv.setFunction("same", [](Item* item) { return item; });
         kv.setFunction("isNull", [](Item* item) { return item == nullptr; });
         kv.setEnumeration("Kind", {{"Plain", Item::Plain}, {"Special", Item::Special}});
+        kv.valueType<Pair>("Pair")
+            .field("first", &Pair::first)
+            .field("second", &Pair::second)
+            .method("sum", [](const Pair& pair) { return pair.first + pair.second; })
+            .constructors([]() { return Pair(); }, [](int first) { return Pair{first, 0}; },
+                          [](const Pair& pair) { return pair; }, [](int first, double second) { return Pair{first, second}; })
+            .meta("__tostring", [](const Pair& pair) { return QString::number(pair.first); });
+        kv.usertype<Watched>("Watched").guard(&watchedGuard).property("value", [](const Watched& watched) {
+            return watched.value;
+        });
+        kv.usertype<QObject>("Object").property("name", &QObject::objectName, &QObject::setObjectName);
     }
 
     // Runs `code`, which must succeed, and gives its first result.
@@ -110,15 +165,16 @@ TEST_F(Lua, OnlyTheScriptLibrariesAreOpen)
             << present;
 }
 
-TEST_F(Lua, TextReachesLuaAsLatin1)
+TEST_F(Lua, TextReachesLuaAsUtf8)
 {
     const struct
     {
         QString text;
         QByteArray bytes;
     } cases[] = {
-        {QString(QChar(0xE9)), QByteArray("\xE9")},
-        {QString(QChar(0x20AC)), QByteArray("?")},
+        {QString(QChar(0xE9)), QByteArray("\xC3\xA9")},
+        {QString(QChar(0x20AC)), QByteArray("\xE2\x82\xAC")},
+        {QStringLiteral("a") + QChar(QChar::ParagraphSeparator) + QStringLiteral("b"), QByteArray("a\nb")},
         {QStringLiteral("a") + QChar(0) + QStringLiteral("b"), QByteArray("a")},
         {QString(), QByteArray("")},
     };
@@ -212,7 +268,7 @@ TEST_F(Lua, PropertiesAndMethodsOfAHandle)
     EXPECT_TRUE(error("KV.Item.new()").contains(QStringLiteral("Item has no constructor")));
     EXPECT_TRUE(error("KV.Item:new()").contains(QStringLiteral("Item has no constructor")));
     EXPECT_TRUE(error("return item.grow(3)").contains(QStringLiteral("grow: Item expected as the object")));
-    EXPECT_TRUE(error("for k in pairs(item) do end").contains(QStringLiteral("table expected")));
+    EXPECT_TRUE(error("for k in pairs(item) do end").contains(QStringLiteral("Item cannot be iterated with pairs")));
     // Scripts cannot reach the members behind a handle.
     EXPECT_FALSE(value("return getmetatable(item)").toBool());
     EXPECT_FALSE(value("return getmetatable(KV.same(item))").toBool());
@@ -287,6 +343,68 @@ TEST_F(Lua, ListsAreIndexedMeasuredAndIterated)
     EXPECT_EQ(value("return #view").toInt(), 1);
     EXPECT_EQ(value("return #copy").toInt(), 2);
     EXPECT_EQ(value("return view[1].label").toString(), QStringLiteral("two"));
+}
+
+TEST_F(Lua, ValuesAreLuaOwnedCopies)
+{
+    EXPECT_TRUE(value("local p = KV.Pair.new() return p.first == 0 and p.second == 0").toBool());
+    EXPECT_TRUE(value("local p = KV.Pair:new(3) return p.first == 3").toBool());
+    EXPECT_EQ(value("local p = KV.Pair.new(2, 0.5) return p:sum()").toDouble(), 2.5);
+    // A copy changes alone.
+    EXPECT_TRUE(value("local p = KV.Pair.new(1) local q = KV.Pair.new(p) q.first = 9 return p.first == 1 and q.first == 9")
+                    .toBool());
+    EXPECT_TRUE(value("return KV.Pair.new(1, 2) == KV.Pair.new(1, 2) and KV.Pair.new(1) ~= KV.Pair.new(2)").toBool());
+    EXPECT_TRUE(value("return KV.Pair.new(1) < KV.Pair.new(2) and KV.Pair.new(2) <= KV.Pair.new(2)").toBool());
+    EXPECT_EQ(value("return tostring(KV.Pair.new(7))").toString(), QStringLiteral("7"));
+    lua.globals().set("item", &item);
+    EXPECT_FALSE(value("return KV.Pair.new(1) == item").toBool());
+    EXPECT_FALSE(value("return getmetatable(KV.Pair.new())").toBool());
+
+    const struct
+    {
+        const char* code;
+        const char* error;
+    } failures[] = {
+        {"KV.Pair.new(1.5)", "Pair.new: no overload takes these 1 arguments"},
+        {"KV.Pair.new(1, 2, 3)", "Pair.new: no overload takes these 3 arguments"},
+        {"KV.Pair.new('x')", "Pair.new: no overload"},
+        {"KV.Pair.new().third = 1", "Pair has no member 'third'"},
+        {"for _ in pairs(KV.Pair.new()) do end", "Pair cannot be iterated with pairs"},
+        {"local sum = KV.Pair.new().sum return sum(item)", "Pair.sum: Pair expected as the object"},
+    };
+    for (const auto& failure : failures)
+        EXPECT_TRUE(error(failure.code).contains(QLatin1String(failure.error))) << failure.code;
+}
+
+TEST_F(Lua, MethodOverloadsAreChosenByCountAndKind)
+{
+    lua.globals().set("item", &item);
+    EXPECT_EQ(value("return item:pick(1)").toString(), QStringLiteral("integer"));
+    EXPECT_EQ(value("return item:pick('a')").toString(), QStringLiteral("text"));
+    EXPECT_EQ(value("return item:pick(1, 2)").toString(), QStringLiteral("two"));
+    EXPECT_TRUE(error("item:pick({})").contains(QStringLiteral("Item.pick: no overload takes these 2 arguments")));
+    EXPECT_TRUE(error("item:pick(1, 2, 3)").contains(QStringLiteral("Item.pick: no overload")));
+}
+
+TEST_F(Lua, HandlesOfObjectsThatAreGoneRefuseEveryUse)
+{
+    Watched watched;
+    auto* object = new QObject;
+    lua.globals().set("watched", &watched);
+    lua.globals().set("object", object);
+    lua.globals().setFunction("take", [](Watched* taken) { return taken->value; });
+    EXPECT_EQ(value("return watched.value + take(watched)").toInt(), 2);
+    value("object.name = 'o'");
+    EXPECT_EQ(object->objectName(), QStringLiteral("o"));
+
+    ++watchedSerial;
+    delete object;
+    EXPECT_TRUE(error("return watched.value").contains(QStringLiteral("Watched.value: the Watched object is gone")));
+    EXPECT_TRUE(error("return take(watched)").contains(QStringLiteral("take: Watched object is gone")));
+    EXPECT_TRUE(error("return object.name").contains(QStringLiteral("Object.name: the Object object is gone")));
+    EXPECT_TRUE(error("object.name = 'x'").contains(QStringLiteral("Object.name: the Object object is gone")));
+    // Still a handle of its own address.
+    EXPECT_TRUE(value("return watched == watched").toBool());
 }
 
 TEST_F(Lua, FailuresInBoundFunctionsBecomeLuaErrors)

@@ -58,6 +58,8 @@ Script::Script(unsigned flags, ScriptObjectDestroyer* destroyer, ProjectOpener* 
             engine->engine()->registerScriptClasses(m_lua);
         registerKV(kv, projects);
     }
+    if (flags & QtBindings)
+        registerQt(kv, m_destroyer);
 }
 
 Script::~Script()

@@ -93,6 +93,9 @@ public:
     static void registerPreset(KV::LuaTable& table);
     // Program functions (flag 2, after the core's and the engines' types), in scriptman_kv.
     static void registerKV(KV::LuaTable& table, ProjectOpener* projects);
+    // Qt widget API (flag 1, after every other binding), in scriptmanager_qt: translation,
+    // wizards, pages, buttons and combo boxes, whose parentless widgets go with the run.
+    static void registerQt(KV::LuaTable& table, ScriptObjectDestroyer* destroyer);
 
 private:
     KV::LuaState m_lua;

@@ -13,15 +13,15 @@ namespace KVS {
 
 namespace {
 
-// Names from scripts: the bytes up to the first zero byte, as Latin-1.
-QString latin1Name(const QByteArray& bytes)
+// Names from scripts: the bytes up to the first zero byte, as UTF-8.
+QString scriptName(const QByteArray& bytes)
 {
-    return QString::fromLatin1(bytes.constData());
+    return QString::fromUtf8(bytes.constData());
 }
 
 KV::Engine* engineByName(const QByteArray& name)
 {
-    EEngine* wrapper = EEngine::fromName(latin1Name(name));
+    EEngine* wrapper = EEngine::fromName(scriptName(name));
     return wrapper ? wrapper->engine() : nullptr;
 }
 
@@ -38,7 +38,7 @@ constexpr unsigned scriptProjectFlags = 2 | 4;
 
 KV::Project* emptyProject(ProjectOpener* projects, const QByteArray& engineName, int type)
 {
-    EEngine* wrapper = EEngine::fromName(latin1Name(engineName));
+    EEngine* wrapper = EEngine::fromName(scriptName(engineName));
     return projects && wrapper ? projects->newProject(wrapper, type, scriptProjectFlags) : nullptr;
 }
 
@@ -51,7 +51,7 @@ int projectFromFile(lua_State* L, ProjectOpener* projects)
     if ((count != 2 && count != 3) || lua_type(L, first) != LUA_TSTRING || lua_type(L, count) != LUA_TBOOLEAN)
         throw KV::LuaError{"a path and a flag expected, or a parent project, a path and a flag"};
     KV::ParentProject* parent = count == 3 ? KV::LuaDetail::Value<KV::ParentProject*>::get(L, 1) : nullptr;
-    const QString path = latin1Name(KV::LuaDetail::Value<QByteArray>::get(L, first));
+    const QString path = scriptName(KV::LuaDetail::Value<QByteArray>::get(L, first));
     const unsigned flags = scriptProjectFlags | (lua_toboolean(L, count) ? 1 : 0);
     KV::Project* project =
         projects ? projects->openProject(parent, *KV::FileSystemArchive::instance(), path, flags) : nullptr;

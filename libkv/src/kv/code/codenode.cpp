@@ -17,7 +17,8 @@ namespace {
 
 // The pool every node comes from: released blocks are kept per size and handed out again,
 // last released first; they go back to the system only at unload. Each block starts with
-// a header word holding its size, the node lives right behind it.
+// a header of two words, its size and the serial of its allocation (0 while free); the node
+// lives right behind it.
 class Allocator
 {
 public:
@@ -31,7 +32,7 @@ public:
 
     void* allocate(std::uint64_t size)
     {
-        const std::uint64_t key = size + sizeof(std::uint64_t);
+        const std::uint64_t key = size + headerSize;
         std::vector<void*>& list = m_free[key];
         void* block;
         if (!list.empty()) {
@@ -43,18 +44,22 @@ public:
                 throw std::bad_alloc();
             *static_cast<std::uint64_t*>(block) = key;
         }
-        return static_cast<std::uint64_t*>(block) + 1;
+        static_cast<std::uint64_t*>(block)[1] = ++m_serial;
+        return static_cast<std::uint64_t*>(block) + 2;
     }
 
     void free(void* node)
     {
-        std::uint64_t* block = static_cast<std::uint64_t*>(node) - 1;
+        std::uint64_t* block = static_cast<std::uint64_t*>(node) - 2;
+        block[1] = 0;
         m_free[*block].push_back(block);
     }
 
+    static std::uint64_t serial(const void* node) { return static_cast<const std::uint64_t*>(node)[-1]; }
+
     bool isFree(const void* node) const
     {
-        const std::uint64_t* block = static_cast<const std::uint64_t*>(node) - 1;
+        const std::uint64_t* block = static_cast<const std::uint64_t*>(node) - 2;
         const auto it = m_free.find(*block);
         if (it == m_free.end())
             return false;
@@ -66,7 +71,10 @@ public:
     }
 
 private:
+    static constexpr std::uint64_t headerSize = 2 * sizeof(std::uint64_t);
+
     std::map<std::uint64_t, std::vector<void*>> m_free;
+    std::uint64_t m_serial = 0;
 };
 
 Allocator s_allocator;
@@ -121,6 +129,16 @@ bool CodeNode::isValid() const
     if (m_type == Root)
         return true;
     return !s_allocator.isFree(this);
+}
+
+quint64 CodeNode::serial() const
+{
+    return m_type == Root ? 0 : Allocator::serial(this);
+}
+
+quint64 CodeNode::serialAt(const CodeNode* node)
+{
+    return Allocator::serial(node);
 }
 
 int CodeNode::validLineFrom() const

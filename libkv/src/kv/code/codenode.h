@@ -49,6 +49,12 @@ public:
     // False for a released node (also through a dangling pointer, as pooled
     // memory stays mapped); cannot tell a released node from a new one in the same block.
     bool isValid() const;
+    // The serial of the node's pool block: new at every allocation, so a reused block never
+    // repeats it; 0 for the root, which is not pooled.
+    quint64 serial() const;
+    // The serial of the pool block of a pooled `node`, 0 once released; it reads only the
+    // pool's header, so a dangling pointer may ask it (pooled memory stays mapped).
+    static quint64 serialAt(const CodeNode* node);
 
     Type type() const { return m_type; }
     const QTextBlock& block() const { return m_block; }

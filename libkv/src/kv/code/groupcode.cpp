@@ -50,7 +50,7 @@ void GroupCode::setSubTypeValue(unsigned int subType)
 
 ValueCode* GroupCode::valueAt(unsigned int row) const
 {
-    return row < childCount() ? m_values.at(int(row)) : nullptr;
+    return row < valueCount() ? m_values.at(int(row)) : nullptr;
 }
 
 ValueCode* GroupCode::valueByName(const QString& name) const

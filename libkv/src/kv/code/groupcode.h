@@ -19,7 +19,9 @@ public:
 
     unsigned int subType() const { return m_subType; }
     const QList<ValueCode*>& values() const { return m_values; }
-    unsigned valueCount() const { return childCount(); }
+    // The value lines; a group whose children are other nodes (a definition block's
+    // sub-blocks) still counts its values here.
+    unsigned valueCount() const { return unsigned(m_values.size()); }
     ValueCode* valueAt(unsigned int row) const;
     // First value in row order whose name() equals `name`; null when none.
     ValueCode* valueByName(const QString& name) const;

@@ -11,6 +11,7 @@ namespace {
 const char* const handleMark = "__kvhandle";
 const char* const basesField = "__kvbases";
 const char* const castsField = "__kvcasts";
+const char* const guardField = "__kvguard";
 
 // The text of the error value on top of the stack.
 QString errorText(lua_State* L)
@@ -86,6 +87,11 @@ const char* handleName(lua_State* L, int index)
     return name ? name : "object";
 }
 
+int refusePairs(lua_State* L)
+{
+    return luaL_error(L, "%s cannot be iterated with pairs", handleName(L, 1));
+}
+
 int indexHandle(lua_State* L)
 {
     if (!lua_getmetatable(L, 1))
@@ -119,7 +125,74 @@ int newIndexHandle(lua_State* L)
 struct Handle
 {
     void* object;
+    LuaDetail::Guard guard;
+    // Set only for Qt objects.
+    QPointer<QObject> watched;
+    bool isWatched;
+
+    bool alive() const
+    {
+        if (isWatched && watched.isNull())
+            return false;
+        return !guard.alive || guard.alive(object, guard.anchor, guard.serial);
+    }
 };
+
+int collectHandle(lua_State* L)
+{
+    static_cast<Handle*>(lua_touserdata(L, 1))->~Handle();
+    return 0;
+}
+
+// The member tables, bases and casts every class metatable has.
+void addMemberTables(lua_State* L)
+{
+    for (const char* table : {"__kvgetters", "__kvsetters", "__kvmethods", basesField, castsField}) {
+        lua_newtable(L);
+        lua_setfield(L, -2, table);
+    }
+}
+
+int stringListIndex(lua_State* L)
+{
+    const QStringList& list = *static_cast<QStringList*>(lua_touserdata(L, 1));
+    int isInteger = 0;
+    const lua_Integer position = lua_tointegerx(L, 2, &isInteger);
+    if (!isInteger)
+        return indexHandle(L);
+    if (position < 1 || position > lua_Integer(list.size()))
+        lua_pushnil(L);
+    else
+        LuaDetail::pushText(L, list.at(int(position - 1)));
+    return 1;
+}
+
+int stringListLength(lua_State* L)
+{
+    lua_pushinteger(L, lua_Integer(static_cast<QStringList*>(lua_touserdata(L, 1))->size()));
+    return 1;
+}
+
+int stringListNext(lua_State* L)
+{
+    const QStringList& list = *static_cast<QStringList*>(lua_touserdata(L, 1));
+    const lua_Integer position = lua_tointeger(L, 2) + 1;
+    if (position > lua_Integer(list.size())) {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_pushinteger(L, position);
+    LuaDetail::pushText(L, list.at(int(position - 1)));
+    return 2;
+}
+
+int stringListPairs(lua_State* L)
+{
+    lua_pushcfunction(L, &stringListNext);
+    lua_pushvalue(L, 1);
+    lua_pushinteger(L, 0);
+    return 3;
+}
 
 int equalHandles(lua_State* L)
 {
@@ -317,9 +390,14 @@ void hideMetatable(lua_State* L)
 
 void pushText(lua_State* L, const QString& text)
 {
-    // Characters beyond Latin-1 become "?"; the bytes end at the first NUL.
-    const QByteArray bytes = text.toLatin1();
-    lua_pushstring(L, bytes.constData());
+    // The bytes end at the first NUL, as they do on the way back.
+    QByteArray bytes = text.toUtf8();
+    const int end = bytes.indexOf('\0');
+    if (end >= 0)
+        bytes.truncate(end);
+    // A text document breaks its lines with U+2029, which a script writes as "\n".
+    bytes.replace("\xE2\x80\xA9", 3, "\n", 1);
+    lua_pushlstring(L, bytes.constData(), size_t(bytes.size()));
 }
 
 QString toText(lua_State* L, int index)
@@ -352,44 +430,103 @@ void pushHandleMetatable(lua_State* L, const char* key)
 {
     if (!luaL_newmetatable(L, key))
         return;
-    const luaL_Reg handlers[] = {
-        {"__index", &indexHandle}, {"__newindex", &newIndexHandle}, {"__eq", &equalHandles}, {nullptr, nullptr}};
+    const luaL_Reg handlers[] = {{"__index", &indexHandle}, {"__newindex", &newIndexHandle},
+                                 {"__eq", &equalHandles},   {"__gc", &collectHandle},
+                                 {"__pairs", &refusePairs}, {nullptr, nullptr}};
     luaL_setfuncs(L, handlers, 0);
-    for (const char* table : {"__kvgetters", "__kvsetters", "__kvmethods", basesField, castsField}) {
-        lua_newtable(L);
-        lua_setfield(L, -2, table);
-    }
+    addMemberTables(L);
     lua_pushboolean(L, true);
     lua_setfield(L, -2, handleMark);
     hideMetatable(L);
 }
 
-void pushHandle(lua_State* L, void* object, const char* key)
+void pushHandle(lua_State* L, void* object, const char* key, QObject* watched)
 {
     if (!object) {
         lua_pushnil(L);
         return;
     }
-    static_cast<Handle*>(lua_newuserdata(L, sizeof(Handle)))->object = object;
+    auto* handle = new (lua_newuserdata(L, sizeof(Handle))) Handle{object, Guard(), watched, watched != nullptr};
     pushHandleMetatable(L, key);
+    if (lua_getfield(L, -1, guardField) == LUA_TLIGHTUSERDATA)
+        handle->guard = reinterpret_cast<GuardMaker>(lua_touserdata(L, -1))(L, object);
+    lua_pop(L, 1);
     lua_setmetatable(L, -2);
+}
+
+HandleState handleAt(lua_State* L, int index, const char* key, void** object)
+{
+    *object = nullptr;
+    if (lua_isnoneornil(L, index))
+        return HandleState::Nil;
+    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index))
+        return HandleState::Other;
+    HandleState state = HandleState::Other;
+    if (lua_getfield(L, -1, handleMark) == LUA_TBOOLEAN) {
+        const auto* handle = static_cast<const Handle*>(lua_touserdata(L, index));
+        pushHandleMetatable(L, key);
+        if (castHandle(L, -3, -1, handle->object, object))
+            state = handle->alive() ? HandleState::Live : HandleState::Dead;
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 2);
+    if (state != HandleState::Live)
+        *object = nullptr;
+    return state;
 }
 
 bool toHandle(lua_State* L, int index, const char* key, void** object)
 {
-    *object = nullptr;
-    if (lua_isnoneornil(L, index))
+    switch (handleAt(L, index, key, object)) {
+    case HandleState::Nil:
+    case HandleState::Live:
         return true;
-    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index))
-        return false;
-    bool found = false;
-    if (lua_getfield(L, -1, handleMark) == LUA_TBOOLEAN) {
-        pushHandleMetatable(L, key);
-        found = castHandle(L, -3, -1, static_cast<Handle*>(lua_touserdata(L, index))->object, object);
-        lua_pop(L, 1);
+    case HandleState::Dead:
+        throw LuaError{className(L, key) + " object is gone"};
+    case HandleState::Other:
+        break;
     }
-    lua_pop(L, 2);
-    return found;
+    return false;
+}
+
+void setGuardMaker(lua_State* L, const char* key, GuardMaker maker)
+{
+    pushHandleMetatable(L, key);
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(maker));
+    lua_setfield(L, -2, guardField);
+    lua_pop(L, 1);
+}
+
+bool pushValueMetatable(lua_State* L, const char* key, lua_CFunction collect, lua_CFunction equal,
+                        lua_CFunction less, lua_CFunction lessEqual)
+{
+    if (!luaL_newmetatable(L, key))
+        return false;
+    const luaL_Reg handlers[] = {{"__index", &indexHandle}, {"__newindex", &newIndexHandle},
+                                 {"__gc", collect},         {"__pairs", &refusePairs},
+                                 {"__eq", equal},           {"__lt", less},
+                                 {"__le", lessEqual}};
+    for (const luaL_Reg& handler : handlers) {
+        if (handler.func) {
+            lua_pushcfunction(L, handler.func);
+            lua_setfield(L, -2, handler.name);
+        }
+    }
+    addMemberTables(L);
+    hideMetatable(L);
+    return true;
+}
+
+void addStringListHandlers(lua_State* L)
+{
+    const luaL_Reg handlers[] = {
+        {"__index", &stringListIndex}, {"__len", &stringListLength}, {"__pairs", &stringListPairs}, {nullptr, nullptr}};
+    luaL_setfuncs(L, handlers, 0);
+}
+
+int indexMember(lua_State* L)
+{
+    return indexHandle(L);
 }
 
 void addBase(lua_State* L, const char* key, const char* baseKey, Cast cast)
@@ -441,6 +578,15 @@ void pushReadOnlyError(lua_State* L)
 int raiseNotConstructible(lua_State* L)
 {
     return luaL_error(L, "%s has no constructor", lua_tostring(L, lua_upvalueindex(1)));
+}
+
+int raiseDeadObject(lua_State* L, const char* key)
+{
+    {
+        const QByteArray expected = className(L, key);
+        lua_pushfstring(L, "%s: the %s object is gone", lua_tostring(L, lua_upvalueindex(2)), expected.constData());
+    }
+    return lua_error(L);
 }
 
 int raiseBadObject(lua_State* L, const char* key)

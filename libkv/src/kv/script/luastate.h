@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -24,16 +26,20 @@
 //
 // Ownership: Lua never owns a program object. An object reaches Lua as a handle (a userdata
 // holding its address) whose metatable belongs to the class the binding declares; handles
-// have no constructor and no collection handler. Lists reach Lua either as a Lua-owned copy
-// or as a view of the program's own list.
+// have no constructor. A handle is guarded: a Qt object's by a guarded pointer, other
+// classes by the guard their usertype names (`LuaUsertype::guard`); using the handle of an
+// object that is gone is a Lua error naming the member. Values of a value usertype (a class
+// with a `Value` specialisation deriving from `ValueType`) are Lua-owned copies with
+// fields. Lists reach Lua either as a Lua-owned copy or as a read-only view of the
+// program's own list, indexed from 1.
 //
 // Errors: bound functions report misuse by throwing `KV::LuaError`; the call thunk turns it
 // (and any other exception) into a Lua error once every C++ object of the call is gone, so
 // no Lua error ever unwinds through C++ frames. Lua code runs only through protected calls.
 //
-// Text: a QString reaches Lua as its Latin-1 bytes ("?" outside Latin-1) up to the first
-// NUL; a Lua string or number becomes a QString by UTF-8 decoding up to its first NUL byte,
-// anything else the null QString.
+// Text: a QString reaches Lua as its UTF-8 bytes up to the first NUL, each paragraph
+// separator U+2029 (a line break of a text document) as "\n"; a Lua string or number becomes
+// a QString by UTF-8 decoding up to its first NUL byte, anything else the null QString.
 namespace KV {
 
 class LuaTable;
@@ -91,6 +97,21 @@ namespace LuaDetail {
 
 using Cast = void* (*)(void*);
 
+// What tells a handle that its object is gone: `alive` asked with the object, the anchor
+// and the serial taken when the handle was made. A null `alive` never fails.
+struct Guard
+{
+    bool (*alive)(const void* object, const void* anchor, quint64 serial) = nullptr;
+    const void* anchor = nullptr;
+    quint64 serial = 0;
+};
+// Makes the guard of a live `object` of the usertype's class.
+using GuardMaker = Guard (*)(lua_State* L, void* object);
+
+// Where a handle stands: nil (or no value), a live object, an object that is gone, or a
+// value that is no handle of the class.
+enum class HandleState { Nil, Live, Dead, Other };
+
 KV_EXPORT void pushText(lua_State* L, const QString& text);
 KV_EXPORT QString toText(lua_State* L, int index);
 // A Lua integer as is; any other value its number rounded to the nearest integer, 0 when
@@ -100,10 +121,15 @@ KV_EXPORT lua_Integer toInteger(lua_State* L, int index);
 KV_EXPORT lua_Integer toEnumerator(lua_State* L, int index);
 // Pushes the handle metatable of the class with the type key `key`, making it when absent.
 KV_EXPORT void pushHandleMetatable(lua_State* L, const char* key);
-KV_EXPORT void pushHandle(lua_State* L, void* object, const char* key);
-// The object of the handle at `index` seen as the class `key` (through registered bases);
-// true with a null object for nil; false for anything else.
+// Pushes a handle of `object` as the class `key`; `watched`, the same object as a QObject
+// when it is one, is kept in a guarded pointer. Null pushes nil.
+KV_EXPORT void pushHandle(lua_State* L, void* object, const char* key, QObject* watched);
+// The object of the handle at `index` seen as the class `key` (through registered bases).
+KV_EXPORT HandleState handleAt(lua_State* L, int index, const char* key, void** object);
+// As handleAt: true with a null object for nil, false for anything else; throws a LuaError
+// for the handle of an object that is gone.
 KV_EXPORT bool toHandle(lua_State* L, int index, const char* key, void** object);
+KV_EXPORT void setGuardMaker(lua_State* L, const char* key, GuardMaker maker);
 KV_EXPORT void addBase(lua_State* L, const char* key, const char* baseKey, Cast cast);
 // Stores the function on top of the stack as member `name` of the class `key` in the member
 // table `table` ("methods", "getters" or "setters") and pops it.
@@ -116,6 +142,16 @@ KV_EXPORT void pushReadOnlyError(lua_State* L);
 // gives false.
 KV_EXPORT void hideMetatable(lua_State* L);
 KV_EXPORT int raiseNotConstructible(lua_State* L);
+// The metatable of value usertype `key`, made with its collection and comparison handlers
+// when absent (any of them may be null).
+// True when it made it.
+KV_EXPORT bool pushValueMetatable(lua_State* L, const char* key, lua_CFunction collect, lua_CFunction equal,
+                                  lua_CFunction less, lua_CFunction lessEqual);
+// Makes the value metatable on top of the stack, of QStringList values, a list: indexed by
+// position from 1, measured with # and iterated with pairs.
+KV_EXPORT void addStringListHandlers(lua_State* L);
+// The index handler of handles and values: getters (called), then methods, own then bases.
+KV_EXPORT int indexMember(lua_State* L);
 
 template <class T>
 const char* typeKey()
@@ -197,13 +233,106 @@ struct Value<T*, std::enable_if_t<std::is_class_v<T> && Value<std::remove_const_
 {
     using Class = std::remove_const_t<T>;
     static constexpr bool isObject = false;
-    static void push(lua_State* L, T* value) { pushHandle(L, const_cast<Class*>(value), typeKey<Class>()); }
+    static void push(lua_State* L, T* value)
+    {
+        Class* object = const_cast<Class*>(value);
+        if constexpr (std::is_base_of_v<QObject, Class>)
+            pushHandle(L, object, typeKey<Class>(), object);
+        else
+            pushHandle(L, object, typeKey<Class>(), nullptr);
+    }
     static T* get(lua_State* L, int index)
     {
         void* object = nullptr;
         if (!toHandle(L, index, typeKey<Class>(), &object))
             throw LuaError{className(L, typeKey<Class>()) + " expected"};
         return static_cast<T*>(object);
+    }
+    static bool matches(lua_State* L, int index)
+    {
+        void* object = nullptr;
+        return handleAt(L, index, typeKey<Class>(), &object) == HandleState::Live
+               || lua_isnoneornil(L, index);
+    }
+};
+
+template <class T, class = void>
+constexpr bool hasEquality = false;
+template <class T>
+constexpr bool hasEquality<T, std::void_t<decltype(std::declval<const T&>() == std::declval<const T&>())>> = true;
+template <class T, class = void>
+constexpr bool hasOrder = false;
+template <class T>
+constexpr bool hasOrder<T, std::void_t<decltype(std::declval<const T&>() < std::declval<const T&>())>> = true;
+
+// The Value of a value usertype: a Lua-owned copy in a userdata of the class's metatable,
+// compared by the class's == and < where it has them and `compared` asks for it. A value of
+// another class is none.
+template <class T, bool compared = true>
+struct ValueType
+{
+    static constexpr bool isObject = false;
+
+    static void pushMetatable(lua_State* L)
+    {
+        lua_CFunction equalHandler = nullptr;
+        lua_CFunction lessHandler = nullptr;
+        lua_CFunction lessEqualHandler = nullptr;
+        if constexpr (compared && hasEquality<T>)
+            equalHandler = &equal;
+        if constexpr (compared && hasOrder<T>) {
+            lessHandler = &less;
+            lessEqualHandler = &lessEqual;
+        }
+        const bool made = pushValueMetatable(L, typeKey<T>(), &collect, equalHandler, lessHandler, lessEqualHandler);
+        if constexpr (std::is_same_v<T, QStringList>) {
+            if (made)
+                addStringListHandlers(L);
+        }
+    }
+    static void push(lua_State* L, const T& value)
+    {
+        new (lua_newuserdata(L, sizeof(T))) T(value);
+        pushMetatable(L);
+        lua_setmetatable(L, -2);
+    }
+    // The value at `index`, null when it is none of this class.
+    static T* pointer(lua_State* L, int index) { return static_cast<T*>(luaL_testudata(L, index, typeKey<T>())); }
+    static T get(lua_State* L, int index)
+    {
+        if (T* value = pointer(L, index))
+            return *value;
+        pushMetatable(L);
+        lua_pop(L, 1);
+        throw LuaError{className(L, typeKey<T>()) + " expected"};
+    }
+    static bool matches(lua_State* L, int index) { return pointer(L, index) != nullptr; }
+
+    static int collect(lua_State* L)
+    {
+        static_cast<T*>(lua_touserdata(L, 1))->~T();
+        return 0;
+    }
+    static int equal(lua_State* L)
+    {
+        const T* first = pointer(L, 1);
+        const T* second = pointer(L, 2);
+        lua_pushboolean(L, first && second && *first == *second);
+        return 1;
+    }
+    static int less(lua_State* L)
+    {
+        const T* first = pointer(L, 1);
+        const T* second = pointer(L, 2);
+        lua_pushboolean(L, first && second && *first < *second);
+        return 1;
+    }
+    static int lessEqual(lua_State* L)
+    {
+        const T* first = pointer(L, 1);
+        const T* second = pointer(L, 2);
+        lua_pushboolean(L, first && second && !(*second < *first));
+        return 1;
     }
 };
 
@@ -303,8 +432,9 @@ template <class E>
 struct Value<QVector<E>> : ListTraits<QVector<E>>
 {
 };
+// A string list is a value: a Lua-owned copy, also of a list the program keeps.
 template <>
-struct Value<QStringList> : ListTraits<QStringList>
+struct Value<QStringList> : ValueType<QStringList>
 {
 };
 
@@ -416,8 +546,114 @@ int invoke(F& function, lua_State* L, Self* self, std::tuple<A...>*, std::index_
     }
 }
 
-// Raises the error of a member called without an object of its class.
+// Raises the error of a member called without an object of its class, or with the handle
+// of an object that is gone.
 KV_EXPORT int raiseBadObject(lua_State* L, const char* key);
+KV_EXPORT int raiseDeadObject(lua_State* L, const char* key);
+
+// The object of a member's call, at stack index 1; null, with `state` saying why, when
+// there is none.
+template <class Self>
+Self* selfAt(lua_State* L, HandleState* state)
+{
+    if constexpr (Value<Self>::isObject) {
+        void* object = nullptr;
+        *state = handleAt(L, 1, typeKey<Self>(), &object);
+        return *state == HandleState::Live ? static_cast<Self*>(object) : nullptr;
+    } else {
+        Self* value = Value<Self>::pointer(L, 1);
+        *state = value ? HandleState::Live : HandleState::Other;
+        return value;
+    }
+}
+
+template <class T, class = void>
+constexpr bool hasMatches = false;
+template <class T>
+constexpr bool hasMatches<T, std::void_t<decltype(&Value<T>::matches)>> = true;
+
+// Whether the Lua value at `index` has the kind of parameter A, for choosing an overload: an
+// integer for integral and enumeration parameters (a float is none), a number for floating
+// ones, a string or number for text, a live handle or value of the class for classes.
+template <class A>
+bool argumentMatches(lua_State* L, int index)
+{
+    using B = Bare<A>;
+    if constexpr (std::is_same_v<B, bool>) {
+        return !lua_isnone(L, index);
+    } else if constexpr (std::is_integral_v<B> || std::is_enum_v<B>) {
+        return lua_isinteger(L, index);
+    } else if constexpr (std::is_floating_point_v<B>) {
+        return lua_type(L, index) == LUA_TNUMBER;
+    } else if constexpr (std::is_same_v<B, QString> || std::is_same_v<B, QByteArray>) {
+        return lua_type(L, index) == LUA_TSTRING || lua_type(L, index) == LUA_TNUMBER;
+    } else if constexpr (isObjectReference<A>) {
+        void* object = nullptr;
+        return handleAt(L, index, typeKey<B>(), &object) == HandleState::Live;
+    } else if constexpr (hasMatches<B>) {
+        return Value<B>::matches(L, index);
+    } else {
+        return true;
+    }
+}
+
+template <class Self, class... A, std::size_t... I>
+bool argumentsMatch(lua_State* L, std::tuple<A...>*, std::index_sequence<I...>)
+{
+    // A member's object is checked by the call itself.
+    return ((I == 0 && !std::is_void_v<Self> ? true : argumentMatches<A>(L, int(I) + 1)) && ...);
+}
+
+// Callables tried in order: the first whose parameter count is the call's and whose
+// parameters all match their arguments (argumentMatches) is called. `constructor` marks
+// a `new`, whose colon form hands the type table first.
+template <class... F>
+struct Overloads
+{
+    std::tuple<F...> functions;
+    bool constructor = false;
+};
+
+template <class T>
+constexpr bool isOverloads = false;
+template <class... F>
+constexpr bool isOverloads<Overloads<F...>> = true;
+
+template <class Self, class F>
+bool tryOverload(F& function, lua_State* L, Self* self, int* results)
+{
+    using Sig = Signature<F>;
+    using Arguments = typename Sig::Arguments;
+    constexpr std::size_t count = std::tuple_size_v<Arguments>;
+    if (lua_gettop(L) != int(count)
+        || !argumentsMatch<Self>(L, static_cast<Arguments*>(nullptr), std::make_index_sequence<count>()))
+        return false;
+    *results = invoke<F, typename Sig::Result>(function, L, self, static_cast<Arguments*>(nullptr),
+                                               std::make_index_sequence<count>());
+    return true;
+}
+
+template <class Self, class F>
+int callFunction(F& function, lua_State* L, Self* self)
+{
+    if constexpr (isOverloads<F>) {
+        if (function.constructor && lua_type(L, 1) == LUA_TTABLE)
+            lua_remove(L, 1);
+        int results = 0;
+        const bool called = std::apply(
+            [&](auto&... overload) { return (tryOverload<Self>(overload, L, self, &results) || ...); },
+            function.functions);
+        if (!called)
+            throw LuaError{QByteArray("no overload takes these ") + QByteArray::number(lua_gettop(L))
+                           + " arguments"};
+        return results;
+    } else {
+        using Sig = Signature<F>;
+        using Arguments = typename Sig::Arguments;
+        return invoke<F, typename Sig::Result>(function, L, self, static_cast<Arguments*>(nullptr),
+                                               std::make_index_sequence<std::tuple_size_v<Arguments>>());
+    }
+}
 
 // The Lua function of a bound callable; upvalue 1 holds the callable, upvalue 2 its name.
 // `Self` is the class of a member's object, void for plain functions.
@@ -426,18 +662,15 @@ int call(lua_State* L)
 {
     Self* self = nullptr;
     if constexpr (!std::is_void_v<Self>) {
-        void* object = nullptr;
-        if (!toHandle(L, 1, typeKey<Self>(), &object) || !object)
-            return raiseBadObject(L, typeKey<Self>());
-        self = static_cast<Self*>(object);
+        HandleState state = HandleState::Other;
+        self = selfAt<Self>(L, &state);
+        if (!self)
+            return state == HandleState::Dead ? raiseDeadObject(L, typeKey<Self>()) : raiseBadObject(L, typeKey<Self>());
     }
     auto* function = static_cast<F*>(lua_touserdata(L, lua_upvalueindex(1)));
     int results = -1;
     try {
-        using Sig = Signature<F>;
-        using Arguments = typename Sig::Arguments;
-        results = invoke<F, typename Sig::Result>(*function, L, self, static_cast<Arguments*>(nullptr),
-                                                  std::make_index_sequence<std::tuple_size_v<Arguments>>());
+        results = callFunction<Self>(*function, L, self);
     } catch (const LuaError& error) {
         lua_pushfstring(L, "%s: %s", lua_tostring(L, lua_upvalueindex(2)), error.message.constData());
     } catch (const std::exception& error) {
@@ -517,8 +750,14 @@ public:
     template <class F>
     void setFunction(const char* name, F function)
     {
+        setFunction(name, std::move(function), QByteArray(name));
+    }
+    // As above, `errorName` naming the function in its errors.
+    template <class F>
+    void setFunction(const char* name, F function, const QByteArray& errorName)
+    {
         push();
-        LuaDetail::pushFunction(m_state, std::move(function), name);
+        LuaDetail::pushFunction(m_state, std::move(function), errorName.constData());
         lua_setfield(m_state, -2, name);
         lua_pop(m_state, 1);
     }
@@ -530,6 +769,10 @@ public:
     // the members its handles show.
     template <class T>
     LuaUsertype<T> usertype(const char* name);
+    // The value usertype T under `name`: a type table for `new` and its functions, and the
+    // fields, members and handlers its values show.
+    template <class T>
+    LuaUsertype<T> valueType(const char* name);
 
 private:
     lua_State* m_state;
@@ -542,7 +785,7 @@ template <class T>
 class LuaUsertype
 {
 public:
-    LuaUsertype(const LuaTable& type) : m_type(type) {}
+    LuaUsertype(const LuaTable& type, const char* name) : m_type(type), m_name(name) {}
 
     // A property read with `getter` (a const member function or a callable taking the
     // object); assigning it raises an error.
@@ -565,6 +808,45 @@ public:
     {
         return member("methods", name, std::move(function));
     }
+    // A method of several forms, chosen by the count and kinds of the arguments (the object
+    // counted); no matching form is a Lua error that changes nothing.
+    template <class... F>
+    LuaUsertype& overloads(const char* name, F... functions)
+    {
+        return member("methods", name, LuaDetail::Overloads<F...>{{std::move(functions)...}});
+    }
+    // A data member of a value usertype, read and written as a field.
+    template <class M>
+    LuaUsertype& field(const char* name, M T::*pointer)
+    {
+        return property(name, [pointer](const T& value) { return value.*pointer; },
+                        [pointer](T& value, M field) { value.*pointer = field; });
+    }
+    // `new` of a value usertype: the callables (each giving a T) are its forms, chosen as
+    // overloads() chooses; Type.new(...) and Type:new(...) alike.
+    template <class... F>
+    LuaUsertype& constructors(F... functions)
+    {
+        m_type.setFunction("new", LuaDetail::Overloads<F...>{{std::move(functions)...}, true}, qualified("new"));
+        return *this;
+    }
+    // A handler of the class's metatable ("__bor", "__tostring"): a callable as a function.
+    template <class F>
+    LuaUsertype& meta(const char* name, F function)
+    {
+        lua_State* L = m_type.state();
+        LuaDetail::pushHandleMetatable(L, LuaDetail::typeKey<T>());
+        LuaDetail::pushFunction(L, std::move(function), qualified(name).constData());
+        lua_setfield(L, -2, name);
+        lua_pop(L, 1);
+        return *this;
+    }
+    // Handles of T are guarded by the guards `maker` makes.
+    LuaUsertype& guard(LuaDetail::GuardMaker maker)
+    {
+        LuaDetail::setGuardMaker(m_type.state(), LuaDetail::typeKey<T>(), maker);
+        return *this;
+    }
     // A function of the type table: Type.name(arguments).
     template <class F>
     LuaUsertype& function(const char* name, F function)
@@ -583,16 +865,20 @@ public:
     }
 
 private:
+    // "Type.member", as errors name a member.
+    QByteArray qualified(const char* member) const { return m_name + '.' + member; }
+
     template <class F>
     LuaUsertype& member(const char* table, const char* name, F function)
     {
         lua_State* L = m_type.state();
-        LuaDetail::pushFunction<T>(L, std::move(function), name);
+        LuaDetail::pushFunction<T>(L, std::move(function), qualified(name).constData());
         LuaDetail::setMember(L, LuaDetail::typeKey<T>(), table, name);
         return *this;
     }
 
     LuaTable m_type;
+    QByteArray m_name;
 };
 
 template <class T>
@@ -609,7 +895,23 @@ LuaUsertype<T> LuaTable::usertype(const char* name)
     lua_setfield(m_state, -3, name);
     LuaTable type(m_state, -1);
     lua_pop(m_state, 2);
-    return LuaUsertype<T>(type);
+    return LuaUsertype<T>(type, name);
+}
+
+template <class T>
+LuaUsertype<T> LuaTable::valueType(const char* name)
+{
+    static_assert(!LuaDetail::Value<T>::isObject, "value usertypes have a Value of their own");
+    LuaDetail::Value<T>::pushMetatable(m_state);
+    lua_pop(m_state, 1);
+    LuaDetail::setClassName(m_state, LuaDetail::typeKey<T>(), name);
+    push();
+    lua_newtable(m_state);
+    lua_pushvalue(m_state, -1);
+    lua_setfield(m_state, -3, name);
+    LuaTable type(m_state, -1);
+    lua_pop(m_state, 2);
+    return LuaUsertype<T>(type, name);
 }
 
 } // namespace KV
