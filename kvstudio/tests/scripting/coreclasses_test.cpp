@@ -1,5 +1,8 @@
 #include "managers/scripting/scriptmanager.h"
 
+#include "kv/engineapi/debugger.h"
+#include "kv/engineapi/emulator.h"
+#include "kv/engineapi/variable.h"
 #include "kv/models/organizableobject.h"
 
 #include <QApplication>
@@ -38,6 +41,75 @@ public:
     QList<int> items;
     int moves = 0;
     int batches = 0;
+};
+
+// A watched value of a test debuggee that refuses negative numbers.
+class TestVariable : public KV::Variable
+{
+public:
+    using KV::Variable::Variable;
+
+    QString name() const override { return QStringLiteral("life"); }
+    QVariant value() const override { return current; }
+    bool setValue(const QVariant& value) override
+    {
+        if (value.toInt() < 0)
+            return false;
+        current = value.toInt();
+        return true;
+    }
+
+    int current = 1000;
+};
+
+// Counts the calls scripts make; no debuggee behind it.
+template <class Base>
+class TestDebugger : public Base
+{
+public:
+    KV::Variable* variable(const QString& name) const override
+    {
+        return life && name == life->name() ? life.data() : nullptr;
+    }
+    KV::VariablesModel* liveVariables() const override { return nullptr; }
+    QList<KV::BasicDebugger::StackPointer> dumpStack() override { return {}; }
+    bool addBreakpoint(KV::BasicDebugger::Breakpoint*) override { return false; }
+    bool removeBreakpoint(KV::BasicDebugger::Breakpoint*) override { return true; }
+    bool currentCode(QString&, unsigned&) const override { return false; }
+    void stepOver() override { calls += QLatin1String("over "); }
+    void stepInto() override { calls += QLatin1String("into "); }
+    void stepOut() override { calls += QLatin1String("out "); }
+    void stepFrame() override { calls += QLatin1String("frame "); }
+    void stop() override { calls += QLatin1String("stop "); }
+
+    QPointer<TestVariable> life = new TestVariable(this);
+    QString calls;
+};
+
+class TestEmulator : public TestDebugger<KV::Emulator>
+{
+public:
+    unsigned frameRate() const override { return 60; }
+    bool canRun(int projectType) override { return projectType == 2; }
+    bool start(const KV::Project* project) override
+    {
+        calls += QLatin1String(project ? "start " : "start-none ");
+        return project != nullptr;
+    }
+    bool frameEnded() const override { return true; }
+    KV::GraphicsRendererBase* renderer() const override { return nullptr; }
+};
+
+class TestExternalDebugger : public TestDebugger<KV::Debugger>
+{
+public:
+    bool start(const QString& program, const QStringList& arguments) override
+    {
+        calls += program + QLatin1Char('(') + arguments.join(QLatin1Char(',')) + QLatin1String(") ");
+        return true;
+    }
+    void interrupt() override { calls += QLatin1String("interrupt "); }
+    void resume() override { calls += QLatin1String("resume "); }
 };
 
 // A state as tool scripts get it: the Qt widget API and the core's classes.
@@ -133,6 +205,47 @@ TEST_F(ToolScript, OrganizableListsOrderAndCompareWithinTheList)
     EXPECT_LT(value("return list:compare(0, 4)").toInt(), 0);
     for (const char* code : {"return list:compare(0, 5)", "return list:compare(5, 0)", "return list:compare(-1, 0)"})
         EXPECT_TRUE(error(code).contains(QStringLiteral("Organizable.compare: index"))) << code;
+}
+
+TEST_F(ToolScript, DebuggersStepAndWatchThroughTheirBases)
+{
+    TestEmulator emulator;
+    TestExternalDebugger external;
+    script.state().globals().set("emu", static_cast<KV::Emulator*>(&emulator));
+    script.state().globals().set("ext", static_cast<KV::Debugger*>(&external));
+
+    value("emu:stepOver() emu:stepInto() emu:stepOut() emu:stepFrame() emu:start(nil) emu:stop()"
+          "emu.liveUpdateRate = 3");
+    EXPECT_EQ(emulator.calls, QStringLiteral("over into out frame start-none stop "));
+    EXPECT_EQ(emulator.liveUpdateRate(), 3u);
+    EXPECT_TRUE(value("return emu:canRun(2) and not emu:canRun(1) and emu.frameEnded").toBool());
+
+    value("ext:start('game', KV.StringList.new()) ext:interrupt() ext:resume() ext:stepFrame()");
+    EXPECT_EQ(external.calls, QStringLiteral("game() interrupt resume frame "));
+
+    // Values cross as opaque values: a script reads one and writes it back.
+    EXPECT_EQ(value("local v = emu:variable('life') return v.name").toString(), QStringLiteral("life"));
+    emulator.life->current = 40;
+    value("kept = emu:variable('life') saved = kept.value");
+    emulator.life->current = 7;
+    EXPECT_TRUE(value("kept.value = saved return emu:variable('none') == nil").toBool());
+    EXPECT_EQ(emulator.life->current, 40);
+
+    const struct
+    {
+        const char* code;
+        const char* error;
+    } failures[] = {
+        {"emu.speed = 2", "Emulator has no member 'speed'"},
+        {"ext.frameEnded = true", "Debugger has no member 'frameEnded'"},
+        {"for _ in pairs(emu) do end", "Emulator cannot be iterated with pairs"},
+    };
+    for (const auto& failure : failures)
+        EXPECT_TRUE(error(failure.code).contains(QLatin1String(failure.error))) << failure.code;
+
+    // The debuggee's value went away while the script kept its handle.
+    delete emulator.life.data();
+    EXPECT_TRUE(error("return kept.value").contains(QLatin1String("Variable.value"))) << "a dead handle names its member";
 }
 
 TEST_F(ToolScript, AWizardIsAnsweredAndReadBack)

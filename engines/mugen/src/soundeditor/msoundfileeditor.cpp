@@ -5,7 +5,6 @@
 #include "groupdialogs/expdlg.h"
 #include "groupdialogs/groupquestion.h"
 #include "groupdialogs/rengrp.h"
-#include "groupdialogs/runmodal.h"
 #include "media/msound.h"
 #include "media/msounds.h"
 #include "soundeditor/addedsoundidentifiers.h"
@@ -22,6 +21,7 @@
 #include "kv/widgets/control.h"
 #include "kv/widgets/filedialogs.h"
 #include "kv/widgets/menu.h"
+#include "kv/widgets/runmodal.h"
 
 #include <QAction>
 #include <QDir>
@@ -166,7 +166,7 @@ void MSoundFileEditor::soundIdentifiers(const QStringList& files, QList<QVariant
     QWidget* window = m_interface ? m_interface->mainWindow() : nullptr;
     const KV::Sounds* list = sounds();
     AddSomInfo info;
-    if (!list || !runModal(new AddSom(window, true), [&info](AddSom& dialog) { info = dialog.getInfo(); }))
+    if (!list || !KV::runModal(new AddSom(window, true), [&info](AddSom& dialog) { info = dialog.getInfo(); }))
         return;
     AddedSoundIdentifiers identifiers(
         *list, info, [window](const QString& fileName) { return askGroupOfFile(window, fileName); },
@@ -192,7 +192,7 @@ void MSoundFileEditor::delGroup()
     const MSound* selected = selectedSound();
     DelGrpInfo info;
     if (!list
-        || !runModal(new DelGrp(m_interface->mainWindow(), selected ? selected->group() : 0, "snd_delete_grp"),
+        || !KV::runModal(new DelGrp(m_interface->mainWindow(), selected ? selected->group() : 0, "snd_delete_grp"),
                      [&info](DelGrp& dialog) { info = dialog.getInfo(); }))
         return;
     forSelected(*list, info.group, info.entireGroup, info.start, info.end,
@@ -206,7 +206,7 @@ void MSoundFileEditor::renameGroup()
     MSounds* list = soundList();
     const MSound* selected = selectedSound();
     RenGrpInfo info;
-    if (!list || !runModal(new RenGrp(m_interface->mainWindow(), selected ? selected->group() : 0),
+    if (!list || !KV::runModal(new RenGrp(m_interface->mainWindow(), selected ? selected->group() : 0),
                            [&info](RenGrp& dialog) { info = dialog.getInfo(); }))
         return;
     forSelected(*list, info.group, info.entireGroup, info.start, info.end,
@@ -222,7 +222,7 @@ void MSoundFileEditor::fileExport()
     if (!list && project)
         list = dynamic_cast<MSounds*>(project->file(KV::Project::Sounds));
     int group = -1;
-    if (!list || !runModal(new ExpDlg(m_interface->mainWindow(), "snd_export"),
+    if (!list || !KV::runModal(new ExpDlg(m_interface->mainWindow(), "snd_export"),
                            [&group](ExpDlg& dialog) { group = dialog.group(); }))
         return;
     const QString file = KV::getSaveFileName(m_interface->mainWindow(), MTranslator::instance()->trText(exportCaption),

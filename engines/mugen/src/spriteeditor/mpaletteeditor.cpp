@@ -1,7 +1,6 @@
 #include "mpaletteeditor.h"
 
 #include "groupdialogs/groupquestion.h"
-#include "groupdialogs/runmodal.h"
 #include "media/addedidentifiers.h"
 #include "media/mpalette.h"
 #include "media/mpalettes.h"
@@ -14,6 +13,7 @@
 #include "kv/paletteeditor/palettewidget.h"
 #include "kv/widgets/control.h"
 #include "kv/widgets/menu.h"
+#include "kv/widgets/runmodal.h"
 
 #include <QAction>
 
@@ -70,7 +70,7 @@ MPalette* MPaletteEditor::current() const
 bool MPaletteEditor::paletteIdentifier(QVariant& id) const
 {
     QWidget* window = m_interface ? m_interface->mainWindow() : nullptr;
-    return runModal(new AddPal(window, true, true, false), [&id](AddPal& dialog) {
+    return KV::runModal(new AddPal(window, true, true, false), [&id](AddPal& dialog) {
         const AddPalInfo info = dialog.getInfo();
         id = QVariant::fromValue(KV::SubItem{info.group, info.index});
     });
@@ -80,7 +80,7 @@ void MPaletteEditor::paletteIdentifiers(const QStringList& files, QList<QVariant
 {
     QWidget* window = m_interface ? m_interface->mainWindow() : nullptr;
     AddPalInfo info;
-    if (!runModal(new AddPal(window, true, true, true), [&info](AddPal& dialog) { info = dialog.getInfo(); }))
+    if (!KV::runModal(new AddPal(window, true, true, true), [&info](AddPal& dialog) { info = dialog.getInfo(); }))
         return;
     reversed = info.reversed;
     // Palettes are not checked against the identifiers already in the list.

@@ -5,7 +5,6 @@
 #include "groupdialogs/expdlg.h"
 #include "groupdialogs/groupquestion.h"
 #include "groupdialogs/rengrp.h"
-#include "groupdialogs/runmodal.h"
 #include "groupdialogs/saveitem.h"
 #include "media/mpalette.h"
 #include "media/mpalettes.h"
@@ -37,6 +36,7 @@
 #include "kv/widgets/control.h"
 #include "kv/widgets/filedialogs.h"
 #include "kv/widgets/menu.h"
+#include "kv/widgets/runmodal.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -365,7 +365,7 @@ void MSpriteFileEditor::spriteIdentifiers(const QStringList& files, QList<QVaria
     const auto* own = sprite ? static_cast<const MPalette*>(sprite->palette()) : nullptr;
     const KV::SubItem paletteId = own ? own->subItem() : KV::SubItem{1, 1};
     AddSprInfo info;
-    if (!runModal(new AddSpr(window, paletteId, sprite ? sprite->offset() : QPoint()),
+    if (!KV::runModal(new AddSpr(window, paletteId, sprite ? sprite->offset() : QPoint()),
                   [&info](AddSpr& dialog) { info = dialog.getInfo(); }))
         return;
     reversed = info.reversed;

@@ -4,7 +4,6 @@
 #include "groupdialogs/delgrp.h"
 #include "groupdialogs/expdlg.h"
 #include "groupdialogs/rengrp.h"
-#include "groupdialogs/runmodal.h"
 #include "groupdialogs/saveitem.h"
 #include "media/msprite.h"
 #include "media/msprites.h"
@@ -25,6 +24,7 @@
 #include "kv/image/imagefile.h"
 #include "kv/project/project.h"
 #include "kv/widgets/filedialogs.h"
+#include "kv/widgets/runmodal.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
@@ -53,7 +53,7 @@ void MSpriteFileEditor::crop()
     if (!sprite)
         return;
     SaveItemInfo range;
-    if (!runModal(new SaveItem(m_interface->mainWindow(), sprite->properties().group, "spr_crop"),
+    if (!KV::runModal(new SaveItem(m_interface->mainWindow(), sprite->properties().group, "spr_crop"),
                   [&range](SaveItem& dialog) { range = dialog.getInfo(); }))
         return;
     if (range.range == 0)
@@ -75,7 +75,7 @@ void MSpriteFileEditor::resize()
     if (!sprite || !shown)
         return;
     ResizeSprInfo info;
-    if (!runModal(new ResizeSpr(m_interface->mainWindow(), sprite->properties().group),
+    if (!KV::runModal(new ResizeSpr(m_interface->mainWindow(), sprite->properties().group),
                   [&info](ResizeSpr& dialog) { info = dialog.getInfo(); }))
         return;
     KV::ProgressStats* progress = info.range == 0 ? nullptr : job(m_interface, tr("Resizing sprites..."), true);
@@ -155,7 +155,7 @@ void MSpriteFileEditor::alignTools()
     const MSprite* sprite = current();
     auto* dialog = new SprAlign(m_interface->mainWindow(), shown, sprite ? int(sprite->index()) : -1);
     connect(dialog, &SprAlign::update, this, &KV::SpriteEditor::refreshSprite);
-    runModal(dialog, [](SprAlign&) {});
+    KV::runModal(dialog, [](SprAlign&) {});
 }
 
 void MSpriteFileEditor::saveImgAlign()
@@ -166,7 +166,7 @@ void MSpriteFileEditor::saveImgAlign()
     if (!sprite || !shown)
         return;
     SaveItemInfo range;
-    if (!runModal(new SaveItem(m_interface->mainWindow(), sprite->properties().group, "spr_saveimg_aligned"),
+    if (!KV::runModal(new SaveItem(m_interface->mainWindow(), sprite->properties().group, "spr_saveimg_aligned"),
                   [&range](SaveItem& dialog) { range = dialog.getInfo(); }))
         return;
     const QString file = KV::getSaveFileName(m_interface->mainWindow(), MTranslator::instance()->trText(70),
@@ -195,7 +195,7 @@ bool MSpriteFileEditor::changeVersion()
     if (!shown || !m_interface)
         return false;
     int chosen = 0;
-    if (!runModal(new SaveSpr(m_interface->mainWindow(), int(shown->version())),
+    if (!KV::runModal(new SaveSpr(m_interface->mainWindow(), int(shown->version())),
                   [&chosen](SaveSpr& dialog) { chosen = dialog.getVersion(); }))
         return false;
     const auto version = MSprites::Version(chosen);
@@ -232,7 +232,7 @@ void MSpriteFileEditor::fileExport()
     if (!shown)
         return;
     int group = -1;
-    if (!runModal(new ExpDlg(m_interface->mainWindow(), "spr_export"), [&group](ExpDlg& dialog) { group = dialog.group(); }))
+    if (!KV::runModal(new ExpDlg(m_interface->mainWindow(), "spr_export"), [&group](ExpDlg& dialog) { group = dialog.group(); }))
         return;
     const QString file = KV::getSaveFileName(m_interface->mainWindow(), MTranslator::instance()->trText(75),
                                              startFolder(), tr("Korvane Export (*.kve);;Elecbyte SprMaker 2 (*.def)"));
@@ -269,7 +269,7 @@ void MSpriteFileEditor::delGroup()
     if (!sprite)
         return;
     DelGrpInfo info;
-    if (!runModal(new DelGrp(m_interface->mainWindow(), sprite->properties().group, "spr_delete_grp"),
+    if (!KV::runModal(new DelGrp(m_interface->mainWindow(), sprite->properties().group, "spr_delete_grp"),
                   [&info](DelGrp& dialog) { info = dialog.getInfo(); }))
         return;
     deleteSpriteGroup(*archive(), info);
@@ -283,7 +283,7 @@ void MSpriteFileEditor::renameGroup()
     if (!sprite)
         return;
     RenGrpInfo info;
-    if (!runModal(new RenGrp(m_interface->mainWindow(), sprite->properties().group),
+    if (!KV::runModal(new RenGrp(m_interface->mainWindow(), sprite->properties().group),
                   [&info](RenGrp& dialog) { info = dialog.getInfo(); }))
         return;
     renameSpriteGroup(*archive(), info);
