@@ -1,9 +1,10 @@
 // Fonts: every FNT and font definition of both fixture sets loads; colour banks, map lines,
-// widths and the line breaking of bitmap texts.
+// widths, the line breaking of bitmap texts and the error ring drawn with them.
 #include "engine/fixturefiles.h"
 #include "engine/platform/mfont.h"
 #include "engine/platform/mgraphicssystem.h"
 #include "engine/platform/msprites.h"
+#include "engine/support/merrorclipboard.h"
 #include "kv/render/offscreenrenderwidget.h"
 #include "support/kvtest.h"
 
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -231,6 +233,35 @@ TEST_F(TextFont, LinesBreakAtWordsOrAtTheLastCharacterThatFits)
     EXPECT_NE(right.pixel(18, 4), qRgb(0, 0, 0));
     EXPECT_NE(right.pixel(18, 6), qRgb(0, 0, 0));
     EXPECT_EQ(right.pixel(20, 4), qRgb(0, 0, 0));
+}
+
+TEST_F(TextFont, TheErrorRingDrawsItsLastLinesDownTheScreen)
+{
+    // Glyphs of index 8 (a) and 12 (c); lines 3 apart; from x 10 the clip allows "ab " only.
+    const FontPtr font = write("[Def]\nsprites = glyphs.pcx\ncolors = 256\nsize = 2,2\nspacing = 1,1\n"
+                               "[Map]\na 8 2\nb 10 2\nc 12 2\nd 14 2\n");
+    ASSERT_NE(font, nullptr);
+    Engine::MErrorClipboard* ring = Engine::MErrorClipboard::create(8, 16, false);
+    ASSERT_NE(ring, nullptr);
+    ring->append("ab ab\ncd\nab");
+    Engine::g_textMode = 1;
+    // The red of the glyph starting at x 10 on each row of the glyphs' tops.
+    const auto column = [&](int last) {
+        const QImage picture = drawn([&] { ring->draw(5, last, font.get()); });
+        std::vector<int> reds;
+        for (int y = 4; y <= 16; y += 3)
+            reds.push_back(qRed(picture.pixel(10, y)));
+        return reds;
+    };
+    // The first line wraps at its space and takes two lines; the current line comes last.
+    EXPECT_EQ(column(-1), (std::vector<int>{8, 8, 12, 8, 0}));
+    EXPECT_EQ(column(1), (std::vector<int>{12, 8, 0, 0, 0}));
+    EXPECT_EQ(Engine::g_textMode, 1);
+    // An empty current line draws nothing.
+    ring->append("\n");
+    EXPECT_EQ(column(1), (std::vector<int>{8, 0, 0, 0, 0}));
+    ring->release();
+    Engine::g_textMode = 0;
 }
 
 } // namespace

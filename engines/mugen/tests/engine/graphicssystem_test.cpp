@@ -1,6 +1,7 @@
-// The graphics system's zoom, clip rectangles, mouse positions, bitmaps, and critical errors
-// inside a paint.
+// The graphics system's zoom, clip rectangles, mouse positions, bitmaps, the key events it
+// hands the input system, and critical errors inside its handlers.
 #include "engine/platform/mgraphicssystem.h"
+#include "engine/platform/minputsystem.h"
 #include "engine/support/criticalerror.h"
 #include "engine/support/mlogger.h"
 #include "kv/engineapi/emulator.h"
@@ -10,6 +11,9 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -161,6 +165,11 @@ public:
     KV::GraphicsRendererBase* renderer() const override { return nullptr; }
 };
 
+void failingStep()
+{
+    Engine::criticalError();
+}
+
 void failingFrame()
 {
     MGraphicsSystem::clearScreen(Engine::mColor(255, 0, 0));
@@ -172,28 +181,122 @@ void greenFrame()
     MGraphicsSystem::clearScreen(Engine::mColor(0, 255, 0));
 }
 
-TEST_F(GraphicsSystemTest, ACriticalErrorInAPaintReachesTheEmulator)
+int s_resizes = 0;
+
+void countedResize()
 {
+    ++s_resizes;
+}
+
+// What the input system's character callback heard; '!' ends the run.
+QString s_typed;
+
+void typed(unsigned short character, int, bool)
+{
+    if (character == '!')
+        Engine::criticalError();
+    s_typed += QChar(character);
+}
+
+// Critical errors inside the handlers the host widget calls, with the emulator listening.
+class HandlerErrors : public GraphicsSystemTest
+{
+protected:
+    void SetUp() override { Engine::g_emulator = &emulator; }
+    void TearDown() override
+    {
+        GraphicsSystemTest::TearDown();
+        MGraphicsSystem::s_drawFrame = nullptr;
+        MGraphicsSystem::s_resized = nullptr;
+        Engine::MInputSystem::setCharCallback(nullptr);
+        Engine::g_emulator = nullptr;
+        Engine::g_errorCode = 0;
+        Engine::g_lastError[0] = 0;
+    }
+
+    void expectOneError() const
+    {
+        ASSERT_EQ(spy.count(), 1);
+        EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("Exit with an error.\n"));
+    }
+
     SignallingEmulator emulator;
-    Engine::g_emulator = &emulator;
-    QSignalSpy spy(&emulator, &KV::BasicDebugger::exception);
+    QSignalSpy spy{&emulator, &KV::BasicDebugger::exception};
+};
+
+TEST(GraphicsSystemKeys, TheViewsKeysReachTheInput)
+{
+    using Engine::MInputSystem;
+    constexpr int UpArrow = 0x01000013;
+    // Player 1 plays up with the Up arrow, which the game reads as the built-in W.
+    Engine::MPlayerKeys keys[2] = {};
+    for (int slot = 1; slot <= 11; ++slot) {
+        keys[0].keys[slot - 1] = Engine::c_playerKeys[0][slot];
+        keys[1].keys[slot - 1] = Engine::c_playerKeys[1][slot];
+    }
+    keys[0].keys[0] = UpArrow;
+    keys[1].keys[0] = 'I';
+    ASSERT_TRUE(MInputSystem::initKeyboard());
+    ASSERT_TRUE(MInputSystem::reInitInput(keys, 2));
+
+    g_sys.keyPressed(UpArrow, Qt::ShiftModifier);
+    EXPECT_EQ(MInputSystem::consumeKeyboardInput(), unsigned(UpArrow));
+    EXPECT_EQ(Engine::g_keyModStates, unsigned(Qt::ShiftModifier));
+    EXPECT_TRUE(MInputSystem::isKeyDown('W'));
+    ASSERT_TRUE(MInputSystem::hasInput());
+    EXPECT_EQ(MInputSystem::consumeInput(), unsigned('W'));
+    g_sys.keyReleased(UpArrow, Qt::NoModifier);
+    EXPECT_EQ(MInputSystem::consumeKeyboardInput(), unsigned(UpArrow) | 0x80000000u);
+    EXPECT_FALSE(MInputSystem::isKeyDown('W'));
+    EXPECT_EQ(MInputSystem::consumeInput(), unsigned('W') + 0x1000);
+
+    // Typed text goes one UTF-16 unit at a time with the key of its event.
+    static std::vector<std::pair<unsigned short, int>> heard;
+    MInputSystem::setCharCallback([](unsigned short c, int key, bool) { heard.emplace_back(c, key); });
+    g_sys.keyString(QStringLiteral("a\u00e9"), Qt::Key_A);
+    MInputSystem::setCharCallback(nullptr);
+    const std::vector<std::pair<unsigned short, int>> expected = {{'a', Qt::Key_A}, {0xE9, Qt::Key_A}};
+    EXPECT_EQ(heard, expected);
+    EXPECT_FALSE(MInputSystem::hasInput());
+
+    MInputSystem::release();
+    MInputSystem::releaseKeyboard();
+}
+
+TEST_F(HandlerErrors, ACriticalErrorInAPaintReachesTheEmulator)
+{
     KV::OffScreenRenderWidget target(false, QSize(4, 4));
     target.setRenderer(&g_sys);
     MGraphicsSystem::setBaseClipRect(MRect{0, 0, 3, 3});
     MGraphicsSystem::s_drawFrame = failingFrame;
     target.update();
-    ASSERT_EQ(spy.count(), 1);
-    EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("Exit with an error.\n"));
+    expectOneError();
     EXPECT_EQ(MGraphicsSystem::m_painter, nullptr);
     MGraphicsSystem::s_drawFrame = greenFrame;
     target.update();
-    MGraphicsSystem::s_drawFrame = nullptr;
     EXPECT_EQ(spy.count(), 1);
     EXPECT_EQ(target.output().pixel(1, 1), qRgb(0, 255, 0));
     target.setRenderer(nullptr);
-    Engine::g_emulator = nullptr;
-    Engine::g_errorCode = 0;
-    Engine::g_lastError[0] = 0;
+}
+
+TEST_F(HandlerErrors, ACriticalErrorInAKeyOrResizeHandlerReachesTheEmulator)
+{
+    Engine::MInputSystem::setCharCallback(typed);
+    g_sys.keyString(QStringLiteral("a!b"), Qt::Key_A);
+    expectOneError();
+    // The error ended that run: the rest of its text is not typed, the next text is.
+    g_sys.keyString(QStringLiteral("c"), Qt::Key_C);
+    EXPECT_EQ(s_typed, QStringLiteral("ac"));
+
+    MGraphicsSystem::s_resized = failingStep;
+    g_sys.sizeChanged(8, 6);
+    EXPECT_EQ(spy.count(), 2);
+    EXPECT_EQ(MGraphicsSystem::m_size.width, 8);
+    MGraphicsSystem::s_resized = countedResize;
+    g_sys.sizeChanged(10, 6);
+    EXPECT_EQ(s_resizes, 1);
+    EXPECT_EQ(spy.count(), 2);
+    s_typed.clear();
 }
 
 } // namespace

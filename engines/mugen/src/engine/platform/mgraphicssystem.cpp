@@ -1,6 +1,7 @@
 #include "mgraphicssystem.h"
 
 #include "engine/platform/glrenderer.h"
+#include "engine/platform/minputsystem.h"
 #include "engine/platform/msprite.h"
 #include "engine/platform/qtrenderer.h"
 #include "engine/support/mlogger.h"
@@ -39,6 +40,7 @@ bool MGraphicsSystem::s_collisionBox = false;
 bool MGraphicsSystem::s_rulers = false;
 bool MGraphicsSystem::s_guides = false;
 void (*MGraphicsSystem::s_drawFrame)() = nullptr;
+void (*MGraphicsSystem::s_resized)() = nullptr;
 
 namespace {
 
@@ -59,6 +61,32 @@ float toWidgetY(float y)
     return y * MGraphicsSystem::m_viewScale.y * zoom + MGraphicsSystem::m_viewOffset.y * zoom;
 }
 
+// Runs body; a critical error it throws is handed back instead of crossing the Qt event
+// handler that called it.
+template <typename Body>
+const char* criticalErrorOf(Body body)
+{
+    try {
+        body();
+    } catch (const char* text) {
+        return text;
+    }
+    return nullptr;
+}
+
+// A critical error ends the run, never the event handler: the emulator is told.
+void reportCriticalError(const char* text)
+{
+    if (text && g_emulator)
+        emit g_emulator->exception(QString::fromLatin1(text));
+}
+
+// The game system's initied() check goes here once it exists.
+void passKey(int type, int key, Qt::KeyboardModifiers modifiers)
+{
+    MInputSystem::processEvent(QtInputEvent{type, key, 0, unsigned(modifiers), false});
+}
+
 } // namespace
 
 MGraphicsSystem g_sys;
@@ -67,20 +95,23 @@ MGraphicsSystem::MGraphicsSystem() = default;
 
 MGraphicsSystem::~MGraphicsSystem() = default;
 
-void MGraphicsSystem::keyPressed(int, Qt::KeyboardModifiers)
+void MGraphicsSystem::keyPressed(int key, Qt::KeyboardModifiers modifiers)
 {
-    // Key presses reach the input system (MInputSystem::processEvent, type 1) once the game
-    // system runs and is initialised; without one there is nobody to tell.
+    reportCriticalError(criticalErrorOf([&] { passKey(1, key, modifiers); }));
 }
 
-void MGraphicsSystem::keyReleased(int, Qt::KeyboardModifiers)
+void MGraphicsSystem::keyReleased(int key, Qt::KeyboardModifiers modifiers)
 {
-    // As keyPressed, with type 2.
+    reportCriticalError(criticalErrorOf([&] { passKey(2, key, modifiers); }));
 }
 
-void MGraphicsSystem::keyString(QString, int)
+void MGraphicsSystem::keyString(QString text, int key)
 {
-    // As keyPressed: one text event (type 0) per UTF-16 unit once the game system runs.
+    // The game system's initied() check goes here once it exists.
+    reportCriticalError(criticalErrorOf([&] {
+        for (const QChar unit : text)
+            MInputSystem::processEvent(QtInputEvent{0, key, unit.unicode(), 0, false});
+    }));
 }
 
 void MGraphicsSystem::mouseReleased(QPoint, Qt::MouseButton, Qt::KeyboardModifiers)
@@ -105,8 +136,12 @@ void MGraphicsSystem::mouseWheel(int delta)
 void MGraphicsSystem::sizeChanged(int width, int height)
 {
     m_size = MSize{width, height};
-    selectRenderer();
-    // The game system's resized() follows here once it exists.
+    reportCriticalError(criticalErrorOf([] {
+        selectRenderer();
+        // The game system's resized() follows here once it exists.
+        if (s_resized)
+            s_resized();
+    }));
 }
 
 void MGraphicsSystem::render(QPainter& painter)
@@ -114,17 +149,11 @@ void MGraphicsSystem::render(QPainter& painter)
     selectRenderer();
     if (s_drawFrame) {
         beginFrame(&painter);
-        // A critical error ends the run, never the paint event: the frame is closed and the
-        // emulator told, so the next run starts clean.
-        try {
-            s_drawFrame();
-        } catch (const char* text) {
-            endFrame();
-            if (g_emulator)
-                emit g_emulator->exception(QString::fromLatin1(text));
-            return;
-        }
+        // The frame is closed before the emulator hears of an error, so the next run
+        // starts clean.
+        const char* error = criticalErrorOf(s_drawFrame);
         endFrame();
+        reportCriticalError(error);
         return;
     }
     if (!isOpenGL())

@@ -185,6 +185,8 @@ public:
     // What draws a frame's content inside render(): the game system's render once it is
     // running; null draws nothing but the painter widget's clear.
     static void (*s_drawFrame)();
+    // What follows a size change: the game system's resized() once it is running.
+    static void (*s_resized)();
 
     static QPainter* m_painter;
     static Renderer* m_renderer;

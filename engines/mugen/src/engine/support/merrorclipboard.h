@@ -6,6 +6,8 @@ class QMutex;
 
 namespace Engine {
 
+class MFont;
+
 // A ring of the most recent text lines of a fixed width. The last line is the one being
 // written; it may be partial, and the next append continues it. With a mutex every
 // operation on the lines holds it.
@@ -24,6 +26,9 @@ public:
     // the text already in buffer, using at most size bytes behind it; always terminated.
     void dump(int last, char* buffer, unsigned size) const;
     void clear();
+    // Draws the kept lines (chosen as dump's) down the screen from y at x 10, white,
+    // wrapped at words; each line moves y on by the lines its drawing took.
+    void draw(int y, int last, const MFont* font) const;
 
     unsigned lineCount() const { return m_lineCount; }
     unsigned lineWidth() const { return m_lineWidth; }
