@@ -30,6 +30,7 @@ public:
     QWidget* mainWindow() const override { return m_window.get(); }
     KV::Engine* currentEngine() const override;
     KV::Editor* currentEditor() const override { return editorShown; }
+    KV::Editor* editor(const char* name) const override { return editors.value(QLatin1String(name)); }
     KV::Workspace* currentWorkspace() const override { return workspaceShown; }
     QVariant option(const QString& key, const QVariant& defaultValue) const override
     {
@@ -76,6 +77,8 @@ public:
     // The editors each action was declared for.
     QMap<QString, QStringList> actionEditors;
     QMap<QString, KV::Menu*> menus;
+    // The editors by name, as the program finds them.
+    QMap<QString, KV::Editor*> editors;
     KV::Editor* editorShown = nullptr;
     KV::ExtraEditor* extraShown = nullptr;
     KV::Workspace* workspaceShown = nullptr;
