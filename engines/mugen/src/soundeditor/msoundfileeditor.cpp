@@ -63,23 +63,12 @@ void forSelected(MSounds& sounds, int group, bool entireGroup, int start, int en
 
 AddedSoundIdentifiers::Answer conflictAnswer(QWidget* parent, int group, int number)
 {
-    QMessageBox box(QMessageBox::Question, MSoundFileEditor::tr("Confict"),
-                    MSoundFileEditor::tr("The index %1 of the group %2 is already in use. Do you want to use the "
-                                         "next available index?\nOtherwise, choose Discard to skip this sound or "
-                                         "No to insert as is.")
-                        .arg(number)
-                        .arg(group),
-                    QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll
-                        | QMessageBox::Discard,
-                    parent);
-    box.setDefaultButton(QMessageBox::Yes);
-    switch (box.exec()) {
-    case QMessageBox::Yes: return AddedSoundIdentifiers::Yes;
-    case QMessageBox::YesToAll: return AddedSoundIdentifiers::YesToAll;
-    case QMessageBox::NoToAll: return AddedSoundIdentifiers::NoToAll;
-    case QMessageBox::Discard: return AddedSoundIdentifiers::Discard;
-    default: return AddedSoundIdentifiers::No;
-    }
+    return askIndexConflict(parent, MSoundFileEditor::tr("Confict"),
+                            MSoundFileEditor::tr("The index %1 of the group %2 is already in use. Do you want to use the "
+                                                 "next available index?\nOtherwise, choose Discard to skip this sound or "
+                                                 "No to insert as is.")
+                                .arg(number)
+                                .arg(group));
 }
 
 } // namespace

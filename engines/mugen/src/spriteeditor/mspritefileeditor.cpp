@@ -98,23 +98,12 @@ int bitDepth(QImage::Format format)
 
 AddedIdentifiers::Answer conflictAnswer(QWidget* parent, int group, int number)
 {
-    QMessageBox box(QMessageBox::Question, MSpriteFileEditor::tr("Confict"),
-                    MSpriteFileEditor::tr("The index %1 of the group %2 is already in use. Do you want to use the "
-                                          "next available index?\nOtherwise, choose Discard to skip this sprite or "
-                                          "No to insert as is.")
-                        .arg(number)
-                        .arg(group),
-                    QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::NoToAll
-                        | QMessageBox::Discard,
-                    parent);
-    box.setDefaultButton(QMessageBox::Yes);
-    switch (box.exec()) {
-    case QMessageBox::Yes: return AddedIdentifiers::Yes;
-    case QMessageBox::YesToAll: return AddedIdentifiers::YesToAll;
-    case QMessageBox::NoToAll: return AddedIdentifiers::NoToAll;
-    case QMessageBox::Discard: return AddedIdentifiers::Discard;
-    default: return AddedIdentifiers::No;
-    }
+    return askIndexConflict(parent, MSpriteFileEditor::tr("Confict"),
+                            MSpriteFileEditor::tr("The index %1 of the group %2 is already in use. Do you want to use the "
+                                                  "next available index?\nOtherwise, choose Discard to skip this sprite or "
+                                                  "No to insert as is.")
+                                .arg(number)
+                                .arg(group));
 }
 
 } // namespace
