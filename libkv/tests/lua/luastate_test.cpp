@@ -1,4 +1,5 @@
 #include "kv/script/luastate.h"
+#include "kv/script/scriptvalues.h"
 
 #include <QObject>
 #include <QStringList>
@@ -116,6 +117,7 @@ struct Lua : ::testing::Test
         kv.usertype<Watched>("Watched").guard(&watchedGuard).property("value", [](const Watched& watched) {
             return watched.value;
         });
+        kv.setFunction("area", [](const QSize& size) { return size.width() * size.height(); });
         kv.usertype<QObject>("Object").property("name", &QObject::objectName, &QObject::setObjectName);
     }
 
@@ -374,6 +376,12 @@ TEST_F(Lua, ValuesAreLuaOwnedCopies)
     };
     for (const auto& failure : failures)
         EXPECT_TRUE(error(failure.code).contains(QLatin1String(failure.error))) << failure.code;
+}
+
+TEST_F(Lua, OpaqueValuesNameTheirClassWhenRefused)
+{
+    const QString refused = error("KV.area(5)");
+    EXPECT_TRUE(refused.contains(QLatin1String(": QSize expected"))) << qPrintable(refused);
 }
 
 TEST_F(Lua, MethodOverloadsAreChosenByCountAndKind)

@@ -1,7 +1,10 @@
 #include "luastate.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cxxabi.h>
 #include <limits>
+#include <memory>
 
 namespace KV {
 
@@ -236,6 +239,14 @@ bool castHandle(lua_State* L, int metatable, int target, void* object, void** re
     }
     lua_pop(L, 2);
     return found;
+}
+
+QByteArray demangledName(const char* key)
+{
+    int status = 0;
+    const std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(key, nullptr, nullptr, &status),
+                                                           &std::free);
+    return status == 0 ? QByteArray(name.get()) : QByteArray(key);
 }
 
 } // namespace
@@ -557,8 +568,11 @@ QByteArray className(lua_State* L, const char* key)
 {
     pushHandleMetatable(L, key);
     lua_getfield(L, -1, "__name");
-    const QByteArray name(lua_tostring(L, -1));
+    QByteArray name(lua_tostring(L, -1));
     lua_pop(L, 2);
+    // Opaque values keep the metatable's own name, their type key: show the C++ class instead.
+    if (name == key)
+        name = demangledName(key);
     return name;
 }
 

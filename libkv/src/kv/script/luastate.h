@@ -278,11 +278,14 @@ struct ValueType
         lua_CFunction equalHandler = nullptr;
         lua_CFunction lessHandler = nullptr;
         lua_CFunction lessEqualHandler = nullptr;
-        if constexpr (compared && hasEquality<T>)
-            equalHandler = &equal;
-        if constexpr (compared && hasOrder<T>) {
-            lessHandler = &less;
-            lessEqualHandler = &lessEqual;
+        // Nested, so that an uncompared class's operators are never looked up: some are deprecated.
+        if constexpr (compared) {
+            if constexpr (hasEquality<T>)
+                equalHandler = &equal;
+            if constexpr (hasOrder<T>) {
+                lessHandler = &less;
+                lessEqualHandler = &lessEqual;
+            }
         }
         const bool made = pushValueMetatable(L, typeKey<T>(), &collect, equalHandler, lessHandler, lessEqualHandler);
         if constexpr (std::is_same_v<T, QStringList>) {
@@ -598,7 +601,7 @@ bool argumentMatches(lua_State* L, int index)
 }
 
 template <class Self, class... A, std::size_t... I>
-bool argumentsMatch(lua_State* L, std::tuple<A...>*, std::index_sequence<I...>)
+bool argumentsMatch([[maybe_unused]] lua_State* L, std::tuple<A...>*, std::index_sequence<I...>)
 {
     // A member's object is checked by the call itself.
     return ((I == 0 && !std::is_void_v<Self> ? true : argumentMatches<A>(L, int(I) + 1)) && ...);
