@@ -108,3 +108,18 @@ TEST_F(AnimationWindowTest, TheOrganizerListsTheAnimations)
     ASSERT_TRUE(editor->currentAnimation());
     EXPECT_NE(editor->currentAnimation(), first) << "the fourth animation is shown";
 }
+
+// Away from the animation editor its menu still leads back: a command makes it current on
+// the shown file.
+TEST_F(AnimationWindowTest, TheMenuLeadsBackAfterAnotherEditor)
+{
+    KV::AnimationEditor* editor = showAir();
+    ASSERT_TRUE(editor);
+    window->switchEditor(mugen()->editor(QStringLiteral("sprites")));
+    ASSERT_NE(window->currentEditor(), editor);
+    for (const char* name : {"anim_add", "anim_editcode", "anim_play"})
+        EXPECT_TRUE(window->action(name)->isEnabled()) << name;
+    window->action("anim_play")->trigger();
+    EXPECT_EQ(window->currentEditor(), editor);
+    EXPECT_TRUE(window->action("anim_play")->isChecked());
+}

@@ -143,16 +143,17 @@ void AnimationEditor::deactivate()
         disconnect(organizer, &OrganizerEditor::itemClicked, d.get(), &AnimationEditorPrivate::setPos);
     if (d->inCodeView()) {
         CodeFileEditor::deactivate();
-        return;
+    } else {
+        m_active = false;
+        if (d->animations)
+            disconnect(d->animations->document(), &QTextDocument::modificationChanged, this, &FileEditor::modified);
+        if (graphicsWorkspace) {
+            graphicsWorkspace->timeLine()->clearTimeLines();
+            disconnect(graphicsWorkspace->timeLine(), &TimeLineWidget::tickChanged, d.get(),
+                       &AnimationEditorPrivate::playAnimation);
+        }
     }
-    m_active = false;
-    if (d->animations)
-        disconnect(d->animations->document(), &QTextDocument::modificationChanged, this, &FileEditor::modified);
-    if (graphicsWorkspace) {
-        graphicsWorkspace->timeLine()->clearTimeLines();
-        disconnect(graphicsWorkspace->timeLine(), &TimeLineWidget::tickChanged, d.get(),
-                   &AnimationEditorPrivate::playAnimation);
-    }
+    d->updateEnabled();
 }
 
 void AnimationEditor::reconfig()

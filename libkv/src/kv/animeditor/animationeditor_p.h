@@ -48,7 +48,9 @@ public:
     bool isPlaying() const;
     void updateRange();
     void updateFrameRange();
+    void updateEnabled();
     void updateFrameEnabled();
+    bool usable(bool here) const;
     void updateOnionRange();
     bool updateCurrLine();
     // Puts the code workspace's current line on the current frame, else animation.

@@ -348,7 +348,24 @@ void AnimationEditorPrivate::updateRange()
     }
     selPosChanged(animations ? int(animations->selected()) : 0);
     updateOnionRange();
-    emit enabled(animations && animations->selected() < animations->count());
+    updateEnabled();
+}
+
+void AnimationEditorPrivate::updateEnabled()
+{
+    emit enabled(usable(animations && animations->selected() < animations->count()));
+    updateFrameEnabled();
+}
+
+// Away from the editor its menu stays usable while the editor can be switched to: a command
+// makes it current on the file shown first. Left as the file it let go of had it, the menu
+// would be the way back, and closed.
+bool AnimationEditorPrivate::usable(bool here) const
+{
+    if (editor->isActive())
+        return here;
+    const QAction* switcher = editor->action();
+    return switcher && switcher->isVisible();
 }
 
 void AnimationEditorPrivate::selPosChanged(int index)
@@ -420,9 +437,9 @@ void AnimationEditorPrivate::updateFrameRange()
 void AnimationEditorPrivate::updateFrameEnabled()
 {
     const bool frame = currentAnimation && currentAnimation->selectedFrame() < currentAnimation->frameCount();
-    emit frameEnabledExtra(editor->extraPropertiesAvailable() && frame);
-    emit frameEnabledNC(frame && !inCodeView());
-    emit frameEnabled(frame);
+    emit frameEnabledExtra(usable(editor->extraPropertiesAvailable() && frame));
+    emit frameEnabledNC(usable(frame && !inCodeView()));
+    emit frameEnabled(usable(frame));
 }
 
 void AnimationEditorPrivate::frameSelPosChanged(int index)
