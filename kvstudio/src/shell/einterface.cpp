@@ -968,7 +968,11 @@ bool EInterface::eventFilter(QObject* watched, QEvent* event)
 
 void EInterface::openFile(const QString& fileName)
 {
-    navigateTo(fileName, 0u, 0u, false);
+    // As the user would: an archive opens as the project it holds, not as a file of one.
+    if (ProjectLifecycle::isArchive(fileName))
+        openProject(fileName);
+    else
+        navigateTo(fileName, 0u, 0u, false);
 }
 
 void EInterface::addWorkspaceWidget(QWidget* widget)

@@ -130,14 +130,12 @@ int main(int argc, char* argv[])
     window.start();
     QObject::connect(&guard, &RunGuard::openFile, &window, &EInterface::openFile);
     guard.start(QThread::InheritPriority);
+    // Before the file named here: an archive opens through its extension.
+    KV::ExtensionManager extensions(window.applicationPath() + QStringLiteral("/extensions"));
     if (!fileArgument.isEmpty() && QFileInfo::exists(fileArgument))
         window.openFile(fileArgument);
 
-    int result = 0;
-    {
-        KV::ExtensionManager extensions(window.applicationPath() + QStringLiteral("/extensions"));
-        result = QApplication::exec();
-        store->save(configPath);
-    }
+    const int result = QApplication::exec();
+    store->save(configPath);
     return result;
 }

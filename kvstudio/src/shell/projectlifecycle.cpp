@@ -69,6 +69,11 @@ KV::Project* ProjectLifecycle::open(const QString& path)
     return project;
 }
 
+bool ProjectLifecycle::isArchive(const QString& path)
+{
+    return archiveExtensionFor(QFileInfo(path).suffix().toLower()) != nullptr;
+}
+
 KV::Project* ProjectLifecycle::openProject(KV::ParentProject* parent, KV::Archive& archive, const QString& path,
                                            unsigned flags)
 {

@@ -42,6 +42,8 @@ public:
     // Opens a project file, or an archive whose project file an engine finds; null when
     // nothing opened.
     KV::Project* open(const QString& path);
+    // Whether `open` reads the path as an archive, by its suffix.
+    static bool isArchive(const QString& path);
     // KVS::ProjectOpener. A project without a name is titled "Project n", the n-th unnamed one.
     KV::Project* newProject(EEngine* engine, int type, unsigned flags) override;
     // Null also when the file's project is open already: `alreadyOpen` tells where.

@@ -12,6 +12,7 @@
 #include "kv/code/codedocument.h"
 #include "kv/core/names.h"
 #include "kv/core/regexp.h"
+#include "kv/extension/extensionmanager.h"
 #include "kv/project/messagelist.h"
 #include "kv/project/parentproject.h"
 #include "kv/project/project.h"
@@ -28,6 +29,9 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
 #include <QTreeView>
 
 namespace {
@@ -182,6 +186,30 @@ TEST_F(ProjectsTest, BadInputOpensNothing)
         EXPECT_EQ(projects().open(m_folder.filePath(path)), nullptr) << qPrintable(path);
     EXPECT_EQ(window->projectCount(), 0u);
     EXPECT_TRUE(window->history()->files().isEmpty());
+}
+
+// A file named on the command line opens as if the user had opened it: an archive as the
+// project it holds.
+TEST_F(ProjectsTest, AnArchiveNamedOnTheCommandLineOpensItsProject)
+{
+    const QString zipPath = m_folder.filePath(QStringLiteral("ryuu.zip"));
+    {
+        QuaZip zip(zipPath);
+        ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+        const QDir folder(QFileInfo(content(QStringLiteral("chars/ryuu/ryuu.def"))).absolutePath());
+        for (const QString& name : folder.entryList(QDir::Files)) {
+            QFile source(folder.filePath(name));
+            ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+            QuaZipFile entry(&zip);
+            ASSERT_TRUE(entry.open(QIODevice::WriteOnly, QuaZipNewInfo(name)));
+            entry.write(source.readAll());
+        }
+    }
+    KV::ExtensionManager extensions(window->applicationPath() + QStringLiteral("/extensions"));
+    window->openFile(zipPath);
+    ASSERT_EQ(window->projectCount(), 1u);
+    EXPECT_EQ(window->currentProject()->name(), QStringLiteral("Ryuu"));
+    EXPECT_TRUE(member(window->currentProject(), QStringLiteral("ryuu.air")));
 }
 
 TEST_F(ProjectsTest, MissingMembersStillOpen)
