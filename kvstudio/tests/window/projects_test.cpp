@@ -29,10 +29,10 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
-
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
 #include <QTreeView>
+
+#include <quazip.h>
+#include <quazipfile.h>
 
 namespace {
 

@@ -1,8 +1,9 @@
 #include "luastate.h"
 
+#include <cxxabi.h>
+
 #include <cmath>
 #include <cstdlib>
-#include <cxxabi.h>
 #include <limits>
 #include <memory>
 
