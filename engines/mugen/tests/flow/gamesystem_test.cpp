@@ -1,6 +1,6 @@
 // The game block: game folder and start screen of a run, its start values, the view and the
 // AI level.
-#include "flow/gamefolder.h"
+#include "support/gamefolder.h"
 
 #include "engine/flow/mgamesystem.h"
 #include "engine/platform/mgraphicssystem.h"
@@ -8,6 +8,7 @@
 
 #include "kv/code/codedocument.h"
 #include "kv/code/textcodecs.h"
+#include "kv/project/project.h"
 #include "support/askinginterface.h"
 #include "support/kvtest.h"
 
@@ -131,7 +132,7 @@ TEST(GameRandom, SeedsThatWouldStallGiveOne)
 
 TEST(GameSystem, TheResolutionFollowsTheRatioUpToAHeightOf4096)
 {
-    FlowTest::BlockScope scope(QString());
+    FlowTest::BlockScope scope{QString()};
     MGameSystem& s = scope.block();
     s.gameSize[0] = 640;
     s.gameSize[1] = 480;
@@ -157,7 +158,7 @@ TEST(GameSystem, TheResolutionFollowsTheRatioUpToAHeightOf4096)
 
 TEST(GameSystem, TheViewKeepsTheAspect)
 {
-    FlowTest::BlockScope scope(QString());
+    FlowTest::BlockScope scope{QString()};
     MGameSystem& s = scope.block();
     s.gameSize[0] = 640;
     s.gameSize[1] = 480;
@@ -172,7 +173,7 @@ TEST(GameSystem, TheViewKeepsTheAspect)
 
 TEST(GameSystem, DifficultyFollowsTheRampOfTheMatch)
 {
-    FlowTest::BlockScope scope(QString());
+    FlowTest::BlockScope scope{QString()};
     MGameSystem& s = scope.block();
     s.options.difficulty = 12;
     EXPECT_EQ(s.difficulty(), 12);
@@ -200,7 +201,7 @@ TEST(GameSystem, DifficultyFollowsTheRampOfTheMatch)
 
 TEST(GameSystem, ErrorsGoToTheRingWithTheirArguments)
 {
-    FlowTest::BlockScope scope(QString());
+    FlowTest::BlockScope scope{QString()};
     MGameSystem::error("Can't find file %s", "%s%n");
     EXPECT_EQ(scope.errors(), "Can't find file %s%n");
 }

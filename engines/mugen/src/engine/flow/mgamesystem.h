@@ -448,7 +448,6 @@ struct MStartOptions
     QByteArray gameFolder;
 };
 extern MStartOptions* g_startOptions;
-// The joystick button names by button number.
-extern const char* const c_joyKeyNames[27];
+
 
 } // namespace Engine

@@ -9,6 +9,7 @@
 #include "engine/platform/msprites.h"
 #include "engine/platform/mtextfile.h"
 #include "engine/screens/mmotif.h"
+#include "engine/screens/mselectinfo.h"
 #include "engine/support/mlogger.h"
 #include "engine/support/version.h"
 
@@ -345,6 +346,25 @@ void MGameSystem::reloadMotif()
     if (!openMotifText(file, text, path))
         fatalError("Out of memory loading system file %s\n", motifFile.constData());
     loadMotifBackgrounds(text, true);
+}
+
+bool MGameSystem::readSelectInfo(MTextFile& text)
+{
+    if (!selectInfo) {
+        selectInfo = new (std::nothrow) MSelectInfo();
+        if (!selectInfo) {
+            outOfMemory();
+            return false;
+        }
+    }
+    selectInfo->selectFile = selectFile;
+    return selectInfo->parse(text);
+}
+
+void MGameSystem::releaseSelectData()
+{
+    delete selectInfo;
+    selectInfo = nullptr;
 }
 
 void MGameSystem::releaseFightScreen()
