@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -49,6 +50,10 @@ public:
         glEndDrawImage(painter);
     }
     void sizeChanged(int width, int height) override { sizes.push_back(QSize(width, height)); }
+    void keyPressed(int key, Qt::KeyboardModifiers, bool autoRepeat) override
+    {
+        keyPresses.push_back({key, autoRepeat});
+    }
     void keyReleased(int key, Qt::KeyboardModifiers) override { releases.push_back(key); }
     void keyString(QString text, int) override { strings += text; }
     void mousePressed(QPoint point, Qt::MouseButton button, Qt::KeyboardModifiers) override
@@ -69,6 +74,7 @@ public:
     bool blend = false;
     std::vector<QSize> sizes;
     std::vector<int> releases;
+    std::vector<std::pair<int, bool>> keyPresses;
     QString strings;
     std::vector<QPoint> presses;
     std::vector<Qt::MouseButton> buttons;
@@ -188,9 +194,14 @@ TEST(RenderTargets, PainterWidgetForwardsInput)
     ASSERT_FALSE(client.moves.empty());
     EXPECT_EQ(client.moves.back(), QPoint(12, 3));
 
-    // The painter widget forwards auto-repeated releases too, then the text.
-    QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), true);
-    QCoreApplication::sendEvent(&widget, &repeat);
+    // A held key: presses carry the repeat flag, repeated releases (and their text) stay.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QKeyEvent repeatedRelease(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), true);
+    QKeyEvent repeatedPress(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), true);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    for (QKeyEvent* event : {&press, &repeatedRelease, &repeatedPress, &release})
+        QCoreApplication::sendEvent(&widget, event);
+    EXPECT_EQ(client.keyPresses, (std::vector<std::pair<int, bool>>{{Qt::Key_A, false}, {Qt::Key_A, true}}));
     EXPECT_EQ(client.releases, std::vector<int>{Qt::Key_A});
     EXPECT_EQ(client.strings, QStringLiteral("a"));
 
@@ -422,6 +433,9 @@ TEST(RenderTargets, GLWidgetTakesClientsOnceItHasAContext)
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
     QCoreApplication::sendEvent(&widget, &release);
     EXPECT_EQ(client.releases, std::vector<int>{Qt::Key_B});
+    QKeyEvent repeatedPress(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"), true);
+    QCoreApplication::sendEvent(&widget, &repeatedPress);
+    EXPECT_EQ(client.keyPresses, (std::vector<std::pair<int, bool>>{{Qt::Key_B, true}}));
     widget.setRenderer(nullptr);
 }
 

@@ -488,9 +488,9 @@ void MGraphicsRenderer::spriteSelectionChanged()
         window = QRectF(-(local.width() / 2), 0, local.width(), local.height());
 }
 
-void MGraphicsRenderer::keyPressed(int key, Qt::KeyboardModifiers modifiers)
+void MGraphicsRenderer::keyPressed(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat)
 {
-    KV::GraphicsRenderer::keyPressed(key, modifiers);
+    KV::GraphicsRenderer::keyPressed(key, modifiers, autoRepeat);
     if (modifiers == Qt::ControlModifier || !stageMode)
         return;
     const int step = cameraStep(modifiers);

@@ -139,7 +139,7 @@ protected:
     void spriteSelectionChanged() override;
 
 public:
-    void keyPressed(int key, Qt::KeyboardModifiers modifiers) override;
+    void keyPressed(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat = false) override;
     void mousePressed(QPoint point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) override;
     void mouseReleased(QPoint point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) override;
     void mouseMoved(QPoint point, Qt::KeyboardModifiers modifiers) override;

@@ -1,6 +1,6 @@
 // Fonts: every FNT and font definition of both fixture sets loads; colour banks, map lines,
 // widths, the line breaking of bitmap texts and the error ring drawn with them.
-#include "engine/fixturefiles.h"
+#include "support/fixturefiles.h"
 #include "engine/platform/mfont.h"
 #include "engine/platform/mgraphicssystem.h"
 #include "engine/platform/msprites.h"

@@ -249,6 +249,10 @@ TEST(GraphicsSystemKeys, TheViewsKeysReachTheInput)
     EXPECT_EQ(MInputSystem::consumeKeyboardInput(), unsigned(UpArrow) | 0x80000000u);
     EXPECT_FALSE(MInputSystem::isKeyDown('W'));
     EXPECT_EQ(MInputSystem::consumeInput(), unsigned('W') + 0x1000);
+    // The system's repeats of a held key press nothing.
+    g_sys.keyPressed(UpArrow, Qt::NoModifier, true);
+    EXPECT_EQ(MInputSystem::consumeKeyboardInput(), 0u);
+    EXPECT_FALSE(MInputSystem::isKeyDown('W'));
 
     // Typed text goes one UTF-16 unit at a time with the key of its event.
     static std::vector<std::pair<unsigned short, int>> heard;

@@ -1,7 +1,9 @@
 // Floor shadows and reflections on the painter renderer.
+#include "engine/gameplay/animation/manimationstate.h"
 #include "engine/platform/mgraphicssystem.h"
 #include "engine/platform/mpalette.h"
 #include "engine/platform/msprite.h"
+#include "engine/platform/msprites.h"
 #include "kv/render/offscreenrenderwidget.h"
 
 #include <QImage>
@@ -17,6 +19,13 @@ namespace {
 using Engine::MGraphicsSystem;
 
 std::function<void()> s_frame;
+MGraphicsSystem::ShadowInfo s_stage;
+
+bool stageShadow(MGraphicsSystem::ShadowInfo& shadow)
+{
+    shadow = s_stage;
+    return true;
+}
 
 void drawFrame()
 {
@@ -24,8 +33,10 @@ void drawFrame()
 }
 
 // A white 10 x 10 sprite standing on its axis (bottom left) at the ground line, over a floor
-// of (200, 100, 50).
-QImage withShadow(const MGraphicsSystem::ShadowInfo& shadow, float height, const Engine::MPalFXInfo* own)
+// of (200, 100, 50). With an animation state, the sprite is its current one and the shadow
+// settings are the stage's.
+QImage withShadow(const MGraphicsSystem::ShadowInfo& shadow, float height, const Engine::MPalFXInfo* own,
+                  bool throughState = false)
 {
     KV::OffScreenRenderWidget target(false, QSize(40, 40));
     target.setRenderer(&Engine::g_sys);
@@ -39,11 +50,21 @@ QImage withShadow(const MGraphicsSystem::ShadowInfo& shadow, float height, const
     Engine::MRenderPacket frame;
     frame.posX = 5;
     frame.posY = 20;
+    Engine::MSprites* set = Engine::MSprites::create(1, 1, 0);
+    set->m_palettes->add(0, 0, palette);
+    sprite.m_palette = 0;
+    set->m_sprites->add(0, 0, sprite);
+    Engine::MAnimationState state(nullptr, set, nullptr);
+    state.packet = frame;
+    s_stage = shadow;
     s_frame = [&] {
         MGraphicsSystem::clearScreen(Engine::mColor(200, 100, 50));
         MGraphicsSystem::setPaletteFX(own);
-        MGraphicsSystem::drawShadow(&sprite, &palette, frame, Engine::MRenderPacket(), height, 0,
-                                    Engine::MPointF{1, 1}, shadow);
+        if (throughState)
+            MGraphicsSystem::drawShadow(&state, Engine::MRenderPacket(), height, 0, Engine::MPointF{1, 1});
+        else
+            MGraphicsSystem::drawShadow(&sprite, &palette, frame, Engine::MRenderPacket(), height, 0,
+                                        Engine::MPointF{1, 1}, shadow);
         EXPECT_EQ(MGraphicsSystem::m_userPalFX, nullptr);
     };
     MGraphicsSystem::s_drawFrame = drawFrame;
@@ -51,6 +72,10 @@ QImage withShadow(const MGraphicsSystem::ShadowInfo& shadow, float height, const
     MGraphicsSystem::s_drawFrame = nullptr;
     const QImage picture = target.output().convertToFormat(QImage::Format_RGB32);
     target.setRenderer(nullptr);
+    // The set holds copies: the sprite and palette are freed once, here.
+    set->m_sprites->clear();
+    set->m_palettes->clear();
+    set->release();
     sprite.destroy();
     palette.destroy();
     return picture;
@@ -107,6 +132,19 @@ TEST(Shadows, IntensityFadeAndReflection)
     const QRgb tinted = withShadow(shadow, 0, &own).pixel(8, 25);
     EXPECT_GE(qRed(tinted), 225);
     EXPECT_LE(qGreen(tinted), 51);
+}
+
+TEST(Shadows, AnimationStateCastsItsCurrentSprite)
+{
+    const QRgb floor = qRgb(200, 100, 50);
+    MGraphicsSystem::s_stageShadow = stageShadow;
+    EXPECT_EQ(withShadow(floorAt20(), 0, nullptr, true).pixel(8, 25), qRgb(100, 50, 25));
+    MGraphicsSystem::ShadowInfo off = floorAt20();
+    off.enabled = false;
+    EXPECT_EQ(withShadow(off, 0, nullptr, true).pixel(8, 25), floor);
+    // Without the stage's settings no shadow is cast.
+    MGraphicsSystem::s_stageShadow = nullptr;
+    EXPECT_EQ(withShadow(floorAt20(), 0, nullptr, true).pixel(8, 25), floor);
 }
 
 } // namespace

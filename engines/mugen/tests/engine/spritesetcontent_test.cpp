@@ -1,6 +1,6 @@
 // Every SFF of both fixture sets loads into an emulator sprite set with the sizes, axes,
 // pixels and palette colours the editor's reader gives.
-#include "engine/fixturefiles.h"
+#include "support/fixturefiles.h"
 #include "engine/platform/mfile.h"
 #include "engine/platform/mgraphicssystem.h"
 #include "engine/platform/msprites.h"

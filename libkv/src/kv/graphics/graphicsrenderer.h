@@ -123,7 +123,7 @@ public:
     void renderContactBoxSizers(QPainter& painter);
     void renderRulers(QPainter& painter);
 
-    void keyPressed(int key, Qt::KeyboardModifiers modifiers) override;
+    void keyPressed(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat = false) override;
     void keyReleased(int key, Qt::KeyboardModifiers modifiers) override;
     void mousePressed(QPoint point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) override;
     void mouseReleased(QPoint point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) override;

@@ -393,7 +393,7 @@ void GraphicsRendererPrivate::releaseDrawnBox()
     item.rect = QRectF(x1, y1, x2 - x1 + 1, y2 - y1 + 1);
 }
 
-void GraphicsRenderer::keyPressed(int key, Qt::KeyboardModifiers modifiers)
+void GraphicsRenderer::keyPressed(int key, Qt::KeyboardModifiers modifiers, bool)
 {
     if (key == Qt::Key_Control) {
         d->setCursor(Qt::OpenHandCursor);

@@ -197,7 +197,7 @@ void ImageRenderer::sizeChanged(int width, int height)
     m_canvas.setPosition(QPoint(qRound(m_viewWidth / 2.0), qRound(height / 2.0)));
 }
 
-void ImageRenderer::keyPressed(int key, Qt::KeyboardModifiers modifiers)
+void ImageRenderer::keyPressed(int key, Qt::KeyboardModifiers modifiers, bool)
 {
     if (m_currentTool && m_currentTool->keyPressed(modifiers, key))
         repaint();

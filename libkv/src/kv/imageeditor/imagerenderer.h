@@ -63,7 +63,7 @@ public:
     void centralize() override;
     // The image view has no crosses, boxes, rulers or guides.
     void setVisibility(bool, bool, bool, bool, bool, bool, bool) override {}
-    void keyPressed(int key, Qt::KeyboardModifiers modifiers) override;
+    void keyPressed(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat = false) override;
     void mousePressed(QPoint point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) override;
     void mouseReleased(QPoint point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) override;
     void mouseMoved(QPoint point, Qt::KeyboardModifiers modifiers) override;

@@ -121,7 +121,7 @@ void GLRenderWidget::keyPressEvent(QKeyEvent* event)
 {
     QOpenGLWidget::keyPressEvent(event);
     if (d->renderer)
-        d->renderer->keyPressed(event->key(), event->modifiers());
+        d->renderer->keyPressed(event->key(), event->modifiers(), event->isAutoRepeat());
 }
 
 void GLRenderWidget::keyReleaseEvent(QKeyEvent* event)

@@ -77,7 +77,7 @@ Renderer::~Renderer()
         m_widget->setRenderer(nullptr);
 }
 
-void Renderer::keyPressed(int, Qt::KeyboardModifiers)
+void Renderer::keyPressed(int, Qt::KeyboardModifiers, bool)
 {
 }
 

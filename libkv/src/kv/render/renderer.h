@@ -81,7 +81,8 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    virtual void keyPressed(int key, Qt::KeyboardModifiers modifiers);
+    // autoRepeat: the key is held and the system repeats it (the repeat's releases never come).
+    virtual void keyPressed(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat = false);
     virtual void keyReleased(int key, Qt::KeyboardModifiers modifiers);
     virtual void keyString(QString text, int key);
     virtual void mousePressed(QPoint point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);

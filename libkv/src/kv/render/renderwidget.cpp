@@ -71,13 +71,14 @@ void RenderWidget::keyPressEvent(QKeyEvent* event)
 {
     QWidget::keyPressEvent(event);
     if (m_renderer)
-        m_renderer->keyPressed(event->key(), event->modifiers());
+        m_renderer->keyPressed(event->key(), event->modifiers(), event->isAutoRepeat());
 }
 
 void RenderWidget::keyReleaseEvent(QKeyEvent* event)
 {
     QWidget::keyReleaseEvent(event);
-    if (!m_renderer)
+    // A held key's repeats come as release-press pairs: only the last release is real.
+    if (!m_renderer || event->isAutoRepeat())
         return;
     m_renderer->keyReleased(event->key(), event->modifiers());
     if (!event->text().isEmpty())

@@ -2,11 +2,13 @@
 
 #include "engine/platform/mpathresolver.h"
 #include "engine/support/mmemory.h"
+#include "engine/support/mvector.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 
 #include <strings.h>
 
@@ -590,6 +592,24 @@ void MFile::releaseFS()
 {
     if (s_gameDir != s_currDir && !s_currDir.isEmpty())
         QDir::setCurrent(QFile::decodeName(s_currDir));
+}
+
+void MFile::systemFontsPath(MVector<char*, 8>& list)
+{
+    const unsigned before = list.count();
+    for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::FontsLocation)) {
+        const QByteArray local = folder.toLocal8Bit();
+        auto* copy = static_cast<char*>(MMemory::alloc(std::size_t(local.size()) + 1));
+        if (copy)
+            std::memcpy(copy, local.constData(), std::size_t(local.size()) + 1);
+        if (!copy || !list.append(copy)) {
+            MMemory::free(copy);
+            for (unsigned i = before; i < list.count(); ++i)
+                MMemory::free(list[i]);
+            list.truncate(before);
+            return;
+        }
+    }
 }
 
 } // namespace Engine

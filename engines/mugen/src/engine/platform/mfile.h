@@ -12,6 +12,9 @@ class QIODevice;
 
 namespace Engine {
 
+template <typename T, unsigned Step>
+class MVector;
+
 // Every file the emulator reads or writes: a disk file through a Qt device (read with a
 // 1024-byte cache when opened with a mode beginning with "r"), a block of memory, or
 // closed. Names are bytes, passed through as they are; a name that does not open as
@@ -124,6 +127,9 @@ public:
     // Records the current folder as the game folder, suffix appended, for the run.
     static bool initializeFS(const char* ignored, const char* gameFolderSuffix);
     static void releaseFS();
+    // Appends the platform's font folders (local 8-bit, each a new MMemory allocation that
+    // the list's owner frees); a failed allocation leaves the list as it was.
+    static void systemFontsPath(MVector<char*, 8>& list);
 
 private:
     bool openDevice(const char* path, const char* mode, bool normalise);

@@ -36,6 +36,20 @@ struct MPointF
     float y = 0;
 };
 
+struct MVector3
+{
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t z = 0;
+};
+
+struct MVector3F
+{
+    float x = 0;
+    float y = 0;
+    float z = 0;
+};
+
 struct MSize
 {
     std::int32_t width = 0;

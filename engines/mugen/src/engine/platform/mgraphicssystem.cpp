@@ -82,9 +82,9 @@ void reportCriticalError(const char* text)
 }
 
 // The game system's initied() check goes here once it exists.
-void passKey(int type, int key, Qt::KeyboardModifiers modifiers)
+void passKey(int type, int key, Qt::KeyboardModifiers modifiers, bool autoRepeat)
 {
-    MInputSystem::processEvent(QtInputEvent{type, key, 0, unsigned(modifiers), false});
+    MInputSystem::processEvent(QtInputEvent{type, key, 0, unsigned(modifiers), autoRepeat});
 }
 
 } // namespace
@@ -95,14 +95,14 @@ MGraphicsSystem::MGraphicsSystem() = default;
 
 MGraphicsSystem::~MGraphicsSystem() = default;
 
-void MGraphicsSystem::keyPressed(int key, Qt::KeyboardModifiers modifiers)
+void MGraphicsSystem::keyPressed(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat)
 {
-    reportCriticalError(criticalErrorOf([&] { passKey(1, key, modifiers); }));
+    reportCriticalError(criticalErrorOf([&] { passKey(1, key, modifiers, autoRepeat); }));
 }
 
 void MGraphicsSystem::keyReleased(int key, Qt::KeyboardModifiers modifiers)
 {
-    reportCriticalError(criticalErrorOf([&] { passKey(2, key, modifiers); }));
+    reportCriticalError(criticalErrorOf([&] { passKey(2, key, modifiers, false); }));
 }
 
 void MGraphicsSystem::keyString(QString text, int key)

@@ -14,6 +14,7 @@ class QPainter;
 
 namespace Engine {
 
+class MAnimationState;
 class MFont;
 struct MPalette;
 struct MSprite;
@@ -63,7 +64,7 @@ public:
     MGraphicsSystem();
     ~MGraphicsSystem() override;
 
-    void keyPressed(int key, Qt::KeyboardModifiers modifiers) override;
+    void keyPressed(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat = false) override;
     void keyReleased(int key, Qt::KeyboardModifiers modifiers) override;
     void keyString(QString text, int key) override;
     void mouseReleased(QPoint point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) override;
@@ -181,6 +182,13 @@ public:
     static void drawShadow(const MSprite* sprite, const MPalette* palette, const MRenderPacket& frame,
                            const MRenderPacket& parent, float height, float floorOffset, MPointF scale,
                            const ShadowInfo& shadow);
+    // The same for the current sprite of an animation state, with the stage's shadow
+    // settings; nothing without a state, a sprite or those settings.
+    static void drawShadow(const MAnimationState* anim, const MRenderPacket& parent, float height,
+                           float floorOffset, MPointF scale);
+    // The stage's shadow settings and the game's shadows switch: the game system's once it
+    // is running; null casts no shadow.
+    static bool (*s_stageShadow)(ShadowInfo& shadow);
 
     // What draws a frame's content inside render(): the game system's render once it is
     // running; null draws nothing but the painter widget's clear.

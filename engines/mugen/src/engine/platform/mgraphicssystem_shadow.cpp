@@ -1,7 +1,25 @@
 // The graphics system's floor shadows and reflections.
 #include "mgraphicssystem.h"
 
+#include "engine/gameplay/animation/manimationstate.h"
+#include "engine/platform/msprites.h"
+
 namespace Engine {
+
+bool (*MGraphicsSystem::s_stageShadow)(ShadowInfo& shadow) = nullptr;
+
+void MGraphicsSystem::drawShadow(const MAnimationState* anim, const MRenderPacket& parent, float height,
+                                 float floorOffset, MPointF scale)
+{
+    ShadowInfo shadow;
+    const MSprite* sprite = nullptr;
+    if (anim && anim->sprites && anim->sprites->m_sprites && anim->spriteIndex >= 0
+        && unsigned(anim->spriteIndex) < anim->sprites->m_sprites->capacity() && s_stageShadow && s_stageShadow(shadow))
+        sprite = anim->sprites->m_sprites->itemAt(anim->spriteIndex);
+    const MPalette* palette = sprite ? anim->sprites->remappedPalette(sprite->m_palette) : nullptr;
+    // Without a sprite the shadow form draws nothing and only resets the effects.
+    drawShadow(sprite, palette, anim ? anim->packet : MRenderPacket(), parent, height, floorOffset, scale, shadow);
+}
 
 void MGraphicsSystem::drawShadow(const MSprite* sprite, const MPalette* palette, const MRenderPacket& frame,
                                  const MRenderPacket& parent, float height, float floorOffset, MPointF scale,

@@ -1,4 +1,4 @@
-#include "engine/fixturefiles.h"
+#include "support/fixturefiles.h"
 
 #include "support/kvtest.h"
 
