@@ -101,6 +101,29 @@ bool readIntKey(MExecContextInfo* info, MTextFile* file, const char* key, MInstr
     return true;
 }
 
+// One or two float values; text after them fails characters of 1.0 and later.
+bool readVelSet(MExecContextInfo* info, const char* text, MStateDef& def)
+{
+    const char* end = nullptr;
+    MInstructionScope x = MInstructionScope::ofInt(-1);
+    if (!parseExpressionScope(info, text, x, &end, ExpressionFloat))
+        return false;
+    def.velSetX.destroy();
+    def.velSetX = x;
+    while (*end == ' ' || *end == '\t')
+        ++end;
+    if (*end == ',') {
+        MInstructionScope y = MInstructionScope::ofInt(-1);
+        if (!parseExpressionScope(info, end + 1, y, &end, ExpressionFloat))
+            return false;
+        def.velSetY.destroy();
+        def.velSetY = y;
+        while (*end == ' ' || *end == '\t')
+            ++end;
+    }
+    return !*end || !info || info->version < Version10;
+}
+
 bool readStateDefKeys(MExecContextInfo* info, MTextFile* file, MStateDef& def)
 {
     static const int types[] = {1, 2, 3, 4, -1};
@@ -133,15 +156,7 @@ bool readStateDefKeys(MExecContextInfo* info, MTextFile* file, MStateDef& def)
         def.sprPriorityGiven = true;
     }
     const char* velset = file->parameterValue("velset");
-    if (velset) {
-        const char* end = nullptr;
-        const int count = parseExpressionScopes(info, velset, "ff", &end, &def.velSetX, &def.velSetY);
-        if (count != 2 && !(count == 1 && end && !*end))
-            return false;
-        if (end && *end && info && info->version >= Version10)
-            return false;
-    }
-    return true;
+    return !velset || readVelSet(info, velset, def);
 }
 
 class StateDefParser
