@@ -2,10 +2,10 @@
 // active, and its status texts.
 #include "graphics/graphicstestsupport.h"
 #include "graphics/workspaceinterface.h"
+#include "support/nullemulator.h"
 
 #include "kv/core/regexp.h"
 #include "kv/graphics/emulatoreditor.h"
-#include "kv/engineapi/emulator.h"
 #include "kv/graphics/graphicsworkspace.h"
 #include "kv/graphics/timelinewidget.h"
 
@@ -44,24 +44,9 @@ public:
 };
 
 // An emulator that runs nothing and draws through a test renderer.
-class StillEmulator : public KV::Emulator
+class StillEmulator : public KVTest::NullEmulator
 {
 public:
-    KV::Variable* variable(const QString&) const override { return nullptr; }
-    KV::VariablesModel* liveVariables() const override { return nullptr; }
-    QList<StackPointer> dumpStack() override { return {}; }
-    bool addBreakpoint(Breakpoint*) override { return false; }
-    bool removeBreakpoint(Breakpoint*) override { return false; }
-    bool currentCode(QString&, unsigned&) const override { return false; }
-    void stepOver() override {}
-    void stepInto() override {}
-    void stepOut() override {}
-    void stepFrame() override {}
-    void stop() override {}
-    unsigned frameRate() const override { return 60; }
-    bool canRun(int) override { return false; }
-    bool start(const KV::Project*) override { return false; }
-    bool frameEnded() const override { return false; }
     KV::GraphicsRendererBase* renderer() const override { return const_cast<KVTest::TestRenderer*>(&drawing); }
 
     KVTest::TestRenderer drawing;

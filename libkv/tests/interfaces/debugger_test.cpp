@@ -1,4 +1,5 @@
-#include "kv/engineapi/emulator.h"
+#include "support/nullemulator.h"
+
 #include "kv/engineapi/variable.h"
 #include "kv/engineapi/variablesmodel.h"
 
@@ -41,29 +42,19 @@ TEST(VariablesModel, HeaderTexts)
 }
 
 // The least emulator: nothing runs.
-class IdleEmulator : public KV::Emulator
+class IdleEmulator : public KVTest::NullEmulator
 {
 public:
-    KV::Variable* variable(const QString&) const override { return nullptr; }
     KV::VariablesModel* liveVariables() const override { return const_cast<FlatVariables*>(&variables); }
-    QList<StackPointer> dumpStack() override { return {}; }
     bool addBreakpoint(Breakpoint* breakpoint) override
     {
         breakpoint->ignore();
         return false;
     }
     bool removeBreakpoint(Breakpoint*) override { return true; }
-    bool currentCode(QString&, unsigned&) const override { return false; }
-    void stepOver() override {}
-    void stepInto() override {}
-    void stepOut() override {}
     void stepFrame() override { emit interrupted(true); }
     void stop() override { emit finished(); }
-    unsigned frameRate() const override { return 60; }
     bool canRun(int type) override { return type >= 0 && type <= 6 && type != 4; }
-    bool start(const KV::Project*) override { return false; }
-    bool frameEnded() const override { return false; }
-    KV::GraphicsRendererBase* renderer() const override { return nullptr; }
 
     FlatVariables variables;
 };

@@ -4,8 +4,8 @@
 #include "engine/platform/minputsystem.h"
 #include "engine/support/criticalerror.h"
 #include "engine/support/mlogger.h"
-#include "kv/engineapi/emulator.h"
 #include "kv/render/offscreenrenderwidget.h"
+#include "support/nullemulator.h"
 
 #include <QImage>
 #include <QSignalSpy>
@@ -144,25 +144,8 @@ TEST_F(GraphicsSystemTest, ClearOutsideAFrameChangesNothing)
 }
 
 // Only the exception signal matters here.
-class SignallingEmulator : public KV::Emulator
+class SignallingEmulator : public KVTest::NullEmulator
 {
-public:
-    KV::Variable* variable(const QString&) const override { return nullptr; }
-    KV::VariablesModel* liveVariables() const override { return nullptr; }
-    QList<StackPointer> dumpStack() override { return {}; }
-    bool addBreakpoint(Breakpoint*) override { return false; }
-    bool removeBreakpoint(Breakpoint*) override { return true; }
-    bool currentCode(QString&, unsigned&) const override { return false; }
-    void stepOver() override {}
-    void stepInto() override {}
-    void stepOut() override {}
-    void stepFrame() override {}
-    void stop() override {}
-    unsigned frameRate() const override { return 60; }
-    bool canRun(int) override { return true; }
-    bool start(const KV::Project*) override { return true; }
-    bool frameEnded() const override { return true; }
-    KV::GraphicsRendererBase* renderer() const override { return nullptr; }
 };
 
 void failingStep()

@@ -2,8 +2,7 @@
 #include "engine/support/criticalerror.h"
 #include "engine/support/merrorclipboard.h"
 #include "engine/support/mlogger.h"
-
-#include "kv/engineapi/emulator.h"
+#include "support/nullemulator.h"
 
 #include <QSignalSpy>
 
@@ -90,20 +89,11 @@ TEST(ErrorClipboard, ClearEmptiesTheRing)
 }
 
 // The emulator object's side of a step: a thrown critical error becomes its exception.
-class SteppingEmulator : public KV::Emulator
+class SteppingEmulator : public KVTest::NullEmulator
 {
 public:
     std::function<void()> step;
 
-    KV::Variable* variable(const QString&) const override { return nullptr; }
-    KV::VariablesModel* liveVariables() const override { return nullptr; }
-    QList<StackPointer> dumpStack() override { return {}; }
-    bool addBreakpoint(Breakpoint*) override { return false; }
-    bool removeBreakpoint(Breakpoint*) override { return true; }
-    bool currentCode(QString&, unsigned&) const override { return false; }
-    void stepOver() override {}
-    void stepInto() override {}
-    void stepOut() override {}
     void stepFrame() override
     {
         try {
@@ -112,12 +102,6 @@ public:
             emit exception(QString::fromLatin1(text));
         }
     }
-    void stop() override {}
-    unsigned frameRate() const override { return 60; }
-    bool canRun(int) override { return true; }
-    bool start(const KV::Project*) override { return true; }
-    bool frameEnded() const override { return true; }
-    KV::GraphicsRendererBase* renderer() const override { return nullptr; }
 };
 
 class EmulatorLog : public testing::Test
