@@ -225,3 +225,38 @@ TEST(GameSystem, FileNamesSplitAtTheLastSeparator)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GameSystem, NamesResolveInTheBaseTheGameAndItsDataFolder)
+{
+    FlowTest::GameFolder game(FlowTest::configText());
+    game.write(QStringLiteral("data/fight.def"), "x");
+    game.write(QStringLiteral("data/3S/fight.sff"), "x");
+    game.write(QStringLiteral("font/f-4x6.fnt"), "x");
+    FlowTest::BlockScope scope(game.path());
+    MGameSystem& s = scope.block();
+    const QByteArray root = game.path().toLocal8Bit();
+    const struct
+    {
+        const char* name;
+        const char* base;
+        QByteArray expected;
+    } cases[] = {
+        {"fight.def", nullptr, root + "data/fight.def"},
+        {"fight.sff", "data/3S/", root + "data/3S/fight.sff"},
+        {"font/f-4x6.fnt", "data/3S/", root + "font/f-4x6.fnt"},
+    };
+    for (const auto& c : cases) {
+        QByteArray out;
+        QByteArray folder;
+        EXPECT_TRUE(s.absoluteFileName(out, c.name, &folder, c.base)) << c.name;
+        EXPECT_EQ(out, c.expected);
+        EXPECT_TRUE(c.expected.startsWith(folder));
+    }
+    QByteArray out;
+    EXPECT_FALSE(s.absoluteFileName(out, "missing.def", nullptr, nullptr));
+    EXPECT_EQ(scope.errors(), "Can't find file missing.def");
+}
+
+} // namespace

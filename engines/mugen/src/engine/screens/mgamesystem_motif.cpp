@@ -53,7 +53,7 @@ bool MGameSystem::openMotifText(MFile& file, MTextFile& text, QByteArray& path)
     path = motifFolder;
     if (!path.isEmpty() && !path.endsWith('/') && !path.endsWith('\\'))
         path += '/';
-    path += motifFile;
+    path = gamePath(path + motifFile);
     return file.open(path.constData(), "r") && text.load(file, 0);
 }
 
@@ -144,7 +144,10 @@ bool MGameSystem::readMotifFiles(MTextFile& text)
         motif->introStoryboard = intro;
     MLogger::log("  Load system fonts...");
     const QByteArray data = gameFolder + "data/";
-    const char* const folders[] = {motifFolder.constData(), "./", data.constData(), "font/", nullptr};
+    const QByteArray folder = gamePath(motifFolder);
+    const QByteArray fonts = gamePath("font/");
+    const char* const folders[] = {folder.constData(), gameFolder.constData(), data.constData(), fonts.constData(),
+                                   nullptr};
     MFont::load(text, folders, motifFonts);
     MLogger::log("OK\n");
     if (MFightScreen::hasActions(text)) {
@@ -244,7 +247,7 @@ bool MGameSystem::readMotifScreens(MTextFile& text)
 
 MBGDef* MGameSystem::loadMotifBackground(MTextFile& text, const char* prefix)
 {
-    return loadBackground(text, prefix, motifFolder.constData(), motif->isVel(), motifSprites, motifAnimations,
+    return loadBackground(text, prefix, gamePath(motifFolder).constData(), motif->isVel(), motifSprites, motifAnimations,
                           screenpackProject(project));
 }
 
