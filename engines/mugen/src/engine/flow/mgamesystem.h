@@ -155,6 +155,11 @@ public:
     MCharacterData* loadCharacter(int index);
     void releaseCachedChar(int index, int bonus);
     void releaseChar(MCharacter* character);
+    // The player table's slot (0-based) freed, its character given back to the cache.
+    void releasePlayer(int index);
+    void releasePlayers();
+    // The 0-based slot of the active player with the id, or -1.
+    int findPlayerByID(int id) const;
     // The round logic's and fight render's reports about players.
     void playerNoLife(int team, int attackerTeam, int attr);
     void setWinIcon(int side, int icon);
@@ -480,7 +485,5 @@ struct MStartOptions
     QByteArray gameFolder;
 };
 extern MStartOptions* g_startOptions;
-// The joystick button names by button number.
-extern const char* const c_joyKeyNames[27];
 
 } // namespace Engine

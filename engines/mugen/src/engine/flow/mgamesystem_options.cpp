@@ -10,12 +10,6 @@
 
 namespace Engine {
 
-const char* const c_joyKeyNames[27] = {
-    "Not used", "LStickLeft", "LStickRight", "LStickUp", "LStickDown", "LStick", "RStickLeft",
-    "RStickRight", "RStickUp", "RStickDown", "RStick", "A", "B", "C", "X", "Y", "Z", "LB", "RB",
-    "LT", "RT", "Select", "Start", "DPadLeft", "DPadRight", "DPadUp", "DPadDown",
-};
-
 namespace {
 
 // The keys of a key section and the table entries they write.

@@ -66,7 +66,7 @@ bool unquoted(const char* value, const char*& begin, std::size_t& length)
 std::int32_t MCommands::labelOf(const char* name) const
 {
     for (std::uint32_t i = count; i-- > 0;) {
-        if (commands[i].type == MCommand::Ordinary && std::strcmp(names[i].text(), name) == 0)
+        if (std::strcmp(names[i].text(), name) == 0)
             return commands[i].label;
     }
     return -1;
