@@ -1,5 +1,5 @@
 // The engine configuration as the game block reads it.
-#include "flow/gamefolder.h"
+#include "support/gamefolder.h"
 
 #include "engine/flow/mgamesystem.h"
 

@@ -1,6 +1,6 @@
 // The game block: game folder and start screen of a run, its start values, the view and the
 // AI level.
-#include "flow/gamefolder.h"
+#include "support/gamefolder.h"
 
 #include "engine/flow/mgamesystem.h"
 #include "engine/platform/mgraphicssystem.h"
@@ -8,6 +8,7 @@
 
 #include "kv/code/codedocument.h"
 #include "kv/code/textcodecs.h"
+#include "kv/project/project.h"
 #include "support/askinginterface.h"
 #include "support/kvtest.h"
 
@@ -131,7 +132,7 @@ TEST(GameRandom, SeedsThatWouldStallGiveOne)
 
 TEST(GameSystem, TheResolutionFollowsTheRatioUpToAHeightOf4096)
 {
-    FlowTest::BlockScope scope(QString());
+    FlowTest::BlockScope scope{QString()};
     MGameSystem& s = scope.block();
     s.gameSize[0] = 640;
     s.gameSize[1] = 480;
@@ -157,7 +158,7 @@ TEST(GameSystem, TheResolutionFollowsTheRatioUpToAHeightOf4096)
 
 TEST(GameSystem, TheViewKeepsTheAspect)
 {
-    FlowTest::BlockScope scope(QString());
+    FlowTest::BlockScope scope{QString()};
     MGameSystem& s = scope.block();
     s.gameSize[0] = 640;
     s.gameSize[1] = 480;
@@ -172,7 +173,7 @@ TEST(GameSystem, TheViewKeepsTheAspect)
 
 TEST(GameSystem, DifficultyFollowsTheRampOfTheMatch)
 {
-    FlowTest::BlockScope scope(QString());
+    FlowTest::BlockScope scope{QString()};
     MGameSystem& s = scope.block();
     s.options.difficulty = 12;
     EXPECT_EQ(s.difficulty(), 12);
@@ -200,7 +201,7 @@ TEST(GameSystem, DifficultyFollowsTheRampOfTheMatch)
 
 TEST(GameSystem, ErrorsGoToTheRingWithTheirArguments)
 {
-    FlowTest::BlockScope scope(QString());
+    FlowTest::BlockScope scope{QString()};
     MGameSystem::error("Can't find file %s", "%s%n");
     EXPECT_EQ(scope.errors(), "Can't find file %s%n");
 }
@@ -221,6 +222,41 @@ TEST(GameSystem, FileNamesSplitAtTheLastSeparator)
         EXPECT_EQ(folder, c.folder);
         EXPECT_EQ(name, c.name);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(GameSystem, NamesResolveInTheBaseTheGameAndItsDataFolder)
+{
+    FlowTest::GameFolder game(FlowTest::configText());
+    game.write(QStringLiteral("data/fight.def"), "x");
+    game.write(QStringLiteral("data/3S/fight.sff"), "x");
+    game.write(QStringLiteral("font/f-4x6.fnt"), "x");
+    FlowTest::BlockScope scope(game.path());
+    MGameSystem& s = scope.block();
+    const QByteArray root = game.path().toLocal8Bit();
+    const struct
+    {
+        const char* name;
+        const char* base;
+        QByteArray expected;
+    } cases[] = {
+        {"fight.def", nullptr, root + "data/fight.def"},
+        {"fight.sff", "data/3S/", root + "data/3S/fight.sff"},
+        {"font/f-4x6.fnt", "data/3S/", root + "font/f-4x6.fnt"},
+    };
+    for (const auto& c : cases) {
+        QByteArray out;
+        QByteArray folder;
+        EXPECT_TRUE(s.absoluteFileName(out, c.name, &folder, c.base)) << c.name;
+        EXPECT_EQ(out, c.expected);
+        EXPECT_TRUE(c.expected.startsWith(folder));
+    }
+    QByteArray out;
+    EXPECT_FALSE(s.absoluteFileName(out, "missing.def", nullptr, nullptr));
+    EXPECT_EQ(scope.errors(), "Can't find file missing.def");
 }
 
 } // namespace

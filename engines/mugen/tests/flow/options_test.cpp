@@ -1,5 +1,5 @@
 // Options read from and written back into the configuration file.
-#include "flow/gamefolder.h"
+#include "support/gamefolder.h"
 
 #include "engine/flow/mgamesystem.h"
 

@@ -468,15 +468,22 @@ void MGameSystem::outOfMemory()
         std::fwrite("Out of memory", 1, 13, stderr);
 }
 
+QByteArray MGameSystem::gamePath(const QByteArray& path) const
+{
+    const bool absolute = path.startsWith('/') || path.startsWith('\\') || (path.size() > 1 && path[1] == ':');
+    return absolute ? path : gameFolder + path;
+}
+
 bool MGameSystem::absoluteFileName(QByteArray& out, const char* name, QByteArray* folderOut, const char* baseFolder)
 {
     const QByteArray plain(name);
-    const bool absolute = plain.startsWith('/') || plain.startsWith('\\') || (plain.size() > 1 && plain[1] == ':');
-    QByteArray candidates[4];
-    candidates[0] = (absolute || !baseFolder) ? plain : QByteArray(baseFolder) + plain;
-    candidates[1] = gameFolder + plain;
-    candidates[2] = "./" + plain;
-    candidates[3] = "data/" + plain;
+    // "./" and "data/" are the game's own folders: relative names never depend on the
+    // process's current folder.
+    const QByteArray candidates[3] = {
+        gamePath(baseFolder ? QByteArray(baseFolder) + plain : plain),
+        gamePath(plain),
+        gamePath("data/" + plain),
+    };
     for (const QByteArray& candidate : candidates) {
         if (!MFile::exists(candidate.constData()))
             continue;

@@ -140,10 +140,12 @@ public:
     // Starts the storyboard screen; false when it cannot start.
     bool playStoryboard();
 
-    // The paths of a name tried in the base folder, the game folder, "./" and "data/";
-    // the first that exists goes to out. False after "Can't find file %s".
+    // The name tried in the base folder, the game folder and its "data/" folder (relative
+    // folders in the game folder); the first that exists goes to out. False after "Can't find file %s".
     bool absoluteFileName(QByteArray& out, const char* name, QByteArray* folderOut, const char* baseFolder);
     static void splitFileName(const char* path, QByteArray* folder, QByteArray* name);
+    // A relative path in the game folder; an absolute one as it is.
+    QByteArray gamePath(const QByteArray& path) const;
 
     // Calls into gameplay parts that fill them (each reports and fails until it exists).
     bool initCharacters();

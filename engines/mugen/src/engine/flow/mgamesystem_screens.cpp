@@ -16,8 +16,6 @@ bool screenMissing(const char* what)
 } // namespace
 
 void MGameSystem::loadSelectData() {}
-void MGameSystem::releaseSelectData() {}
-bool MGameSystem::readSelectInfo(MTextFile&) { return screenMissing("The select screen"); }
 void MGameSystem::releaseStageList() {}
 int MGameSystem::stageCount() const { return 0; }
 QByteArray MGameSystem::stageName(int) const { return QByteArray(); }

@@ -287,8 +287,10 @@ bool MFightScreen::readFiles(MTextFile& file, const char* folder, bool vel)
         }
     }
     MLogger::log("    Loading fonts...");
-    const QByteArray data = system.gameFolder + "data/";
-    const char* const folders[] = {folder, "./", data.constData(), "font/", nullptr};
+    const QByteArray data = system.gamePath("data/");
+    const QByteArray fontFolder = system.gamePath("font/");
+    const char* const folders[] = {folder, system.gameFolder.constData(), data.constData(), fontFolder.constData(),
+                                   nullptr};
     MFont::load(file, folders, fonts);
     MLogger::log("OK\n");
     if (hasActions(file)) {

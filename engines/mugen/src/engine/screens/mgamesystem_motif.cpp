@@ -9,6 +9,7 @@
 #include "engine/platform/msprites.h"
 #include "engine/platform/mtextfile.h"
 #include "engine/screens/mmotif.h"
+#include "engine/screens/mselectinfo.h"
 #include "engine/support/mlogger.h"
 #include "engine/support/version.h"
 
@@ -52,7 +53,7 @@ bool MGameSystem::openMotifText(MFile& file, MTextFile& text, QByteArray& path)
     path = motifFolder;
     if (!path.isEmpty() && !path.endsWith('/') && !path.endsWith('\\'))
         path += '/';
-    path += motifFile;
+    path = gamePath(path + motifFile);
     return file.open(path.constData(), "r") && text.load(file, 0);
 }
 
@@ -143,7 +144,10 @@ bool MGameSystem::readMotifFiles(MTextFile& text)
         motif->introStoryboard = intro;
     MLogger::log("  Load system fonts...");
     const QByteArray data = gameFolder + "data/";
-    const char* const folders[] = {motifFolder.constData(), "./", data.constData(), "font/", nullptr};
+    const QByteArray folder = gamePath(motifFolder);
+    const QByteArray fonts = gamePath("font/");
+    const char* const folders[] = {folder.constData(), gameFolder.constData(), data.constData(), fonts.constData(),
+                                   nullptr};
     MFont::load(text, folders, motifFonts);
     MLogger::log("OK\n");
     if (MFightScreen::hasActions(text)) {
@@ -243,7 +247,7 @@ bool MGameSystem::readMotifScreens(MTextFile& text)
 
 MBGDef* MGameSystem::loadMotifBackground(MTextFile& text, const char* prefix)
 {
-    return loadBackground(text, prefix, motifFolder.constData(), motif->isVel(), motifSprites, motifAnimations,
+    return loadBackground(text, prefix, gamePath(motifFolder).constData(), motif->isVel(), motifSprites, motifAnimations,
                           screenpackProject(project));
 }
 
@@ -345,6 +349,25 @@ void MGameSystem::reloadMotif()
     if (!openMotifText(file, text, path))
         fatalError("Out of memory loading system file %s\n", motifFile.constData());
     loadMotifBackgrounds(text, true);
+}
+
+bool MGameSystem::readSelectInfo(MTextFile& text)
+{
+    if (!selectInfo) {
+        selectInfo = new (std::nothrow) MSelectInfo();
+        if (!selectInfo) {
+            outOfMemory();
+            return false;
+        }
+    }
+    selectInfo->selectFile = selectFile;
+    return selectInfo->parse(text);
+}
+
+void MGameSystem::releaseSelectData()
+{
+    delete selectInfo;
+    selectInfo = nullptr;
 }
 
 void MGameSystem::releaseFightScreen()

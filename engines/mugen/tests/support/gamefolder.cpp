@@ -1,4 +1,4 @@
-#include "flow/gamefolder.h"
+#include "support/gamefolder.h"
 
 #include "engine/flow/mgamesystem.h"
 #include "engine/support/merrorclipboard.h"
@@ -33,6 +33,27 @@ const char* const c_baseLines[] = {
     "[P2 Joystick]\nJump = \"J2-DPadUp\"\nCrouch = \"J2-DPadDown\"\nLeft = \"J2-DPadLeft\"\nRight = \"J2-DPadRight\"\n"
     "A = \"J2-A\"\nB = \"J2-B\"\nC = \"J2-RB\"\nX = \"J2-X\"\nY = \"J2-Y\"\nZ = \"J2-LB\"\nStart = \"J2-Start\"\n",
 };
+
+QByteArray keyOf(const QByteArray& line)
+{
+    return line.left(line.indexOf('=')).trimmed().toLower();
+}
+
+// The base section without the lines whose keys the extra lines give again.
+QByteArray withoutKeysOf(const QByteArray& base, const QByteArray& extra)
+{
+    QList<QByteArray> keys;
+    for (const QByteArray& line : extra.split('\n')) {
+        if (line.contains('='))
+            keys.append(keyOf(line));
+    }
+    QByteArray kept;
+    for (const QByteArray& line : base.split('\n')) {
+        if (!line.isEmpty() && !keys.contains(keyOf(line)))
+            kept += line + '\n';
+    }
+    return kept;
+}
 
 } // namespace
 
@@ -82,7 +103,7 @@ QByteArray configText(const QByteArray& extra)
     }
     QByteArray text;
     for (int i = 0; i < added.size(); ++i)
-        text += QByteArray(c_baseLines[i]) + added[i] + '\n';
+        text += withoutKeysOf(c_baseLines[i], added[i]) + added[i] + '\n';
     // Sections the base lacks.
     QByteArray current;
     for (const QByteArray& line : extra.split('\n')) {
