@@ -22,6 +22,8 @@ namespace Engine {
 class MAfterImages;
 class MAnimations;
 class MBGDef;
+class MCharacter;
+class MCharacterData;
 class MCharacters;
 class MErrorClipboard;
 class MExplods;
@@ -149,6 +151,22 @@ public:
     bool initCharacters();
     void releaseChars();
     void releaseCharacterTable();
+    // A character from its folder and DEF name; null after logging why.
+    MCharacterData* loadCharacter(const char* folder, const char* defName);
+    // A table entry's character, loaded on first use and cached by use count.
+    MCharacterData* loadCharacter(int index);
+    void releaseCachedChar(int index, int bonus);
+    void releaseChar(MCharacter* character);
+    // The player table's slot (0-based) freed, its character given back to the cache.
+    void releasePlayer(int index);
+    void releasePlayers();
+    // The 0-based slot of the active player with the id, or -1.
+    int findPlayerByID(int id) const;
+    // The round logic's and fight render's reports about players.
+    void playerNoLife(int team, int attackerTeam, int attr);
+    void setWinIcon(int side, int icon);
+    void holdCombo(int team);
+    void playPowerLevelSound(int level);
     void releaseMatchAssets();
     void gameLoopInit(bool matchAssets);
     void gameLoopEnd(bool matchAssets);
@@ -408,6 +426,25 @@ public:
     int afterMatchValues[2];
 
     int charCacheLimit;
+
+    // Players, with their round and fight-frame values (the round logic and the fight frame
+    // keep them; until they exist the values stay as set here).
+    // The ids handed out: each new player record takes the next.
+    int playerIdCounter;
+    // Bit 0: life and power change (LifeSet, LifeAdd, PowerSet, hits); on from the start.
+    unsigned lifePowerFlags = 1;
+    bool infinitePower;
+    // Life stays at 1 or more (training, outside a match, NoKO).
+    bool noKO;
+    bool matchPaused;
+    // Ticks of the KO slow motion left.
+    int slowCounter;
+    // 0 Wait, 1 Intro, 2 Fight, 3 KO, 4 Win; the ticks since the state began; the fight
+    // screen's over.hittime.
+    enum RoundState { RoundWait = 0, RoundIntro = 1, RoundFight = 2, RoundKO = 3, RoundWin = 4 };
+    int roundState;
+    int roundStateTime;
+    int overHitTime;
     // Start overrides of the players (position x, y, facing), -1 none.
     int startOverride[3][4];
 
@@ -450,6 +487,5 @@ struct MStartOptions
     QByteArray gameFolder;
 };
 extern MStartOptions* g_startOptions;
-
 
 } // namespace Engine

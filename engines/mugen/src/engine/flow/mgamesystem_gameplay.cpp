@@ -20,9 +20,6 @@ bool notAvailable(const char* what)
 
 } // namespace
 
-bool MGameSystem::initCharacters() { return notAvailable("The character table"); }
-void MGameSystem::releaseChars() {}
-void MGameSystem::releaseCharacterTable() {}
 void MGameSystem::makeSingleEntryCharacterTable() {}
 int MGameSystem::characterCount() const { return 0; }
 int MGameSystem::addProjectCharacter(const MProjectCharacter&)
@@ -37,6 +34,12 @@ bool MGameSystem::humanTeamPlaysTeamMode() const { return false; }
 bool MGameSystem::settleMatch(int) { return notAvailable("The match result"); }
 void MGameSystem::releaseMatchAssets() {}
 bool matchCommonLoop(MCommonLoop&) { return notAvailable("The match screen"); }
+
+// The round logic keeps its win icons and combo counters; the fight screen plays its sounds.
+void MGameSystem::playerNoLife(int, int, int) {}
+void MGameSystem::setWinIcon(int, int) {}
+void MGameSystem::holdCombo(int) {}
+void MGameSystem::playPowerLevelSound(int) {}
 
 void MGameSystem::gameLoopInit(bool) {}
 void MGameSystem::gameLoopEnd(bool) {}

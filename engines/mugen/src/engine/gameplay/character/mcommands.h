@@ -25,7 +25,7 @@ public:
     // Frees every command and name.
     void clear();
 
-    // The label of the latest command of that name, or -1.
+    // The label of the latest command of that name (0 for the recovery command), or -1.
     std::int32_t labelOf(const char* name) const;
 
     std::unique_ptr<MCommand[]> commands;

@@ -1,5 +1,7 @@
 #include "engine/gameplay/player/mplayer.h"
 
+#include "engine/gameplay/animation/manimationstate.h"
+
 namespace Engine {
 
 MPlayer::MPlayer() = default;

@@ -3,16 +3,20 @@
 #include "mugenglobal.h"
 
 #include "debugdata/mdebugdatavalue.h"
+#include "engine/gameplay/background/mdebuggroupedmap.h"
+#include "engine/gameplay/character/maihints.h"
 #include "engine/gameplay/character/mcharacterconstants.h"
 #include "engine/gameplay/character/mreleaser.h"
 #include "engine/gameplay/player/mplayerbind.h"
 #include "engine/gameplay/player/mplayerstatedata.h"
+#include "engine/gameplay/player/mtarget.h"
 #include "engine/gameplay/player/mvector3d.h"
 #include "engine/platform/mcommandbuffer.h"
 #include "engine/platform/mcommandprocessor.h"
 #include "engine/platform/mpaletteremaptable.h"
 #include "engine/platform/mpalfxinfo.h"
 #include "engine/platform/mrenderpacket.h"
+#include "engine/states/minstructionscope.h"
 #include "engine/support/merrorclipboard.h"
 
 #include <cstdint>
@@ -21,8 +25,10 @@
 namespace Engine {
 
 class MAfterImage;
+class MAnimationState;
 class MCharacterData;
 class MCommands;
+struct MLineInfo;
 class MProjectiles;
 class MSprites;
 
@@ -126,6 +132,67 @@ public:
     static MPlayer* create(MCharacterData* data);
     // Frees the record and what it owns.
     void release();
+    // Round-start values of every field; nothing for a helper slot without character data.
+    void reset();
+    void resetVars();
+    // Takes a helper out of play, with its own helpers and its explods as asked.
+    void destroySelf(bool destroyOwnHelpers, bool removeExplods);
+    // Cuts every link other players have to this one.
+    void releaseDependencies();
+    // Logs the common sprites and actions the character lacks.
+    void checkRequiredAnimSprites() const;
+
+    // State, animation, life and power.
+    void changeState(int stateNumber);
+    void changeAnim(int action, bool fromOwner);
+    void redirectStates(const MPlayerStateData& data);
+    void resetRedirection();
+    void setLife(int value);
+    void addLife(int value, bool mayKill, bool absolute);
+    void setPower(int value);
+    void updateLife();
+    void updatePower();
+    int calculateDamage(int damage) const;
+    int calculateHitDamage(int damage, bool mayKill) const;
+    void turn();
+    void updateFacingDirection();
+    void autoTurn(const MPlayer* enemy);
+
+    // Warnings: log lines that begin with the game tick and name the player and its state.
+    void warning(const char* message) const;
+    void warningFmt(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+    void warningFmt(const MLineInfo* line, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+    void warningRedirected(const MPlayer* other, const char* message) const;
+    void warningRedirectedFmt(const MPlayer* other, const char* format, ...) const
+        __attribute__((format(printf, 3, 4)));
+    // The warning callback of a player's evaluation context.
+    static void contextWarning(const MInstructionScope::ExecContext& context, const char* message);
+    float clampZoomValue(const char* name, const MLineInfo* line, float value, float minimum, float maximum) const;
+    // Drawing in the fight render: the current frame, the shadow, the debug overlay.
+    void draw() const;
+    void drawDebugInfo() const;
+    // The hit-by text of the debug overlay: empty for a fully hittable player.
+    void hitByText(char* text, unsigned size) const;
+
+    // Targets.
+    int numTargets(int hitId) const;
+    void updateTargets();
+    // Every target except keep is let go.
+    void clearTarget(const MPlayer* keep);
+    MTarget* findOnTargets(MDebugGroupedMap<MTarget>* map) const;
+
+    // Queries.
+    float localToScreen(float length) const;
+    float screenToLocal(float length) const;
+    // Game width over the character's localcoord width.
+    double localScale() const;
+    double distance(const MPlayer* other) const;
+    MPlayer* nearestEnemy(int n) const;
+    int numHelpers(int helperId) const;
+    int numPartners() const;
+    int numEnemies() const;
+    // A get-hit value by its id (0 to 35); false for another id, the outputs untouched.
+    bool getHitVar(int id, MInstructionValue& value, MInstructionScope::Result& type, bool& spatial) const;
     MPlayer(const MPlayer&) = delete;
     MPlayer& operator=(const MPlayer&) = delete;
 
@@ -260,6 +327,9 @@ public:
     // Attacking. Both arrays have slot count + 1 entries, indexed by the attacker's slot.
     std::unique_ptr<std::int32_t[]> hitIdBySlot;
     std::unique_ptr<bool[]> hitThisFrame;
+    // The players this one has hit and still holds.
+    std::unique_ptr<MDebugGroupedMap<MTarget>> targets;
+    // The player's projectile pool, made by the projectile Part when it is built.
     MProjectiles* projectiles = nullptr;
     // 0 none, 1 guarded, 2 hit, 4 reversed.
     std::int32_t moveContact = 0;
@@ -286,6 +356,7 @@ public:
 
     // Drawing.
     MSprites* sprites = nullptr;
+    MReleased<MAnimationState> animState;
     // -1 own.
     std::int32_t spriteOwnerSlot = -1;
     MWatched<std::int32_t> palNo;
@@ -304,6 +375,8 @@ public:
     MAfterImage* afterImage = nullptr;
     MPlayerBind bind;
     MPlayerAI ai;
+    // Learned while playing; kept by reset and given back to the character on release.
+    MAIHints aiHints;
     // 3 lines of 157 characters (DisplayToClipboard, AppendToClipboard).
     MReleased<MErrorClipboard> clipboard;
     MPlayerMirrors mirrors;
@@ -311,6 +384,12 @@ public:
 private:
     MPlayer();
     ~MPlayer();
+    void resetLifeAndPower();
+    void resetMotion();
+    void resetState();
+    void resetGetHit();
+    // A helper of a destroyed parent copies the palette effect and remaps it shared.
+    void takeOwnPalette(const MPlayer& parent, bool destroy, bool removeExplods);
 };
 
 } // namespace Engine

@@ -1,0 +1,159 @@
+// Loading characters from a game folder: set A in full, the corpus characters that carry
+// their files (sound off), the ones that stop at a missing file, the cache by use count,
+// and definitions that break the loader's steps.
+#include "engine/flow/mgamesystem.h"
+#include "engine/gameplay/animation/manimations.h"
+#include "engine/gameplay/character/mcharacterdata.h"
+#include "engine/gameplay/character/mcharacters.h"
+#include "engine/platform/msprites.h"
+#include "engine/platform/mpalette.h"
+#include "engine/states/mstatedef.h"
+
+#include "gameplay/charactertext.h"
+#include "gameplay/gamefolder.h"
+
+#include "support/kvtest.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using Engine::MCharacterData;
+using Engine::g_system;
+
+Engine::MReleased<MCharacterData> load(const char* folder, const char* def)
+{
+    return Engine::MReleased<MCharacterData>(g_system->loadCharacter(folder, def));
+}
+
+TEST(CharacterLoading, EveryCharacterOfSetALoads)
+{
+    GameFolder game("content");
+    ASSERT_TRUE(game.started());
+    for (const char* name : {"raptor", "ryuu", "sonic"}) {
+        const std::string folder = std::string("chars/") + name + "/";
+        const std::string def = std::string(name) + ".def";
+        Reports reports;
+        auto data = load(folder.c_str(), def.c_str());
+        ASSERT_TRUE(data) << name << reports.errors() << Reports::log();
+        EXPECT_TRUE(data->sprites);
+        EXPECT_TRUE(data->animations);
+        EXPECT_GT(data->stateDefs->count(), 0u);
+        EXPECT_GT(data->commands.count, 0u);
+        EXPECT_EQ(data->status & 3, 1);
+    }
+}
+
+TEST(CharacterLoading, CommonStatesComeFromTheGameData)
+{
+    GameFolder game("content");
+    ASSERT_TRUE(game.started());
+    auto ryuu = load("chars/ryuu/", "ryuu.def");
+    ASSERT_TRUE(ryuu);
+    // data/common1.cns holds the get-hit states.
+    EXPECT_GE(ryuu->stateDefs->find(5000, 0), 0);
+}
+
+TEST(CharacterLoading, CorpusCharactersWithTheirFilesLoad)
+{
+    GameFolder game("corpus");
+    ASSERT_TRUE(game.started());
+    const char* const characters[][2] = {
+        {"chars/2002_rugal/", "2002_rugal.def"}, {"chars/m2y/", "m2y.def"},
+        {"chars/gilius/", "gilius.def"},         {"chars/jahlil/", "jahlil.def"},
+        {"chars/Syo Kirishima/", "Syo Kirishima.def"},
+    };
+    for (const auto& c : characters) {
+        Reports reports;
+        auto data = load(c[0], c[1]);
+        EXPECT_TRUE(data) << c[1] << "\n" << reports.errors();
+    }
+}
+
+TEST(CharacterLoading, TheCacheCountsUses)
+{
+    GameFolder game("content");
+    ASSERT_TRUE(game.started());
+    Engine::MCharacters& table = *g_system->characters;
+    table.count = 2;
+    std::strcpy(table.chars[0].folder, "chars/ryuu/");
+    std::strcpy(table.chars[0].defFile, "ryuu.def");
+    std::strcpy(table.chars[1].folder, "chars/ryuu/");
+    std::strcpy(table.chars[1].defFile, "ryuu.def");
+    g_system->charCacheLimit = 1;
+    MCharacterData* first = g_system->loadCharacter(0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(g_system->loadCharacter(0), first);
+    EXPECT_EQ(table.chars[0].cacheCount, 2);
+    g_system->releaseCachedChar(0, 0);
+    g_system->releaseCachedChar(0, 0);
+    EXPECT_EQ(table.chars[0].cacheCount, 0);
+    EXPECT_TRUE(table.chars[0].data);
+    // The cache is full and the first entry idle: the second takes its place.
+    ASSERT_TRUE(g_system->loadCharacter(1));
+    EXPECT_FALSE(table.chars[0].data);
+    EXPECT_EQ(table.loadedCount, 1);
+    g_system->releaseChars();
+    EXPECT_EQ(table.loadedCount, 0);
+}
+
+struct BrokenCase
+{
+    const char* name;
+    QByteArray def;
+    const char* message;
+};
+
+// A folder holding one DEF and what it names.
+class CharacterFolder
+{
+public:
+    explicit CharacterFolder(const QString& game) : m_folder(game + "/chars/broken/")
+    {
+        QDir().mkpath(m_folder);
+        write("a.cmd", "[Command]\nname=\"x\"\ncommand=a\n[Statedef -1]\n");
+        write("a.cns", "[Data]\nlife=1000\nattack=100\ndefence=100\nairjuggle=15\nfall.defence_up=50\n"
+                       "liedown.time=60\n[Size]\nground.back=15\nground.front=16\nair.back=12\nair.front=12\n"
+                       "[Velocity]\n[Movement]\nyaccel=.44\nstand.friction=.85\ncrouch.friction=.82\n");
+        write("none.cns", "[Data]\n");
+    }
+    void write(const QString& name, const QByteArray& text)
+    {
+        QFile file(m_folder + name);
+        file.open(QIODevice::WriteOnly);
+        file.write(text);
+    }
+
+private:
+    QString m_folder;
+};
+
+TEST(CharacterLoading, BrokenDefinitionsFailWithTheirMessage)
+{
+    GameFolder game("content");
+    ASSERT_TRUE(game.started());
+    CharacterFolder folder(game.path());
+    const QByteArray files = "[Files]\ncmd=a.cmd\ncns=a.cns\n";
+    const BrokenCase cases[] = {
+        {"no info", "[Files]\n", "Can't access [Info]\n"},
+        {"no files", "[Info]\nname=\"a\"\n", "Can't access [Files]\n"},
+        {"no name", "[Info]\n[Files]\n", "Cannot find parameter: name\n"},
+        {"missing cmd", "[Info]\nname=\"a\"\n[Files]\ncmd=gone.cmd\n", "Can't read file gone.cmd\n"},
+        {"no statedef", "[Info]\nname=\"a\"\n" + files + "st=none.cns\n", "Need at least one statedef\n"},
+        {"localcoord zero", "[Info]\nname=\"a\"\nlocalcoord=0,0\n" + files + "st=none.cns\n",
+         "Need at least one statedef\n"},
+    };
+    for (const BrokenCase& c : cases) {
+        folder.write("a.def", c.def);
+        Reports reports;
+        EXPECT_FALSE(load("chars/broken/", "a.def")) << c.name;
+        EXPECT_NE(reports.errors().find(c.message), std::string::npos) << c.name << ": " << reports.errors();
+    }
+}
+
+} // namespace

@@ -1,0 +1,63 @@
+#include "gameplay/charactertext.h"
+
+#include "engine/flow/mgamesystem.h"
+#include "engine/support/merrorclipboard.h"
+#include "engine/support/mlogger.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+CharacterText::CharacterText(const QByteArray& text) : m_bytes(text)
+{
+    Engine::MFile file;
+    file.open(m_bytes.data(), std::size_t(m_bytes.size()), false);
+    reader.load(file, Engine::MTextFile::KeepLineNumbers);
+}
+
+namespace {
+
+Engine::MErrorClipboard* gameErrorRing()
+{
+    return Engine::g_system ? Engine::g_system->errorRing : nullptr;
+}
+
+std::string ringText(const Engine::MErrorClipboard* ring)
+{
+    if (!ring)
+        return {};
+    std::vector<char> text(std::size_t(ring->lineCount()) * (ring->lineWidth() + 1) + 1, 0);
+    ring->dump(-1, text.data(), unsigned(text.size()));
+    return text.data();
+}
+
+} // namespace
+
+Reports::Reports()
+{
+    if (Engine::MErrorClipboard* ring = Engine::MLogger::clipboard())
+        ring->clear();
+    if (Engine::MErrorClipboard* ring = gameErrorRing())
+        ring->clear();
+    testing::internal::CaptureStderr();
+}
+
+Reports::~Reports()
+{
+    if (m_capturing)
+        testing::internal::GetCapturedStderr();
+}
+
+std::string Reports::errors()
+{
+    if (m_capturing) {
+        m_errors = testing::internal::GetCapturedStderr() + ringText(gameErrorRing());
+        m_capturing = false;
+    }
+    return m_errors;
+}
+
+std::string Reports::log()
+{
+    return ringText(Engine::MLogger::clipboard());
+}

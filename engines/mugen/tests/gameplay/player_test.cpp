@@ -1,0 +1,248 @@
+// The player record and its operations: the slot table, bindings, life and power, damage,
+// facing, targets, get-hit values, the hit-by text and the warning lines.
+#include "engine/gameplay/character/mcharacterdata.h"
+#include "engine/gameplay/player/mplayer.h"
+#include "engine/gameplay/player/mplayerlist.h"
+#include "engine/states/mlineinfo.h"
+
+#include "gameplay/charactertext.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using Engine::MPlayer;
+using Engine::MPlayerList;
+
+// A player of an empty character with the given life and defence constants.
+class PlayerRig
+{
+public:
+    PlayerRig() : data(new Engine::MCharacterData)
+    {
+        std::strcpy(data->name, "kfm");
+        data->constants.life = 1000;
+        data->constants.defence = 100;
+        data->constants.attack = 100;
+        data->constants.power = 3000;
+        player.reset(MPlayer::create(data.get()));
+    }
+    Engine::MReleased<Engine::MCharacterData> data;
+    Engine::MReleased<MPlayer> player;
+};
+
+TEST(PlayerList, KeepsFirstLastAndCount)
+{
+    MPlayerList list;
+    for (int slot = 1; slot <= 5; ++slot)
+        list.setSlot(slot, MPlayer::create(nullptr));
+    list.usePlayer(3, true);
+    EXPECT_EQ(list.first, 3);
+    EXPECT_EQ(list.last, 3);
+    list.usePlayer(5, true);
+    list.usePlayer(1, true);
+    EXPECT_EQ(list.first, 1);
+    EXPECT_EQ(list.last, 5);
+    EXPECT_EQ(list.count, 3);
+    list.usePlayer(1, false);
+    EXPECT_EQ(list.first, 3);
+    list.usePlayer(5, false);
+    EXPECT_EQ(list.last, 3);
+    list.usePlayer(5, false);
+    EXPECT_EQ(list.count, 1);
+    list.usePlayer(3, false);
+    EXPECT_EQ(list.first, 0);
+    EXPECT_EQ(list.last, -1);
+    EXPECT_EQ(list.count, 0);
+}
+
+TEST(Player, ResetStartsAtFullLife)
+{
+    PlayerRig rig;
+    MPlayer& p = *rig.player;
+    EXPECT_EQ(p.lifeMax, 1000);
+    EXPECT_EQ(int(p.life), 1000);
+    EXPECT_EQ(p.powerMax, 3000);
+    EXPECT_EQ(p.powerOwner, &p.power);
+    EXPECT_FLOAT_EQ(p.defenceMultiplier, 1);
+    EXPECT_EQ(p.hitBy[0].attr, 0xFFFu);
+    EXPECT_EQ(p.recoverTime, 0);
+    EXPECT_EQ(p.lastTargetBindTick, -1);
+    EXPECT_STREQ(p.name, "kfm");
+    // A helper slot without a character keeps what it has.
+    Engine::MReleased<MPlayer> helper(MPlayer::create(nullptr));
+    helper->life = 7;
+    helper->reset();
+    EXPECT_EQ(int(helper->life), 7);
+}
+
+TEST(Player, LifeClampsAndDefenceScalesLosses)
+{
+    PlayerRig rig;
+    MPlayer& p = *rig.player;
+    p.setLife(5000);
+    EXPECT_EQ(int(p.life), 1000);
+    p.setLife(-3);
+    EXPECT_EQ(int(p.life), 0);
+    p.setLife(100);
+    p.defenceMultiplier = 0.5f;
+    p.addLife(-1, true, false);
+    EXPECT_EQ(int(p.life), 99);
+    p.addLife(-200, false, false);
+    EXPECT_EQ(int(p.life), 1);
+    p.addLife(-200, false, true);
+    EXPECT_EQ(int(p.life), 1);
+    p.addLife(50, false, false);
+    EXPECT_EQ(int(p.life), 51);
+}
+
+TEST(Player, PowerIsTheSidesAndClamped)
+{
+    PlayerRig rig;
+    MPlayer& p = *rig.player;
+    p.setPower(5000);
+    EXPECT_EQ(int(p.power), 3000);
+    p.setPower(-1);
+    EXPECT_EQ(int(p.power), 0);
+}
+
+TEST(Player, Damage)
+{
+    PlayerRig rig;
+    MPlayer& p = *rig.player;
+    p.attackMultiplier = 0.1f;
+    EXPECT_EQ(p.calculateDamage(1), 1);
+    p.attackMultiplier = 0.0f;
+    EXPECT_EQ(p.calculateDamage(1), 0);
+    p.attackMultiplier = 1.5f;
+    EXPECT_EQ(p.calculateDamage(10), 15);
+    p.setLife(10);
+    EXPECT_EQ(p.calculateHitDamage(50, false), 9);
+    EXPECT_EQ(p.calculateHitDamage(50, true), 50);
+    p.defenceMultiplier = 0.001f;
+    EXPECT_EQ(p.calculateHitDamage(1, true), 1);
+}
+
+TEST(Player, LifeBarFollows)
+{
+    PlayerRig rig;
+    MPlayer& p = *rig.player;
+    p.setLife(500);
+    p.updateLife();
+    EXPECT_EQ(p.lifeBar, 1000 - 10 - 50);
+    for (int i = 0; i < 200; ++i)
+        p.updateLife();
+    EXPECT_EQ(p.lifeBar, 500);
+    EXPECT_LT(p.redLife, 1000);
+    p.setLife(600);
+    p.updateLife();
+    EXPECT_EQ(p.lifeBar, 540);
+}
+
+TEST(Player, TurnFlipsFacing)
+{
+    PlayerRig rig;
+    MPlayer& p = *rig.player;
+    p.turn();
+    EXPECT_EQ(int(p.facing), -1);
+    EXPECT_TRUE(p.cmdBuffer.facingLeft());
+    Engine::MReleased<MPlayer> enemy(MPlayer::create(nullptr));
+    enemy->pos.x = -50;
+    p.pos.x = 0;
+    p.autoTurn(enemy.get());
+    EXPECT_EQ(int(p.facing), -1);
+    enemy->pos.x = 50;
+    p.autoTurn(enemy.get());
+    EXPECT_EQ(int(p.facing), 1);
+    p.turnLock = true;
+    enemy->pos.x = -50;
+    p.autoTurn(enemy.get());
+    EXPECT_EQ(int(p.facing), 1);
+}
+
+struct HitByCase
+{
+    std::uint32_t first;
+    std::uint32_t second;
+    int unhittable;
+    const char* text;
+};
+
+TEST(Player, HitByText)
+{
+    const HitByCase cases[] = {
+        {0xFFF, 0xFFF, 0, ""},
+        {0xFFF, 0xFFF, 1, "MUTEKI"},
+        {0x0, 0xFFF, 0, "MUTEKI"},
+        {0x7, 0xFFF, 0, "MUTEKI"},
+        {0xFF8, 0xFFF, 0, "MUTEKI"},
+        {0xFFF & ~0x1C0u, 0xFFF, 0, "   |   |NSH|   "},
+        {0xFFF, 0xFFF & ~0x1u, 0, "S  |   |   |   "},
+    };
+    PlayerRig rig;
+    MPlayer& p = *rig.player;
+    for (const HitByCase& c : cases) {
+        p.hitBy[0].attr = c.first;
+        p.hitBy[1].attr = c.second;
+        p.unhittableTime = c.unhittable;
+        char text[32];
+        p.hitByText(text, sizeof text);
+        EXPECT_STREQ(text, c.text);
+    }
+}
+
+TEST(Player, GetHitVars)
+{
+    PlayerRig rig;
+    MPlayer& p = *rig.player;
+    p.hitVelAdd[1] = -4;
+    p.hitVel[0] = 2.5f;
+    p.fallEnvShake.ampl = 7.9f;
+    Engine::MInstructionValue value;
+    value.i = 12345;
+    Engine::MInstructionScope::Result type = Engine::MInstructionScope::None;
+    bool spatial = false;
+    EXPECT_FALSE(p.getHitVar(36, value, type, spatial));
+    EXPECT_EQ(value.i, 12345);
+    EXPECT_EQ(type, Engine::MInstructionScope::None);
+    ASSERT_TRUE(p.getHitVar(1, value, type, spatial));
+    EXPECT_EQ(value.i, -4);
+    EXPECT_EQ(type, Engine::MInstructionScope::Int);
+    EXPECT_TRUE(spatial);
+    ASSERT_TRUE(p.getHitVar(17, value, type, spatial));
+    EXPECT_FLOAT_EQ(value.f, 2.5f);
+    EXPECT_EQ(type, Engine::MInstructionScope::Float);
+    ASSERT_TRUE(p.getHitVar(33, value, type, spatial));
+    EXPECT_EQ(value.i, 7);
+    ASSERT_TRUE(p.getHitVar(34, value, type, spatial));
+    EXPECT_FALSE(spatial);
+    ASSERT_TRUE(p.getHitVar(22, value, type, spatial));
+    EXPECT_EQ(value.i, 0);
+}
+
+TEST(Player, WarningLines)
+{
+    PlayerRig rig;
+    MPlayer& p = *rig.player;
+    p.stateNo = 200;
+    Reports reports;
+    p.warning("a text");
+    const std::string longText(400, 'x');
+    p.warningFmt("%s", longText.c_str());
+    char file[] = "kfm.cns";
+    const Engine::MLineInfo line = {file, nullptr, 12};
+    p.warningFmt(&line, "value %i", 3);
+    EXPECT_FLOAT_EQ(p.clampZoomValue("scale", nullptr, 0, 2, 1), 1);
+    const std::string log = Reports::log();
+    EXPECT_NE(log.find("Warning: Player kfm (" + std::to_string(int(p.id)) + ") in state 200: a text"),
+              std::string::npos);
+    EXPECT_NE(log.find(std::string(254, 'x')), std::string::npos);
+    EXPECT_EQ(log.find(std::string(255, 'x')), std::string::npos);
+    EXPECT_NE(log.find("in state 200 (kfm.cns: line 12): value 3"), std::string::npos);
+    EXPECT_NE(log.find("clamping value zoom.scale 0.000000 to minimum allowed 2.000000"), std::string::npos);
+    EXPECT_NE(log.find("clamping value zoom.scale 0.000000 to maximum allowed 1.000000"), std::string::npos);
+}
+
+} // namespace
