@@ -20,7 +20,7 @@ namespace {
 
 QByteArray largestAir()
 {
-    QFile file(QStringLiteral(KV_FIXTURES_DIR "/corpus/chars/2002_rugal/2002_rugal.air"));
+    QFile file(QStringLiteral(KV_FIXTURES_DIR "/../corpus/chars/2002_rugal/2002_rugal.air"));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -35,7 +35,7 @@ void BM_AirTextLoad(benchmark::State& state)
     QByteArray bytes = largestAir();
     for (auto _ : state) {
         Engine::MTextFile text;
-        if (!loadText(bytes, text))
+        if (bytes.isEmpty() || !loadText(bytes, text))
             state.SkipWithError("no AIR");
         benchmark::DoNotOptimize(text.lineCount());
     }

@@ -1,5 +1,6 @@
 // The emulator's definition-text reader: lines, sections, keys, typed values, line
 // numbers, rewriting and saving, over small texts and every text file of the fixtures.
+#include "engine/flow/mgamesystem.h"
 #include "engine/platform/mfile.h"
 #include "engine/platform/mtextfile.h"
 
@@ -104,6 +105,28 @@ TEST(TextFile, WalksKeysAndValuesOfASection)
     EXPECT_EQ(reader.nextParameter(), nullptr);
     EXPECT_TRUE(reader.resetSectionParameter());
     EXPECT_STREQ(reader.nextParameter(), "key = value");
+}
+
+// The game's language code, as the file had it when it loaded, picks "<code>.<name>" first.
+TEST(TextFile, LocalizedSectionsFollowTheGamesLanguageAtLoad)
+{
+    const QByteArray text = "[Info]\nname = plain\n[ja.Info]\nname = localized\n[Files]\n";
+    std::strcpy(Engine::g_language, "jap");
+    Text localized(text);
+    Engine::g_language[0] = 0;
+    Text plain(text);
+    ASSERT_TRUE(localized.loaded() && plain.loaded());
+    ASSERT_TRUE(plain.reader.selectSectionLocalized("Info"));
+    EXPECT_STREQ(plain.reader.parameterValue("name"), "plain");
+    // Only three characters are taken: "jap" has no section, the plain one serves.
+    ASSERT_TRUE(localized.reader.selectSectionLocalized("Info"));
+    EXPECT_STREQ(localized.reader.parameterValue("name"), "plain");
+    std::strcpy(Engine::g_language, "ja");
+    Text japanese(text);
+    Engine::g_language[0] = 0;
+    ASSERT_TRUE(japanese.reader.selectSectionLocalized("Info"));
+    EXPECT_STREQ(japanese.reader.parameterValue("name"), "localized");
+    EXPECT_TRUE(japanese.reader.selectSectionLocalized("Files"));
 }
 
 TEST(TextFile, ReadsNumbersWithADecimalPointUnderADecimalCommaLocale)

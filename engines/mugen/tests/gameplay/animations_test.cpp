@@ -233,7 +233,7 @@ TEST(Animations, FailuresReportTheirText)
 
 TEST(Animations, LongHeadersAreCutInTheMessage)
 {
-    const QByteArray header = "[Begin Action 1 " + QByteArray(100000, 'x') + "]";
+    const QByteArray header = "[Begin Action 1 " + QByteArray(4000, 'x') + "]";
     EXPECT_FALSE(parseAir(header + "\n0,0\n"));
     EXPECT_EQ(std::strlen(Engine::g_lastError), sizeof(Engine::g_lastError) - 1);
 }

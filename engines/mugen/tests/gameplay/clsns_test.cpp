@@ -41,9 +41,9 @@ TEST(CollisionBoxes, OverlapByFacing)
         // Both mirrored: [-10, 0] against [-25, -15], then [-20, -10].
         {true, 0, 10, true, 0, 10, {-15, 0, 0}, false},
         {true, 0, 10, true, 0, 10, {-10, 0, 0}, true},
-        // A mirrored to [-10, 0], B plain at dx.
-        {true, 0, 10, false, 0, 10, {-20, 0, 0}, false},
-        {true, 0, 10, false, 0, 10, {-20 + 10, 0, 0}, true},
+        // A mirrored to [-10, 0], B plain at dx: [-21, -11] misses, [-20, -10] touches.
+        {true, 0, 10, false, 0, 10, {-21, 0, 0}, false},
+        {true, 0, 10, false, 0, 10, {-20, 0, 0}, true},
         // B mirrored in its owner's place: [15 - 10, 15] reaches A, [25 - 10, 25] does not.
         {false, 0, 10, true, 0, 10, {15, 0, 0}, true},
         {false, 0, 10, true, 0, 10, {25, 0, 0}, false},

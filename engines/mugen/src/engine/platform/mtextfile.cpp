@@ -1,5 +1,6 @@
 #include "mtextfile.h"
 
+#include "engine/flow/mgamesystem.h"
 #include "engine/platform/mfile.h"
 #include "engine/support/clocalescope.h"
 #include "engine/support/mmemory.h"
@@ -254,7 +255,7 @@ bool MTextFile::load(MFile& file, int flags)
         reset();
         return false;
     }
-    // The game's language code is taken here once the game block provides one.
+    std::strncpy(m_language, g_language, sizeof(m_language) - 1);
     m_section = 0;
     m_cursor = m_sectionStart = 0;
     m_sectionEnd = isSectionEnd(0);
