@@ -4,9 +4,9 @@
 #include "engine/platform/mfile.h"
 #include "engine/platform/mgraphicssystem.h"
 #include "engine/platform/mtextfile.h"
-#include "kv/render/offscreenrenderwidget.h"
-
 #include "gameplay/bgsupport.h"
+
+#include "kv/render/offscreenrenderwidget.h"
 #include "support/glsupport.h"
 #include "support/kvtest.h"
 
