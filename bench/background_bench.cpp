@@ -1,7 +1,7 @@
 // One frame of a stage background: stages/outback.def (31 elements, 1490 Visible
 // controllers) ticked, placed and drawn on the painter path of a 320 by 240 target. The
-// anchor draws the same sprite packets straight through the graphics system, without the
-// background's logic; the frame budget is 16.7 ms.
+// anchor draws one frame's elements again without ticking or placing them; the frame
+// budget is 16.7 ms.
 #include "engine/gameplay/background/mbgdef.h"
 #include "engine/platform/mfile.h"
 #include "engine/platform/mgraphicssystem.h"
@@ -14,7 +14,6 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -32,7 +31,7 @@ struct Outback
 {
     Outback() : previous(QDir::currentPath()), target(false, QSize(320, 240))
     {
-        QDir::setCurrent(QStringLiteral(KV_FIXTURES_DIR "/corpus"));
+        QDir::setCurrent(QStringLiteral(KV_FIXTURES_DIR "/../corpus"));
         target.setRenderer(&Engine::g_sys);
         MGraphicsSystem::setResolution(Engine::MSize{320, 240});
         MGraphicsSystem::setBaseClipRect(Engine::MRect{0, 0, 319, 239});
@@ -78,26 +77,23 @@ void BM_OutbackFrame(benchmark::State& state)
 }
 BENCHMARK(BM_OutbackFrame)->Unit(benchmark::kMicrosecond);
 
-// Anchor: the sprite draws of one frame, replayed without the background.
-void BM_OutbackSpritesOnly(benchmark::State& state)
+// Anchor: the draws of one ticked and placed frame, repeated without ticking or placing.
+void BM_OutbackDrawsOnly(benchmark::State& state)
 {
     Outback stage;
     if (!stage.bg) {
         state.SkipWithError("outback.def did not read");
         return;
     }
-    std::vector<const Engine::MBG*> shown;
-    for (const Engine::MBG* e = stage.bg->elements->getFirst(); e; e = stage.bg->elements->getNext())
-        shown.push_back(e);
+    stage.bg->tick();
     stage.bg->update({0, 0}, {0, 0}, 1, {0, 0});
     s_frame = [&] {
-        MGraphicsSystem::clearScreen(0);
-        for (const Engine::MBG* e : shown)
-            stage.bg->render(e);
+        stage.bg->render(0);
+        stage.bg->render(1);
     };
     for (auto _ : state)
         stage.target.update();
 }
-BENCHMARK(BM_OutbackSpritesOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OutbackDrawsOnly)->Unit(benchmark::kMicrosecond);
 
 } // namespace
