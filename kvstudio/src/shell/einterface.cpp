@@ -28,6 +28,7 @@
 #include "managers/iconmanager.h"
 #include "dialogs/scripted.h"
 #include "dialogs/eoptions.h"
+#include "palettetool/paletteeditor.h"
 #include "managers/presetmanager.h"
 #include "managers/toolbarmanager.h"
 #include "shell/translation.h"
@@ -97,6 +98,20 @@ QRect firstGeometry(const QScreen& screen)
     const QRect available = screen.availableGeometry();
     QRect geometry(QPoint(), available.size() * 0.85);
     geometry.moveCenter(available.center());
+    return geometry;
+}
+
+// A stored dialog rectangle kept within the available part of the screen it lies on,
+// or centred on `fallback` when it lies on none.
+QRect onAvailableScreen(QRect geometry, const QScreen& fallback)
+{
+    const QScreen* at = QGuiApplication::screenAt(geometry.center());
+    const QRect available = (at ? at : &fallback)->availableGeometry();
+    geometry.setSize(geometry.size().boundedTo(available.size()));
+    if (!at)
+        geometry.moveCenter(available.center());
+    geometry.moveLeft(qBound(available.left(), geometry.left(), available.right() - geometry.width() + 1));
+    geometry.moveTop(qBound(available.top(), geometry.top(), available.bottom() - geometry.height() + 1));
     return geometry;
 }
 
@@ -604,6 +619,19 @@ void EInterface::toolsOptions()
 {
     EOptions options(this);
     options.show();
+}
+
+void EInterface::toolsPalette()
+{
+    if (m_currentProject && m_currentEngine)
+        if (KV::Editor* sprites = m_currentEngine->editor(QStringLiteral("sprites")))
+            switchEditor(sprites);
+    PaletteEditor editor(m_currentProject, this);
+    const QRect stored = option(QLatin1String(KVS::Names::advpalGeometry), QRect()).toRect();
+    if (!stored.isNull())
+        editor.setGeometry(onAvailableScreen(stored, *screen()));
+    editor.exec();
+    setOption(QLatin1String(KVS::Names::advpalGeometry), editor.geometry());
 }
 
 void EInterface::helpAbout()

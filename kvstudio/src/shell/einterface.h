@@ -183,6 +183,7 @@ public slots:
     void openFile(const QString& fileName);
     // Runs the script editor modally in its last geometry.
     void toolsScript();
+    void toolsPalette();
     // Shows the welcome page as a tab beside the open projects.
     void welcome();
     void welcomeEditToggled(bool on);

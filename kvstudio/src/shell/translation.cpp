@@ -325,6 +325,9 @@ QString Unit::trToolTip(unsigned id) const
     // The script editor's commands show their text as their tool tip.
     if (id >= 99 && id <= 103)
         return trText(id);
+    // So do the palette editor's commands that have no tool tip of their own.
+    if (id >= 106 && id <= 135 && !toolTips[id])
+        return trText(id);
     return id < tableSize ? translated(toolTips[id]) : QString();
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class MDebugBreakpoint;
 class MDebugDataValue;
 
 // One debugger record mirroring one watched engine value. The debugger side makes, owns and
@@ -46,6 +47,8 @@ public:
 
     // Leaves its chain and forgets the owner.
     virtual void detachOwner();
+    // The data breakpoint an armed write queues; records that only name a node have none.
+    virtual MDebugBreakpoint* dataBreakpoint() { return nullptr; }
 
     // Hands a value edited in the debugger to the current model; false without one.
     bool changeValue(Value value);

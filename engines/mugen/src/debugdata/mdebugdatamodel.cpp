@@ -20,6 +20,13 @@ void MDebugDataModel::dataChanged(MDebugData* data)
 {
     if (!data || !m_currModel)
         return;
-    // Only the value tree's values (MDebugValue) carry a breakpoint part to queue; records
-    // that merely name a node stop here. The tree's values queue theirs at this point.
+    MDebugBreakpoint* breakpoint = data->dataBreakpoint();
+    if (breakpoint && !m_currModel->m_pending.contains(breakpoint))
+        m_currModel->m_pending.append(breakpoint);
+}
+
+void MDebugDataModel::unqueue(MDebugBreakpoint* breakpoint)
+{
+    if (m_currModel)
+        m_currModel->m_pending.removeAll(breakpoint);
 }

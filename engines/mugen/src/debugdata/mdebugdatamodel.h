@@ -31,6 +31,8 @@ public:
     static void registerListObserver(MDebugListObserver* observer);
     // An armed record was written: queues its value's data breakpoint once.
     static void dataChanged(MDebugData* data);
+    // Takes a breakpoint out of the queue before it goes away.
+    static void unqueue(MDebugBreakpoint* breakpoint);
 
     // The data breakpoints touched by engine writes and not yet tested, without duplicates.
     QList<MDebugBreakpoint*> m_pending;

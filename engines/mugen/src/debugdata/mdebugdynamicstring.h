@@ -13,14 +13,20 @@ public:
     MDebugDynamicString(const MDebugDynamicString&) = delete;
     MDebugDynamicString& operator=(const MDebugDynamicString&) = delete;
 
-    // A new zero-filled buffer of size bytes (the old one freed); false without memory.
+    // A new zero-filled buffer of size bytes (the old one freed); false without memory,
+    // and then there is no buffer.
     bool alloc(unsigned size);
     void free();
-    // Copies length characters (all of a terminated text for 0) into the buffer, which alloc
-    // made large enough, and publishes the text to every record of the chain.
+    // Copies length characters (all of a terminated text for 0), never more than the buffer
+    // holds before its terminating zero, and publishes the text to every record of the chain.
+    // Nothing without a buffer or a text.
     void copyFrom(const char* text, unsigned length);
     const char* text() const { return m_data; }
+    unsigned size() const { return m_size; }
 
     MDebugDataValue m_head;
     char* m_data = nullptr;
+
+private:
+    unsigned m_size = 0;
 };

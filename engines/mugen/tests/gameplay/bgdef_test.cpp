@@ -2,9 +2,11 @@
 // debugger's link to the lists of the definition on show.
 #include "engine/gameplay/background/mbgdef.h"
 #include "engine/gameplay/background/mdebugbgdef.h"
+#include "engine/states/mexeccontextinfo.h"
 
 #include "gameplay/bgrecorder.h"
 #include "gameplay/bgsupport.h"
+#include "gameplay/bgtext.h"
 
 #include <gtest/gtest.h>
 
@@ -242,6 +244,30 @@ TEST(BGDefParse, DebuggerFollowsTheDefinitionOnShow)
     link = nullptr;
     EXPECT_EQ(elements.events, (std::vector<std::string>{"-0,1"}));
     EXPECT_EQ(elements.m_list, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(BGDefParse, TriggerLinesWithAnExecutionContext)
+{
+    Engine::MExecContextInfo context;
+    BGTest::SpriteSet sprites = BGTest::testSprites();
+    BGTest::Text text(Def + "[BG a]\ntype = dummy\n"
+                            "[BGCtrl never]\ntype = posadd\nx = 1\ntime = -1\ntrigger1 = 0\n"
+                            "[BGCtrl always]\ntype = posadd\ny = 1\ntime = -1\ntriggerall = 1\ntrigger1 = 2 > 1\n");
+    const auto d = Engine::MBGDef::parse(&context, &text.reader, "BG", "", false, sprites.get(), nullptr, nullptr);
+    ASSERT_NE(d, nullptr);
+    d->tick();
+    d->tick();
+    EXPECT_FLOAT_EQ(element(*d, 0).positionX, 0);
+    EXPECT_FLOAT_EQ(element(*d, 0).positionY, 2);
+
+    BGTest::Text modify(Def + "[BG a]\ntype = dummy\n[BGCtrl m]\ntype = modifybg\n");
+    BGTest::clearLog();
+    EXPECT_EQ(Engine::MBGDef::parse(&context, &modify.reader, "BG", "", false, sprites.get(), nullptr, nullptr), nullptr);
+    EXPECT_EQ(BGTest::loggedText(), "Error parsing ModifyBG controller");
 }
 
 } // namespace

@@ -101,7 +101,7 @@ void MBGDef::executeControllers()
     for (MBGCtrl& c : controllers) {
         const int now = c.time;
         const bool inWindow = (c.startTime <= now && now <= c.endTime) || c.startTime == -1;
-        if (inWindow && c.script.allows(*this)) {
+        if (inWindow && c.script.allows(c)) {
             if (c.type == MBGCtrl::ModifyBG)
                 c.script.evaluate(*this);
             for (MBG* e = elements->getFirst(); e; e = elements->getNext())

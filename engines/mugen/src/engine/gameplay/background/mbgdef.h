@@ -39,7 +39,7 @@ public:
     // trigger lines. Null, with the reason logged, when anything is wrong.
     static std::unique_ptr<MBGDef> parse(MExecContextInfo* context, MTextFile* text, const char* prefix,
                                          const char* folder, bool depthFlag, MSprites* sprites,
-                                         MAnimations* animations, KV::Project* project);
+                                         MAnimations* animations, const KV::Project* project);
     // Reports the elements removed, then frees them and whatever the definition owns.
     ~MBGDef();
     MBGDef(const MBGDef&) = delete;
@@ -84,7 +84,7 @@ private:
 
     MBGDef() = default;
 
-    bool loadSprites(MTextFile* text, const char* folder, MSprites* given, KV::Project* project);
+    bool loadSprites(MTextFile* text, const char* folder, MSprites* given, const KV::Project* project);
     bool loadAnimations(MTextFile* text, bool depthFlag, MAnimations* given);
     bool parseElements(MTextFile* text, const char* prefix);
     bool parseElement(MTextFile* text, const char* prefix, const char* header, int index);

@@ -152,7 +152,7 @@ void MBGDef::SpritesRelease::operator()(MSprites* set) const
 
 std::unique_ptr<MBGDef> MBGDef::parse(MExecContextInfo* context, MTextFile* text, const char* prefix,
                                       const char* folder, bool depthFlag, MSprites* sprites,
-                                      MAnimations* animations, KV::Project* project)
+                                      MAnimations* animations, const KV::Project* project)
 {
     const unsigned count = text->sectionCount(joined(prefix, " ").c_str(), false)
                            + text->sectionCount(joined(prefix, "]").c_str(), false);
@@ -189,7 +189,7 @@ std::unique_ptr<MBGDef> MBGDef::parse(MExecContextInfo* context, MTextFile* text
     return definition;
 }
 
-bool MBGDef::loadSprites(MTextFile* text, const char* folder, MSprites* given, KV::Project* project)
+bool MBGDef::loadSprites(MTextFile* text, const char* folder, MSprites* given, const KV::Project* project)
 {
     const char* name = text->parameterValue("spr");
     if (!name) {
@@ -199,9 +199,11 @@ bool MBGDef::loadSprites(MTextFile* text, const char* folder, MSprites* given, K
         return given != nullptr;
     }
     if (project) {
-        KV::ProjectFile* file = fileFromProject(project, name, SpriteFileType);
+        // The lookup only reads the project's files.
+        KV::Project* files = const_cast<KV::Project*>(project);
+        KV::ProjectFile* file = fileFromProject(files, name, SpriteFileType);
         if (!file && strncmp_ci(name, "stages", 6) && std::strlen(name) > 7)
-            file = fileFromProject(project, name + 7, SpriteFileType);
+            file = fileFromProject(files, name + 7, SpriteFileType);
         if (const auto* model = dynamic_cast<const KV::Sprites*>(file))
             m_ownedSprites.reset(MSprites::fromProject(model));
     }
@@ -531,11 +533,11 @@ bool MBGDef::parseController(MExecContextInfo* context, MTextFile* text, const c
         std::memcpy(controller.ctrlIds, ids, sizeof controller.ctrlIds);
     readControllerTime(text, controller, current.loopTime);
     readControllerValues(text, controller);
-    if (context && !controller.script.parse(context, text, type == MBGCtrl::ModifyBG)) {
+    if (type == MBGCtrl::ModifyBG && !controller.script.parseModifyBG(context, text)) {
         MLogger::log(ErrorLevel, "Error parsing ModifyBG controller");
         return false;
     }
-    return true;
+    return !context || controller.script.parseTriggers(context, text);
 }
 
 } // namespace Engine

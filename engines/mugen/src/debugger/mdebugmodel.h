@@ -1,0 +1,70 @@
+#pragma once
+
+#include "mugenglobal.h"
+
+#include "debugger/mdebugparent.h"
+
+#include "kv/engineapi/variablesmodel.h"
+
+#include <QStringList>
+
+class MDebugValue;
+
+// The emulator's variables model and the root of the debug value tree: it turns the tree's
+// notifications into the item model's signals and finds values by their dotted names.
+class MDebugModel : public KV::VariablesModel, public MDebugParent
+{
+    Q_OBJECT
+public:
+    // A top-level node and the path component its values' names begin with.
+    struct TopLevelNode
+    {
+        MDebugChild* node;
+        QString name;
+    };
+
+    explicit MDebugModel(QObject* parent = nullptr);
+    ~MDebugModel() override;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& index) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // Passes an edit of a value to its setValue and answers what that said.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    KV::Variable* variable(const QModelIndex& index) const override;
+
+    QString itemName(int row) const override;
+    bool isEmulator() const override { return m_mode == 1; }
+    // Makes the top-level rows in one insertion and populates them.
+    void populate(const PopulateData* data, int first, int count) override;
+    void beginInsert(MDebugParent* node, int first, int last) override;
+    void endInsert() override;
+    void beginRemove(MDebugParent* node, int first, int last) override;
+    void endRemove() override;
+    void changed(MDebugChild* child) override;
+
+    // Empties the tree in one removal.
+    void finish();
+    // The live value of that dotted name, or null (parent nodes included).
+    KV::Variable* variable(const QString& name) const;
+    KV::Variable* findValueByName(const QString& name, const MDebugParent* parent) const;
+    static MDebugValue* findValue(const MDebugChild* node, const MDebugParent* parent);
+    // The index of a tree node; invalid for the root.
+    QModelIndex nodeIndex(const MDebugParent* node) const;
+
+protected:
+    // The top-level rows, with this model as their parent. Each family of the tree adds its
+    // node here as it lands.
+    virtual QList<TopLevelNode> createTopLevelNodes();
+
+private:
+    MDebugChild* nodeOf(const QModelIndex& index) const;
+    const MDebugParent* parentNodeOf(const QModelIndex& index) const;
+    KV::Variable* findValueByName(const QString& name, const MDebugParent* parent, int prefixLength) const;
+    QVariant valueCell(MDebugChild* node) const;
+
+    QStringList m_topLevelNames;
+    int m_mode = 1;
+};

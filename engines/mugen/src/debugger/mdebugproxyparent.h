@@ -1,0 +1,21 @@
+#pragma once
+
+#include "mugenglobal.h"
+
+#include "debugger/mdebugparent.h"
+
+// A node that shows another node's children.
+class MDebugProxyParent : public MDebugParent
+{
+public:
+    using MDebugParent::MDebugParent;
+
+    const QList<MDebugChild*>& items() const override;
+    QString itemName(int row) const override;
+
+    MDebugParent* target() const { return m_target; }
+    void setTarget(MDebugParent* target) { m_target = target; }
+
+private:
+    MDebugParent* m_target = nullptr;
+};

@@ -1,0 +1,7 @@
+#include "mdebugproxyplayer.h"
+
+MDebugProxyPlayer::MDebugProxyPlayer(MDebugParent* parent, MDebugData::Item playerKey)
+    : MDebugProxyParent(PlayerType, parent)
+    , m_player(playerKey)
+{
+}

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "mugenglobal.h"
+
+#include "kv/engineapi/emulator.h"
+
+#include <QColor>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class MDebugBreakpoint;
+class MDebugModel;
+
+// The built-in emulator as the host's debugger: run settings, breakpoints, the live value
+// tree and the stepping commands. GUI thread only; it owns no thread and no timer.
+class MEmulator : public KV::Emulator
+{
+    Q_OBJECT
+public:
+    enum DummyCtrl { Cooperative = 0, AI = 1, Manual = 2 };
+    enum GuardMode { GuardNone = 0, GuardAuto = 1 };
+    enum DummyMode { Stand = 0, Crouch = 1, Jump = 2, WJump = 3 };
+    enum Distance { AnyDistance = 0, Close = 1, Medium = 2, Far = 3 };
+    enum ButtonJam { JamNone = 0, JamA, JamB, JamC, JamX, JamY, JamZ, JamStart };
+    enum ExplodMode { EngineDefault = 0, Mugen10 = 1, Mugen11 = 2, OwnVersion = 3, PlayerVersion = 4 };
+
+    // The init flags of an export run of a project of that type (character 0 or other).
+    static unsigned exportInitFlags(unsigned flags, int projectType);
+    // The explod version a run uses in that mode; current is what initialisation chose.
+    static unsigned explodVersion(ExplodMode mode, unsigned current);
+    // The dummy's maximum and minimum distance (0: no bound); false for other values.
+    static bool distanceBounds(int distance, int& maximum, int& minimum);
+
+    MEmulator();
+    ~MEmulator() override;
+
+    // The plug-in's emulator (g_emulator), made when the plug-in loads.
+    static MEmulator* instance();
+
+    // Derives the game folder, init flags and start screen of the next run from the project
+    // and the screen run type.
+    void initFromProject(const KV::Project* project, int runType);
+
+    KV::Variable* variable(const QString& name) const override;
+    KV::VariablesModel* liveVariables() const override;
+    QList<StackPointer> dumpStack() override;
+    // Frame (3), watched value (2) and definition line (0) breakpoints; others are ignored.
+    // A refused breakpoint has its ignore() called and gives false.
+    bool addBreakpoint(Breakpoint* breakpoint) override;
+    bool removeBreakpoint(Breakpoint* breakpoint) override;
+    bool currentCode(QString& fileName, unsigned& line) const override;
+    void stepOver() override;
+    void stepInto() override;
+    void stepOut() override;
+    void stepFrame() override;
+    void stop() override;
+
+    unsigned frameRate() const override;
+    // Character, stage, storyboard, motif, select and fight projects.
+    bool canRun(int projectType) override;
+    bool start(const KV::Project* project) override;
+    bool frameEnded() const override { return m_frameEnded; }
+    KV::GraphicsRendererBase* renderer() const override;
+
+    // Tests the line breakpoints at the current file and 1-based line; true when one
+    // triggered. The file is compared as the real file both name.
+    bool testAndTriggerLineBreakpoints(const QString& currentFile, unsigned line);
+    // Continues the frame-end scan; true when a frame breakpoint triggered.
+    bool testAndTriggerFrameBreakpoints();
+    // Takes the last changed armed value off the queue and tests it; false when empty.
+    bool testPendingDataBreakpoint();
+    // Starts the frame-end scan (a step finished a frame).
+    void beginFrameScan() { m_frameScanPending = true; }
+    bool frameScanPending() const { return m_frameScanPending; }
+
+    void setDrawDebugInfo(bool on);
+    void setDummyCtrl(DummyCtrl value);
+    void setGuardMode(GuardMode value);
+    void setDummyMode(DummyMode value);
+    void setDistance(Distance value);
+    void setButtonJam(ButtonJam value);
+    // Outside 1 to 8 nothing is stored.
+    void setAILevel(int level);
+    void setExplodMode(ExplodMode mode) { m_explodMode = mode; }
+
+    bool drawDebugInfo() const { return m_drawDebugInfo; }
+    int dummyCtrl() const { return m_dummyCtrl; }
+    int guardMode() const { return m_guardMode; }
+    int dummyMode() const { return m_dummyMode; }
+    int distance() const { return m_distance; }
+    int buttonJam() const { return m_buttonJam; }
+    int aiLevel() const { return m_aiLevel; }
+    ExplodMode explodMode() const { return m_explodMode; }
+
+    bool m_running = false;
+    bool m_exporting = false;
+    unsigned m_initFlags = 0;
+    int m_matchMode = 0;
+    QString m_gameDir;
+    int m_enemy = 0;
+    int m_rounds = 0;
+    int m_roundTime = 0;
+    QColor m_exportBackground;
+
+private:
+    struct LineBreakpoint
+    {
+        std::unique_ptr<MDebugBreakpoint> record;
+        QString file; // the real file the breakpoint names
+    };
+
+    // A new record bound to breakpoint, or null (after ignore()) when its condition is refused.
+    std::unique_ptr<MDebugBreakpoint> bind(Breakpoint* breakpoint);
+    bool addLineBreakpoint(Breakpoint* breakpoint);
+    // Line line (1-based) of the file, from its open document or from disk.
+    static QString lineText(const QString& fileName, int line);
+    // The path of the real file a name stands for, the same for every spelling of it.
+    static QString realFile(const QString& fileName);
+    // Forgets the queued data breakpoints and any frame-end scan.
+    void resetQueues();
+    void beginStep();
+
+    bool m_frameEnded = false;
+    bool m_frameEndedBefore = false;
+    bool m_frameScanPending = false;
+    int m_frameScanIndex = 0;
+    bool m_drawDebugInfo = false;
+    int m_dummyCtrl = 0;
+    int m_guardMode = 0;
+    int m_dummyMode = 0;
+    int m_distance = 0;
+    int m_buttonJam = 0;
+    int m_aiLevel = 4;
+    ExplodMode m_explodMode = EngineDefault;
+    std::vector<std::unique_ptr<MDebugBreakpoint>> m_frameBreakpoints;
+    std::vector<LineBreakpoint> m_lineBreakpoints;
+    // The last current file and its real file: resolved once per state file, not per step.
+    QString m_currentFile;
+    QString m_currentRealFile;
+    std::unique_ptr<MDebugModel> m_variables;
+};

@@ -1,0 +1,453 @@
+#pragma once
+
+#include "mugenglobal.h"
+
+#include "engine/flow/mcommonloop.h"
+#include "engine/flow/mgamerandom.h"
+#include "engine/flow/moptions.h"
+#include "engine/platform/mpalfxinfo.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+
+namespace KV {
+class Project;
+}
+
+namespace Engine {
+
+class MAfterImages;
+class MAnimations;
+class MBGDef;
+class MCharacters;
+class MErrorClipboard;
+class MExplods;
+class MFade;
+class MFightScreen;
+class MFile;
+struct MMotif;
+class MFont;
+class MPlayer;
+class MPlayerList;
+class MPrioritySprites;
+class MSelectInfo;
+class MSounds;
+class MSprites;
+class MStage;
+class MTeam;
+class MTextFile;
+
+struct MProjectCharacter;
+struct MStartOptions;
+
+// Start flags of a run (the flags argument of initialize).
+enum MStartFlag : unsigned {
+    StartSystemFonts = 0x1,
+    StartOptions = 0x2,
+    StartMotif = 0x4,
+    StartPlayerExplods = 0x8,
+    StartSoundOff = 0x10,
+    StartNoFades = 0x20,
+    StartHidePlayer1 = 0x40,
+    StartHidePlayer2 = 0x80,
+    StartNoBackgrounds = 0x100,
+    StartNoShadows = 0x200,
+};
+
+// An AI difficulty ramp: the offset grows from startOffset at startMatch to endOffset at
+// endMatch.
+struct MAIRamp
+{
+    int startMatch;
+    int startOffset;
+    int endMatch;
+    int endOffset;
+
+    int offsetAt(int match) const;
+};
+
+// Width, height and centre of a coordinate space.
+struct MGameCoord
+{
+    double width;
+    double height;
+    double centerX;
+    double centerY;
+
+    // Centres (size - 1) / 2, the halving an unsigned integer division.
+    void set(unsigned w, unsigned h);
+};
+
+// The game block: every piece of a run's state, reached through g_system. initialize
+// makes it (value-initialised, so every field not named starts at 0) and release frees it.
+// Gameplay records that other parts own are held by pointer; those parts make and free them.
+class MGameSystem
+{
+public:
+    // The game folder above the project, the start flags and the start screen for a run of
+    // the project. The folder stays empty when no folder above the project is a game folder.
+    static void fromProject(const KV::Project* project, int runType, QString& gameDir, unsigned& flags,
+                            MCommonLoop::ID& screen);
+    // A folder holds a game: a "*mugen*" file (whatever its permissions: content copied from
+    // Windows has no execute bit) and one of "chars", "data", "font", "stages".
+    static bool isGameFolder(const QString& folder);
+    // The plug-in's own game folder, used when the project lies in none.
+    static QString defaultGameFolder();
+    // Builds the block and the services; failures end the run by throwing a C string.
+    static void initialize(QString gameDir, unsigned flags, const KV::Project* project);
+    static bool initied();
+
+    bool initGameVariables();
+    void changeResolution(unsigned width, unsigned height, bool fit);
+    void resized();
+    // The AI level 1..8 (the options' level unclamped when no human plays).
+    int difficulty() const;
+    void setupDefaultKeys();
+    void release();
+    void releaseGameVariables();
+
+    // Reports into the error ring (the standard error stream before it exists).
+    static void error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    [[noreturn]] static void fatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    static void outOfMemory();
+
+    // The engine configuration; false after error() said why.
+    bool loadConfiguration();
+    void loadDefaultOptions();
+    void loadOptions();
+    void saveOptions();
+    static void setKeys(const int* table, MTextFile& file);
+    static void setJoy(const int* table, MTextFile& file);
+
+    // The game flow: the emulator object calls beginGameFlow once, stepGameFlow until it
+    // returns false, then endGameFlow.
+    bool beginGameFlow(MCommonLoop::ID id, bool flag);
+    bool stepGameFlow();
+    void endGameFlow();
+    bool startCommonLoop();
+    void commonLoopFrame();
+    void commonLoopRender();
+    void render();
+    static void finishFrame();
+    bool matchGameFlow(MStartOptions* options);
+    void initChars();
+    void resetMatch();
+    // Starts the storyboard screen; false when it cannot start.
+    bool playStoryboard();
+
+    // The paths of a name tried in the base folder, the game folder, "./" and "data/";
+    // the first that exists goes to out. False after "Can't find file %s".
+    bool absoluteFileName(QByteArray& out, const char* name, QByteArray* folderOut, const char* baseFolder);
+    static void splitFileName(const char* path, QByteArray* folder, QByteArray* name);
+
+    // Calls into gameplay parts that fill them (each reports and fails until it exists).
+    bool initCharacters();
+    void releaseChars();
+    void releaseCharacterTable();
+    void releaseMatchAssets();
+    void gameLoopInit(bool matchAssets);
+    void gameLoopEnd(bool matchAssets);
+    void gameLoopFrame();
+    void gameLoopRender();
+    void calculateStageCut();
+    void resetTeamPersistVars(int side);
+    bool settleMatch(int winner);
+    bool setupMatchTeams(int character1, int character2, bool opponentFirstPalette);
+    int characterCount() const;
+    // Adds the project's character one past the select list; its table index, or -1 after
+    // reporting.
+    int addProjectCharacter(const MProjectCharacter& info);
+    void makeSingleEntryCharacterTable();
+    void copyLoadedEntries();
+    int stageCount() const;
+    QByteArray stageName(int index) const;
+    int fightScreenRounds() const;
+    bool storyboardTick();
+    void storyboardFade();
+    void storyboardRender();
+    void releaseStoryboard();
+    void startScreenMusic();
+    bool createExplodPools(bool playerExplods);
+    void updateSystemExplods();
+    void clearSystemExplods();
+    void releaseExplodPools();
+    bool createAfterImages();
+    void releaseAfterImages();
+    bool createPersistAnims();
+    void releasePersistAnims();
+    void updateScreenBackground();
+    void renderScreenBackground(int layer);
+    void resetScreenBackground();
+    void attachDebugBackground();
+    void resetFade();
+    void startFadeIn(int ticks);
+    bool fadeRunning() const;
+    void updateFade();
+    void renderBandFade();
+    bool stageLoaded() const;
+    void loadSelectData();
+    void releaseSelectData();
+    void releaseFightScreen();
+    bool loadMotif();
+    void reloadMotif();
+    void unloadMotif();
+    void releaseStageList();
+    bool humanTeamPlaysTeamMode() const;
+    MPlayer* playerAt(int slot) const;
+    // The character folder and state file of a player's current state, and the line of its
+    // current trigger or controller; false when the player runs no state.
+    bool playerCodePosition(const MPlayer* player, QByteArray& file, int& line) const;
+
+private:
+    bool openMotifText(MFile& file, MTextFile& text, QByteArray& path);
+    void readMotifInfo(MTextFile& text);
+    MSprites* loadMotifSprites(const char* name);
+    bool readMotifFiles(MTextFile& text);
+    bool loadMotifSounds(MTextFile& text);
+    void readMotifMusicAndInfoBox(MTextFile& text);
+    bool readMotifScreens(MTextFile& text);
+    bool readSelectInfo(MTextFile& text);
+    MBGDef* loadMotifBackground(MTextFile& text, const char* prefix);
+    bool loadMotifBackgrounds(MTextFile& text, bool reload);
+    bool loadFightScreen(MTextFile& text);
+    void releaseMotif();
+    bool readRules(MTextFile& text);
+    bool readConfig(MTextFile& text);
+    bool allocateGameVars(MTextFile& text);
+    bool readDebugAndVideo(MTextFile& text);
+    bool readSound(MTextFile& text);
+    bool readArcadeAndInput(MTextFile& text);
+    bool readBehaviour(MTextFile& text);
+    void setGameCoord(int width, int height);
+    void initializeSound(unsigned flags);
+    void setVolumePercents();
+    static bool selectSoundSection(MTextFile& text);
+    void saveVolumes(MTextFile& text);
+    void updateCodePosition();
+    void chainScreens();
+    bool startStoryboardScreen();
+    bool startPreview(MCommonLoop::ID id, bool flag);
+    bool setupPreviewTeams(bool flag);
+
+public:
+
+    // The running project; set by initialize.
+    const KV::Project* project;
+
+    // The code position the debugger's line breakpoints test: file and line.
+    QByteArray codeFile;
+    int codeLine;
+
+    bool drawBackgrounds;
+    bool drawShadows;
+    bool showPlayer1;
+    bool showPlayer2;
+    bool noPlayers;
+    bool noFades;
+    unsigned char fightClearColor[3];
+
+    int explodVersion;
+    // The game folder, '/' at the end; kept whole.
+    QByteArray gameFolder;
+    bool gameDirWritable;
+
+    MCommonLoop loop;
+
+    // The screenpack's file and folder ("system.def" in "data/" without options).
+    QByteArray motifFile;
+    QByteArray motifFolder;
+
+    MCharacters* characters;
+    MStage* stage;
+
+    MTeam* teams[2];
+    int humanSide;
+    int survivalSide;
+
+    MPrioritySprites* prioritySprites;
+    MAfterImages* afterImages;
+    // Registered palette groups; made here, filled by the teams.
+    struct PalGroups
+    {
+        void* entries;
+        unsigned count;
+        unsigned capacity;
+    }* palGroups;
+    void* persistAnims;
+
+    int afterImageMax;
+    int layeredSpriteMax;
+    int spriteDecompressionBufferSize;
+    int explodMax;
+    int sysExplodMax;
+    int helperMax;
+    int playerProjectileMax;
+
+    MExplods* explods;
+    MExplods* sysExplods;
+
+    // The configuration's "motif" value.
+    QByteArray optionsMotif;
+
+    // The screenpack's coordinate space and its scale (game width / screenpack width).
+    MGameCoord motifLocalCoord;
+    float motifScale;
+    MSprites* motifSprites;
+    MSounds* motifSounds;
+    MAnimations* motifAnimations;
+    MFont* motifFonts[10];
+    // The screenpack's screen records, backgrounds, music and fight screen.
+    MMotif* motif;
+    // The [Files] "select" and "fight" values of the screenpack.
+    QByteArray selectFile;
+    QByteArray fightFile;
+
+    MFont* font4x6;
+    MFont* font6x9;
+    MFont* optionsFont;
+
+    MSelectInfo* selectInfo;
+    MFightScreen* fightScreen;
+
+    MPalFXInfo bgPalFX;
+    MPalFXInfo fightPalFX;
+    MPalFXInfo screenPalFX;
+
+    int gameVarCount;
+    int gameFVarCount;
+    int* gameVars;
+    float* gameFVars;
+
+    bool soundOn;
+    bool bgmFailed;
+    double masterVolume;
+    double wavVolume;
+    double bgmVolume;
+    int sampleRate;
+    int channels;
+    int bitDepth;
+    int bufferSize;
+    int wavChannels;
+    int sfxResampleMethod;
+    int sfxResampleQuality;
+    int bgmResampleMethod;
+    int bgmResampleQuality;
+
+    bool keepAspect;
+    bool forcePot;
+    bool stageFit;
+    bool systemFit;
+    bool shadowsOn;
+
+    MGameCoord gameCoord;
+    int gameSize[2];
+    int gameSpeed;
+    float forceStageZoomOut;
+
+    MFade* fade;
+
+    std::uint64_t runSeed;
+    MGameRandom rng;
+    MGameRandom matchRng;
+    int gameTick;
+
+    // The stage of the configuration's [Debug] and the match's stage name.
+    QByteArray startStage;
+    QByteArray matchStage;
+    QByteArray matchMusic;
+    // 0 versus, 1 mugen, 2 pve-survival, 3 pve-team.
+    int gameType;
+    // The title's chosen item (Part of the mode select).
+    int menuChoice;
+    int matchMode;
+    int matchCounter;
+    int matchesStarted;
+    bool continueMatch;
+    int continueCount;
+    bool matchOver;
+    bool noMusic;
+
+    float attackLifeToPowerMul;
+    float getHitLifeToPowerMul;
+    float superTargetDefenceMul;
+
+    MOptions options;
+    bool optionsLoaded;
+
+    // Per player 13 key codes: 1 jump, 2 right, 3 crouch, 4 left, 5..10 a, b, c, x, y, z,
+    // 11 start; entries 0 and 12 unused.
+    int keys[2][13];
+    int activeKeys[2][13];
+    // Joystick button codes (joystick - 1) * 27 + button, 0x80 none.
+    int joyKeys[2][13];
+    int activeJoyKeys[2][13];
+    bool joystickOn[2];
+    int joystickType[2];
+    bool joystickDisabled;
+
+    // The keys typed in the current frame, oldest first from the read index.
+    int* inputRing;
+    int inputRead;
+    int inputWrite;
+    int inputCapacity;
+
+    // The player table: capacity helperMax + 4; slots 0..3 are the players.
+    MPlayerList* playerList;
+    MPlayer** players;
+    int playerCapacity;
+    int helperCount;
+    int playerCount;
+    int lastPlayerSlot;
+    unsigned char slotStart[4];
+    bool fightShow;
+    int afterMatchValues[2];
+
+    int charCacheLimit;
+    // Start overrides of the players (position x, y, facing), -1 none.
+    int startOverride[3][4];
+
+    int aiRandomColor;
+    int aiCheat;
+    MAIRamp arcadeAIRamp;
+    MAIRamp teamAIRamp;
+    MAIRamp survivalAIRamp;
+    int inputDirMode;
+    // The round number of a survival match, read by difficulty().
+    int roundNumber;
+
+    int debugInfoLevel;
+    bool debugLineNumbers;
+    bool debugDisplay;
+
+    MErrorClipboard* errorRing;
+    MErrorClipboard* logRing;
+    int logRingLines;
+};
+
+// The running game, null when none.
+extern MGameSystem* g_system;
+// Folders searched for system fonts.
+extern QList<QByteArray> g_fontsPath;
+// The configuration file's path, chosen at each load.
+extern QByteArray g_configFile;
+// The language prefix of localized sections.
+extern char g_language[8];
+// +1 normal stereo, -1 reversed.
+extern int g_channelOrder;
+// The run's quit request; nothing raises it.
+extern bool g_quit;
+
+// Start options of a run; nothing in the system makes them.
+struct MStartOptions
+{
+    static MStartOptions* init();
+    static void release();
+    QByteArray gameFolder;
+};
+extern MStartOptions* g_startOptions;
+
+
+} // namespace Engine

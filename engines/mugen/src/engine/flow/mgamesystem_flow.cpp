@@ -1,0 +1,372 @@
+// The game flow: screens started by id, run one resumable step at a time, chained and ended.
+#include "engine/flow/mgamesystem.h"
+
+#include "engine/flow/mprojectcharacter.h"
+#include "engine/flow/mscreenfactories.h"
+#include "engine/platform/mgraphicssystem.h"
+#include "engine/platform/minputsystem.h"
+#include "engine/platform/mprioritysprites.h"
+#include "engine/platform/msoundsystem.h"
+#include "engine/support/criticalerror.h"
+#include "engine/support/mlogger.h"
+
+#include "kv/project/project.h"
+
+#include <cstring>
+
+namespace Engine {
+
+namespace {
+
+constexpr int c_escapeKey = 0x01000000;
+
+bool isScreenOfTitleChain(MCommonLoop::ID id)
+{
+    return id == MCommonLoop::ModeSelect || id == MCommonLoop::CharSelect || id == MCommonLoop::Options;
+}
+
+} // namespace
+
+bool MGameSystem::stepGameFlow()
+{
+    if (!g_system || !initied())
+        throw "Game System not running!";
+    for (bool running = true; running;) {
+        switch (loop.phase) {
+        case 0:
+            finishFrame();
+            commonLoopFrame();
+            loop.phase = 1;
+            break;
+        case 7:
+            if (!loop.postFrame || loop.postFrame(&loop)) {
+                updateSystemExplods();
+                ++gameTick;
+                ++loop.frameCount;
+                ++loop.idleTicks;
+            }
+            loop.phase = 8;
+            break;
+        case 8:
+            running = false;
+            break;
+        default:
+            gameLoopFrame();
+            running = loop.phase < 2 || loop.phase > 4;
+            break;
+        }
+    }
+    if (loop.ended && loop.endCountdown <= 0) {
+        codeFile.clear();
+        const int exitItem = (gameType == 2 || gameType == 3) ? 4 : 10;
+        if (!isScreenOfTitleChain(loop.id) || menuChoice == exitItem)
+            return false;
+        const MCommonLoop::ID next = loop.id == MCommonLoop::ModeSelect ? MCommonLoop::CharSelect
+                                                                         : MCommonLoop::ModeSelect;
+        endGameFlow();
+        beginGameFlow(next, false);
+        return true;
+    }
+    updateCodePosition();
+    return true;
+}
+
+void MGameSystem::updateCodePosition()
+{
+    codeFile.clear();
+    if (loop.phase < 2 || loop.phase > 4)
+        return;
+    const MPlayer* player = playerAt(loop.slot);
+    if (player)
+        playerCodePosition(player, codeFile, codeLine);
+}
+
+void MGameSystem::commonLoopFrame()
+{
+    if (prioritySprites)
+        prioritySprites->clear();
+    MEvents::process();
+    loop.keyboardKey = int(MInputSystem::consumeKeyboardInput());
+    loop.joystickKey = int(MInputSystem::consumeJoystickInput());
+    loop.lastKey = 0;
+    loop.buttons = 0;
+    loop.inputPlayer = 0;
+    inputRead = 0;
+    inputWrite = 0;
+    while (MInputSystem::hasInput()) {
+        const int key = int(MInputSystem::consumeInput());
+        loop.lastKey = key;
+        if (!key || !inputRing)
+            continue;
+        inputRing[inputWrite] = key;
+        inputWrite = (inputWrite + 1) % inputCapacity;
+        if (inputWrite == inputRead)
+            inputRead = (inputRead + 1) % inputCapacity;
+    }
+    if (loop.keyTableCount) {
+        unsigned player = 0;
+        loop.buttons = int(MInputSystem::keyButtonFromInputKey(loop.keyTables, loop.keyTableCount,
+                                                               unsigned(loop.lastKey), player));
+        loop.inputPlayer = int(player);
+    }
+    if (loop.keyboardKey) {
+        loop.idleTicks = 0;
+        if (loop.keyboardKey == c_escapeKey)
+            loop.escape = true;
+    } else if (loop.lastKey) {
+        loop.idleTicks = 0;
+    }
+    if (loop.postInput)
+        loop.postInput(&loop);
+    const bool musicWanted = !noMusic && loop.id != MCommonLoop::Win && loop.id != MCommonLoop::Result
+                             && loop.id != MCommonLoop::Continue;
+    const bool playing = MSoundSystem::BGMPlaying();
+    if (musicWanted && !playing)
+        MSoundSystem::BGMStart();
+    else if (!musicWanted && playing)
+        MSoundSystem::BGMStop();
+    if (loop.screenBG)
+        updateScreenBackground();
+    if (loop.storyboard && storyboardTick()) {
+        loop.ended = true;
+        loop.endCountdown = 0;
+    }
+    if (loop.ended && loop.endCountdown)
+        --loop.endCountdown;
+    if (loop.storyboard)
+        storyboardFade();
+    updateFade();
+}
+
+void MGameSystem::commonLoopRender()
+{
+    if (drawBackgrounds && loop.screenBG)
+        renderScreenBackground(0);
+    if (loop.storyboard)
+        storyboardRender();
+    gameLoopRender();
+    if (loop.postRenderLayer0)
+        loop.postRenderLayer0(&loop);
+    if (drawBackgrounds && loop.screenBG)
+        renderScreenBackground(1);
+    renderBandFade();
+    if (loop.postRenderLayer1)
+        loop.postRenderLayer1(&loop);
+}
+
+void MGameSystem::render()
+{
+    if (g_system)
+        g_system->commonLoopRender();
+}
+
+bool MGameSystem::startCommonLoop()
+{
+    loop.startTick = gameTick;
+    changeResolution(unsigned(motifLocalCoord.width), unsigned(motifLocalCoord.height), systemFit);
+    MEvents::process();
+    MInputSystem::resetInput();
+    loop.keyTables = activeKeys;
+    loop.keyTableCount = 2;
+    clearSystemExplods();
+    calculateStageCut();
+    resetFade();
+    loop.palGroup[0] = 0x300;
+    for (int i = 1; i < 5; ++i)
+        loop.palGroup[i] = -1;
+    if (loop.reloadMotif)
+        reloadMotif();
+    gameLoopInit(loop.matchAssets);
+    if (loop.init && !loop.init(&loop))
+        return false;
+    if (loop.screenBG)
+        resetScreenBackground();
+    if (!fadeRunning() && !noFades)
+        startFadeIn(loop.fadeInTime);
+    if (loop.bgm)
+        startScreenMusic();
+    if (!stageLoaded())
+        attachDebugBackground();
+    return true;
+}
+
+void MGameSystem::endGameFlow()
+{
+    if (loop.deinit && !loop.deinit(&loop))
+        MLogger::log("Common loop deinit failed\n");
+    gameLoopEnd(loop.matchAssets);
+    if (loop.storyboard)
+        releaseStoryboard();
+    loop = MCommonLoop();
+    loop.ended = true;
+    finishFrame();
+    MSoundSystem::BGMStopAndClose();
+}
+
+void MGameSystem::finishFrame()
+{
+    MGraphicsSystem::m_palFX = MPalFXInfo();
+    if (MGraphicsSystem::m_userPalFX)
+        MGraphicsSystem::m_drawPalFX = MGraphicsSystem::m_palFX.combined(*MGraphicsSystem::m_userPalFX);
+    else
+        MGraphicsSystem::m_drawPalFX = MGraphicsSystem::m_palFX;
+}
+
+bool MGameSystem::beginGameFlow(MCommonLoop::ID id, bool flag)
+{
+    loop.ended = false;
+    switch (id) {
+    case MCommonLoop::ModeSelect:
+        MLogger::log("Entering mode select.\n");
+        if (!modeSelectionCommonLoop(loop)) {
+            outOfMemory();
+            return false;
+        }
+        break;
+    case MCommonLoop::CharSelect:
+        initChars();
+        MLogger::log("\n");
+        MLogger::log("Entering character select.\n");
+        if (!charSelectionCommonLoop(loop))
+            return false;
+        break;
+    case MCommonLoop::Match:
+        initChars();
+        resetMatch();
+        if (!matchGameFlow(flag ? g_startOptions : nullptr) || !matchCommonLoop(loop))
+            return false;
+        break;
+    case MCommonLoop::Victory:
+    case MCommonLoop::Win:
+    case MCommonLoop::Result:
+    case MCommonLoop::Continue:
+        if (!startPreview(id, flag))
+            return false;
+        break;
+    case MCommonLoop::Versus:
+        initChars();
+        if (!setupPreviewTeams(flag) || !versusCommonLoop(loop))
+            return false;
+        break;
+    case MCommonLoop::Storyboard:
+        return startStoryboardScreen();
+    default:
+        // The options screen starts only through its own factory.
+        return id == MCommonLoop::Options;
+    }
+    return startCommonLoop();
+}
+
+// A match played out to its end so that the screen after it shows.
+bool MGameSystem::startPreview(MCommonLoop::ID id, bool flag)
+{
+    if (id == MCommonLoop::Victory) {
+        initChars();
+        resetMatch();
+        if (matchGameFlow(flag ? g_startOptions : nullptr) && matchCommonLoop(loop))
+            startCommonLoop();
+    } else if (!beginGameFlow(MCommonLoop::Match, flag)) {
+        return false;
+    }
+    const int winner = (id == MCommonLoop::Victory || id == MCommonLoop::Win) ? 1 : 2;
+    if (id == MCommonLoop::Result)
+        survivalSide = 1;
+    if (!settleMatch(winner))
+        return false;
+    if (id == MCommonLoop::Victory)
+        matchOver = true;
+    if (id == MCommonLoop::Result)
+        continueCount = fightScreenRounds();
+    endGameFlow();
+    if (id == MCommonLoop::Win || id == MCommonLoop::Result)
+        MSoundSystem::BGMStopAndClose();
+    loop.ended = false;
+    switch (id) {
+    case MCommonLoop::Victory:
+        return victoryCommonLoop(loop);
+    case MCommonLoop::Win:
+        return winCommonLoop(loop);
+    case MCommonLoop::Result:
+        return resultCommonLoop(loop);
+    default:
+        return continueCommonLoop(loop);
+    }
+}
+
+bool MGameSystem::setupPreviewTeams(bool flag)
+{
+    std::int32_t first = 0;
+    std::int32_t second = 0;
+    if (!rng.drawIndex(characterCount(), first) || !rng.drawIndex(characterCount(), second)) {
+        error("No character to choose from\n");
+        return false;
+    }
+    return setupMatchTeams(first, second, flag);
+}
+
+bool MGameSystem::matchGameFlow(MStartOptions* options)
+{
+    if (!continueMatch)
+        ++matchCounter;
+    ++matchesStarted;
+    matchMusic.clear();
+    int projectCharacter = -1;
+    if (project && project->type() == 0) {
+        MProjectCharacter info;
+        if (!info.read(*project))
+            return false;
+        projectCharacter = addProjectCharacter(info);
+        if (projectCharacter < 0)
+            return false;
+    }
+    if (!noPlayers) {
+        std::int32_t first = projectCharacter;
+        std::int32_t second = projectCharacter;
+        const bool drawFirst = projectCharacter < 0;
+        const bool drawSecond = projectCharacter < 0 || options;
+        if ((drawFirst && !rng.drawIndex(characterCount(), first))
+            || (drawSecond && !rng.drawIndex(characterCount(), second))) {
+            error("No character to choose from\n");
+            return false;
+        }
+        if (!setupMatchTeams(first, second, options != nullptr))
+            return false;
+    }
+    copyLoadedEntries();
+    if (!matchStage.isEmpty() && qstricmp(matchStage.constData(), "random") != 0)
+        return true;
+    std::int32_t stageIndex = 0;
+    if (rng.drawIndex(stageCount(), stageIndex))
+        matchStage = stageName(stageIndex);
+    else
+        matchStage = startStage;
+    return true;
+}
+
+void MGameSystem::initChars()
+{
+    MLogger::log("Initializing character info...");
+    releaseChars();
+    releaseCharacterTable();
+    if (showPlayer1 && showPlayer2) {
+        if (!initCharacters())
+            criticalError();
+        MLogger::log("OK\n");
+        MLogger::log("Initializing select screen...");
+        loadSelectData();
+    } else {
+        makeSingleEntryCharacterTable();
+    }
+    MLogger::log("OK");
+}
+
+void MGameSystem::resetMatch()
+{
+    resetTeamPersistVars(0);
+    resetTeamPersistVars(1);
+    matchCounter = 0;
+    continueMatch = false;
+    continueCount = 0;
+}
+
+} // namespace Engine

@@ -1,0 +1,106 @@
+// Calls of the game flow into gameplay parts (teams, fades, match, fight frame, stage,
+// explods, after-images, characters, backgrounds). Each part replaces its functions here
+// with its own; until then a run has nothing of that part.
+#include "engine/flow/mgamesystem.h"
+
+#include "engine/flow/mscreenfactories.h"
+#include "engine/screens/mfightscreen.h"
+#include "engine/screens/mmenuitem.h"
+#include "engine/screens/mmotif.h"
+
+namespace Engine {
+
+namespace {
+
+bool notAvailable(const char* what)
+{
+    MGameSystem::error("%s is not available in this build\n", what);
+    return false;
+}
+
+} // namespace
+
+bool MGameSystem::initCharacters() { return notAvailable("The character table"); }
+void MGameSystem::releaseChars() {}
+void MGameSystem::releaseCharacterTable() {}
+void MGameSystem::makeSingleEntryCharacterTable() {}
+int MGameSystem::characterCount() const { return 0; }
+int MGameSystem::addProjectCharacter(const MProjectCharacter&)
+{
+    notAvailable("The character table");
+    return -1;
+}
+bool MGameSystem::setupMatchTeams(int, int, bool) { return notAvailable("Team set-up"); }
+void MGameSystem::copyLoadedEntries() {}
+void MGameSystem::resetTeamPersistVars(int) {}
+bool MGameSystem::humanTeamPlaysTeamMode() const { return false; }
+bool MGameSystem::settleMatch(int) { return notAvailable("The match result"); }
+void MGameSystem::releaseMatchAssets() {}
+bool matchCommonLoop(MCommonLoop&) { return notAvailable("The match screen"); }
+
+void MGameSystem::gameLoopInit(bool) {}
+void MGameSystem::gameLoopEnd(bool) {}
+// Without the fight frame a frame has nothing between its start and its post-frame.
+void MGameSystem::gameLoopFrame() { loop.phase = 7; }
+void MGameSystem::gameLoopRender() {}
+void MGameSystem::calculateStageCut() {}
+bool MGameSystem::stageLoaded() const { return false; }
+
+MPlayer* MGameSystem::playerAt(int) const { return nullptr; }
+bool MGameSystem::playerCodePosition(const MPlayer*, QByteArray&, int&) const { return false; }
+
+// The pools stay null: nothing creates explods, after-images or persistent animations.
+bool MGameSystem::createExplodPools(bool) { return true; }
+void MGameSystem::updateSystemExplods() {}
+void MGameSystem::clearSystemExplods() {}
+void MGameSystem::releaseExplodPools() {}
+bool MGameSystem::createAfterImages() { return true; }
+void MGameSystem::releaseAfterImages() {}
+bool MGameSystem::createPersistAnims() { return true; }
+void MGameSystem::releasePersistAnims() {}
+
+void MGameSystem::resetFade() {}
+void MGameSystem::startFadeIn(int) {}
+bool MGameSystem::fadeRunning() const { return false; }
+void MGameSystem::updateFade() {}
+void MGameSystem::renderBandFade() {}
+
+void MGameSystem::attachDebugBackground() {}
+void MGameSystem::startScreenMusic() {}
+
+} // namespace Engine
+
+namespace Engine {
+
+int menuItemExplod(MExplods&, const MMenuItem&, MSprites*, MAnimations*, MFont* const*, MPointF)
+{
+    return -1;
+}
+
+void showMenuItemExplod(MExplods&, int, MPointF, bool) {}
+
+} // namespace Engine
+
+namespace Engine {
+
+MAnimations* loadAnimations(MTextFile*, bool)
+{
+    notAvailable("Animations");
+    return nullptr;
+}
+
+MAnimations* loadAnimations(const char*, bool)
+{
+    notAvailable("Animations");
+    return nullptr;
+}
+
+void releaseAnimations(MAnimations*) {}
+
+} // namespace Engine
+
+namespace Engine {
+
+
+
+} // namespace Engine

@@ -1,0 +1,316 @@
+#pragma once
+
+#include "mugenglobal.h"
+
+#include "debugdata/mdebugdatavalue.h"
+#include "engine/gameplay/character/mcharacterconstants.h"
+#include "engine/gameplay/character/mreleaser.h"
+#include "engine/gameplay/player/mplayerbind.h"
+#include "engine/gameplay/player/mplayerstatedata.h"
+#include "engine/gameplay/player/mvector3d.h"
+#include "engine/platform/mcommandbuffer.h"
+#include "engine/platform/mcommandprocessor.h"
+#include "engine/platform/mpaletteremaptable.h"
+#include "engine/platform/mpalfxinfo.h"
+#include "engine/platform/mrenderpacket.h"
+#include "engine/support/merrorclipboard.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Engine {
+
+class MAfterImage;
+class MCharacterData;
+class MCommands;
+class MProjectiles;
+class MSprites;
+
+// The push-back an attacker gets when its target stands at a screen edge.
+struct MCornerPush
+{
+    MVector3D vel;
+    float decayX = 1;
+    float decayY = 1;
+    float threshold = 0;
+    // 0 inactive, -1 until the x speed falls below the threshold.
+    std::int32_t time = 0;
+};
+
+// HitBy and NotHitBy: an attack hits only when its attribute meets both masks.
+struct MHitBySlot
+{
+    std::uint32_t attr = 0xFFF;
+    // Counted down by the state machine; the mask returns to 0xFFF at 0; negative keeps it.
+    std::int32_t time = 0;
+};
+
+struct MHitOverride
+{
+    MWatched<bool> active;
+    MWatched<std::uint32_t> attr;
+    MWatched<std::int32_t> stateNo;
+    // -1 unlimited.
+    MWatched<std::int32_t> time;
+    MWatched<bool> forceAir;
+};
+
+struct MFallEnvShake
+{
+    std::int32_t time = 0;
+    std::int32_t dir = 0;
+    float freq = 0;
+    float ampl = 0;
+    float phase = 0;
+};
+
+// The AI block: who drives the player and the training settings the debugger writes.
+struct MPlayerAI
+{
+    bool controlled = false;
+    bool hintsEnabled = false;
+    std::int32_t difficulty = 0;
+    // Command ids the AI holds active, ended by -1.
+    std::int32_t forcedCommands[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    std::int32_t dummyControl = 0;
+    std::int32_t dummyMode = 0;
+    std::int32_t guardMode = 0;
+    std::int32_t distanceX = 0;
+    std::int32_t distanceY = 0;
+    std::int32_t buttonJam = 0;
+};
+
+// What the debugger's data model copies out of the record once a frame.
+struct MPlayerMirrors
+{
+    std::int32_t rootId = 0;
+    std::int32_t stateOwner = 0;
+    float posX = 0;
+    float posY = 0;
+    float velX = 0;
+    float velY = 0;
+    std::int32_t moveContact = 0;
+    std::int32_t moveHit = 0;
+    std::int32_t moveGuarded = 0;
+    std::int32_t moveReversed = 0;
+    std::uint32_t hitBy = 0;
+};
+
+// One fighter or helper of the running game. Made by create, ended by release; the record
+// never moves, so other records point at it, and references that may outlive it keep
+// (slot, id). Watched fields notify the debugger on every write.
+class MPlayer
+{
+public:
+    static constexpr int VarCount = 60;
+    static constexpr int FVarCount = 40;
+    static constexpr int SysVarCount = 5;
+    static constexpr int CommandCount = 128;
+    static constexpr int AssertCount = 12;
+    static constexpr int HitOverrideCount = 8;
+    static constexpr int NameSize = 48;
+
+    enum AssertSpecial {
+        NoStandGuard,
+        NoCrouchGuard,
+        NoAirGuard,
+        NoAutoTurn,
+        NoShadow,
+        NoJuggleCheck,
+        NoWalk,
+        Unguardable,
+        Invisible,
+    };
+
+    // A record for the character, or a helper slot without one; null after reporting.
+    static MPlayer* create(MCharacterData* data);
+    // Frees the record and what it owns.
+    void release();
+    MPlayer(const MPlayer&) = delete;
+    MPlayer& operator=(const MPlayer&) = delete;
+
+    // Identity and ownership.
+    MCharacterData* charData = nullptr;
+    MWatched<std::int32_t> id;
+    std::int32_t slot = 0;
+    MWatched<std::int32_t> team;
+    // Team, member and entry of the team storage; team -1 none.
+    std::int32_t persistSlot[3] = {-1, 0, 0};
+    bool isHelper = false;
+    char name[NameSize] = {};
+    MDebugDataValue nameHead;
+    MCharacterConstants constants = {};
+    bool active = false;
+    MWatched<std::int32_t> helperId;
+    MWatched<std::int32_t> parentId;
+    MPlayer* parent = nullptr;
+    MPlayer* root = nullptr;
+    std::int32_t helperType = 0;
+    MPlayer* enemy = nullptr;
+    MPlayer* lastEnemy = nullptr;
+
+    // Life and power; a side's power lives in the record of slot `team`.
+    MWatched<std::int32_t> life;
+    std::int32_t lifeMax = 0;
+    std::int32_t lifeBar = 0;
+    std::int32_t redLife = 0;
+    MWatched<std::int32_t>* powerOwner = &power;
+    std::int32_t* powerMaxOwner = &powerMax;
+    MWatched<std::int32_t> power;
+    std::int32_t powerMax = 0;
+    std::int32_t powerBar = 0;
+    MWatched<std::int32_t> powerLevel;
+    MWatched<float> attackMultiplier;
+    MWatched<float> defenceMultiplier;
+
+    // Position and motion.
+    MWatched<std::int32_t> facing{1};
+    std::int32_t nextFacing = 0;
+    bool turnLock = false;
+    MVector3D pos;
+    MVector3D prevPos;
+    MVector3D vel;
+    MVector3D offset;
+    MWatched<std::int32_t> posFreezeTime;
+    std::int32_t airJumpsLeft = 0;
+    float edgeLeft = 0;
+    float edgeRight = 0;
+    MCornerPush cornerPush;
+
+    // State.
+    MWatched<std::int32_t> stateNo;
+    MWatched<std::int32_t> prevStateNo;
+    MWatched<std::int32_t> stateTime;
+    // 1 S, 2 C, 3 A, 4 L.
+    MWatched<std::int32_t> stateType{1};
+    // 0 I, 1 A, 2 H.
+    MWatched<std::int32_t> moveType;
+    // 1 S, 2 C, 3 A, 0 N.
+    MWatched<std::int32_t> physics{1};
+    MWatched<bool> ctrl{true};
+    MWatched<bool> guarding;
+    MWatched<bool> alive{true};
+    MWatched<bool> visible{true};
+    MWatched<std::int32_t> sprPriority;
+    unsigned char controllerCounters[512] = {};
+
+    // Pauses.
+    MWatched<std::int32_t> hitPauseTime;
+    std::int32_t pendingHitPause = 0;
+    bool hitPauseThisTick = false;
+    MWatched<std::int32_t> pauseMoveTime;
+    MWatched<std::int32_t> superPauseMoveTime;
+
+    // Per-tick flags and widths.
+    MWatched<bool> constrainOnScreen{true};
+    MWatched<bool> cameraFollowX{true};
+    MWatched<bool> cameraFollowY{true};
+    MWatched<bool> pushChecking{true};
+    MWatched<std::int32_t> edgeFront;
+    MWatched<std::int32_t> edgeBack;
+    MWatched<std::int32_t> playerFront;
+    MWatched<std::int32_t> playerBack;
+
+    MWatched<bool> assertSpecial[AssertCount];
+
+    // State-language registers.
+    MWatched<std::int32_t> var[VarCount];
+    MWatched<float> fvar[FVarCount];
+    MWatched<std::int32_t> sysVar[SysVarCount];
+    MWatched<float> sysFVar[SysVarCount];
+
+    // What the last received hit did.
+    MWatched<std::int32_t> unhittableTime;
+    MHitBySlot hitBy[2];
+    MPlayer* lastAttacker = nullptr;
+    MPlayer* boundBy = nullptr;
+    std::int32_t hitVelAdd[2] = {};
+    std::int32_t hitType = 0;
+    std::int32_t hitAnimType = 0;
+    std::int32_t hitAirType = 0;
+    std::int32_t hitGroundType = 0;
+    std::int32_t hitAttr = 0;
+    MWatched<std::int32_t> hitDamage;
+    std::int32_t hitCount = 0;
+    std::int32_t fallCount = 0;
+    std::int32_t hitShakeTime = 0;
+    std::int32_t hitTime = 0;
+    std::int32_t slideTime = 0;
+    std::int32_t ctrlTime = 0;
+    std::int32_t recoverTime = 0;
+    float hitOffset[2] = {};
+    float hitVel[2] = {};
+    float hitYAccel = 0;
+    std::int32_t hitChainId = 0;
+    std::int32_t hitGuarded = 0;
+    bool fall = false;
+    MWatched<std::int32_t> hitFallDamage;
+    // x all bits set: keep the hit's x velocity.
+    float fallVel[2] = {};
+    std::int32_t fallRecover = 0;
+    std::int32_t fallTime = 0;
+    std::int32_t fallRecoverTime = 0;
+    std::int32_t fallKill = 0;
+    MFallEnvShake fallEnvShake;
+    std::int32_t ticksOutOfHit = 0;
+    float cornerPushVelOff = 0;
+
+    MHitOverride hitOverride[HitOverrideCount];
+
+    // Attacking. Both arrays have slot count + 1 entries, indexed by the attacker's slot.
+    std::unique_ptr<std::int32_t[]> hitIdBySlot;
+    std::unique_ptr<bool[]> hitThisFrame;
+    MProjectiles* projectiles = nullptr;
+    // 0 none, 1 guarded, 2 hit, 4 reversed.
+    std::int32_t moveContact = 0;
+    std::int32_t moveContactTime = 0;
+    std::int32_t hitCounters[3] = {};
+    std::int32_t lastHitTick = 0;
+    std::int32_t lastTargetBindTick = -1;
+
+    // Commands and input.
+    bool noKeyCtrl = false;
+    bool cmdBufferResync = false;
+    bool noAutoMove = false;
+    MCommandBuffer cmdBuffer;
+    MCommandProcessor cmdProcessor;
+    // The 13 host key codes of the player's side, shared with its creator.
+    const int* keyConfig = nullptr;
+    MCommands* commands = nullptr;
+    MWatched<bool> commandActive[CommandCount];
+    std::int32_t commandTick[CommandCount] = {};
+
+    // Custom states.
+    MPlayerStateData stateOwner;
+    bool animFromOwner = false;
+
+    // Drawing.
+    MSprites* sprites = nullptr;
+    // -1 own.
+    std::int32_t spriteOwnerSlot = -1;
+    MWatched<std::int32_t> palNo;
+    MPalFXInfo* palFX = &ownPalFX;
+    MPalFXInfo ownPalFX;
+    MPalGroupInfo palGroup;
+    MPalFX runningPalFX;
+    MPaletteRemapTable* remapTable = &ownRemapTable;
+    MPaletteRemapTable ownRemapTable;
+    MRenderPacket screenPacket;
+    MRenderPacket drawPacket;
+    float depthScale = 1;
+    bool invalidAnim = false;
+
+    // Lent by the game's pool; null when none.
+    MAfterImage* afterImage = nullptr;
+    MPlayerBind bind;
+    MPlayerAI ai;
+    // 3 lines of 157 characters (DisplayToClipboard, AppendToClipboard).
+    MReleased<MErrorClipboard> clipboard;
+    MPlayerMirrors mirrors;
+
+private:
+    MPlayer();
+    ~MPlayer();
+};
+
+} // namespace Engine

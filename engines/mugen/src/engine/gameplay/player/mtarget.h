@@ -1,0 +1,28 @@
+#pragma once
+
+#include "mugenglobal.h"
+
+#include "debugdata/mdebugdatavalue.h"
+
+#include <cstdint>
+
+namespace Engine {
+
+class MPlayer;
+
+// A player this one has hit and still holds.
+struct MTarget
+{
+    MPlayer* player = nullptr;
+    // Juggle points left against this target.
+    MWatched<std::int32_t> juggle;
+    // activationId of the hit definition that hit it last.
+    MWatched<std::int32_t> hitId;
+    MWatched<float> bindPosX;
+    MWatched<float> bindPosY;
+    MWatched<std::int32_t> bindTime;
+    // The target runs the attacker's states.
+    std::int32_t held = 0;
+};
+
+} // namespace Engine

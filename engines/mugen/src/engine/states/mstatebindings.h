@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/states/minstructionscope.h"
+
+#include <cstdarg>
+
+namespace Engine {
+
+// What the state language takes from the player records and the game block. Their owners
+// fill the members when they start; a null member means that side is not there (no game
+// block: errors go to the standard error stream, no player quantities are known).
+struct MStateBindings
+{
+    // The game error log, one finished message.
+    void (*error)(const char* text) = nullptr;
+    int (*gameTick)() = nullptr;
+    // The game type of the configuration (0 to 3).
+    int (*gameType)() = nullptr;
+    // The player's name, id and current state for the reports.
+    void (*describePlayer)(const void* player, const char** name, int* id, int* stateNo) = nullptr;
+    // The background controller's name for the reports.
+    const char* (*bgControllerName)(const void* controller) = nullptr;
+    // Computes a catalogue trigger that reads the player or the game block: pops the
+    // trigger's arguments and pushes exactly one value.
+    void (*executeGameTrigger)(const MTrigger& trigger, const MInstructionScope::ExecContext& context,
+                               const MLineInfo* line) = nullptr;
+    // Stores an assigned value (operator 20 to 25) whose index is in range.
+    void (*assignVariable)(const MInstructionScope::ExecContext& context, int op, int index,
+                           MInstructionValue value) = nullptr;
+    // The number of the game's integer and float variables.
+    int (*gameVariableCount)(bool floats) = nullptr;
+
+    // Game values the loaders read.
+    bool lineInformation = true;
+    unsigned forcedExplodVersion = 0;
+    double gameCoordinateWidth = 320.0;
+    float attackLifeToPowerMul = 0.7f;
+    float getHitLifeToPowerMul = 0.6f;
+};
+
+extern MStateBindings g_stateBindings;
+
+// Formats into the game error log (at most 8095 characters).
+void stateError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+} // namespace Engine

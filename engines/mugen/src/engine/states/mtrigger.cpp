@@ -1,0 +1,325 @@
+#include "mtrigger.h"
+
+#include "engine/states/expressioncompiler.h"
+#include "engine/states/mstack.h"
+#include "engine/states/mstatebindings.h"
+#include "engine/support/criticalerror.h"
+#include "engine/support/mmemory.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace Engine {
+
+namespace {
+
+using Result = MInstructionScope::Result;
+using Context = MInstructionScope::ExecContext;
+
+struct Argument
+{
+    MInstructionValue value;
+    Result result;
+    bool isFloat() const { return result == MInstructionScope::Float; }
+    float asFloat() const { return isFloat() ? value.f : float(value.i); }
+};
+
+void popArguments(Argument* arguments, int count)
+{
+    if (s_stack.depth() < count) {
+        std::snprintf(g_lastError, sizeof g_lastError, "%s", "Fatal: Expression stack underflow.");
+        criticalError();
+    }
+    for (int i = count - 1; i >= 0; --i)
+        arguments[i].value = s_stack.pop(arguments[i].result);
+}
+
+bool anyBottom(const Argument* arguments, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (arguments[i].result == MInstructionScope::Bottom)
+            return true;
+    }
+    return false;
+}
+
+void pushArgument(const Argument& argument) { s_stack.push(argument.value, argument.result); }
+
+void ifElse(const Argument* a)
+{
+    const bool condition = a[0].isFloat() ? a[0].value.f != 0.0f : a[0].value.i != 0;
+    pushArgument(condition ? a[1] : a[2]);
+}
+
+void logarithm(const Context& context, const Argument* a)
+{
+    const float base = a[0].asFloat();
+    const float value = a[1].asFloat();
+    if (value <= 0.0f || base <= 0.0f || base == 1.0f) {
+        context.warn("took log with non-positive base or argument.");
+        s_stack.pushBottom();
+        return;
+    }
+    s_stack.pushFloat(std::log(value) / std::log(base));
+}
+
+void function(const Context& context, int id, const Argument& a)
+{
+    const float x = a.asFloat();
+    switch (id) {
+    case TrigSin:
+        s_stack.pushFloat(std::sin(x));
+        return;
+    case TrigCos:
+        s_stack.pushFloat(std::cos(x));
+        return;
+    case TrigTan:
+        s_stack.pushFloat(std::tan(x));
+        return;
+    case TrigAsin:
+    case TrigAcos:
+        if (x < -1.0f || x > 1.0f) {
+            context.warn(id == TrigAsin ? "asin argument out of range" : "acos argument out of range");
+            s_stack.pushBottom();
+            return;
+        }
+        s_stack.pushFloat(id == TrigAsin ? std::asin(x) : std::acos(x));
+        return;
+    case TrigAtan:
+        s_stack.pushFloat(std::atan(x));
+        return;
+    case TrigExp:
+        s_stack.pushFloat(std::exp(x));
+        return;
+    case TrigLn:
+        if (x <= 0.0f) {
+            context.warn("took ln of a non-positive number");
+            s_stack.pushBottom();
+            return;
+        }
+        s_stack.pushFloat(std::log(x));
+        return;
+    }
+}
+
+void absolute(const Argument& a)
+{
+    if (a.isFloat())
+        s_stack.pushFloat(std::fabs(a.value.f));
+    else
+        s_stack.pushInt(a.value.i < 0 ? int(0u - std::uint32_t(a.value.i)) : a.value.i);
+}
+
+// Floor and Ceil of a float: NaN has no integer, and values from 2^31 up are clamped.
+void rounding(const Context& context, int id, const Argument& a)
+{
+    if (!a.isFloat()) {
+        s_stack.pushInt(a.value.i);
+        return;
+    }
+    const float x = id == TrigFloor ? std::floor(a.value.f) : std::ceil(a.value.f);
+    if (std::isnan(x)) {
+        s_stack.pushBottom();
+    } else if (x >= 2147483648.0f) {
+        context.warn(id == TrigFloor ? "Floor() result clamped to INT_MAX" : "Ceil() result clamped to INT_MAX");
+        s_stack.pushInt(2147483647);
+    } else if (x < -2147483648.0f) {
+        context.warn(id == TrigFloor ? "Floor() result clamped to INT_MIN" : "Ceil() result clamped to INT_MIN");
+        s_stack.pushInt(INT32_MIN);
+    } else {
+        s_stack.pushInt(int(x));
+    }
+}
+
+// Runs Cond's condition and then only the branch it selects.
+void cond(const MTrigger& trigger, const Context& context, const MLineInfo* line)
+{
+    const MInstructionScope* scopes = trigger.condScopes();
+    int i = 0;
+    float f = 0.0f;
+    bool selectThen = false;
+    switch (scopes[0].execute(context, i, f, line)) {
+    case MInstructionScope::Int:
+        selectThen = i != 0;
+        break;
+    case MInstructionScope::Float:
+        selectThen = f != 0.0f;
+        break;
+    case MInstructionScope::Bottom:
+        s_stack.pushBottom();
+        return;
+    default:
+        context.warn("COND condition couldn't be evaluated; assuming False -- engine's fault");
+        break;
+    }
+    switch (scopes[selectThen ? 1 : 2].execute(context, i, f, line)) {
+    case MInstructionScope::Int:
+        s_stack.pushInt(i);
+        break;
+    case MInstructionScope::Float:
+        s_stack.pushFloat(f);
+        break;
+    case MInstructionScope::Bottom:
+        context.warn("COND evaluation caused an error; returning bottom -- engine's fault");
+        s_stack.pushBottom();
+        break;
+    default:
+        s_stack.pushBottom();
+        break;
+    }
+}
+
+// The triggers computed without a player or the game block; false for the others.
+bool executePure(const MTrigger& trigger, const Context& context, const MLineInfo* line)
+{
+    const int id = trigger.id;
+    Argument a[3];
+    switch (id) {
+    case TrigPi:
+        s_stack.pushFloat(3.1415927f);
+        return true;
+    case TrigE:
+        s_stack.pushFloat(2.7182817f);
+        return true;
+    case TrigCond:
+        cond(trigger, context, line);
+        return true;
+    case TrigIfElse:
+    case TrigLog: {
+        const int count = MTrigger::argumentCount(id);
+        popArguments(a, count);
+        if (anyBottom(a, count))
+            s_stack.pushBottom();
+        else if (id == TrigIfElse)
+            ifElse(a);
+        else
+            logarithm(context, a);
+        return true;
+    }
+    default:
+        break;
+    }
+    if (id < TrigSin || id > TrigCeil)
+        return false;
+    popArguments(a, 1);
+    if (a[0].result == MInstructionScope::Bottom)
+        s_stack.pushBottom();
+    else if (id == TrigAbs)
+        absolute(a[0]);
+    else if (id == TrigFloor || id == TrigCeil)
+        rounding(context, id, a[0]);
+    else
+        function(context, id, a[0]);
+    return true;
+}
+
+} // namespace
+
+int MTrigger::argumentCount(int id)
+{
+    if (id < TrigIfElse || id == TrigCond)
+        return 0;
+    if (id == TrigIfElse)
+        return 3;
+    if (id == TrigLog)
+        return 2;
+    return 1;
+}
+
+bool MTrigger::compare(int v) const
+{
+    switch (comparison) {
+    case CmpEqual:
+        return v == operand;
+    case CmpNotEqual:
+        return v != operand;
+    case CmpGreater:
+        return v > operand;
+    case CmpGreaterEqual:
+        return v >= operand;
+    case CmpLess:
+        return v < operand;
+    case CmpLessEqual:
+        return v <= operand;
+    case CmpClosed:
+        return operand <= v && v <= highOperand;
+    case CmpClosedOpen:
+        return operand <= v && v < highOperand;
+    case CmpOpenClosed:
+        return operand < v && v <= highOperand;
+    case CmpOpen:
+        return operand < v && v < highOperand;
+    default:
+        return false;
+    }
+}
+
+void MTrigger::release()
+{
+    if (data) {
+        if (id == TrigCond) {
+            for (int i = 0; i < 3; ++i)
+                condScopes()[i].destroy();
+        }
+        MMemory::free(data);
+    }
+    redirectionArgument.destroy();
+    MMemory::free(this);
+}
+
+MTrigger* MTrigger::clone() const
+{
+    auto* copy = static_cast<MTrigger*>(MMemory::allocArray(1, sizeof(MTrigger)));
+    if (!copy) {
+        std::snprintf(g_lastError, sizeof g_lastError, "%s", "Uh-oh. Alloc error");
+        criticalError();
+    }
+    std::memcpy(static_cast<void*>(copy), this, sizeof(MTrigger));
+    cloneInstructionScope(copy->redirectionArgument, redirectionArgument);
+    if (!data)
+        return copy;
+    if (isStringTrigger()) {
+        const std::size_t length = std::strlen(text()) + 1;
+        copy->data = MMemory::alloc(length);
+        if (!copy->data) {
+            std::snprintf(g_lastError, sizeof g_lastError, "%s", "Uh-oh. Alloc error");
+            criticalError();
+        }
+        std::memcpy(copy->data, data, length);
+    } else if (id == TrigCond) {
+        auto* scopes = static_cast<MInstructionScope*>(MMemory::allocArray(3, sizeof(MInstructionScope)));
+        if (!scopes) {
+            std::snprintf(g_lastError, sizeof g_lastError, "%s", "Out of memory while attempting trigcpy");
+            criticalError();
+        }
+        for (int i = 0; i < 3; ++i)
+            cloneInstructionScope(scopes[i], condScopes()[i]);
+        copy->data = scopes;
+    } else {
+        std::snprintf(g_lastError, sizeof g_lastError, "%s", "Unrecognized trigger data block -- engine's fault");
+        criticalError();
+    }
+    return copy;
+}
+
+void executeTrigger(const MTrigger& trigger, const MInstructionScope::ExecContext& context, const MLineInfo* line)
+{
+    // Game type 1 computes no trigger, but every trigger still gives one value.
+    if (g_stateBindings.gameType && g_stateBindings.gameType() == 1) {
+        Argument arguments[3];
+        popArguments(arguments, MTrigger::argumentCount(trigger.id));
+        s_stack.pushBottom();
+        return;
+    }
+    if (trigger.redirection == RedirNone && executePure(trigger, context, line))
+        return;
+    if (!g_stateBindings.executeGameTrigger) {
+        stateError("Missing trigger code %i\n", trigger.id);
+        criticalError();
+    }
+    g_stateBindings.executeGameTrigger(trigger, context, line);
+}
+
+} // namespace Engine

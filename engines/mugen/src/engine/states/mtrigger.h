@@ -1,0 +1,125 @@
+#pragma once
+
+#include "engine/states/minstructionscope.h"
+
+namespace Engine {
+
+// Trigger ids of the catalogue that the compiler and evaluator name.
+enum TriggerId : int {
+    TrigTime = 0,
+    TrigAnimElem = 2,
+    TrigPos = 4,
+    TrigTimeMod = 7,
+    TrigCommand = 20,
+    TrigStateType = 43,
+    TrigP2StateType = 44,
+    TrigMoveType = 45,
+    TrigP2MoveType = 46,
+    TrigHitDefAttr = 48,
+    TrigProjHit = 62,
+    TrigProjGuarded = 63,
+    TrigProjContact = 64,
+    TrigName = 90,
+    TrigAuthorName = 94,
+    TrigWin = 109,
+    TrigLose = 110,
+    TrigTeamMode = 121,
+    TrigNumExplod = 150,
+    TrigNumTarget = 160,
+    TrigGetHitVar = 180,
+    TrigConst = 181,
+    TrigStageInfo = 182,
+    TrigIsHelper = 201,
+    TrigNumHelper = 202,
+    TrigPi = 300,
+    TrigE = 301,
+    TrigIfElse = 305,
+    TrigLog = 310,
+    TrigSin = 320,
+    TrigCos = 321,
+    TrigTan = 322,
+    TrigAsin = 323,
+    TrigAcos = 324,
+    TrigAtan = 325,
+    TrigExp = 326,
+    TrigLn = 327,
+    TrigAbs = 328,
+    TrigFloor = 329,
+    TrigCeil = 330,
+    TrigIsHelperId = 335,
+    TrigNumHelperId = 336,
+    TrigNumExplodId = 341,
+    TrigNumTargetId = 342,
+    TrigVar = 343,
+    TrigFVar = 344,
+    TrigConst240p = 350,
+    TrigConst480p = 351,
+    TrigConst720p = 352,
+    TrigStageVar = 360,
+    TrigStageFVar = 361,
+    TrigGameVar = 362,
+    TrigGameFVar = 363,
+    TrigCond = 400
+};
+
+enum RedirectionKind : int {
+    RedirNone = 0,
+    RedirParent = 1,
+    RedirRoot = 2,
+    RedirHelper = 3,
+    RedirTarget = 4,
+    RedirPartner = 5,
+    RedirEnemy = 6,
+    RedirEnemyNear = 7,
+    RedirPlayerId = 8,
+    RedirBG = 9
+};
+
+enum TriggerComparison : int {
+    CmpEqual = 0,
+    CmpNotEqual = 1,
+    CmpGreater = 2,
+    CmpGreaterEqual = 3,
+    CmpLess = 4,
+    CmpLessEqual = 5,
+    CmpClosed = 10,     // [a, b]
+    CmpClosedOpen = 11, // [a, b)
+    CmpOpenClosed = 12, // (a, b]
+    CmpOpen = 13        // (a, b)
+};
+
+// One trigger reference of a compiled program, allocated zeroed and owned by its token.
+class MTrigger
+{
+public:
+    MInstructionScope redirectionArgument;
+    int id;
+    int redirection;
+    int comparison;
+    int resultType;
+    int operand;
+    int highOperand;
+    int selector;
+    int contactValue;
+    float floatOperand;
+    float floatHighOperand;
+    // The text of a string trigger, or Cond's three sub-expressions.
+    void* data;
+
+    bool isStringTrigger() const { return (id >= TrigName && id <= TrigAuthorName) || id == TrigStageInfo; }
+    const char* text() const { return static_cast<const char*>(data); }
+    MInstructionScope* condScopes() const { return static_cast<MInstructionScope*>(data); }
+    // Destroys what the record owns and frees it.
+    void release();
+    // A deep copy from the emulator allocator; ends the emulation when memory runs out.
+    MTrigger* clone() const;
+    // The number of argument values the trigger pops.
+    static int argumentCount(int id);
+    // Compares v with the operand by the record's comparison.
+    bool compare(int v) const;
+};
+
+// Resolves the redirection, computes the trigger and pushes exactly one value.
+void executeTrigger(const MTrigger& trigger, const MInstructionScope::ExecContext& context, const MLineInfo* line);
+
+} // namespace Engine

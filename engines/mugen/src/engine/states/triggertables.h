@@ -1,0 +1,44 @@
+#pragma once
+
+#include "mugenglobal.h"
+
+namespace Engine {
+
+// One catalogue name of a trigger.
+struct MTriggerName
+{
+    const char* name;
+    int id;
+    // The lowest character version for which the name compiles without a message; 0 none.
+    unsigned gate;
+    // 1 int, 2 float; 0 decided by the trigger's argument.
+    int resultType;
+    int selector;
+};
+
+// A named row of the hit variables or of the character constants.
+struct MNamedValue
+{
+    const char* name;
+    int resultType;
+    bool scaled;
+};
+
+// The exact-name entry of the catalogue, or null.
+const MTriggerName* findTriggerName(const char* lowerName);
+const MTriggerName* triggerNames(int& count);
+
+// The row index of a lower-cased name, or -1.
+int findHitVar(const char* lowerName);
+int findConstant(const char* lowerName);
+const MNamedValue& hitVar(int id);
+const MNamedValue& constant(int index);
+int constantCount();
+int hitVarCount();
+
+constexpr unsigned Version10 = 0x01000000u;
+constexpr unsigned Version11 = 0x01010000u;
+constexpr unsigned VersionVel = 0xE0000000u;
+constexpr unsigned VersionVel010 = 0xE0000100u;
+
+} // namespace Engine

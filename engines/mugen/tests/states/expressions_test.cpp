@@ -1,0 +1,337 @@
+// The expression compiler and evaluator: operators, precedence, intervals, assignments,
+// integer traps and the critical paths of malformed programs.
+#include "states/statetestsupport.h"
+
+#include "engine/states/expressioncompiler.h"
+#include "engine/states/mstack.h"
+#include "engine/support/criticalerror.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using Engine::MInstructionScope;
+using StateTest::Capture;
+using StateTest::evaluate;
+
+struct IntCase
+{
+    const char* text;
+    int value;
+    const char* warning;
+};
+
+TEST(Expressions, IntResultsWithTheirWarnings)
+{
+    const IntCase cases[] = {
+        {"1 + 2 * 3", 7, nullptr},
+        {"2 ** 3 ** 2", 64, nullptr},
+        {"10 ** 10", 2147483647, "int exponentiation clamped to INT_MAX"},
+        {"2 ** 31", 2147483647, "int exponentiation clamped to INT_MAX"},
+        {"0 ** 0", 1, nullptr},
+        {"3-5", -2, nullptr},
+        {"3 - -5", 8, nullptr},
+        {"- 5", -5, nullptr},
+        {"7 / 2", 3, nullptr},
+        {"-7 / 2", -3, nullptr},
+        {"-7 % 3", -1, nullptr},
+        {"1 && 0.5", 1, nullptr},
+        {"!0.0", 1, nullptr},
+        {"1 ^^ 1", 0, nullptr},
+        {"2147483647 + 1", INT_MIN, nullptr},
+        {"-2147483647 - 2", INT_MAX, nullptr},
+        {"65536 * 65536", 0, nullptr},
+        {"(-2147483647 - 1) / -1", INT_MIN, nullptr},
+        {"(-2147483647 - 1) % -1", 0, nullptr},
+        {"3 = [1, 5]", 1, nullptr},
+        {"5 = [1, 5)", 0, nullptr},
+        {"1 != (1, 5]", 1, nullptr},
+        {"2.5 = (2, 3)", 1, nullptr},
+        {"1 = 1 && 2 > 1 || 0", 1, nullptr},
+        {"6 & 3 | 8", 10, nullptr},
+        {"~0", -1, nullptr},
+        {"var(1) := 2 + 3", 5, nullptr},
+        {"var(3) := 2.7", 2, "Float truncated to int in var assignment"},
+        {"var(70) := 1", 1, "Assignment to illegal variable ignored"},
+        {"floor(2.5)", 2, nullptr},
+        {"ceil(2.5)", 3, nullptr},
+        {"floor(-2.5)", -3, nullptr},
+        {"floor(3000000000.0)", INT_MAX, "Floor() result clamped to INT_MAX"},
+        {"ceil(-3000000000.0)", INT_MIN, "Ceil() result clamped to INT_MIN"},
+        {"abs(-2147483647 - 1)", INT_MIN, nullptr},
+        {"ifelse(1, 2, 3)", 2, nullptr},
+        {"cond(0, 2, 3)", 3, nullptr},
+    };
+    for (const IntCase& c : cases) {
+        Capture capture;
+        const StateTest::Value value = evaluate(c.text, capture);
+        EXPECT_EQ(value.result, MInstructionScope::Int) << c.text;
+        EXPECT_EQ(value.i, c.value) << c.text;
+        if (c.warning) {
+            ASSERT_EQ(capture.warnings.size(), 1u) << c.text;
+            EXPECT_EQ(capture.warnings[0], c.warning) << c.text;
+        } else {
+            EXPECT_TRUE(capture.warnings.empty()) << c.text << ": " << capture.warnings.front();
+        }
+    }
+}
+
+TEST(Expressions, FloatResultsAndBottoms)
+{
+    struct Case
+    {
+        const char* text;
+        MInstructionScope::Result result;
+        float value;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"3 ** -1", MInstructionScope::Float, 0.33333334f, nullptr},
+        {"1.5 * 2", MInstructionScope::Float, 3.0f, nullptr},
+        {"log(2, 8)", MInstructionScope::Float, 3.0f, nullptr},
+        {"-.5", MInstructionScope::Float, -0.5f, nullptr},
+        {"5 / 0", MInstructionScope::Bottom, 0.0f, "Divison by zero"},
+        {"5 % 0", MInstructionScope::Bottom, 0.0f, "Divison by zero"},
+        {"5.0 / 0", MInstructionScope::Bottom, 0.0f, "Divison by zero"},
+        {"(5 / 0) = [0, 5]", MInstructionScope::Bottom, 0.0f, "Divison by zero"},
+        {"log(1, 8)", MInstructionScope::Bottom, 0.0f, "took log with non-positive base or argument."},
+        {"asin(2)", MInstructionScope::Bottom, 0.0f, "asin argument out of range"},
+        {"(-1.0) ** 0.5", MInstructionScope::Bottom, 0.0f, "Invalid exponentiation"},
+    };
+    for (const Case& c : cases) {
+        Capture capture;
+        const StateTest::Value value = evaluate(c.text, capture);
+        EXPECT_EQ(value.result, c.result) << c.text;
+        if (c.result == MInstructionScope::Float) {
+            EXPECT_FLOAT_EQ(value.f, c.value) << c.text;
+        } else {
+            EXPECT_EQ(value.i, 0) << c.text;
+        }
+        if (c.warning) {
+            ASSERT_FALSE(capture.warnings.empty()) << c.text;
+            EXPECT_EQ(capture.warnings[0], c.warning) << c.text;
+        }
+    }
+}
+
+TEST(Expressions, AssignmentsReachTheirStorageOnlyInRange)
+{
+    Capture capture;
+    evaluate("var(2) := 7", capture);
+    evaluate("fvar(1) := 2", capture);
+    evaluate("var(60) := 1", capture);
+    evaluate("gamevar(19) := 4", capture, 0xE0000100u);
+    evaluate("gamevar(20) := 4", capture, 0xE0000100u);
+    EXPECT_EQ(capture.assigned.size(), 3u);
+    EXPECT_EQ((capture.assigned[{Engine::OpAssignVar, 2}]), 7);
+    EXPECT_EQ((capture.assigned[{Engine::OpAssignGameVar, 19}]), 4);
+    // A background controller has no player variables, but the stage's.
+    Capture background;
+    EXPECT_EQ(evaluate("var(3) := 1", background, 0x01000000u, false).result, MInstructionScope::Bottom);
+    EXPECT_EQ(evaluate("stagevar(3) := 1", background, 0xE0000100u, false).i, 1);
+    EXPECT_EQ(background.assigned.size(), 1u);
+}
+
+TEST(Expressions, CompileFailures)
+{
+    struct Case
+    {
+        const char* text;
+        unsigned version;
+        const char* lastError;
+    };
+    const Case cases[] = {
+        {"", 0x01000000u, nullptr},
+        {"1 + var(1) := 2", 0x01000000u, nullptr},
+        {"parent, var(1) := 2", 0x01000000u, nullptr},
+        {"1 << 2", 0x01000000u, nullptr},
+        {"var(1) = [1, 5] && 1", 0x01000000u, nullptr},
+        {"[1, 5]", 0x01000000u, nullptr},
+        {"3 (4)", 0x01000000u, nullptr},
+        {"1 +", 0x01000000u, "Malformed expression encountered: 1 +"},
+        {"3 4", 0x01000000u, nullptr},
+        {"a$b", 0x01000000u, nullptr},
+        {"1 : 2", 0x01000000u, nullptr},
+    };
+    for (const Case& c : cases) {
+        Capture capture;
+        StateTest::Context info(c.version);
+        MInstructionScope scope = MInstructionScope::ofInt(-1);
+        Engine::g_lastError[0] = 0;
+        EXPECT_EQ(Engine::parseExpressionScope(&info, c.text, scope, nullptr, Engine::ExpressionAny), 0) << c.text;
+        if (c.lastError) {
+            EXPECT_STREQ(Engine::g_lastError, c.lastError) << c.text;
+        }
+        EXPECT_EQ(scope.length, -1) << c.text;
+    }
+}
+
+TEST(Expressions, CompilesWhatTheLanguageAllows)
+{
+    const char* texts[] = {"var(1) = [1, 5]", "(var(1) = [1, 5]) && 1", "var(1) := 2 + 3", "time = 0 || !ctrl",
+                           "  StateNo = 200 && Time >= 3", "IfElse(var(1), 2.0, -3)"};
+    for (const char* text : texts) {
+        Capture capture;
+        StateTest::Context info;
+        MInstructionScope scope = MInstructionScope::ofInt(-1);
+        EXPECT_EQ(Engine::parseExpressionScope(&info, text, scope, nullptr, Engine::ExpressionAny), 1) << text;
+        scope.destroy();
+    }
+}
+
+TEST(Expressions, ShiftsBindLooserThanOrForVelCharacters)
+{
+    Capture capture;
+    EXPECT_EQ(evaluate("1 << 2 | 1", capture, 0xE0000100u).i, 8);
+    EXPECT_EQ(evaluate("-8 >> 1", capture, 0xE0000100u).i, -4);
+    EXPECT_EQ(evaluate("1 << 33", capture, 0xE0000100u).i, 2);
+}
+
+TEST(Expressions, RequestedTypesOfALiteral)
+{
+    Capture capture;
+    StateTest::Context info;
+    MInstructionScope scope = MInstructionScope::ofInt(-1);
+    EXPECT_EQ(Engine::parseExpressionScope(&info, "2.5", scope, nullptr, Engine::ExpressionInt), 0);
+    EXPECT_STREQ(Engine::g_lastError, "Expected int value and read float.");
+    ASSERT_EQ(Engine::parseExpressionScope(&info, "5", scope, nullptr, Engine::ExpressionFloat), 1);
+    EXPECT_EQ(scope.singleKind(), Engine::TokenFloat);
+    EXPECT_FLOAT_EQ(scope.value.f, 5.0f);
+    EXPECT_EQ(Engine::parseExpressionScope(&info, nullptr, scope, nullptr, Engine::ExpressionAny), 1);
+    EXPECT_FLOAT_EQ(scope.value.f, 5.0f);
+    EXPECT_EQ(info.compiledExpressions, 1u);
+}
+
+TEST(Expressions, ListsOfExpressions)
+{
+    Capture capture;
+    StateTest::Context info;
+    MInstructionScope a = MInstructionScope::ofInt(-1);
+    MInstructionScope b = MInstructionScope::ofInt(-1);
+    EXPECT_EQ(Engine::parseExpressionScopes(&info, "3, 4", "ii", nullptr, &a, &b), 2);
+    EXPECT_EQ(a.value.i, 3);
+    EXPECT_EQ(b.value.i, 4);
+    EXPECT_EQ(Engine::parseExpressionScopes(&info, "5 6", "ii", nullptr, &a, &b), 0);
+    EXPECT_EQ(a.value.i, 3);
+    const char* end = nullptr;
+    const char* text = "1.5, 2, 7";
+    EXPECT_EQ(Engine::parseExpressionScopes(&info, text, "ff:,", &end, &a, &b), 2);
+    EXPECT_EQ(end, text + 6);
+    a.destroy();
+    b.destroy();
+}
+
+TEST(Expressions, HalvingAndScalingRewriteThePrograms)
+{
+    Capture capture;
+    StateTest::Context info;
+    MInstructionScope scope = MInstructionScope::ofInt(-3);
+    Engine::divideScopeBy2(scope);
+    EXPECT_EQ(scope.value.i, -1);
+    ASSERT_EQ(Engine::parseExpressionScope(&info, "pi", scope, nullptr, Engine::ExpressionAny), 1);
+    Engine::divideScopeBy2(scope);
+    EXPECT_EQ(scope.length, 3);
+    EXPECT_FLOAT_EQ(scope.executeAsFloat(capture.context(), nullptr), 3.1415927f / 2);
+    Engine::multiplyScopeByReal(scope, 4.0f);
+    EXPECT_EQ(scope.length, 5);
+    EXPECT_FLOAT_EQ(scope.executeAsFloat(capture.context(), nullptr), 3.1415927f * 2);
+    MInstructionScope copy;
+    Engine::cloneInstructionScope(copy, scope);
+    scope.destroy();
+    scope.destroy();
+    EXPECT_FLOAT_EQ(copy.executeAsFloat(capture.context(), nullptr), 3.1415927f * 2);
+    copy.destroy();
+}
+
+TEST(Expressions, ConversionsForCallers)
+{
+    Capture capture;
+    StateTest::Context info;
+    MInstructionScope scope = MInstructionScope::ofInt(-1);
+    ASSERT_EQ(Engine::parseExpressionScope(&info, "2.5", scope, nullptr, Engine::ExpressionAny), 1);
+    EXPECT_EQ(scope.executeAsInt(capture.context(), nullptr, true), 2);
+    ASSERT_EQ(capture.warnings.size(), 1u);
+    EXPECT_EQ(capture.warnings[0], "expression '2.500000' truncated to integer");
+    scope.setFloat(-2.5f);
+    EXPECT_EQ(scope.executeAsInt(capture.context(), nullptr, false), -2);
+    MInstructionScope empty{};
+    empty.length = 0;
+    EXPECT_FALSE(empty.executeAsBool(capture.context(), nullptr));
+}
+
+// Deep or long texts fail to compile instead of exhausting the machine stack.
+TEST(Expressions, HostileTextsFailCleanly)
+{
+    Capture capture;
+    StateTest::Context info;
+    MInstructionScope scope = MInstructionScope::ofInt(-1);
+    const std::string parens(10000, '(');
+    EXPECT_EQ(Engine::parseExpressionScope(&info, (parens + "1").c_str(), scope, nullptr, Engine::ExpressionAny), 0);
+    std::string longLine;
+    for (int i = 0; i < 100000; ++i)
+        longLine += "1+";
+    longLine += "1";
+    EXPECT_EQ(Engine::parseExpressionScope(&info, longLine.c_str(), scope, nullptr, Engine::ExpressionAny), 0);
+    const std::string longName(200, 'a');
+    EXPECT_EQ(Engine::parseExpressionScope(&info, longName.c_str(), scope, nullptr, Engine::ExpressionAny), 0);
+    std::string nots(65, '!');
+    nots += "1";
+    EXPECT_THROW(Engine::parseExpressionScope(&info, nots.c_str(), scope, nullptr, Engine::ExpressionAny), const char*);
+    EXPECT_STREQ(Engine::g_lastError, "Parser stack overflow error");
+}
+
+TEST(Expressions, CriticalPathsLeaveTheStackSound)
+{
+    Capture capture;
+    StateTest::Context info;
+    // Each level leaves eleven cells pending before its Cond runs the next level, so twelve
+    // levels need more than 128 cells.
+    std::string deep = "1";
+    for (int level = 0; level < 12; ++level)
+        deep = "1 || 1 ^^ 1 && 1 | 1 ^ 1 & 1 = 1 > 1 + 1 * 1 ** cond(1, " + deep + ", 0)";
+    MInstructionScope scope = MInstructionScope::ofInt(-1);
+    ASSERT_EQ(Engine::parseExpressionScope(&info, deep.c_str(), scope, nullptr, Engine::ExpressionAny), 1);
+    int i = 0;
+    float f = 0.0f;
+    for (int run = 0; run < 3; ++run)
+        EXPECT_THROW(scope.execute(capture.context(), i, f, nullptr), const char*);
+    scope.destroy();
+    EXPECT_STREQ(Engine::g_lastError, "Expression stack overflow.");
+    // The next run starts from an empty stack.
+    EXPECT_EQ(evaluate("1 + 1", capture).i, 2);
+    EXPECT_EQ(Engine::s_stack.top(), -1);
+}
+
+TEST(Expressions, MalformedProgramsEndTheRun)
+{
+    Capture capture;
+    MInstructionScope scope;
+    Engine::MInstructionValue values[2];
+    unsigned char kinds[2] = {Engine::TokenInt, Engine::TokenInt};
+    values[0].i = 1;
+    values[1].i = 2;
+    scope.values = values;
+    scope.kinds = kinds;
+    scope.length = 2;
+    int i = 0;
+    float f = 0;
+    EXPECT_THROW(scope.execute(capture.context(), i, f, nullptr), const char*);
+    ASSERT_FALSE(capture.warnings.empty());
+    EXPECT_EQ(capture.warnings.back(), "malformed expression");
+    EXPECT_STREQ(Engine::g_lastError, "   0: Fatal: Player  (0) in state 0: malformed expression");
+    EXPECT_THROW(scope.execute(capture.context(false), i, f, nullptr), const char*);
+    EXPECT_STREQ(Engine::g_lastError, "   0: Fatal: BGCtrl : malformed expression");
+    // Int-only operators refuse floats.
+    StateTest::Context info;
+    MInstructionScope mismatch = MInstructionScope::ofInt(-1);
+    ASSERT_EQ(Engine::parseExpressionScope(&info, "7 & 2.0", mismatch, nullptr, Engine::ExpressionAny), 1);
+    EXPECT_THROW(mismatch.execute(capture.context(), i, f, nullptr), const char*);
+    EXPECT_NE(capture.errors().find("Type mismatch detected: 16\n"), std::string::npos);
+    mismatch.destroy();
+}
+
+} // namespace
