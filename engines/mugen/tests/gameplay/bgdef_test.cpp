@@ -3,6 +3,7 @@
 #include "engine/gameplay/background/mbgdef.h"
 #include "engine/gameplay/background/mdebugbgdef.h"
 #include "engine/states/mexeccontextinfo.h"
+#include "engine/support/criticalerror.h"
 
 #include "gameplay/bgrecorder.h"
 #include "gameplay/bgsupport.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -268,6 +270,41 @@ TEST(BGDefParse, TriggerLinesWithAnExecutionContext)
     BGTest::clearLog();
     EXPECT_EQ(Engine::MBGDef::parse(&context, &modify.reader, "BG", "", false, sprites.get(), nullptr, nullptr), nullptr);
     EXPECT_EQ(BGTest::loggedText(), "Error parsing ModifyBG controller");
+}
+
+} // namespace
+
+namespace {
+
+// Cut and scrambled texts read to a definition or to a message, never to a crash.
+TEST(BGDefParse, TruncatedAndRandomTexts)
+{
+    BGTest::SpriteSet sprites = BGTest::testSprites();
+    const QByteArray whole = Def + "bgclearcolor = 1,2,3\n[BG a]\ntype = parallax\nspriteno = 0,0\nwidth = 10,20\n"
+                                   "tile = 1,0\n[BG b]\ntype = anim\nactionno = 1\nwindow = 1,2,3,4\n" + Action1
+                             + "[BGCtrlDef d]\nctrlid = 1,2,3,4,5,6,7,8,9,10,11,12\nlooptime = 5\n"
+                               "[BGCtrl c]\ntype = sinx\nvalue = 1,2,3\ntime = 1,2,3\n";
+    for (int cut = 0; cut <= whole.size(); ++cut) {
+        Engine::g_lastError[0] = 0;
+        const BGTest::Parsed parsed = parseBackground(whole.left(cut), sprites.get());
+        // A cut action reports through the animation reader's last error.
+        EXPECT_TRUE(parsed.definition || !parsed.log.empty() || Engine::g_lastError[0]) << cut;
+        if (parsed.definition)
+            parsed.definition->tick();
+    }
+    std::uint32_t seed = 12345;
+    for (int round = 0; round < 200; ++round) {
+        QByteArray scrambled = whole;
+        for (int i = 0; i < 12; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            scrambled[int(seed % std::uint32_t(scrambled.size()))] = char(seed >> 24);
+        }
+        const BGTest::Parsed parsed = parseBackground(scrambled, sprites.get());
+        if (parsed.definition) {
+            parsed.definition->tick();
+            parsed.definition->update({1, 2}, {0, 0}, 2, {0, 0});
+        }
+    }
 }
 
 } // namespace
