@@ -61,13 +61,14 @@ TEST(DebugGroupedMap, ReportsRowsOverUsedSlots)
         ASSERT_TRUE(map.isValid());
         for (int i = 0; i < 4; ++i)
             ASSERT_EQ(map.emplace(0, i, Counted(&destroyed)), i);
+        EXPECT_EQ(destroyed, 0) << "moved in, not copied";
         EXPECT_EQ(map.emplace(0, 4, Counted(&destroyed)), -1) << "full without growth";
-        EXPECT_EQ(destroyed, 0);
+        EXPECT_EQ(destroyed, 1) << "the value not taken";
         map.removeAt(1);
-        EXPECT_EQ(destroyed, 1);
+        EXPECT_EQ(destroyed, 2);
         EXPECT_EQ(map.itemAt(1), nullptr);
         ASSERT_NE(map.itemAt(2), nullptr);
-        EXPECT_EQ(map.itemAt(2)->name.size(), 56u);
+        EXPECT_EQ(map.itemAt(2)->name, Counted(nullptr).name);
 
         map.setObserver(&recorder);
         EXPECT_EQ(recorder.events, (Strings{"+0,0,1", "+1,2,1", "+2,3,1"}));
@@ -79,7 +80,7 @@ TEST(DebugGroupedMap, ReportsRowsOverUsedSlots)
         recorder.events.clear();
     }
     EXPECT_EQ(recorder.events, (Strings{"-0,3"})) << "the destructor reports the removal";
-    EXPECT_EQ(destroyed, 4);
+    EXPECT_EQ(destroyed, 5);
     EXPECT_EQ(recorder.m_list, nullptr);
 }
 

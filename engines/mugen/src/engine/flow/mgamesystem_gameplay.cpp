@@ -68,9 +68,6 @@ bool MGameSystem::fadeRunning() const { return false; }
 void MGameSystem::updateFade() {}
 void MGameSystem::renderBandFade() {}
 
-void MGameSystem::updateScreenBackground() {}
-void MGameSystem::renderScreenBackground(int) {}
-void MGameSystem::resetScreenBackground() {}
 void MGameSystem::attachDebugBackground() {}
 void MGameSystem::startScreenMusic() {}
 
@@ -107,14 +104,6 @@ void releaseAnimations(MAnimations*) {}
 
 namespace Engine {
 
-MBGDef* loadBackground(MTextFile&, const char*, const char*, bool, MSprites*, MAnimations*, const KV::Project*)
-{
-    notAvailable("Screen backgrounds");
-    return nullptr;
-}
 
-void releaseBackground(MBGDef*) {}
-MBGM* parseMusic(MTextFile&, const char*) { return nullptr; }
-void releaseMusic(MBGM*) {}
 
 } // namespace Engine

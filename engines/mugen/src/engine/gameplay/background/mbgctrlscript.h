@@ -2,28 +2,45 @@
 
 #include "mugenglobal.h"
 
+#include "engine/states/minstructionscope.h"
+#include "engine/states/mtriggerlines.h"
+
 namespace Engine {
 
 class MExecContextInfo;
 class MTextFile;
 struct MBG;
+struct MBGCtrl;
 class MBGDef;
 
-// The state-language side of a background controller: its ModifyBG data and its trigger
-// lines, read only when the definition is read with an execution context. The calls into
-// the state language sit here; until its ModifyBG reader and trigger lines are built no
-// data is read, so ModifyBG controllers fail to read and controllers have no trigger lines.
+// The state-language side of a background controller: its trigger lines and its ModifyBG
+// data, read only when the definition is read with an execution context. ModifyBG data wait
+// for the state language's ModifyBG reader: until it is built such a controller fails to read.
 class MBGCtrlScript
 {
 public:
-    // Reads the trigger lines of the text's current section and, for a ModifyBG controller,
-    // its data; false when the ModifyBG data cannot be read.
-    bool parse(MExecContextInfo* context, MTextFile* text, bool modifyBG);
-    // Whether the trigger lines let the controller act this tick (true without lines).
-    bool allows(MBGDef& definition) const;
+    MBGCtrlScript() = default;
+    ~MBGCtrlScript();
+    MBGCtrlScript(const MBGCtrlScript&) = delete;
+    MBGCtrlScript& operator=(const MBGCtrlScript&) = delete;
+
+    // The trigger lines of the text's current section; false (reported by their compiler)
+    // when one does not compile.
+    bool parseTriggers(MExecContextInfo* context, MTextFile* text);
+    // The ModifyBG data of the current section; false when they cannot be read.
+    bool parseModifyBG(MExecContextInfo* context, MTextFile* text);
+    // Whether the trigger lines let the controller act this tick (true without lines);
+    // their warnings name the controller.
+    bool allows(MBGCtrl& controller) const;
     // Evaluates the ModifyBG data for this tick; then apply writes them into each element.
     void evaluate(MBGDef& definition);
     void apply(const MBGDef& definition, MBG& element) const;
+
+private:
+    MTriggerLines m_triggers{};
 };
+
+// The warning sink of controller trigger lines: a line of the game's message ring.
+void bgWarning(const MInstructionScope::ExecContext& context, const char* text);
 
 } // namespace Engine
