@@ -4,6 +4,7 @@
 #include "engine/platform/mfile.h"
 #include "engine/platform/mtextfile.h"
 #include "engine/states/controllerrecords.h"
+#include "engine/states/effectrecords.h"
 #include "engine/states/mlineinfo.h"
 #include "engine/states/mstatebindings.h"
 #include "engine/states/mstatedef.h"
@@ -282,6 +283,28 @@ TEST(Controllers, SlotsOfTheirParameters)
     EXPECT_EQ(special.state(200, 0)->p[0].value.i, 6);
     EXPECT_EQ(special.state(200, 0)->p[3].value.i, 1);
     EXPECT_EQ(special.state(200, 0)->p[4].value.i, 0);
+}
+
+TEST(Controllers, PaletteEffectAndShakeRecords)
+{
+    Capture capture;
+    StateDefs defs;
+    ASSERT_TRUE(defs.parse(controller("PalFX", "time = 10\nadd = 10, 20, 30\nsinadd = 5, 5, 5, 20\n")));
+    const auto* palFX = static_cast<const Engine::MPalFXController*>(defs.state(200, 0)->record);
+    EXPECT_EQ(palFX->add[2].value.i, 30);
+    EXPECT_EQ(palFX->mul[0].value.i, 256);
+    EXPECT_EQ(palFX->sinAddPeriod.value.i, 20);
+    EXPECT_EQ(palFX->color.value.i, 256);
+    StateDefs shake;
+    ASSERT_TRUE(shake.parse(controller("EnvShake", "time = 20\nampl = 6\n")));
+    const auto* envShake = static_cast<const Engine::MEnvShakeController*>(shake.state(200, 0)->record);
+    EXPECT_EQ(envShake->ampl.value.i, 6);
+    EXPECT_FLOAT_EQ(envShake->freq.value.f, 60.0f);
+    EXPECT_TRUE(envShake->phaseNotGiven);
+    StateDefs twoValues;
+    EXPECT_FALSE(twoValues.parse(controller("BGPalFX", "add = 10, 20\n")));
+    StateDefs trailing;
+    EXPECT_FALSE(trailing.parse(controller("EnvShake", "time = 20 x\n")));
 }
 
 TEST(Controllers, VarRangeSetWithoutAValueEndsTheRun)

@@ -1,0 +1,89 @@
+#include "effectrecords.h"
+
+#include "engine/platform/mtextfile.h"
+#include "engine/states/parametervalues.h"
+
+#include <cstdio>
+
+namespace Engine {
+
+namespace {
+
+// The key's values into the scopes; a key that is absent keeps the defaults. At least
+// minimum values must be read.
+bool readKey(MExecContextInfo* info, MTextFile* file, const char* prefix, const char* name, const char* types,
+             MInstructionScope* const* scopes, int minimum)
+{
+    char key[128];
+    std::snprintf(key, sizeof key, "%s%s", prefix, name);
+    const char* value = file->parameterValue(key);
+    if (!value)
+        return true;
+    int read = 0;
+    return readParameterValues(info, value, types, scopes, read, false) && read >= minimum;
+}
+
+} // namespace
+
+bool parsePalFX(MExecContextInfo* info, MTextFile* file, MPalFXController* record, bool hitDefPrefix)
+{
+    record->time.setInt(0);
+    record->color.setInt(256);
+    for (int i = 0; i < 3; ++i) {
+        record->add[i].setInt(0);
+        record->mul[i].setInt(256);
+        record->sinAdd[i].setInt(0);
+    }
+    record->invertAll.setInt(0);
+    record->sinAddPeriod.setInt(0);
+    const char* prefix = hitDefPrefix ? "palfx." : "";
+    MInstructionScope* time[] = {&record->time};
+    MInstructionScope* mul[] = {&record->mul[0], &record->mul[1], &record->mul[2]};
+    MInstructionScope* add[] = {&record->add[0], &record->add[1], &record->add[2]};
+    MInstructionScope* sinAdd[] = {&record->sinAdd[0], &record->sinAdd[1], &record->sinAdd[2], &record->sinAddPeriod};
+    MInstructionScope* invertAll[] = {&record->invertAll};
+    MInstructionScope* color[] = {&record->color};
+    return readKey(info, file, prefix, "time", "i", time, 1) && readKey(info, file, prefix, "mul", "iii", mul, 3)
+        && readKey(info, file, prefix, "add", "iii", add, 3) && readKey(info, file, prefix, "sinadd", "iiii", sinAdd, 1)
+        && readKey(info, file, prefix, "invertall", "i", invertAll, 1)
+        && readKey(info, file, prefix, "color", "i", color, 1);
+}
+
+void destroyPalFX(MPalFXController* record)
+{
+    for (MInstructionScope* scope : {&record->time, &record->color, &record->invertAll, &record->sinAddPeriod})
+        scope->destroy();
+    for (int i = 0; i < 3; ++i) {
+        record->add[i].destroy();
+        record->mul[i].destroy();
+        record->sinAdd[i].destroy();
+    }
+}
+
+bool parseEnvShake(MExecContextInfo* info, MTextFile* file, MEnvShakeController* record, const char* prefix)
+{
+    record->time.setInt(0);
+    record->dir.setInt(0);
+    record->freq.setFloat(60.0f);
+    record->ampl.setInt(-4);
+    record->phase.setFloat(0.0f);
+    char key[128];
+    std::snprintf(key, sizeof key, "%sphase", prefix);
+    record->phaseNotGiven = file->parameterValue(key) == nullptr;
+    MInstructionScope* time[] = {&record->time};
+    MInstructionScope* dir[] = {&record->dir};
+    MInstructionScope* ampl[] = {&record->ampl};
+    MInstructionScope* freq[] = {&record->freq};
+    MInstructionScope* phase[] = {&record->phase};
+    return readKey(info, file, prefix, "time", "i", time, 1) && readKey(info, file, prefix, "dir", "i", dir, 1)
+        && readKey(info, file, prefix, "ampl", "i", ampl, 1) && readKey(info, file, prefix, "freq", "f", freq, 1)
+        && readKey(info, file, prefix, "phase", "f", phase, 1);
+}
+
+void destroyEnvShake(MEnvShakeController* record)
+{
+    for (MInstructionScope* scope : {&record->time, &record->dir, &record->freq, &record->ampl, &record->phase})
+        scope->destroy();
+}
+
+} // namespace Engine

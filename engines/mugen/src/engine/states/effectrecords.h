@@ -1,0 +1,40 @@
+#pragma once
+
+#include "engine/states/minstructionscope.h"
+
+namespace Engine {
+
+class MExecContextInfo;
+class MTextFile;
+
+// A palette effect: of PalFX, FightPalFX, BGPalFX, AllPalFX and inside HitDef.
+struct MPalFXController
+{
+    MInstructionScope time;
+    MInstructionScope color;
+    MInstructionScope add[3];
+    MInstructionScope mul[3];
+    MInstructionScope sinAdd[3];
+    MInstructionScope invertAll;
+    MInstructionScope sinAddPeriod;
+};
+
+// A screen shake: of EnvShake and, with a key prefix, inside HitDef.
+struct MEnvShakeController
+{
+    MInstructionScope time;
+    MInstructionScope dir;
+    MInstructionScope freq;
+    MInstructionScope ampl;
+    MInstructionScope phase;
+    bool phaseNotGiven;
+};
+
+// Read from the current section; the keys take "palfx." for a HitDef.
+bool parsePalFX(MExecContextInfo* info, MTextFile* file, MPalFXController* record, bool hitDefPrefix);
+void destroyPalFX(MPalFXController* record);
+// The prefix is joined to each key name.
+bool parseEnvShake(MExecContextInfo* info, MTextFile* file, MEnvShakeController* record, const char* prefix);
+void destroyEnvShake(MEnvShakeController* record);
+
+} // namespace Engine
