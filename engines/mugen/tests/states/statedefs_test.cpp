@@ -5,6 +5,7 @@
 #include "engine/platform/mtextfile.h"
 #include "engine/states/controllerrecords.h"
 #include "engine/states/effectrecords.h"
+#include "engine/states/mhitdefcontroller.h"
 #include "engine/states/mlineinfo.h"
 #include "engine/states/mstatebindings.h"
 #include "engine/states/mstatedef.h"
@@ -305,6 +306,48 @@ TEST(Controllers, PaletteEffectAndShakeRecords)
     EXPECT_FALSE(twoValues.parse(controller("BGPalFX", "add = 10, 20\n")));
     StateDefs trailing;
     EXPECT_FALSE(trailing.parse(controller("EnvShake", "time = 20 x\n")));
+}
+
+TEST(Controllers, HitDefParametersAndTheirDerivedDefaults)
+{
+    Capture capture;
+    StateDefs defs;
+    ASSERT_TRUE(defs.parse(controller("HitDef", "attr = S, NA\ndamage = 30\npausetime = 10, 12\n"
+                                                "guard.pausetime = 8\npriority = 5, Miss\nhitflag = MAF\n"
+                                                "air.animtype = Up\nground.velocity = n, -4\n")))
+        << capture.errors();
+    const auto* hit = static_cast<const Engine::MHitDefController*>(defs.state(200, 0)->record);
+    const auto context = capture.context();
+    EXPECT_EQ(hit->attr, 9);
+    EXPECT_EQ(hit->priorityType, 1);
+    EXPECT_EQ(hit->hitFlag, 62);
+    EXPECT_EQ(hit->fallAnimType, 4);
+    EXPECT_EQ(hit->guardPauseTime[0].executeAsInt(context, nullptr, false), 8);
+    EXPECT_EQ(hit->guardPauseTime[1].executeAsInt(context, nullptr, false), 12);
+    EXPECT_FLOAT_EQ(hit->getPower[0].executeAsFloat(context, nullptr), 30 * 0.7f);
+    EXPECT_EQ(hit->getPower[1].executeAsInt(context, nullptr, false), 10);
+    EXPECT_EQ(hit->groundVelocity[0].value.i, -1);
+    EXPECT_FLOAT_EQ(hit->groundVelocity[1].value.f, -4.0f);
+    EXPECT_EQ(hit->hitOnce.value.i, 0);
+    struct Failure
+    {
+        const char* keys;
+        const char* errors;
+    };
+    const Failure failures[] = {{"priority = 5 Miss\n", "Invalid trigger: miss\nError parsing HitDef\n"},
+                                {"attr = S,\n", "Error parsing HitDef\n"},
+                                {"animtype = X\n", "Invalid animtype: X\nError parsing HitDef\n"},
+                                {"affectteam = Q\n", "Invalid affectteam value: Q\nError parsing HitDef\n"}};
+    for (const Failure& failure : failures) {
+        Capture failed;
+        StateDefs bad;
+        EXPECT_FALSE(bad.parse(controller("HitDef", failure.keys))) << failure.keys;
+        EXPECT_EQ(failed.errors().substr(0, std::strlen(failure.errors)), failure.errors) << failure.keys;
+    }
+    Capture reversal;
+    StateDefs noAttr;
+    EXPECT_FALSE(noAttr.parse(controller("ReversalDef", "")));
+    EXPECT_EQ(reversal.errors().substr(0, 32), "Missing reversal.attr parameter\n");
 }
 
 TEST(Controllers, VarRangeSetWithoutAValueEndsTheRun)

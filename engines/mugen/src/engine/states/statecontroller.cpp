@@ -5,6 +5,7 @@
 #include "engine/states/effectrecords.h"
 #include "engine/states/expressioncompiler.h"
 #include "engine/states/hitattributes.h"
+#include "engine/states/mhitdefcontroller.h"
 #include "engine/states/mexeccontextinfo.h"
 #include "engine/states/mstate.h"
 #include "engine/states/mstatebindings.h"
@@ -404,6 +405,20 @@ bool readPalFXRecord(MExecContextInfo* info, MTextFile* file, MState& state)
     return record && parsePalFX(info, file, record, false);
 }
 
+bool readHitDefRecord(MExecContextInfo* info, MTextFile* file, MState& state)
+{
+    auto* record = static_cast<MHitDefController*>(MMemory::alloc(sizeof(MHitDefController)));
+    state.record = record;
+    if (!record)
+        return false;
+    record->clear(info);
+    if (state.type == CtrlReversalDef ? parseReversalDef(info, file, record) : parseHitDef(info, file, record))
+        return true;
+    if (state.type == CtrlHitDef)
+        stateError("Error parsing HitDef\n");
+    return false;
+}
+
 bool readEnvShakeRecord(MExecContextInfo* info, MTextFile* file, MState& state)
 {
     auto* record = static_cast<MEnvShakeController*>(MMemory::allocArray(1, sizeof(MEnvShakeController)));
@@ -456,8 +471,8 @@ const ControllerSpec s_controllers[] = {
     {CtrlPlaySnd, {"playsnd"}, 0, {}, {}, readPlaySnd},
     {CtrlStopSnd, {"stopsnd"}, 0, {}, {}, readStopSnd},
     {CtrlSndPan, {"sndpan"}, 0, {}, {}, readSndPan},
-    {CtrlHitDef, {"hitdef"}, 0, {}, {}, readPendingRecord},
-    {CtrlReversalDef, {"reversaldef"}, 0, {}, {}, readPendingRecord},
+    {CtrlHitDef, {"hitdef"}, 0, {}, {}, readHitDefRecord},
+    {CtrlReversalDef, {"reversaldef"}, 0, {}, {}, readHitDefRecord},
     {CtrlProjectile, {"projectile"}, 0, {}, {}, readPendingRecord},
     {CtrlWidth, {"width"}, 0, {}, {}, readWidth},
     {CtrlScreenBound, {"screenbound"}, 0,
@@ -918,6 +933,8 @@ void destroyControllerRecord(int type, void* record)
 {
     if (!record)
         return;
+    if (type == CtrlHitDef || type == CtrlReversalDef)
+        destroyHitDef(static_cast<MHitDefController*>(record));
     if (type == CtrlEnvShake)
         destroyEnvShake(static_cast<MEnvShakeController*>(record));
     if (type >= CtrlPalFX && type <= CtrlAllPalFX)
