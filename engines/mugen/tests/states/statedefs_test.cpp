@@ -286,7 +286,7 @@ TEST(Controllers, SlotsOfTheirParameters)
     EXPECT_EQ(special.state(200, 0)->p[4].value.i, 0);
 }
 
-TEST(Controllers, PaletteEffectAndShakeRecords)
+TEST(Controllers, PaletteEffectShakeAndPauseRecords)
 {
     Capture capture;
     StateDefs defs;
@@ -302,6 +302,18 @@ TEST(Controllers, PaletteEffectAndShakeRecords)
     EXPECT_EQ(envShake->ampl.value.i, 6);
     EXPECT_FLOAT_EQ(envShake->freq.value.f, 60.0f);
     EXPECT_TRUE(envShake->phaseNotGiven);
+    StateDefs superPause;
+    ASSERT_TRUE(superPause.parse(controller("SuperPause", "anim = S30\nsound = S20, 1\n")));
+    const auto* pause = static_cast<const Engine::MSuperPauseController*>(superPause.state(200, 0)->record);
+    EXPECT_EQ(pause->pause.time.value.i, 30);
+    EXPECT_EQ(pause->pause.pauseBG.value.i, 1);
+    EXPECT_TRUE(pause->animOwnFile);
+    EXPECT_EQ(pause->anim.value.i, 30);
+    EXPECT_FALSE(pause->soundCommonFile);
+    EXPECT_EQ(pause->sound[0].value.i, 20);
+    StateDefs plainPause;
+    ASSERT_TRUE(plainPause.parse(controller("Pause", "movetime = 5\n")));
+    EXPECT_EQ(static_cast<const Engine::MPauseController*>(plainPause.state(200, 0)->record)->time.value.i, 0);
     StateDefs twoValues;
     EXPECT_FALSE(twoValues.parse(controller("BGPalFX", "add = 10, 20\n")));
     StateDefs trailing;

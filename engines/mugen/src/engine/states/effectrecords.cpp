@@ -3,6 +3,7 @@
 #include "engine/platform/mtextfile.h"
 #include "engine/states/parametervalues.h"
 
+#include <cctype>
 #include <cstdio>
 
 namespace Engine {
@@ -23,7 +24,82 @@ bool readKey(MExecContextInfo* info, MTextFile* file, const char* prefix, const 
     return readParameterValues(info, value, types, scopes, read, false) && read >= minimum;
 }
 
+// A value that may start with a file letter: the flag is set for the letter that means it.
+bool readLettered(MExecContextInfo* info, MTextFile* file, const char* key, char setting, bool& flag,
+                  MInstructionScope* const* scopes, const char* types)
+{
+    const char* value = file->parameterValue(key);
+    if (!value)
+        return true;
+    const char letter = char(std::toupper(static_cast<unsigned char>(*value)));
+    if (letter == 'S' || letter == 'F') {
+        flag = letter == setting;
+        ++value;
+    }
+    int read = 0;
+    return readParameterValues(info, value, types, scopes, read, false);
+}
+
 } // namespace
+
+bool parsePause(MExecContextInfo* info, MTextFile* file, MPauseController* record, int time)
+{
+    record->time.setInt(time);
+    record->moveTime.setInt(0);
+    record->endCmdBufTime.setInt(0);
+    record->pauseBG.setInt(1);
+    MInstructionScope* timeScope[] = {&record->time};
+    MInstructionScope* moveTime[] = {&record->moveTime};
+    MInstructionScope* endCmdBufTime[] = {&record->endCmdBufTime};
+    MInstructionScope* pauseBG[] = {&record->pauseBG};
+    return readKey(info, file, "", "time", "i", timeScope, 1) && readKey(info, file, "", "movetime", "i", moveTime, 1)
+        && readKey(info, file, "", "endcmdbuftime", "i", endCmdBufTime, 1)
+        && readKey(info, file, "", "pausebg", "i", pauseBG, 1);
+}
+
+void destroyPause(MPauseController* record)
+{
+    for (MInstructionScope* scope : {&record->time, &record->moveTime, &record->endCmdBufTime, &record->pauseBG})
+        scope->destroy();
+}
+
+bool parseSuperPause(MExecContextInfo* info, MTextFile* file, MSuperPauseController* record)
+{
+    record->animOwnFile = false;
+    record->anim.setInt(100);
+    record->pos[0].setFloat(0.0f);
+    record->pos[1].setFloat(0.0f);
+    record->darken.setInt(1);
+    record->p2DefMul.setFloat(0.0f);
+    record->powerAdd.setInt(0);
+    record->unhittable.setInt(1);
+    record->soundCommonFile = true;
+    record->sound[0].setInt(-1);
+    record->sound[1].setInt(0);
+    if (!parsePause(info, file, &record->pause, 30))
+        return false;
+    MInstructionScope* anim[] = {&record->anim};
+    MInstructionScope* pos[] = {&record->pos[0], &record->pos[1]};
+    MInstructionScope* darken[] = {&record->darken};
+    MInstructionScope* p2DefMul[] = {&record->p2DefMul};
+    MInstructionScope* powerAdd[] = {&record->powerAdd};
+    MInstructionScope* unhittable[] = {&record->unhittable};
+    MInstructionScope* sound[] = {&record->sound[0], &record->sound[1]};
+    return readLettered(info, file, "anim", 'S', record->animOwnFile, anim, "i")
+        && readKey(info, file, "", "pos", "ff", pos, 1) && readKey(info, file, "", "darken", "i", darken, 1)
+        && readKey(info, file, "", "p2defmul", "f", p2DefMul, 1)
+        && readKey(info, file, "", "poweradd", "i", powerAdd, 1)
+        && readKey(info, file, "", "unhittable", "i", unhittable, 1)
+        && readLettered(info, file, "sound", 'F', record->soundCommonFile, sound, "ii");
+}
+
+void destroySuperPause(MSuperPauseController* record)
+{
+    for (MInstructionScope* scope : {&record->anim, &record->pos[0], &record->pos[1], &record->darken, &record->p2DefMul,
+                                     &record->powerAdd, &record->unhittable, &record->sound[0], &record->sound[1]})
+        scope->destroy();
+    destroyPause(&record->pause);
+}
 
 bool parsePalFX(MExecContextInfo* info, MTextFile* file, MPalFXController* record, bool hitDefPrefix)
 {

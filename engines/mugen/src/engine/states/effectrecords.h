@@ -30,11 +30,39 @@ struct MEnvShakeController
     bool phaseNotGiven;
 };
 
+// Pause, and the first part of SuperPause.
+struct MPauseController
+{
+    MInstructionScope time;
+    MInstructionScope moveTime;
+    MInstructionScope endCmdBufTime;
+    MInstructionScope pauseBG;
+};
+
+struct MSuperPauseController
+{
+    MPauseController pause;
+    bool animOwnFile;
+    MInstructionScope anim;
+    MInstructionScope pos[2];
+    MInstructionScope darken;
+    MInstructionScope p2DefMul;
+    MInstructionScope powerAdd;
+    MInstructionScope unhittable;
+    bool soundCommonFile;
+    MInstructionScope sound[2];
+};
+
 // Read from the current section; the keys take "palfx." for a HitDef.
 bool parsePalFX(MExecContextInfo* info, MTextFile* file, MPalFXController* record, bool hitDefPrefix);
 void destroyPalFX(MPalFXController* record);
 // The prefix is joined to each key name.
 bool parseEnvShake(MExecContextInfo* info, MTextFile* file, MEnvShakeController* record, const char* prefix);
 void destroyEnvShake(MEnvShakeController* record);
+// time is the default of the "time" key.
+bool parsePause(MExecContextInfo* info, MTextFile* file, MPauseController* record, int time);
+void destroyPause(MPauseController* record);
+bool parseSuperPause(MExecContextInfo* info, MTextFile* file, MSuperPauseController* record);
+void destroySuperPause(MSuperPauseController* record);
 
 } // namespace Engine

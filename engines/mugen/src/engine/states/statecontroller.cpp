@@ -419,6 +419,20 @@ bool readHitDefRecord(MExecContextInfo* info, MTextFile* file, MState& state)
     return false;
 }
 
+bool readPauseRecord(MExecContextInfo* info, MTextFile* file, MState& state)
+{
+    auto* record = static_cast<MPauseController*>(MMemory::allocArray(1, sizeof(MPauseController)));
+    state.record = record;
+    return record && parsePause(info, file, record, 0);
+}
+
+bool readSuperPauseRecord(MExecContextInfo* info, MTextFile* file, MState& state)
+{
+    auto* record = static_cast<MSuperPauseController*>(MMemory::allocArray(1, sizeof(MSuperPauseController)));
+    state.record = record;
+    return record && parseSuperPause(info, file, record);
+}
+
 bool readEnvShakeRecord(MExecContextInfo* info, MTextFile* file, MState& state)
 {
     auto* record = static_cast<MEnvShakeController*>(MMemory::allocArray(1, sizeof(MEnvShakeController)));
@@ -535,8 +549,8 @@ const ControllerSpec s_controllers[] = {
      {}, nullptr},
     {CtrlAfterImage, {"afterimage"}, 0, {}, {}, readPendingRecord},
     {CtrlAfterImageTime, {"afterimagetime"}, 0, {{"time", "i", {0}, -1, false, "value"}}, {}, nullptr},
-    {CtrlPause, {"pause"}, 0, {}, {}, readPendingRecord},
-    {CtrlSuperPause, {"superpause"}, 0, {}, {}, readPendingRecord},
+    {CtrlPause, {"pause"}, 0, {}, {}, readPauseRecord},
+    {CtrlSuperPause, {"superpause"}, 0, {}, {}, readSuperPauseRecord},
     {CtrlMakeDust, {"makedust"}, 0,
      {{"pos", "ii", {0, 1}, -1, false, nullptr}, {"pos2", "ff", {3, 4}, 5, false, nullptr},
       {"spacing", "i", {2}, -1, false, nullptr}},
@@ -935,6 +949,10 @@ void destroyControllerRecord(int type, void* record)
         return;
     if (type == CtrlHitDef || type == CtrlReversalDef)
         destroyHitDef(static_cast<MHitDefController*>(record));
+    if (type == CtrlPause)
+        destroyPause(static_cast<MPauseController*>(record));
+    if (type == CtrlSuperPause)
+        destroySuperPause(static_cast<MSuperPauseController*>(record));
     if (type == CtrlEnvShake)
         destroyEnvShake(static_cast<MEnvShakeController*>(record));
     if (type >= CtrlPalFX && type <= CtrlAllPalFX)
