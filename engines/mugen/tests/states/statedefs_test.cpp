@@ -286,7 +286,7 @@ TEST(Controllers, SlotsOfTheirParameters)
     EXPECT_EQ(special.state(200, 0)->p[4].value.i, 0);
 }
 
-TEST(Controllers, PaletteEffectShakeAndPauseRecords)
+TEST(Controllers, EffectRecords)
 {
     Capture capture;
     StateDefs defs;
@@ -314,6 +314,14 @@ TEST(Controllers, PaletteEffectShakeAndPauseRecords)
     StateDefs plainPause;
     ASSERT_TRUE(plainPause.parse(controller("Pause", "movetime = 5\n")));
     EXPECT_EQ(static_cast<const Engine::MPauseController*>(plainPause.state(200, 0)->record)->time.value.i, 0);
+    StateDefs afterImage;
+    ASSERT_TRUE(afterImage.parse(controller("AfterImage", "length = 12\ntrans = add1\npalmul = .5\n")));
+    const auto* image = static_cast<const Engine::MAfterImageController*>(afterImage.state(200, 0)->record);
+    EXPECT_EQ(image->length.value.i, 12);
+    EXPECT_EQ(image->transMode, 1);
+    EXPECT_EQ(image->alpha[1].value.i, 128);
+    EXPECT_FLOAT_EQ(image->palMul[0].value.f, 0.5f);
+    EXPECT_FLOAT_EQ(image->palMul[2].value.f, 0.75f);
     StateDefs twoValues;
     EXPECT_FALSE(twoValues.parse(controller("BGPalFX", "add = 10, 20\n")));
     StateDefs trailing;

@@ -2,6 +2,7 @@
 
 #include "engine/platform/mtextfile.h"
 #include "engine/states/parametervalues.h"
+#include "engine/states/statecontroller.h"
 
 #include <cctype>
 #include <cstdio>
@@ -41,6 +42,84 @@ bool readLettered(MExecContextInfo* info, MTextFile* file, const char* key, char
 }
 
 } // namespace
+
+bool parseAfterImage(MExecContextInfo* info, MTextFile* file, MAfterImageController* record, const char* prefix)
+{
+    struct Triple
+    {
+        MInstructionScope* scopes;
+        int r, g, b;
+    };
+    record->time.setInt(1);
+    record->length.setInt(20);
+    record->timeGap.setInt(1);
+    record->frameGap.setInt(4);
+    record->palColor.setInt(256);
+    record->palInvertAll.setInt(0);
+    const Triple triples[] = {{record->palBright, 30, 30, 30},
+                              {record->palContrast, 120, 120, 220},
+                              {record->palPostBright, 0, 0, 0},
+                              {record->palAdd, 10, 10, 25}};
+    for (const Triple& triple : triples) {
+        triple.scopes[0].setInt(triple.r);
+        triple.scopes[1].setInt(triple.g);
+        triple.scopes[2].setInt(triple.b);
+    }
+    record->palMul[0].setFloat(0.65f);
+    record->palMul[1].setFloat(0.65f);
+    record->palMul[2].setFloat(0.75f);
+    record->transMode = 0;
+    record->alpha[0].setInt(256);
+    record->alpha[1].setInt(256);
+    struct Key
+    {
+        const char* name;
+        const char* types;
+        MInstructionScope* scopes[3];
+    };
+    const Key keys[] = {{"time", "i", {&record->time}},
+                        {"length", "i", {&record->length}},
+                        {"palcolor", "i", {&record->palColor}},
+                        {"palinvertall", "i", {&record->palInvertAll}},
+                        {"timegap", "i", {&record->timeGap}},
+                        {"framegap", "i", {&record->frameGap}},
+                        {"palbright", "iii", {&record->palBright[0], &record->palBright[1], &record->palBright[2]}},
+                        {"palcontrast", "iii", {&record->palContrast[0], &record->palContrast[1], &record->palContrast[2]}},
+                        {"palpostbright", "iii",
+                         {&record->palPostBright[0], &record->palPostBright[1], &record->palPostBright[2]}},
+                        {"paladd", "iii", {&record->palAdd[0], &record->palAdd[1], &record->palAdd[2]}},
+                        {"palmul", "fff", {&record->palMul[0], &record->palMul[1], &record->palMul[2]}}};
+    for (const Key& key : keys) {
+        if (!readKey(info, file, prefix, key.name, key.types, key.scopes, 1))
+            return false;
+    }
+    char name[128];
+    std::snprintf(name, sizeof name, "%strans", prefix);
+    const char* trans = file->parameterValue(name);
+    if (!trans)
+        return true;
+    int source = 256;
+    int dest = 256;
+    record->transMode = parseTransparency(trans, source, dest);
+    if (record->transMode == -2)
+        return true;
+    record->alpha[0].setInt(source);
+    record->alpha[1].setInt(dest);
+    MInstructionScope* alpha[] = {&record->alpha[0], &record->alpha[1]};
+    return readKey(info, file, prefix, "alpha", "ii", alpha, 1);
+}
+
+void destroyAfterImage(MAfterImageController* record)
+{
+    for (MInstructionScope* scope : {&record->time, &record->length, &record->timeGap, &record->frameGap,
+                                     &record->palColor, &record->palInvertAll, &record->alpha[0], &record->alpha[1]})
+        scope->destroy();
+    for (MInstructionScope* triple :
+         {record->palBright, record->palContrast, record->palPostBright, record->palAdd, record->palMul}) {
+        for (int i = 0; i < 3; ++i)
+            triple[i].destroy();
+    }
+}
 
 bool parsePause(MExecContextInfo* info, MTextFile* file, MPauseController* record, int time)
 {

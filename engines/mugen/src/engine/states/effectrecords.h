@@ -53,6 +53,24 @@ struct MSuperPauseController
     MInstructionScope sound[2];
 };
 
+// An after-image: of AfterImage and, with a key prefix, of a Projectile.
+struct MAfterImageController
+{
+    MInstructionScope time;
+    MInstructionScope length;
+    MInstructionScope timeGap;
+    MInstructionScope frameGap;
+    MInstructionScope palColor;
+    MInstructionScope palInvertAll;
+    MInstructionScope palBright[3];
+    MInstructionScope palContrast[3];
+    MInstructionScope palPostBright[3];
+    MInstructionScope palAdd[3];
+    MInstructionScope palMul[3];
+    int transMode;
+    MInstructionScope alpha[2];
+};
+
 // Read from the current section; the keys take "palfx." for a HitDef.
 bool parsePalFX(MExecContextInfo* info, MTextFile* file, MPalFXController* record, bool hitDefPrefix);
 void destroyPalFX(MPalFXController* record);
@@ -62,6 +80,8 @@ void destroyEnvShake(MEnvShakeController* record);
 // time is the default of the "time" key.
 bool parsePause(MExecContextInfo* info, MTextFile* file, MPauseController* record, int time);
 void destroyPause(MPauseController* record);
+bool parseAfterImage(MExecContextInfo* info, MTextFile* file, MAfterImageController* record, const char* prefix);
+void destroyAfterImage(MAfterImageController* record);
 bool parseSuperPause(MExecContextInfo* info, MTextFile* file, MSuperPauseController* record);
 void destroySuperPause(MSuperPauseController* record);
 

@@ -433,6 +433,13 @@ bool readSuperPauseRecord(MExecContextInfo* info, MTextFile* file, MState& state
     return record && parseSuperPause(info, file, record);
 }
 
+bool readAfterImageRecord(MExecContextInfo* info, MTextFile* file, MState& state)
+{
+    auto* record = static_cast<MAfterImageController*>(MMemory::allocArray(1, sizeof(MAfterImageController)));
+    state.record = record;
+    return record && parseAfterImage(info, file, record, "");
+}
+
 bool readEnvShakeRecord(MExecContextInfo* info, MTextFile* file, MState& state)
 {
     auto* record = static_cast<MEnvShakeController*>(MMemory::allocArray(1, sizeof(MEnvShakeController)));
@@ -547,7 +554,7 @@ const ControllerSpec s_controllers[] = {
      {{"value", "i", {0}, -1, false, nullptr}, {"under", "i", {1}, -1, false, nullptr},
       {"random", "i", {2}, -1, false, nullptr}, {"pos", "ff", {3, 4}, -1, false, nullptr}},
      {}, nullptr},
-    {CtrlAfterImage, {"afterimage"}, 0, {}, {}, readPendingRecord},
+    {CtrlAfterImage, {"afterimage"}, 0, {}, {}, readAfterImageRecord},
     {CtrlAfterImageTime, {"afterimagetime"}, 0, {{"time", "i", {0}, -1, false, "value"}}, {}, nullptr},
     {CtrlPause, {"pause"}, 0, {}, {}, readPauseRecord},
     {CtrlSuperPause, {"superpause"}, 0, {}, {}, readSuperPauseRecord},
@@ -953,6 +960,8 @@ void destroyControllerRecord(int type, void* record)
         destroyPause(static_cast<MPauseController*>(record));
     if (type == CtrlSuperPause)
         destroySuperPause(static_cast<MSuperPauseController*>(record));
+    if (type == CtrlAfterImage)
+        destroyAfterImage(static_cast<MAfterImageController*>(record));
     if (type == CtrlEnvShake)
         destroyEnvShake(static_cast<MEnvShakeController*>(record));
     if (type >= CtrlPalFX && type <= CtrlAllPalFX)
