@@ -3,6 +3,7 @@
 #include "states/statetestsupport.h"
 
 #include "engine/states/expressioncompiler.h"
+#include "engine/states/mlineinfo.h"
 #include "engine/states/mstack.h"
 #include "engine/support/criticalerror.h"
 
@@ -325,6 +326,13 @@ TEST(Expressions, MalformedProgramsEndTheRun)
     EXPECT_STREQ(Engine::g_lastError, "   0: Fatal: Player  (0) in state 0: malformed expression");
     EXPECT_THROW(scope.execute(capture.context(false), i, f, nullptr), const char*);
     EXPECT_STREQ(Engine::g_lastError, "   0: Fatal: BGCtrl : malformed expression");
+    char fileName[] = "kfm.cns";
+    char label[] = "x";
+    const Engine::MLineInfo line{fileName, label, 12};
+    EXPECT_THROW(scope.execute(capture.context(), i, f, &line), const char*);
+    EXPECT_STREQ(Engine::g_lastError, "   0: Fatal: Player  (0) in state 0 (kfm.cns: line 12): malformed expression");
+    EXPECT_THROW(scope.execute(capture.context(false), i, f, &line), const char*);
+    EXPECT_STREQ(Engine::g_lastError, "   0: Fatal: BGCtrl  (kfm.cns: line 12): malformed expression");
     // Int-only operators refuse floats.
     StateTest::Context info;
     MInstructionScope mismatch = MInstructionScope::ofInt(-1);

@@ -4,6 +4,8 @@
 #include "engine/platform/mfile.h"
 #include "engine/platform/mtextfile.h"
 #include "engine/states/controllerrecords.h"
+#include "engine/states/effectrecords.h"
+#include "engine/states/mhitdefcontroller.h"
 #include "engine/states/mlineinfo.h"
 #include "engine/states/mstatebindings.h"
 #include "engine/states/mstatedef.h"
@@ -282,6 +284,90 @@ TEST(Controllers, SlotsOfTheirParameters)
     EXPECT_EQ(special.state(200, 0)->p[0].value.i, 6);
     EXPECT_EQ(special.state(200, 0)->p[3].value.i, 1);
     EXPECT_EQ(special.state(200, 0)->p[4].value.i, 0);
+}
+
+TEST(Controllers, EffectRecords)
+{
+    Capture capture;
+    StateDefs defs;
+    ASSERT_TRUE(defs.parse(controller("PalFX", "time = 10\nadd = 10, 20, 30\nsinadd = 5, 5, 5, 20\n")));
+    const auto* palFX = static_cast<const Engine::MPalFXController*>(defs.state(200, 0)->record);
+    EXPECT_EQ(palFX->add[2].value.i, 30);
+    EXPECT_EQ(palFX->mul[0].value.i, 256);
+    EXPECT_EQ(palFX->sinAddPeriod.value.i, 20);
+    EXPECT_EQ(palFX->color.value.i, 256);
+    StateDefs shake;
+    ASSERT_TRUE(shake.parse(controller("EnvShake", "time = 20\nampl = 6\n")));
+    const auto* envShake = static_cast<const Engine::MEnvShakeController*>(shake.state(200, 0)->record);
+    EXPECT_EQ(envShake->ampl.value.i, 6);
+    EXPECT_FLOAT_EQ(envShake->freq.value.f, 60.0f);
+    EXPECT_TRUE(envShake->phaseNotGiven);
+    StateDefs superPause;
+    ASSERT_TRUE(superPause.parse(controller("SuperPause", "anim = S30\nsound = S20, 1\n")));
+    const auto* pause = static_cast<const Engine::MSuperPauseController*>(superPause.state(200, 0)->record);
+    EXPECT_EQ(pause->pause.time.value.i, 30);
+    EXPECT_EQ(pause->pause.pauseBG.value.i, 1);
+    EXPECT_TRUE(pause->animOwnFile);
+    EXPECT_EQ(pause->anim.value.i, 30);
+    EXPECT_FALSE(pause->soundCommonFile);
+    EXPECT_EQ(pause->sound[0].value.i, 20);
+    StateDefs plainPause;
+    ASSERT_TRUE(plainPause.parse(controller("Pause", "movetime = 5\n")));
+    EXPECT_EQ(static_cast<const Engine::MPauseController*>(plainPause.state(200, 0)->record)->time.value.i, 0);
+    StateDefs afterImage;
+    ASSERT_TRUE(afterImage.parse(controller("AfterImage", "length = 12\ntrans = add1\npalmul = .5\n")));
+    const auto* image = static_cast<const Engine::MAfterImageController*>(afterImage.state(200, 0)->record);
+    EXPECT_EQ(image->length.value.i, 12);
+    EXPECT_EQ(image->transMode, 1);
+    EXPECT_EQ(image->alpha[1].value.i, 128);
+    EXPECT_FLOAT_EQ(image->palMul[0].value.f, 0.5f);
+    EXPECT_FLOAT_EQ(image->palMul[2].value.f, 0.75f);
+    StateDefs twoValues;
+    EXPECT_FALSE(twoValues.parse(controller("BGPalFX", "add = 10, 20\n")));
+    StateDefs trailing;
+    EXPECT_FALSE(trailing.parse(controller("EnvShake", "time = 20 x\n")));
+}
+
+TEST(Controllers, HitDefParametersAndTheirDerivedDefaults)
+{
+    Capture capture;
+    StateDefs defs;
+    ASSERT_TRUE(defs.parse(controller("HitDef", "attr = S, NA\ndamage = 30\npausetime = 10, 12\n"
+                                                "guard.pausetime = 8\npriority = 5, Miss\nhitflag = MAF\n"
+                                                "air.animtype = Up\nground.velocity = n, -4\n")))
+        << capture.errors();
+    const auto* hit = static_cast<const Engine::MHitDefController*>(defs.state(200, 0)->record);
+    const auto context = capture.context();
+    EXPECT_EQ(hit->attr, 9);
+    EXPECT_EQ(hit->priorityType, 1);
+    EXPECT_EQ(hit->hitFlag, 62);
+    EXPECT_EQ(hit->fallAnimType, 4);
+    EXPECT_EQ(hit->guardPauseTime[0].executeAsInt(context, nullptr, false), 8);
+    EXPECT_EQ(hit->guardPauseTime[1].executeAsInt(context, nullptr, false), 12);
+    EXPECT_FLOAT_EQ(hit->getPower[0].executeAsFloat(context, nullptr), 30 * 0.7f);
+    EXPECT_EQ(hit->getPower[1].executeAsInt(context, nullptr, false), 10);
+    EXPECT_EQ(hit->groundVelocity[0].value.i, -1);
+    EXPECT_FLOAT_EQ(hit->groundVelocity[1].value.f, -4.0f);
+    EXPECT_EQ(hit->hitOnce.value.i, 0);
+    struct Failure
+    {
+        const char* keys;
+        const char* errors;
+    };
+    const Failure failures[] = {{"priority = 5 Miss\n", "Invalid trigger: miss\nError parsing HitDef\n"},
+                                {"attr = S,\n", "Error parsing HitDef\n"},
+                                {"animtype = X\n", "Invalid animtype: X\nError parsing HitDef\n"},
+                                {"affectteam = Q\n", "Invalid affectteam value: Q\nError parsing HitDef\n"}};
+    for (const Failure& failure : failures) {
+        Capture failed;
+        StateDefs bad;
+        EXPECT_FALSE(bad.parse(controller("HitDef", failure.keys))) << failure.keys;
+        EXPECT_EQ(failed.errors().substr(0, std::strlen(failure.errors)), failure.errors) << failure.keys;
+    }
+    Capture reversal;
+    StateDefs noAttr;
+    EXPECT_FALSE(noAttr.parse(controller("ReversalDef", "")));
+    EXPECT_EQ(reversal.errors().substr(0, 32), "Missing reversal.attr parameter\n");
 }
 
 TEST(Controllers, VarRangeSetWithoutAValueEndsTheRun)

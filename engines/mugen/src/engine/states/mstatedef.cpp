@@ -192,11 +192,18 @@ bool StateDefParser::parseController(MStateDef& def, int index)
         headerLabel(header, label, sizeof label);
         state.lineInfo = makeLineInfo(def.lineInfo->fileName, label, m_file->currentLineNo(), false);
     }
-    bool ok = state.triggers.parse(m_info, m_file);
-    if (ok) {
-        state.persistent = m_file->parameterValueAsInt("persistent", 1);
-        state.ignoreHitPause = m_file->parameterValueAsInt("ignorehitpause", 0) != 0;
-        ok = parseStateController(m_info, m_file, state);
+    bool ok;
+    try {
+        ok = state.triggers.parse(m_info, m_file);
+        if (ok) {
+            state.persistent = m_file->parameterValueAsInt("persistent", 1);
+            state.ignoreHitPause = m_file->parameterValueAsInt("ignorehitpause", 0) != 0;
+            ok = parseStateController(m_info, m_file, state);
+        }
+    } catch (const char*) {
+        // A critical error ends the load; the half-built controller goes first.
+        state.destroy();
+        throw;
     }
     if (!ok) {
         stateError("Error parsing %s\n", header);
@@ -240,7 +247,14 @@ bool StateDefParser::parse(MStateDefMap* map, const char* header)
         return true;
     MStateDef def;
     def.clear();
-    if (!parseBody(def, header, number)) {
+    bool ok;
+    try {
+        ok = parseBody(def, header, number);
+    } catch (const char*) {
+        def.destroy();
+        throw;
+    }
+    if (!ok) {
         stateError("Error in %s\n", header);
         def.destroy();
         return false;
