@@ -5,20 +5,21 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QVarLengthArray>
 
-#include <array>
 #include <climits>
 #include <cstring>
 
 namespace {
 
-// One entry of the evaluation stack: an integer, a float or a string.
+// One entry of the evaluation stack: an integer, a float or a string. Left uninitialised
+// until pushed, so that the fixed stack costs nothing to set up.
 struct StackValue
 {
-    enum Kind { Integer, Float, Text } kind = Integer;
-    std::int32_t integer = 0;
-    float real = 0.0f;
-    const char* text = nullptr;
+    enum Kind { Integer, Float, Text } kind;
+    std::int32_t integer;
+    float real;
+    const char* text;
 
     float asFloat() const { return kind == Float ? real : float(integer); }
     std::int32_t asInt() const { return kind == Float ? std::int32_t(real) : integer; }
@@ -37,17 +38,12 @@ struct StackValue
 
 StackValue intValue(std::int32_t value)
 {
-    StackValue v;
-    v.integer = value;
-    return v;
+    return {StackValue::Integer, value, 0.0f, nullptr};
 }
 
 StackValue floatValue(float value)
 {
-    StackValue v;
-    v.kind = StackValue::Float;
-    v.real = value;
-    return v;
+    return {StackValue::Float, 0, value, nullptr};
 }
 
 std::int32_t wrap(std::int64_t value)
@@ -165,15 +161,16 @@ bool prefix(std::int32_t op, StackValue& v)
 class ConditionEvaluator
 {
 public:
-    explicit ConditionEvaluator(const KV::BasicDebugger* debugger)
+    ConditionEvaluator(const KV::BasicDebugger* debugger, const QString* names)
         : m_debugger(debugger)
+        , m_names(names)
     {
     }
 
     bool evaluate(const ConditionNode* nodes, unsigned count, bool& holds)
     {
         for (unsigned i = 0; i < count; ++i) {
-            if (!step(nodes[i]))
+            if (!step(nodes[i], i))
                 return false;
         }
         if (m_depth != 1)
@@ -183,13 +180,13 @@ public:
     }
 
 private:
-    bool step(const ConditionNode& node)
+    bool step(const ConditionNode& node, unsigned index)
     {
         switch (node.kind) {
         case ConditionNode::Integer: return push(intValue(node.value.integer));
         case ConditionNode::Float: return push(floatValue(node.value.real));
         case ConditionNode::String: return pushText(node.value.text);
-        case ConditionNode::Name: return pushName(node.value.text);
+        case ConditionNode::Name: return pushName(m_names[index]);
         default: return apply(node.value.op);
         }
     }
@@ -202,17 +199,11 @@ private:
         return true;
     }
 
-    bool pushText(const char* text)
-    {
-        StackValue value;
-        value.kind = StackValue::Text;
-        value.text = text;
-        return push(value);
-    }
+    bool pushText(const char* text) { return push({StackValue::Text, 0, 0.0f, text}); }
 
-    bool pushName(const char* name)
+    bool pushName(const QString& name)
     {
-        KV::Variable* variable = m_debugger ? m_debugger->variable(QString::fromLatin1(name)) : nullptr;
+        KV::Variable* variable = m_debugger ? m_debugger->variable(name) : nullptr;
         if (!variable || m_depth >= MDebugBreakpoint::MaxStack)
             return false;
         const QVariant value = variable->value();
@@ -221,8 +212,8 @@ private:
         case QMetaType::Float: return push(floatValue(value.toFloat()));
         case QMetaType::QString:
         case QMetaType::QByteArray:
-            m_texts[m_depth] = value.toString().toLatin1();
-            return pushText(m_texts[m_depth].constData());
+            m_texts.append(value.toString().toLatin1());
+            return pushText(m_texts.last().constData());
         default: return push(intValue(value.toInt()));
         }
     }
@@ -233,7 +224,7 @@ private:
             return m_depth >= 1 && prefix(op, m_stack[m_depth - 1]);
         if (m_depth < 2)
             return false;
-        StackValue result;
+        StackValue result = intValue(0);
         if (!binary(op, m_stack[m_depth - 2], m_stack[m_depth - 1], result))
             return false;
         --m_depth;
@@ -242,8 +233,10 @@ private:
     }
 
     const KV::BasicDebugger* m_debugger;
-    std::array<StackValue, MDebugBreakpoint::MaxStack> m_stack;
-    std::array<QByteArray, MDebugBreakpoint::MaxStack> m_texts;
+    const QString* m_names;
+    StackValue m_stack[MDebugBreakpoint::MaxStack];
+    // The texts of string values of names; moving them keeps their bytes where they are.
+    QVarLengthArray<QByteArray, 4> m_texts;
     int m_depth = 0;
 };
 
@@ -258,6 +251,7 @@ void MDebugBreakpoint::freeConditions()
 {
     freeConditionNodes(m_conditions.get(), m_count);
     m_conditions.reset();
+    m_names.reset();
     m_count = 0;
 }
 
@@ -287,6 +281,11 @@ bool MDebugBreakpoint::setBreakpoint(KV::BasicDebugger::Breakpoint* breakpoint, 
     }
     m_conditions.reset(new ConditionNode[count]);
     std::copy(work, work + count, m_conditions.get());
+    m_names.reset(new QString[count]);
+    for (unsigned i = 0; i < count; ++i) {
+        if (work[i].kind == ConditionNode::Name)
+            m_names[i] = QString::fromLatin1(work[i].value.text);
+    }
     m_count = count;
     return true;
 }
@@ -296,7 +295,7 @@ bool MDebugBreakpoint::conditionHolds() const
     if (m_count == 0)
         return true;
     bool holds = false;
-    ConditionEvaluator evaluator(m_debugger);
+    ConditionEvaluator evaluator(m_debugger, m_names.get());
     return evaluator.evaluate(m_conditions.get(), m_count, holds) && holds;
 }
 

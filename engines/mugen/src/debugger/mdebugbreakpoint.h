@@ -6,6 +6,8 @@
 
 #include "kv/engineapi/basicdebugger.h"
 
+#include <QString>
+
 #include <memory>
 
 // The emulator's side of one host breakpoint: its compiled condition and its hit counting.
@@ -47,6 +49,8 @@ private:
     int m_hits = 0;
     unsigned m_count = 0;
     std::unique_ptr<ConditionNode[]> m_conditions;
+    // The names of the name tokens, made once for the lookups of every test.
+    std::unique_ptr<QString[]> m_names;
     KV::BasicDebugger::Breakpoint* m_breakpoint = nullptr;
     KV::BasicDebugger* m_debugger = nullptr;
 };
