@@ -27,46 +27,48 @@ const char* const allowAll[] = {nullptr};
 struct Command
 {
     const char* name;
-    QToolButton* Ui_PaletteEditor::*button;
     unsigned textId;
+    bool checkable;
+    QToolButton* Ui_PaletteEditor::*button;
     const char* slot;
 };
 
-// In the order of the text table; the picker's state is read where it is used.
+// In the order of the text table; the picker is checkable, and its state is read where
+// it is used.
 const Command commands[] = {
-    {"advpal_open", &Ui_PaletteEditor::openPal, 106, SLOT(open())},
-    {"advpal_save", &Ui_PaletteEditor::savePal, 107, SLOT(save())},
-    {"advpal_zoom_out", &Ui_PaletteEditor::zoomOut, 108, SLOT(zoomOut())},
-    {"advpal_zoom_in", &Ui_PaletteEditor::zoomIn, 109, SLOT(zoomIn())},
-    {"advpal_open_img", &Ui_PaletteEditor::openImg, 110, SLOT(openImg())},
-    {"advpal_save_img", &Ui_PaletteEditor::saveImg, 111, SLOT(saveImg())},
-    {"advpal_switch_pos", &Ui_PaletteEditor::swPos, 112, SLOT(swPos())},
-    {"advpal_gradient", &Ui_PaletteEditor::corGrad, 113, SLOT(grad())},
-    {"advpal_set_color", &Ui_PaletteEditor::setCor, 114, SLOT(setCor())},
-    {"advpal_del_duplicate", &Ui_PaletteEditor::delDupl, 115, SLOT(delDupl())},
-    {"advpal_add_diff", &Ui_PaletteEditor::addDiff, 116, SLOT(addDiff())},
-    {"advpal_optimize", &Ui_PaletteEditor::optPal, 117, SLOT(optPal())},
-    {"advpal_auto_sort", &Ui_PaletteEditor::autoOrg, 118, SLOT(autoOrg())},
-    {"advpal_grayscale", &Ui_PaletteEditor::grayScale, 119, SLOT(grayScale())},
-    {"advpal_gen_pal_imgs", &Ui_PaletteEditor::genPal, 120, SLOT(genPal())},
-    {"advpal_insert_pal_imgs", &Ui_PaletteEditor::insPal, 121, SLOT(insPal())},
-    {"advpal_undo", &Ui_PaletteEditor::undo, 122, SLOT(undo())},
-    {"advpal_redo", &Ui_PaletteEditor::redo, 123, SLOT(redo())},
-    {"advpal_adapt_image", &Ui_PaletteEditor::adaptImg, 124, SLOT(adaptImg())},
-    {"advpal_invert_all", &Ui_PaletteEditor::invPal, 125, SLOT(invertAll())},
-    {"advpal_save_new", &Ui_PaletteEditor::savGrpIdx, 126, SLOT(saveNew())},
-    {"advpal_commit_changes", &Ui_PaletteEditor::commChanges, 127, SLOT(commChanges())},
-    {"advpal_commit_spr_changes", &Ui_PaletteEditor::commSprChanges, 128, SLOT(commSprChanges())},
-    {"advpal_pick_color", &Ui_PaletteEditor::pickCor, 129, nullptr},
-    {"advpal_effect_apply", &Ui_PaletteEditor::effApply, 130, SLOT(effectApply())},
-    {"advpal_huesat_reset", &Ui_PaletteEditor::hueNo, 131, SLOT(hueSatNo())},
-    {"advpal_huesat_apply", &Ui_PaletteEditor::hueYes, 130, SLOT(hueSatYes())},
-    {"advpal_rgb_reset", &Ui_PaletteEditor::rgbNo, 131, SLOT(rgbNo())},
-    {"advpal_rgb_apply", &Ui_PaletteEditor::rgbYes, 130, SLOT(rgbYes())},
-    {"advpal_selto_left", &Ui_PaletteEditor::selRL, 132, SLOT(selToLeft())},
-    {"advpal_selto_right", &Ui_PaletteEditor::selLR, 133, SLOT(selToRight())},
-    {"advpal_colto_left", &Ui_PaletteEditor::corRL, 134, SLOT(corToLeft())},
-    {"advpal_colto_right", &Ui_PaletteEditor::corLR, 135, SLOT(corToRight())},
+    {"advpal_open", 106, false, &Ui_PaletteEditor::openPal, SLOT(open())},
+    {"advpal_save", 107, false, &Ui_PaletteEditor::savePal, SLOT(save())},
+    {"advpal_zoom_out", 108, false, &Ui_PaletteEditor::zoomOut, SLOT(zoomOut())},
+    {"advpal_zoom_in", 109, false, &Ui_PaletteEditor::zoomIn, SLOT(zoomIn())},
+    {"advpal_open_img", 110, false, &Ui_PaletteEditor::openImg, SLOT(openImg())},
+    {"advpal_save_img", 111, false, &Ui_PaletteEditor::saveImg, SLOT(saveImg())},
+    {"advpal_switch_pos", 112, false, &Ui_PaletteEditor::swPos, SLOT(swPos())},
+    {"advpal_gradient", 113, false, &Ui_PaletteEditor::corGrad, SLOT(grad())},
+    {"advpal_set_color", 114, false, &Ui_PaletteEditor::setCor, SLOT(setCor())},
+    {"advpal_del_duplicate", 115, false, &Ui_PaletteEditor::delDupl, SLOT(delDupl())},
+    {"advpal_add_diff", 116, false, &Ui_PaletteEditor::addDiff, SLOT(addDiff())},
+    {"advpal_optimize", 117, false, &Ui_PaletteEditor::optPal, SLOT(optPal())},
+    {"advpal_auto_sort", 118, false, &Ui_PaletteEditor::autoOrg, SLOT(autoOrg())},
+    {"advpal_grayscale", 119, false, &Ui_PaletteEditor::grayScale, SLOT(grayScale())},
+    {"advpal_gen_pal_imgs", 120, false, &Ui_PaletteEditor::genPal, SLOT(genPal())},
+    {"advpal_insert_pal_imgs", 121, false, &Ui_PaletteEditor::insPal, SLOT(insPal())},
+    {"advpal_undo", 122, false, &Ui_PaletteEditor::undo, SLOT(undo())},
+    {"advpal_redo", 123, false, &Ui_PaletteEditor::redo, SLOT(redo())},
+    {"advpal_adapt_image", 124, false, &Ui_PaletteEditor::adaptImg, SLOT(adaptImg())},
+    {"advpal_invert_all", 125, false, &Ui_PaletteEditor::invPal, SLOT(invertAll())},
+    {"advpal_save_new", 126, false, &Ui_PaletteEditor::savGrpIdx, SLOT(saveNew())},
+    {"advpal_commit_changes", 127, false, &Ui_PaletteEditor::commChanges, SLOT(commChanges())},
+    {"advpal_commit_spr_changes", 128, false, &Ui_PaletteEditor::commSprChanges, SLOT(commSprChanges())},
+    {"advpal_pick_color", 129, true, &Ui_PaletteEditor::pickCor, nullptr},
+    {"advpal_effect_apply", 130, false, &Ui_PaletteEditor::effApply, SLOT(effectApply())},
+    {"advpal_huesat_reset", 131, false, &Ui_PaletteEditor::hueNo, SLOT(hueSatNo())},
+    {"advpal_huesat_apply", 130, false, &Ui_PaletteEditor::hueYes, SLOT(hueSatYes())},
+    {"advpal_rgb_reset", 131, false, &Ui_PaletteEditor::rgbNo, SLOT(rgbNo())},
+    {"advpal_rgb_apply", 130, false, &Ui_PaletteEditor::rgbYes, SLOT(rgbYes())},
+    {"advpal_selto_left", 132, false, &Ui_PaletteEditor::selRL, SLOT(selToLeft())},
+    {"advpal_selto_right", 133, false, &Ui_PaletteEditor::selLR, SLOT(selToRight())},
+    {"advpal_colto_left", 134, false, &Ui_PaletteEditor::corRL, SLOT(corToLeft())},
+    {"advpal_colto_right", 135, false, &Ui_PaletteEditor::corLR, SLOT(corToRight())},
 };
 
 const char* const commitActions[] = {"advpal_save_new", "advpal_commit_changes", "advpal_commit_spr_changes"};
@@ -162,7 +164,7 @@ void PaletteEditor::createActions()
 {
     for (const Command& command : commands) {
         QAction* made = actions.add(allowAll, QString::fromLatin1(command.name), Translation::Unit::instance(),
-                                    command.textId, !command.slot, this, command.slot, nullptr);
+                                    command.textId, command.checkable, this, command.slot, nullptr);
         (ui.get()->*command.button)->setDefaultAction(made);
     }
 }

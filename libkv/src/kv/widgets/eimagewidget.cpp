@@ -92,6 +92,7 @@ void EImageWidget::paintEvent(QPaintEvent* event)
         return;
     const QRect source(left, top, right - left, bottom - top);
     const QRectF target(left * scaleX, top * scaleY, source.width() * scaleX, source.height() * scaleY);
-    // A copy of the part alone: an indexed image would otherwise be converted whole.
-    painter.drawImage(target, viewImage.copy(source));
+    // The part alone, in the format the painter scales fastest: an indexed image would
+    // otherwise be converted whole, or scaled pixel by pixel through its colour table.
+    painter.drawImage(target, viewImage.copy(source).convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
