@@ -100,11 +100,16 @@ void OffsetDlg::showPlayer2()
     m_view->repaint();
 }
 
-void OffsetDlg::on_anim1_currentIndexChanged(int index)
+void OffsetDlg::selectAnimation(unsigned int player, int index, QComboBox& frames)
 {
     TwoPlayerSpriteProvider& provider = m_view->provider();
-    provider.setAnimation(0, unsigned(index));
-    TwoPlayerLists::fillFrames(*m_ui->frame1, provider.items[0].animation);
+    provider.setAnimation(player, unsigned(index));
+    TwoPlayerLists::fillFrames(frames, provider.items[player].animation);
+}
+
+void OffsetDlg::on_anim1_currentIndexChanged(int index)
+{
+    selectAnimation(0, index, *m_ui->frame1);
 }
 
 void OffsetDlg::on_frame1_currentIndexChanged(int)
@@ -125,9 +130,7 @@ void OffsetDlg::on_projs_currentIndexChanged(int index)
 
 void OffsetDlg::on_anim2_currentIndexChanged(int index)
 {
-    TwoPlayerSpriteProvider& provider = m_view->provider();
-    provider.setAnimation(1, unsigned(index));
-    TwoPlayerLists::fillFrames(*m_ui->frame2, provider.items[1].animation);
+    selectAnimation(1, index, *m_ui->frame2);
 }
 
 void OffsetDlg::on_frame2_currentIndexChanged(int)

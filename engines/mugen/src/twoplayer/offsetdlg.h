@@ -47,6 +47,8 @@ public slots:
 private:
     // The offset fields as typed: player 2's cross follows.
     void moveToOffset(QPointF offset);
+    // The player's animation at that entry, its frames listed.
+    void selectAnimation(unsigned int player, int index, QComboBox& frames);
     void showPlayer1();
     void showPlayer2();
 

@@ -209,22 +209,23 @@ void ThrowDlg::offsetChanged(KV::GraphicsRenderer::ItemType type, int, QPoint po
     --m_updating;
 }
 
-void ThrowDlg::on_bindX_valueChanged(double x)
+void ThrowDlg::setBindCoordinate(double Bind::*coordinate, double value)
 {
     Bind* bind = m_updating > 0 ? nullptr : currentBind();
     if (!bind)
         return;
-    bind->x = x;
+    bind->*coordinate = value;
     updateOffset(m_ui->horizontalSlider->value());
+}
+
+void ThrowDlg::on_bindX_valueChanged(double x)
+{
+    setBindCoordinate(&Bind::x, x);
 }
 
 void ThrowDlg::on_bindY_valueChanged(double y)
 {
-    Bind* bind = m_updating > 0 ? nullptr : currentBind();
-    if (!bind)
-        return;
-    bind->y = y;
-    updateOffset(m_ui->horizontalSlider->value());
+    setBindCoordinate(&Bind::y, y);
 }
 
 void ThrowDlg::on_bindPriority_valueChanged(int priority)

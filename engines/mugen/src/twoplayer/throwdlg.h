@@ -62,6 +62,8 @@ public slots:
 private:
     // The bind at the slider's position; null when there is none.
     Bind* currentBind();
+    // A typed coordinate of the current bind; the cross follows.
+    void setBindCoordinate(double Bind::*coordinate, double value);
     void showElement();
     void showElementFields(int element);
     // Player 2's thrown animation: entry `index` of player 1's list.
