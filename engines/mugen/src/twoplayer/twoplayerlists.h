@@ -2,6 +2,8 @@
 
 #include "mugenglobal.h"
 
+#include <QString>
+
 class MAnimation;
 class QComboBox;
 
