@@ -446,3 +446,33 @@ TEST_F(Lua, GlobalsAsText)
 }
 
 } // namespace
+
+namespace {
+
+TEST(LuaLibraries, OnlyTheChosenLibrariesOpen)
+{
+    KV::LuaState lua;
+    lua.openLibraries(KV::LuaState::BaseLibrary | KV::LuaState::StringLibrary | KV::LuaState::TableLibrary);
+    const KV::LuaResult result = lua.run("return type(string), type(table), type(math), type(utf8), type(io), type(os)");
+    ASSERT_TRUE(result.valid) << qPrintable(result.error);
+    EXPECT_EQ(result.values, (QVariantList{QStringLiteral("table"), QStringLiteral("table"), QStringLiteral("nil"),
+                                           QStringLiteral("nil"), QStringLiteral("nil"), QStringLiteral("nil")}));
+}
+
+TEST(LuaLibraries, TracedRunNamesTheChunkAndCarriesTheTraceback)
+{
+    KV::LuaState lua;
+    lua.openLibraries(KV::LuaState::BaseLibrary);
+    const KV::LuaResult failed = lua.runTraced("local function f() error('boom') end\nf()", QStringLiteral("Throw.lua"));
+    EXPECT_FALSE(failed.valid);
+    EXPECT_TRUE(failed.error.startsWith(QStringLiteral("Throw.lua:1: boom"))) << qPrintable(failed.error);
+    EXPECT_TRUE(failed.error.contains(QStringLiteral("stack traceback:"))) << qPrintable(failed.error);
+    const KV::LuaResult broken = lua.runTraced("return (", QStringLiteral("Throw.lua"));
+    EXPECT_FALSE(broken.valid);
+    EXPECT_TRUE(broken.error.startsWith(QStringLiteral("Throw.lua:1:"))) << qPrintable(broken.error);
+    const KV::LuaResult fine = lua.runTraced("return 'a', 2", QStringLiteral("Throw.lua"));
+    EXPECT_EQ(fine.values, (QVariantList{QStringLiteral("a"), qlonglong(2)}));
+    EXPECT_EQ(lua_gettop(lua.state()), 0);
+}
+
+} // namespace

@@ -4,6 +4,11 @@
 #include "codeeditors/meditoractions.h"
 #include "document/mvarcodedocument.h"
 #include "texts/mtranslator.h"
+#include "twoplayer/offsetdlg.h"
+#include "twoplayer/palfxdlg.h"
+#include "twoplayer/throw.h"
+#include "twoplayer/throwdlg.h"
+#include "twoplayer/throwscript.h"
 #include "variables/mvarlog.h"
 #include "variables/vardlg.h"
 
@@ -43,7 +48,10 @@ void MStFileEditor::declareVariableActions()
     const char* on = SIGNAL(enabled(bool));
     Table(*m_interface, allowSt, MTranslator::instance(), this)
         .make({{Table::InMenu, "st_var_list", 31, true, SLOT(varList(bool)), on},
-               {Table::InMenu, "st_var_log", 32, false, SLOT(varLog()), on}},
+               {Table::InMenu, "st_var_log", 32, false, SLOT(varLog()), on},
+               {Table::InMenu, "st_palfx", 33, false, SLOT(palFXEditor()), on},
+               {Table::InMenu, "st_offset", 34, false, SLOT(offsetViewer()), on},
+               {Table::InMenu, "st_throw", 35, false, SLOT(throwCreator()), on}},
               m_interface->menu("states"));
 }
 
@@ -138,11 +146,81 @@ void MStFileEditor::varLog()
         info = dialog.getInfo();
     }
     KV::Project* project = m_interface->currentProject();
-    const QString log = MVarLog::text(project ? project->files() : QList<KV::ProjectFile*>(), info);
+    insertText(MVarLog::text(project ? project->files() : QList<KV::ProjectFile*>(), info));
+}
+
+void MStFileEditor::insertText(const QString& text)
+{
     KV::CodeEditor* editor = workspace->editor();
     QTextCursor cursor = editor->textCursor();
     cursor.beginEditBlock();
-    cursor.insertText(log);
+    cursor.insertText(text);
     cursor.endEditBlock();
     editor->setTextCursor(cursor);
+}
+
+bool MStFileEditor::hasFiles(const char* name) const
+{
+    KV::Editor* editor = m_interface->editor(name);
+    QAction* action = editor ? editor->action() : nullptr;
+    return action && action->isVisible();
+}
+
+bool MStFileEditor::checkAnimations() const
+{
+    if (hasFiles("sprites") && hasFiles("animations"))
+        return true;
+    m_interface->ask(KV::Interface::Warning, tr("No animation"),
+                     tr("No animation found! To work, this function need animations and its sprites."),
+                     KV::Interface::Ok, KV::Interface::Ok);
+    return false;
+}
+
+void MStFileEditor::palFXEditor()
+{
+    if (!m_interface)
+        return;
+    if (!hasFiles("sprites")) {
+        m_interface->ask(KV::Interface::Warning, tr("No sprites"),
+                         tr("No sprite found! To work, this function neeed sprites."), KV::Interface::Ok,
+                         KV::Interface::Ok);
+        return;
+    }
+    PalFXDlg dialog(m_interface);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!m_active)
+        m_interface->switchEditor(this);
+    insertText(dialog.effect().controllerText());
+}
+
+void MStFileEditor::offsetViewer()
+{
+    if (!m_interface || !checkAnimations())
+        return;
+    OffsetDlg dialog(m_interface);
+    dialog.exec();
+}
+
+void MStFileEditor::throwCreator()
+{
+    if (!m_interface || !checkAnimations())
+        return;
+    Throw record;
+    {
+        ThrowDlg dialog(m_interface);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        record = dialog.getThrow();
+    }
+    if (!m_active)
+        m_interface->switchEditor(this);
+    const KV::LuaResult result = ThrowScript::run(ThrowScript::path(m_interface->resourcePath()), record);
+    // A failed script inserts nothing: its message is no state text.
+    if (!result.valid) {
+        m_interface->ask(KV::Interface::Critical, tr("Script error!"), result.error, KV::Interface::Ok,
+                         KV::Interface::Ok);
+        return;
+    }
+    insertText(result.values.value(0).toString());
 }

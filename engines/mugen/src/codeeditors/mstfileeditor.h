@@ -34,6 +34,11 @@ public slots:
     void varList(bool on);
     // Asks for options and inserts the project's variable usage at the cursor.
     void varLog();
+    // The state tools: each runs its dialog for one use and inserts what it composed.
+    void palFXEditor();
+    // Writes nothing.
+    void offsetViewer();
+    void throwCreator();
     void selectedItem(const QModelIndex& index) override;
 
 signals:
@@ -46,5 +51,11 @@ private:
     bool m_varList = false;
 
     void declareVariableActions();
+    // The switch action of the editor `name` is shown: the project has files of its kind.
+    bool hasFiles(const char* name) const;
+    // Tells that the project lacks animations or sprites; false then.
+    bool checkAnimations() const;
+    // Inserts at the code editor's cursor, replacing its selection, as one edit.
+    void insertText(const QString& text);
     void showOutline();
 };

@@ -131,7 +131,8 @@ TEST_F(EditorsTest, EachEditorDeclaresItsIdentityActionsAndControls)
         QStringList tools;
     } cases[] = {{def.get(), "definitions", 0, 7, "editor_def", 5, "def", "def_tree", {}},
                  {cmd.get(), "commands", 6, 7, "editor_cmd", 18, "cmd", "cmd_tree", {}},
-                 {st.get(), "states", 4, 5, "editor_st", 24, "st", "st_tree", {"st_var_list", "st_var_log"}}};
+                 {st.get(), "states", 4, 5, "editor_st", 24, "st", "st_tree",
+                  {"st_var_list", "st_var_log", "st_palfx", "st_offset", "st_throw"}}};
     for (const auto& c : cases) {
         EXPECT_STREQ(c.editor->name(), c.name);
         EXPECT_EQ(c.editor->canEditFileType(), c.fileType) << c.name;

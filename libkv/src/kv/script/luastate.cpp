@@ -28,6 +28,14 @@ QString errorText(lua_State* L)
     return QStringLiteral("(error object is a %1 value)").arg(QString::fromLatin1(luaL_typename(L, -1)));
 }
 
+// The message handler of runTraced(): the error text followed by the stack traceback.
+int traceback(lua_State* L)
+{
+    const QByteArray message = errorText(L).toUtf8();
+    luaL_traceback(L, L, message.constData(), 1);
+    return 1;
+}
+
 QVariant resultValue(lua_State* L, int index)
 {
     switch (lua_type(L, index)) {
@@ -259,15 +267,17 @@ LuaState::~LuaState()
     lua_close(m_state);
 }
 
-void LuaState::openLibraries()
+void LuaState::openLibraries(unsigned chosen)
 {
     const luaL_Reg libraries[] = {{"_G", luaopen_base},
                                   {LUA_MATHLIBNAME, luaopen_math},
                                   {LUA_STRLIBNAME, luaopen_string},
                                   {LUA_TABLIBNAME, luaopen_table},
                                   {LUA_UTF8LIBNAME, luaopen_utf8}};
-    for (const luaL_Reg& library : libraries) {
-        luaL_requiref(m_state, library.name, library.func, 1);
+    for (unsigned i = 0; i < sizeof(libraries) / sizeof(libraries[0]); ++i) {
+        if (!(chosen & (1u << i)))
+            continue;
+        luaL_requiref(m_state, libraries[i].name, libraries[i].func, 1);
         lua_pop(m_state, 1);
     }
 }
@@ -294,6 +304,20 @@ LuaResult LuaState::run(const QByteArray& code)
     return protectedCall(base);
 }
 
+LuaResult LuaState::runTraced(const QByteArray& code, const QString& chunkName)
+{
+    const int base = lua_gettop(m_state);
+    lua_pushcfunction(m_state, &traceback);
+    const QByteArray name = '@' + chunkName.toUtf8();
+    if (luaL_loadbufferx(m_state, code.constData(), size_t(code.size()), name.constData(), "t") != LUA_OK) {
+        LuaResult result;
+        result.error = errorText(m_state);
+        lua_settop(m_state, base);
+        return result;
+    }
+    return protectedCall(base + 1, base + 1);
+}
+
 LuaResult LuaState::call(const char* name)
 {
     const int base = lua_gettop(m_state);
@@ -301,17 +325,17 @@ LuaResult LuaState::call(const char* name)
     return protectedCall(base);
 }
 
-LuaResult LuaState::protectedCall(int base)
+LuaResult LuaState::protectedCall(int base, int handler)
 {
     LuaResult result;
-    if (lua_pcall(m_state, 0, LUA_MULTRET, 0) != LUA_OK) {
+    if (lua_pcall(m_state, 0, LUA_MULTRET, handler) != LUA_OK) {
         result.error = errorText(m_state);
     } else {
         result.valid = true;
         for (int index = base + 1; index <= lua_gettop(m_state); ++index)
             result.values << resultValue(m_state, index);
     }
-    lua_settop(m_state, base);
+    lua_settop(m_state, handler ? handler - 1 : base);
     return result;
 }
 

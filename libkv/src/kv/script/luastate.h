@@ -72,14 +72,28 @@ public:
 
     lua_State* state() const { return m_state; }
 
-    // Opens base, math, string, table and utf8, in that order, and nothing else.
-    void openLibraries();
+    // The libraries openLibraries() can open, as bits.
+    enum Library : unsigned {
+        BaseLibrary = 0x01,
+        MathLibrary = 0x02,
+        StringLibrary = 0x04,
+        TableLibrary = 0x08,
+        Utf8Library = 0x10,
+        AllLibraries = 0x1f,
+    };
+
+    // Opens the chosen ones of base, math, string, table and utf8, in that order, and
+    // nothing else.
+    void openLibraries(unsigned libraries = AllLibraries);
 
     // The global table. A table handle must not outlive its state.
     LuaTable globals() const;
 
     // Loads `code` as one text chunk named after its start and runs it.
     LuaResult run(const QByteArray& code);
+    // Loads `code` as a text chunk named `chunkName` (as Lua names a file, "@name") and runs
+    // it; the error of a failing run carries the stack traceback.
+    LuaResult runTraced(const QByteArray& code, const QString& chunkName);
     // Calls the global function `name` without arguments.
     LuaResult call(const char* name);
 
@@ -88,7 +102,9 @@ public:
     QString globalText(const char* name) const;
 
 private:
-    LuaResult protectedCall(int arguments);
+    // Calls the function on top of the stack above `base`; a non-zero `handler` is the stack
+    // index of the message handler.
+    LuaResult protectedCall(int base, int handler = 0);
 
     lua_State* m_state;
 };
