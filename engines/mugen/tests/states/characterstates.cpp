@@ -1,6 +1,6 @@
-#include "characterstates.h"
+#include "states/characterstates.h"
 
-#include "statetestsupport.h"
+#include "states/statetestsupport.h"
 
 #include "engine/platform/mfile.h"
 #include "engine/platform/mtextfile.h"
@@ -10,7 +10,6 @@
 
 #include "support/kvtest.h"
 
-#include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 
@@ -25,35 +24,26 @@ std::vector<std::string> s_messages;
 
 void collect(const char* text) { s_messages.emplace_back(text); }
 
-// The file named by a definition, found ignoring case beside the definition, else under data/.
-QString resolve(const QString& folder, const char* name)
+// Opens the file a definition names, beside the definition, else under the content's data/;
+// the emulator's file layer finds names ignoring case and legacy code pages.
+bool loadNamed(Engine::MTextFile& text, const QString& folder, const std::string& name)
 {
-    QString relative = QString::fromLocal8Bit(name).trimmed();
-    relative.replace('\\', '/');
+    std::string relative = name;
+    while (!relative.empty() && (relative.back() == ' ' || relative.back() == '\t'))
+        relative.pop_back();
     for (const QString& base : {folder, KVTest::fixturePath("data")}) {
-        QDir dir(base);
-        QString current = dir.absolutePath();
-        bool found = true;
-        for (const QString& part : relative.split('/', Qt::SkipEmptyParts)) {
-            const QStringList entries = QDir(current).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-            auto it = std::find_if(entries.begin(), entries.end(),
-                                   [&](const QString& entry) { return entry.compare(part, Qt::CaseInsensitive) == 0; });
-            if (it == entries.end()) {
-                found = false;
-                break;
-            }
-            current += '/' + *it;
-        }
-        if (found && QFileInfo(current).isFile())
-            return current;
+        const std::string path = base.toLocal8Bit().toStdString() + "/" + relative;
+        Engine::MFile file;
+        if (file.open(path.c_str(), "r") && text.load(file, 2))
+            return true;
     }
-    return {};
+    return false;
 }
 
 bool loadText(Engine::MTextFile& text, const QString& path)
 {
     Engine::MFile file;
-    return !path.isEmpty() && file.open(path.toLocal8Bit().constData(), "r") && text.load(file, 2);
+    return file.open(path.toLocal8Bit().constData(), "r") && text.load(file, 2);
 }
 
 std::string fileValue(Engine::MTextFile& def, const char* key)
@@ -117,7 +107,7 @@ CharacterStates compileCharacterStates(const std::string& defPath)
     context.coordinateHeight = height < 1 ? 1 : height;
     const std::string cmdName = fileValue(def, "cmd");
     Engine::MTextFile cmd;
-    if (loadText(cmd, resolve(folder, cmdName.c_str())))
+    if (loadNamed(cmd, folder, cmdName))
         readCommands(cmd, context);
     std::vector<std::string> stateFiles = {fileValue(def, "st")};
     for (int i = 0; i < 10; ++i)
@@ -129,7 +119,7 @@ CharacterStates compileCharacterStates(const std::string& defPath)
         if (name.empty())
             continue;
         Engine::MTextFile text;
-        if (!loadText(text, resolve(folder, name.c_str()))) {
+        if (!loadNamed(text, folder, name)) {
             s_messages.push_back("Can't read file " + name + "\n");
             result.compiled = false;
             continue;

@@ -1,8 +1,9 @@
 // The expression compiler and evaluator: operators, precedence, intervals, assignments,
 // integer traps and the critical paths of malformed programs.
-#include "statetestsupport.h"
+#include "states/statetestsupport.h"
 
 #include "engine/states/expressioncompiler.h"
+#include "engine/states/mlineinfo.h"
 #include "engine/states/mstack.h"
 #include "engine/support/criticalerror.h"
 
@@ -288,13 +289,11 @@ TEST(Expressions, CriticalPathsLeaveTheStackSound)
 {
     Capture capture;
     StateTest::Context info;
-    // 129 pending values overflow the stack.
-    std::string deep;
-    for (int i = 0; i < 40; ++i)
-        deep += "ifelse(1, ";
-    deep += "1";
-    for (int i = 0; i < 40; ++i)
-        deep += ", 1, 1)";
+    // Each level leaves eleven cells pending before its Cond runs the next level, so twelve
+    // levels need more than 128 cells.
+    std::string deep = "1";
+    for (int level = 0; level < 12; ++level)
+        deep = "1 || 1 ^^ 1 && 1 | 1 ^ 1 & 1 = 1 > 1 + 1 * 1 ** cond(1, " + deep + ", 0)";
     MInstructionScope scope = MInstructionScope::ofInt(-1);
     ASSERT_EQ(Engine::parseExpressionScope(&info, deep.c_str(), scope, nullptr, Engine::ExpressionAny), 1);
     int i = 0;
@@ -327,6 +326,13 @@ TEST(Expressions, MalformedProgramsEndTheRun)
     EXPECT_STREQ(Engine::g_lastError, "   0: Fatal: Player  (0) in state 0: malformed expression");
     EXPECT_THROW(scope.execute(capture.context(false), i, f, nullptr), const char*);
     EXPECT_STREQ(Engine::g_lastError, "   0: Fatal: BGCtrl : malformed expression");
+    char fileName[] = "kfm.cns";
+    char label[] = "x";
+    const Engine::MLineInfo line{fileName, label, 12};
+    EXPECT_THROW(scope.execute(capture.context(), i, f, &line), const char*);
+    EXPECT_STREQ(Engine::g_lastError, "   0: Fatal: Player  (0) in state 0 (kfm.cns: line 12): malformed expression");
+    EXPECT_THROW(scope.execute(capture.context(false), i, f, &line), const char*);
+    EXPECT_STREQ(Engine::g_lastError, "   0: Fatal: BGCtrl  (kfm.cns: line 12): malformed expression");
     // Int-only operators refuse floats.
     StateTest::Context info;
     MInstructionScope mismatch = MInstructionScope::ofInt(-1);

@@ -1,13 +1,13 @@
 // Every character of both fixture sets compiles its state files in the loader's order; the
 // messages that remain are the authors' own errors, each listed with its reason.
-#include "characterstates.h"
+#include "states/characterstates.h"
 
 #include "support/kvtest.h"
 
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <QTextStream>
+
+#include <gtest/gtest.h>
 
 #include <set>
 #include <string>
@@ -58,10 +58,15 @@ TEST(FixtureStates, EveryCharacterCompilesWithOnlyTheListedMessages)
     ASSERT_FALSE(defs.empty());
     std::multiset<std::string> expected = expectedMessages();
     std::string unexpected;
+    // KV_STATE_MESSAGES_OUT=<file> writes every message, to sort into the list after a change.
+    QFile out(QString::fromLocal8Bit(qgetenv("KV_STATE_MESSAGES_OUT")));
+    const bool writing = !out.fileName().isEmpty() && out.open(QIODevice::WriteOnly | QIODevice::Text);
     for (const std::string& def : defs) {
         const StateTest::CharacterStates states = StateTest::compileCharacterStates(def);
         for (const std::string& message : states.messages) {
             const std::string key = relativeName(def) + " | " + oneLine(message);
+            if (writing)
+                out.write((key + "\n").c_str());
             auto it = expected.find(key);
             if (it == expected.end())
                 unexpected += key + "\n";

@@ -1,4 +1,4 @@
-#include "statetestsupport.h"
+#include "states/statetestsupport.h"
 
 #include "engine/states/expressioncompiler.h"
 #include "engine/states/mstatebindings.h"

@@ -1,6 +1,6 @@
 // The trigger compiler: names in any case, redirections, the forms written after a name,
 // version gates and the messages of malformed references.
-#include "statetestsupport.h"
+#include "states/statetestsupport.h"
 
 #include "engine/states/expressioncompiler.h"
 #include "engine/states/hitattributes.h"
@@ -195,7 +195,7 @@ TEST(Triggers, MessagesOfMalformedReferences)
     };
     const Case cases[] = {
         {"Winner", "Invalid win trigger: winner\n"},
-        {"Losing", "Invalid lose trigger: losing\n"},
+        {"LoseTie", "Invalid lose trigger: losetie\n"},
         {"Nonsense", "Invalid trigger: nonsense\n"},
         {"AnimElem = 0", "Anim must be > 0\n"},
         {"TimeMod = 0, 1", ""},
@@ -270,8 +270,9 @@ TEST(Triggers, CopiesOwnTheirTextsAndBranches)
     Engine::cloneInstructionScope(copy, name.scope());
     ASSERT_EQ(copy.length, name.scope().length);
     for (int i = 0; i < copy.length; ++i) {
-        if (copy.kinds[i] == Engine::TokenTrigger)
+        if (copy.kinds[i] == Engine::TokenTrigger) {
             EXPECT_NE(copy.values[i].trigger, name.scope().values[i].trigger);
+        }
     }
     copy.destroy();
 }

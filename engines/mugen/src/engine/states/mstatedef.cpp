@@ -101,6 +101,29 @@ bool readIntKey(MExecContextInfo* info, MTextFile* file, const char* key, MInstr
     return true;
 }
 
+// One or two float values; text after them fails characters of 1.0 and later.
+bool readVelSet(MExecContextInfo* info, const char* text, MStateDef& def)
+{
+    const char* end = nullptr;
+    MInstructionScope x = MInstructionScope::ofInt(-1);
+    if (!parseExpressionScope(info, text, x, &end, ExpressionFloat))
+        return false;
+    def.velSetX.destroy();
+    def.velSetX = x;
+    while (*end == ' ' || *end == '\t')
+        ++end;
+    if (*end == ',') {
+        MInstructionScope y = MInstructionScope::ofInt(-1);
+        if (!parseExpressionScope(info, end + 1, y, &end, ExpressionFloat))
+            return false;
+        def.velSetY.destroy();
+        def.velSetY = y;
+        while (*end == ' ' || *end == '\t')
+            ++end;
+    }
+    return !*end || !info || info->version < Version10;
+}
+
 bool readStateDefKeys(MExecContextInfo* info, MTextFile* file, MStateDef& def)
 {
     static const int types[] = {1, 2, 3, 4, -1};
@@ -133,15 +156,7 @@ bool readStateDefKeys(MExecContextInfo* info, MTextFile* file, MStateDef& def)
         def.sprPriorityGiven = true;
     }
     const char* velset = file->parameterValue("velset");
-    if (velset) {
-        const char* end = nullptr;
-        const int count = parseExpressionScopes(info, velset, "ff", &end, &def.velSetX, &def.velSetY);
-        if (count != 2 && !(count == 1 && end && !*end))
-            return false;
-        if (end && *end && info && info->version >= Version10)
-            return false;
-    }
-    return true;
+    return !velset || readVelSet(info, velset, def);
 }
 
 class StateDefParser
@@ -177,11 +192,18 @@ bool StateDefParser::parseController(MStateDef& def, int index)
         headerLabel(header, label, sizeof label);
         state.lineInfo = makeLineInfo(def.lineInfo->fileName, label, m_file->currentLineNo(), false);
     }
-    bool ok = state.triggers.parse(m_info, m_file);
-    if (ok) {
-        state.persistent = m_file->parameterValueAsInt("persistent", 1);
-        state.ignoreHitPause = m_file->parameterValueAsInt("ignorehitpause", 0) != 0;
-        ok = parseStateController(m_info, m_file, state);
+    bool ok;
+    try {
+        ok = state.triggers.parse(m_info, m_file);
+        if (ok) {
+            state.persistent = m_file->parameterValueAsInt("persistent", 1);
+            state.ignoreHitPause = m_file->parameterValueAsInt("ignorehitpause", 0) != 0;
+            ok = parseStateController(m_info, m_file, state);
+        }
+    } catch (const char*) {
+        // A critical error ends the load; the half-built controller goes first.
+        state.destroy();
+        throw;
     }
     if (!ok) {
         stateError("Error parsing %s\n", header);
@@ -225,7 +247,14 @@ bool StateDefParser::parse(MStateDefMap* map, const char* header)
         return true;
     MStateDef def;
     def.clear();
-    if (!parseBody(def, header, number)) {
+    bool ok;
+    try {
+        ok = parseBody(def, header, number);
+    } catch (const char*) {
+        def.destroy();
+        throw;
+    }
+    if (!ok) {
         stateError("Error in %s\n", header);
         def.destroy();
         return false;

@@ -2,11 +2,14 @@
 
 #include "engine/platform/mtextfile.h"
 #include "engine/states/controllerrecords.h"
+#include "engine/states/effectrecords.h"
 #include "engine/states/expressioncompiler.h"
 #include "engine/states/hitattributes.h"
+#include "engine/states/mhitdefcontroller.h"
 #include "engine/states/mexeccontextinfo.h"
 #include "engine/states/mstate.h"
 #include "engine/states/mstatebindings.h"
+#include "engine/states/parametervalues.h"
 #include "engine/states/triggertables.h"
 #include "engine/support/criticalerror.h"
 #include "engine/support/mmemory.h"
@@ -59,41 +62,10 @@ void skipSpace(const char*& p)
         ++p;
 }
 
-ExpressionType typeOf(char letter)
-{
-    return letter == 'i' ? ExpressionInt : letter == 'f' ? ExpressionFloat : ExpressionAny;
-}
-
 void setConst(MInstructionScope& scope, int value)
 {
     scope.destroy();
     scope.setInt(value);
-}
-
-// Up to strlen(types) comma-separated values into the scopes; read receives how many.
-// Text after the last value read fails unless trailing is allowed.
-bool readValues(MExecContextInfo* info, const char* text, const char* types, MInstructionScope* const* scopes,
-                int& read, bool allowTrailing)
-{
-    const int wanted = int(std::strlen(types));
-    read = 0;
-    const char* p = text;
-    for (int k = 0; k < wanted; ++k) {
-        MInstructionScope scope = MInstructionScope::ofInt(-1);
-        const char* stop = p;
-        if (!parseExpressionScope(info, p, scope, &stop, typeOf(types[k])))
-            return false;
-        scopes[k]->destroy();
-        *scopes[k] = scope;
-        ++read;
-        skipSpace(stop);
-        p = stop;
-        if (*p != ',' || k == wanted - 1)
-            break;
-        ++p;
-    }
-    skipSpace(p);
-    return allowTrailing || *p == 0;
 }
 
 bool readParam(MExecContextInfo* info, MTextFile* file, MState& state, const Param& param)
@@ -108,7 +80,7 @@ bool readParam(MExecContextInfo* info, MTextFile* file, MState& state, const Par
     for (int k = 0; k < count; ++k)
         scopes[k] = &state.p[param.targets[k]];
     int read = 0;
-    if (!readValues(info, value, param.types, scopes, read, false))
+    if (!readParameterValues(info, value, param.types, scopes, read, false))
         return false;
     if (param.givenSlot >= 0)
         setConst(state.p[param.givenSlot], 1);
@@ -176,8 +148,8 @@ bool readVariableAssignment(MExecContextInfo* info, MTextFile* file, MState& sta
     MInstructionScope* indexScope[] = {&state.p[1]};
     MInstructionScope* valueScope[] = {&state.p[0]};
     int read = 0;
-    return readValues(info, index, "i", indexScope, read, false)
-        && readValues(info, value, isFloat ? "f" : "i", valueScope, read, false);
+    return readParameterValues(info, index, "i", indexScope, read, false)
+        && readParameterValues(info, value, isFloat ? "f" : "i", valueScope, read, false);
 }
 
 bool readVarRandom(MExecContextInfo* info, MTextFile* file, MState& state)
@@ -186,7 +158,7 @@ bool readVarRandom(MExecContextInfo* info, MTextFile* file, MState& state)
     MInstructionScope* index[] = {&state.p[1]};
     int read = 0;
     const char* v = file->parameterValue("v");
-    if (!v || !readValues(info, v, "i", index, read, false))
+    if (!v || !readParameterValues(info, v, "i", index, read, false))
         return false;
     const char* range = file->parameterValue("range");
     if (!range)
@@ -194,7 +166,7 @@ bool readVarRandom(MExecContextInfo* info, MTextFile* file, MState& state)
     MInstructionScope low = MInstructionScope::ofInt(0);
     MInstructionScope high = MInstructionScope::ofInt(1000);
     MInstructionScope* bounds[] = {&low, &high};
-    if (!readValues(info, range, "ii", bounds, read, false)) {
+    if (!readParameterValues(info, range, "ii", bounds, read, false)) {
         low.destroy();
         high.destroy();
         return false;
@@ -219,7 +191,7 @@ bool readVarRangeSet(MExecContextInfo* info, MTextFile* file, MState& state)
     }
     MInstructionScope* slot[] = {&state.p[2]};
     int read = 0;
-    if (!readValues(info, value ? value : fvalue, value ? "i" : "f", slot, read, false))
+    if (!readParameterValues(info, value ? value : fvalue, value ? "i" : "f", slot, read, false))
         return false;
     if (fvalue)
         setConst(state.p[3], 1);
@@ -306,7 +278,7 @@ bool readBindToTarget(MExecContextInfo* info, MTextFile* file, MState& state)
         return true;
     MInstructionScope* scopes[] = {&state.p[3], &state.p[4]};
     int read = 0;
-    readValues(info, pos, "ff", scopes, read, true);
+    readParameterValues(info, pos, "ff", scopes, read, true);
     if (read != 2)
         return false;
     const char* p = std::strchr(pos, ',');
@@ -411,7 +383,7 @@ bool readZoom(MExecContextInfo* info, MTextFile* file, MState& state)
     state.p[1].setFloat(1.0f);
     MInstructionScope* scopes[] = {&state.p[0], &state.p[1]};
     int read = 0;
-    return readValues(info, pos, "ff", scopes, read, false);
+    return readParameterValues(info, pos, "ff", scopes, read, false);
 }
 
 bool readEnvColor(MExecContextInfo* info, MTextFile* file, MState& state)
@@ -421,10 +393,59 @@ bool readEnvColor(MExecContextInfo* info, MTextFile* file, MState& state)
         return true;
     MInstructionScope* scopes[] = {&state.p[3], &state.p[4], &state.p[5]};
     int read = 0;
-    return readValues(info, color, "iii", scopes, read, true);
+    return readParameterValues(info, color, "iii", scopes, read, true);
 }
 
 bool readPlaySnd(MExecContextInfo* info, MTextFile* file, MState& state);
+
+bool readPalFXRecord(MExecContextInfo* info, MTextFile* file, MState& state)
+{
+    auto* record = static_cast<MPalFXController*>(MMemory::allocArray(1, sizeof(MPalFXController)));
+    state.record = record;
+    return record && parsePalFX(info, file, record, false);
+}
+
+bool readHitDefRecord(MExecContextInfo* info, MTextFile* file, MState& state)
+{
+    auto* record = static_cast<MHitDefController*>(MMemory::alloc(sizeof(MHitDefController)));
+    state.record = record;
+    if (!record)
+        return false;
+    record->clear(info);
+    if (state.type == CtrlReversalDef ? parseReversalDef(info, file, record) : parseHitDef(info, file, record))
+        return true;
+    if (state.type == CtrlHitDef)
+        stateError("Error parsing HitDef\n");
+    return false;
+}
+
+bool readPauseRecord(MExecContextInfo* info, MTextFile* file, MState& state)
+{
+    auto* record = static_cast<MPauseController*>(MMemory::allocArray(1, sizeof(MPauseController)));
+    state.record = record;
+    return record && parsePause(info, file, record, 0);
+}
+
+bool readSuperPauseRecord(MExecContextInfo* info, MTextFile* file, MState& state)
+{
+    auto* record = static_cast<MSuperPauseController*>(MMemory::allocArray(1, sizeof(MSuperPauseController)));
+    state.record = record;
+    return record && parseSuperPause(info, file, record);
+}
+
+bool readAfterImageRecord(MExecContextInfo* info, MTextFile* file, MState& state)
+{
+    auto* record = static_cast<MAfterImageController*>(MMemory::allocArray(1, sizeof(MAfterImageController)));
+    state.record = record;
+    return record && parseAfterImage(info, file, record, "");
+}
+
+bool readEnvShakeRecord(MExecContextInfo* info, MTextFile* file, MState& state)
+{
+    auto* record = static_cast<MEnvShakeController*>(MMemory::allocArray(1, sizeof(MEnvShakeController)));
+    state.record = record;
+    return record && parseEnvShake(info, file, record, "");
+}
 bool readClipboard(MExecContextInfo* info, MTextFile* file, MState& state);
 
 // Records of the hit, effect and background controllers: their readers belong with their
@@ -471,8 +492,8 @@ const ControllerSpec s_controllers[] = {
     {CtrlPlaySnd, {"playsnd"}, 0, {}, {}, readPlaySnd},
     {CtrlStopSnd, {"stopsnd"}, 0, {}, {}, readStopSnd},
     {CtrlSndPan, {"sndpan"}, 0, {}, {}, readSndPan},
-    {CtrlHitDef, {"hitdef"}, 0, {}, {}, readPendingRecord},
-    {CtrlReversalDef, {"reversaldef"}, 0, {}, {}, readPendingRecord},
+    {CtrlHitDef, {"hitdef"}, 0, {}, {}, readHitDefRecord},
+    {CtrlReversalDef, {"reversaldef"}, 0, {}, {}, readHitDefRecord},
     {CtrlProjectile, {"projectile"}, 0, {}, {}, readPendingRecord},
     {CtrlWidth, {"width"}, 0, {}, {}, readWidth},
     {CtrlScreenBound, {"screenbound"}, 0,
@@ -524,7 +545,7 @@ const ControllerSpec s_controllers[] = {
     {CtrlZoom, {"zoom"}, Version11,
      {{"scale", "f", {3}, -1, false, nullptr}, {"lag", "f", {4}, -1, false, nullptr}},
      {{3, 'f', 1}, {4, 'f', 1}}, readZoom},
-    {CtrlEnvShake, {"envshake"}, 0, {}, {}, readPendingRecord},
+    {CtrlEnvShake, {"envshake"}, 0, {}, {}, readEnvShakeRecord},
     {CtrlFallEnvShake, {"fallenvshake"}, 0, {}, {}, nullptr},
     {CtrlEnvColor, {"envcolor"}, 0,
      {{"time", "i", {1}, -1, false, nullptr}, {"under", "i", {2}, -1, false, nullptr}},
@@ -533,10 +554,10 @@ const ControllerSpec s_controllers[] = {
      {{"value", "i", {0}, -1, false, nullptr}, {"under", "i", {1}, -1, false, nullptr},
       {"random", "i", {2}, -1, false, nullptr}, {"pos", "ff", {3, 4}, -1, false, nullptr}},
      {}, nullptr},
-    {CtrlAfterImage, {"afterimage"}, 0, {}, {}, readPendingRecord},
+    {CtrlAfterImage, {"afterimage"}, 0, {}, {}, readAfterImageRecord},
     {CtrlAfterImageTime, {"afterimagetime"}, 0, {{"time", "i", {0}, -1, false, "value"}}, {}, nullptr},
-    {CtrlPause, {"pause"}, 0, {}, {}, readPendingRecord},
-    {CtrlSuperPause, {"superpause"}, 0, {}, {}, readPendingRecord},
+    {CtrlPause, {"pause"}, 0, {}, {}, readPauseRecord},
+    {CtrlSuperPause, {"superpause"}, 0, {}, {}, readSuperPauseRecord},
     {CtrlMakeDust, {"makedust"}, 0,
      {{"pos", "ii", {0, 1}, -1, false, nullptr}, {"pos2", "ff", {3, 4}, 5, false, nullptr},
       {"spacing", "i", {2}, -1, false, nullptr}},
@@ -544,10 +565,10 @@ const ControllerSpec s_controllers[] = {
     {CtrlRemapPal, {"remappal"}, 0,
      {{"source", "ii", {0, 1}, -1, false, nullptr}, {"dest", "ii", {3, 4}, -1, true, nullptr}},
      {{0, 'i', -1}, {1, 'i', -1}}, nullptr},
-    {CtrlPalFX, {"palfx"}, 0, {}, {}, readPendingRecord},
-    {CtrlFightPalFX, {"fightpalfx"}, VersionVel010, {}, {}, readPendingRecord},
-    {CtrlBGPalFX, {"bgpalfx"}, 0, {}, {}, readPendingRecord},
-    {CtrlAllPalFX, {"allpalfx"}, 0, {}, {}, readPendingRecord},
+    {CtrlPalFX, {"palfx"}, 0, {}, {}, readPalFXRecord},
+    {CtrlFightPalFX, {"fightpalfx"}, VersionVel010, {}, {}, readPalFXRecord},
+    {CtrlBGPalFX, {"bgpalfx"}, 0, {}, {}, readPalFXRecord},
+    {CtrlAllPalFX, {"allpalfx"}, 0, {}, {}, readPalFXRecord},
     {CtrlExplod, {"explod"}, 0, {}, {}, readPendingRecord},
     {CtrlRemoveExplod, {"removeexplod"}, 0, {{"id", "i", {0}, -1, false, nullptr}}, {{0, 'i', -1}}, nullptr},
     {CtrlExplodBindTime, {"explodbindtime"}, 0,
@@ -635,7 +656,7 @@ bool readSoundValue(MExecContextInfo* info, const char* value, MPlaySndControlle
     }
     MInstructionScope* scopes[] = {&sound.group, &sound.item};
     int read = 0;
-    return readValues(info, p, "ii", scopes, read, false);
+    return readParameterValues(info, p, "ii", scopes, read, false);
 }
 
 bool readSoundKeys(MExecContextInfo* info, MTextFile* file, MPlaySndController& sound)
@@ -659,7 +680,7 @@ bool readSoundKeys(MExecContextInfo* info, MTextFile* file, MPlaySndController& 
     for (const Key& key : keys) {
         const char* text = file->parameterValue(key.key);
         MInstructionScope* scope[] = {&(sound.*key.field)};
-        if (text && !readValues(info, text, key.type, scope, read, false))
+        if (text && !readParameterValues(info, text, key.type, scope, read, false))
             return false;
     }
     const char* pan = file->parameterValue("abspan");
@@ -667,7 +688,7 @@ bool readSoundKeys(MExecContextInfo* info, MTextFile* file, MPlaySndController& 
     if (!pan)
         pan = file->parameterValue("pan");
     MInstructionScope* panScope[] = {&sound.pan};
-    return !pan || readValues(info, pan, "i", panScope, read, false);
+    return !pan || readParameterValues(info, pan, "i", panScope, read, false);
 }
 
 bool readPlaySnd(MExecContextInfo* info, MTextFile* file, MState& state)
@@ -830,7 +851,7 @@ bool readClipboard(MExecContextInfo* info, MTextFile* file, MState& state)
         return true;
     MInstructionScope* scopes[] = {&state.p[0], &state.p[1], &state.p[2], &state.p[3], &state.p[4], &state.p[5]};
     int read = 0;
-    return readValues(info, params, "nnnnnn", scopes, read, false) && read == layout.count;
+    return readParameterValues(info, params, "nnnnnn", scopes, read, false) && read == layout.count;
 }
 
 } // namespace
@@ -931,7 +952,21 @@ bool parseAssertSpecialFlag(const char* text, int& number, int& group)
 
 void destroyControllerRecord(int type, void* record)
 {
-    if (!record || type != CtrlPlaySnd)
+    if (!record)
+        return;
+    if (type == CtrlHitDef || type == CtrlReversalDef)
+        destroyHitDef(static_cast<MHitDefController*>(record));
+    if (type == CtrlPause)
+        destroyPause(static_cast<MPauseController*>(record));
+    if (type == CtrlSuperPause)
+        destroySuperPause(static_cast<MSuperPauseController*>(record));
+    if (type == CtrlAfterImage)
+        destroyAfterImage(static_cast<MAfterImageController*>(record));
+    if (type == CtrlEnvShake)
+        destroyEnvShake(static_cast<MEnvShakeController*>(record));
+    if (type >= CtrlPalFX && type <= CtrlAllPalFX)
+        destroyPalFX(static_cast<MPalFXController*>(record));
+    if (type != CtrlPlaySnd)
         return;
     auto* sound = static_cast<MPlaySndController*>(record);
     for (MInstructionScope* scope : {&sound->channel, &sound->group, &sound->item, &sound->volume, &sound->volumeScale,

@@ -667,8 +667,10 @@ bool parseTriggerConstOp(const char* text, MTrigger& trigger, const char** end)
     const char* p = text;
     if (!*p)
         return false;
-    const char op = isNumberStart(*p) ? '=' : *p;
-    const char second = isNumberStart(*p) ? 0 : p[1];
+    // A bare interval reads as "=" followed by it.
+    const bool implicitEqual = isNumberStart(*p) || *p == '(' || *p == '[';
+    const char op = implicitEqual ? '=' : *p;
+    const char second = implicitEqual ? 0 : p[1];
     char opening = 0;
     while (*p && !isNumberStart(*p)) {
         if (op == '=' && (*p == '(' || *p == '['))
