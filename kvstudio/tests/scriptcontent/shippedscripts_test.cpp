@@ -29,6 +29,10 @@ TEST_F(ShippedScripts, EveryToolScriptAndProjectTemplateRunsWithoutABindingError
     int scripts = 0;
     for (const KVS::ScriptManager::ScriptList& list : manager->lists()) {
         for (auto category = list.scripts.cbegin(); category != list.scripts.cend(); ++category) {
+            // Other folders hold scripts that a tool runs with globals of its own (the throw
+            // creator's); the user runs only these two kinds.
+            if (category.key() != QLatin1String("tool") && category.key() != QLatin1String("project"))
+                continue;
             for (const QString& name : category.value()) {
                 const QString file = scriptFile(list, category.key(), name);
                 ASSERT_TRUE(QFileInfo::exists(file)) << qPrintable(file);
