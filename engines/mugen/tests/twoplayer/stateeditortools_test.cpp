@@ -120,6 +120,25 @@ TEST_F(StateEditorTools, TheThrowCreatorInsertsWhatTheScriptWrites)
     EXPECT_TRUE(ui.questions.isEmpty());
 }
 
+// Each fixture character in turn is the current one, the others open beside it.
+TEST_F(StateEditorTools, TheToolsOpenOnEveryFixtureCharacterWithAnotherAsPlayerTwo)
+{
+    ASSERT_TRUE(ui.open(QStringLiteral("chars/raptor/raptor.def")));
+    void (MStFileEditor::*const tools[])() = {&MStFileEditor::palFXEditor, &MStFileEditor::offsetViewer,
+                                              &MStFileEditor::throwCreator};
+    for (int turn = 0; turn < ui.projects.size(); ++turn) {
+        for (auto tool : tools) {
+            MugenTest::ModalScript script;
+            script.cancel();
+            (st.get()->*tool)();
+            EXPECT_TRUE(script.done()) << "turn " << turn;
+        }
+        EXPECT_TRUE(ui.questions.isEmpty()) << qPrintable(asked());
+        ui.projects.move(0, ui.projects.size() - 1);
+    }
+    EXPECT_EQ(text(), QStringLiteral("[Statedef 200]\n"));
+}
+
 TEST_F(StateEditorTools, AScriptErrorIsShownAndNothingInserted)
 {
     QTemporaryDir resources;
