@@ -1,10 +1,13 @@
 // Fonts: every FNT and font definition of both fixture sets loads; colour banks, map lines,
 // widths, the line breaking of bitmap texts and the error ring drawn with them.
 #include "support/fixturefiles.h"
+#include "engine/flow/mgamesystem.h"
 #include "engine/platform/mfont.h"
 #include "engine/platform/mgraphicssystem.h"
 #include "engine/platform/msprites.h"
+#include "engine/screens/mfontitem.h"
 #include "engine/support/merrorclipboard.h"
+#include "support/gamefolder.h"
 #include "kv/render/offscreenrenderwidget.h"
 #include "support/kvtest.h"
 
@@ -21,7 +24,9 @@
 namespace {
 
 using Engine::MFont;
+using Engine::MColor;
 using Engine::MGraphicsSystem;
+using Engine::MPointF;
 
 struct FontDeleter
 {
@@ -262,6 +267,40 @@ TEST_F(TextFont, TheErrorRingDrawsItsLastLinesDownTheScreen)
     EXPECT_EQ(column(1), (std::vector<int>{8, 0, 0, 0, 0}));
     ring->release();
     Engine::g_textMode = 0;
+}
+
+TEST_F(TextFont, AScreenTextItemDrawsWithTheGamesFontAndScreenScale)
+{
+    const FontPtr font = write("[Def]\nsprites = glyphs.pcx\ncolors = 256\nsize = 2,2\nspacing = 1,1\n"
+                               "[Map]\na 8 2\n");
+    ASSERT_NE(font, nullptr);
+    FlowTest::BlockScope scope(QStringLiteral("/nowhere/"));
+    scope.block().motifFonts[2] = font.get();
+    scope.block().motifScale = 2;
+    const auto direct = [&](MColor color) {
+        return drawn([&] { MGraphicsSystem::drawText(MPointF{6, 2}, MPointF{2, 2}, font.get(), 0, 1, color, "a"); });
+    };
+    const QImage black = drawn([] {});
+    Engine::MFontItem item;
+    item.font = 2;
+    item.alignment = 1;
+    // Components outside 0..255 draw as 255.
+    item.red = 300;
+    item.green = -5;
+    const auto viaItem = [&] { return drawn([&] { MGraphicsSystem::drawText(Engine::MPoint{3, 1}, item, "a"); }); };
+    EXPECT_EQ(viaItem(), direct(Engine::mColor(255, 255, 255)));
+    EXPECT_NE(viaItem(), black);
+    item.red = 128;
+    EXPECT_EQ(viaItem(), direct(Engine::mColor(128, 255, 255)));
+
+    // No such slot, or the fight screen's slot without a fight screen, draws nothing.
+    for (int slot : {-1, 3, 10}) {
+        item.font = slot;
+        EXPECT_EQ(viaItem(), black) << slot;
+    }
+    item.font = 2;
+    item.fightFont = true;
+    EXPECT_EQ(viaItem(), black);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // The graphics system's zoom, clip rectangles, mouse positions, bitmaps, the key events it
 // hands the input system, and critical errors inside its handlers.
+#include "engine/flow/mgamesystem.h"
 #include "engine/platform/mgraphicssystem.h"
 #include "engine/platform/minputsystem.h"
 #include "engine/support/criticalerror.h"
 #include "engine/support/mlogger.h"
+#include "support/gamefolder.h"
 #include "kv/render/offscreenrenderwidget.h"
 #include "support/nullemulator.h"
 
@@ -219,7 +221,14 @@ TEST(GraphicsSystemKeys, TheViewsKeysReachTheInput)
     }
     keys[0].keys[0] = UpArrow;
     keys[1].keys[0] = 'I';
+    // Before a game system has started, keys go nowhere.
     ASSERT_TRUE(MInputSystem::initKeyboard());
+    g_sys.keyPressed(UpArrow, Qt::NoModifier);
+    EXPECT_EQ(MInputSystem::consumeKeyboardInput(), 0u);
+    MInputSystem::releaseKeyboard();
+
+    FlowTest::RunScope run;
+    ASSERT_TRUE(Engine::MGameSystem::initied());
     ASSERT_TRUE(MInputSystem::reInitInput(keys, 2));
 
     g_sys.keyPressed(UpArrow, Qt::ShiftModifier);
@@ -245,9 +254,6 @@ TEST(GraphicsSystemKeys, TheViewsKeysReachTheInput)
     const std::vector<std::pair<unsigned short, int>> expected = {{'a', Qt::Key_A}, {0xE9, Qt::Key_A}};
     EXPECT_EQ(heard, expected);
     EXPECT_FALSE(MInputSystem::hasInput());
-
-    MInputSystem::release();
-    MInputSystem::releaseKeyboard();
 }
 
 TEST_F(HandlerErrors, ACriticalErrorInAPaintReachesTheEmulator)
@@ -268,6 +274,7 @@ TEST_F(HandlerErrors, ACriticalErrorInAPaintReachesTheEmulator)
 
 TEST_F(HandlerErrors, ACriticalErrorInAKeyOrResizeHandlerReachesTheEmulator)
 {
+    FlowTest::RunScope run;
     Engine::MInputSystem::setCharCallback(typed);
     g_sys.keyString(QStringLiteral("a!b"), Qt::Key_A);
     expectOneError();

@@ -1,4 +1,5 @@
 // Command buffers and the matching of commands against a player's key history.
+#include "engine/gameplay/character/mcommand.h"
 #include "engine/platform/mcommandbuffer.h"
 #include "engine/platform/mcommandprocessor.h"
 
@@ -29,6 +30,14 @@ struct Entry
     unsigned tick;
     unsigned holdTime;
 };
+
+Engine::MCommand command(const std::vector<MCommandStep>& steps, unsigned time)
+{
+    Engine::MCommand made;
+    made.steps = steps;
+    made.time = std::int32_t(time);
+    return made;
+}
 
 MCommandProcessor history(const std::vector<Entry>& entries, unsigned heldCode = 0)
 {
@@ -126,7 +135,7 @@ TEST(CommandProcessor, MatchesCommandsWithinTheirTime)
     for (const Case& c : cases) {
         const MCommandProcessor processor = history(c.entries, c.held);
         unsigned tick = 12345;
-        EXPECT_EQ(processor.match(c.steps.data(), unsigned(c.steps.size()), c.time, &tick), c.matches) << c.name;
+        EXPECT_EQ(processor.match(command(c.steps, c.time), &tick), c.matches) << c.name;
         if (c.matches && !c.entries.empty() && !(c.steps.front().code & Hold)) {
             EXPECT_NE(tick, 12345u) << c.name;
         }
@@ -136,16 +145,16 @@ TEST(CommandProcessor, MatchesCommandsWithinTheirTime)
 TEST(CommandProcessor, ReportsTheTickOfTheFirstStepAndForgetsTheOldest)
 {
     MCommandProcessor processor = history({{Down, 3, 0}, {Forward, 9, 0}});
-    const MCommandStep steps[] = {{Down, false}, {Forward, false}};
+    const Engine::MCommand steps = command({{Down, false}, {Forward, false}}, 15);
     unsigned tick = 0;
-    ASSERT_TRUE(processor.match(steps, 2, 15, &tick));
+    ASSERT_TRUE(processor.match(steps, &tick));
     EXPECT_EQ(tick, 3u);
     // 128 more entries push the down press out of the history.
     for (unsigned i = 0; i < 127; ++i)
         processor.insert(Up, 9, 0);
     processor.insert(Forward, 9, 0);
     processor.setEnd(processor.next());
-    EXPECT_FALSE(processor.match(steps, 2, 15, &tick));
+    EXPECT_FALSE(processor.match(steps, &tick));
 }
 
 } // namespace

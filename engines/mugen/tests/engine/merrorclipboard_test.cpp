@@ -1,7 +1,10 @@
 // The emulator's message rings, its log and the critical-error report.
+#include "engine/flow/mgamesystem.h"
 #include "engine/support/criticalerror.h"
 #include "engine/support/merrorclipboard.h"
 #include "engine/support/mlogger.h"
+#include "engine/support/mmemory.h"
+#include "support/gamefolder.h"
 #include "support/nullemulator.h"
 
 #include <QSignalSpy>
@@ -163,6 +166,42 @@ TEST_F(EmulatorLog, TheReportNamesTheErrorCodeAndTheLastError)
     EXPECT_EQ(output.at(0).at(0).toString(),
               QStringLiteral("\nLibrary (built in) message: Can't init sound.\n\n"
                              "Library error message: bad trigger\n\nError detected.\n\n"));
+}
+
+TEST_F(EmulatorLog, TheReportOfARunningGameAddsItsErrorsAndTheLogsTail)
+{
+    QSignalSpy output(&emulator, &KV::BasicDebugger::outputString);
+    FlowTest::BlockScope scope(QStringLiteral("/nowhere/"));
+    Engine::MGameSystem::error("Can't find file %s\n", "kfm.def");
+    Engine::MLogger::log(2, "%s", "last log line\n");
+    const std::string head = "\nError detected.\n\nCan't find file kfm.def\n\nClipboard tail:\n";
+
+    EXPECT_THROW(Engine::criticalError(), const char*);
+    ASSERT_EQ(output.count(), 3);
+    const std::string report = output.at(1).at(0).toString().toStdString();
+    EXPECT_EQ(report.substr(0, head.size()), head);
+    EXPECT_NE(report.find("last log line", head.size()), std::string::npos);
+
+    // A game that keeps the log itself leaves it out.
+    Ring log = makeRing(4, 64);
+    scope.block().logRing = log.get();
+    EXPECT_THROW(Engine::criticalError(), const char*);
+    ASSERT_EQ(output.count(), 5);
+    EXPECT_EQ(output.at(3).at(0).toString().toStdString(), head);
+    scope.block().logRing = nullptr;
+}
+
+TEST_F(EmulatorLog, TheOutOfMemoryCheckReportsIntoARunningGame)
+{
+    EXPECT_FALSE(Engine::MMemory::checkOutOfMemory());
+    Engine::g_outOfMemoryFlag = 1;
+    EXPECT_TRUE(Engine::MMemory::checkOutOfMemory());
+    {
+        FlowTest::BlockScope scope(QStringLiteral("/nowhere/"));
+        EXPECT_TRUE(Engine::MMemory::checkOutOfMemory());
+        EXPECT_EQ(scope.errors(), "Out of memory!\n");
+    }
+    Engine::g_outOfMemoryFlag = 0;
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The emulator's files: memory and disk files, the read cache, names and their lookup.
+#include "engine/flow/mgamesystem.h"
 #include "engine/platform/mfile.h"
 
+#include "support/gamefolder.h"
 #include "support/kvtest.h"
 
 #include <QDir>
@@ -220,6 +222,44 @@ TEST(EmulatorFile, FindsNamesWrittenInAnotherCaseOrCodePage)
     const bool driveLetter = MFile::exists("C:/kfm.def") || MFile::exists("c:\\kfm.def");
     QDir::setCurrent(current);
     EXPECT_FALSE(driveLetter);
+}
+
+TEST(EmulatorFile, RetriesAFailedOpenUnderTheGameFolder)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    writeFile(folder.filePath(QStringLiteral("data/fight.def")), "fight");
+    MFile file;
+    EXPECT_FALSE(file.open("data/fight.def", "rb"));
+    FlowTest::BlockScope scope(folder.path() + QLatin1Char('/'));
+    ASSERT_TRUE(file.open("data/fight.def", "rb"));
+    char line[8];
+    EXPECT_STREQ(file.readLine(line, sizeof line), "fight");
+    EXPECT_TRUE(file.open("DATA\\Fight.def", "rb"));
+    EXPECT_FALSE(file.open("data/none.def", "rb"));
+}
+
+TEST(EmulatorFile, TheStartOptionsFolderBecomesTheGameFolderOfTheRun)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    writeFile(folder.filePath(QStringLiteral("mugen.cfg")), "cfg");
+    const QString current = QDir::currentPath();
+    Engine::MStartOptions::init()->gameFolder = QFile::encodeName(folder.path());
+    EXPECT_TRUE(MFile::initializeFS(nullptr, "/"));
+    EXPECT_EQ(QDir::currentPath(), QDir(folder.path()).canonicalPath());
+    EXPECT_TRUE(MFile::exists("mugen.cfg"));
+    MFile::releaseFS();
+    EXPECT_EQ(QDir::currentPath(), current);
+
+    Engine::g_startOptions->gameFolder = QFile::encodeName(folder.filePath(QStringLiteral("missing")));
+    EXPECT_FALSE(MFile::initializeFS(nullptr, ""));
+    EXPECT_EQ(QDir::currentPath(), current);
+    // Empty options change nothing.
+    Engine::g_startOptions->gameFolder.clear();
+    EXPECT_TRUE(MFile::initializeFS(nullptr, ""));
+    EXPECT_EQ(QDir::currentPath(), current);
+    Engine::MStartOptions::release();
 }
 
 // The names the corpus's definition files write for its files.

@@ -1,11 +1,14 @@
 // The emulator's mixer and sound sets: items and volumes, music settings, SND files, text
 // sound lists and repaired WAV files, over made sounds and every SND of the fixtures.
+#include "engine/flow/mgamesystem.h"
+#include "engine/gameplay/background/mbgm.h"
 #include "engine/platform/mfile.h"
 #include "engine/platform/msounds.h"
 #include "engine/platform/msoundsystem.h"
 #include "engine/support/merrorclipboard.h"
 #include "engine/support/mlogger.h"
 
+#include "support/gamefolder.h"
 #include "support/kvtest.h"
 #include "support/soundtestdata.h"
 
@@ -196,6 +199,36 @@ TEST_F(EmulatorSound, MixesVolumesOntoThePlayersScale)
     EXPECT_FLOAT_EQ(MSoundSystem::itemVolume(0), 1.0f);
 }
 
+TEST_F(EmulatorSound, PlaysAtTheGamesVolumesUnlessItsSoundIsOffOrMuted)
+{
+    Sounds sounds = tone();
+    ASSERT_TRUE(sounds);
+    FlowTest::BlockScope scope(QStringLiteral("/nowhere/"));
+    Engine::MGameSystem& game = scope.block();
+    game.soundOn = true;
+    game.masterVolume = 100;
+    game.wavVolume = 50;
+    ASSERT_TRUE(MSoundSystem::play(sounds.get(), 1, 0, 150, 0, true));
+    EXPECT_FLOAT_EQ(MSoundSystem::itemVolume(0), 0.75f);
+    ASSERT_TRUE(MSoundSystem::play(7, sounds.get(), 1, 0, 80, 0, true));
+    EXPECT_FLOAT_EQ(MSoundSystem::itemVolume(MSoundSystem::findItem(7)), 0.4f);
+    MSoundSystem::stopItem(-1);
+
+    struct Silence
+    {
+        bool soundOn;
+        bool muted;
+    };
+    for (const Silence& silence : {Silence{false, false}, Silence{true, true}}) {
+        game.soundOn = silence.soundOn;
+        game.soundMuted = silence.muted;
+        EXPECT_TRUE(MSoundSystem::play(sounds.get(), 1, 0, 100, 0, true));
+        EXPECT_TRUE(MSoundSystem::play(3, sounds.get(), 1, 0, 100, 0, true));
+        EXPECT_FALSE(MSoundSystem::isPlaying(0));
+        EXPECT_FALSE(MSoundSystem::isPlaying(3));
+    }
+}
+
 TEST_F(EmulatorSound, PlaysUnderAnIdThatALaterSoundReplaces)
 {
     Sounds sounds = tone();
@@ -230,8 +263,10 @@ TEST_F(EmulatorSound, KeepsTheMusicSettingWithinPercent)
     EXPECT_FALSE(MSoundSystem::initBGM(0, 0, 50));
     MSoundSystem::BGMSetVolume(-5);
     EXPECT_EQ(MSoundSystem::BGMVolume(), 0.0f);
-    EXPECT_FALSE(MSoundSystem::BGMLoad("", 100));
-    EXPECT_FALSE(MSoundSystem::BGMLoadAndStart("/nothing/here.ogg", 100));
+    Engine::MBGM bgm;
+    EXPECT_FALSE(MSoundSystem::BGMLoad(bgm));
+    std::strcpy(bgm.file, "/nothing/here.ogg");
+    EXPECT_FALSE(MSoundSystem::BGMLoadAndStart(bgm));
     EXPECT_FALSE(MSoundSystem::BGMPlaying());
 }
 

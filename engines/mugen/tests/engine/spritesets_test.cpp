@@ -1,5 +1,6 @@
 // Sprite sets: bitmaps within the texture size, palette remapping, the priority draw list,
 // PCX images, ACT palettes, version checks, and truncated and random files.
+#include "engine/flow/mgamesystem.h"
 #include "engine/platform/glrenderer.h"
 #include "engine/platform/mfile.h"
 #include "engine/platform/mgraphicssystem.h"
@@ -8,6 +9,7 @@
 #include "engine/platform/msprites.h"
 #include "engine/platform/spritedecoders.h"
 #include "engine/support/mmemory.h"
+#include "support/gamefolder.h"
 #include "support/kvtest.h"
 
 #include <QImage>
@@ -72,6 +74,38 @@ TEST_F(SpriteSets, BitmapsShrinkToTheLargestTexture)
     EXPECT_EQ(sprite.m_width, 5000);
     EXPECT_EQ(image->constScanLine(0)[4095], 7);
     sprite.destroy();
+}
+
+TEST_F(SpriteSets, ForcePotPadsOrStretchesBitmapsToPowersOfTwo)
+{
+    FlowTest::BlockScope scope(QStringLiteral("/nowhere/"));
+    scope.block().forcePot = true;
+    // Three by two, each pixel its index + 1.
+    const auto made = [](unsigned padding) {
+        std::uint8_t pixels[6] = {1, 2, 3, 4, 5, 6};
+        return MSprite(pixels, sizeof pixels, MSprite::Raw, Engine::MSize{3, 2}, 8, Engine::MPoint{},
+                       Engine::MRect{0, 0, 3, 2}, MSprite::CopyData | (padding << 8));
+    };
+    MSprite padded = made(10);
+    ASSERT_NE(padded.bitmap(), nullptr);
+    const auto* image = static_cast<const QImage*>(padded.bitmap());
+    ASSERT_EQ(image->size(), QSize(4, 2));
+    EXPECT_EQ(image->constScanLine(1)[2], 6);
+    EXPECT_EQ(image->constScanLine(1)[3], 9);
+    EXPECT_EQ(padded.m_texCoords[2], 0.75f);
+    EXPECT_EQ(padded.m_scaleX, 1.0f);
+    padded.destroy();
+
+    MSprite stretched = made(0);
+    ASSERT_NE(stretched.bitmap(), nullptr);
+    image = static_cast<const QImage*>(stretched.bitmap());
+    ASSERT_EQ(image->size(), QSize(4, 2));
+    // Column k takes source column k * 3 / 4.
+    const std::uint8_t row[4] = {4, 4, 5, 6};
+    EXPECT_EQ(std::memcmp(image->constScanLine(1), row, 4), 0);
+    EXPECT_EQ(stretched.m_scaleX, 0.75f);
+    EXPECT_EQ(stretched.m_texCoords[2], 1.0f);
+    stretched.destroy();
 }
 
 TEST_F(SpriteSets, CompressedDataIsCheckedAgainstTheImage)

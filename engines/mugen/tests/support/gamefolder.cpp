@@ -144,4 +144,16 @@ std::string BlockScope::errors() const
     return text.c_str();
 }
 
+RunScope::RunScope(const QByteArray& config)
+    : m_folder(config)
+{
+    Engine::MGameSystem::initialize(m_folder.path(), Engine::StartOptions | Engine::StartSoundOff, nullptr);
+}
+
+RunScope::~RunScope()
+{
+    if (Engine::g_system)
+        Engine::g_system->release();
+}
+
 } // namespace FlowTest

@@ -43,4 +43,16 @@ public:
     std::string errors() const;
 };
 
+// A started game system on a game folder of its own, with the options only (no fonts, no
+// screenpack, no sound); released at the end of the scope.
+class RunScope
+{
+public:
+    explicit RunScope(const QByteArray& config = configText());
+    ~RunScope();
+
+private:
+    GameFolder m_folder;
+};
+
 } // namespace FlowTest

@@ -342,6 +342,8 @@ public:
     float* gameFVars;
 
     bool soundOn;
+    // Keeps MSoundSystem::play from starting sounds until the next game tick clears it.
+    bool soundMuted;
     bool bgmFailed;
     double masterVolume;
     double wavVolume;

@@ -42,6 +42,7 @@ bool MGameSystem::stepGameFlow()
             if (!loop.postFrame || loop.postFrame(&loop)) {
                 updateSystemExplods();
                 ++gameTick;
+                soundMuted = false;
                 ++loop.frameCount;
                 ++loop.idleTicks;
             }

@@ -1,5 +1,7 @@
 #include "mcommandprocessor.h"
 
+#include "engine/gameplay/character/mcommand.h"
+
 namespace Engine {
 
 namespace {
@@ -59,9 +61,12 @@ bool MCommandProcessor::matchKey(unsigned code, int index) const
     return (code & Buttons) != 0 && (entry & wanted) == wanted && ((entry ^ code) & Release) == 0;
 }
 
-bool MCommandProcessor::match(const MCommandStep* steps, unsigned stepCount, unsigned time, unsigned* tick) const
+bool MCommandProcessor::match(const MCommand& command, unsigned* tick) const
 {
-    if (!steps || stepCount == 0 || m_end == m_oldest)
+    const MCommandStep* steps = command.steps.data();
+    const std::size_t stepCount = command.steps.size();
+    const unsigned time = unsigned(command.time);
+    if (stepCount == 0 || m_end == m_oldest)
         return false;
     const int newest = previous(m_end);
     int step = int(stepCount) - 1;

@@ -4,6 +4,8 @@
 
 namespace Engine {
 
+struct MCommand;
+
 // One step of a command: a command key code (buttons 0x10 to 0x400, directions U 0x1000,
 // F 0x2000, D 0x4000, B 0x8000, release 0x10000, hold 0x20000, four-way 0x40000, N 0x80000,
 // the charge time / 4 in bits 22 to 31) and whether it must follow the step before it
@@ -30,9 +32,9 @@ public:
     // The code of the buttons and directions held now, which hold steps look at.
     void setHeldCode(unsigned code) { m_heldCode = code; }
 
-    // Whether the command of stepCount steps within time ticks has just been completed; the
-    // tick of the entry of its first step goes to tick when given.
-    bool match(const MCommandStep* steps, unsigned stepCount, unsigned time, unsigned* tick) const;
+    // Whether the command's steps have just been completed within its time; the tick of the
+    // entry of its first step goes to tick when given.
+    bool match(const MCommand& command, unsigned* tick) const;
     // Whether one step matches the entry at the index.
     bool matchKey(unsigned code, int index) const;
 

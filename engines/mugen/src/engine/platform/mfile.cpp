@@ -1,6 +1,9 @@
 #include "mfile.h"
 
+#include "engine/flow/mgamesystem.h"
+
 #include "engine/platform/mpathresolver.h"
+#include "engine/support/mlogger.h"
 #include "engine/support/mmemory.h"
 #include "engine/support/mvector.h"
 
@@ -47,6 +50,21 @@ bool readsOnly(const char* mode)
 QByteArray s_currDir;
 QByteArray s_gameDir;
 
+// The file, or the one content names in another letter case or code page; null when
+// neither opens.
+std::unique_ptr<QFile> openNamed(const QByteArray& name, const char* mode)
+{
+    auto file = std::make_unique<QFile>(QFile::decodeName(name));
+    const QIODevice::OpenMode flags = openMode(mode);
+    if (file->open(flags))
+        return file;
+    const QString resolved = readsOnly(mode) ? MPathResolver::resolve(name) : QString();
+    if (resolved.isEmpty())
+        return nullptr;
+    file->setFileName(resolved);
+    return file->open(flags) ? std::move(file) : nullptr;
+}
+
 } // namespace
 
 MFile::Interface::Interface() = default;
@@ -57,17 +75,12 @@ bool MFile::Interface::openFromFile(const char* name, const char* mode)
     close();
     if (MPathResolver::hasDriveLetter(name))
         return false;
-    auto file = std::make_unique<QFile>(QFile::decodeName(name));
-    const QIODevice::OpenMode flags = openMode(mode);
-    if (!file->open(flags)) {
-        // Content names files in another letter case or code page than they are stored in.
-        const QString resolved = readsOnly(mode) ? MPathResolver::resolve(QByteArray(name)) : QString();
-        if (resolved.isEmpty())
-            return false;
-        file->setFileName(resolved);
-        if (!file->open(flags))
-            return false;
-    }
+    std::unique_ptr<QFile> file = openNamed(QByteArray(name), mode);
+    // Content names its files from the game folder, whatever the current folder is.
+    if (!file && g_system)
+        file = openNamed(g_system->gameFolder + name, mode);
+    if (!file)
+        return false;
     m_device = std::move(file);
     return true;
 }
@@ -581,8 +594,15 @@ bool MFile::initializeFS(const char*, const char* gameFolderSuffix)
     s_currDir = QFile::encodeName(QDir::currentPath());
     if (!s_currDir.endsWith('/'))
         s_currDir += '/';
-    // The start options may name a folder to change to once they exist.
-    s_gameDir = s_currDir;
+    const QByteArray folder = g_startOptions ? g_startOptions->gameFolder : QByteArray();
+    if (folder.isEmpty()) {
+        s_gameDir = s_currDir;
+    } else if (QDir::setCurrent(QFile::decodeName(folder))) {
+        s_gameDir = folder;
+    } else {
+        MLogger::log(1, "Could not change to gamedir %s\n", folder.constData());
+        return false;
+    }
     if (gameFolderSuffix)
         s_gameDir += gameFolderSuffix;
     return true;

@@ -124,7 +124,8 @@ public:
     // terminated); false when it does not fit. Absolute names and names that already
     // begin with the base stay as they are.
     static bool absoluteFileName(char* destination, std::size_t size, const char* name, const char* base);
-    // Records the current folder as the game folder, suffix appended, for the run.
+    // Records the game folder of the run, suffix appended: the start options' folder,
+    // changed to, or else the current one; false after logging a folder it cannot enter.
     static bool initializeFS(const char* ignored, const char* gameFolderSuffix);
     static void releaseFS();
     // Appends the platform's font folders (local 8-bit, each a new MMemory allocation that

@@ -1,5 +1,6 @@
 #include "mgraphicssystem.h"
 
+#include "engine/flow/mgamesystem.h"
 #include "engine/platform/glrenderer.h"
 #include "engine/platform/minputsystem.h"
 #include "engine/platform/msprite.h"
@@ -81,10 +82,16 @@ void reportCriticalError(const char* text)
         emit g_emulator->exception(QString::fromLatin1(text));
 }
 
-// The game system's initied() check goes here once it exists.
+// Keys reach the game only once its system has finished starting.
+bool gameTakesKeys()
+{
+    return g_system && MGameSystem::initied();
+}
+
 void passKey(int type, int key, Qt::KeyboardModifiers modifiers, bool autoRepeat)
 {
-    MInputSystem::processEvent(QtInputEvent{type, key, 0, unsigned(modifiers), autoRepeat});
+    if (gameTakesKeys())
+        MInputSystem::processEvent(QtInputEvent{type, key, 0, unsigned(modifiers), autoRepeat});
 }
 
 } // namespace
@@ -107,7 +114,8 @@ void MGraphicsSystem::keyReleased(int key, Qt::KeyboardModifiers modifiers)
 
 void MGraphicsSystem::keyString(QString text, int key)
 {
-    // The game system's initied() check goes here once it exists.
+    if (!gameTakesKeys())
+        return;
     reportCriticalError(criticalErrorOf([&] {
         for (const QChar unit : text)
             MInputSystem::processEvent(QtInputEvent{0, key, unit.unicode(), 0, false});

@@ -16,6 +16,7 @@ namespace Engine {
 
 class MAnimationState;
 class MFont;
+struct MFontItem;
 struct MPalette;
 struct MSprite;
 
@@ -151,6 +152,9 @@ public:
                          const char* text, MPointF scale);
     static void drawTextFmt(MPointF position, const MFont* font, int bank, int alignment, MColor color,
                             const char* format, ...) __attribute__((format(printf, 6, 7)));
+    // A screen definition's text item at a screenpack position: the font the item names in
+    // the running game's screenpack or fight screen, position and scale by the screen scale.
+    static void drawText(MPoint position, const MFontItem& item, const char* text);
     // Breaks the text into lines by mode and draws each within the clip's right edge.
     static void drawTextEx(const TextDrawInfo& info, int mode, const char* text, const MRenderPacket& packet,
                            MRect clip);

@@ -1,9 +1,12 @@
 // The graphics system's text drawing: line breaking, alignment, colour banks and glyphs.
 #include "mgraphicssystem.h"
 
+#include "engine/flow/mgamesystem.h"
 #include "engine/platform/mfont.h"
 #include "engine/platform/msprites.h"
 #include "engine/platform/truetypefont.h"
+#include "engine/screens/mfightscreen.h"
+#include "engine/screens/mfontitem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,6 +132,36 @@ void MGraphicsSystem::drawText(MPointF position, const MFont* font, int bank, in
                                const char* text, MPointF scale)
 {
     drawText(position, scale, font, bank, alignment, color, text);
+}
+
+namespace {
+
+// The font slot an item names; null outside 0..9, without the game or its fight screen.
+const MFont* itemFont(const MFontItem& item)
+{
+    if (!g_system || item.font < 0 || item.font > 9)
+        return nullptr;
+    if (!item.fightFont)
+        return g_system->motifFonts[item.font];
+    return g_system->fightScreen ? g_system->fightScreen->fonts[item.font] : nullptr;
+}
+
+unsigned itemComponent(std::int32_t value)
+{
+    return value < 0 || value > 255 ? 255u : unsigned(value);
+}
+
+} // namespace
+
+void MGraphicsSystem::drawText(MPoint position, const MFontItem& item, const char* text)
+{
+    const MFont* font = itemFont(item);
+    if (!font)
+        return;
+    const float scale = g_system->motifScale;
+    const MColor color = mColor(itemComponent(item.red), itemComponent(item.green), itemComponent(item.blue));
+    drawText(MPointF{position.x * scale, position.y * scale}, MPointF{scale, scale}, font, item.bank,
+             item.alignment, color, text);
 }
 
 void MGraphicsSystem::drawTextFmt(MPointF position, const MFont* font, int bank, int alignment, MColor color,

@@ -1,5 +1,7 @@
 #include "msoundsystem.h"
 
+#include "engine/flow/mgamesystem.h"
+#include "engine/gameplay/background/mbgm.h"
 #include "engine/platform/mfile.h"
 #include "engine/platform/msounds.h"
 #include "engine/support/criticalerror.h"
@@ -113,6 +115,24 @@ float MSoundSystem::mixedVolume(float volume, double masterVolume, double soundV
     return clampPercent(double(volume) * (masterVolume / 100) * (soundVolume / 100));
 }
 
+namespace {
+
+// The game's "sound" switch and its muted flag; a run without a game block plays.
+bool gameSilent()
+{
+    return g_system && (!g_system->soundOn || g_system->soundMuted);
+}
+
+// The game's "mastervolume" and "wavvolume" settings, full volume without a game block.
+float gameVolume(float volume)
+{
+    if (!g_system)
+        return MSoundSystem::mixedVolume(volume, 100, 100);
+    return MSoundSystem::mixedVolume(volume, g_system->masterVolume, g_system->wavVolume);
+}
+
+} // namespace
+
 float MSoundSystem::itemVolume(int index)
 {
     if (!m_enableSound || index < 0 || index >= m_itemCount)
@@ -186,12 +206,10 @@ int MSoundSystem::findItem(int id)
 
 bool MSoundSystem::play(MSounds* sounds, int group, int number, float volume, float panning, bool loop)
 {
-    // The game's "sound" switch, its sound-muted flag and its "mastervolume" and
-    // "wavvolume" settings join here once the game block exists.
-    if (!m_enableSound || !sounds || group < 0)
+    if (!m_enableSound || !sounds || group < 0 || gameSilent())
         return true;
     const int index = popItem();
-    if (index < 0 || !playItem(index, sounds, group, number, mixedVolume(volume, 100, 100), panning, loop))
+    if (index < 0 || !playItem(index, sounds, group, number, gameVolume(volume), panning, loop))
         return false;
     m_items[index].id = index;
     return true;
@@ -199,10 +217,10 @@ bool MSoundSystem::play(MSounds* sounds, int group, int number, float volume, fl
 
 bool MSoundSystem::play(int id, MSounds* sounds, int group, int number, float volume, float panning, bool loop)
 {
-    if (!m_enableSound || !sounds || group < 0)
+    if (!m_enableSound || !sounds || group < 0 || gameSilent())
         return true;
     const int index = findItem(id);
-    if (index < 0 || !playItem(index, sounds, group, number, mixedVolume(volume, 100, 100), panning, loop))
+    if (index < 0 || !playItem(index, sounds, group, number, gameVolume(volume), panning, loop))
         return false;
     m_items[index].id = id;
     return true;
@@ -328,12 +346,12 @@ void MSoundSystem::applyMusicVolume()
         s_player->setMusicVolume(s_mute ? 0 : s_bgmFileVolume * s_bgmVolume / 100);
 }
 
-bool MSoundSystem::BGMLoad(const char* fileName, float volume)
+bool MSoundSystem::BGMLoad(const MBGM& bgm)
 {
-    if (!s_player || !fileName || !*fileName)
+    if (!s_player || !bgm.file[0])
         return false;
-    s_bgmFileVolume = clampPercent(volume);
-    if (!s_player->openMusic(QFile::decodeName(fileName)))
+    s_bgmFileVolume = clampPercent(bgm.volume);
+    if (!s_player->openMusic(QFile::decodeName(bgm.file)))
         return false;
     // The music starts at the entry's volume under the music setting, not at full volume.
     applyMusicVolume();
@@ -348,10 +366,10 @@ bool MSoundSystem::BGMStart()
     return true;
 }
 
-bool MSoundSystem::BGMLoadAndStart(const char* fileName, float volume)
+bool MSoundSystem::BGMLoadAndStart(const MBGM& bgm)
 {
     MLogger::log(7, "attempting load and start...");
-    return BGMLoad(fileName, volume) && BGMStart();
+    return BGMLoad(bgm) && BGMStart();
 }
 
 void MSoundSystem::BGMStop()

@@ -8,6 +8,7 @@ class SoundBuffer;
 
 namespace Engine {
 
+struct MBGM;
 class MFile;
 class MSounds;
 
@@ -69,9 +70,9 @@ public:
     static void releaseBGM();
     // Opens the music entry's file (its volume in percent, 100 when it gives none) at the
     // entry's volume times the music setting; false without a player or a file name.
-    static bool BGMLoad(const char* fileName, float volume);
+    static bool BGMLoad(const MBGM& bgm);
     static bool BGMStart();
-    static bool BGMLoadAndStart(const char* fileName, float volume);
+    static bool BGMLoadAndStart(const MBGM& bgm);
     static void BGMStop();
     static void BGMStopAndClose();
     static bool BGMPlaying();

@@ -1,12 +1,15 @@
 #include "msprite.h"
 
+#include "engine/flow/mgamesystem.h"
 #include "engine/platform/glrenderer.h"
 #include "engine/platform/mgraphicssystem.h"
 #include "engine/platform/spritedecoders.h"
 #include "engine/support/mlogger.h"
 #include "engine/support/mmemory.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace Engine {
@@ -20,21 +23,52 @@ void releaseIf(bool owned, void* data)
 }
 
 // Nearest-neighbour resampling with one step on both axes.
-std::uint8_t* shrunk(const std::uint8_t* pixels, MSize from, MSize to, unsigned bpp, float step)
+// Nearest-neighbour resampling; sourceX and sourceY map a destination column and row.
+template <typename SourceX, typename SourceY>
+std::uint8_t* resampled(const std::uint8_t* pixels, MSize from, MSize to, unsigned bpp, SourceX sourceX,
+                        SourceY sourceY)
 {
     auto* out = static_cast<std::uint8_t*>(MMemory::alloc(std::size_t(to.width) * std::size_t(to.height) * bpp));
     if (!out)
         return nullptr;
     for (int j = 0; j < to.height; ++j) {
-        const int sy = std::min(int(float(j) * step), from.height - 1);
+        const int sy = std::min(sourceY(j), from.height - 1);
         const std::uint8_t* row = pixels + std::size_t(sy) * std::size_t(from.width) * bpp;
         std::uint8_t* dst = out + std::size_t(j) * std::size_t(to.width) * bpp;
         for (int k = 0; k < to.width; ++k) {
-            const int sx = std::min(int(float(k) * step), from.width - 1);
+            const int sx = std::min(sourceX(k), from.width - 1);
             std::memcpy(dst + std::size_t(k) * bpp, row + std::size_t(sx) * bpp, bpp);
         }
     }
     return out;
+}
+
+std::uint8_t* shrunk(const std::uint8_t* pixels, MSize from, MSize to, unsigned bpp, float step)
+{
+    const auto source = [step](int i) { return int(float(i) * step); };
+    return resampled(pixels, from, to, bpp, source, source);
+}
+
+// The image at the top left of a block of `to`, the rest of it the byte value.
+std::uint8_t* padded(const std::uint8_t* pixels, MSize from, MSize to, unsigned bpp, std::uint8_t value)
+{
+    const std::size_t rowBytes = std::size_t(to.width) * bpp;
+    auto* out = static_cast<std::uint8_t*>(MMemory::alloc(rowBytes * std::size_t(to.height)));
+    if (!out)
+        return nullptr;
+    std::memset(out, value, rowBytes * std::size_t(to.height));
+    const std::size_t sourceBytes = std::size_t(from.width) * bpp;
+    for (int j = 0; j < from.height; ++j)
+        std::memcpy(out + std::size_t(j) * rowBytes, pixels + std::size_t(j) * sourceBytes, sourceBytes);
+    return out;
+}
+
+int powerOfTwoAtLeast(int value)
+{
+    int power = 1;
+    while (power < value)
+        power *= 2;
+    return power;
 }
 
 } // namespace
@@ -115,10 +149,41 @@ MSprite::MSprite(void* data, std::uint32_t length, DataType type, MSize size, un
     m_texCoords[3] /= float(size.height);
 }
 
-void MSprite::createBitmap(std::uint8_t* pixels, MSize size, bool owned, unsigned)
+std::uint8_t* MSprite::toPowerOfTwo(std::uint8_t* pixels, MSize& size, unsigned fill)
 {
-    // Power-of-two bitmaps ("forcepot", with the padding index of the last argument) are
-    // made here once the game system that holds the setting runs.
+    const unsigned bpp = m_depth / 8;
+    const MSize to{powerOfTwoAtLeast(size.width), powerOfTwoAtLeast(size.height)};
+    const float fx = float(size.width) / float(to.width);
+    const float fy = float(size.height) / float(to.height);
+    std::uint8_t* out = nullptr;
+    if (fill > 0) {
+        out = padded(pixels, size, to, bpp, std::uint8_t(fill - 1));
+        m_texCoords[0] *= fx;
+        m_texCoords[1] *= fy;
+        m_texCoords[2] *= fx;
+        m_texCoords[3] *= fy;
+    } else {
+        const MSize from = size;
+        out = resampled(
+            pixels, from, to, bpp, [&](int k) { return int(std::int64_t(k) * from.width / to.width); },
+            [&](int j) { return int(std::int64_t(j) * from.height / to.height); });
+        m_scaleX = fx;
+        m_scaleY = fy;
+    }
+    size = to;
+    return out;
+}
+
+void MSprite::createBitmap(std::uint8_t* pixels, MSize size, bool owned, unsigned fill)
+{
+    if (g_system && g_system->forcePot) {
+        std::uint8_t* sized = toPowerOfTwo(pixels, size, fill);
+        releaseIf(owned, pixels);
+        if (!sized)
+            return;
+        pixels = sized;
+        owned = true;
+    }
     const unsigned bpp = m_depth / 8;
     const int max = g_maxTextureSize;
     if (size.width > max || size.height > max) {

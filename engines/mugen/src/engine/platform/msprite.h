@@ -50,6 +50,9 @@ struct MSprite
     // Makes the bitmap from raw pixels of `size`, shrunk to the largest texture side when
     // needed; releases the pixels afterwards when owned.
     void createBitmap(std::uint8_t* pixels, MSize size, bool owned, unsigned fill);
+    // The running game's "forcepot": the pixels padded with fill - 1, or stretched for fill
+    // 0, to powers of two on each side; size becomes that. Null when out of memory.
+    std::uint8_t* toPowerOfTwo(std::uint8_t* pixels, MSize& size, unsigned fill);
     // Releases what the sprite owns.
     void destroy();
 

@@ -1,5 +1,7 @@
 #include "criticalerror.h"
 
+#include "engine/flow/mgamesystem.h"
+#include "engine/support/merrorclipboard.h"
 #include "engine/support/mlogger.h"
 #include "engine/support/mmemory.h"
 
@@ -42,6 +44,25 @@ void appendPart(char* report, const char* format, Arguments... arguments)
     std::snprintf(report + length, ReportSize - length, format, arguments...);
 }
 
+void appendRing(char* report, const MErrorClipboard* ring, int last)
+{
+    const std::size_t length = std::strlen(report);
+    if (ring && ReportSize - length >= 2)
+        ring->dump(last, report, unsigned(ReportSize - length));
+}
+
+// The game's errors whole, then the log's last 21 lines unless the game keeps the log.
+void appendGameRings(char* report)
+{
+    if (g_system->errorRing) {
+        appendRing(report, g_system->errorRing, -1);
+        appendPart(report, "%s", "\n");
+    }
+    appendPart(report, "%s", "Clipboard tail:\n");
+    if (!g_system->logRing)
+        appendRing(report, MLogger::clipboard(), 20);
+}
+
 } // namespace
 
 void criticalError()
@@ -55,8 +76,8 @@ void criticalError()
     if (g_outOfMemoryFlag)
         appendPart(report, "%s", "Out of memory error.\n\n");
     appendPart(report, "%s", "Error detected.\n\n");
-    // The game block's error ring and the log's tail join the report once the game block
-    // exists.
+    if (g_system)
+        appendGameRings(report);
     MLogger::log(1, "\n%s", report);
     MLogger::log(1, "%s", ExitText);
     throw ExitText;

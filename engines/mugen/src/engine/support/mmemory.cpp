@@ -1,5 +1,7 @@
 #include "mmemory.h"
 
+#include "engine/flow/mgamesystem.h"
+
 #include <cstdlib>
 
 namespace Engine {
@@ -42,7 +44,8 @@ void MMemory::free(void* block)
 
 bool MMemory::checkOutOfMemory()
 {
-    // The game block reports "Out of memory!" through its error ring once it exists.
+    if (g_outOfMemoryFlag && g_system)
+        MGameSystem::error("Out of memory!\n");
     return g_outOfMemoryFlag != 0;
 }
 
