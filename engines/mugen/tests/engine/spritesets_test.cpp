@@ -302,6 +302,16 @@ TEST_F(SpriteSets, VersionsAreChecked)
     EXPECT_EQ(set->m_sprites->count(), 0u);
 }
 
+// A character's DEF adds act palettes that its version 2 archive lacks.
+TEST_F(SpriteSets, AVersion2SetTakesActPalettesItLacks)
+{
+    MemoryFile empty(sffHeader(0x02000100, 0x02000100));
+    SetPtr set(Engine::MSprites::fromFile(&empty.file, nullptr, nullptr, nullptr));
+    ASSERT_NE(set, nullptr);
+    MemoryFile palette(Bytes(768, 0));
+    EXPECT_GE(set->loadPalette(&palette.file, 1, 2), 0);
+}
+
 // Truncated and damaged copies of real archives fail or load, never leaving their buffers.
 TEST_F(SpriteSets, TruncatedAndRandomFiles)
 {

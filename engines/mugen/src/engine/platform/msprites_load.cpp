@@ -541,7 +541,8 @@ MSprites* MSprites::loadSFFv2(MFile* file, const std::uint8_t* start, const int*
         readBlock(file, spriteOffset, std::uint64_t(spriteCount) * V2SpriteNodeBytes), MMemory::free);
     if (!paletteNodes || !spriteNodes)
         return nullptr;
-    MSprites* set = create(spriteCount, paletteCount, 0);
+    // The palettes grow by one: a character's DEF may add act palettes the archive lacks.
+    MSprites* set = create(spriteCount, paletteCount, 1);
     if (!set)
         return nullptr;
     auto fail = [set] {
