@@ -5,6 +5,7 @@
 
 #include "kv/engineapi/basicdebugger.h"
 #include "kv/engineapi/variable.h"
+#include "support/nullemulator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,20 +50,10 @@ public:
 };
 
 // Every name is one constant variable.
-class OneVariable : public KV::BasicDebugger
+class OneVariable : public KVTest::NullDebugger
 {
 public:
     KV::Variable* variable(const QString&) const override { return const_cast<Constant*>(&m_value); }
-    KV::VariablesModel* liveVariables() const override { return nullptr; }
-    QList<StackPointer> dumpStack() override { return {}; }
-    bool addBreakpoint(Breakpoint*) override { return false; }
-    bool removeBreakpoint(Breakpoint*) override { return false; }
-    bool currentCode(QString&, unsigned&) const override { return false; }
-    void stepOver() override {}
-    void stepInto() override {}
-    void stepOut() override {}
-    void stepFrame() override {}
-    void stop() override {}
 
 private:
     Constant m_value;

@@ -4,6 +4,7 @@
 #include "kv/engineapi/basicdebugger.h"
 #include "kv/engineapi/variable.h"
 #include "kv/engineapi/variablesmodel.h"
+#include "support/nullemulator.h"
 
 #include <QMap>
 #include <QStringList>
@@ -60,7 +61,7 @@ public:
 };
 
 // Answers variable() from its map; records its output lines and stops.
-class ConstantsDebugger : public KV::BasicDebugger
+class ConstantsDebugger : public KVTest::NullDebugger
 {
 public:
     ConstantsDebugger()
@@ -75,16 +76,7 @@ public:
         const auto found = m_values.find(name);
         return found == m_values.end() ? nullptr : found->get();
     }
-    KV::VariablesModel* liveVariables() const override { return nullptr; }
-    QList<StackPointer> dumpStack() override { return {}; }
-    bool addBreakpoint(Breakpoint*) override { return false; }
     bool removeBreakpoint(Breakpoint*) override { return true; }
-    bool currentCode(QString&, unsigned&) const override { return false; }
-    void stepOver() override {}
-    void stepInto() override {}
-    void stepOut() override {}
-    void stepFrame() override {}
-    void stop() override {}
 
     QMap<QString, std::shared_ptr<ConstantVariable>> m_values;
     QStringList m_output;
