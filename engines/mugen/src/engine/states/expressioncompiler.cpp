@@ -488,21 +488,6 @@ bool storeScope(MInstructionScope& destination, const MInstructionValue* values,
     return true;
 }
 
-ExpressionType typeOfLetter(char letter)
-{
-    switch (letter) {
-    case 'n':
-        return ExpressionAny;
-    case 'i':
-        return ExpressionInt;
-    case 'f':
-        return ExpressionFloat;
-    default:
-        std::snprintf(g_lastError, sizeof g_lastError, "Unknown expression format letter '%c'", letter);
-        criticalError();
-    }
-}
-
 // Appends the operator token and the literal before it to a program of any form.
 void appendOperation(MInstructionScope& scope, MInstructionValue operand, unsigned char operandKind, int op)
 {
@@ -591,7 +576,7 @@ int parseExpressionScopes(MExecContextInfo* info, const char* text, const char* 
         MInstructionScope* destination = va_arg(destinations, MInstructionScope*);
         MInstructionScope scope = MInstructionScope::ofInt(-1);
         const char* stop = p;
-        if (!parseExpressionScope(info, p, scope, &stop, typeOfLetter(format[i])))
+        if (!parseExpressionScope(info, p, scope, &stop, expressionTypeOfLetter(format[i], "expression")))
             break;
         const bool last = i == letters - 1;
         const bool followed = last ? (!closing || *stop == closing || *stop == 0) : *stop == ',';
@@ -672,6 +657,21 @@ void multiplyScopeByReal(MInstructionScope& scope, float factor)
     x.raw = 0;
     x.f = factor;
     appendOperation(scope, x, TokenFloat, OpMultiply);
+}
+
+ExpressionType expressionTypeOfLetter(char letter, const char* what)
+{
+    switch (letter) {
+    case 'n':
+        return ExpressionAny;
+    case 'i':
+        return ExpressionInt;
+    case 'f':
+        return ExpressionFloat;
+    default:
+        std::snprintf(g_lastError, sizeof g_lastError, "Unknown %s format letter '%c'", what, letter);
+        criticalError();
+    }
 }
 
 } // namespace Engine

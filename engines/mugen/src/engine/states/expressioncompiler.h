@@ -20,6 +20,10 @@ int parseExpression(MExecContextInfo* info, const char* text, MInstructionValue*
 int parseExpressionScope(MExecContextInfo* info, const char* text, MInstructionScope& destination,
                          const char** end = nullptr, ExpressionType type = ExpressionAny);
 
+// The expression type of a format letter: n any, i int, f float; any other letter is a
+// critical error naming what the format was for.
+ExpressionType expressionTypeOfLetter(char letter, const char* what);
+
 // Comma-separated expressions, one format letter each ('n' any, 'i' int, 'f' float),
 // optionally ":" and the character that must follow the last; then one scope pointer per
 // letter (null to drop a value). The number of expressions accepted.

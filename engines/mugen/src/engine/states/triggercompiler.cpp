@@ -560,21 +560,6 @@ int TriggerBuilder::build(const char* p, MInstructionValue* values, unsigned cha
     return count;
 }
 
-ExpressionType letterType(char letter)
-{
-    switch (letter) {
-    case 'n':
-        return ExpressionAny;
-    case 'i':
-        return ExpressionInt;
-    case 'f':
-        return ExpressionFloat;
-    default:
-        std::snprintf(g_lastError, sizeof g_lastError, "Unknown argument format letter '%c'", letter);
-        criticalError();
-    }
-}
-
 bool readComparisonNumber(const char*& p, MTrigger& trigger, bool high)
 {
     char* stop = nullptr;
@@ -615,7 +600,7 @@ int parseArguments(MExecContextInfo* info, const char* text, const char* format,
     for (int i = 0; i < letters; ++i) {
         const char* stop = p;
         const int tokens = parseExpression(info, p, values + written, kinds + written, capacity - written, &stop,
-                                           letterType(format[i]));
+                                           expressionTypeOfLetter(format[i], "argument"));
         if (tokens == 0)
             break;
         const bool last = i == letters - 1;
