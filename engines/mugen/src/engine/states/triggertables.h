@@ -24,6 +24,48 @@ struct MNamedValue
     bool scaled;
 };
 
+// The GetHitVar names' ids, in the order of their table.
+enum MHitVar : int {
+    HitVarXVelAdd,
+    HitVarYVelAdd,
+    HitVarType,
+    HitVarAnimType,
+    HitVarAirType,
+    HitVarGroundType,
+    HitVarDamage,
+    HitVarHitCount,
+    HitVarFallCount,
+    HitVarHitShakeTime,
+    HitVarHitTime,
+    HitVarSlideTime,
+    HitVarCtrlTime,
+    HitVarRecoverTime,
+    HitVarXOff,
+    HitVarYOff,
+    // Only for characters older than 1.0.
+    HitVarZOff,
+    HitVarXVel,
+    HitVarYVel,
+    HitVarYAccel,
+    HitVarChainId,
+    HitVarGuarded,
+    HitVarIsBound,
+    HitVarFall,
+    HitVarFallDamage,
+    HitVarFallXVel,
+    HitVarFallYVel,
+    HitVarFallRecover,
+    HitVarFallTime,
+    HitVarFallRecoverTime,
+    HitVarFallKill,
+    HitVarFallEnvShakeTime,
+    HitVarFallEnvShakeDir,
+    HitVarFallEnvShakeAmpl,
+    HitVarFallEnvShakeFreq,
+    HitVarFallEnvShakePhase,
+    HitVarCount
+};
+
 // The exact-name entry of the catalogue, or null.
 const MTriggerName* findTriggerName(const char* lowerName);
 const MTriggerName* triggerNames(int& count);

@@ -17,6 +17,7 @@
 #include "engine/platform/mpalfxinfo.h"
 #include "engine/platform/mrenderpacket.h"
 #include "engine/states/minstructionscope.h"
+#include "engine/states/triggertables.h"
 #include "engine/support/merrorclipboard.h"
 
 #include <cstdint>
@@ -191,8 +192,8 @@ public:
     int numHelpers(int helperId) const;
     int numPartners() const;
     int numEnemies() const;
-    // A get-hit value by its id (0 to 35); false for another id, the outputs untouched.
-    bool getHitVar(int id, MInstructionValue& value, MInstructionScope::Result& type, bool& spatial) const;
+    // A get-hit value by its id; false for another id, the outputs untouched.
+    bool getHitVar(MHitVar id, MInstructionValue& value, MInstructionScope::Result& type, bool& spatial) const;
     MPlayer(const MPlayer&) = delete;
     MPlayer& operator=(const MPlayer&) = delete;
 
