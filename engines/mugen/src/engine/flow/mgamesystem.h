@@ -103,6 +103,9 @@ public:
     static bool initied();
 
     bool initGameVariables();
+    // Gives the state language the game's error log, the players' triggers and variables and
+    // the loaders' game values; false takes them back.
+    void bindStateLanguage(bool bound);
     void changeResolution(unsigned width, unsigned height, bool fit);
     void resized();
     // The AI level 1..8 (the options' level unclamped when no human plays).
@@ -340,6 +343,9 @@ public:
     int gameFVarCount;
     int* gameVars;
     float* gameFVars;
+    // The stage's variables of the state language.
+    int stageVars[60];
+    float stageFVars[40];
 
     bool soundOn;
     // Keeps MSoundSystem::play from starting sounds until the next game tick clears it.
