@@ -178,7 +178,7 @@ MPlayer* MTriggerEvaluation::findTarget(int hitId) const
 {
     for (int index = 0; m_self->targets && index < int(m_self->targets->capacity()); ++index) {
         const MTarget* target = m_self->targets->itemAt(index);
-        if (target && (hitId == -1 || target->hitId == hitId))
+        if (target && (hitId == -1 || target->player->hitChainId == hitId))
             return target->player;
     }
     return nullptr;
