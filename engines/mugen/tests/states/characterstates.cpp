@@ -26,7 +26,7 @@ void collect(const char* text) { s_messages.emplace_back(text); }
 
 // Opens the file a definition names, beside the definition, else under the content's data/;
 // the emulator's file layer finds names ignoring case and legacy code pages.
-bool loadNamed(Engine::MTextFile& text, const QString& folder, const std::string& name)
+bool loadNamed(Engine::MTextFile& text, const QString& folder, const std::string& name, std::string* found = nullptr)
 {
     std::string relative = name;
     while (!relative.empty() && (relative.back() == ' ' || relative.back() == '\t'))
@@ -34,8 +34,11 @@ bool loadNamed(Engine::MTextFile& text, const QString& folder, const std::string
     for (const QString& base : {folder, KVTest::fixturePath("data")}) {
         const std::string path = base.toLocal8Bit().toStdString() + "/" + relative;
         Engine::MFile file;
-        if (file.open(path.c_str(), "r") && text.load(file, 2))
+        if (file.open(path.c_str(), "r") && text.load(file, 2)) {
+            if (found)
+                *found = path;
             return true;
+        }
     }
     return false;
 }
@@ -119,13 +122,16 @@ CharacterStates compileCharacterStates(const std::string& defPath)
         if (name.empty())
             continue;
         Engine::MTextFile text;
-        if (!loadNamed(text, folder, name)) {
+        const std::size_t before = s_messages.size();
+        std::string path;
+        if (!loadNamed(text, folder, name, &path)) {
             s_messages.push_back("Can't read file " + name + "\n");
             result.compiled = false;
             continue;
         }
         if (!Engine::parseStateDefs(&context, map.get(), &text, name.c_str()))
             result.compiled = false;
+        result.files.push_back({path, {s_messages.begin() + long(before), s_messages.end()}});
     }
     result.statedefs = map->count();
     result.expressions = context.compiledExpressions;

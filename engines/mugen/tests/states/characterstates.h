@@ -10,8 +10,15 @@ namespace StateTest {
 // whether every file compiled.
 struct CharacterStates
 {
+    // One state file in the order read: its path and the messages its compilation gave.
+    struct File
+    {
+        std::string path;
+        std::vector<std::string> messages;
+    };
     std::string defPath;
     std::vector<std::string> messages;
+    std::vector<File> files;
     bool compiled = true;
     unsigned statedefs = 0;
     unsigned expressions = 0;
