@@ -50,6 +50,13 @@ void MGameSystem::calculateStageCut() {}
 bool MGameSystem::stageLoaded() const { return false; }
 
 MPlayer* MGameSystem::playerAt(int) const { return nullptr; }
+// The camera and stage replace these: until then no stage follows the players, none turns
+// them, and the stage's x 0 is the game's.
+void MGameSystem::updateStageEntities(bool) {}
+bool MGameSystem::stageTurnsPlayers() const { return false; }
+double MGameSystem::screenOriginX() const { return 0.0; }
+// The round logic replaces it: until then no combo is counted.
+void MGameSystem::updateComboCounter(unsigned, int) {}
 bool MGameSystem::playerCodePosition(const MPlayer*, QByteArray&, int&) const { return false; }
 
 // The pools stay null: nothing creates explods, after-images or persistent animations.
