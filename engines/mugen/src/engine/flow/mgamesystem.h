@@ -47,6 +47,7 @@ class MTeam;
 class MTextFile;
 
 struct MProjectCharacter;
+struct MVector3D;
 struct MStartOptions;
 
 // Start flags of a run (the flags argument of initialize).
@@ -183,6 +184,13 @@ public:
     void gameLoopFrameEnd();
     // The round logic of a match; true ends the frame's logic.
     bool updateRound(bool reset);
+    // What the fight frame asks of the stage, the camera, the palette groups, the
+    // projectiles, after-images, explods and the round logic.
+    bool stageAutoTurn() const;
+    void updateStageEntities(bool players);
+    void createSpark(MPlayer& owner, int anim, bool ownAnim, const MVector3D& place, bool flip, bool guard);
+    void removeHitExplods(int playerId);
+    void updateComboCounter(int team, int hits);
     void gameLoopRender();
     void calculateStageCut();
     void resetTeamPersistVars(int side);
@@ -229,12 +237,6 @@ public:
     void releaseStageList();
     bool humanTeamPlaysTeamMode() const;
     MPlayer* playerAt(int slot) const;
-    // The camera and stage entities after the players moved.
-    void updateStageEntities(bool updatePackets);
-    // Adds hits to the side's combo counter.
-    void updateComboCounter(unsigned side, int hits);
-    // Whether the stage turns its players towards their enemies.
-    bool stageTurnsPlayers() const;
     // Where the stage's x 0 lies in game coordinates.
     double screenOriginX() const;
     // The character folder and state file of a player's current state, and the line of its

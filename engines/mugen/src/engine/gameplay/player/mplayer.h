@@ -330,7 +330,7 @@ public:
     MWatched<std::int32_t> sprPriority;
     // The state machine: its place in the tick, the persistence countdown of each controller
     // of the current state, the commands the current controller's triggers tested (-1 ends
-    // the list), whether the current state has a statedef, and the tick its last run ended.
+    // the list), and whether the current state has a statedef.
     static constexpr int ControllerMax = 512;
     MStateMachineStep machine;
     signed char controllerCounters[ControllerMax] = {};
@@ -338,7 +338,6 @@ public:
     bool stateDefExists = false;
     // The player sits out its ticks.
     bool skipStateMachine = false;
-    std::int32_t stateMachineTick = -1;
     std::int32_t koTicks = 0;
     std::int32_t idleTicks = 0;
     bool taggedOut = false;
@@ -408,6 +407,8 @@ public:
 
     // Attacking.
     MHitDef hitDef;
+    // The game tick of the state machine's last run.
+    std::int32_t stateMachineTick = -1;
     // Both arrays have slot count + 1 entries, indexed by the attacker's slot.
     std::unique_ptr<std::int32_t[]> hitIdBySlot;
     std::unique_ptr<bool[]> hitThisFrame;
@@ -465,9 +466,6 @@ public:
     MReleased<MErrorClipboard> clipboard;
     MPlayerMirrors mirrors;
 
-    // SuperPause's spark at (x, y) from the player, in local units.
-    void superPauseSpark(int action, bool ownSprites, float x, float y);
-
 private:
     // The inner phases 1 to 4 over the current statedef's controllers; true when the call
     // stopped between two steps.
@@ -484,7 +482,6 @@ private:
     void applyDrawOffset();
     void moveBoundTargets();
     void koSound(float volumePercent);
-    void removeExplodsOnHit();
     MPlayer();
     ~MPlayer();
     void resetLifeAndPower();

@@ -8,8 +8,5 @@ namespace Engine {
 void MPlayer::constrainInsideBounds() {}
 // The AI replaces it: until then nothing learns.
 void MPlayer::registerToAIs(int, int, MGroupedMap<MAITable>*) {}
-// The explods replace these: until then there are none to remove or make.
-void MPlayer::removeExplodsOnHit() {}
-void MPlayer::superPauseSpark(int, bool, float, float) {}
 
 } // namespace Engine

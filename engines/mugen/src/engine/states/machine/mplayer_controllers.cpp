@@ -58,7 +58,7 @@ int changeState(ControllerRun& run, bool self)
     p.changeState(value);
     MPlayer* enemy = run.hierarchy.enemy;
     if (!self && !p.isHelper && p.ctrl && (leavingType == 1 || leavingType == 2) && g_system
-        && g_system->stageTurnsPlayers() && !inFlowScreens() && enemy && enemy->active)
+        && g_system->stageAutoTurn() && !inFlowScreens() && enemy && enemy->active)
         p.autoTurn(enemy);
     if (control != -1)
         p.ctrl = control != 0;

@@ -313,6 +313,16 @@ void playSuperPauseSound(MPlayer& p, const MSuperPauseController& record, const 
     MSoundSystem::play(sounds, read.i(record.sound[0]), read.i(record.sound[1]), float(volume), float(p.pos.x), false);
 }
 
+// The spark's place from the player, its offset in the player's units against the draw offset.
+MVector3D sparkPlace(const MPlayer& p, float x, float y)
+{
+    MVector3D place;
+    place.x = p.pos.x + p.facing * (p.localToScreen(x) - p.offset.x);
+    place.y = p.pos.y + p.localToScreen(y) - p.offset.y;
+    place.z = p.pos.z;
+    return place;
+}
+
 void superPause(ControllerRun& run)
 {
     MPlayer& p = run.player;
@@ -335,7 +345,8 @@ void superPause(ControllerRun& run)
     if (anim <= -2)
         read.warn("negative spark animno ignored");
     else if (anim >= 0)
-        p.superPauseSpark(anim, record.animOwnFile, read.f(record.pos[0]), read.f(record.pos[1]));
+        g_system->createSpark(p, anim, record.animOwnFile, sparkPlace(p, read.f(record.pos[0]), read.f(record.pos[1])),
+                              p.facing < 0, false);
     float defence = read.f(record.p2DefMul);
     if (defence < 0.0f)
         read.warn("negative p2defmul for SuperPause");

@@ -245,7 +245,8 @@ void MPlayer::applyKnockOut()
             fall = true;
         }
         clearTarget(nullptr);
-        removeExplodsOnHit();
+        if (g_system)
+            g_system->removeHitExplods(id);
     }
     if (alive)
         return;
