@@ -33,6 +33,7 @@ MachineRig::MachineRig()
     system.gameCoord.set(320, 240);
     system.loop.id = Engine::MCommonLoop::Match;
     system.activePause = -1;
+    system.rng.seed(12345);
     system.superTargetDefenceMul = 1.5f;
     system.helperMax = 4;
     system.playerList = &m_list;
@@ -47,12 +48,12 @@ MachineRig::~MachineRig()
     Engine::g_system->playerList = nullptr;
 }
 
-Engine::MCharacterData* MachineRig::character(const std::string& states, const char* name)
+Engine::MCharacterData* MachineRig::character(const std::string& states, const char* name, unsigned version)
 {
     Engine::MReleased<Engine::MCharacterData> data(new Engine::MCharacterData);
     std::strcpy(data->name, name);
     data->kind = Engine::MExecContextInfo::KindCharacter;
-    data->version = 0x01000000u;
+    data->version = version;
     data->volumeScale = 100;
     Engine::MCharacterConstants& c = data->constants;
     c.life = 1000;

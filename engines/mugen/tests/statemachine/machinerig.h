@@ -26,8 +26,10 @@ public:
     MachineRig(const MachineRig&) = delete;
     MachineRig& operator=(const MachineRig&) = delete;
 
-    // A character of version 1.0 whose states are the text; null when it does not compile.
-    Engine::MCharacterData* character(const std::string& states, const char* name = "kfm");
+    // A character of the version (1.0 by default) whose states are the text; null when it
+    // does not compile.
+    Engine::MCharacterData* character(const std::string& states, const char* name = "kfm",
+                                      unsigned version = 0x01000000u);
     // A player of the character in the slot, on the team, facing the other side.
     Engine::MPlayer& place(int slot, Engine::MCharacterData* data, int team);
     // One tick of the player: calls its state machine until the tick is done; the number of
