@@ -51,6 +51,8 @@ void MGameSystem::calculateStageCut() {}
 bool MGameSystem::stageLoaded() const { return false; }
 
 MPlayer* MGameSystem::playerAt(int) const { return nullptr; }
+// The stage's x 0 is the game's until the camera replaces this.
+double MGameSystem::screenOriginX() const { return 0.0; }
 bool MGameSystem::playerCodePosition(const MPlayer*, QByteArray&, int&) const { return false; }
 
 // The pools stay null: nothing creates explods, after-images or persistent animations.
@@ -71,6 +73,18 @@ void MGameSystem::renderBandFade() {}
 
 void MGameSystem::attachDebugBackground() {}
 void MGameSystem::startScreenMusic() {}
+
+// The round logic's combo counters.
+void MGameSystem::updateComboCounter(int, int) {}
+
+// The stage and its camera: without a stage the players stand on an unbounded floor at the
+// game's own scale, and the stage's autoturn is its default, on.
+bool MGameSystem::stageAutoTurn() const { return true; }
+void MGameSystem::updateStageEntities(bool) {}
+
+// Sparks and explods: none exist yet.
+void MGameSystem::createSpark(MPlayer&, int, bool, const MVector3D&, bool, bool) {}
+void MGameSystem::removeHitExplods(int) {}
 
 } // namespace Engine
 
