@@ -2,6 +2,8 @@
 
 #include "mugenglobal.h"
 
+#include "engine/support/version.h"
+
 namespace Engine {
 
 // One catalogue name of a trigger.
@@ -78,9 +80,5 @@ const MNamedValue& constant(int index);
 int constantCount();
 int hitVarCount();
 
-constexpr unsigned Version10 = 0x01000000u;
-constexpr unsigned Version11 = 0x01010000u;
-constexpr unsigned VersionVel = 0xE0000000u;
-constexpr unsigned VersionVel010 = 0xE0000100u;
 
 } // namespace Engine

@@ -15,7 +15,6 @@ namespace Engine {
 
 namespace {
 
-constexpr unsigned Version10 = 0x01000000u;
 enum PauseKind { PausePause = 0, PauseSuper = 1 };
 
 // Reads the record's values for one player, replacing the ones out of range with a warning.

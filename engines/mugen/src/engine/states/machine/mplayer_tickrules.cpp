@@ -18,7 +18,6 @@ namespace Engine {
 
 namespace {
 
-constexpr unsigned Version10 = 0x01000000u;
 constexpr int KOSoundGroup = 11;
 enum GlobalAssert { AssertNoKO = 2, AssertNoKOSound = 3 };
 enum MoveTypes { MoveIdle = 0, MoveAttack = 1, MoveHit = 2 };
