@@ -10,12 +10,12 @@
 
 #include "support/kvtest.h"
 
-#include <gtest/gtest.h>
-
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
