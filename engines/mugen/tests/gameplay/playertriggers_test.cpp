@@ -241,17 +241,36 @@ TEST(PlayerTriggers, EveryCatalogueTriggerGivesItsValue)
     EXPECT_EQ(rig.takeLog().find("Missing trigger code"), std::string::npos);
 }
 
+// An evaluation with the warning it writes, or none.
+struct Warned
+{
+    const char* text;
+    Result result;
+    int value;
+    const char* warning;
+};
+
+template <std::size_t N>
+void expectWarnings(const TriggerRig& rig, const Warned (&cases)[N])
+{
+    for (const Warned& c : cases) {
+        rig.takeLog();
+        const Evaluated value = rig.evaluate(c.text);
+        ASSERT_EQ(value.result, c.result) << c.text;
+        EXPECT_EQ(value.i, c.value) << c.text;
+        const std::string log = rig.takeLog();
+        if (c.warning) {
+            EXPECT_NE(log.find(c.warning), std::string::npos) << c.text << ": " << log;
+        } else {
+            EXPECT_EQ(log.find("Warning"), std::string::npos) << c.text << ": " << log;
+        }
+    }
+}
+
 TEST(PlayerTriggers, RedirectionsFindTheirPlayersOrSayWhyNot)
 {
     TriggerRig rig;
-    struct Redirected
-    {
-        const char* text;
-        Result result;
-        int value;
-        const char* warning;
-    };
-    const Redirected cases[] = {
+    const Warned cases[] = {
         {"helper, time", Int, 3, nullptr},
         {"helper(7), id", Int, 60, nullptr},
         {"helper(8), time", Bottom, 0, "has no helper 8"},
@@ -280,18 +299,7 @@ TEST(PlayerTriggers, RedirectionsFindTheirPlayersOrSayWhyNot)
         {"enemy, ifelse(1, 2, 3)", Int, 2, nullptr},
         {"enemy, cond(1, id, 0)", Int, 57, nullptr},
     };
-    for (const Redirected& c : cases) {
-        rig.takeLog();
-        const Evaluated value = rig.evaluate(c.text);
-        ASSERT_EQ(value.result, c.result) << c.text;
-        EXPECT_EQ(value.i, c.value) << c.text;
-        const std::string log = rig.takeLog();
-        if (c.warning) {
-            EXPECT_NE(log.find(c.warning), std::string::npos) << c.text << ": " << log;
-        } else {
-            EXPECT_EQ(log.find("Warning"), std::string::npos) << c.text << ": " << log;
-        }
-    }
+    expectWarnings(rig, cases);
 }
 
 TEST(PlayerTriggers, HelpersReachTheirParentAndRoot)
@@ -313,13 +321,6 @@ TEST(PlayerTriggers, HelpersReachTheirParentAndRoot)
 TEST(PlayerTriggers, ArgumentsOutOfRangeWarnAndGiveBottom)
 {
     TriggerRig rig;
-    struct Warned
-    {
-        const char* text;
-        Result result;
-        int value;
-        const char* warning;
-    };
     const Warned cases[] = {
         {"var(60)", Bottom, 0, "var index out of range"},
         {"var(60) = 0", Int, 1, "var index out of range"},
@@ -336,18 +337,7 @@ TEST(PlayerTriggers, ArgumentsOutOfRangeWarnAndGiveBottom)
         {"animelemno(-6)", Bottom, 0, nullptr},
         {"enemy, var(60)", Bottom, 0, "in redirected trigger from player ryu (57)"},
     };
-    for (const Warned& c : cases) {
-        rig.takeLog();
-        const Evaluated value = rig.evaluate(c.text);
-        ASSERT_EQ(value.result, c.result) << c.text;
-        EXPECT_EQ(value.i, c.value) << c.text;
-        const std::string log = rig.takeLog();
-        if (c.warning) {
-            EXPECT_NE(log.find(c.warning), std::string::npos) << c.text << ": " << log;
-        } else {
-            EXPECT_EQ(log.find("Warning"), std::string::npos) << c.text << ": " << log;
-        }
-    }
+    expectWarnings(rig, cases);
 }
 
 TEST(PlayerTriggers, AssignmentsWriteThePlayerAndTheGame)

@@ -11,7 +11,11 @@
 #include "support/kvtest.h"
 
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QTextStream>
+
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
@@ -142,6 +146,41 @@ CharacterStates compileCharacterStates(const std::string& defPath)
     result.messages = s_messages;
     Engine::g_stateBindings.error = nullptr;
     return result;
+}
+
+std::multiset<std::string> listedKeys(const char* dataFile, int keyFields)
+{
+    std::multiset<std::string> keys;
+    QFile file(KVTest::sourcePath(QStringLiteral("engines/mugen/tests/states/data/") + QLatin1String(dataFile)));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << dataFile;
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (line.startsWith('#') || line.trimmed().isEmpty())
+            continue;
+        const QStringList parts = line.split(" | ");
+        EXPECT_GT(parts.size(), keyFields) << "no reason given for " << line.toStdString();
+        keys.insert(parts.mid(0, keyFields).join(" | ").toStdString());
+    }
+    return keys;
+}
+
+std::string fixtureRelativeName(const std::string& path)
+{
+    const std::string marker = "/fixtures/";
+    const std::size_t at = path.find(marker);
+    return at == std::string::npos ? path : path.substr(at + marker.size());
+}
+
+std::string oneLine(std::string text)
+{
+    for (char& c : text) {
+        if (c == '\n')
+            c = ' ';
+    }
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
 }
 
 } // namespace StateTest

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTextStream>
 
 #include <gtest/gtest.h>
 
@@ -87,24 +86,6 @@ std::vector<CheckerError> checkerErrors(const QString& path, const QString& text
     return errors;
 }
 
-std::string relativeName(const std::string& path)
-{
-    const std::string marker = "/fixtures/";
-    const std::size_t at = path.find(marker);
-    return at == std::string::npos ? path : path.substr(at + marker.size());
-}
-
-std::string oneLine(std::string text)
-{
-    for (char& c : text) {
-        if (c == '\n')
-            c = ' ';
-    }
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return text;
-}
-
 // The statedef the compiler refused in a file, from its "Error in [Statedef …]" message, and
 // the message before it, which names the cause.
 std::string refusedStatedef(const std::vector<std::string>& messages, std::string& cause)
@@ -113,7 +94,7 @@ std::string refusedStatedef(const std::vector<std::string>& messages, std::strin
     for (std::size_t i = 0; i < messages.size(); ++i) {
         if (messages[i].compare(0, marker.size(), marker) != 0)
             continue;
-        cause = i > 0 ? oneLine(messages[i - 1]) : "";
+        cause = i > 0 ? StateTest::oneLine(messages[i - 1]) : "";
         return messages[i].substr(marker.size(), messages[i].find(']') - marker.size());
     }
     return "";
@@ -133,7 +114,7 @@ std::set<std::string> differences(const StateTest::CharacterStates& states, unsi
         const StatedefLines lines(text);
         std::string cause;
         const std::string refused = refusedStatedef(file.messages, cause);
-        const std::string name = relativeName(file.path);
+        const std::string name = StateTest::fixtureRelativeName(file.path);
         std::set<std::string> checkerRefused;
         for (const CheckerError& error : checked[key]) {
             const std::string label = lines.at(error.line);
@@ -149,29 +130,10 @@ std::set<std::string> differences(const StateTest::CharacterStates& states, unsi
     return found;
 }
 
-// "file | statedef | side: message" lines of the listed differences, their reasons after.
-std::set<std::string> listedDifferences()
-{
-    std::set<std::string> listed;
-    QFile file(KVTest::sourcePath("engines/mugen/tests/states/data/checkerdifferences.txt"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return listed;
-    QTextStream in(&file);
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
-        if (line.startsWith('#') || line.trimmed().isEmpty())
-            continue;
-        const QStringList parts = line.split(" | ");
-        EXPECT_GE(parts.size(), 4) << "no reason given for " << line.toStdString();
-        if (parts.size() >= 3)
-            listed.insert((parts[0] + " | " + parts[1] + " | " + parts[2]).toStdString());
-    }
-    return listed;
-}
-
 TEST(CheckerComparison, EveryDifferenceIsListedWithItsReason)
 {
-    std::set<std::string> listed = listedDifferences();
+    const std::multiset<std::string> keys = StateTest::listedKeys("checkerdifferences.txt", 3);
+    std::set<std::string> listed(keys.begin(), keys.end());
     std::set<std::string> found;
     std::map<std::string, std::vector<CheckerError>> checked;
     std::string unlisted;

@@ -57,28 +57,22 @@ bool parseAfterImage(MExecContextInfo* info, MTextFile* file, MAfterImageControl
     record->transMode = 0;
     record->alpha[0].setInt(256);
     record->alpha[1].setInt(256);
-    struct Key
-    {
-        const char* name;
-        const char* types;
-        MInstructionScope* scopes[3];
-    };
-    const Key keys[] = {{"time", "i", {&record->time}},
-                        {"length", "i", {&record->length}},
-                        {"palcolor", "i", {&record->palColor}},
-                        {"palinvertall", "i", {&record->palInvertAll}},
-                        {"timegap", "i", {&record->timeGap}},
-                        {"framegap", "i", {&record->frameGap}},
-                        {"palbright", "iii", {&record->palBright[0], &record->palBright[1], &record->palBright[2]}},
-                        {"palcontrast", "iii", {&record->palContrast[0], &record->palContrast[1], &record->palContrast[2]}},
-                        {"palpostbright", "iii",
-                         {&record->palPostBright[0], &record->palPostBright[1], &record->palPostBright[2]}},
-                        {"paladd", "iii", {&record->palAdd[0], &record->palAdd[1], &record->palAdd[2]}},
-                        {"palmul", "fff", {&record->palMul[0], &record->palMul[1], &record->palMul[2]}}};
-    for (const Key& key : keys) {
-        if (!readKeyValues(info, file, prefix, key.name, key.types, key.scopes, 1))
-            return false;
-    }
+    const MParameterKey keys[] = {{"time", "i", {&record->time}},
+                                  {"length", "i", {&record->length}},
+                                  {"palcolor", "i", {&record->palColor}},
+                                  {"palinvertall", "i", {&record->palInvertAll}},
+                                  {"timegap", "i", {&record->timeGap}},
+                                  {"framegap", "i", {&record->frameGap}},
+                                  {"palbright", "iii",
+                                   {&record->palBright[0], &record->palBright[1], &record->palBright[2]}},
+                                  {"palcontrast", "iii",
+                                   {&record->palContrast[0], &record->palContrast[1], &record->palContrast[2]}},
+                                  {"palpostbright", "iii",
+                                   {&record->palPostBright[0], &record->palPostBright[1], &record->palPostBright[2]}},
+                                  {"paladd", "iii", {&record->palAdd[0], &record->palAdd[1], &record->palAdd[2]}},
+                                  {"palmul", "fff", {&record->palMul[0], &record->palMul[1], &record->palMul[2]}}};
+    if (!readParameterKeys(info, file, prefix, keys))
+        return false;
     char name[128];
     std::snprintf(name, sizeof name, "%strans", prefix);
     const char* trans = file->parameterValue(name);

@@ -84,22 +84,6 @@ bool readTransparency(MExecContextInfo* info, MTextFile* file, MExplodController
     return readKeyValues(info, file, "", "alpha", "ii", alpha, 1);
 }
 
-struct Key
-{
-    const char* name;
-    const char* types;
-    MInstructionScope* scopes[3];
-};
-
-bool readKeys(MExecContextInfo* info, MTextFile* file, const Key* keys, int count)
-{
-    for (int k = 0; k < count; ++k) {
-        if (!readKeyValues(info, file, "", keys[k].name, keys[k].types, keys[k].scopes, 1))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 MExplodController::MExplodController(const MExecContextInfo* info, bool modify)
@@ -161,35 +145,35 @@ bool parseExplod(MExecContextInfo* info, MTextFile* file, MExplodController* rec
     if (!readKeyValues(info, file, "", "id", "i", id, 1) || !readAnim(info, file, e))
         return false;
     const char* velocityKey = file->parameterValue("vel") ? "vel" : "velocity";
-    const Key motion[] = {{"pos", axes, {&e.pos[0], &e.pos[1], &e.pos[2]}},
-                          {velocityKey, axes, {&e.vel[0], &e.vel[1], &e.vel[2]}},
-                          {"accel", axes, {&e.accel[0], &e.accel[1], &e.accel[2]}},
-                          {"scale", "ff", {&e.scale[0], &e.scale[1]}},
-                          {"random", intAxes, {&e.random[0], &e.random[1], &e.random[2]}},
-                          {"supermove", "i", {&e.superMove}},
-                          {"supermovetime", "i", {&e.superMoveTime}},
-                          {"pausemovetime", "i", {&e.pauseMoveTime}},
-                          {"removetime", "i", {&e.removeTime}},
-                          {"angle", "f", {&e.angle}},
-                          {"xangle", "f", {&e.xAngle}},
-                          {"yangle", "f", {&e.yAngle}},
-                          {"bindid", "i", {&e.bindId}},
-                          {"bindtime", "i", {&e.bindTime}},
-                          {"sprpriority", "i", {&e.sprPriority}},
-                          {"ontop", "i", {&e.onTop}},
-                          {"layer", "i", {&e.layer}},
-                          {"facing", "i", {&e.facing}},
-                          {"vfacing", "i", {&e.vFacing}},
-                          {"shadow", "iii", {&e.shadow[0], &e.shadow[1], &e.shadow[2]}}};
-    if (!readKeys(info, file, motion, int(sizeof motion / sizeof motion[0])))
+    const MParameterKey motion[] = {{"pos", axes, {&e.pos[0], &e.pos[1], &e.pos[2]}},
+                                    {velocityKey, axes, {&e.vel[0], &e.vel[1], &e.vel[2]}},
+                                    {"accel", axes, {&e.accel[0], &e.accel[1], &e.accel[2]}},
+                                    {"scale", "ff", {&e.scale[0], &e.scale[1]}},
+                                    {"random", intAxes, {&e.random[0], &e.random[1], &e.random[2]}},
+                                    {"supermove", "i", {&e.superMove}},
+                                    {"supermovetime", "i", {&e.superMoveTime}},
+                                    {"pausemovetime", "i", {&e.pauseMoveTime}},
+                                    {"removetime", "i", {&e.removeTime}},
+                                    {"angle", "f", {&e.angle}},
+                                    {"xangle", "f", {&e.xAngle}},
+                                    {"yangle", "f", {&e.yAngle}},
+                                    {"bindid", "i", {&e.bindId}},
+                                    {"bindtime", "i", {&e.bindTime}},
+                                    {"sprpriority", "i", {&e.sprPriority}},
+                                    {"ontop", "i", {&e.onTop}},
+                                    {"layer", "i", {&e.layer}},
+                                    {"facing", "i", {&e.facing}},
+                                    {"vfacing", "i", {&e.vFacing}},
+                                    {"shadow", "iii", {&e.shadow[0], &e.shadow[1], &e.shadow[2]}}};
+    if (!readParameterKeys(info, file, "", motion))
         return false;
     if (!e.modify && !file->parameterValue("ownpal"))
         e.ownPal.setInt(e.animCommon ? 1 : 0);
-    const Key drawing[] = {{"ownpal", "i", {&e.ownPal}},
-                           {"remappal", "ii", {&e.remapPal[0], &e.remapPal[1]}},
-                           {"removeongethit", "i", {&e.removeOnGetHit}},
-                           {"ignorehitpause", "i", {&e.ignoreHitPause}}};
-    if (!readKeys(info, file, drawing, int(sizeof drawing / sizeof drawing[0])))
+    const MParameterKey drawing[] = {{"ownpal", "i", {&e.ownPal}},
+                                     {"remappal", "ii", {&e.remapPal[0], &e.remapPal[1]}},
+                                     {"removeongethit", "i", {&e.removeOnGetHit}},
+                                     {"ignorehitpause", "i", {&e.ignoreHitPause}}};
+    if (!readParameterKeys(info, file, "", drawing))
         return false;
     if (version >= Version11)
         readSpace(file, e);

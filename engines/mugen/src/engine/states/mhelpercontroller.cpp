@@ -52,37 +52,27 @@ void readName(MTextFile* file, char* name)
 bool readValues(MExecContextInfo* info, MTextFile* file, MHelperController& h)
 {
     const bool threeAxes = info && info->version > Version11;
-    struct Key
-    {
-        const char* name;
-        const char* types;
-        MInstructionScope* scopes[3];
-    };
-    const Key keys[] = {{"id", "i", {&h.id}},
-                        {"pos", threeAxes ? "fff" : "ff", {&h.pos[0], &h.pos[1], &h.pos[2]}},
-                        {"facing", "i", {&h.facing}},
-                        {"stateno", "i", {&h.stateNo}},
-                        {"keyctrl", "i", {&h.keyCtrl}},
-                        {"ownpal", "i", {&h.ownPal}},
-                        {"remappal", "ii", {&h.remapPal[0], &h.remapPal[1]}},
-                        {"pausemovetime", "i", {&h.pauseMoveTime}},
-                        {"supermovetime", "i", {&h.superMoveTime}},
-                        {"size.xscale", "f", {&h.xScale}},
-                        {"size.yscale", "f", {&h.yScale}},
-                        {"size.ground.back", "i", {&h.groundBack}},
-                        {"size.ground.front", "i", {&h.groundFront}},
-                        {"size.air.back", "i", {&h.airBack}},
-                        {"size.air.front", "i", {&h.airFront}},
-                        {"size.height", "i", {&h.height}},
-                        {"size.proj.doscale", "i", {&h.projDoScale}},
-                        {"size.head.pos", "ii", {&h.headPos[0], &h.headPos[1]}},
-                        {"size.mid.pos", "ii", {&h.midPos[0], &h.midPos[1]}},
-                        {"size.shadowoffset", "i", {&h.shadowOffset}}};
-    for (const Key& key : keys) {
-        if (!readKeyValues(info, file, "", key.name, key.types, key.scopes, 1))
-            return false;
-    }
-    return true;
+    const MParameterKey keys[] = {{"id", "i", {&h.id}},
+                                  {"pos", threeAxes ? "fff" : "ff", {&h.pos[0], &h.pos[1], &h.pos[2]}},
+                                  {"facing", "i", {&h.facing}},
+                                  {"stateno", "i", {&h.stateNo}},
+                                  {"keyctrl", "i", {&h.keyCtrl}},
+                                  {"ownpal", "i", {&h.ownPal}},
+                                  {"remappal", "ii", {&h.remapPal[0], &h.remapPal[1]}},
+                                  {"pausemovetime", "i", {&h.pauseMoveTime}},
+                                  {"supermovetime", "i", {&h.superMoveTime}},
+                                  {"size.xscale", "f", {&h.xScale}},
+                                  {"size.yscale", "f", {&h.yScale}},
+                                  {"size.ground.back", "i", {&h.groundBack}},
+                                  {"size.ground.front", "i", {&h.groundFront}},
+                                  {"size.air.back", "i", {&h.airBack}},
+                                  {"size.air.front", "i", {&h.airFront}},
+                                  {"size.height", "i", {&h.height}},
+                                  {"size.proj.doscale", "i", {&h.projDoScale}},
+                                  {"size.head.pos", "ii", {&h.headPos[0], &h.headPos[1]}},
+                                  {"size.mid.pos", "ii", {&h.midPos[0], &h.midPos[1]}},
+                                  {"size.shadowoffset", "i", {&h.shadowOffset}}};
+    return readParameterKeys(info, file, "", keys);
 }
 
 } // namespace

@@ -13,13 +13,6 @@ namespace Engine {
 
 namespace {
 
-struct Key
-{
-    const char* name;
-    const char* types;
-    MInstructionScope* scopes[3];
-};
-
 // Int fields first, then float fields, each in the record's order.
 template <typename IntF, typename FloatF>
 void forEachField(const MModifyBGController& c, IntF onInt, FloatF onFloat)
@@ -71,32 +64,30 @@ bool MModifyBGController::read(MExecContextInfo* info, MTextFile* file)
         if (!file->parameterValue("id") || !readKeyValues(info, file, "", "id", "i", scopes, 1))
             return false;
     }
-    const Key keys[] = {{"enabled", "i", {&enabled}},
-                        {"visible", "i", {&visible}},
-                        {"pos", "ff", {&pos[0], &pos[1]}},
-                        {"start", "ff", {&start[0], &start[1]}},
-                        {"delta", "ff", {&delta[0], &delta[1]}},
-                        {"velocity", "ff", {&velocity[0], &velocity[1]}},
-                        {"scalestart", "ff", {&scaleStart[0], &scaleStart[1]}},
-                        {"scaledelta", "ff", {&scaleDelta[0], &scaleDelta[1]}},
-                        {"zoomdelta", "f", {&zoomDelta}},
-                        {"tile", "ii", {&tile[0], &tile[1]}},
-                        {"tilespacing", "ff", {&tileSpacing[0], &tileSpacing[1]}},
-                        {"windowdelta", "ff", {&windowDelta[0], &windowDelta[1]}},
-                        {"layerno", "i", {&layerNo}},
-                        {"yscalestart", "f", {&yScaleStart}},
-                        {"yscaledelta", "f", {&yScaleDelta}},
-                        {"positionlink", "i", {&positionLink}},
-                        {"sin.x", "fff", {&sinX[0], &sinX[1], &sinX[2]}},
-                        {"sin.y", "fff", {&sinY[0], &sinY[1], &sinY[2]}},
-                        {"actionno", "i", {&actionNo}},
-                        {"spriteno", "ii", {&spriteNo[0], &spriteNo[1]}},
-                        {"mask", "i", {&mask}}};
+    const MParameterKey keys[] = {{"enabled", "i", {&enabled}},
+                                  {"visible", "i", {&visible}},
+                                  {"pos", "ff", {&pos[0], &pos[1]}},
+                                  {"start", "ff", {&start[0], &start[1]}},
+                                  {"delta", "ff", {&delta[0], &delta[1]}},
+                                  {"velocity", "ff", {&velocity[0], &velocity[1]}},
+                                  {"scalestart", "ff", {&scaleStart[0], &scaleStart[1]}},
+                                  {"scaledelta", "ff", {&scaleDelta[0], &scaleDelta[1]}},
+                                  {"zoomdelta", "f", {&zoomDelta}},
+                                  {"tile", "ii", {&tile[0], &tile[1]}},
+                                  {"tilespacing", "ff", {&tileSpacing[0], &tileSpacing[1]}},
+                                  {"windowdelta", "ff", {&windowDelta[0], &windowDelta[1]}},
+                                  {"layerno", "i", {&layerNo}},
+                                  {"yscalestart", "f", {&yScaleStart}},
+                                  {"yscaledelta", "f", {&yScaleDelta}},
+                                  {"positionlink", "i", {&positionLink}},
+                                  {"sin.x", "fff", {&sinX[0], &sinX[1], &sinX[2]}},
+                                  {"sin.y", "fff", {&sinY[0], &sinY[1], &sinY[2]}},
+                                  {"actionno", "i", {&actionNo}},
+                                  {"spriteno", "ii", {&spriteNo[0], &spriteNo[1]}},
+                                  {"mask", "i", {&mask}}};
     // A key of several values, when given, gives all of them.
-    for (const Key& key : keys) {
-        if (!readKeyValues(info, file, "", key.name, key.types, key.scopes, int(std::strlen(key.types))))
-            return false;
-    }
+    if (!readParameterKeys(info, file, "", keys, true))
+        return false;
     if (const char* trans = file->parameterValue("trans")) {
         int source = 0;
         int dest = 0;

@@ -14,22 +14,6 @@ namespace Engine {
 
 namespace {
 
-struct Key
-{
-    const char* name;
-    const char* types;
-    MInstructionScope* scopes[3];
-};
-
-bool readKeys(MExecContextInfo* info, MTextFile* file, std::initializer_list<Key> keys)
-{
-    for (const Key& key : keys) {
-        if (!readKeyValues(info, file, "", key.name, key.types, key.scopes, 1))
-            return false;
-    }
-    return true;
-}
-
 // The destination becomes a copy of the source before its own key is read.
 bool readDerived(MExecContextInfo* info, MTextFile* file, const char* name, MInstructionScope& destination,
                  const MInstructionScope& source)
@@ -44,30 +28,30 @@ bool readOwnKeys(MExecContextInfo* info, MTextFile* file, MProjectileController&
 {
     const bool threeAxes = info && info->version > Version11;
     const char* axes = threeAxes ? "fff" : "ff";
-    if (!readKeys(info, file,
-                  {{"projid", "i", {&p.projId}},
-                   {"projanim", "i", {&p.projAnim}},
-                   {"projhitanim", "i", {&p.projHitAnim}},
-                   {"projsprpriority", "i", {&p.projSprPriority}},
-                   {"projedgebound", "i", {&p.projEdgeBound}},
-                   {"projstagebound", "i", {&p.projStageBound}},
-                   {"pausemovetime", "i", {&p.pauseMoveTime}},
-                   {"supermovetime", "i", {&p.superMoveTime}},
-                   {"ownpal", "i", {&p.ownPal}},
-                   {"offset", threeAxes ? "iii" : "ii", {&p.offset[0], &p.offset[1], &p.offset[2]}},
-                   {"projheightbound", "ii", {&p.projHeightBound[0], &p.projHeightBound[1]}},
-                   {"projzbound", "ii", {&p.projZBound[1], &p.projZBound[0]}},
-                   {"velocity", axes, {&p.velocity[0], &p.velocity[1], &p.velocity[2]}},
-                   {"remvelocity", axes, {&p.remVelocity[0], &p.remVelocity[1], &p.remVelocity[2]}},
-                   {"velmul", axes, {&p.velMul[0], &p.velMul[1], &p.velMul[2]}},
-                   {"accel", axes, {&p.accel[0], &p.accel[1], &p.accel[2]}},
-                   {"projscale", "ff", {&p.projScale[0], &p.projScale[1]}},
-                   {"projhits", "i", {&p.projHits}},
-                   {"projpriority", "i", {&p.projPriority}},
-                   {"projremove", "i", {&p.projRemove}},
-                   {"projremovetime", "i", {&p.projRemoveTime}},
-                   {"projmisstime", "i", {&p.projMissTime}},
-                   {"remappal", "ii", {&p.remapPal[0], &p.remapPal[1]}}}))
+    const MParameterKey keys[] = {{"projid", "i", {&p.projId}},
+                                  {"projanim", "i", {&p.projAnim}},
+                                  {"projhitanim", "i", {&p.projHitAnim}},
+                                  {"projsprpriority", "i", {&p.projSprPriority}},
+                                  {"projedgebound", "i", {&p.projEdgeBound}},
+                                  {"projstagebound", "i", {&p.projStageBound}},
+                                  {"pausemovetime", "i", {&p.pauseMoveTime}},
+                                  {"supermovetime", "i", {&p.superMoveTime}},
+                                  {"ownpal", "i", {&p.ownPal}},
+                                  {"offset", threeAxes ? "iii" : "ii", {&p.offset[0], &p.offset[1], &p.offset[2]}},
+                                  {"projheightbound", "ii", {&p.projHeightBound[0], &p.projHeightBound[1]}},
+                                  {"projzbound", "ii", {&p.projZBound[1], &p.projZBound[0]}},
+                                  {"velocity", axes, {&p.velocity[0], &p.velocity[1], &p.velocity[2]}},
+                                  {"remvelocity", axes, {&p.remVelocity[0], &p.remVelocity[1], &p.remVelocity[2]}},
+                                  {"velmul", axes, {&p.velMul[0], &p.velMul[1], &p.velMul[2]}},
+                                  {"accel", axes, {&p.accel[0], &p.accel[1], &p.accel[2]}},
+                                  {"projscale", "ff", {&p.projScale[0], &p.projScale[1]}},
+                                  {"projhits", "i", {&p.projHits}},
+                                  {"projpriority", "i", {&p.projPriority}},
+                                  {"projremove", "i", {&p.projRemove}},
+                                  {"projremovetime", "i", {&p.projRemoveTime}},
+                                  {"projmisstime", "i", {&p.projMissTime}},
+                                  {"remappal", "ii", {&p.remapPal[0], &p.remapPal[1]}}};
+    if (!readParameterKeys(info, file, "", keys))
         return false;
     if (const char* posType = file->parameterValue("postype")) {
         p.posType = parsePositionType(posType);

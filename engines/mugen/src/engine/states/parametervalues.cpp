@@ -87,4 +87,15 @@ int parsePositionType(const char* value)
     return PosTypeInvalid;
 }
 
+bool readParameterKeys(MExecContextInfo* info, MTextFile* file, const char* prefix, const MParameterKey* keys,
+                       int count, bool everyValue)
+{
+    for (int k = 0; k < count; ++k) {
+        const int minimum = everyValue ? int(std::strlen(keys[k].types)) : 1;
+        if (!readKeyValues(info, file, prefix, keys[k].name, keys[k].types, keys[k].scopes, minimum))
+            return false;
+    }
+    return true;
+}
+
 } // namespace Engine

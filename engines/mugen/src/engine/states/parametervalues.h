@@ -18,6 +18,25 @@ bool readParameterValues(MExecContextInfo* info, const char* text, const char* t
 bool readKeyValues(MExecContextInfo* info, MTextFile* file, const char* prefix, const char* name, const char* types,
                    MInstructionScope* const* scopes, int minimum);
 
+// A key of a parameter record: its name, the letters of its values and the scopes they fill.
+struct MParameterKey
+{
+    const char* name;
+    const char* types;
+    MInstructionScope* scopes[3];
+};
+
+// Each key in turn (readKeyValues with the prefix); a key given with fewer values than its
+// letters fails when every value is required.
+bool readParameterKeys(MExecContextInfo* info, MTextFile* file, const char* prefix, const MParameterKey* keys,
+                       int count, bool everyValue = false);
+template <int N>
+bool readParameterKeys(MExecContextInfo* info, MTextFile* file, const char* prefix, const MParameterKey (&keys)[N],
+                       bool everyValue = false)
+{
+    return readParameterKeys(info, file, prefix, keys, N, everyValue);
+}
+
 // Position types of Helper, Explod and Projectile: p1 0, front 1, back 2, left 3, right 4,
 // p2 5, none -1.
 enum PositionType : int {

@@ -7,7 +7,7 @@
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
 
-#include <strings.h>
+#include <QByteArray>
 
 namespace Engine {
 
@@ -15,7 +15,7 @@ namespace {
 
 bool sameText(const char* a, const char* b)
 {
-    return a && b && strcasecmp(a, b) == 0;
+    return a && b && qstricmp(a, b) == 0;
 }
 
 // The player of a slot (1 to 4) when it is active.

@@ -13,6 +13,7 @@
 #include "engine/states/hitattributes.h"
 #include "engine/states/triggertables.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -106,6 +107,19 @@ const PlayerRead* findRead(const PlayerRead* reads, int count, int id)
     return nullptr;
 }
 
+// Every trigger passes here first: the reads by id, looked up at once.
+const PlayerRead* findPlayerRead(int id)
+{
+    constexpr int Ids = 256;
+    static const std::array<const PlayerRead*, Ids> byId = [] {
+        std::array<const PlayerRead*, Ids> table{};
+        for (const PlayerRead& read : s_reads)
+            table[std::size_t(read.id)] = &read;
+        return table;
+    }();
+    return id >= 0 && id < Ids ? byId[std::size_t(id)] : nullptr;
+}
+
 float component(const MVector3D& v, int axis)
 {
     return float(axis == 0 ? v.x : axis == 1 ? v.y : v.z);
@@ -115,7 +129,7 @@ float component(const MVector3D& v, int axis)
 
 bool MTriggerEvaluation::playerValue()
 {
-    const PlayerRead* read = findRead(s_reads, int(sizeof s_reads / sizeof s_reads[0]), m_trigger.id);
+    const PlayerRead* read = findPlayerRead(m_trigger.id);
     if (!read)
         return false;
     const MPlayer* player = read->enemy && m_target ? m_target->nearestEnemy(0) : m_target;
