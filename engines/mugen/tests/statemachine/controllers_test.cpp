@@ -44,8 +44,9 @@ void runCase(const Case& c)
     rig.clearReports();
     MachineRig::tick(p);
     c.check(p);
-    if (c.warning)
+    if (c.warning) {
         EXPECT_NE(MachineRig::log().find(c.warning), std::string::npos) << c.controller << "\n" << MachineRig::log();
+    }
 }
 
 void runCases(const std::vector<Case>& cases)
