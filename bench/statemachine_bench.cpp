@@ -5,6 +5,7 @@
 #include "common/benchapplication.h"
 #include "common/benchgame.h"
 #include "engine/flow/mgamesystem.h"
+#include "engine/gameplay/animation/manimationstate.h"
 #include "engine/gameplay/character/mcharacterdata.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
@@ -74,6 +75,9 @@ public:
         try {
             while (player.executeStateMachine()) {
             }
+            // The animation advances as the fight frame advances it, outside hit pause.
+            if (player.hitPauseTime == 0)
+                player.animState->tick();
         } catch (const char*) {
             return false;
         }

@@ -10,6 +10,7 @@
 
 #include "support/ringtext.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -165,16 +166,20 @@ PlayerTrace PlayerTrace::of(const Engine::MPlayer& player)
 
 bool PlayerTrace::operator==(const PlayerTrace& o) const
 {
-    return stateNo == o.stateNo && stateTime == o.stateTime && std::memcmp(pos, o.pos, sizeof pos) == 0
-           && std::memcmp(vel, o.vel, sizeof vel) == 0 && life == o.life && power == o.power && vars == o.vars
-           && fvars == o.fvars;
+    const auto same = [](const double* a, const double* b) { return std::equal(a, a + 3, b); };
+    return stateNo == o.stateNo && stateTime == o.stateTime && same(pos, o.pos) && same(vel, o.vel) && life == o.life
+           && power == o.power && vars == o.vars && fvars == o.fvars;
 }
 
 std::string describe(const PlayerTrace& t)
 {
     std::ostringstream text;
     text << "state " << t.stateNo << " time " << t.stateTime << " pos " << t.pos[0] << "," << t.pos[1] << " vel "
-         << t.vel[0] << "," << t.vel[1] << " life " << t.life << " power " << t.power << " var0 " << t.vars[0];
+         << t.vel[0] << "," << t.vel[1] << " life " << t.life << " power " << t.power << " variables";
+    for (std::size_t i = 0; i < t.vars.size(); ++i)
+        text << (t.vars[i] ? " " + std::to_string(i) + "=" + std::to_string(t.vars[i]) : std::string());
+    for (std::size_t i = 0; i < t.fvars.size(); ++i)
+        text << (t.fvars[i] != 0 ? " f" + std::to_string(i) + "=" + std::to_string(t.fvars[i]) : std::string());
     return text.str();
 }
 

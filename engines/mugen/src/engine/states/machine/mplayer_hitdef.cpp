@@ -10,12 +10,12 @@
 #include "engine/states/machine/controllerrun.h"
 #include "engine/states/mhitdefcontroller.h"
 #include "engine/states/statecontroller.h"
+#include "engine/states/triggertables.h"
 
 namespace Engine {
 
 namespace {
 
-constexpr unsigned Version10 = 0x01000000u;
 enum PauseKind { PausePause = 0, PauseSuper = 1 };
 
 // Reads the record's values for one player, replacing the ones out of range with a warning.

@@ -9,6 +9,7 @@
 #include "engine/states/mlineinfo.h"
 #include "engine/states/mstatedef.h"
 #include "engine/states/mtriggerlines.h"
+#include "engine/states/triggertables.h"
 
 #include <cstring>
 
@@ -17,7 +18,6 @@ namespace Engine {
 namespace {
 
 constexpr int StuckLoopLimit = 2500;
-constexpr unsigned Version10 = 0x01000000u;
 
 enum Outer { OuterBegin = 0, OuterMinus3 = 1, OuterMinus2 = 2, OuterMinus1 = 3, OuterCurrent = 5, OuterEnd = 6,
              OuterFinished = 7 };

@@ -10,6 +10,7 @@
 #include "engine/gameplay/player/mplayerlist.h"
 #include "engine/platform/msoundsystem.h"
 #include "engine/states/mstatedef.h"
+#include "engine/states/triggertables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +19,6 @@ namespace Engine {
 
 namespace {
 
-constexpr unsigned Version10 = 0x01000000u;
 constexpr int KOSoundGroup = 11;
 enum GlobalAssert { AssertNoKO = 2, AssertNoKOSound = 3 };
 enum MoveTypes { MoveIdle = 0, MoveAttack = 1, MoveHit = 2 };
