@@ -44,8 +44,9 @@ void runCase(const Case& c)
     rig.clearReports();
     MachineRig::tick(p);
     c.check(p);
-    if (c.warning)
+    if (c.warning) {
         EXPECT_NE(MachineRig::log().find(c.warning), std::string::npos) << c.controller << "\n" << MachineRig::log();
+    }
 }
 
 void runCases(const std::vector<Case>& cases)
@@ -123,6 +124,9 @@ TEST(Controllers, HitDefinitions)
              EXPECT_EQ(p.hitDef.p2Facing, 0);
          },
          "assigned negative hitID"},
+        // Without guard.dist the HitDef keeps the guard distance the state gave it (attack.dist).
+        {hitDef, [](MPlayer& p) { EXPECT_EQ(p.hitDef.guardDist, 160); }},
+        {hitDef + "guard.dist = 40", [](MPlayer& p) { EXPECT_EQ(p.hitDef.guardDist, 40); }},
         {"type = ReversalDef\nreversal.attr = SCA, AA",
          [](MPlayer& p) { EXPECT_TRUE(p.hitDef.active); }},
     });

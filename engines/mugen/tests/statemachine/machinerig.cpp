@@ -8,28 +8,17 @@
 #include "engine/support/merrorclipboard.h"
 #include "engine/support/mlogger.h"
 
+#include "support/ringtext.h"
+
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
 namespace MachineTest {
 
-namespace {
-
-std::string ringText(const Engine::MErrorClipboard* ring)
+PlayerTable::PlayerTable()
 {
-    if (!ring)
-        return {};
-    std::vector<char> text(std::size_t(ring->lineCount()) * (ring->lineWidth() + 1) + 1, 0);
-    ring->dump(-1, text.data(), unsigned(text.size()));
-    return text.data();
-}
-
-} // namespace
-
-MachineRig::MachineRig()
-    : m_folder(FlowTest::configText()), m_block(m_folder.path())
-{
-    Engine::MGameSystem& system = m_block.block();
+    Engine::MGameSystem& system = *Engine::g_system;
     system.gameCoord.set(320, 240);
     system.loop.id = Engine::MCommonLoop::Match;
     system.activePause = -1;
@@ -38,14 +27,32 @@ MachineRig::MachineRig()
     system.helperMax = 4;
     system.playerList = &m_list;
     m_list.slotCount = 8;
+}
+
+PlayerTable::~PlayerTable()
+{
+    clear();
+    Engine::g_system->playerList = nullptr;
+}
+
+void PlayerTable::clear()
+{
+    for (int slot = 1; slot <= Engine::MPlayerList::MaxSlots; ++slot) {
+        m_list.usePlayer(slot, false);
+        m_list.clearSlot(slot);
+    }
+}
+
+OwnGameBlock::OwnGameBlock() : folder(FlowTest::configText()), block(folder.path()) {}
+
+MachineRig::MachineRig()
+{
     clearReports();
 }
 
 MachineRig::~MachineRig()
 {
-    for (int slot = 1; slot <= Engine::MPlayerList::MaxSlots; ++slot)
-        m_list.clearSlot(slot);
-    Engine::g_system->playerList = nullptr;
+    clear();
 }
 
 Engine::MCharacterData* MachineRig::character(const std::string& states, const char* name, unsigned version)
@@ -81,7 +88,7 @@ Engine::MCharacterData* MachineRig::character(const std::string& states, const c
     return m_characters.back().get();
 }
 
-Engine::MPlayer& MachineRig::place(int slot, Engine::MCharacterData* data, int team)
+Engine::MPlayer& PlayerTable::place(int slot, Engine::MCharacterData* data, int team)
 {
     Engine::MPlayer* player = Engine::MPlayer::create(data);
     m_list.setSlot(slot, player);
@@ -98,7 +105,7 @@ Engine::MPlayer& MachineRig::place(int slot, Engine::MCharacterData* data, int t
     return *player;
 }
 
-int MachineRig::tick(Engine::MPlayer& player)
+int PlayerTable::tick(Engine::MPlayer& player)
 {
     int calls = 1;
     while (player.executeStateMachine())
@@ -106,7 +113,7 @@ int MachineRig::tick(Engine::MPlayer& player)
     return calls;
 }
 
-void MachineRig::tickAll()
+void PlayerTable::tickAll()
 {
     for (int slot = m_list.first; slot <= m_list.last; ++slot) {
         if (Engine::MPlayer* player = m_list.at(slot))
@@ -117,15 +124,15 @@ void MachineRig::tickAll()
 
 std::string MachineRig::errors() const
 {
-    return ringText(Engine::g_system->errorRing);
+    return EngineTest::ringText(Engine::g_system->errorRing);
 }
 
 std::string MachineRig::log()
 {
-    return ringText(Engine::MLogger::clipboard());
+    return EngineTest::ringText(Engine::MLogger::clipboard());
 }
 
-void MachineRig::clearReports() const
+void MachineRig::clearReports()
 {
     Engine::g_system->errorRing->clear();
     if (Engine::MErrorClipboard* ring = Engine::MLogger::clipboard())
@@ -159,16 +166,20 @@ PlayerTrace PlayerTrace::of(const Engine::MPlayer& player)
 
 bool PlayerTrace::operator==(const PlayerTrace& o) const
 {
-    return stateNo == o.stateNo && stateTime == o.stateTime && std::memcmp(pos, o.pos, sizeof pos) == 0
-           && std::memcmp(vel, o.vel, sizeof vel) == 0 && life == o.life && power == o.power && vars == o.vars
-           && fvars == o.fvars;
+    const auto same = [](const double* a, const double* b) { return std::equal(a, a + 3, b); };
+    return stateNo == o.stateNo && stateTime == o.stateTime && same(pos, o.pos) && same(vel, o.vel) && life == o.life
+           && power == o.power && vars == o.vars && fvars == o.fvars;
 }
 
 std::string describe(const PlayerTrace& t)
 {
     std::ostringstream text;
     text << "state " << t.stateNo << " time " << t.stateTime << " pos " << t.pos[0] << "," << t.pos[1] << " vel "
-         << t.vel[0] << "," << t.vel[1] << " life " << t.life << " power " << t.power << " var0 " << t.vars[0];
+         << t.vel[0] << "," << t.vel[1] << " life " << t.life << " power " << t.power << " variables";
+    for (std::size_t i = 0; i < t.vars.size(); ++i)
+        text << (t.vars[i] ? " " + std::to_string(i) + "=" + std::to_string(t.vars[i]) : std::string());
+    for (std::size_t i = 0; i < t.fvars.size(); ++i)
+        text << (t.fvars[i] != 0 ? " f" + std::to_string(i) + "=" + std::to_string(t.fvars[i]) : std::string());
     return text.str();
 }
 

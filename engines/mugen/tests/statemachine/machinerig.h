@@ -16,38 +16,56 @@ class MPlayer;
 
 namespace MachineTest {
 
-// A game block of its own with a player table and characters compiled from state texts:
-// the players run their state machines here as the fight frame runs them, one tick at a time.
-class MachineRig
+// The running game block's player table, as the fight frame keeps it: players of loaded
+// characters in their slots, each tick run through the state machine. Released with the table.
+class PlayerTable
 {
 public:
-    MachineRig();
-    ~MachineRig();
-    MachineRig(const MachineRig&) = delete;
-    MachineRig& operator=(const MachineRig&) = delete;
+    PlayerTable();
+    ~PlayerTable();
+    PlayerTable(const PlayerTable&) = delete;
+    PlayerTable& operator=(const PlayerTable&) = delete;
 
-    // A character of the version (1.0 by default) whose states are the text; null when it
-    // does not compile.
-    Engine::MCharacterData* character(const std::string& states, const char* name = "kfm",
-                                      unsigned version = 0x01000000u);
-    // A player of the character in the slot, on the team, facing the other side.
+    // A player of the character in the slot, on the team, facing the other side, at full life.
     Engine::MPlayer& place(int slot, Engine::MCharacterData* data, int team);
     // One tick of the player: calls its state machine until the tick is done; the number of
     // calls it took.
     static int tick(Engine::MPlayer& player);
     // One tick of every used slot in slot order, then the game tick advances.
     void tickAll();
-    Engine::MPlayerList& players() { return m_list; }
+    // Releases every player (before their characters go).
+    void clear();
+
+private:
+    Engine::MPlayerList m_list;
+};
+
+// A game block on a game folder of its own, without a start.
+struct OwnGameBlock
+{
+    OwnGameBlock();
+    FlowTest::GameFolder folder;
+    FlowTest::BlockScope block;
+};
+
+// A game block of its own with a player table and characters compiled from state texts.
+class MachineRig : private OwnGameBlock, public PlayerTable
+{
+public:
+    MachineRig();
+    ~MachineRig();
+
+    // A character of the version (1.0 by default) whose states are the text; null when it
+    // does not compile.
+    Engine::MCharacterData* character(const std::string& states, const char* name = "kfm",
+                                      unsigned version = 0x01000000u);
 
     // The game's error ring and the log since the last clear.
     std::string errors() const;
     static std::string log();
-    void clearReports() const;
+    static void clearReports();
 
 private:
-    FlowTest::GameFolder m_folder;
-    FlowTest::BlockScope m_block;
-    Engine::MPlayerList m_list;
     std::vector<Engine::MReleased<Engine::MCharacterData>> m_characters;
 };
 

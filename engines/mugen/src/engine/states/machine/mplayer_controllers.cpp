@@ -12,7 +12,6 @@
 #include "engine/states/controllerrecords.h"
 #include "engine/states/machine/controllerrun.h"
 #include "engine/states/statecontroller.h"
-#include "engine/support/criticalerror.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -531,8 +530,7 @@ int MPlayer::executeStateController(const MState* controller, const PlayerHierar
         if (result >= 0)
             return result;
     }
-    MGameSystem::error("PlayerSCtrl not recognised\n");
-    criticalError();
+    MGameSystem::fatalError("PlayerSCtrl not recognised\n");
 }
 
 } // namespace Engine

@@ -10,6 +10,7 @@
 #include "engine/states/machine/controllerrun.h"
 #include "engine/states/mhitdefcontroller.h"
 #include "engine/states/statecontroller.h"
+#include "engine/states/triggertables.h"
 
 namespace Engine {
 

@@ -9,7 +9,7 @@
 #include "engine/states/mlineinfo.h"
 #include "engine/states/mstatedef.h"
 #include "engine/states/mtriggerlines.h"
-#include "engine/support/criticalerror.h"
+#include "engine/states/triggertables.h"
 
 #include <cstring>
 
@@ -138,10 +138,9 @@ bool MPlayer::stepMachine()
                 break;
             }
             if (++machine.loopCounter >= StuckLoopLimit) {
-                MGameSystem::error("State machine stuck in loop (stopped after %i loops): %i for %s\n"
-                                   "Check your states for infinite ChangeState loops.\n",
-                                   StuckLoopLimit, int(stateNo), charData ? charData->name : name);
-                criticalError();
+                MGameSystem::fatalError("State machine stuck in loop (stopped after %i loops): %i for %s\n"
+                                        "Check your states for infinite ChangeState loops.\n",
+                                        StuckLoopLimit, int(stateNo), charData ? charData->name : name);
             }
             break;
         }
@@ -336,8 +335,7 @@ bool MPlayer::updateStateDef(MStateDef* def, MPlayer* leader, MPlayer* enemy)
         sprPriority = intOf(def->sprPriority);
     const int controllerCount = def->states ? int(def->states->count()) : 0;
     if (controllerCount > ControllerMax) {
-        MGameSystem::error("State %i can only have max of %i controllers\n", int(stateNo), ControllerMax);
-        criticalError();
+        MGameSystem::fatalError("State %i can only have max of %i controllers\n", int(stateNo), ControllerMax);
     }
     std::memset(controllerCounters, 0, sizeof controllerCounters);
     const float velX = def->velSetX.executeAsFloat(context, line);

@@ -155,6 +155,7 @@ void targetDrop(ControllerRun& run)
         const MTarget* target = p.targets->itemAt(index);
         if (!target)
             continue;
+        // keepone is read for every target, as the engine reads it; the drop does not use it.
         run.i(1);
         if (target->player->hitChainId == exclude) {
             ++row;

@@ -10,6 +10,7 @@
 #include "engine/gameplay/player/mplayerlist.h"
 #include "engine/platform/msoundsystem.h"
 #include "engine/states/mstatedef.h"
+#include "engine/states/triggertables.h"
 
 #include <algorithm>
 #include <cmath>
