@@ -6,8 +6,9 @@
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/support/criticalerror.h"
 
-#include "support/kvtest.h"
 #include "support/ringtext.h"
+
+#include "support/kvtest.h"
 
 #include <QDir>
 #include <QFileInfo>
