@@ -1,5 +1,6 @@
 #include "palettetool/paletteeditor.h"
 
+#include "shell/eengine.h"
 #include "shell/names.h"
 #include "window/modalanswers.h"
 #include "window/windowtest.h"
@@ -9,6 +10,7 @@
 #include "kv/media/palettes.h"
 #include "kv/media/sprite.h"
 #include "kv/media/sprites.h"
+#include "kv/media/subitem.h"
 #include "kv/paletteeditor/palettewidget.h"
 #include "kv/editor/editor.h"
 #include "kv/project/project.h"
@@ -30,6 +32,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -122,6 +125,10 @@ protected:
         ASSERT_TRUE(project);
         sprites = dynamic_cast<KV::Sprites*>(project->file(KV::Project::Sprites));
         ASSERT_TRUE(sprites);
+        // The tool opens over the sprite editor, which its commits go through.
+        const EEngine* engine = EEngine::fromProject(project);
+        ASSERT_TRUE(engine && engine->editor(QStringLiteral("sprites")));
+        window->switchEditor(engine->editor(QStringLiteral("sprites")));
         editor = std::make_unique<PaletteEditor>(project, window.get());
         editor->resize(867, 550);
         editor->show();
@@ -471,4 +478,60 @@ TEST_F(PaletteToolTest, GreyPaletteOfAnImageInTheKeyColourHoldsOneColour)
     EXPECT_EQ(made[0], KV::RGBA(200, 10, 10, 255));
     EXPECT_EQ(std::count(made.begin(), made.end(), KV::RGBA(0, 0, 0, 0)), 255);
     EXPECT_EQ(imgpalImg->image().format(), QImage::Format_Indexed8);
+}
+
+TEST_F(PaletteToolTest, CommittedImageReplacesTheChosenSpriteAndTheSelectionReturns)
+{
+    openRaptor();
+    ASSERT_TRUE(editor);
+    sprites->setSelected(0);
+    child<QScrollBar>("imgSel")->setValue(1);
+    const KV::Palette* palette = sprites->at(1)->palette();
+    ASSERT_TRUE(palette);
+    child<QScrollBar>("palSel")->setValue(int(palette->index()));
+    const QImage before = sprites->at(1)->image();
+    QImage edited = charImg->image().copy();
+    ASSERT_EQ(edited.format(), QImage::Format_Indexed8);
+    edited.setPixel(0, 0, (edited.pixelIndex(0, 0) + 1) % 256);
+    charImg->setImage(edited);
+    {
+        ModalAnswers answers;
+        action("commSprChanges")->trigger();
+        EXPECT_TRUE(answers.titles.isEmpty()) << answers.titles.join(QLatin1Char(',')).toStdString();
+    }
+    EXPECT_EQ(sprites->at(1)->image().pixelIndex(0, 0), edited.pixelIndex(0, 0));
+    EXPECT_EQ(sprites->selected(), 0);
+    sprites->undo();
+    EXPECT_EQ(sprites->at(1)->image(), before);
+}
+
+TEST_F(PaletteToolTest, AddedPaletteTakesTheIdentifierAskedForOnceAndIsRewrittenAfter)
+{
+    openRaptor();
+    ASSERT_TRUE(editor);
+    fillDistinct(pal1);
+    const Colours left = colours(pal1);
+    const unsigned count = sprites->palettes()->count();
+    auto answerIdentifier = [](QWidget* dialog) {
+        auto* group = dialog->findChild<QSpinBox*>(QStringLiteral("Grp"));
+        auto* number = dialog->findChild<QSpinBox*>(QStringLiteral("Num"));
+        if (!group || !number)
+            return false;
+        group->setValue(9);
+        number->setValue(9);
+        QMetaObject::invokeMethod(dialog, "accept");
+        return true;
+    };
+    for (int round = 0; round < 2; ++round) {
+        ModalAnswers answers;
+        answers.then(answerIdentifier);
+        action("savGrpIdx")->trigger();
+    }
+    ASSERT_EQ(sprites->palettes()->count(), count + 1);
+    const int added = sprites->palettes()->find(0, QVariant::fromValue(KV::SubItem{9, 9}));
+    ASSERT_GE(added, 0);
+    Colours written = archived(sprites->palettes()->at(unsigned(added)));
+    written[0] = left[0];
+    EXPECT_EQ(written, left);
+    EXPECT_EQ(child<QScrollBar>("palSel")->maximum(), int(count));
 }

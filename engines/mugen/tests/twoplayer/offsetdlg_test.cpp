@@ -89,3 +89,9 @@ TEST_F(OffsetViewer, ClosingRestoresTheSharedOrigin)
 }
 
 } // namespace
+
+TEST_F(OffsetViewer, ShowsBothPlayersInItsPreview)
+{
+    OffsetDlg dialog(&ui);
+    TwoPlayerTest::expectPlayersShown(dialog, dialog.view(), QStringLiteral("offset_viewer.png"));
+}

@@ -220,3 +220,9 @@ TEST_F(ThrowCreator, FramelessAnimationsAndMissingSpritesDrawNothing)
 }
 
 } // namespace
+
+TEST_F(ThrowCreator, ShowsBothPlayersInItsPreview)
+{
+    dialog = std::make_unique<ThrowDlg>(&ui);
+    TwoPlayerTest::expectPlayersShown(*dialog, dialog->view(), QStringLiteral("throw_creator.png"));
+}

@@ -1,13 +1,22 @@
 #include "twoplayer/toolrig.h"
 
 #include "plugin/mengine.h"
+#include "twoplayer/twoplayerview.h"
 
 #include "kv/archive/filesystemarchive.h"
 #include "kv/code/animationcode.h"
 #include "kv/code/animations.h"
 #include "kv/code/framecode.h"
 #include "kv/project/project.h"
+#include "kv/render/renderwidget.h"
 #include "support/kvtest.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
 
 namespace TwoPlayerTest {
 
@@ -68,6 +77,25 @@ QList<int> times(const KV::AnimationCode& animation)
     for (const KV::FrameCode* frame : animation.frames())
         out << frame->delay();
     return out;
+}
+
+void expectPlayersShown(QDialog& dialog, TwoPlayerView& view, const QString& shot)
+{
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    // The smallest resolution keeps the players' ground inside a view cut short by the screen.
+    dialog.findChild<QComboBox*>(QStringLiteral("res"))->setCurrentIndex(0);
+    const QImage preview = view.widget()->grab().toImage();
+    // The background and rulers are grey; the characters bring coloured pixels.
+    int coloured = 0;
+    for (int y = 0; y < preview.height(); ++y)
+        for (int x = 0; x < preview.width(); ++x) {
+            const QColor pixel = preview.pixelColor(x, y);
+            coloured += pixel.hsvSaturation() > 80 && pixel.value() > 60;
+        }
+    EXPECT_GE(coloured, 400);
+    QDir().mkpath(KVTest::outputPath());
+    EXPECT_TRUE(dialog.grab().save(KVTest::outputPath(shot)));
 }
 
 } // namespace TwoPlayerTest

@@ -11,6 +11,9 @@
 
 #include <QAction>
 
+class QDialog;
+class TwoPlayerView;
+
 namespace KV {
 class Animations;
 class AnimationCode;
@@ -59,5 +62,8 @@ public:
 int addAction(KV::Animations& list, int number, std::initializer_list<int> times);
 // The times of the action's frames.
 QList<int> times(const KV::AnimationCode& animation);
+// Shows the dialog and expects the players drawn in its preview; a picture of it is left as
+// `shot` for people to look at.
+void expectPlayersShown(QDialog& dialog, TwoPlayerView& view, const QString& shot);
 
 } // namespace TwoPlayerTest
