@@ -3,6 +3,7 @@
 #include "mugenglobal.h"
 
 #include "engine/flow/mcommonloop.h"
+#include "engine/flow/mdebuggerview.h"
 #include "engine/flow/mgamerandom.h"
 #include "engine/flow/moptions.h"
 #include "engine/platform/mpalfxinfo.h"
@@ -385,6 +386,10 @@ public:
     // The title's chosen item (Part of the mode select).
     int menuChoice;
     int matchMode;
+    // The run's own match rules, set by the emulator before the flow begins: rounds to win
+    // and round time in ticks (-1 no limit); 0 keeps the game's.
+    int rounds;
+    int roundTime;
     int matchCounter;
     int matchesStarted;
     bool continueMatch;
@@ -466,6 +471,8 @@ public:
     MErrorClipboard* errorRing;
     MErrorClipboard* logRing;
     int logRingLines;
+
+    MDebuggerView debuggerView;
 };
 
 // The running game, null when none.
