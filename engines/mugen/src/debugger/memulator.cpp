@@ -227,6 +227,9 @@ void MEmulator::stop()
         return;
     if (!m_exporting)
         m_variables->finish();
+    // The link keeps the tree's background lists, which finish has freed.
+    Engine::g_system->debugBackground.setBGObserver(nullptr);
+    Engine::g_system->debugBackground.setBGCtrlObserver(nullptr);
     Engine::g_system->endGameFlow();
     Engine::g_system->release();
 }

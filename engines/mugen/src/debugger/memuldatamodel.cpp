@@ -126,9 +126,10 @@ void MEmulDataModel::doRegisterListObserver(MDebugListObserver* observer)
             player->commandList.setObserver(observer);
         }
         break;
+    case MDebugListObserver::BackgroundElements: block->debugBackground.setBGObserver(observer); break;
+    case MDebugListObserver::BackgroundControllers: block->debugBackground.setBGCtrlObserver(observer); break;
     default:
-        // Projectiles, after-images, explods, backgrounds and trigger lines come with their
-        // engine lists.
+        // Projectiles, after-images, explods and trigger lines come with their engine lists.
         break;
     }
 }

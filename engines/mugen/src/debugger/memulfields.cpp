@@ -2,6 +2,7 @@
 
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/animation/manimationstate.h"
+#include "engine/gameplay/background/mbgdef.h"
 #include "engine/gameplay/character/mcommands.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
@@ -327,34 +328,47 @@ const MEmulField c_window[] = {
     {"bottom", Int32, 0, Yes, nullptr},
 };
 
-// Backgrounds come with the game block's link to the definition on show.
+using Engine::MBG;
+using Engine::MBGCtrl;
+using Engine::MBGDef;
+
 const MEmulField c_backgrounds[] = {
-    {"time", Int32, 0, Yes, nullptr},
-    {"clear.color.r", Int32, 0, Yes, nullptr},
-    {"clear.color.g", Int32, 0, Yes, nullptr},
-    {"clear.color.b", Int32, 0, Yes, nullptr},
+    {"time", Int32, 0, Yes, field<&MBGDef::time>},
+    {"clear.color.r", Int32, 0, Yes, fixed<&MBGDef::clearColor, 0>},
+    {"clear.color.g", Int32, 0, Yes, fixed<&MBGDef::clearColor, 1>},
+    {"clear.color.b", Int32, 0, Yes, fixed<&MBGDef::clearColor, 2>},
 };
 
+// The watched velocity is the defined one plus the offset; an edit sets the offset.
+template <MWatched<float> MBG::*Total, float Engine::MPointF::*Axis>
+MEmulFieldRef elementVelocity(void* record, Item)
+{
+    auto* element = static_cast<MBG*>(record);
+    return MEmulFieldRef::of(element->*Total).offsetting(element->ctrlVelocity.*Axis, element->velocity.*Axis);
+}
+
+// The element keeps its sine clock watched, not its period; its name and the controllers'
+// names and target ids are not watched.
 const MEmulField c_backgroundElement[] = {
-    {"type", Int32, 0, No, nullptr},
-    {"id", Int32, 0, Yes, nullptr},
-    {"enabled", Bool, 0, Yes, nullptr},
-    {"visible", Bool, 0, Yes, nullptr},
-    {"position.x", Float, 0, Yes, nullptr},
-    {"position.y", Float, 0, Yes, nullptr},
-    {"velocity.x", Float, 0, MEmulWrite::Offset, nullptr},
-    {"velocity.y", Float, 0, MEmulWrite::Offset, nullptr},
-    {"sin.period.x", Float, 0, Yes, nullptr},
-    {"sin.period.y", Float, 0, Yes, nullptr},
+    {"type", Int32, 0, No, field<&MBG::type>},
+    {"id", Int32, 0, Yes, field<&MBG::id>},
+    {"enabled", Bool, 0, Yes, field<&MBG::enabled>},
+    {"visible", Bool, 0, Yes, field<&MBG::visible>},
+    {"position.x", Float, 0, Yes, field<&MBG::positionX>},
+    {"position.y", Float, 0, Yes, field<&MBG::positionY>},
+    {"velocity.x", Float, 0, MEmulWrite::Offset, elementVelocity<&MBG::totalVelocityX, &Engine::MPointF::x>},
+    {"velocity.y", Float, 0, MEmulWrite::Offset, elementVelocity<&MBG::totalVelocityY, &Engine::MPointF::y>},
+    {"sin.period.x", Float, 0, Yes, field<&MBG::sinTimeX>},
+    {"sin.period.y", Float, 0, Yes, field<&MBG::sinTimeY>},
     {"name", String, 255, No, nullptr},
 };
 
 const MEmulField c_backgroundController[] = {
-    {"type", Int32, 0, No, nullptr},
-    {"start.time", Int32, 0, Yes, nullptr},
-    {"end.time", Int32, 0, Yes, nullptr},
-    {"loop.time", Int32, 0, Yes, nullptr},
-    {"time", Int32, 0, Yes, nullptr},
+    {"type", Int32, 0, No, field<&MBGCtrl::type>},
+    {"start.time", Int32, 0, Yes, field<&MBGCtrl::startTime>},
+    {"end.time", Int32, 0, Yes, field<&MBGCtrl::endTime>},
+    {"loop.time", Int32, 0, Yes, field<&MBGCtrl::loopTime>},
+    {"time", Int32, 0, Yes, field<&MBGCtrl::time>},
     {"name", String, 255, No, nullptr},
 };
 
@@ -513,6 +527,24 @@ void* fightPalFX(MGameSystem& block, Item)
     return &block.fightPalFX;
 }
 
+void* backgrounds(MGameSystem& block, Item)
+{
+    return block.debugBackground.def;
+}
+
+void* backgroundElement(MGameSystem& block, Item item)
+{
+    MBGDef* def = block.debugBackground.def;
+    return def && def->elements ? def->elements->itemAt(int(MDebugData::indexOf(item))) : nullptr;
+}
+
+void* backgroundController(MGameSystem& block, Item item)
+{
+    MBGDef* def = block.debugBackground.def;
+    const unsigned index = MDebugData::indexOf(item);
+    return def && index < def->controllers.count() ? &def->controllers[index] : nullptr;
+}
+
 void* gameBlock(MGameSystem& block, Item)
 {
     return &block;
@@ -550,10 +582,10 @@ const MEmulFields::Category c_categories[] = {
     table(c_palFX, nullptr),
     table(c_palFX, backgroundPalFX),
     table(c_palFX, fightPalFX),
-    table(c_backgrounds, nullptr),
-    table(c_backgroundElement, nullptr),
-    table(c_backgroundController, nullptr),
-    table(c_backgroundControllerIds, nullptr, 0, 0),
+    table(c_backgrounds, backgrounds),
+    table(c_backgroundElement, backgroundElement),
+    table(c_backgroundController, backgroundController),
+    table(c_backgroundControllerIds, backgroundController, 0, 0),
     table(c_globalAssert, nullptr),
     table(c_pause, nullptr),
     table(c_match, nullptr),

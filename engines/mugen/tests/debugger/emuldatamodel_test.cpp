@@ -8,9 +8,13 @@
 #include "debugger/memulfields.h"
 #include "debugger/mdebugvalue.h"
 #include "engine/flow/mgamesystem.h"
+#include "engine/gameplay/background/mbgdef.h"
 #include "engine/gameplay/character/mcommands.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
+#include "engine/platform/mfile.h"
+#include "engine/platform/msprites.h"
+#include "engine/platform/mtextfile.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -341,6 +345,71 @@ TEST_F(EmulDataModelTest, ListsReplayTheirItemsToTheirObserver)
     model.doRegisterListObserver(&explods);
     EXPECT_TRUE(explods.events.empty());
     EXPECT_EQ(explods.m_list, nullptr);
+}
+
+struct SpritesRelease
+{
+    void operator()(Engine::MSprites* set) const { set->release(); }
+};
+
+// A stage background of one element moving at 5 pixels a tick and one controller, with a
+// sprite set of one pixel-less sprite.
+struct Background
+{
+    Background()
+        : sprites(Engine::MSprites::create(4, 1, 0))
+    {
+        Engine::MSprite sprite;
+        sprite.m_width = 10;
+        sprite.m_height = 10;
+        sprites->m_sprites->add(0, 0, sprite);
+        const QByteArray text = "[BGDef]\n[BG a]\ntype = normal\nspriteno = 0,0\nvelocity = 5,-2\n"
+                                "[BGCtrlDef c]\nlooptime = 50\nctrlid = 1\n[BGCtrl v]\ntype = null\ntime = 10\n";
+        Engine::MFile file;
+        file.open(const_cast<char*>(text.data()), std::size_t(text.size()), false);
+        Engine::MTextFile reader;
+        if (reader.load(file, Engine::MTextFile::KeepLineNumbers))
+            def = Engine::MBGDef::parse(nullptr, &reader, "BG", "", false, sprites.get(), nullptr, nullptr);
+    }
+    std::unique_ptr<Engine::MSprites, SpritesRelease> sprites;
+    std::unique_ptr<Engine::MBGDef> def;
+};
+
+TEST_F(EmulDataModelTest, BackgroundRowsReachTheDefinitionOnShow)
+{
+    EXPECT_FALSE(model.changeDataValue(F::item(F::BackgroundElement, 4, 0), floatValue(1)));
+    Background background;
+    ASSERT_NE(background.def, nullptr);
+    block().debugBackground = background.def.get();
+    RecordingObserver elements(MDebugListObserver::BackgroundElements, 0);
+    RecordingObserver controllers(MDebugListObserver::BackgroundControllers, 0);
+    model.doRegisterListObserver(&elements);
+    model.doRegisterListObserver(&controllers);
+    EXPECT_EQ(elements.events, (std::vector<std::string>{"+0,0,1"}));
+    EXPECT_EQ(controllers.events, (std::vector<std::string>{"+0,0,1"}));
+
+    Engine::MBG& element = *background.def->elements->itemAt(0);
+    // Velocity 20 over a defined 5 leaves an offset of 15.
+    EXPECT_TRUE(model.changeDataValue(F::item(F::BackgroundElement, 6, 0), floatValue(20)));
+    EXPECT_EQ(element.ctrlVelocity.x, 15.0f);
+    EXPECT_TRUE(model.changeDataValue(F::item(F::BackgroundElement, 7, 0), floatValue(0)));
+    EXPECT_EQ(element.ctrlVelocity.y, 2.0f);
+    EXPECT_TRUE(model.changeDataValue(F::item(F::BackgroundElement, 4, 0), floatValue(-30)));
+    EXPECT_EQ(float(element.positionX), -30.0f);
+    EXPECT_FALSE(model.changeDataValue(F::item(F::BackgroundElement, 0, 0), intValue(2)));
+    EXPECT_FALSE(model.changeDataValue(F::item(F::BackgroundElement, 4, 1), floatValue(1)));
+    EXPECT_TRUE(model.changeDataValue(F::item(F::BackgroundController, 3, 0), intValue(80)));
+    EXPECT_EQ(int(background.def->controllers[0].loopTime), 80);
+    EXPECT_FALSE(model.changeDataValue(F::item(F::BackgroundController, 3, 1), intValue(80)));
+    EXPECT_TRUE(model.changeDataValue(F::item(F::Backgrounds, 2), intValue(128)));
+    EXPECT_EQ(int(background.def->clearColor[1]), 128);
+    auto elementType = record(F::BackgroundElement, 0, 0);
+    EXPECT_EQ(elementType->m_value.int32, int(element.type));
+
+    block().debugBackground = nullptr;
+    block().debugBackground.setBGObserver(nullptr);
+    block().debugBackground.setBGCtrlObserver(nullptr);
+    EXPECT_FALSE(model.changeDataValue(F::item(F::Backgrounds, 2), intValue(1)));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "engine/flow/mdebuggerview.h"
 #include "engine/flow/mgamerandom.h"
 #include "engine/flow/moptions.h"
+#include "engine/gameplay/background/mdebugbgdef.h"
 #include "engine/platform/mpalfxinfo.h"
 
 #include <QByteArray>
@@ -473,6 +474,8 @@ public:
     int logRingLines;
 
     MDebuggerView debuggerView;
+    // The background definition the debugger shows: the stage's, else the screen's.
+    MDebugBGDef debugBackground;
 };
 
 // The running game, null when none.
