@@ -164,8 +164,8 @@ void MEmulator::startGame(const KV::Project* project)
         block.fightClearColor[0] = static_cast<unsigned char>(qMin(colour.red(), 255));
         block.fightClearColor[1] = static_cast<unsigned char>(qMin(colour.green(), 255));
         block.fightClearColor[2] = static_cast<unsigned char>(qMin(colour.blue(), 255));
-        block.rounds = 1;
-        block.roundTime = -1;
+        block.runRounds = 1;
+        block.runRoundTime = -1;
     } else {
         m_variables->populate(nullptr, 0, -1);
     }
@@ -208,9 +208,9 @@ void MEmulator::applyRunSettings()
     block.debugDisplay = m_drawDebugInfo;
     block.matchMode = m_matchMode;
     if (m_rounds > 0)
-        block.rounds = m_rounds;
+        block.runRounds = m_rounds;
     if (m_roundTime != 0)
-        block.roundTime = m_roundTime;
+        block.runRoundTime = m_roundTime;
     block.explodVersion = int(explodVersion(m_explodMode, unsigned(block.explodVersion)));
 }
 
@@ -228,8 +228,8 @@ void MEmulator::stop()
     if (!m_exporting)
         m_variables->finish();
     // The link keeps the tree's background lists, which finish has freed.
-    Engine::g_system->debugBackground.setBGObserver(nullptr);
-    Engine::g_system->debugBackground.setBGCtrlObserver(nullptr);
+    Engine::g_system->debugBG.setBGObserver(nullptr);
+    Engine::g_system->debugBG.setBGCtrlObserver(nullptr);
     Engine::g_system->endGameFlow();
     Engine::g_system->release();
 }

@@ -126,8 +126,8 @@ void MEmulDataModel::doRegisterListObserver(MDebugListObserver* observer)
             player->commandList.setObserver(observer);
         }
         break;
-    case MDebugListObserver::BackgroundElements: block->debugBackground.setBGObserver(observer); break;
-    case MDebugListObserver::BackgroundControllers: block->debugBackground.setBGCtrlObserver(observer); break;
+    case MDebugListObserver::BackgroundElements: block->debugBG.setBGObserver(observer); break;
+    case MDebugListObserver::BackgroundControllers: block->debugBG.setBGCtrlObserver(observer); break;
     default:
         // Projectiles, after-images, explods and trigger lines come with their engine lists.
         break;

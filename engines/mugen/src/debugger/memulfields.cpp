@@ -529,18 +529,18 @@ void* fightPalFX(MGameSystem& block, Item)
 
 void* backgrounds(MGameSystem& block, Item)
 {
-    return block.debugBackground.def;
+    return block.debugBG.def;
 }
 
 void* backgroundElement(MGameSystem& block, Item item)
 {
-    MBGDef* def = block.debugBackground.def;
+    MBGDef* def = block.debugBG.def;
     return def && def->elements ? def->elements->itemAt(int(MDebugData::indexOf(item))) : nullptr;
 }
 
 void* backgroundController(MGameSystem& block, Item item)
 {
-    MBGDef* def = block.debugBackground.def;
+    MBGDef* def = block.debugBG.def;
     const unsigned index = MDebugData::indexOf(item);
     return def && index < def->controllers.count() ? &def->controllers[index] : nullptr;
 }

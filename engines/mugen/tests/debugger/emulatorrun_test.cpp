@@ -113,8 +113,8 @@ TEST_F(EmulatorRun, RunSettingsReachTheGameBlock)
 {
     ASSERT_TRUE(emulator.start(nullptr));
     const int configured = g_system->explodVersion;
-    EXPECT_EQ(g_system->rounds, 0);
-    EXPECT_EQ(g_system->roundTime, 0);
+    EXPECT_EQ(g_system->runRounds, 0);
+    EXPECT_EQ(g_system->runRoundTime, 0);
     EXPECT_FALSE(g_system->debugDisplay);
 
     emulator.m_rounds = 3;
@@ -127,8 +127,8 @@ TEST_F(EmulatorRun, RunSettingsReachTheGameBlock)
         ASSERT_TRUE(emulator.start(nullptr));
         EXPECT_EQ(unsigned(g_system->explodVersion), versions[mode]) << mode;
     }
-    EXPECT_EQ(g_system->rounds, 3);
-    EXPECT_EQ(g_system->roundTime, -1);
+    EXPECT_EQ(g_system->runRounds, 3);
+    EXPECT_EQ(g_system->runRoundTime, -1);
     EXPECT_EQ(g_system->matchMode, 3);
     EXPECT_TRUE(g_system->debugDisplay);
 }

@@ -380,7 +380,7 @@ TEST_F(EmulDataModelTest, BackgroundRowsReachTheDefinitionOnShow)
     EXPECT_FALSE(model.changeDataValue(F::item(F::BackgroundElement, 4, 0), floatValue(1)));
     Background background;
     ASSERT_NE(background.def, nullptr);
-    block().debugBackground = background.def.get();
+    block().debugBG = background.def.get();
     RecordingObserver elements(MDebugListObserver::BackgroundElements, 0);
     RecordingObserver controllers(MDebugListObserver::BackgroundControllers, 0);
     model.doRegisterListObserver(&elements);
@@ -406,9 +406,9 @@ TEST_F(EmulDataModelTest, BackgroundRowsReachTheDefinitionOnShow)
     auto elementType = record(F::BackgroundElement, 0, 0);
     EXPECT_EQ(elementType->m_value.int32, int(element.type));
 
-    block().debugBackground = nullptr;
-    block().debugBackground.setBGObserver(nullptr);
-    block().debugBackground.setBGCtrlObserver(nullptr);
+    block().debugBG = nullptr;
+    block().debugBG.setBGObserver(nullptr);
+    block().debugBG.setBGCtrlObserver(nullptr);
     EXPECT_FALSE(model.changeDataValue(F::item(F::Backgrounds, 2), intValue(1)));
 }
 

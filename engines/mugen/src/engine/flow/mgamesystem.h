@@ -284,6 +284,8 @@ public:
 
     MCharacters* characters;
     MStage* stage;
+    // The debugger's link to the background on show: the stage's, else the screen's.
+    MDebugBGDef debugBG;
 
     MTeam* teams[2];
     int humanSide;
@@ -389,8 +391,8 @@ public:
     int matchMode;
     // The run's own match rules, set by the emulator before the flow begins: rounds to win
     // and round time in ticks (-1 no limit); 0 keeps the game's.
-    int rounds;
-    int roundTime;
+    int runRounds;
+    int runRoundTime;
     int matchCounter;
     int matchesStarted;
     bool continueMatch;
@@ -474,8 +476,6 @@ public:
     int logRingLines;
 
     MDebuggerView debuggerView;
-    // The background definition the debugger shows: the stage's, else the screen's.
-    MDebugBGDef debugBackground;
 };
 
 // The running game, null when none.
