@@ -87,15 +87,20 @@ private:
     std::vector<std::unique_ptr<MDebugValue>> m_watched;
 };
 
+bool runs(const Run& run, benchmark::State& state)
+{
+    if (!run.started)
+        state.SkipWithError("the emulator did not start");
+    return run.started;
+}
+
 // One frame of the options screen: 0 bare, 1 with the breakpoints and the watched rows.
 void BM_EmulatorStepFrame(benchmark::State& state)
 {
     ensureBenchApplication();
     Run run;
-    if (!run.started) {
-        state.SkipWithError("the emulator did not start");
+    if (!runs(run, state))
         return;
-    }
     if (state.range(0) == 1) {
         run.addLineBreakpoints();
         run.watchGameBlockRows();
@@ -113,10 +118,8 @@ void BM_LineBreakpointScan(benchmark::State& state)
 {
     ensureBenchApplication();
     Run run;
-    if (!run.started) {
-        state.SkipWithError("the emulator did not start");
+    if (!runs(run, state))
         return;
-    }
     run.addLineBreakpoints();
     const QByteArray file(StateFile);
     unsigned line = 1;

@@ -402,7 +402,8 @@ bool MEmulator::testAndTriggerLineBreakpoints(const QByteArray& currentFile, uns
         m_currentRealFile = realFile(gameFile(currentFile));
     }
     for (const LineBreakpoint& entry : m_lineBreakpoints) {
-        if (entry.file == m_currentRealFile && unsigned(entry.record->breakpoint()->lineNumber()) == line
+        // The line first: it differs far more often than the file.
+        if (unsigned(entry.record->breakpoint()->lineNumber()) == line && entry.file == m_currentRealFile
             && entry.record->testAndTrigger())
             return true;
     }
