@@ -519,12 +519,12 @@ void* target(MGameSystem& block, Item item)
 
 void* backgroundPalFX(MGameSystem& block, Item)
 {
-    return &block.bgPalFX;
+    return &block.bgGroupPalFX;
 }
 
 void* fightPalFX(MGameSystem& block, Item)
 {
-    return &block.fightPalFX;
+    return &block.fightGroupPalFX;
 }
 
 void* backgrounds(MGameSystem& block, Item)

@@ -261,8 +261,8 @@ TEST_F(EmulDataModelTest, WritesFollowTheRowsRules)
     EXPECT_FALSE(p.ctrl);
     EXPECT_TRUE(p.assertSpecial[MPlayer::NoShadow]);
     EXPECT_EQ(int(p.hitOverride[7].time), 30);
-    EXPECT_TRUE(block().bgPalFX.invertAll);
-    EXPECT_EQ(int(block().fightPalFX.addR), -40);
+    EXPECT_TRUE(block().bgGroupPalFX.invertAll);
+    EXPECT_EQ(int(block().fightGroupPalFX.addR), -40);
     life.setBreakpoint(nullptr, &debugger);
     EXPECT_TRUE(model.m_pending.isEmpty());
 }
