@@ -17,6 +17,14 @@ public:
     using Item = std::uint64_t;
     static constexpr Item ChangedBit = 0x10;
     static constexpr Item ArmedBit = 0x20;
+    // Value types: how m_value holds the value.
+    static constexpr unsigned Int8Type = 0;
+    static constexpr unsigned UInt8Type = 1;
+    static constexpr unsigned Int32Type = 2;
+    static constexpr unsigned UInt32Type = 3;
+    static constexpr unsigned FloatType = 4;
+    static constexpr unsigned DoubleType = 5;
+    static constexpr unsigned BoolType = 6;
     static constexpr unsigned StringType = 7;
 
     union Value {
@@ -36,6 +44,10 @@ public:
     static unsigned typeOf(Item item) { return unsigned(item & 0xF); }
     static unsigned lengthOf(Item item) { return unsigned((item >> 6) & 0xFF); }
     static unsigned categoryOf(Item item) { return unsigned((item >> 14) & 0x3F); }
+    static unsigned indexOf(Item item) { return unsigned((item >> 20) & 0xFFF); }
+    static unsigned subIndex1Of(Item item) { return unsigned((item >> 32) & 0xFFF); }
+    static unsigned subIndex2Of(Item item) { return unsigned((item >> 44) & 0xFFF); }
+    static unsigned fieldOf(Item item) { return unsigned(item >> 56); }
 
     // Registers itself with the current model when its category is not 0; a string record
     // gets its zeroed buffer of length + 1 bytes.

@@ -2,7 +2,12 @@
 
 MDebugDataModel* MDebugDataModel::m_currModel = nullptr;
 
-MDebugDataModel::~MDebugDataModel() = default;
+MDebugDataModel::~MDebugDataModel()
+{
+    // Records made later must not register with a model that is gone.
+    if (m_currModel == this)
+        m_currModel = nullptr;
+}
 
 void MDebugDataModel::registerData(MDebugData* data)
 {

@@ -13,6 +13,8 @@ class MDebugDataValue
 {
 public:
     MDebugDataValue() = default;
+    // A field that goes leaves its records without owner, so none unlinks from freed memory.
+    ~MDebugDataValue() { detachDebugData(); }
     // A copied field starts without records: chains stay with their field.
     MDebugDataValue(const MDebugDataValue&) {}
     MDebugDataValue& operator=(const MDebugDataValue&) { return *this; }

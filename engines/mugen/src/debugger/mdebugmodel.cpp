@@ -21,6 +21,23 @@ QString component(const MDebugParent* parent, int row)
     return parent->itemName(row).toLower();
 }
 
+// The row an element's component "[row]" at position at of name gives, as component formats
+// it (no leading zeros), with the position past it; -1 when the name has none there.
+int elementRow(const QString& name, int at, int& end)
+{
+    if (at >= name.size() || name.at(at) != QLatin1Char('['))
+        return -1;
+    int row = 0;
+    int digit = at + 1;
+    for (; digit < name.size() && name.at(digit).isDigit() && digit - at <= 9; ++digit)
+        row = row * 10 + name.at(digit).digitValue();
+    if (digit == at + 1 || (name.at(at + 1) == QLatin1Char('0') && digit > at + 2) || digit >= name.size()
+        || name.at(digit) != QLatin1Char(']'))
+        return -1;
+    end = digit + 1;
+    return row;
+}
+
 } // namespace
 
 MDebugModel::MDebugModel(QObject* parent)
@@ -232,8 +249,14 @@ KV::Variable* MDebugModel::findValueByName(const QString& name, const MDebugPare
 // so each child's name is one component compared in place, not a walk up the tree.
 KV::Variable* MDebugModel::findValueByName(const QString& name, const MDebugParent* parent, int prefixLength) const
 {
-    const bool dotted = parent->MDebugChild::parent() && parent->type() != ArrayType;
     const QList<MDebugChild*>& children = parent->items();
+    // A list's element is found by its row, not by formatting every row's component.
+    if (parent->type() == ArrayType) {
+        int length = 0;
+        const int row = elementRow(name, prefixLength, length);
+        return row >= 0 && row < children.size() ? findChildByName(name, children.at(row), length) : nullptr;
+    }
+    const bool dotted = parent->MDebugChild::parent() != nullptr;
     for (int row = 0; row < children.size(); ++row) {
         const QString part = component(parent, row);
         int at = prefixLength;
@@ -244,14 +267,15 @@ KV::Variable* MDebugModel::findValueByName(const QString& name, const MDebugPare
         }
         if (name.midRef(at, part.size()) != part)
             continue;
-        const int length = at + part.size();
-        MDebugChild* child = children.at(row);
-        if (MDebugParent* node = child->asParent()) {
-            if (KV::Variable* found = findValueByName(name, node, length))
-                return found;
-        } else if (length == name.size()) {
-            return child->asValue();
-        }
+        if (KV::Variable* found = findChildByName(name, children.at(row), at + part.size()))
+            return found;
     }
     return nullptr;
+}
+
+KV::Variable* MDebugModel::findChildByName(const QString& name, MDebugChild* child, int length) const
+{
+    if (MDebugParent* node = child->asParent())
+        return findValueByName(name, node, length);
+    return length == name.size() ? child->asValue() : nullptr;
 }

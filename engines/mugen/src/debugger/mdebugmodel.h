@@ -63,6 +63,8 @@ private:
     MDebugChild* nodeOf(const QModelIndex& index) const;
     const MDebugParent* parentNodeOf(const QModelIndex& index) const;
     KV::Variable* findValueByName(const QString& name, const MDebugParent* parent, int prefixLength) const;
+    // The value named name in or at the child whose dotted name is name's first length characters.
+    KV::Variable* findChildByName(const QString& name, MDebugChild* child, int length) const;
     QVariant valueCell(MDebugChild* node) const;
 
     QStringList m_topLevelNames;

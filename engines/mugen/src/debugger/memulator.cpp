@@ -4,11 +4,18 @@
 #include "debugger/mdebugbreakpoint.h"
 #include "debugger/mdebugmodel.h"
 #include "debugger/mdebugvalue.h"
+#include "engine/flow/mgamesystem.h"
+#include "engine/gameplay/player/mplayer.h"
+#include "engine/platform/mgraphicssystem.h"
+#include "engine/platform/minputsystem.h"
+#include "engine/platform/mpathresolver.h"
 #include "engine/support/mlogger.h"
 
 #include "kv/code/codedocument.h"
 #include "kv/code/textcodecs.h"
 #include "kv/core/interface.h"
+#include "kv/engineapi/engine.h"
+#include "kv/project/parentproject.h"
 #include "kv/project/project.h"
 
 #include <QDir>
@@ -61,9 +68,9 @@ MEmulator* MEmulator::instance()
     return &s_pluginEmulator.emulator;
 }
 
-void MEmulator::initFromProject(const KV::Project*, int)
+void MEmulator::initFromProject(const KV::Project* project, int runType)
 {
-    // The game flow reads the project into m_gameDir, m_initFlags and the start screen here.
+    Engine::MGameSystem::fromProject(project, runType, m_gameDir, m_initFlags, m_startId);
 }
 
 MEmulator::MEmulator()
@@ -94,7 +101,8 @@ KV::VariablesModel* MEmulator::liveVariables() const
 
 QList<KV::BasicDebugger::StackPointer> MEmulator::dumpStack()
 {
-    // The late update of the game block's values joins here with the game flow.
+    if (Engine::g_system)
+        m_dataModel.lateUpdate();
     m_variables->updateView();
     StackPointer main;
     main.function = QStringLiteral("main");
@@ -102,16 +110,21 @@ QList<KV::BasicDebugger::StackPointer> MEmulator::dumpStack()
     return {main};
 }
 
-bool MEmulator::currentCode(QString&, unsigned&) const
+bool MEmulator::currentCode(QString& fileName, unsigned& line) const
 {
-    // The game block's current file and line; without a game block there is none.
-    return false;
+    const Engine::MGameSystem* block = Engine::g_system;
+    if (!block || block->codeFile.isEmpty())
+        return false;
+    fileName = QString::fromLocal8Bit(block->codeFile);
+    line = unsigned(block->codeLine);
+    return true;
 }
 
 unsigned MEmulator::frameRate() const
 {
-    // The running screen's rate joins here with the game flow; without a game block 60.
-    return 60;
+    const Engine::MGameSystem* block = Engine::g_system;
+    // A screen that has not set its rate yet runs at the default one.
+    return block && block->loop.ticksPerSecond > 0 ? unsigned(block->loop.ticksPerSecond) : 60u;
 }
 
 bool MEmulator::canRun(int projectType)
@@ -119,27 +132,106 @@ bool MEmulator::canRun(int projectType)
     return projectType >= 0 && projectType <= 6 && ((0x6Fu >> projectType) & 1u);
 }
 
-bool MEmulator::start(const KV::Project*)
+bool MEmulator::start(const KV::Project* project)
 {
     resetQueues();
-    // The start screen comes from the game flow's reading of the project; until the flow
-    // gives one, no run can begin.
-    m_running = false;
+    if (m_startId == Engine::MCommonLoop::None)
+        return false;
+    // A second start replaces the run, never leaks it.
+    stop();
+    if (m_exporting)
+        m_initFlags = exportInitFlags(m_initFlags, project ? project->type() : 0);
+    try {
+        startGame(project);
+    } catch (const char* message) {
+        m_running = false;
+        emit exception(QString::fromLocal8Bit(message));
+        return false;
+    }
     return m_running;
+}
+
+void MEmulator::startGame(const KV::Project* project)
+{
+    Engine::MGameSystem::initialize(m_gameDir, m_initFlags, project);
+    applyKeys(project);
+    applyRunSettings();
+    MDebugDataModel::m_currModel = &m_dataModel;
+    Engine::MGameSystem& block = *Engine::g_system;
+    m_running = block.beginGameFlow(m_startId, !m_exporting && m_enemy == 1);
+    if (m_exporting) {
+        const QColor colour = m_exportBackground;
+        block.fightClearColor[0] = static_cast<unsigned char>(qMin(colour.red(), 255));
+        block.fightClearColor[1] = static_cast<unsigned char>(qMin(colour.green(), 255));
+        block.fightClearColor[2] = static_cast<unsigned char>(qMin(colour.blue(), 255));
+        block.runRounds = 1;
+        block.runRoundTime = -1;
+    } else {
+        m_variables->populate(nullptr, 0, -1);
+    }
+}
+
+void MEmulator::applyKeys(const KV::Project* project)
+{
+    static const char* const options[] = {"p1_left", "p1_right", "p1_up", "p1_down", "p1_a", "p1_b",
+                                          "p1_c",    "p1_x",     "p1_y",  "p1_z",    "p1_start"};
+    // The key tables' slots of the options' buttons: 1 up, 2 right, 3 down, 4 left, 5 to 11
+    // a, b, c, x, y, z, start.
+    static const int keySlots[] = {4, 2, 1, 3, 5, 6, 7, 8, 9, 10, 11};
+    Engine::MGameSystem& block = *Engine::g_system;
+    const KV::ParentProject* parent = project ? project->parent() : nullptr;
+    const KV::Engine* engine = parent ? parent->engine() : nullptr;
+    for (int player = 0; engine && player < 2; ++player) {
+        for (int button = 0; button < 11; ++button) {
+            QByteArray name(options[button]);
+            name[1] = char('1' + player);
+            const int code = engine->option(QString::fromLatin1(name)).toInt();
+            if (code != 0)
+                block.keys[player][keySlots[button]] = block.activeKeys[player][keySlots[button]] = code;
+        }
+    }
+    Engine::MPlayerKeys configured[2] = {};
+    for (int player = 0; player < 2; ++player) {
+        for (int slot = 1; slot <= 11; ++slot) {
+            configured[player].keys[slot - 1] = block.keys[player][slot];
+            const int joystick = block.joyKeys[player][slot];
+            configured[player].joystick[slot - 1] = joystick == 0x80 ? 0 : joystick;
+        }
+    }
+    if (!Engine::MInputSystem::reInitInput(configured, 2))
+        Engine::MGameSystem::outOfMemory();
+}
+
+void MEmulator::applyRunSettings()
+{
+    Engine::MGameSystem& block = *Engine::g_system;
+    block.debugDisplay = m_drawDebugInfo;
+    block.matchMode = m_matchMode;
+    if (m_rounds > 0)
+        block.runRounds = m_rounds;
+    if (m_roundTime != 0)
+        block.runRoundTime = m_roundTime;
+    block.explodVersion = int(explodVersion(m_explodMode, unsigned(block.explodVersion)));
 }
 
 KV::GraphicsRendererBase* MEmulator::renderer() const
 {
-    // The emulator's graphics system, created with the game flow.
-    return nullptr;
+    return &Engine::g_sys;
 }
 
 void MEmulator::stop()
 {
-    if (!m_exporting)
-        m_variables->finish();
     resetQueues();
     m_running = false;
+    if (!Engine::g_system)
+        return;
+    if (!m_exporting)
+        m_variables->finish();
+    // The link keeps the tree's background lists, which finish has freed.
+    Engine::g_system->debugBG.setBGObserver(nullptr);
+    Engine::g_system->debugBG.setBGCtrlObserver(nullptr);
+    Engine::g_system->endGameFlow();
+    Engine::g_system->release();
 }
 
 void MEmulator::resetQueues()
@@ -150,31 +242,135 @@ void MEmulator::resetQueues()
         MDebugDataModel::m_currModel->m_pending.clear();
 }
 
-void MEmulator::beginStep()
+bool MEmulator::singleStep()
+{
+    if (!m_exporting) {
+        if (testPendingDataBreakpoint())
+            return false;
+        if (m_frameScanPending && testAndTriggerFrameBreakpoints())
+            return false;
+    }
+    Engine::MGameSystem& block = *Engine::g_system;
+    m_running = block.stepGameFlow();
+    if (!m_running) {
+        m_frameEnded = true;
+        emit finished();
+        return false;
+    }
+    bool result = true;
+    if (!m_exporting) {
+        updateModel();
+        if (testAndTriggerLineBreakpoints(block.codeFile, unsigned(block.codeLine)) || testPendingDataBreakpoint())
+            result = false;
+    }
+    if (block.loop.phase != 8)
+        return result;
+    m_frameEnded = true;
+    block.loop.phase = 0;
+    if (m_exporting)
+        return result;
+    m_frameScanPending = true;
+    return result && !testAndTriggerFrameBreakpoints();
+}
+
+void MEmulator::updateModel()
+{
+    static int s_count = 0;
+    m_dataModel.update();
+    if (m_frameEndedBefore) {
+        m_frameEndedBefore = false;
+        ++s_count;
+    }
+    if (unsigned(s_count) == liveUpdateRate()) {
+        s_count = 0;
+        m_variables->updateView();
+    }
+}
+
+template <typename Steps>
+void MEmulator::step(Steps steps)
 {
     m_frameEndedBefore = m_frameEnded;
     m_frameEnded = false;
+    if (!Engine::g_system)
+        return;
+    try {
+        steps();
+    } catch (const char* message) {
+        emit exception(QString::fromLocal8Bit(message));
+    }
 }
 
-// Without a game block a step does nothing further; the steps join the game flow here.
 void MEmulator::stepInto()
 {
-    beginStep();
+    step([this] { singleStep(); });
 }
 
 void MEmulator::stepOver()
 {
-    beginStep();
+    step([this] { stepWhileAt(false); });
 }
 
 void MEmulator::stepOut()
 {
-    beginStep();
+    step([this] { stepWhileAt(true); });
 }
 
 void MEmulator::stepFrame()
 {
-    beginStep();
+    step([this] {
+        while (singleStep() && !m_frameEnded) {
+        }
+    });
+}
+
+namespace {
+
+// Where a player stands in its state machine, as far as the stepping commands compare it.
+struct MachinePlace
+{
+    int phase;
+    int controller;
+    int state;
+};
+
+// The state machine's phase and controller index join this place when the state machine
+// keeps them; until then a step over runs to the next player or frame.
+MachinePlace placeOf(const Engine::MPlayer& player)
+{
+    return {0, 0, player.stateNo};
+}
+
+// Running the current state (not a special statedef).
+constexpr int c_currentStatePhase = 5;
+
+} // namespace
+
+void MEmulator::stepWhileAt(bool sameState)
+{
+    Engine::MGameSystem& block = *Engine::g_system;
+    for (;;) {
+        const int slot = block.loop.slot;
+        const Engine::MPlayer* player = block.loop.phase >= 2 && block.loop.phase <= 4 ? block.playerAt(slot) : nullptr;
+        // Outside a state machine the step goes on to the next player, but not past the
+        // frame: a screen without players would otherwise never return.
+        if (!player) {
+            if (singleStep() && !m_frameEnded)
+                continue;
+            return;
+        }
+        const MachinePlace before = placeOf(*player);
+        for (;;) {
+            if (!singleStep() || block.loop.slot != slot || block.playerAt(slot) != player)
+                return;
+            const MachinePlace now = placeOf(*player);
+            const bool stays = sameState ? now.phase == before.phase
+                                               && (now.phase != c_currentStatePhase || now.state == before.state)
+                                         : now.phase == before.phase && now.controller == before.controller;
+            if (!stays)
+                return;
+        }
+    }
 }
 
 bool MEmulator::testPendingDataBreakpoint()
@@ -197,20 +393,30 @@ bool MEmulator::testAndTriggerFrameBreakpoints()
     return false;
 }
 
-bool MEmulator::testAndTriggerLineBreakpoints(const QString& currentFile, unsigned line)
+bool MEmulator::testAndTriggerLineBreakpoints(const QByteArray& currentFile, unsigned line)
 {
     if (m_lineBreakpoints.empty() || currentFile.isEmpty())
         return false;
     if (currentFile != m_currentFile) {
         m_currentFile = currentFile;
-        m_currentRealFile = realFile(currentFile);
+        m_currentRealFile = realFile(gameFile(currentFile));
     }
     for (const LineBreakpoint& entry : m_lineBreakpoints) {
-        if (entry.file == m_currentRealFile && unsigned(entry.record->breakpoint()->lineNumber()) == line
+        // The line first: it differs far more often than the file.
+        if (unsigned(entry.record->breakpoint()->lineNumber()) == line && entry.file == m_currentRealFile
             && entry.record->testAndTrigger())
             return true;
     }
     return false;
+}
+
+QString MEmulator::gameFile(const QByteArray& name)
+{
+    const Engine::MGameSystem* block = Engine::g_system;
+    const QByteArray path = block && QDir::isRelativePath(QString::fromLocal8Bit(name)) ? block->gameFolder + name : name;
+    // The emulator finds files whatever their names' case: so does the comparison.
+    const QString found = Engine::MPathResolver::resolve(path);
+    return found.isEmpty() ? QString::fromLocal8Bit(path) : found;
 }
 
 QString MEmulator::realFile(const QString& fileName)
@@ -322,40 +528,69 @@ bool MEmulator::removeBreakpoint(Breakpoint* breakpoint)
     }
 }
 
+Engine::MPlayer* MEmulator::trainingDummy()
+{
+    Engine::MGameSystem* block = Engine::g_system;
+    if (!block || block->matchMode != 3 || !block->players || block->playerCapacity < 2)
+        return nullptr;
+    return block->players[1];
+}
+
 void MEmulator::setDrawDebugInfo(bool on)
 {
     m_drawDebugInfo = on;
+    if (Engine::g_system)
+        Engine::g_system->debugDisplay = on;
 }
 
-// The training setters store the settings; a running training match hands them to its dummy
-// once the game flow and the players join here.
 void MEmulator::setDummyCtrl(DummyCtrl value)
 {
     m_dummyCtrl = value;
+    if (Engine::MPlayer* dummy = trainingDummy()) {
+        dummy->ai.controlled = value != Manual;
+        dummy->ai.dummyControl = value;
+    }
 }
 
 void MEmulator::setGuardMode(GuardMode value)
 {
     m_guardMode = value;
+    if (Engine::MPlayer* dummy = trainingDummy())
+        dummy->ai.guardMode = value;
 }
 
 void MEmulator::setDummyMode(DummyMode value)
 {
     m_dummyMode = value;
+    if (Engine::MPlayer* dummy = trainingDummy())
+        dummy->ai.dummyMode = value;
 }
 
 void MEmulator::setDistance(Distance value)
 {
     m_distance = value;
+    int maximum = 0;
+    int minimum = 0;
+    Engine::MPlayer* dummy = trainingDummy();
+    if (dummy && distanceBounds(value, maximum, minimum)) {
+        // The dummy approaches to the maximum and retreats to the minimum.
+        dummy->ai.distanceX = maximum;
+        dummy->ai.distanceY = minimum;
+    }
 }
 
 void MEmulator::setButtonJam(ButtonJam value)
 {
     m_buttonJam = value;
+    if (Engine::MPlayer* dummy = trainingDummy())
+        dummy->ai.buttonJam = value;
 }
 
 void MEmulator::setAILevel(int level)
 {
-    if (level >= 1 && level <= 8)
-        m_aiLevel = level;
+    if (level < 1 || level > 8)
+        return;
+    m_aiLevel = level;
+    if (Engine::MPlayer* dummy = trainingDummy())
+        dummy->ai.difficulty = level;
 }

@@ -2,8 +2,12 @@
 
 #include "mugenglobal.h"
 
+#include "debugger/memuldatamodel.h"
+#include "engine/flow/mcommonloop.h"
+
 #include "kv/engineapi/emulator.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QString>
 
@@ -12,6 +16,10 @@
 
 class MDebugBreakpoint;
 class MDebugModel;
+
+namespace Engine {
+class MPlayer;
+}
 
 // The built-in emulator as the host's debugger: run settings, breakpoints, the live value
 // tree and the stepping commands. GUI thread only; it owns no thread and no timer.
@@ -64,9 +72,14 @@ public:
     bool frameEnded() const override { return m_frameEnded; }
     KV::GraphicsRendererBase* renderer() const override;
 
-    // Tests the line breakpoints at the current file and 1-based line; true when one
-    // triggered. The file is compared as the real file both name.
-    bool testAndTriggerLineBreakpoints(const QString& currentFile, unsigned line);
+    // One step of the game: false ends a run of steps (a breakpoint was tested, a frame-end
+    // scan stopped, or the game ended). Engine errors pass through.
+    bool singleStep();
+    // Publishes the derived values; every liveUpdateRate frames the tree shows them.
+    void updateModel();
+    // Tests the line breakpoints at the game's current file (as the game names it) and
+    // 1-based line; true when one triggered. The file is compared as the real file both name.
+    bool testAndTriggerLineBreakpoints(const QByteArray& currentFile, unsigned line);
     // Continues the frame-end scan; true when a frame breakpoint triggered.
     bool testAndTriggerFrameBreakpoints();
     // Takes the last changed armed value off the queue and tests it; false when empty.
@@ -97,6 +110,7 @@ public:
     bool m_running = false;
     bool m_exporting = false;
     unsigned m_initFlags = 0;
+    Engine::MCommonLoop::ID m_startId = Engine::MCommonLoop::None;
     int m_matchMode = 0;
     QString m_gameDir;
     int m_enemy = 0;
@@ -118,9 +132,25 @@ private:
     static QString lineText(const QString& fileName, int line);
     // The path of the real file a name stands for, the same for every spelling of it.
     static QString realFile(const QString& fileName);
+    // The file the game means by a name (relative to the game folder), found as the
+    // emulator finds it.
+    static QString gameFile(const QByteArray& name);
     // Forgets the queued data breakpoints and any frame-end scan.
     void resetQueues();
-    void beginStep();
+    // Starts the game block and begins the flow; engine errors pass through.
+    void startGame(const KV::Project* project);
+    // The engine options' key codes into both key tables, then the input remapped.
+    static void applyKeys(const KV::Project* project);
+    void applyRunSettings();
+    // A stepping command: the frame flags, then steps while `more` says so, an engine error
+    // becoming exception().
+    template <typename Steps>
+    void step(Steps steps);
+    // Steps while the current player stays at the same place of its state machine;
+    // `sameState` also keeps the state number.
+    void stepWhileAt(bool sameState);
+    // The training dummy while a training match runs, or null.
+    static Engine::MPlayer* trainingDummy();
 
     bool m_frameEnded = false;
     bool m_frameEndedBefore = false;
@@ -137,7 +167,8 @@ private:
     std::vector<std::unique_ptr<MDebugBreakpoint>> m_frameBreakpoints;
     std::vector<LineBreakpoint> m_lineBreakpoints;
     // The last current file and its real file: resolved once per state file, not per step.
-    QString m_currentFile;
+    QByteArray m_currentFile;
     QString m_currentRealFile;
+    MEmulDataModel m_dataModel;
     std::unique_ptr<MDebugModel> m_variables;
 };

@@ -5,6 +5,8 @@
 #include "codeeditors/mcmdfileeditor.h"
 #include "codeeditors/mdeffileeditor.h"
 #include "codeeditors/mstfileeditor.h"
+#include "debugger/memulator.h"
+#include "emulatoreditor/memulatoreditor.h"
 #include "parser/mdocslink.h"
 #include "project/mparentproject.h"
 #include "project/mproject.h"
@@ -242,6 +244,14 @@ void MEngine::initializeInterface(QVector<KV::Editor*>& editors, QVector<KV::Ext
     }
     if (auto* sound = qobject_cast<KV::SoundWorkspace*>(interface->defaultWorkspace(KV::Interface::WorkspaceSound)))
         editors << new MSoundFileEditor(sound);
+    if (auto* graphics =
+            qobject_cast<KV::GraphicsWorkspace*>(interface->defaultWorkspace(KV::Interface::WorkspaceGraphics)))
+        editors << new MEmulatorEditor(graphics);
+}
+
+KV::Emulator* MEngine::emulator() const
+{
+    return MEmulator::instance();
 }
 
 void MEngine::registerScriptClasses(KV::LuaState& lua)

@@ -34,8 +34,12 @@ public:
                       QList<KV::ProjectFile::SearchResult>& results) const override;
     void symbolSearch(const QString& text, unsigned kinds, const KV::CodeDocument* document,
                       QList<KV::ProjectFile::SearchResult>& results) const override;
+    // The code, sprite, animation, background and sound editors on their shared workspaces,
+    // the emulator page last on the graphics one.
     void initializeInterface(QVector<KV::Editor*>& editors, QVector<KV::ExtraEditor*>& extraEditors,
                              QVector<KV::Workspace*>& workspaces) const override;
+    // The plug-in's emulator.
+    KV::Emulator* emulator() const override;
     // The table "MUGEN" with the read-only enumeration "ProjectType".
     void registerScriptClasses(KV::LuaState& lua) override;
     QString fileFromArchive(const KV::Archive& archive) const override;

@@ -308,7 +308,7 @@ TEST_F(EditorsTest, EngineMakesTheCodeEditorsOnTheCodeWorkspace)
 }
 
 // With the graphics workspace too, the background editor follows the code editors and
-// drives the engine's controller side editor.
+// drives the engine's controller side editor; the emulator page comes last.
 TEST_F(EditorsTest, EngineMakesTheBackgroundEditorOnTheGraphicsWorkspace)
 {
     KV::GraphicsWorkspace graphics(iface);
@@ -321,7 +321,8 @@ TEST_F(EditorsTest, EngineMakesTheBackgroundEditorOnTheGraphicsWorkspace)
     QStringList names;
     for (KV::Editor* editor : editors)
         names << QLatin1String(editor->name());
-    EXPECT_EQ(names, (QStringList{"definitions", "animations", "commands", "states", "sprites", "backgrounds"}));
+    EXPECT_EQ(names, (QStringList{"definitions", "animations", "commands", "states", "sprites", "backgrounds",
+                                  "emulator"}));
     ASSERT_EQ(extraEditors.size(), 4);
     EXPECT_STREQ(extraEditors.first()->name(), "controllers");
     qDeleteAll(editors);

@@ -65,6 +65,9 @@ TEST_F(DebugModelTest, PopulatesInOneInsertionAndNamesValuesByPath)
         {"players[0].life", true}, {"players[1].pos.x", true}, {"players[0]", false},
         {"players", false},        {"", false},                {"players[2].life", false},
         {"players[0].lif", false}, {"players[0].life.x", false}, {"Players[0].life", false},
+        {"players[01].life", false}, {"players[].life", false}, {"players[", false},
+        {"players[1", false},      {"players[1]life", false}, {"players[-1].life", false},
+        {"players[99999999999].life", false},
     };
     for (const Case& c : cases) {
         MDebugValue* found = value(c.name);

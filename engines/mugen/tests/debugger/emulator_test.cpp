@@ -146,15 +146,15 @@ TEST_F(EmulatorBreakpoints, LineBreakpointsMatchTheRealFileAndLine)
 {
     TestBreakpoint* breakpoint = line(5);
     ASSERT_TRUE(emulator.addBreakpoint(breakpoint));
-    const QString otherSpelling = folder.path() + QStringLiteral("/chars/./kfm//kfm.cns");
+    const QByteArray otherSpelling = (folder.path() + QStringLiteral("/chars/./kfm//KFM.cns")).toLocal8Bit();
     EXPECT_FALSE(emulator.testAndTriggerLineBreakpoints(otherSpelling, 4));
     EXPECT_TRUE(emulator.testAndTriggerLineBreakpoints(otherSpelling, 5));
-    EXPECT_TRUE(emulator.testAndTriggerLineBreakpoints(stateFile, 5));
-    EXPECT_FALSE(emulator.testAndTriggerLineBreakpoints(folder.filePath(QStringLiteral("kfm.cns")), 5));
-    EXPECT_FALSE(emulator.testAndTriggerLineBreakpoints(QString(), 5));
+    EXPECT_TRUE(emulator.testAndTriggerLineBreakpoints(stateFile.toLocal8Bit(), 5));
+    EXPECT_FALSE(emulator.testAndTriggerLineBreakpoints(folder.filePath(QStringLiteral("kfm.cns")).toLocal8Bit(), 5));
+    EXPECT_FALSE(emulator.testAndTriggerLineBreakpoints(QByteArray(), 5));
     EXPECT_EQ(interrupts, 2);
     emulator.removeBreakpoint(breakpoint);
-    EXPECT_FALSE(emulator.testAndTriggerLineBreakpoints(stateFile, 5));
+    EXPECT_FALSE(emulator.testAndTriggerLineBreakpoints(stateFile.toLocal8Bit(), 5));
 }
 
 TEST_F(EmulatorBreakpoints, FrameScanTestsEachFrameBreakpointOncePerFrame)

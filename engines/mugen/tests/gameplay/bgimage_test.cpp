@@ -102,6 +102,8 @@ TEST(BGImage, PacmanOnOpenGL)
     KV_REQUIRE_OPENGL();
     KVTest::TexturesOn textures;
     checkPacman(true, "opengl");
+    // Sprite sets read later must not be made for this test's renderer.
+    MGraphicsSystem::release();
 }
 
 } // namespace

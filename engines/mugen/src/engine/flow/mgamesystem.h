@@ -5,10 +5,12 @@
 #include "debugdata/mdebugenvshake.h"
 #include "debugdata/mdebugstatemachine.h"
 #include "engine/flow/mcommonloop.h"
+#include "engine/flow/mdebuggerview.h"
 #include "engine/flow/menvcolor.h"
 #include "engine/flow/mgamerandom.h"
 #include "engine/flow/moptions.h"
 #include "engine/flow/mpauserecord.h"
+#include "engine/gameplay/background/mdebugbgdef.h"
 #include "engine/platform/mpalfxinfo.h"
 
 #include <QByteArray>
@@ -307,6 +309,8 @@ public:
 
     MCharacters* characters;
     MStage* stage;
+    // The debugger's link to the background on show: the stage's, else the screen's.
+    MDebugBGDef debugBG;
 
     MTeam* teams[2];
     int humanSide;
@@ -414,6 +418,10 @@ public:
     // The title's chosen item (Part of the mode select).
     int menuChoice;
     int matchMode;
+    // The run's own match rules, set by the emulator before the flow begins: rounds to win
+    // and round time in ticks (-1 no limit); 0 keeps the game's.
+    int runRounds;
+    int runRoundTime;
     int matchCounter;
     int matchesStarted;
     bool continueMatch;
@@ -532,6 +540,8 @@ public:
     MErrorClipboard* errorRing;
     MErrorClipboard* logRing;
     int logRingLines;
+
+    MDebuggerView debuggerView;
 };
 
 // The running game, null when none.

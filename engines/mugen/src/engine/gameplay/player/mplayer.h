@@ -9,6 +9,7 @@
 #include "engine/gameplay/character/mreleaser.h"
 #include "engine/gameplay/player/mhitdef.h"
 #include "engine/gameplay/player/mplayerbind.h"
+#include "engine/gameplay/player/mplayercommandlist.h"
 #include "engine/gameplay/player/mplayerstatedata.h"
 #include "engine/gameplay/player/mtarget.h"
 #include "engine/gameplay/player/mvector3d.h"
@@ -94,20 +95,21 @@ struct MPlayerAI
     std::int32_t buttonJam = 0;
 };
 
-// What the debugger's data model copies out of the record once a frame.
+// What the debugger shows of the record but the record does not keep watched: the data
+// model publishes it after each step.
 struct MPlayerMirrors
 {
-    std::int32_t rootId = 0;
-    std::int32_t stateOwner = 0;
-    float posX = 0;
-    float posY = 0;
-    float velX = 0;
-    float velY = 0;
-    std::int32_t moveContact = 0;
-    std::int32_t moveHit = 0;
-    std::int32_t moveGuarded = 0;
-    std::int32_t moveReversed = 0;
-    std::uint32_t hitBy = 0;
+    MWatched<std::int32_t> rootId;
+    MWatched<std::int32_t> stateOwner;
+    MWatched<float> posX;
+    MWatched<float> posY;
+    MWatched<float> velX;
+    MWatched<float> velY;
+    MWatched<std::int32_t> moveContact;
+    MWatched<std::int32_t> moveHit;
+    MWatched<std::int32_t> moveGuarded;
+    MWatched<std::int32_t> moveReversed;
+    MWatched<std::uint32_t> hitBy;
 };
 
 // Where a player's state machine stands within a tick; a call that stopped between two
@@ -433,6 +435,8 @@ public:
     // The 13 host key codes of the player's side, shared with its creator.
     const int* keyConfig = nullptr;
     MCommands* commands = nullptr;
+    // The debugger's view of `commands`, which its data model keeps showing that table.
+    MPlayerCommandList commandList;
     MWatched<bool> commandActive[CommandCount];
     std::int32_t commandTick[CommandCount] = {};
 

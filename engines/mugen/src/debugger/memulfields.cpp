@@ -1,0 +1,652 @@
+#include "memulfields.h"
+
+#include "engine/flow/mgamesystem.h"
+#include "engine/gameplay/animation/manimationstate.h"
+#include "engine/gameplay/background/mbgdef.h"
+#include "engine/gameplay/character/mcommands.h"
+#include "engine/gameplay/player/mplayer.h"
+#include "engine/gameplay/player/mplayerlist.h"
+
+#include <iterator>
+#include <type_traits>
+
+using Engine::MGameSystem;
+using Engine::MPlayer;
+using Item = MDebugData::Item;
+
+namespace {
+
+template <typename>
+struct MemberOf;
+template <typename R, typename T>
+struct MemberOf<T R::*>
+{
+    using Record = R;
+};
+template <auto Member>
+using RecordOf = typename MemberOf<decltype(Member)>::Record;
+
+// A watched member of the record.
+template <auto Member>
+MEmulFieldRef field(void* record, Item)
+{
+    return MEmulFieldRef::of(static_cast<RecordOf<Member>*>(record)->*Member);
+}
+
+// A watched member of a member of the record.
+template <auto Outer, auto Inner>
+MEmulFieldRef nested(void* record, Item)
+{
+    return MEmulFieldRef::of(static_cast<RecordOf<Outer>*>(record)->*Outer.*Inner);
+}
+
+// Element sub-index 1 of a watched array.
+template <auto Member>
+MEmulFieldRef element(void* record, Item item)
+{
+    auto& array = static_cast<RecordOf<Member>*>(record)->*Member;
+    const unsigned n = MDebugData::subIndex1Of(item);
+    return n < std::size(array) ? MEmulFieldRef::of(array[n]) : MEmulFieldRef{};
+}
+
+// Element N of a watched array, for rows that name the elements one by one.
+template <auto Member, unsigned N>
+MEmulFieldRef fixed(void* record, Item)
+{
+    auto& array = static_cast<RecordOf<Member>*>(record)->*Member;
+    static_assert(N < std::extent<std::remove_reference_t<decltype(array)>>::value, "no such element");
+    return MEmulFieldRef::of(array[N]);
+}
+
+constexpr std::uint8_t Int8 = MDebugData::Int8Type;
+constexpr std::uint8_t UInt8 = MDebugData::UInt8Type;
+constexpr std::uint8_t Int32 = MDebugData::Int32Type;
+constexpr std::uint8_t UInt32 = MDebugData::UInt32Type;
+constexpr std::uint8_t Float = MDebugData::FloatType;
+constexpr std::uint8_t Double = MDebugData::DoubleType;
+constexpr std::uint8_t Bool = MDebugData::BoolType;
+constexpr std::uint8_t String = MDebugData::StringType;
+constexpr MEmulWrite No = MEmulWrite::Refused;
+constexpr MEmulWrite Yes = MEmulWrite::Store;
+constexpr MEmulWrite Widen = MEmulWrite::Widen;
+
+// Players.
+
+MEmulFieldRef playerName(void* record, Item)
+{
+    auto* player = static_cast<MPlayer*>(record);
+    return MEmulFieldRef::text(player->nameHead, player->name, MPlayer::NameSize);
+}
+
+// A side's power lives in the record that powerOwner names.
+MEmulFieldRef playerPower(void* record, Item)
+{
+    return MEmulFieldRef::of(*static_cast<MPlayer*>(record)->powerOwner);
+}
+
+template <MWatched<float> Engine::MPlayerMirrors::*Copy, Engine::MVector3D MPlayer::*Vector, double Engine::MVector3D::*Axis>
+MEmulFieldRef playerMotion(void* record, Item)
+{
+    auto* player = static_cast<MPlayer*>(record);
+    return MEmulFieldRef::of(player->mirrors.*Copy).widening(player->*Vector.*Axis);
+}
+
+using Mirrors = Engine::MPlayerMirrors;
+using Vector = Engine::MVector3D;
+
+const MEmulField c_player[] = {
+    {"id", UInt32, 0, No, field<&MPlayer::id>},
+    {"helper.id", Int32, 0, No, field<&MPlayer::helperId>},
+    {"team", Int32, 0, No, field<&MPlayer::team>},
+    {"parent", Int32, 0, No, field<&MPlayer::parentId>},
+    {"root", UInt32, 0, No, nested<&MPlayer::mirrors, &Mirrors::rootId>},
+    {"name", String, MPlayer::NameSize - 1, No, playerName},
+    {"alive", Bool, 0, No, field<&MPlayer::alive>},
+    {"visible", Bool, 0, Yes, field<&MPlayer::visible>},
+    {"unhittable.time", Int32, 0, Yes, field<&MPlayer::unhittableTime>},
+    {"life", Int32, 0, Yes, field<&MPlayer::life>},
+    {"power", Int32, 0, Yes, playerPower},
+    {"power.level", Int32, 0, Yes, field<&MPlayer::powerLevel>},
+    {"facing", Int32, 0, Yes, field<&MPlayer::facing>},
+    {"spr.priority", Int32, 0, Yes, field<&MPlayer::sprPriority>},
+    {"hit.damage", Int32, 0, Yes, field<&MPlayer::hitDamage>},
+    {"hit.fall.damage", Int32, 0, Yes, field<&MPlayer::hitFallDamage>},
+    {"pal.no", Int32, 0, No, field<&MPlayer::palNo>},
+    {"pos.x", Float, 0, Widen, playerMotion<&Mirrors::posX, &MPlayer::pos, &Vector::x>},
+    {"pos.y", Float, 0, Widen, playerMotion<&Mirrors::posY, &MPlayer::pos, &Vector::y>},
+    {"pos.freeze.time", Int32, 0, Yes, field<&MPlayer::posFreezeTime>},
+    {"vel.x", Float, 0, Widen, playerMotion<&Mirrors::velX, &MPlayer::vel, &Vector::x>},
+    {"vel.y", Float, 0, Widen, playerMotion<&Mirrors::velY, &MPlayer::vel, &Vector::y>},
+    {"state.redirection", UInt32, 0, No, nested<&MPlayer::mirrors, &Mirrors::stateOwner>},
+    {"state.no", Int32, 0, No, field<&MPlayer::stateNo>},
+    {"prev.state.no", Int32, 0, No, field<&MPlayer::prevStateNo>},
+    {"state.type", Int32, 0, Yes, field<&MPlayer::stateType>},
+    {"move.type", Int32, 0, Yes, field<&MPlayer::moveType>},
+    {"physics", Int32, 0, Yes, field<&MPlayer::physics>},
+    {"state.time", Int32, 0, Yes, field<&MPlayer::stateTime>},
+    {"ctrl", Bool, 0, Yes, field<&MPlayer::ctrl>},
+    {"guarding", Bool, 0, Yes, field<&MPlayer::guarding>},
+    {"hit.pause.time", Int32, 0, Yes, field<&MPlayer::hitPauseTime>},
+    {"pause.move.time", Int32, 0, Yes, field<&MPlayer::pauseMoveTime>},
+    {"super.pause.move.time", Int32, 0, Yes, field<&MPlayer::superPauseMoveTime>},
+    {"attack.multiplier", Float, 0, Yes, field<&MPlayer::attackMultiplier>},
+    {"defence.multiplier", Float, 0, Yes, field<&MPlayer::defenceMultiplier>},
+    {"constrain.on.screen", Bool, 0, Yes, field<&MPlayer::constrainOnScreen>},
+    {"camera.follow.x", Bool, 0, Yes, field<&MPlayer::cameraFollowX>},
+    {"camera.follow.y", Bool, 0, Yes, field<&MPlayer::cameraFollowY>},
+    {"push.checking", Bool, 0, Yes, field<&MPlayer::pushChecking>},
+    {"edge.front", Int32, 0, Yes, field<&MPlayer::edgeFront>},
+    {"edge.back", Int32, 0, Yes, field<&MPlayer::edgeBack>},
+    {"player.front", Int32, 0, Yes, field<&MPlayer::playerFront>},
+    {"player.back", Int32, 0, Yes, field<&MPlayer::playerBack>},
+    {"contact", Int32, 0, No, nested<&MPlayer::mirrors, &Mirrors::moveContact>},
+    {"hit", Int32, 0, No, nested<&MPlayer::mirrors, &Mirrors::moveHit>},
+    {"guarded", Int32, 0, No, nested<&MPlayer::mirrors, &Mirrors::moveGuarded>},
+    {"reversed", Int32, 0, No, nested<&MPlayer::mirrors, &Mirrors::moveReversed>},
+    {"hit.by", UInt32, 0, No, nested<&MPlayer::mirrors, &Mirrors::hitBy>},
+    {"var", Int32, 0, Yes, element<&MPlayer::var>},
+    {"fvar", Float, 0, Yes, element<&MPlayer::fvar>},
+    {"sys.var", Int32, 0, Yes, element<&MPlayer::sysVar>},
+    {"sys.fvar", Float, 0, Yes, element<&MPlayer::sysFVar>},
+};
+
+const MEmulField c_playerAssert[] = {
+    {"NoStandGuard", Bool, 0, Yes, fixed<&MPlayer::assertSpecial, MPlayer::NoStandGuard>},
+    {"NoCrouchGuard", Bool, 0, Yes, fixed<&MPlayer::assertSpecial, MPlayer::NoCrouchGuard>},
+    {"NoAirGuard", Bool, 0, Yes, fixed<&MPlayer::assertSpecial, MPlayer::NoAirGuard>},
+    {"NoAutoTurn", Bool, 0, Yes, fixed<&MPlayer::assertSpecial, MPlayer::NoAutoTurn>},
+    {"NoShadow", Bool, 0, Yes, fixed<&MPlayer::assertSpecial, MPlayer::NoShadow>},
+    {"NoJuggleCheck", Bool, 0, Yes, fixed<&MPlayer::assertSpecial, MPlayer::NoJuggleCheck>},
+    {"NoWalk", Bool, 0, Yes, fixed<&MPlayer::assertSpecial, MPlayer::NoWalk>},
+    {"Unguardable", Bool, 0, Yes, fixed<&MPlayer::assertSpecial, MPlayer::Unguardable>},
+    {"Invisible", Bool, 0, Yes, fixed<&MPlayer::assertSpecial, MPlayer::Invisible>},
+};
+
+using Engine::MPlayerBind;
+const MEmulField c_bind[] = {
+    {"player", Int32, 0, No, field<&MPlayerBind::playerId>},
+    {"time", Int32, 0, Yes, field<&MPlayerBind::time>},
+    {"pos.x", Float, 0, Yes, field<&MPlayerBind::posX>},
+    {"pos.y", Float, 0, Yes, field<&MPlayerBind::posY>},
+    {"facing", Int32, 0, Yes, field<&MPlayerBind::facing>},
+};
+
+using Engine::MHitOverride;
+const MEmulField c_hitOverride[] = {
+    {"active", Bool, 0, Yes, field<&MHitOverride::active>},
+    {"attr", Int32, 0, No, field<&MHitOverride::attr>},
+    {"state.no", Int32, 0, No, field<&MHitOverride::stateNo>},
+    {"time", Int32, 0, Yes, field<&MHitOverride::time>},
+    {"force.air", Bool, 0, Yes, field<&MHitOverride::forceAir>},
+};
+
+using Engine::MPalFXInfo;
+const MEmulField c_palFX[] = {
+    {"color", Int32, 0, Yes, field<&MPalFXInfo::color>},
+    {"add.r", Int32, 0, Yes, field<&MPalFXInfo::addR>},
+    {"add.g", Int32, 0, Yes, field<&MPalFXInfo::addG>},
+    {"add.b", Int32, 0, Yes, field<&MPalFXInfo::addB>},
+    {"mul.r", Int32, 0, Yes, field<&MPalFXInfo::mulR>},
+    {"mul.g", Int32, 0, Yes, field<&MPalFXInfo::mulG>},
+    {"mul.b", Int32, 0, Yes, field<&MPalFXInfo::mulB>},
+    {"invert.all", Bool, 0, Yes, field<&MPalFXInfo::invertAll>},
+};
+
+using Engine::MDebugPaletteRemapInfo;
+const MEmulField c_remap[] = {
+    {"source.group", Int32, 0, Yes, field<&MDebugPaletteRemapInfo::sourceGroup>},
+    {"source.index", Int32, 0, Yes, field<&MDebugPaletteRemapInfo::sourceNumber>},
+    {"dest.group", Int32, 0, Yes, field<&MDebugPaletteRemapInfo::destinationGroup>},
+    {"dest.index", Int32, 0, Yes, field<&MDebugPaletteRemapInfo::destinationNumber>},
+};
+
+using Engine::MAnimationState;
+const MEmulField c_animation[] = {
+    {"action.no", Int32, 0, No, field<&MAnimationState::actionNo>},
+    {"spr.group", Int32, 0, No, field<&MAnimationState::sprGroup>},
+    {"spr.index", Int32, 0, No, field<&MAnimationState::sprIndex>},
+    {"elem.no", Int32, 0, No, field<&MAnimationState::elemNo>},
+    {"elem.count", Int32, 0, No, field<&MAnimationState::elemCount>},
+    {"time", Int32, 0, No, field<&MAnimationState::time>},
+    {"duration", Int32, 0, No, field<&MAnimationState::duration>},
+};
+
+// The after-image records come with the after-images.
+const MEmulField c_afterImage[] = {
+    {"time", Int32, 0, No, nullptr},
+    {"max.time", Int32, 0, No, nullptr},
+    {"length", Int32, 0, No, nullptr},
+    {"time.gap", Int32, 0, No, nullptr},
+    {"frame.gap", Int32, 0, No, nullptr},
+    {"pal.color", Int32, 0, Yes, nullptr},
+    {"pal.invertall", Bool, 0, MEmulWrite::Flag, nullptr},
+    {"pal.bright.r", Int32, 0, Yes, nullptr},
+    {"pal.nright.g", Int32, 0, Yes, nullptr},
+    {"pal.bright.b", Int32, 0, Yes, nullptr},
+    {"pal.contrast.r", Int32, 0, Yes, nullptr},
+    {"pal.contrast.g", Int32, 0, Yes, nullptr},
+    {"pal.contrast.b", Int32, 0, Yes, nullptr},
+    {"pal.pos.bright.r", Int32, 0, Yes, nullptr},
+    {"pal.pos.bright.g", Int32, 0, Yes, nullptr},
+    {"pal.pos.bright.b", Int32, 0, Yes, nullptr},
+    {"pal.add.r", Int32, 0, Yes, nullptr},
+    {"pal.add.g", Int32, 0, Yes, nullptr},
+    {"pal.add.b", Int32, 0, Yes, nullptr},
+    {"pal.mul.r", Float, 0, Yes, nullptr},
+    {"pal.mul.g", Float, 0, Yes, nullptr},
+    {"pal.mul.b", Float, 0, Yes, nullptr},
+    {"trans", Int32, 0, Yes, nullptr},
+    {"trans.source", Int32, 0, Yes, nullptr},
+    {"trans.dest", Int32, 0, Yes, nullptr},
+};
+
+const MEmulField c_afterImageFrame[] = {
+    {"spr.group", Int32, 0, No, nullptr},
+    {"spr.index", Int32, 0, No, nullptr},
+    {"spr.priority", Int32, 0, Yes, nullptr},
+};
+
+using Engine::MTarget;
+// The target record keeps no watched target id or hit counter in this build.
+const MEmulField c_target[] = {
+    {"player", Int32, 0, No, nullptr},
+    {"air.juggle", Int32, 0, Yes, field<&MTarget::juggle>},
+    {"hit.counter", Int32, 0, Yes, nullptr},
+    {"bind.pos.x", Float, 0, Yes, field<&MTarget::bindPosX>},
+    {"bind.pos.y", Float, 0, Yes, field<&MTarget::bindPosY>},
+    {"bind.time", Int32, 0, Yes, field<&MTarget::bindTime>},
+};
+
+// A command row carries the command's index in the player's table (sub-index 1).
+const Engine::MCommands* commandTable(const MPlayer& player, unsigned index)
+{
+    const Engine::MCommands* commands = player.commands;
+    return commands && index < commands->count ? commands : nullptr;
+}
+
+MEmulFieldRef commandName(void* record, Item item)
+{
+    const unsigned index = MDebugData::subIndex1Of(item);
+    const Engine::MCommands* commands = commandTable(*static_cast<MPlayer*>(record), index);
+    return commands && commands->names ? MEmulFieldRef::of(commands->names[index]) : MEmulFieldRef{};
+}
+
+// The buffer byte belongs to the command's number, not to its place in the table.
+MEmulFieldRef commandBuffer(void* record, Item item)
+{
+    auto* player = static_cast<MPlayer*>(record);
+    const unsigned index = MDebugData::subIndex1Of(item);
+    const Engine::MCommands* commands = commandTable(*player, index);
+    if (!commands || !commands->commands)
+        return {};
+    const std::int32_t label = commands->commands[index].label;
+    return label >= 0 && label < MPlayer::CommandCount ? MEmulFieldRef::of(player->commandActive[label])
+                                                       : MEmulFieldRef{};
+}
+
+const MEmulField c_command[] = {
+    {"name", String, 255, No, commandName},
+    {"cmd.buffer.time", UInt8, 0, Yes, commandBuffer},
+};
+
+// Explods come with the explod pools.
+const MEmulField c_explod[] = {
+    {"type", Int32, 0, No, nullptr},
+    {"player", Int32, 0, No, nullptr},
+    {"id", Int32, 0, No, nullptr},
+    {"start.pos.x", Float, 0, Yes, nullptr},
+    {"start.pos.y", Float, 0, Yes, nullptr},
+    {"pos.type", Int32, 0, No, nullptr},
+    {"pos.x", Float, 0, Widen, nullptr},
+    {"pos.y", Float, 0, Widen, nullptr},
+    {"space", Int32, 0, No, nullptr},
+    {"vel.x", Float, 0, Widen, nullptr},
+    {"vel.y", Float, 0, Widen, nullptr},
+    {"accel.x", Float, 0, Widen, nullptr},
+    {"accel.y", Float, 0, Widen, nullptr},
+    {"pause.move.time", Int32, 0, Yes, nullptr},
+    {"super.move.time", Int32, 0, Yes, nullptr},
+    {"time", Int32, 0, Yes, nullptr},
+    {"remove.time", Int32, 0, Yes, nullptr},
+    {"scale.x", Float, 0, Widen, nullptr},
+    {"scale.y", Float, 0, Widen, nullptr},
+    // A double in the engine, shown and edited as a double.
+    {"angle", Double, 0, Yes, nullptr},
+    {"layer", Int32, 0, Yes, nullptr},
+    {"flip", Int32, 0, Yes, nullptr},
+    {"remove.on.get.hit", Bool, 0, Yes, nullptr},
+    {"ignore.hit.pause", Bool, 0, Yes, nullptr},
+    {"trans", Int32, 0, Yes, nullptr},
+    {"trans.source", Int32, 0, Yes, nullptr},
+    {"trans.dest", Int32, 0, Yes, nullptr},
+};
+
+const MEmulField c_window[] = {
+    {"left", Int32, 0, Yes, nullptr},
+    {"top", Int32, 0, Yes, nullptr},
+    {"right", Int32, 0, Yes, nullptr},
+    {"bottom", Int32, 0, Yes, nullptr},
+};
+
+using Engine::MBG;
+using Engine::MBGCtrl;
+using Engine::MBGDef;
+
+const MEmulField c_backgrounds[] = {
+    {"time", Int32, 0, Yes, field<&MBGDef::time>},
+    {"clear.color.r", Int32, 0, Yes, fixed<&MBGDef::clearColor, 0>},
+    {"clear.color.g", Int32, 0, Yes, fixed<&MBGDef::clearColor, 1>},
+    {"clear.color.b", Int32, 0, Yes, fixed<&MBGDef::clearColor, 2>},
+};
+
+// The watched velocity is the defined one plus the offset; an edit sets the offset.
+template <MWatched<float> MBG::*Total, float Engine::MPointF::*Axis>
+MEmulFieldRef elementVelocity(void* record, Item)
+{
+    auto* element = static_cast<MBG*>(record);
+    return MEmulFieldRef::of(element->*Total).offsetting(element->ctrlVelocity.*Axis, element->velocity.*Axis);
+}
+
+// The element keeps its sine clock watched, not its period; its name and the controllers'
+// names and target ids are not watched.
+const MEmulField c_backgroundElement[] = {
+    {"type", Int32, 0, No, field<&MBG::type>},
+    {"id", Int32, 0, Yes, field<&MBG::id>},
+    {"enabled", Bool, 0, Yes, field<&MBG::enabled>},
+    {"visible", Bool, 0, Yes, field<&MBG::visible>},
+    {"position.x", Float, 0, Yes, field<&MBG::positionX>},
+    {"position.y", Float, 0, Yes, field<&MBG::positionY>},
+    {"velocity.x", Float, 0, MEmulWrite::Offset, elementVelocity<&MBG::totalVelocityX, &Engine::MPointF::x>},
+    {"velocity.y", Float, 0, MEmulWrite::Offset, elementVelocity<&MBG::totalVelocityY, &Engine::MPointF::y>},
+    {"sin.period.x", Float, 0, Yes, field<&MBG::sinTimeX>},
+    {"sin.period.y", Float, 0, Yes, field<&MBG::sinTimeY>},
+    {"name", String, 255, No, nullptr},
+};
+
+const MEmulField c_backgroundController[] = {
+    {"type", Int32, 0, No, field<&MBGCtrl::type>},
+    {"start.time", Int32, 0, Yes, field<&MBGCtrl::startTime>},
+    {"end.time", Int32, 0, Yes, field<&MBGCtrl::endTime>},
+    {"loop.time", Int32, 0, Yes, field<&MBGCtrl::loopTime>},
+    {"time", Int32, 0, Yes, field<&MBGCtrl::time>},
+    {"name", String, 255, No, nullptr},
+};
+
+const MEmulField c_backgroundControllerIds[] = {
+    {"ids", Int32, 0, Yes, nullptr},
+};
+
+// The match records come with the match.
+const MEmulField c_globalAssert[] = {
+    {"Intro", Bool, 0, Yes, nullptr},        {"RoundNotOver", Bool, 0, Yes, nullptr},
+    {"NoKO", Bool, 0, Yes, nullptr},         {"NoKOSnd", Bool, 0, Yes, nullptr},
+    {"NoKOSlow", Bool, 0, Yes, nullptr},     {"NoMusic", Bool, 0, Yes, nullptr},
+    {"GlobalNoShadow", Bool, 0, Yes, nullptr}, {"TimerFreeze", Bool, 0, Yes, nullptr},
+    {"NoBarDisplay", Bool, 0, Yes, nullptr}, {"NoBG", Bool, 0, Yes, nullptr},
+    {"NoFG", Bool, 0, Yes, nullptr},
+};
+
+const MEmulField c_pause[] = {
+    {"darken", Bool, 0, Yes, nullptr},
+    {"pause.bg", Bool, 0, Yes, nullptr},
+    {"time", Int32, 0, Yes, nullptr},
+    {"end.cmd.buffer.time", Int32, 0, Yes, nullptr},
+};
+
+const MEmulField c_match[] = {
+    {"round.no", Int32, 0, Yes, nullptr},   {"round.state", Int32, 0, No, nullptr},
+    {"round.time", Int32, 0, Yes, nullptr}, {"team1.wins", Int32, 0, No, nullptr},
+    {"team2.wins", Int32, 0, No, nullptr},  {"draws", Int32, 0, No, nullptr},
+};
+
+using Engine::MDebuggerView;
+
+MEmulFieldRef stateName(void* record, Item)
+{
+    MDebuggerView& view = static_cast<MGameSystem*>(record)->debuggerView;
+    return MEmulFieldRef::text(view.stateNameHead, view.stateName, MDebuggerView::StateNameSize);
+}
+
+template <MWatched<std::int32_t> MDebuggerView::*Member>
+MEmulFieldRef viewField(void* record, Item)
+{
+    return MEmulFieldRef::of(static_cast<MGameSystem*>(record)->debuggerView.*Member);
+}
+
+// Fields 7 and 8 belong to the trigger-line entries, which come with the state machine.
+const MEmulField c_stateMachine[] = {
+    {"execution.state", Int32, 0, No, viewField<&MDebuggerView::executionState>},
+    {"player", Int32, 0, No, viewField<&MDebuggerView::player>},
+    {"statedef.no", Int32, 0, No, viewField<&MDebuggerView::statedefNo>},
+    {"state.controller", Int32, 0, No, viewField<&MDebuggerView::controllerKind>},
+    {"state.name", String, MDebuggerView::StateNameSize - 1, No, stateName},
+    {"current.trigger", Int32, 0, No, viewField<&MDebuggerView::currentTrigger>},
+    {"current.trigger.line", Int32, 0, No, viewField<&MDebuggerView::currentTriggerLine>},
+    {"result", Bool, 0, No, nullptr},
+    {"key", Int32, 0, No, nullptr},
+};
+
+const MEmulField c_envShake[] = {
+    {"time", Int32, 0, Yes, nullptr}, {"max.time", Int32, 0, Yes, nullptr}, {"dir", Int32, 0, Yes, nullptr},
+    {"freq", Float, 0, Yes, nullptr}, {"ampl", Float, 0, Yes, nullptr},     {"phase", Float, 0, Yes, nullptr},
+};
+
+// The camera comes with the stage; the zoom level is the debugger's own.
+MEmulFieldRef zoomLevel(void* record, Item)
+{
+    return MEmulFieldRef::of(static_cast<MGameSystem*>(record)->debuggerView.zoomLevel);
+}
+
+const MEmulField c_stage[] = {
+    {"z.offset", Int32, 0, Yes, nullptr},
+    {"camera.x", Float, 0, Yes, nullptr},
+    {"camera.y", Float, 0, Yes, nullptr},
+    {"zoom.level", Float, 0, MEmulWrite::Divide, zoomLevel},
+};
+
+// Projectiles come with the projectile pools.
+const MEmulField c_projectile[] = {
+    {"id", Int32, 0, No, nullptr},
+    {"priority", Int32, 0, Yes, nullptr},
+    {"num.hits", Int32, 0, Yes, nullptr},
+    {"time", Int32, 0, Yes, nullptr},
+    {"hit.pause.time", Int32, 0, Yes, nullptr},
+    {"pause.move.time", Int32, 0, Yes, nullptr},
+    {"super.move.time", Int32, 0, Yes, nullptr},
+    {"facing", Int32, 0, Yes, nullptr},
+    {"spr.priority", Int32, 0, Yes, nullptr},
+    {"pos.x", Float, 0, Widen, nullptr},
+    {"pos.y", Float, 0, Widen, nullptr},
+    {"vel.x", Float, 0, Widen, nullptr},
+    {"vel.y", Float, 0, Widen, nullptr},
+    {"accel.x", Float, 0, Widen, nullptr},
+    {"accel.y", Float, 0, Widen, nullptr},
+    {"scale.x", Float, 0, Widen, nullptr},
+    {"scale.y", Float, 0, Widen, nullptr},
+};
+
+// Locators: the record an item's indexes pick.
+
+MPlayer* playerOf(MGameSystem& block, Item item)
+{
+    return block.playerList ? block.playerList->at(int(MDebugData::indexOf(item))) : nullptr;
+}
+
+void* player(MGameSystem& block, Item item)
+{
+    return playerOf(block, item);
+}
+
+void* playerBind(MGameSystem& block, Item item)
+{
+    MPlayer* p = playerOf(block, item);
+    return p ? &p->bind : nullptr;
+}
+
+void* hitOverride(MGameSystem& block, Item item)
+{
+    MPlayer* p = playerOf(block, item);
+    const unsigned slot = MDebugData::subIndex1Of(item);
+    return p && slot < unsigned(MPlayer::HitOverrideCount) ? &p->hitOverride[slot] : nullptr;
+}
+
+void* playerPalFX(MGameSystem& block, Item item)
+{
+    MPlayer* p = playerOf(block, item);
+    return p ? p->palFX : nullptr;
+}
+
+void* playerRemap(MGameSystem& block, Item item)
+{
+    MPlayer* p = playerOf(block, item);
+    const unsigned entry = MDebugData::subIndex2Of(item);
+    return p && p->remapTable && entry < unsigned(Engine::MPaletteRemapTable::Capacity)
+               ? &p->remapTable->m_entries[entry]
+               : nullptr;
+}
+
+void* playerAnimation(MGameSystem& block, Item item)
+{
+    MPlayer* p = playerOf(block, item);
+    return p ? p->animState.get() : nullptr;
+}
+
+void* target(MGameSystem& block, Item item)
+{
+    MPlayer* p = playerOf(block, item);
+    return p && p->targets ? p->targets->itemAt(int(MDebugData::subIndex1Of(item))) : nullptr;
+}
+
+void* backgroundPalFX(MGameSystem& block, Item)
+{
+    return &block.bgGroupPalFX;
+}
+
+void* fightPalFX(MGameSystem& block, Item)
+{
+    return &block.fightGroupPalFX;
+}
+
+void* backgrounds(MGameSystem& block, Item)
+{
+    return block.debugBG.def;
+}
+
+void* backgroundElement(MGameSystem& block, Item item)
+{
+    MBGDef* def = block.debugBG.def;
+    return def && def->elements ? def->elements->itemAt(int(MDebugData::indexOf(item))) : nullptr;
+}
+
+void* backgroundController(MGameSystem& block, Item item)
+{
+    MBGDef* def = block.debugBG.def;
+    const unsigned index = MDebugData::indexOf(item);
+    return def && index < def->controllers.count() ? &def->controllers[index] : nullptr;
+}
+
+void* gameBlock(MGameSystem& block, Item)
+{
+    return &block;
+}
+
+template <std::size_t N>
+constexpr MEmulFields::Category table(const MEmulField (&rows)[N], void* (*locate)(MGameSystem&, Item),
+                                      int bindRow = -1, int writeRow = -1, bool acceptsBeyond = false,
+                                      bool readOnly = false)
+{
+    return {rows, unsigned(N), locate, bindRow, writeRow, acceptsBeyond, readOnly};
+}
+
+// Indexed by category number; the locators of records this build does not keep are null.
+const MEmulFields::Category c_categories[] = {
+    {},
+    table(c_player, player),
+    table(c_playerAssert, player),
+    table(c_bind, playerBind),
+    table(c_hitOverride, hitOverride),
+    table(c_palFX, playerPalFX),
+    table(c_remap, playerRemap),
+    table(c_animation, playerAnimation, -1, -1, false, true),
+    table(c_afterImage, nullptr),
+    table(c_afterImageFrame, nullptr),
+    table(c_palFX, nullptr),
+    table(c_target, target),
+    // The name and the buffer byte bind by field id; every write goes to the buffer byte.
+    table(c_command, player, -1, 1),
+    table(c_explod, nullptr),
+    table(c_bind, nullptr),
+    table(c_remap, nullptr),
+    table(c_window, nullptr, -1, -1, true),
+    table(c_animation, nullptr, -1, -1, false, true),
+    table(c_palFX, nullptr),
+    table(c_palFX, backgroundPalFX),
+    table(c_palFX, fightPalFX),
+    table(c_backgrounds, backgrounds),
+    table(c_backgroundElement, backgroundElement),
+    table(c_backgroundController, backgroundController),
+    table(c_backgroundControllerIds, backgroundController, 0, 0),
+    table(c_globalAssert, nullptr),
+    table(c_pause, nullptr),
+    table(c_match, nullptr),
+    table(c_stateMachine, gameBlock, -1, -1, false, true),
+    table(c_envShake, nullptr),
+    table(c_stage, gameBlock),
+    table(c_projectile, nullptr),
+    table(c_palFX, nullptr),
+    table(c_afterImage, nullptr),
+    table(c_afterImageFrame, nullptr),
+    table(c_palFX, nullptr),
+    table(c_animation, nullptr, -1, -1, false, true),
+    table(c_remap, nullptr),
+};
+static_assert(std::size(c_categories) == MEmulFields::Last + 1, "one entry per category");
+
+MEmulFieldRef fieldOf(MGameSystem& block, Item item, const MEmulField* row, const MEmulFields::Category& category)
+{
+    if (!row || !row->ref || !category.locate)
+        return {};
+    void* record = category.locate(block, item);
+    return record ? row->ref(record, item) : MEmulFieldRef{};
+}
+
+} // namespace
+
+const MEmulFields::Category* MEmulFields::category(unsigned number)
+{
+    return number >= 1 && number <= Last ? &c_categories[number] : nullptr;
+}
+
+const MEmulField* MEmulFields::row(unsigned categoryNumber, unsigned field)
+{
+    const Category* c = category(categoryNumber);
+    return c && field < c->count ? &c->rows[field] : nullptr;
+}
+
+MDebugData::Item MEmulFields::item(unsigned categoryNumber, unsigned field, unsigned index, unsigned subIndex1,
+                                   unsigned subIndex2)
+{
+    const MEmulField* r = row(categoryNumber, field);
+    return MDebugData::makeItem(r ? r->type : 0, r ? r->length : 0, categoryNumber, index, subIndex1, subIndex2,
+                                field);
+}
+
+MEmulFieldRef MEmulFields::bindField(MGameSystem& block, MDebugData::Item item)
+{
+    const Category* c = category(MDebugData::categoryOf(item));
+    if (!c)
+        return {};
+    const unsigned field = c->bindRow >= 0 ? unsigned(c->bindRow) : MDebugData::fieldOf(item);
+    return fieldOf(block, item, field < c->count ? &c->rows[field] : nullptr, *c);
+}
+
+MEmulFieldRef MEmulFields::writeField(MGameSystem& block, MDebugData::Item item, const MEmulField*& row)
+{
+    row = nullptr;
+    const Category* c = category(MDebugData::categoryOf(item));
+    if (!c)
+        return {};
+    const unsigned field = c->writeRow >= 0 ? unsigned(c->writeRow) : MDebugData::fieldOf(item);
+    row = field < c->count ? &c->rows[field] : nullptr;
+    return fieldOf(block, item, row, *c);
+}

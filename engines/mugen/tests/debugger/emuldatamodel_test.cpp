@@ -1,0 +1,415 @@
+// The emulator's data model over a game block with real player records: registration,
+// the values it publishes after a step, the list observers and the writes of edited values.
+#include "debugger/testbreakpoint.h"
+#include "support/gamefolder.h"
+
+#include "debugdata/mdebuglistobserver.h"
+#include "debugger/memuldatamodel.h"
+#include "debugger/memulfields.h"
+#include "debugger/mdebugvalue.h"
+#include "engine/flow/mgamesystem.h"
+#include "engine/gameplay/background/mbgdef.h"
+#include "engine/gameplay/character/mcommands.h"
+#include "engine/gameplay/player/mplayer.h"
+#include "engine/gameplay/player/mplayerlist.h"
+#include "engine/platform/mfile.h"
+#include "engine/platform/msprites.h"
+#include "engine/platform/mtextfile.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Engine::MPlayer;
+using F = MEmulFields;
+
+MDebugData::Value intValue(std::int32_t v)
+{
+    MDebugData::Value value;
+    value.bits = 0;
+    value.int32 = v;
+    return value;
+}
+
+MDebugData::Value floatValue(float v)
+{
+    MDebugData::Value value;
+    value.bits = 0;
+    value.real32 = v;
+    return value;
+}
+
+// Records the additions and removals an engine list reports.
+class RecordingObserver : public MDebugListObserver
+{
+public:
+    RecordingObserver(ListType kind, unsigned first)
+        : MDebugListObserver(kind, first, 0)
+    {
+    }
+    void itemRemoved(int position, int count) override { events.push_back("-" + std::to_string(position) + "," + std::to_string(count)); }
+    void itemAdded(int position, int first, int count) override
+    {
+        events.push_back("+" + std::to_string(position) + "," + std::to_string(first) + "," + std::to_string(count));
+    }
+    std::vector<std::string> events;
+};
+
+// A game block without a run, its player table and the emulator's data model made current.
+class EmulDataModelTest : public ::testing::Test
+{
+protected:
+    EmulDataModelTest()
+        : scope(QString())
+    {
+        previous = MDebugDataModel::m_currModel;
+        MDebugDataModel::m_currModel = &model;
+        block().playerList = &players;
+    }
+    ~EmulDataModelTest() override
+    {
+        block().playerList = nullptr;
+        MDebugDataModel::m_currModel = previous;
+    }
+    Engine::MGameSystem& block() { return scope.block(); }
+    MPlayer& addPlayer(int slot)
+    {
+        players.setSlot(slot, MPlayer::create(nullptr));
+        players.usePlayer(slot, true);
+        return *players.at(slot);
+    }
+    // A record of the row, registered as the value tree registers its rows.
+    std::unique_ptr<MDebugData> record(unsigned category, unsigned field, unsigned index = 0, unsigned sub1 = 0,
+                                       unsigned sub2 = 0)
+    {
+        return std::make_unique<MDebugData>(F::item(category, field, index, sub1, sub2));
+    }
+
+    FlowTest::BlockScope scope;
+    Engine::MPlayerList players;
+    MEmulDataModel model;
+    MDebugDataModel* previous = nullptr;
+};
+
+TEST_F(EmulDataModelTest, EveryCategoryHasItsRowsAndTheRowsTheirNames)
+{
+    const unsigned counts[] = {0,  53, 9, 5, 5,  8, 4, 7, 25, 3, 8, 6, 2, 27, 5, 4,  4, 7, 8,
+                               8,  8,  4, 11, 6, 1, 11, 4, 6, 9, 6, 4, 17, 8, 25, 3, 8, 7, 4};
+    for (unsigned category = 1; category <= F::Last; ++category) {
+        const F::Category* c = F::category(category);
+        ASSERT_TRUE(c) << category;
+        EXPECT_EQ(c->count, counts[category]) << category;
+        for (unsigned field = 0; field < c->count; ++field)
+            EXPECT_TRUE(c->rows[field].name && *c->rows[field].name) << category << "/" << field;
+    }
+    EXPECT_FALSE(F::category(0));
+    EXPECT_FALSE(F::category(38));
+    EXPECT_STREQ(F::row(F::Player, 17)->name, "pos.x");
+    EXPECT_STREQ(F::row(F::Player, 52)->name, "sys.fvar");
+    EXPECT_STREQ(F::row(F::PlayerAfterImage, 8)->name, "pal.nright.g");
+    EXPECT_STREQ(F::row(F::StateMachine, 6)->name, "current.trigger.line");
+    EXPECT_EQ(F::row(F::Explod, 19)->type, MDebugData::DoubleType);
+    EXPECT_EQ(MDebugData::lengthOf(F::item(F::Player, 5)), 47u);
+}
+
+TEST_F(EmulDataModelTest, RegistrationCopiesTheFieldOnceAndFollowsEveryWrite)
+{
+    MPlayer& p = addPlayer(1);
+    p.life = 750;
+    std::strcpy(p.name, "Kung Fu Man");
+    auto life = record(F::Player, 9, 1);
+    auto again = record(F::Player, 9, 1);
+    auto name = record(F::Player, 5, 1);
+    EXPECT_EQ(life->m_value.int32, 750);
+    EXPECT_TRUE(life->m_item & MDebugData::ChangedBit);
+    EXPECT_STREQ(name->m_value.text, "Kung Fu Man");
+    life->m_item &= ~MDebugData::ChangedBit;
+    model.doRegisterData(life.get());
+    EXPECT_FALSE(life->m_item & MDebugData::ChangedBit);
+
+    p.life = 20;
+    EXPECT_EQ(life->m_value.int32, 20);
+    EXPECT_EQ(again->m_value.int32, 20);
+    EXPECT_TRUE(life->m_item & MDebugData::ChangedBit);
+
+    // A name of 47 characters arrives whole; a longer one is cut there.
+    const std::string longName(60, 'x');
+    std::memcpy(p.name, longName.data(), MPlayer::NameSize - 1);
+    p.name[MPlayer::NameSize - 1] = 0;
+    auto whole = record(F::Player, 5, 1);
+    EXPECT_EQ(std::strlen(whole->m_value.text), 47u);
+
+    // Slots, fields and elements the game does not have bind nothing.
+    auto empty = record(F::Player, 9, 7);
+    auto beyond = record(F::Player, 53, 1);
+    auto var59 = record(F::Player, 49, 1, 59);
+    auto var60 = record(F::Player, 49, 1, 60);
+    auto assert9 = record(F::PlayerAssert, 9, 1);
+    auto override8 = record(F::HitOverride, 0, 1, 8);
+    auto remap8 = record(F::PlayerRemap, 0, 1, 0, 8);
+    auto target = record(F::Target, 1, 1, 0);
+    EXPECT_EQ(empty->m_owner, nullptr);
+    EXPECT_EQ(beyond->m_owner, nullptr);
+    EXPECT_NE(var59->m_owner, nullptr);
+    EXPECT_EQ(var60->m_owner, nullptr);
+    EXPECT_EQ(assert9->m_owner, nullptr);
+    EXPECT_EQ(override8->m_owner, nullptr);
+    EXPECT_EQ(remap8->m_owner, nullptr);
+    EXPECT_EQ(target->m_owner, nullptr);
+}
+
+TEST_F(EmulDataModelTest, CommandRowsResolveTheirTableIndex)
+{
+    MPlayer& p = addPlayer(1);
+    Engine::MCommands commands;
+    commands.count = 2;
+    commands.commands = std::make_unique<Engine::MCommand[]>(2);
+    commands.names = std::make_unique<MDebugDynamicString[]>(2);
+    commands.commands[0].label = 3;
+    commands.commands[1].label = 1;
+    commands.names[0].alloc(16);
+    commands.names[0].copyFrom("QCF_a", 0);
+    commands.names[1].alloc(16);
+    commands.names[1].copyFrom("holdfwd", 0);
+    p.commands = &commands;
+
+    // Row 0 of the table is command number 3: its name and its buffer byte.
+    auto name = record(F::Command, 0, 1, 0);
+    auto buffer = record(F::Command, 1, 1, 0);
+    auto missing = record(F::Command, 0, 1, 2);
+    EXPECT_STREQ(name->m_value.text, "QCF_a");
+    EXPECT_EQ(buffer->m_owner, &p.commandActive[3].head());
+    EXPECT_EQ(missing->m_owner, nullptr);
+    // Writes reach the buffer byte of the row's command whatever the field id.
+    EXPECT_TRUE(model.changeDataValue(F::item(F::Command, 0, 1, 1), intValue(1)));
+    EXPECT_TRUE(p.commandActive[1]);
+    EXPECT_FALSE(p.commandActive[3]);
+    EXPECT_FALSE(model.changeDataValue(F::item(F::Command, 1, 1, 2), intValue(1)));
+
+    RecordingObserver rows(MDebugListObserver::Commands, 1);
+    model.doRegisterListObserver(&rows);
+    Engine::MCommands other;
+    other.count = 1;
+    p.commands = &other;
+    model.update();
+    EXPECT_EQ(rows.events, (std::vector<std::string>{"+0,0,2", "-0,2", "+0,0,1"}));
+    p.commandList.setObserver(nullptr);
+    p.commands = nullptr;
+}
+
+TEST_F(EmulDataModelTest, WritesFollowTheRowsRules)
+{
+    MPlayer& p = addPlayer(1);
+    p.lifeMax = 500;
+    p.stateNo = 200;
+    TestBreakpoint armed;
+    ConstantsDebugger debugger;
+    MDebugValue life(MDebugChild::IntegerType, F::item(F::Player, 9, 1), nullptr);
+    life.setBreakpoint(&armed, &debugger);
+    auto posX = record(F::Player, 17, 1);
+
+    const struct
+    {
+        MDebugData::Item item;
+        MDebugData::Value value;
+        bool accepted;
+    } cases[] = {
+        {F::item(F::Player, 17, 1), floatValue(150.5f), true},
+        {F::item(F::Player, 9, 1), intValue(1000), true},
+        {F::item(F::Player, 23, 1), intValue(0), false},
+        {F::item(F::Player, 16, 1), intValue(2), false},
+        {F::item(F::Player, 0, 1), intValue(9), false},
+        {F::item(F::Player, 53, 1), intValue(9), false},
+        {F::item(F::Player, 50, 1, 39), floatValue(2.5f), true},
+        {F::item(F::Player, 29, 1), intValue(0), true},
+        {F::item(F::PlayerAssert, 4, 1), intValue(3), true},
+        {F::item(F::PlayerAssert, 9, 1), intValue(1), false},
+        {F::item(F::HitOverride, 3, 1, 7), intValue(30), true},
+        {F::item(F::HitOverride, 3, 1, 8), intValue(30), false},
+        {F::item(F::HitOverride, 1, 1, 0), intValue(30), false},
+        {F::item(F::Target, 1, 1, 0), intValue(5), false},
+        {F::item(F::PlayerAnimation, 0, 1), intValue(5), true},
+        {F::item(F::StateMachine, 0), intValue(5), true},
+        {F::item(0, 0), intValue(5), true},
+        {F::item(F::BackgroundPalFX, 7), intValue(1), true},
+        {F::item(F::BackgroundPalFX, 8), intValue(1), false},
+        {F::item(F::FightPalFX, 1), intValue(-40), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(model.changeDataValue(c.item, c.value), c.accepted)
+            << F::category(MDebugData::categoryOf(c.item)) << " " << MDebugData::fieldOf(c.item);
+    EXPECT_EQ(p.pos.x, 150.5);
+    // The float copy follows the double at the next update.
+    EXPECT_EQ(posX->m_value.real32, 0.0f);
+    model.update();
+    EXPECT_EQ(posX->m_value.real32, 150.5f);
+    EXPECT_EQ(int(p.life), 1000);
+    ASSERT_EQ(model.m_pending.size(), 1);
+    EXPECT_EQ(model.m_pending.first(), static_cast<MDebugBreakpoint*>(&life));
+    EXPECT_EQ(int(p.stateNo), 200);
+    EXPECT_EQ(float(p.fvar[39]), 2.5f);
+    EXPECT_FALSE(p.ctrl);
+    EXPECT_TRUE(p.assertSpecial[MPlayer::NoShadow]);
+    EXPECT_EQ(int(p.hitOverride[7].time), 30);
+    EXPECT_TRUE(block().bgGroupPalFX.invertAll);
+    EXPECT_EQ(int(block().fightGroupPalFX.addR), -40);
+    life.setBreakpoint(nullptr, &debugger);
+    EXPECT_TRUE(model.m_pending.isEmpty());
+}
+
+TEST_F(EmulDataModelTest, UpdatePublishesTheStepAndThePlayers)
+{
+    Engine::MDebuggerView& view = block().debuggerView;
+    auto state = record(F::StateMachine, 0);
+    auto name = record(F::StateMachine, 4);
+    const struct
+    {
+        int phase;
+        int shown;
+    } phases[] = {{0, 0}, {1, 0}, {2, 2}, {3, 2}, {4, 2}, {5, 1}, {6, 1}, {8, 1}};
+    for (const auto& c : phases) {
+        block().loop.phase = c.phase;
+        model.update();
+        EXPECT_EQ(state->m_value.int32, c.shown) << c.phase;
+    }
+    EXPECT_EQ(int(view.player), 0);
+    EXPECT_EQ(int(view.statedefNo), -1111111);
+    EXPECT_EQ(int(view.currentTrigger), -1);
+    EXPECT_EQ(int(view.currentTriggerLine), -1);
+    EXPECT_STREQ(name->m_value.text, "---");
+    // The name reaches its records on every update, changed or not.
+    name->m_item &= ~MDebugData::ChangedBit;
+    model.update();
+    EXPECT_TRUE(name->m_item & MDebugData::ChangedBit);
+
+    MPlayer& owner = addPlayer(3);
+    MPlayer& guarded = addPlayer(1);
+    MPlayer& lone = addPlayer(2);
+    guarded.stateOwner.ownerSlot = 3;
+    guarded.root = &owner;
+    guarded.moveContact = 1;
+    guarded.moveContactTime = 5;
+    guarded.hitBy[0].attr = 0xF0F;
+    guarded.hitBy[1].attr = 0x0FF;
+    guarded.vel.y = -4.25;
+    lone.stateOwner.ownerSlot = -1;
+    lone.moveContact = 4;
+    model.update();
+    EXPECT_EQ(int(guarded.mirrors.stateOwner), int(owner.id));
+    EXPECT_EQ(int(guarded.mirrors.rootId), int(owner.id));
+    EXPECT_EQ(int(guarded.mirrors.moveContact), 6);
+    EXPECT_EQ(int(guarded.mirrors.moveHit), 0);
+    EXPECT_EQ(int(guarded.mirrors.moveGuarded), 6);
+    EXPECT_EQ(int(guarded.mirrors.moveReversed), 0);
+    EXPECT_EQ(std::uint32_t(guarded.mirrors.hitBy), 0x00Fu);
+    EXPECT_EQ(float(guarded.mirrors.velY), -4.25f);
+    EXPECT_EQ(int(lone.mirrors.stateOwner), 0);
+    EXPECT_EQ(int(lone.mirrors.rootId), 0);
+    EXPECT_EQ(int(lone.mirrors.moveReversed), 1);
+    EXPECT_EQ(int(lone.mirrors.moveContact), 0);
+}
+
+TEST_F(EmulDataModelTest, ListsReplayTheirItemsToTheirObserver)
+{
+    addPlayer(2);
+    MPlayer& p = addPlayer(5);
+    RecordingObserver rows(MDebugListObserver::Players, 0);
+    model.doRegisterListObserver(&rows);
+    EXPECT_EQ(rows.events, (std::vector<std::string>{"+0,2,1", "+1,5,1"}));
+    players.usePlayer(2, false);
+    EXPECT_EQ(rows.events.back(), "-0,1");
+
+    p.targets = std::make_unique<Engine::MDebugGroupedMap<Engine::MTarget>>(4, 0);
+    p.targets->emplace(0, 1, Engine::MTarget{});
+    RecordingObserver targets(MDebugListObserver::Targets, 5);
+    model.doRegisterListObserver(&targets);
+    EXPECT_EQ(targets.events, (std::vector<std::string>{"+0,0,1"}));
+    EXPECT_TRUE(model.changeDataValue(F::item(F::Target, 1, 5, 0), intValue(3)));
+    EXPECT_EQ(int(p.targets->itemAt(0)->juggle), 3);
+    EXPECT_FALSE(model.changeDataValue(F::item(F::Target, 1, 5, 1), intValue(3)));
+    EXPECT_FALSE(model.changeDataValue(F::item(F::Target, 0, 5, 0), intValue(3)));
+    p.targets.reset();
+
+    // Lists that have no engine list in this run stay empty.
+    RecordingObserver explods(MDebugListObserver::Explods, 0);
+    model.doRegisterListObserver(&explods);
+    EXPECT_TRUE(explods.events.empty());
+    EXPECT_EQ(explods.m_list, nullptr);
+}
+
+struct SpritesRelease
+{
+    void operator()(Engine::MSprites* set) const { set->release(); }
+};
+
+// A stage background of one element moving at 5 pixels a tick and one controller, with a
+// sprite set of one pixel-less sprite.
+struct Background
+{
+    Background()
+        : sprites(Engine::MSprites::create(4, 1, 0))
+    {
+        Engine::MSprite sprite;
+        sprite.m_width = 10;
+        sprite.m_height = 10;
+        sprites->m_sprites->add(0, 0, sprite);
+        const QByteArray text = "[BGDef]\n[BG a]\ntype = normal\nspriteno = 0,0\nvelocity = 5,-2\n"
+                                "[BGCtrlDef c]\nlooptime = 50\nctrlid = 1\n[BGCtrl v]\ntype = null\ntime = 10\n";
+        Engine::MFile file;
+        file.open(const_cast<char*>(text.data()), std::size_t(text.size()), false);
+        Engine::MTextFile reader;
+        if (reader.load(file, Engine::MTextFile::KeepLineNumbers))
+            def = Engine::MBGDef::parse(nullptr, &reader, "BG", "", false, sprites.get(), nullptr, nullptr);
+    }
+    std::unique_ptr<Engine::MSprites, SpritesRelease> sprites;
+    std::unique_ptr<Engine::MBGDef> def;
+};
+
+TEST_F(EmulDataModelTest, BackgroundRowsReachTheDefinitionOnShow)
+{
+    EXPECT_FALSE(model.changeDataValue(F::item(F::BackgroundElement, 4, 0), floatValue(1)));
+    Background background;
+    ASSERT_NE(background.def, nullptr);
+    block().debugBG = background.def.get();
+    RecordingObserver elements(MDebugListObserver::BackgroundElements, 0);
+    RecordingObserver controllers(MDebugListObserver::BackgroundControllers, 0);
+    model.doRegisterListObserver(&elements);
+    model.doRegisterListObserver(&controllers);
+    EXPECT_EQ(elements.events, (std::vector<std::string>{"+0,0,1"}));
+    EXPECT_EQ(controllers.events, (std::vector<std::string>{"+0,0,1"}));
+
+    Engine::MBG& element = *background.def->elements->itemAt(0);
+    // Velocity 20 over a defined 5 leaves an offset of 15.
+    EXPECT_TRUE(model.changeDataValue(F::item(F::BackgroundElement, 6, 0), floatValue(20)));
+    EXPECT_EQ(element.ctrlVelocity.x, 15.0f);
+    EXPECT_TRUE(model.changeDataValue(F::item(F::BackgroundElement, 7, 0), floatValue(0)));
+    EXPECT_EQ(element.ctrlVelocity.y, 2.0f);
+    EXPECT_TRUE(model.changeDataValue(F::item(F::BackgroundElement, 4, 0), floatValue(-30)));
+    EXPECT_EQ(float(element.positionX), -30.0f);
+    EXPECT_FALSE(model.changeDataValue(F::item(F::BackgroundElement, 0, 0), intValue(2)));
+    EXPECT_FALSE(model.changeDataValue(F::item(F::BackgroundElement, 4, 1), floatValue(1)));
+    EXPECT_TRUE(model.changeDataValue(F::item(F::BackgroundController, 3, 0), intValue(80)));
+    EXPECT_EQ(int(background.def->controllers[0].loopTime), 80);
+    EXPECT_FALSE(model.changeDataValue(F::item(F::BackgroundController, 3, 1), intValue(80)));
+    EXPECT_TRUE(model.changeDataValue(F::item(F::Backgrounds, 2), intValue(128)));
+    EXPECT_EQ(int(background.def->clearColor[1]), 128);
+    auto elementType = record(F::BackgroundElement, 0, 0);
+    EXPECT_EQ(elementType->m_value.int32, int(element.type));
+
+    block().debugBG = nullptr;
+    block().debugBG.setBGObserver(nullptr);
+    block().debugBG.setBGCtrlObserver(nullptr);
+    EXPECT_FALSE(model.changeDataValue(F::item(F::Backgrounds, 2), intValue(1)));
+}
+
+} // namespace
