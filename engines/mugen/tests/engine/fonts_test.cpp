@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -102,6 +103,35 @@ TEST(Fonts, TheBinaryFormAndATrueTypeSubstitute)
     const FontPtr sized = load(KVTest::fixturePath("font/SYSTEM_FONT.def"), 14);
     ASSERT_NE(sized, nullptr);
     EXPECT_EQ(sized->m_size.width, 14 * 30 / 35);
+}
+
+// Truncated and damaged binary fonts load or give null, never leaving their buffers; one
+// without its whole header is no font.
+TEST(Fonts, TruncatedAndRandomFontFiles)
+{
+    MGraphicsSystem::release();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("damaged.fnt"));
+    std::mt19937 random(114);
+    for (const QString& source : {KVTest::fixturePath(QStringLiteral("font/f-4x6.fnt")),
+                                  KVTest::corpusPath(QStringLiteral("font/versus_p1.fnt"))}) {
+        const QByteArray whole = KVTest::readFile(source);
+        ASSERT_GT(whole.size(), 64);
+        for (int round = 0; round < 60; ++round) {
+            QByteArray bytes = whole.left(int(random() % std::uint32_t(whole.size())));
+            const bool headerOnly = bytes.size() < 64;
+            for (int k = 0; round % 3 != 0 && k < 6 && !bytes.isEmpty(); ++k)
+                bytes[int(random() % std::uint32_t(bytes.size()))] = char(random());
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+            file.close();
+            const FontPtr font = load(path);
+            if (headerOnly) {
+                EXPECT_EQ(font, nullptr) << bytes.size();
+            }
+        }
+    }
 }
 
 // A text FNT v1 beside a 16 x 2 PCX of index i at column i.
