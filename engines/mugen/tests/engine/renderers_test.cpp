@@ -175,8 +175,8 @@ MRenderPacket at(float x, float y)
     return p;
 }
 
-// The shared list: flips, scales, rotation, both blends, palette effects with invert, true colour,
-// a perspective layer, the primitives and a bitmap font's text.
+// The shared list: flips, scales, a clip, rotation, both blends, palette effects with invert,
+// true colour, a perspective layer, the primitives and a bitmap font's text.
 void drawList(const Sprites& s, const Engine::MFont* font)
 {
     MGraphicsSystem::clearScreen(mColor(40, 60, 90));
@@ -191,7 +191,10 @@ void drawList(const Sprites& s, const Engine::MFont* font)
     MRenderPacket scaled = at(120, 40);
     scaled.scaleX = 2;
     scaled.outerScaleY = 2;
+    // Clipped on three sides: the scissor box counts rows from the bottom.
+    MGraphicsSystem::setClipRect(MRect{100, 12, 140, 33});
     MGraphicsSystem::drawSprite(&s.m_indexed, &s.m_palette, scaled);
+    MGraphicsSystem::setClipRect(MRect{0, 0, Width - 1, Height - 1});
     MRenderPacket turned = at(30, 80);
     turned.angleZ = 90;
     MGraphicsSystem::drawSprite(&s.m_indexed, &s.m_palette, turned);
