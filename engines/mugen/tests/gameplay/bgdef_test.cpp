@@ -266,10 +266,17 @@ TEST(BGDefParse, TriggerLinesWithAnExecutionContext)
     EXPECT_FLOAT_EQ(element(*d, 0).positionX, 0);
     EXPECT_FLOAT_EQ(element(*d, 0).positionY, 2);
 
-    BGTest::Text modify(Def + "[BG a]\ntype = dummy\n[BGCtrl m]\ntype = modifybg\n");
+    BGTest::Text modify(Def + "[BG a]\ntype = dummy\n[BGCtrl m]\ntype = modifybg\ntrans = shiny\ntrigger1 = 1\n");
     BGTest::clearLog();
     EXPECT_EQ(Engine::MBGDef::parse(&context, &modify.reader, "BG", "", false, sprites.get(), nullptr, nullptr), nullptr);
     EXPECT_EQ(BGTest::loggedText(), "Error parsing ModifyBG controller");
+
+    BGTest::Text moving(Def + "[BG a]\ntype = dummy\n[BGCtrl m]\ntype = modifybg\ntime = -1\npos = 5, 2 * 3\ntrigger1 = 1\n");
+    const auto moved = Engine::MBGDef::parse(&context, &moving.reader, "BG", "", false, sprites.get(), nullptr, nullptr);
+    ASSERT_NE(moved, nullptr);
+    moved->tick();
+    EXPECT_FLOAT_EQ(element(*moved, 0).positionX, 5);
+    EXPECT_FLOAT_EQ(element(*moved, 0).positionY, 6);
 }
 
 } // namespace

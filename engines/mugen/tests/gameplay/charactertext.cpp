@@ -4,9 +4,9 @@
 #include "engine/support/merrorclipboard.h"
 #include "engine/support/mlogger.h"
 
-#include <gtest/gtest.h>
+#include "support/ringtext.h"
 
-#include <vector>
+#include <gtest/gtest.h>
 
 CharacterText::CharacterText(const QByteArray& text) : m_bytes(text)
 {
@@ -20,15 +20,6 @@ namespace {
 Engine::MErrorClipboard* gameErrorRing()
 {
     return Engine::g_system ? Engine::g_system->errorRing : nullptr;
-}
-
-std::string ringText(const Engine::MErrorClipboard* ring)
-{
-    if (!ring)
-        return {};
-    std::vector<char> text(std::size_t(ring->lineCount()) * (ring->lineWidth() + 1) + 1, 0);
-    ring->dump(-1, text.data(), unsigned(text.size()));
-    return text.data();
 }
 
 } // namespace
@@ -51,7 +42,7 @@ Reports::~Reports()
 std::string Reports::errors()
 {
     if (m_capturing) {
-        m_errors = testing::internal::GetCapturedStderr() + ringText(gameErrorRing());
+        m_errors = testing::internal::GetCapturedStderr() + EngineTest::ringText(gameErrorRing());
         m_capturing = false;
     }
     return m_errors;
@@ -59,5 +50,5 @@ std::string Reports::errors()
 
 std::string Reports::log()
 {
-    return ringText(Engine::MLogger::clipboard());
+    return EngineTest::ringText(Engine::MLogger::clipboard());
 }

@@ -204,21 +204,21 @@ TEST(Player, GetHitVars)
     value.i = 12345;
     Engine::MInstructionScope::Result type = Engine::MInstructionScope::None;
     bool spatial = false;
-    EXPECT_FALSE(p.getHitVar(36, value, type, spatial));
+    EXPECT_FALSE(p.getHitVar(Engine::HitVarCount, value, type, spatial));
     EXPECT_EQ(value.i, 12345);
     EXPECT_EQ(type, Engine::MInstructionScope::None);
-    ASSERT_TRUE(p.getHitVar(1, value, type, spatial));
+    ASSERT_TRUE(p.getHitVar(Engine::HitVarYVelAdd, value, type, spatial));
     EXPECT_EQ(value.i, -4);
     EXPECT_EQ(type, Engine::MInstructionScope::Int);
     EXPECT_TRUE(spatial);
-    ASSERT_TRUE(p.getHitVar(17, value, type, spatial));
+    ASSERT_TRUE(p.getHitVar(Engine::HitVarXVel, value, type, spatial));
     EXPECT_FLOAT_EQ(value.f, 2.5f);
     EXPECT_EQ(type, Engine::MInstructionScope::Float);
-    ASSERT_TRUE(p.getHitVar(33, value, type, spatial));
+    ASSERT_TRUE(p.getHitVar(Engine::HitVarFallEnvShakeAmpl, value, type, spatial));
     EXPECT_EQ(value.i, 7);
-    ASSERT_TRUE(p.getHitVar(34, value, type, spatial));
+    ASSERT_TRUE(p.getHitVar(Engine::HitVarFallEnvShakeFreq, value, type, spatial));
     EXPECT_FALSE(spatial);
-    ASSERT_TRUE(p.getHitVar(22, value, type, spatial));
+    ASSERT_TRUE(p.getHitVar(Engine::HitVarIsBound, value, type, spatial));
     EXPECT_EQ(value.i, 0);
 }
 

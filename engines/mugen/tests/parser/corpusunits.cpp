@@ -1,6 +1,7 @@
 #include "corpusunits.h"
 
 #include "support/enginedocument.h"
+#include "support/fixturefiles.h"
 
 #include "kv/code/rootcode.h"
 
@@ -228,13 +229,7 @@ private:
 
 QString readText(const QString& path)
 {
-    const QByteArray bytes = readBytes(path);
-    QTextCodec::ConverterState state;
-    const QString text = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
-    QString out = state.invalidChars ? QString::fromLatin1(bytes) : text;
-    if (out.startsWith(QChar(0xFEFF)))
-        out.remove(0, 1);
-    return out;
+    return EngineTest::fixtureText(path);
 }
 
 QVector<Role> roles(const QString& root)

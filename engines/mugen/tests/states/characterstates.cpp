@@ -11,7 +11,11 @@
 #include "support/kvtest.h"
 
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QTextStream>
+
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
@@ -26,7 +30,7 @@ void collect(const char* text) { s_messages.emplace_back(text); }
 
 // Opens the file a definition names, beside the definition, else under the content's data/;
 // the emulator's file layer finds names ignoring case and legacy code pages.
-bool loadNamed(Engine::MTextFile& text, const QString& folder, const std::string& name)
+bool loadNamed(Engine::MTextFile& text, const QString& folder, const std::string& name, std::string* found = nullptr)
 {
     std::string relative = name;
     while (!relative.empty() && (relative.back() == ' ' || relative.back() == '\t'))
@@ -34,8 +38,11 @@ bool loadNamed(Engine::MTextFile& text, const QString& folder, const std::string
     for (const QString& base : {folder, KVTest::fixturePath("data")}) {
         const std::string path = base.toLocal8Bit().toStdString() + "/" + relative;
         Engine::MFile file;
-        if (file.open(path.c_str(), "r") && text.load(file, 2))
+        if (file.open(path.c_str(), "r") && text.load(file, 2)) {
+            if (found)
+                *found = path;
             return true;
+        }
     }
     return false;
 }
@@ -119,13 +126,16 @@ CharacterStates compileCharacterStates(const std::string& defPath)
         if (name.empty())
             continue;
         Engine::MTextFile text;
-        if (!loadNamed(text, folder, name)) {
+        const std::size_t before = s_messages.size();
+        std::string path;
+        if (!loadNamed(text, folder, name, &path)) {
             s_messages.push_back("Can't read file " + name + "\n");
             result.compiled = false;
             continue;
         }
         if (!Engine::parseStateDefs(&context, map.get(), &text, name.c_str()))
             result.compiled = false;
+        result.files.push_back({path, {s_messages.begin() + long(before), s_messages.end()}});
     }
     result.statedefs = map->count();
     result.expressions = context.compiledExpressions;
@@ -136,6 +146,41 @@ CharacterStates compileCharacterStates(const std::string& defPath)
     result.messages = s_messages;
     Engine::g_stateBindings.error = nullptr;
     return result;
+}
+
+std::multiset<std::string> listedKeys(const char* dataFile, int keyFields)
+{
+    std::multiset<std::string> keys;
+    QFile file(KVTest::sourcePath(QStringLiteral("engines/mugen/tests/states/data/") + QLatin1String(dataFile)));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << dataFile;
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (line.startsWith('#') || line.trimmed().isEmpty())
+            continue;
+        const QStringList parts = line.split(" | ");
+        EXPECT_GT(parts.size(), keyFields) << "no reason given for " << line.toStdString();
+        keys.insert(parts.mid(0, keyFields).join(" | ").toStdString());
+    }
+    return keys;
+}
+
+std::string fixtureRelativeName(const std::string& path)
+{
+    const std::string marker = "/fixtures/";
+    const std::size_t at = path.find(marker);
+    return at == std::string::npos ? path : path.substr(at + marker.size());
+}
+
+std::string oneLine(std::string text)
+{
+    for (char& c : text) {
+        if (c == '\n')
+            c = ' ';
+    }
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
 }
 
 } // namespace StateTest

@@ -2,10 +2,8 @@
 // messages that remain are the authors' own errors, each listed with its reason.
 #include "states/characterstates.h"
 
-#include "support/kvtest.h"
 
 #include <QFile>
-#include <QTextStream>
 
 #include <gtest/gtest.h>
 
@@ -14,49 +12,11 @@
 
 namespace {
 
-// "defpath|message" lines of the messages the files are known to give.
-std::multiset<std::string> expectedMessages()
-{
-    std::multiset<std::string> expected;
-    QFile file(KVTest::sourcePath("engines/mugen/tests/states/data/fixturemessages.txt"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return expected;
-    QTextStream in(&file);
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
-        if (line.startsWith('#') || line.trimmed().isEmpty())
-            continue;
-        // file | message | reason
-        const QStringList parts = line.split(" | ");
-        if (parts.size() >= 2)
-            expected.insert((parts[0] + " | " + parts[1]).toStdString());
-    }
-    return expected;
-}
-
-std::string relativeName(const std::string& path)
-{
-    const std::string marker = "/fixtures/";
-    const std::size_t at = path.find(marker);
-    return at == std::string::npos ? path : path.substr(at + marker.size());
-}
-
-std::string oneLine(std::string text)
-{
-    for (char& c : text) {
-        if (c == '\n')
-            c = ' ';
-    }
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return text;
-}
-
 TEST(FixtureStates, EveryCharacterCompilesWithOnlyTheListedMessages)
 {
     const std::vector<std::string> defs = StateTest::characterDefinitions();
     ASSERT_FALSE(defs.empty());
-    std::multiset<std::string> expected = expectedMessages();
+    std::multiset<std::string> expected = StateTest::listedKeys("fixturemessages.txt", 2);
     std::string unexpected;
     // KV_STATE_MESSAGES_OUT=<file> writes every message, to sort into the list after a change.
     QFile out(QString::fromLocal8Bit(qgetenv("KV_STATE_MESSAGES_OUT")));
@@ -64,7 +24,7 @@ TEST(FixtureStates, EveryCharacterCompilesWithOnlyTheListedMessages)
     for (const std::string& def : defs) {
         const StateTest::CharacterStates states = StateTest::compileCharacterStates(def);
         for (const std::string& message : states.messages) {
-            const std::string key = relativeName(def) + " | " + oneLine(message);
+            const std::string key = StateTest::fixtureRelativeName(def) + " | " + StateTest::oneLine(message);
             if (writing)
                 out.write((key + "\n").c_str());
             auto it = expected.find(key);

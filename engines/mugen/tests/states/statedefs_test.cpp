@@ -415,15 +415,13 @@ TEST(Controllers, ClipboardTexts)
     }
 }
 
-// Random and truncated texts give messages, never a crash.
-TEST(StateDefs, HostileFilesGiveMessages)
+// Cut and scrambled copies of a sample compile to a result or a message, never a crash.
+void compileMutations(const std::string& sample, int rounds)
 {
-    const std::string sample = controller("ChangeState", "value = ifelse(var(1) = [1, 5], 2, -3) * (1 + 2)\n"
-                                                         "ctrl = cond(time > 3, 1, 0)\ntriggerall = AnimElem = 2, >= 1\n");
     unsigned seed = 12345;
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         Capture capture;
-        std::string text = sample.substr(0, std::size_t(round) % sample.size());
+        std::string text = sample.substr(0, std::size_t(round) * 7 % sample.size());
         for (int k = 0; k < 4; ++k) {
             seed = seed * 1103515245u + 12345u;
             if (!text.empty())
@@ -435,6 +433,58 @@ TEST(StateDefs, HostileFilesGiveMessages)
         } catch (const char*) {
             // Only the stack-overflow-sized texts end the run; none of these are.
             ADD_FAILURE() << text;
+        }
+    }
+}
+
+TEST(StateDefs, HostileFilesGiveMessages)
+{
+    compileMutations(controller("ChangeState", "value = ifelse(var(1) = [1, 5], 2, -3) * (1 + 2)\n"
+                                               "ctrl = cond(time > 3, 1, 0)\ntriggerall = AnimElem = 2, >= 1\n"),
+                     400);
+    compileMutations(controller("Projectile", "projanim = 100\nattr = S, NA\nvelocity = 2, -1\nafterimage.time = 3\n")
+                         + "[State 200, h]\ntype = Helper\ntrigger1 = 1\nname = \"x\"\nid = 3\nsize.xscale = 2\n"
+                         + "[State 200, e]\ntype = Explod\ntrigger1 = 1\nanim = F100\npos = 1, 2\npostype = p2\n"
+                         + "[State 200, m]\ntype = ModifyExplod\ntrigger1 = 1\nid = 3\nscale = 2, 2\n"
+                         + "[State 200, b]\ntype = ModifyBG\ntrigger1 = 1\nid = 1\npos = 1, 2\ntrans = add\n"
+                         + "[State 200, d]\ntype = HitDef\ntrigger1 = 1\nattr = S, NA\ndamage = 10, 2\n",
+                     600);
+}
+
+// Texts past every size the compiler keeps: each loads or gives its message.
+TEST(StateDefs, OversizedTextsGiveMessages)
+{
+    const std::string longName(100, 'q');
+    const std::string megabyte(1 << 20, '1');
+    struct Case
+    {
+        std::string text;
+        bool loads;
+    };
+    const Case cases[] = {
+        {controller("Null", "trigger2 = " + std::string(10000, '(') + "1\n"), false},
+        {controller("ChangeState", "value = " + megabyte + "\n"), true},
+        {controller("Null", "trigger2 = 1 " + std::string(1 << 20, ' ') + "\n"), true},
+        {controller(longName, ""), true},
+        {controller("Null", "trigger2 = " + longName + "\n"), false},
+        {controller("Null", "trigger2 = command = \"" + longName + "\"\n"), false},
+        {controller("Null", "trigger2 = gethitvar(" + longName + ")\n"), false},
+        {controller("Helper", "name = \"" + longName + "\"\n"), true},
+        {"[Statedef " + longName + "]\n[State 0, 1]\ntype = Null\ntrigger1 = 1\n", true},
+        {"[Statedef 200]\n[State 200, " + longName + longName + longName + "]\ntype = Null\ntrigger1 = 1\n", true},
+    };
+    for (const Case& c : cases) {
+        Capture capture;
+        StateDefs defs;
+        bool loads = false;
+        try {
+            loads = defs.parse(c.text);
+        } catch (const char*) {
+            ADD_FAILURE() << c.text.substr(0, 80);
+        }
+        EXPECT_EQ(loads, c.loads) << c.text.substr(0, 80) << capture.errors().substr(0, 200);
+        if (!loads) {
+            EXPECT_NE(capture.errors(), "") << c.text.substr(0, 80);
         }
     }
 }

@@ -3,7 +3,9 @@
 #include "support/kvtest.h"
 
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QTextCodec>
 
 #include <cctype>
 
@@ -22,6 +24,18 @@ std::vector<std::string> fixtureFiles(const QStringList& patterns)
             paths.push_back(path.toStdString());
     }
     return paths;
+}
+
+QString fixtureText(const QString& path)
+{
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QTextCodec::ConverterState state;
+    const QString text = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+    QString out = state.invalidChars ? QString::fromLatin1(bytes) : text;
+    if (out.startsWith(QChar(0xFEFF)))
+        out.remove(0, 1);
+    return out;
 }
 
 std::string fixtureTestName(const testing::TestParamInfo<std::string>& info)

@@ -79,6 +79,13 @@ void GameFolder::write(const QString& relative, const QByteArray& bytes) const
         file.write(bytes);
 }
 
+void GameFolder::link(const QString& relative, const QString& target) const
+{
+    const QString name = m_dir.filePath(relative);
+    QDir().mkpath(QFileInfo(name).absolutePath());
+    QFile::link(target, name);
+}
+
 QByteArray GameFolder::read(const QString& relative) const
 {
     QFile file(m_dir.filePath(relative));

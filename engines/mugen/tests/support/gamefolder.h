@@ -22,6 +22,9 @@ public:
     QString path() const;
     // Writes a file below the folder, making its folders.
     void write(const QString& relative, const QByteArray& bytes) const;
+    // Links a file or folder below the folder to an existing one (a fixture's), making the
+    // folders on the way.
+    void link(const QString& relative, const QString& target) const;
     QByteArray read(const QString& relative) const;
 
 private:

@@ -365,6 +365,7 @@ bool MGameSystem::initGameVariables()
     debugLineNumbers = true;
     motifFile += "system.def";
     motifFolder += "data/";
+    bindStateLanguage(true);
     return true;
 }
 
@@ -559,6 +560,7 @@ void MGameSystem::release()
 
 void MGameSystem::releaseGameVariables()
 {
+    bindStateLanguage(false);
     MMemory::free(gameVars);
     MMemory::free(gameFVars);
     gameVars = nullptr;

@@ -2,9 +2,13 @@
 
 #include "mugenglobal.h"
 
+#include "debugdata/mdebugenvshake.h"
+#include "debugdata/mdebugstatemachine.h"
 #include "engine/flow/mcommonloop.h"
+#include "engine/flow/menvcolor.h"
 #include "engine/flow/mgamerandom.h"
 #include "engine/flow/moptions.h"
+#include "engine/flow/mpauserecord.h"
 #include "engine/platform/mpalfxinfo.h"
 
 #include <QByteArray>
@@ -43,6 +47,7 @@ class MTeam;
 class MTextFile;
 
 struct MProjectCharacter;
+struct MVector3D;
 struct MStartOptions;
 
 // Start flags of a run (the flags argument of initialize).
@@ -103,6 +108,9 @@ public:
     static bool initied();
 
     bool initGameVariables();
+    // Gives the state language the game's error log, the players' triggers and variables and
+    // the loaders' game values; false takes them back.
+    void bindStateLanguage(bool bound);
     void changeResolution(unsigned width, unsigned height, bool fit);
     void resized();
     // The AI level 1..8 (the options' level unclamped when no human plays).
@@ -170,7 +178,22 @@ public:
     void releaseMatchAssets();
     void gameLoopInit(bool matchAssets);
     void gameLoopEnd(bool matchAssets);
+    // The fight frame, resumable between two players' state machines; its phases.
     void gameLoopFrame();
+    void gameLoopFrameStart();
+    void gameLoopUpdateAI();
+    void gameLoopLogicStart();
+    void gameLoopLogicEnd();
+    void gameLoopFrameEnd();
+    // The round logic of a match; true ends the frame's logic.
+    bool updateRound(bool reset);
+    // What the fight frame asks of the stage, the camera, the palette groups, the
+    // projectiles, after-images, explods and the round logic.
+    bool stageAutoTurn() const;
+    void updateStageEntities(bool players);
+    void createSpark(MPlayer& owner, int anim, bool ownAnim, const MVector3D& place, bool flip, bool guard);
+    void removeHitExplods(int playerId);
+    void updateComboCounter(int team, int hits);
     void gameLoopRender();
     void calculateStageCut();
     void resetTeamPersistVars(int side);
@@ -217,6 +240,8 @@ public:
     void releaseStageList();
     bool humanTeamPlaysTeamMode() const;
     MPlayer* playerAt(int slot) const;
+    // Where the stage's x 0 lies in game coordinates.
+    double screenOriginX() const;
     // The character folder and state file of a player's current state, and the line of its
     // current trigger or controller; false when the player runs no state.
     bool playerCodePosition(const MPlayer* player, QByteArray& file, int& line) const;
@@ -332,14 +357,18 @@ public:
     MSelectInfo* selectInfo;
     MFightScreen* fightScreen;
 
-    MPalFXInfo bgPalFX;
-    MPalFXInfo fightPalFX;
+    // The effects the stage background and the fight screen are drawn with.
+    MPalFXInfo bgGroupPalFX;
+    MPalFXInfo fightGroupPalFX;
     MPalFXInfo screenPalFX;
 
     int gameVarCount;
     int gameFVarCount;
     int* gameVars;
     float* gameFVars;
+    // The stage's variables of the state language.
+    int stageVars[60];
+    float stageFVars[40];
 
     bool soundOn;
     // Keeps MSoundSystem::play from starting sounds until the next game tick clears it.
@@ -395,6 +424,12 @@ public:
     float attackLifeToPowerMul;
     float getHitLifeToPowerMul;
     float superTargetDefenceMul;
+    // The serial number the next HitDef takes.
+    int hitDefSerial;
+    // How fast the view follows a Zoom controller's request.
+    float zoomLag;
+    // The debugger's view of the trigger lines being evaluated.
+    MDebugStateMachine stateMachineView;
 
     MOptions options;
     bool optionsLoaded;
@@ -462,6 +497,37 @@ public:
     int debugInfoLevel;
     bool debugLineNumbers;
     bool debugDisplay;
+
+    // The fight frame: the slots that run this frame and their x at its start, a helper made
+    // during it, the input and contact switches, pauses (0 Pause, 1 SuperPause; -1 none),
+    // the slow motion, the screen shake and colour, the game-wide palette effects, the
+    // players with boxes or projectiles, the global assertions and the zoom request.
+    static constexpr int SlotLimit = 64;
+    unsigned char runsThisFrame[SlotLimit + 1];
+    int frameStartX[SlotLimit + 1];
+    bool helperCreated;
+    bool inputEnabled;
+    bool fightActive;
+    int activePause;
+    MPauseRecord pauseRecords[2];
+    int slowRatio;
+    MDebugEnvShake envShake;
+    int shakeOffset;
+    MEnvColor envColor;
+    MPalFX bgPalFX;
+    MPalFX fightPalFX;
+    MPalFX allPalFX;
+    MPlayer* collisionList[SlotLimit + 1];
+    int collisionCount;
+    MWatched<bool> assertSpecial[12];
+    bool zoomActive;
+    float zoomPos[2];
+    float zoomScale;
+    // The round logic's intro and win-pose skips.
+    int introTime;
+    bool introSkip;
+    int winEndTime;
+    bool winSkipped;
 
     MErrorClipboard* errorRing;
     MErrorClipboard* logRing;

@@ -4,6 +4,7 @@
 #include "engine/flow/mgamesystem.h"
 
 #include "engine/flow/mscreenfactories.h"
+#include "engine/flow/mtriggerreadings.h"
 #include "engine/screens/mfightscreen.h"
 #include "engine/screens/mmenuitem.h"
 #include "engine/screens/mmotif.h"
@@ -50,6 +51,8 @@ void MGameSystem::calculateStageCut() {}
 bool MGameSystem::stageLoaded() const { return false; }
 
 MPlayer* MGameSystem::playerAt(int) const { return nullptr; }
+// The stage's x 0 is the game's until the camera replaces this.
+double MGameSystem::screenOriginX() const { return 0.0; }
 bool MGameSystem::playerCodePosition(const MPlayer*, QByteArray&, int&) const { return false; }
 
 // The pools stay null: nothing creates explods, after-images or persistent animations.
@@ -70,6 +73,18 @@ void MGameSystem::renderBandFade() {}
 
 void MGameSystem::attachDebugBackground() {}
 void MGameSystem::startScreenMusic() {}
+
+// The round logic's combo counters.
+void MGameSystem::updateComboCounter(int, int) {}
+
+// The stage and its camera: without a stage the players stand on an unbounded floor at the
+// game's own scale, and the stage's autoturn is its default, on.
+bool MGameSystem::stageAutoTurn() const { return true; }
+void MGameSystem::updateStageEntities(bool) {}
+
+// Sparks and explods: none exist yet.
+void MGameSystem::createSpark(MPlayer&, int, bool, const MVector3D&, bool, bool) {}
+void MGameSystem::removeHitExplods(int) {}
 
 } // namespace Engine
 
@@ -104,6 +119,34 @@ void releaseAnimations(MAnimations*) {}
 
 namespace Engine {
 
-
+// The round logic keeps the round number, the results and the match winner.
+bool MTriggerReadings::roundNumber(int&) { return false; }
+bool MTriggerReadings::roundResult(int&, int&) { return false; }
+bool MTriggerReadings::matchWinner(int&) { return false; }
+bool MTriggerReadings::sideHasFullLife(int, bool&) { return false; }
+bool MTriggerReadings::roundsExisted(const MPlayer&, int&) { return false; }
+// The teams keep their modes and members.
+bool MTriggerReadings::teamRecord(int, int&, int&) { return false; }
+// The stage and its camera keep the view, the stage's texts, elements and animations.
+bool MTriggerReadings::camera(float&, float&, float&) { return false; }
+bool MTriggerReadings::cameraOriginX(float&) { return false; }
+bool MTriggerReadings::stageCoordinateWidth(double&) { return false; }
+bool MTriggerReadings::stageVerticalOffset(float&) { return false; }
+bool MTriggerReadings::stageText(int, const char*&) { return false; }
+bool MTriggerReadings::screenToStage(MPointF&) { return false; }
+MBG* MTriggerReadings::backgroundElement(int) { return nullptr; }
+MAnimations* MTriggerReadings::stageAnimations() { return nullptr; }
+// The players' stage queries measure edges, screen positions and guard distances.
+bool MTriggerReadings::edgeDistance(const MPlayer&, bool, bool, float&) { return false; }
+bool MTriggerReadings::screenPosition(MPlayer&, MPointF&) { return false; }
+bool MTriggerReadings::inGuardDistance(const MPlayer&, bool&) { return false; }
+// The explod and projectile pools count their entries; the projectile hits keep the contact.
+bool MTriggerReadings::explodCount(const MPlayer&, int, int&) { return false; }
+bool MTriggerReadings::projectileCount(const MPlayer&, int, int&) { return false; }
+bool MTriggerReadings::projectileContact(const MPlayer&, int&, int&, int&) { return false; }
+// The HitDef execution keeps the active HitDef; the state machine the tag and tested commands.
+bool MTriggerReadings::hitDefAttribute(const MPlayer&, int&) { return false; }
+bool MTriggerReadings::standby(const MPlayer&, int&) { return false; }
+int* MTriggerReadings::commandsTested(MPlayer&) { return nullptr; }
 
 } // namespace Engine

@@ -11,20 +11,6 @@ namespace Engine {
 
 namespace {
 
-// The key's values into the scopes; a key that is absent keeps the defaults. At least
-// minimum values must be read.
-bool readKey(MExecContextInfo* info, MTextFile* file, const char* prefix, const char* name, const char* types,
-             MInstructionScope* const* scopes, int minimum)
-{
-    char key[128];
-    std::snprintf(key, sizeof key, "%s%s", prefix, name);
-    const char* value = file->parameterValue(key);
-    if (!value)
-        return true;
-    int read = 0;
-    return readParameterValues(info, value, types, scopes, read, false) && read >= minimum;
-}
-
 // A value that may start with a file letter: the flag is set for the letter that means it.
 bool readLettered(MExecContextInfo* info, MTextFile* file, const char* key, char setting, bool& flag,
                   MInstructionScope* const* scopes, const char* types)
@@ -71,28 +57,22 @@ bool parseAfterImage(MExecContextInfo* info, MTextFile* file, MAfterImageControl
     record->transMode = 0;
     record->alpha[0].setInt(256);
     record->alpha[1].setInt(256);
-    struct Key
-    {
-        const char* name;
-        const char* types;
-        MInstructionScope* scopes[3];
-    };
-    const Key keys[] = {{"time", "i", {&record->time}},
-                        {"length", "i", {&record->length}},
-                        {"palcolor", "i", {&record->palColor}},
-                        {"palinvertall", "i", {&record->palInvertAll}},
-                        {"timegap", "i", {&record->timeGap}},
-                        {"framegap", "i", {&record->frameGap}},
-                        {"palbright", "iii", {&record->palBright[0], &record->palBright[1], &record->palBright[2]}},
-                        {"palcontrast", "iii", {&record->palContrast[0], &record->palContrast[1], &record->palContrast[2]}},
-                        {"palpostbright", "iii",
-                         {&record->palPostBright[0], &record->palPostBright[1], &record->palPostBright[2]}},
-                        {"paladd", "iii", {&record->palAdd[0], &record->palAdd[1], &record->palAdd[2]}},
-                        {"palmul", "fff", {&record->palMul[0], &record->palMul[1], &record->palMul[2]}}};
-    for (const Key& key : keys) {
-        if (!readKey(info, file, prefix, key.name, key.types, key.scopes, 1))
-            return false;
-    }
+    const MParameterKey keys[] = {{"time", "i", {&record->time}},
+                                  {"length", "i", {&record->length}},
+                                  {"palcolor", "i", {&record->palColor}},
+                                  {"palinvertall", "i", {&record->palInvertAll}},
+                                  {"timegap", "i", {&record->timeGap}},
+                                  {"framegap", "i", {&record->frameGap}},
+                                  {"palbright", "iii",
+                                   {&record->palBright[0], &record->palBright[1], &record->palBright[2]}},
+                                  {"palcontrast", "iii",
+                                   {&record->palContrast[0], &record->palContrast[1], &record->palContrast[2]}},
+                                  {"palpostbright", "iii",
+                                   {&record->palPostBright[0], &record->palPostBright[1], &record->palPostBright[2]}},
+                                  {"paladd", "iii", {&record->palAdd[0], &record->palAdd[1], &record->palAdd[2]}},
+                                  {"palmul", "fff", {&record->palMul[0], &record->palMul[1], &record->palMul[2]}}};
+    if (!readParameterKeys(info, file, prefix, keys))
+        return false;
     char name[128];
     std::snprintf(name, sizeof name, "%strans", prefix);
     const char* trans = file->parameterValue(name);
@@ -106,7 +86,7 @@ bool parseAfterImage(MExecContextInfo* info, MTextFile* file, MAfterImageControl
     record->alpha[0].setInt(source);
     record->alpha[1].setInt(dest);
     MInstructionScope* alpha[] = {&record->alpha[0], &record->alpha[1]};
-    return readKey(info, file, prefix, "alpha", "ii", alpha, 1);
+    return readKeyValues(info, file, prefix, "alpha", "ii", alpha, 1);
 }
 
 void destroyAfterImage(MAfterImageController* record)
@@ -131,9 +111,9 @@ bool parsePause(MExecContextInfo* info, MTextFile* file, MPauseController* recor
     MInstructionScope* moveTime[] = {&record->moveTime};
     MInstructionScope* endCmdBufTime[] = {&record->endCmdBufTime};
     MInstructionScope* pauseBG[] = {&record->pauseBG};
-    return readKey(info, file, "", "time", "i", timeScope, 1) && readKey(info, file, "", "movetime", "i", moveTime, 1)
-        && readKey(info, file, "", "endcmdbuftime", "i", endCmdBufTime, 1)
-        && readKey(info, file, "", "pausebg", "i", pauseBG, 1);
+    return readKeyValues(info, file, "", "time", "i", timeScope, 1) && readKeyValues(info, file, "", "movetime", "i", moveTime, 1)
+        && readKeyValues(info, file, "", "endcmdbuftime", "i", endCmdBufTime, 1)
+        && readKeyValues(info, file, "", "pausebg", "i", pauseBG, 1);
 }
 
 void destroyPause(MPauseController* record)
@@ -165,10 +145,10 @@ bool parseSuperPause(MExecContextInfo* info, MTextFile* file, MSuperPauseControl
     MInstructionScope* unhittable[] = {&record->unhittable};
     MInstructionScope* sound[] = {&record->sound[0], &record->sound[1]};
     return readLettered(info, file, "anim", 'S', record->animOwnFile, anim, "i")
-        && readKey(info, file, "", "pos", "ff", pos, 1) && readKey(info, file, "", "darken", "i", darken, 1)
-        && readKey(info, file, "", "p2defmul", "f", p2DefMul, 1)
-        && readKey(info, file, "", "poweradd", "i", powerAdd, 1)
-        && readKey(info, file, "", "unhittable", "i", unhittable, 1)
+        && readKeyValues(info, file, "", "pos", "ff", pos, 1) && readKeyValues(info, file, "", "darken", "i", darken, 1)
+        && readKeyValues(info, file, "", "p2defmul", "f", p2DefMul, 1)
+        && readKeyValues(info, file, "", "poweradd", "i", powerAdd, 1)
+        && readKeyValues(info, file, "", "unhittable", "i", unhittable, 1)
         && readLettered(info, file, "sound", 'F', record->soundCommonFile, sound, "ii");
 }
 
@@ -198,10 +178,10 @@ bool parsePalFX(MExecContextInfo* info, MTextFile* file, MPalFXController* recor
     MInstructionScope* sinAdd[] = {&record->sinAdd[0], &record->sinAdd[1], &record->sinAdd[2], &record->sinAddPeriod};
     MInstructionScope* invertAll[] = {&record->invertAll};
     MInstructionScope* color[] = {&record->color};
-    return readKey(info, file, prefix, "time", "i", time, 1) && readKey(info, file, prefix, "mul", "iii", mul, 3)
-        && readKey(info, file, prefix, "add", "iii", add, 3) && readKey(info, file, prefix, "sinadd", "iiii", sinAdd, 1)
-        && readKey(info, file, prefix, "invertall", "i", invertAll, 1)
-        && readKey(info, file, prefix, "color", "i", color, 1);
+    return readKeyValues(info, file, prefix, "time", "i", time, 1) && readKeyValues(info, file, prefix, "mul", "iii", mul, 3)
+        && readKeyValues(info, file, prefix, "add", "iii", add, 3) && readKeyValues(info, file, prefix, "sinadd", "iiii", sinAdd, 1)
+        && readKeyValues(info, file, prefix, "invertall", "i", invertAll, 1)
+        && readKeyValues(info, file, prefix, "color", "i", color, 1);
 }
 
 void destroyPalFX(MPalFXController* record)
@@ -230,9 +210,9 @@ bool parseEnvShake(MExecContextInfo* info, MTextFile* file, MEnvShakeController*
     MInstructionScope* ampl[] = {&record->ampl};
     MInstructionScope* freq[] = {&record->freq};
     MInstructionScope* phase[] = {&record->phase};
-    return readKey(info, file, prefix, "time", "i", time, 1) && readKey(info, file, prefix, "dir", "i", dir, 1)
-        && readKey(info, file, prefix, "ampl", "i", ampl, 1) && readKey(info, file, prefix, "freq", "f", freq, 1)
-        && readKey(info, file, prefix, "phase", "f", phase, 1);
+    return readKeyValues(info, file, prefix, "time", "i", time, 1) && readKeyValues(info, file, prefix, "dir", "i", dir, 1)
+        && readKeyValues(info, file, prefix, "ampl", "i", ampl, 1) && readKeyValues(info, file, prefix, "freq", "f", freq, 1)
+        && readKeyValues(info, file, prefix, "phase", "f", phase, 1);
 }
 
 void destroyEnvShake(MEnvShakeController* record)

@@ -455,6 +455,8 @@ void MHitDefController::clear(const MExecContextInfo* info)
     airVelocity[0].setFloat(0.0f);
     airVelocity[1].setFloat(0.0f);
     downHitTime.setInt(20);
+    // Not given: the executor keeps the player's guard distance (attack.dist).
+    guardDist.setInt(-1);
     yAccel.setUnsetFloat();
 }
 

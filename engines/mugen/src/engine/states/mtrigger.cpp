@@ -18,23 +18,7 @@ namespace {
 using Result = MInstructionScope::Result;
 using Context = MInstructionScope::ExecContext;
 
-struct Argument
-{
-    MInstructionValue value;
-    Result result;
-    bool isFloat() const { return result == MInstructionScope::Float; }
-    float asFloat() const { return isFloat() ? value.f : float(value.i); }
-};
-
-void popArguments(Argument* arguments, int count)
-{
-    if (s_stack.depth() < count) {
-        std::snprintf(g_lastError, sizeof g_lastError, "%s", "Fatal: Expression stack underflow.");
-        criticalError();
-    }
-    for (int i = count - 1; i >= 0; --i)
-        arguments[i].value = s_stack.pop(arguments[i].result);
-}
+using Argument = MTriggerArgument;
 
 bool anyBottom(const Argument* arguments, int count)
 {
@@ -171,8 +155,9 @@ void cond(const MTrigger& trigger, const Context& context, const MLineInfo* line
     }
 }
 
-// The triggers computed without a player or the game block; false for the others.
-bool executePure(const MTrigger& trigger, const Context& context, const MLineInfo* line)
+} // namespace
+
+bool executePureTrigger(const MTrigger& trigger, const MInstructionScope::ExecContext& context, const MLineInfo* line)
 {
     const int id = trigger.id;
     Argument a[3];
@@ -189,7 +174,7 @@ bool executePure(const MTrigger& trigger, const Context& context, const MLineInf
     case TrigIfElse:
     case TrigLog: {
         const int count = MTrigger::argumentCount(id);
-        popArguments(a, count);
+        popTriggerArguments(a, count);
         if (anyBottom(a, count))
             s_stack.pushBottom();
         else if (id == TrigIfElse)
@@ -203,7 +188,7 @@ bool executePure(const MTrigger& trigger, const Context& context, const MLineInf
     }
     if (id < TrigSin || id > TrigCeil)
         return false;
-    popArguments(a, 1);
+    popTriggerArguments(a, 1);
     if (a[0].result == MInstructionScope::Bottom)
         s_stack.pushBottom();
     else if (id == TrigAbs)
@@ -215,7 +200,15 @@ bool executePure(const MTrigger& trigger, const Context& context, const MLineInf
     return true;
 }
 
-} // namespace
+void popTriggerArguments(MTriggerArgument* arguments, int count)
+{
+    if (s_stack.depth() < count) {
+        std::snprintf(g_lastError, sizeof g_lastError, "%s", "Fatal: Expression stack underflow.");
+        criticalError();
+    }
+    for (int i = count - 1; i >= 0; --i)
+        arguments[i].value = s_stack.pop(arguments[i].result);
+}
 
 int MTrigger::argumentCount(int id)
 {
@@ -309,11 +302,11 @@ void executeTrigger(const MTrigger& trigger, const MInstructionScope::ExecContex
     // Game type 1 computes no trigger, but every trigger still gives one value.
     if (g_stateBindings.gameType && g_stateBindings.gameType() == 1) {
         Argument arguments[3];
-        popArguments(arguments, MTrigger::argumentCount(trigger.id));
+        popTriggerArguments(arguments, MTrigger::argumentCount(trigger.id));
         s_stack.pushBottom();
         return;
     }
-    if (trigger.redirection == RedirNone && executePure(trigger, context, line))
+    if (trigger.redirection == RedirNone && executePureTrigger(trigger, context, line))
         return;
     if (!g_stateBindings.executeGameTrigger) {
         stateError("Missing trigger code %i\n", trigger.id);

@@ -119,6 +119,24 @@ public:
     bool compare(int v) const;
 };
 
+// One argument value of a trigger, popped from the evaluation stack.
+struct MTriggerArgument
+{
+    MInstructionValue value;
+    MInstructionScope::Result result;
+    bool isFloat() const { return result == MInstructionScope::Float; }
+    bool isBottom() const { return result == MInstructionScope::Bottom; }
+    float asFloat() const { return isFloat() ? value.f : float(value.i); }
+};
+
+// Pops count argument values, the last first; a stack holding fewer ends the emulation with
+// "Fatal: Expression stack underflow.".
+void popTriggerArguments(MTriggerArgument* arguments, int count);
+
+// Computes a trigger that needs neither a player nor the game block (Pi, E, IfElse, Log,
+// Cond and the functions) in the context given; false, touching nothing, for any other.
+bool executePureTrigger(const MTrigger& trigger, const MInstructionScope::ExecContext& context, const MLineInfo* line);
+
 // Resolves the redirection, computes the trigger and pushes exactly one value.
 void executeTrigger(const MTrigger& trigger, const MInstructionScope::ExecContext& context, const MLineInfo* line);
 

@@ -5,8 +5,12 @@
 #include "engine/states/effectrecords.h"
 #include "engine/states/expressioncompiler.h"
 #include "engine/states/hitattributes.h"
-#include "engine/states/mhitdefcontroller.h"
 #include "engine/states/mexeccontextinfo.h"
+#include "engine/states/mexplodcontroller.h"
+#include "engine/states/mhelpercontroller.h"
+#include "engine/states/mhitdefcontroller.h"
+#include "engine/states/mmodifybgcontroller.h"
+#include "engine/states/mprojectilecontroller.h"
 #include "engine/states/mstate.h"
 #include "engine/states/mstatebindings.h"
 #include "engine/states/parametervalues.h"
@@ -18,6 +22,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace Engine {
 
@@ -448,11 +453,39 @@ bool readEnvShakeRecord(MExecContextInfo* info, MTextFile* file, MState& state)
 }
 bool readClipboard(MExecContextInfo* info, MTextFile* file, MState& state);
 
-// Records of the hit, effect and background controllers: their readers belong with their
-// records and are not built yet; the controller loads without one.
-bool readPendingRecord(MExecContextInfo*, MTextFile*, MState&)
+// A record made with its defaults and attached before reading, so a failed read is freed
+// with the state.
+template <typename Record, typename... Arguments>
+Record* attachRecord(MState& state, Arguments... arguments)
 {
-    return true;
+    void* memory = MMemory::alloc(sizeof(Record));
+    state.record = memory ? new (memory) Record(arguments...) : nullptr;
+    return static_cast<Record*>(state.record);
+}
+
+bool readProjectileRecord(MExecContextInfo* info, MTextFile* file, MState& state)
+{
+    auto* record = attachRecord<MProjectileController>(state, static_cast<const MExecContextInfo*>(info));
+    return record && parseProjectile(info, file, record);
+}
+
+bool readHelperRecord(MExecContextInfo* info, MTextFile* file, MState& state)
+{
+    auto* record = attachRecord<MHelperController>(state);
+    return record && parseHelper(info, file, record);
+}
+
+bool readExplodRecord(MExecContextInfo* info, MTextFile* file, MState& state)
+{
+    auto* record =
+        attachRecord<MExplodController>(state, static_cast<const MExecContextInfo*>(info), state.type == CtrlModifyExplod);
+    return record && parseExplod(info, file, record);
+}
+
+bool readModifyBGRecord(MExecContextInfo* info, MTextFile* file, MState& state)
+{
+    state.record = MModifyBGController::parse(info, file);
+    return state.record != nullptr;
 }
 
 const ControllerSpec s_controllers[] = {
@@ -494,7 +527,7 @@ const ControllerSpec s_controllers[] = {
     {CtrlSndPan, {"sndpan"}, 0, {}, {}, readSndPan},
     {CtrlHitDef, {"hitdef"}, 0, {}, {}, readHitDefRecord},
     {CtrlReversalDef, {"reversaldef"}, 0, {}, {}, readHitDefRecord},
-    {CtrlProjectile, {"projectile"}, 0, {}, {}, readPendingRecord},
+    {CtrlProjectile, {"projectile"}, 0, {}, {}, readProjectileRecord},
     {CtrlWidth, {"width"}, 0, {}, {}, readWidth},
     {CtrlScreenBound, {"screenbound"}, 0,
      {{"value", "i", {0}, -1, false, nullptr}, {"camera", "ii", {1, 2}, -1, false, nullptr}}, {}, nullptr},
@@ -569,13 +602,13 @@ const ControllerSpec s_controllers[] = {
     {CtrlFightPalFX, {"fightpalfx"}, VersionVel010, {}, {}, readPalFXRecord},
     {CtrlBGPalFX, {"bgpalfx"}, 0, {}, {}, readPalFXRecord},
     {CtrlAllPalFX, {"allpalfx"}, 0, {}, {}, readPalFXRecord},
-    {CtrlExplod, {"explod"}, 0, {}, {}, readPendingRecord},
+    {CtrlExplod, {"explod"}, 0, {}, {}, readExplodRecord},
     {CtrlRemoveExplod, {"removeexplod"}, 0, {{"id", "i", {0}, -1, false, nullptr}}, {{0, 'i', -1}}, nullptr},
     {CtrlExplodBindTime, {"explodbindtime"}, 0,
      {{"id", "i", {0}, -1, false, nullptr}, {"time", "i", {1}, -1, false, "value"}}, {{0, 'i', -1}, {1, 'i', 1}},
      nullptr},
-    {CtrlModifyExplod, {"modifyexplod"}, 0, {}, {}, readPendingRecord},
-    {CtrlHelper, {"helper"}, 0, {}, {}, readPendingRecord},
+    {CtrlModifyExplod, {"modifyexplod"}, 0, {}, {}, readExplodRecord},
+    {CtrlHelper, {"helper"}, 0, {}, {}, readHelperRecord},
     {CtrlDestroySelf, {"destroyself"}, 0,
      {{"recursive", "i", {0}, -1, false, nullptr}, {"removeexplods", "i", {1}, -1, false, nullptr}}, {}, nullptr},
     {CtrlDisplayToClipboard, {"displaytoclipboard"}, 0, {}, {}, readClipboard},
@@ -589,7 +622,7 @@ const ControllerSpec s_controllers[] = {
      {{"time", "i", {0}, -1, false, nullptr}, {"facing", "i", {1}, -1, false, nullptr},
       {"pos", "ff", {3, 4}, -1, false, nullptr}},
      {{0, 'i', 1}}, nullptr},
-    {CtrlModifyBG, {"modifybg"}, VersionVel010, {}, {}, readPendingRecord},
+    {CtrlModifyBG, {"modifybg"}, VersionVel010, {}, {}, readModifyBGRecord},
     {CtrlTagIn, {"tagin"}, 0,
      {{"value", "i", {0}, -1, false, "stateno"}, {"partnerstateno", "i", {1}, -1, false, nullptr}},
      {{0, 'i', -1}, {1, 'i', -1}}, nullptr},
@@ -966,6 +999,14 @@ void destroyControllerRecord(int type, void* record)
         destroyEnvShake(static_cast<MEnvShakeController*>(record));
     if (type >= CtrlPalFX && type <= CtrlAllPalFX)
         destroyPalFX(static_cast<MPalFXController*>(record));
+    if (type == CtrlProjectile)
+        static_cast<MProjectileController*>(record)->destroy();
+    if (type == CtrlHelper)
+        static_cast<MHelperController*>(record)->destroy();
+    if (type == CtrlExplod || type == CtrlModifyExplod)
+        static_cast<MExplodController*>(record)->destroy();
+    if (type == CtrlModifyBG)
+        static_cast<MModifyBGController*>(record)->destroy();
     if (type != CtrlPlaySnd)
         return;
     auto* sound = static_cast<MPlaySndController*>(record);

@@ -230,7 +230,7 @@ bool TriggerBuilder::readConstArgument(const char*& p)
         return false;
     if (m_trigger.id == TrigGetHitVar) {
         const int row = findHitVar(argument);
-        const bool zoffHidden = row == 16 && m_info && m_info->version >= Version10;
+        const bool zoffHidden = row == HitVarZOff && m_info && m_info->version >= Version10;
         if (row < 0 || zoffHidden) {
             stateError("Invalid varname %s in: %s\n", argument, m_name);
             return false;

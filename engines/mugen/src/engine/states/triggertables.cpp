@@ -100,7 +100,7 @@ const MNamedValue s_constants[] = {
     {"movement.down.friction.threshold", F, true}};
 
 static_assert(sizeof s_constants / sizeof s_constants[0] == 88, "88 constants");
-static_assert(sizeof s_hitVars / sizeof s_hitVars[0] == 36, "36 hit variables");
+static_assert(sizeof s_hitVars / sizeof s_hitVars[0] == HitVarCount, "one row per hit variable");
 
 template <typename Row, std::size_t N>
 int findRow(const Row (&rows)[N], const char* name)

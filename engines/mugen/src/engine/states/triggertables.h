@@ -2,6 +2,8 @@
 
 #include "mugenglobal.h"
 
+#include "engine/support/version.h"
+
 namespace Engine {
 
 // One catalogue name of a trigger.
@@ -24,6 +26,48 @@ struct MNamedValue
     bool scaled;
 };
 
+// The GetHitVar names' ids, in the order of their table.
+enum MHitVar : int {
+    HitVarXVelAdd,
+    HitVarYVelAdd,
+    HitVarType,
+    HitVarAnimType,
+    HitVarAirType,
+    HitVarGroundType,
+    HitVarDamage,
+    HitVarHitCount,
+    HitVarFallCount,
+    HitVarHitShakeTime,
+    HitVarHitTime,
+    HitVarSlideTime,
+    HitVarCtrlTime,
+    HitVarRecoverTime,
+    HitVarXOff,
+    HitVarYOff,
+    // Only for characters older than 1.0.
+    HitVarZOff,
+    HitVarXVel,
+    HitVarYVel,
+    HitVarYAccel,
+    HitVarChainId,
+    HitVarGuarded,
+    HitVarIsBound,
+    HitVarFall,
+    HitVarFallDamage,
+    HitVarFallXVel,
+    HitVarFallYVel,
+    HitVarFallRecover,
+    HitVarFallTime,
+    HitVarFallRecoverTime,
+    HitVarFallKill,
+    HitVarFallEnvShakeTime,
+    HitVarFallEnvShakeDir,
+    HitVarFallEnvShakeAmpl,
+    HitVarFallEnvShakeFreq,
+    HitVarFallEnvShakePhase,
+    HitVarCount
+};
+
 // The exact-name entry of the catalogue, or null.
 const MTriggerName* findTriggerName(const char* lowerName);
 const MTriggerName* triggerNames(int& count);
@@ -36,9 +80,5 @@ const MNamedValue& constant(int index);
 int constantCount();
 int hitVarCount();
 
-constexpr unsigned Version10 = 0x01000000u;
-constexpr unsigned Version11 = 0x01010000u;
-constexpr unsigned VersionVel = 0xE0000000u;
-constexpr unsigned VersionVel010 = 0xE0000100u;
 
 } // namespace Engine

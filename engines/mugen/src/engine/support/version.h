@@ -12,4 +12,10 @@ unsigned parseVersion(const char* text);
 // numbers, for version dates.
 unsigned parseVersionDate(const char* text);
 
+// The versions whose rules differ: 1.0, 1.1, and the emulator's own from vel 0.1.0 on.
+constexpr unsigned Version10 = 0x01000000u;
+constexpr unsigned Version11 = 0x01010000u;
+constexpr unsigned VersionVel = 0xE0000000u;
+constexpr unsigned VersionVel010 = 0xE0000100u;
+
 } // namespace Engine

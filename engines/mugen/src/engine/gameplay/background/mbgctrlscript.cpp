@@ -9,6 +9,8 @@ namespace Engine {
 MBGCtrlScript::~MBGCtrlScript()
 {
     m_triggers.destroy();
+    if (m_modifyBG)
+        m_modifyBG->release();
 }
 
 bool MBGCtrlScript::parseTriggers(MExecContextInfo* context, MTextFile* text)
@@ -16,9 +18,12 @@ bool MBGCtrlScript::parseTriggers(MExecContextInfo* context, MTextFile* text)
     return m_triggers.parse(context, text);
 }
 
-bool MBGCtrlScript::parseModifyBG(MExecContextInfo*, MTextFile*)
+bool MBGCtrlScript::parseModifyBG(MExecContextInfo* context, MTextFile* text)
 {
-    return false;
+    if (m_modifyBG)
+        m_modifyBG->release();
+    m_modifyBG = MModifyBGController::parse(context, text);
+    return m_modifyBG != nullptr;
 }
 
 bool MBGCtrlScript::allows(MBGCtrl& controller) const
@@ -27,9 +32,19 @@ bool MBGCtrlScript::allows(MBGCtrl& controller) const
     return m_triggers.execute(context, nullptr, true);
 }
 
-void MBGCtrlScript::evaluate(MBGDef&) {}
+void MBGCtrlScript::evaluate(MBGCtrl& controller)
+{
+    if (!m_modifyBG)
+        return;
+    const MInstructionScope::ExecContext context{&controller, 0, bgWarning};
+    m_modifyBG->execute(context, nullptr, m_values);
+}
 
-void MBGCtrlScript::apply(const MBGDef&, MBG&) const {}
+void MBGCtrlScript::apply(const MBGDef& definition, MBG& element) const
+{
+    if (m_modifyBG)
+        MModifyBGController::applyInfo(&definition, &element, m_values);
+}
 
 void bgWarning(const MInstructionScope::ExecContext& context, const char* text)
 {

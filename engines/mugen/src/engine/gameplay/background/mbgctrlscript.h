@@ -3,6 +3,7 @@
 #include "mugenglobal.h"
 
 #include "engine/states/minstructionscope.h"
+#include "engine/states/mmodifybgcontroller.h"
 #include "engine/states/mtriggerlines.h"
 
 namespace Engine {
@@ -14,8 +15,7 @@ struct MBGCtrl;
 class MBGDef;
 
 // The state-language side of a background controller: its trigger lines and its ModifyBG
-// data, read only when the definition is read with an execution context. ModifyBG data wait
-// for the state language's ModifyBG reader: until it is built such a controller fails to read.
+// data, read only when the definition is read with an execution context.
 class MBGCtrlScript
 {
 public:
@@ -33,11 +33,13 @@ public:
     // their warnings name the controller.
     bool allows(MBGCtrl& controller) const;
     // Evaluates the ModifyBG data for this tick; then apply writes them into each element.
-    void evaluate(MBGDef& definition);
+    void evaluate(MBGCtrl& controller);
     void apply(const MBGDef& definition, MBG& element) const;
 
 private:
     MTriggerLines m_triggers{};
+    MModifyBGController* m_modifyBG = nullptr;
+    MModifyBGController::Info m_values{};
 };
 
 // The warning sink of controller trigger lines: a line of the game's message ring.

@@ -103,7 +103,7 @@ void MBGDef::executeControllers()
         const bool inWindow = (c.startTime <= now && now <= c.endTime) || c.startTime == -1;
         if (inWindow && c.script.allows(c)) {
             if (c.type == MBGCtrl::ModifyBG)
-                c.script.evaluate(*this);
+                c.script.evaluate(c);
             for (MBG* e = elements->getFirst(); e; e = elements->getNext())
                 if (c.actsOn(e->id))
                     applyController(c, *e);

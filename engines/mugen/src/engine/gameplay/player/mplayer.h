@@ -7,6 +7,7 @@
 #include "engine/gameplay/character/maihints.h"
 #include "engine/gameplay/character/mcharacterconstants.h"
 #include "engine/gameplay/character/mreleaser.h"
+#include "engine/gameplay/player/mhitdef.h"
 #include "engine/gameplay/player/mplayerbind.h"
 #include "engine/gameplay/player/mplayerstatedata.h"
 #include "engine/gameplay/player/mtarget.h"
@@ -17,6 +18,7 @@
 #include "engine/platform/mpalfxinfo.h"
 #include "engine/platform/mrenderpacket.h"
 #include "engine/states/minstructionscope.h"
+#include "engine/states/triggertables.h"
 #include "engine/support/merrorclipboard.h"
 
 #include <cstdint>
@@ -28,9 +30,15 @@ class MAfterImage;
 class MAnimationState;
 class MCharacterData;
 class MCommands;
+struct MEnvShakeController;
+struct MHitDefController;
 struct MLineInfo;
+struct MPalFXController;
+struct MPauseController;
 class MProjectiles;
 class MSprites;
+struct MState;
+struct MStateDef;
 
 // The push-back an attacker gets when its target stands at a screen edge.
 struct MCornerPush
@@ -102,6 +110,26 @@ struct MPlayerMirrors
     std::uint32_t hitBy = 0;
 };
 
+// Where a player's state machine stands within a tick; a call that stopped between two
+// steps resumes here.
+struct MStateMachineStep
+{
+    // 0 begin, 1 statedef -3, 2 statedef -2, 3 statedef -1, 5 current state, 6 end of tick,
+    // 7 finished.
+    std::int32_t outerPhase = 0;
+    // 0 idle, 1 next controller, 2 triggerall lines, 3 numbered triggers, 4 the controller.
+    std::int32_t innerPhase = 0;
+    MStateDef* stateDef = nullptr;
+    const MState* controller = nullptr;
+    std::int32_t controllerIndex = 0;
+    // -1 triggerall, 0 trigger1, ...
+    std::int32_t triggerGroup = 0;
+    std::int32_t triggerLine = 0;
+    bool stateChanged = false;
+    // Passes of the current state in this tick.
+    std::int32_t loopCounter = 0;
+};
+
 // One fighter or helper of the running game. Made by create, ended by release; the record
 // never moves, so other records point at it, and references that may outlive it keep
 // (slot, id). Watched fields notify the debugger on every write.
@@ -158,6 +186,48 @@ public:
     void updateFacingDirection();
     void autoTurn(const MPlayer* enemy);
 
+    // The players a controller may act on besides this one, found for each controller.
+    struct PlayerHierarchy
+    {
+        MPlayer* enemy;
+        // Player 1 or 2 for their sides, else the player itself: who holds the power.
+        MPlayer* leader;
+        MPlayer* partner;
+        MPlayer* parent;
+        MPlayer* root;
+    };
+
+    // The state machine of one tick: statedefs -3, -2 and -1, the current state (again while
+    // controllers change it) and the built-in end-of-tick rules. True while a state is in
+    // progress: the call stopped after one trigger line or controller (players of side 1 and
+    // those running player 1's character stop so), and the next call resumes there.
+    bool executeStateMachine();
+    void beginStateMachine();
+    // Flags: 1 the player's own statedef, 2 runs outside custom states, 4 inside them.
+    void executeStateDefMinus(int stateNumber, unsigned flags);
+    // True while in progress or when a controller changed the state.
+    bool executeStateDef();
+    // Applies the statedef's parameters at state time 0; false when there is no statedef.
+    bool updateStateDef(MStateDef* def, MPlayer* leader, MPlayer* enemy);
+    int executeState(const MState* state, const PlayerHierarchy& hierarchy);
+    void getHierarchy(PlayerHierarchy& hierarchy) const;
+    // False when a built-in rule changed the state, which then runs again in this tick.
+    bool endStateMachine();
+    // One controller whose triggers held: bits 0 and 1 of the result stop the rest of the
+    // state, bit 2 says the state changed.
+    int executeStateController(const MState* controller, const PlayerHierarchy& hierarchy);
+    void executeHitDef(MHitDef& hitDef, const MHitDefController* record, const MLineInfo* line);
+    void executeEnvShake(MDebugEnvShake& shake, const MEnvShakeController* record, const MLineInfo* line);
+    void executeEnvShake(MEnvShake& shake, const MEnvShakeController* record, const MLineInfo* line);
+    // Kind 0 Pause ("pause"), 1 SuperPause ("supermove").
+    void executePause(int kind, const char* name, const MPauseController* record, const MLineInfo* line);
+    void executePalFX(MPalFX& effect, const MPalFXController* record, const MLineInfo* line);
+
+    // Keeps the player inside the stage and screen bounds.
+    void constrainInsideBounds();
+    // Hands a learned state transition to the AI tables.
+    void registerToAIs(int kind, int stateNumber, MGroupedMap<MAITable>* tables);
+
     // Warnings: log lines that begin with the game tick and name the player and its state.
     void warning(const char* message) const;
     void warningFmt(const char* format, ...) const __attribute__((format(printf, 2, 3)));
@@ -191,8 +261,8 @@ public:
     int numHelpers(int helperId) const;
     int numPartners() const;
     int numEnemies() const;
-    // A get-hit value by its id (0 to 35); false for another id, the outputs untouched.
-    bool getHitVar(int id, MInstructionValue& value, MInstructionScope::Result& type, bool& spatial) const;
+    // A get-hit value by its id; false for another id, the outputs untouched.
+    bool getHitVar(MHitVar id, MInstructionValue& value, MInstructionScope::Result& type, bool& spatial) const;
     MPlayer(const MPlayer&) = delete;
     MPlayer& operator=(const MPlayer&) = delete;
 
@@ -259,7 +329,19 @@ public:
     MWatched<bool> alive{true};
     MWatched<bool> visible{true};
     MWatched<std::int32_t> sprPriority;
-    unsigned char controllerCounters[512] = {};
+    // The state machine: its place in the tick, the persistence countdown of each controller
+    // of the current state, the commands the current controller's triggers tested (-1 ends
+    // the list), and whether the current state has a statedef.
+    static constexpr int ControllerMax = 512;
+    MStateMachineStep machine;
+    signed char controllerCounters[ControllerMax] = {};
+    std::int32_t commandsTested[10] = {-1};
+    bool stateDefExists = false;
+    // The player sits out its ticks.
+    bool skipStateMachine = false;
+    std::int32_t koTicks = 0;
+    std::int32_t idleTicks = 0;
+    bool taggedOut = false;
 
     // Pauses.
     MWatched<std::int32_t> hitPauseTime;
@@ -324,7 +406,11 @@ public:
 
     MHitOverride hitOverride[HitOverrideCount];
 
-    // Attacking. Both arrays have slot count + 1 entries, indexed by the attacker's slot.
+    // Attacking.
+    MHitDef hitDef;
+    // The game tick of the state machine's last run.
+    std::int32_t stateMachineTick = -1;
+    // Both arrays have slot count + 1 entries, indexed by the attacker's slot.
     std::unique_ptr<std::int32_t[]> hitIdBySlot;
     std::unique_ptr<bool[]> hitThisFrame;
     // The players this one has hit and still holds.
@@ -382,6 +468,21 @@ public:
     MPlayerMirrors mirrors;
 
 private:
+    // The inner phases 1 to 4 over the current statedef's controllers; true when the call
+    // stopped between two steps.
+    bool runControllers(bool persistence);
+
+    bool stepMachine();
+    bool stepsYield() const;
+    void countDownPersistence(const MState& state, int index);
+    // The end-of-tick rules; the first two are false when they changed the state.
+    bool applyStateRules();
+    bool applyMotion();
+    void applyKnockOut();
+    void applyTimers();
+    void applyDrawOffset();
+    void moveBoundTargets();
+    void koSound(float volumePercent);
     MPlayer();
     ~MPlayer();
     void resetLifeAndPower();

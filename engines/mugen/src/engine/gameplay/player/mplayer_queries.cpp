@@ -13,7 +13,6 @@ namespace Engine {
 namespace {
 
 constexpr int KnockedDownState = 5150;
-constexpr int LastHitVar = 35;
 
 MPlayerList* players()
 {
@@ -194,11 +193,11 @@ MTarget* MPlayer::findOnTargets(MDebugGroupedMap<MTarget>* map) const
     return nullptr;
 }
 
-bool MPlayer::getHitVar(int id, MInstructionValue& value, MInstructionScope::Result& type, bool& spatial) const
+bool MPlayer::getHitVar(MHitVar id, MInstructionValue& value, MInstructionScope::Result& type, bool& spatial) const
 {
-    if (id < 0 || id > LastHitVar)
+    if (id < 0 || id >= HitVarCount)
         return false;
-    const HitVarValue values[LastHitVar + 1] = {
+    const HitVarValue values[HitVarCount] = {
         intValue(hitVelAdd[0], true),
         intValue(hitVelAdd[1], true),
         intValue(hitType),

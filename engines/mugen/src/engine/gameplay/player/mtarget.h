@@ -21,6 +21,7 @@ struct MTarget
     MWatched<float> bindPosX;
     MWatched<float> bindPosY;
     MWatched<std::int32_t> bindTime;
+    std::int32_t prevBindTime = 0;
     // The target runs the attacker's states.
     std::int32_t held = 0;
 };

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "mugenglobal.h"
+
+#include "engine/states/minstructionscope.h"
+#include "engine/states/mtrigger.h"
+
+namespace Engine {
+
+class MPlayer;
+struct MBG;
+
+// One evaluation of a trigger that reads a player or the game: the redirection resolved to
+// its target, the trigger's arguments popped, exactly one value pushed.
+class MTriggerEvaluation
+{
+public:
+    using Context = MInstructionScope::ExecContext;
+
+    // The state language's entry for every trigger it cannot compute on its own.
+    static void execute(const MTrigger& trigger, const Context& context, const MLineInfo* line);
+
+private:
+    MTriggerEvaluation(const MTrigger& trigger, const Context& context, const MLineInfo* line);
+    void run();
+
+    // Redirection: false when it found nothing (its warning written).
+    bool resolve();
+    bool resolvePlayerRedirection(int argument);
+    bool resolveBackgroundRedirection(int argument);
+    MPlayer* findHelper(int helperId) const;
+    MPlayer* findTarget(int hitId) const;
+    MPlayer* findPartner(int n) const;
+    MPlayer* findEnemy(int n) const;
+    void warnRedirection(const char* format, int value) const;
+    // A redirection argument outside its range: the warning, then the value used instead.
+    int checkedArgument(int value, int lowest, int replacement, const char* warning) const;
+
+    // Warnings about the trigger's own argument or value.
+    void warnArgument(const char* text) const;
+    void warnContext(const char* text) const;
+    // The argument as an int; false when it is bottom.
+    bool intArgument(int index, int& value) const;
+
+    void pushInt(int value) const;
+    void pushFloat(float value) const;
+    void pushBottom() const;
+    void pushCompared(int value) const;
+    void pushBool(bool value) const;
+    // A game-space length in the context's local units.
+    void pushConverted(float value) const;
+    bool convert(float& value) const;
+
+    // The computations, by group; false for an id outside the group.
+    bool playerValue();
+    bool playerState();
+    bool hitValue();
+    bool playerSpace();
+    bool animation();
+    bool registers();
+    bool counts();
+    bool contacts();
+    bool names();
+    bool round();
+    bool view();
+    bool gameValues();
+
+    void pushDistance(const MPlayer* other);
+    void pushPosition();
+    void pushVelocity();
+    void pushScreenPosition();
+    void pushBackgroundDistance();
+    void pushAnimationElementTime(int index, bool compared);
+    void pushProjectileContact();
+    void pushProjectileTime(int kinds);
+    void pushConstant();
+    void pushHitVar();
+    void pushWin(bool win);
+    void pushStageEdge(bool bottom);
+    void pushVariable(int count, bool floats, const char* warning);
+    void pushGameVariable(bool stage, bool floats);
+    void pushCommand();
+
+    MPlayer* parentOf(const MPlayer& player) const;
+    MPlayer* secondPlayerOfSide(bool ownSide) const;
+    int sideOfTarget() const;
+
+    const MTrigger& m_trigger;
+    const Context& m_context;
+    const MLineInfo* m_line;
+    // The context's player; null in a background controller.
+    MPlayer* m_self;
+    // What the trigger reads: a player, a background element, or neither.
+    MPlayer* m_target;
+    MBG* m_element = nullptr;
+    bool m_redirected;
+    MTriggerArgument m_arguments[3];
+};
+
+} // namespace Engine

@@ -1,0 +1,650 @@
+// The triggers that read one player: its state, get-hit values, positions, animation,
+// variables, counts and contacts.
+#include "engine/gameplay/player/mtriggerevaluation.h"
+
+#include "engine/flow/mgamesystem.h"
+#include "engine/flow/mtriggerreadings.h"
+#include "engine/gameplay/animation/manimation.h"
+#include "engine/gameplay/animation/manimations.h"
+#include "engine/gameplay/animation/manimationstate.h"
+#include "engine/gameplay/background/mbg.h"
+#include "engine/gameplay/character/mcharacterdata.h"
+#include "engine/gameplay/player/mplayer.h"
+#include "engine/states/hitattributes.h"
+#include "engine/states/triggertables.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace Engine {
+
+namespace {
+
+constexpr int TrainingMode = 3;
+constexpr int MoveTypeAttack = 1;
+constexpr int StateBits = AttrStand | AttrCrouch | AttrAir;
+
+// An int the trigger reads from T, or from T's nearest enemy.
+struct PlayerRead
+{
+    int id;
+    bool enemy;
+    int (*read)(const MPlayer& player);
+};
+
+const MAnimation* currentAction(const MPlayer& p)
+{
+    return p.animState ? p.animState->currentAction() : nullptr;
+}
+
+int aiLevel(const MPlayer& p)
+{
+    const bool switchedOff = g_system && g_system->matchMode == TrainingMode && p.ai.dummyControl == 0;
+    return p.ai.controlled && !switchedOff ? p.ai.difficulty : 0;
+}
+
+// The ticks since the last attack contact, plus 1, when its kind is among the kinds.
+int moveContact(const MPlayer& p, int kinds)
+{
+    return p.moveContact & kinds ? p.moveContactTime + 1 : 0;
+}
+
+const PlayerRead s_reads[] = {
+    {TrigTime, false, [](const MPlayer& p) { return int(p.stateTime); }},
+    {1, false,
+     [](const MPlayer& p) {
+         const MAnimation* action = currentAction(p);
+         return action ? p.animState->time - action->duration : 0;
+     }},
+    {3, false, [](const MPlayer& p) { return currentAction(p) ? int(p.animState->actionNo) : -1; }},
+    {10, true, [](const MPlayer& p) { return int(p.life); }},
+    {15, false, [](const MPlayer& p) { return int(p.life); }},
+    {16, false, [](const MPlayer& p) { return int(p.lifeMax); }},
+    {17, false, [](const MPlayer& p) { return int(*p.powerOwner); }},
+    {18, false, [](const MPlayer& p) { return int(*p.powerMaxOwner); }},
+    {19, false, [](const MPlayer& p) { return int(p.alive); }},
+    {25, false, aiLevel},
+    {30, false, [](const MPlayer& p) { return int(p.hitCounters[1]); }},
+    {31, false, [](const MPlayer& p) { return int(p.hitCounters[2]); }},
+    {32, false, [](const MPlayer& p) { return moveContact(p, 2); }},
+    {33, false, [](const MPlayer& p) { return moveContact(p, 1); }},
+    {34, false, [](const MPlayer& p) { return moveContact(p, 1 | 2); }},
+    {35, false, [](const MPlayer& p) { return moveContact(p, 4); }},
+    {40, false, [](const MPlayer& p) { return int(p.stateNo); }},
+    {41, false, [](const MPlayer& p) { return int(p.prevStateNo); }},
+    {42, true, [](const MPlayer& p) { return int(p.stateNo); }},
+    {47, false, [](const MPlayer& p) { return int(p.ctrl); }},
+    {95, false, [](const MPlayer& p) { return p.numPartners(); }},
+    {96, false, [](const MPlayer& p) { return p.numEnemies(); }},
+    {99, false, [](const MPlayer& p) { return int(p.facing); }},
+    {100, false, [](const MPlayer& p) { return int(p.fall); }},
+    {101, false, [](const MPlayer& p) { return int(p.hitShakeTime <= 0); }},
+    {102, false, [](const MPlayer& p) { return int(p.hitTime < 0); }},
+    {104, false, [](const MPlayer& p) { return int(p.hitPauseTime); }},
+    {105, false, [](const MPlayer& p) { return int(p.fallRecover != 0 && p.fallTime >= p.fallRecoverTime); }},
+    {107, false, [](const MPlayer& p) { return p.palNo + 1; }},
+    {120, false, [](const MPlayer& p) { return int(p.team); }},
+    {TrigNumTarget, false, [](const MPlayer& p) { return p.numTargets(-1); }},
+    {TrigIsHelper, false, [](const MPlayer& p) { return int(p.isHelper); }},
+    {TrigNumHelper, false, [](const MPlayer& p) { return p.numHelpers(0); }},
+};
+
+// The compared codes of StateType, P2StateType, MoveType and P2MoveType.
+const PlayerRead s_comparedReads[] = {
+    {TrigStateType, false, [](const MPlayer& p) { return int(p.stateType); }},
+    {TrigP2StateType, true, [](const MPlayer& p) { return int(p.stateType); }},
+    {TrigMoveType, false, [](const MPlayer& p) { return int(p.moveType); }},
+    {TrigP2MoveType, true, [](const MPlayer& p) { return int(p.moveType); }},
+};
+
+const PlayerRead* findRead(const PlayerRead* reads, int count, int id)
+{
+    for (int i = 0; i < count; ++i) {
+        if (reads[i].id == id)
+            return &reads[i];
+    }
+    return nullptr;
+}
+
+// Every trigger passes here first: the reads by id, looked up at once.
+const PlayerRead* findPlayerRead(int id)
+{
+    constexpr int Ids = 256;
+    static const std::array<const PlayerRead*, Ids> byId = [] {
+        std::array<const PlayerRead*, Ids> table{};
+        for (const PlayerRead& read : s_reads)
+            table[std::size_t(read.id)] = &read;
+        return table;
+    }();
+    return id >= 0 && id < Ids ? byId[std::size_t(id)] : nullptr;
+}
+
+float component(const MVector3D& v, int axis)
+{
+    return float(axis == 0 ? v.x : axis == 1 ? v.y : v.z);
+}
+
+} // namespace
+
+bool MTriggerEvaluation::playerValue()
+{
+    const PlayerRead* read = findPlayerRead(m_trigger.id);
+    if (!read)
+        return false;
+    const MPlayer* player = read->enemy && m_target ? m_target->nearestEnemy(0) : m_target;
+    if (player)
+        pushInt(read->read(*player));
+    else
+        pushBottom();
+    return true;
+}
+
+bool MTriggerEvaluation::playerState()
+{
+    const int id = m_trigger.id;
+    const PlayerRead* read = findRead(s_comparedReads, int(sizeof s_comparedReads / sizeof s_comparedReads[0]), id);
+    if (!read && id != TrigTimeMod && id != TrigHitDefAttr && id != TrigCommand)
+        return false;
+    const MPlayer* player = read && read->enemy && m_target ? m_target->nearestEnemy(0) : m_target;
+    int attribute = 0;
+    if (!player)
+        pushBottom();
+    else if (read)
+        pushCompared(read->read(*player));
+    else if (id == TrigTimeMod)
+        pushCompared(player->stateTime % m_trigger.selector);
+    else if (id == TrigCommand)
+        pushCommand();
+    else if (!MTriggerReadings::hitDefAttribute(*player, attribute))
+        pushBottom();
+    else {
+        const int shared = attribute & m_trigger.operand;
+        const bool matched = player->moveType == MoveTypeAttack && (shared & StateBits) && (shared & ~StateBits);
+        pushBool(m_trigger.comparison == CmpNotEqual ? !matched : matched);
+    }
+    return true;
+}
+
+void MTriggerEvaluation::pushCommand()
+{
+    const int number = m_trigger.operand;
+    const bool active = number >= 0 && number < MPlayer::CommandCount && m_target->commandActive[number];
+    const bool result = m_trigger.compare(active ? number : -1);
+    pushBool(result);
+    int* tested = MTriggerReadings::commandsTested(*m_target);
+    if (!result || m_trigger.comparison != CmpEqual || !tested)
+        return;
+    for (int i = 0; i < 9; ++i) {
+        if (tested[i] == -1) {
+            tested[i] = number;
+            tested[i + 1] = -1;
+            return;
+        }
+    }
+}
+
+bool MTriggerEvaluation::hitValue()
+{
+    const int id = m_trigger.id;
+    if (id != 103 && id != TrigGetHitVar && id != TrigConst)
+        return false;
+    if (!m_target)
+        pushBottom();
+    else if (id == TrigGetHitVar)
+        pushHitVar();
+    else if (id == TrigConst)
+        pushConstant();
+    else
+        pushFloat(m_trigger.operand == 0 ? m_target->hitVel[0] * m_target->facing
+                  : m_trigger.operand == 1 ? m_target->hitVel[1]
+                                           : 0.0f);
+    return true;
+}
+
+void MTriggerEvaluation::pushHitVar()
+{
+    MInstructionValue value;
+    MInstructionScope::Result type = MInstructionScope::None;
+    bool spatial = false;
+    if (!m_target->getHitVar(MHitVar(m_trigger.operand), value, type, spatial)) {
+        warnArgument("Illegal gethitvar - programmer's fault");
+        pushBottom();
+        return;
+    }
+    const bool isFloat = type == MInstructionScope::Float;
+    float length = isFloat ? value.f : float(value.i);
+    if (spatial && !convert(length)) {
+        pushBottom();
+        return;
+    }
+    if (isFloat)
+        pushFloat(spatial ? length : value.f);
+    else
+        pushInt(spatial ? int(length) : value.i);
+}
+
+// Constants are kept in four-byte slots in the order of the constant table.
+void MTriggerEvaluation::pushConstant()
+{
+    const int index = m_trigger.operand;
+    MInstructionValue value;
+    std::memcpy(&value, reinterpret_cast<const char*>(&m_target->constants) + 4 * index, 4);
+    const MNamedValue& row = constant(index);
+    const bool isFloat = row.resultType == MInstructionScope::Float;
+    if (!row.scaled) {
+        if (isFloat)
+            pushFloat(value.f);
+        else
+            pushInt(value.i);
+        return;
+    }
+    float length = float((isFloat ? double(value.f) : double(value.i)) * m_target->localScale());
+    if (!convert(length))
+        pushBottom();
+    else if (isFloat)
+        pushFloat(length);
+    else
+        pushInt(int(std::floor(length + 0.5f)));
+}
+
+bool MTriggerEvaluation::playerSpace()
+{
+    switch (m_trigger.id) {
+    case TrigPos:
+        pushPosition();
+        return true;
+    case 5:
+        pushScreenPosition();
+        return true;
+    case 6:
+        pushVelocity();
+        return true;
+    case 8:
+    case 9:
+        pushDistance(m_target ? m_target->nearestEnemy(0) : nullptr);
+        return true;
+    case 203:
+    case 204:
+        pushDistance(!m_target ? nullptr : m_trigger.id == 203 ? parentOf(*m_target) : m_target->root);
+        return true;
+    case 11:
+    case 12: {
+        float distance = 0;
+        const bool front = m_trigger.id == 11;
+        if (m_target && MTriggerReadings::edgeDistance(*m_target, m_trigger.selector == 1, front, distance))
+            pushFloat(m_target->screenToLocal(distance));
+        else
+            pushBottom();
+        return true;
+    }
+    case 355:
+        pushBackgroundDistance();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MTriggerEvaluation::pushPosition()
+{
+    const int axis = m_trigger.operand;
+    if (m_element) {
+        pushFloat(axis == 0 ? float(m_element->positionX) : axis == 1 ? float(m_element->positionY) : 0.0f);
+        return;
+    }
+    float origin = 0;
+    float offset = 0;
+    if (!m_target || (axis == 0 && !MTriggerReadings::cameraOriginX(origin))
+        || (axis == 1 && !m_self && !MTriggerReadings::stageVerticalOffset(offset))) {
+        pushBottom();
+        return;
+    }
+    pushConverted(component(m_target->pos, axis) - (axis == 0 ? origin : -offset));
+}
+
+void MTriggerEvaluation::pushVelocity()
+{
+    const int axis = m_trigger.operand;
+    if (m_element) {
+        const float x = m_element->velocity.x + m_element->ctrlVelocity.x;
+        const float y = m_element->velocity.y + m_element->ctrlVelocity.y;
+        pushFloat(axis == 0 ? x : axis == 1 ? y : 0.0f);
+    } else if (m_target) {
+        pushConverted(component(m_target->vel, axis) * (axis == 0 ? float(m_target->facing) : 1.0f));
+    } else {
+        pushBottom();
+    }
+}
+
+void MTriggerEvaluation::pushScreenPosition()
+{
+    MPointF position;
+    if (m_element)
+        position = m_element->screenPos;
+    else if (!m_target || !MTriggerReadings::screenPosition(*m_target, position)) {
+        pushBottom();
+        return;
+    }
+    pushConverted(m_trigger.operand == 0 ? position.x : position.y);
+}
+
+// P2Dist, P2BodyDist, ParentDist and RootDist: from T to the other player.
+void MTriggerEvaluation::pushDistance(const MPlayer* other)
+{
+    if (!m_target || !other) {
+        pushBottom();
+        return;
+    }
+    const int axis = m_trigger.operand;
+    float distance = component(other->pos, axis) - component(m_target->pos, axis);
+    if (axis == 0)
+        distance = m_trigger.id == 9 ? float(m_target->distance(other)) : distance * m_target->facing;
+    if (m_trigger.id >= 203)
+        pushFloat(m_target->screenToLocal(distance));
+    else
+        pushConverted(distance);
+}
+
+void MTriggerEvaluation::pushBackgroundDistance()
+{
+    int id = 0;
+    const MBG* element = intArgument(0, id) ? MTriggerReadings::backgroundElement(id) : nullptr;
+    if (!m_target || !element) {
+        pushBottom();
+        return;
+    }
+    const bool x = m_trigger.operand == 0;
+    const float position = x ? element->positionX * element->scale.x : element->positionY * element->scale.y;
+    const float distance = position - component(m_target->pos, x ? 0 : 1);
+    pushConverted(x ? distance * m_target->facing : distance);
+}
+
+bool MTriggerEvaluation::animation()
+{
+    const int id = m_trigger.id;
+    int n = 0;
+    switch (id) {
+    case TrigAnimElem:
+        pushAnimationElementTime(m_trigger.selector, true);
+        return true;
+    case 331:
+        intArgument(0, n);
+        pushAnimationElementTime(n - 1, false);
+        return true;
+    case 332:
+    case 333: {
+        intArgument(0, n);
+        MAnimations* set = !m_target ? MTriggerReadings::stageAnimations()
+            : id == 333             ? (m_target->charData ? m_target->charData->animations.get() : nullptr)
+                                    : (m_target->animState ? m_target->animState->animations : nullptr);
+        if (set || m_target)
+            pushBool(set && set->action(n));
+        else
+            pushBottom();
+        return true;
+    }
+    case 348: {
+        intArgument(0, n);
+        const MAnimationState* state = m_element ? m_element->animState.get()
+            : m_target                           ? m_target->animState.get()
+                                                 : nullptr;
+        const int element = state ? state->elementAtTime(n) : -1;
+        if (element == -1)
+            pushBottom();
+        else
+            pushInt(element);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// AnimElem and AnimElemTime: the animation's time since the element's start tick.
+void MTriggerEvaluation::pushAnimationElementTime(int index, bool compared)
+{
+    const MAnimation* action = m_target ? currentAction(*m_target) : nullptr;
+    const MAnimElement* element = action && index >= 0 ? action->element(index) : nullptr;
+    if (!element) {
+        pushBottom();
+        return;
+    }
+    const int time = m_target->animState->time - element->startTime;
+    if (compared)
+        pushCompared(time);
+    else
+        pushInt(time);
+}
+
+bool MTriggerEvaluation::registers()
+{
+    switch (m_trigger.id) {
+    case TrigVar:
+        pushVariable(MPlayer::VarCount, false, "var index out of range");
+        return true;
+    case TrigFVar:
+        pushVariable(MPlayer::FVarCount, true, "fvar index out of range");
+        return true;
+    case 345:
+        pushVariable(MPlayer::SysVarCount, false, "sysvar index out of range");
+        return true;
+    case 346:
+        pushVariable(MPlayer::SysVarCount, true, "sysfvar index out of range");
+        return true;
+    case TrigStageVar:
+    case TrigStageFVar:
+        pushGameVariable(true, m_trigger.id == TrigStageFVar);
+        return true;
+    case TrigGameVar:
+    case TrigGameFVar:
+        pushGameVariable(false, m_trigger.id == TrigGameFVar);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MTriggerEvaluation::pushVariable(int count, bool floats, const char* warning)
+{
+    int index = 0;
+    intArgument(0, index);
+    if (!m_target) {
+        pushBottom();
+    } else if (index < 0 || index >= count) {
+        warnArgument(warning);
+        pushBottom();
+    } else if (count == MPlayer::SysVarCount) {
+        if (floats)
+            pushFloat(m_target->sysFVar[index]);
+        else
+            pushInt(m_target->sysVar[index]);
+    } else if (floats) {
+        pushFloat(m_target->fvar[index]);
+    } else {
+        pushInt(m_target->var[index]);
+    }
+}
+
+void MTriggerEvaluation::pushGameVariable(bool stage, bool floats)
+{
+    int index = 0;
+    intArgument(0, index);
+    int count = 0;
+    if (g_system)
+        count = stage ? (floats ? 40 : 60) : (floats ? g_system->gameFVarCount : g_system->gameVarCount);
+    if (index < 0 || index >= count) {
+        warnContext(floats ? "fvar index out of range" : "var index out of range");
+        pushBottom();
+    } else if (stage) {
+        if (floats)
+            pushFloat(g_system->stageFVars[index]);
+        else
+            pushInt(g_system->stageVars[index]);
+    } else if (floats) {
+        pushFloat(g_system->gameFVars[index]);
+    } else {
+        pushInt(g_system->gameVars[index]);
+    }
+}
+
+bool MTriggerEvaluation::counts()
+{
+    const int id = m_trigger.id;
+    int n = 0;
+    int count = 0;
+    switch (id) {
+    case 97:
+        if (m_element)
+            pushInt(m_element->id);
+        else if (m_target)
+            pushInt(m_target->id);
+        else
+            pushBottom();
+        return true;
+    case 334:
+        intArgument(0, n);
+        pushBool(g_system && g_system->findPlayerByID(n) >= 0);
+        return true;
+    case TrigIsHelperId:
+    case TrigNumHelperId:
+        intArgument(0, n);
+        if (!m_target)
+            pushBottom();
+        else if (id == TrigIsHelperId)
+            pushBool(m_target->isHelper && m_target->helperId == n);
+        else
+            pushInt(m_target->numHelpers(n));
+        return true;
+    case TrigNumTargetId:
+        intArgument(0, n);
+        if (n <= -2)
+            warnArgument("illegal target ID for numtarget");
+        if (m_target)
+            pushInt(m_target->numTargets(n <= -2 ? -1 : n));
+        else
+            pushBottom();
+        return true;
+    case TrigNumExplod:
+    case TrigNumExplodId:
+        if (id == TrigNumExplodId)
+            intArgument(0, n);
+        else
+            n = -1;
+        if (n <= -2) {
+            warnArgument("illegal explod ID for numexplod");
+            n = -1;
+        }
+        if (m_target && MTriggerReadings::explodCount(*m_target, n, count))
+            pushInt(count);
+        else
+            pushBottom();
+        return true;
+    case 60:
+    case 340:
+        if (id == 340)
+            intArgument(0, n);
+        if (n < 0) {
+            warnArgument("Negative projectile ID specified.");
+            n = 0;
+        }
+        if (m_target && MTriggerReadings::projectileCount(*m_target, n, count))
+            pushInt(count);
+        else
+            pushBottom();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool MTriggerEvaluation::contacts()
+{
+    const int id = m_trigger.id;
+    bool inside = false;
+    int value = 0;
+    switch (id) {
+    case TrigProjHit:
+    case TrigProjGuarded:
+    case TrigProjContact:
+        pushProjectileContact();
+        return true;
+    case 337:
+        pushProjectileTime(2);
+        return true;
+    case 338:
+        pushProjectileTime(1);
+        return true;
+    case 339:
+        pushProjectileTime(1 | 2);
+        return true;
+    case 347:
+        pushProjectileTime(4);
+        return true;
+    case 36:
+        if (m_target && MTriggerReadings::inGuardDistance(*m_target, inside))
+            pushBool(inside);
+        else
+            pushBottom();
+        return true;
+    case 117:
+    case 205:
+        if (m_target && (id == 117 ? MTriggerReadings::roundsExisted(*m_target, value)
+                                   : MTriggerReadings::standby(*m_target, value)))
+            pushInt(value);
+        else
+            pushBottom();
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+// Contact kinds as bits: guarded 1, hit 2, cancelled 4.
+int contactBit(int kind)
+{
+    return kind == 3 ? 4 : kind;
+}
+
+} // namespace
+
+void MTriggerEvaluation::pushProjectileContact()
+{
+    int kind = 0;
+    int projectileId = 0;
+    int ticks = 0;
+    if (!m_target || !MTriggerReadings::projectileContact(*m_target, kind, projectileId, ticks)) {
+        pushBottom();
+        return;
+    }
+    const int kinds = m_trigger.id == TrigProjHit ? 2 : m_trigger.id == TrigProjGuarded ? 1 : 1 | 2;
+    const int wanted = m_trigger.selector;
+    const bool written = m_trigger.contactValue != 0;
+    if ((contactBit(kind) & kinds) && (wanted == 0 || projectileId == wanted))
+        pushBool(m_trigger.compare(ticks) == written);
+    else
+        pushBool(!written);
+}
+
+void MTriggerEvaluation::pushProjectileTime(int kinds)
+{
+    int wanted = 0;
+    intArgument(0, wanted);
+    if (wanted < 0) {
+        warnArgument("Negative projectile ID specified.");
+        wanted = 0;
+    }
+    int kind = 0;
+    int projectileId = 0;
+    int ticks = 0;
+    if (!m_target || !MTriggerReadings::projectileContact(*m_target, kind, projectileId, ticks))
+        pushBottom();
+    else if ((contactBit(kind) & kinds) && (wanted == 0 || projectileId == wanted))
+        pushInt(ticks);
+    else
+        pushInt(-1);
+}
+
+} // namespace Engine

@@ -1,0 +1,408 @@
+// The triggers evaluated on prepared players: every catalogue trigger gives one value, the
+// redirections find their players or say why not, and the argument rules hold.
+#include "gameplay/triggerrig.h"
+
+#include "engine/flow/mgamesystem.h"
+#include "engine/gameplay/background/mbgctrl.h"
+#include "engine/states/expressioncompiler.h"
+#include "engine/states/mtrigger.h"
+#include "engine/states/triggertables.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace {
+
+using GameplayTest::Evaluated;
+using GameplayTest::TriggerRig;
+using Result = Engine::MInstructionScope::Result;
+
+constexpr Result Int = Engine::MInstructionScope::Int;
+constexpr Result Float = Engine::MInstructionScope::Float;
+constexpr Result Bottom = Engine::MInstructionScope::Bottom;
+// A value kept by a part of the game that is not in this build, or drawn: any one value.
+constexpr Result Any = Engine::MInstructionScope::None;
+
+struct Case
+{
+    const char* text;
+    Result result;
+    double value;
+};
+
+// kfm (id 56, side 1) evaluates; ryu (57) is its nearest enemy and its target, hit by a
+// HitDef of id 5; chun (58) its partner; helper 7 (60) its helper.
+const Case s_catalogue[] = {
+    {"time", Int, 7},
+    {"statetime", Int, 7},
+    {"animtime", Int, 5 - 15},
+    {"animelem = 2", Int, 0},
+    {"animelem = 2, >= 0", Int, 1},
+    {"anim", Int, 200},
+    {"pos x", Any, 0},
+    {"pos y", Float, -20},
+    {"screenpos x", Any, 0},
+    {"vel x", Float, 2},
+    {"vel y", Float, -3},
+    {"timemod = 4, 3", Int, 1},
+    {"p2dist x", Float, 60},
+    {"p2dist y", Float, 20},
+    {"p2bodydist x", Float, 148 - 116},
+    {"p2life", Int, 600},
+    {"frontedgedist", Any, 0},
+    {"backedgebodydist", Any, 0},
+    {"life", Int, 800},
+    {"lifemax", Int, 1000},
+    {"power", Int, 500},
+    {"powermax", Int, 3000},
+    {"alive", Int, 1},
+    {"command = \"x\"", Int, 1},
+    {"command != \"x\"", Int, 0},
+    {"command = \"y\"", Int, 0},
+    {"camerapos x", Any, 0},
+    {"camerazoom", Any, 0},
+    {"ailevel", Int, 5},
+    {"hitcount", Int, 4},
+    {"uniqhitcount", Int, 2},
+    {"movehit", Int, 6},
+    {"moveguarded", Int, 0},
+    {"movecontact", Int, 6},
+    {"movereversed", Int, 0},
+    {"inguarddist", Any, 0},
+    {"stateno", Int, 200},
+    {"prevstateno", Int, 20},
+    {"p2stateno", Int, 5000},
+    {"statetype = S", Int, 1},
+    {"p2statetype != A", Int, 0},
+    {"movetype = A", Int, 1},
+    {"p2movetype = H", Int, 1},
+    {"ctrl", Int, 0},
+    {"hitdefattr = SC, NA", Any, 0},
+    // Drawn: its range is checked on its own.
+    {"random", Any, 0},
+    {"numproj", Any, 0},
+    {"projhit = 1", Any, 0},
+    {"projguarded3 = 0", Any, 0},
+    {"projcontact = 1, < 5", Any, 0},
+    {"name = \"KFM\"", Int, 1},
+    {"p1name != \"kfm\"", Int, 0},
+    {"p2name = \"Ryu\"", Int, 1},
+    {"p3name = \"chun\"", Int, 1},
+    {"p4name = \"chun\"", Bottom, 0},
+    {"authorname = \"ELECBYTE\"", Int, 1},
+    {"numpartner", Int, 1},
+    {"numenemy", Int, 1},
+    {"id", Int, 56},
+    {"facing", Int, 1},
+    {"hitfall", Int, 1},
+    {"hitshakeover", Int, 1},
+    {"hitover", Int, 1},
+    {"hitvel x", Float, 3},
+    {"hitvel y", Float, -2},
+    {"hitpausetime", Int, 3},
+    {"canrecover", Int, 1},
+    {"palno", Int, 3},
+    {"winperfect", Any, 0},
+    {"win", Any, 0},
+    {"winko", Any, 0},
+    {"lose", Any, 0},
+    {"losetime", Any, 0},
+    {"drawgame", Any, 0},
+    {"matchover", Any, 0},
+    {"gametime", Int, 321},
+    {"roundno", Any, 0},
+    {"roundstate", Int, 2},
+    {"matchno", Int, 4},
+    {"roundsexisted", Any, 0},
+    {"teamside", Int, 1},
+    {"teammode = single", Any, 0},
+    {"ishometeam", Int, 0},
+    {"numexplod", Any, 0},
+    {"numexplod(3)", Any, 0},
+    {"numtarget", Int, 1},
+    {"numtarget(5)", Int, 1},
+    {"numtarget(4)", Int, 0},
+    {"gethitvar(fall.xvel)", Float, 1.5},
+    {"gethitvar(damage)", Int, 30},
+    {"const(size.height)", Int, 60},
+    {"const(data.life)", Int, 1000},
+    {"const(size.xscale)", Float, 1.25},
+    {"stageinfo(info.name) = \"x\"", Any, 0},
+    {"tickspersecond", Int, 60},
+    {"ishelper", Int, 0},
+    {"ishelper(7)", Int, 0},
+    {"numhelper", Int, 1},
+    {"numhelper(8)", Int, 0},
+    {"parentdist x", Bottom, 0},
+    {"rootdist y", Bottom, 0},
+    {"standby", Any, 0},
+    {"gamemode", Int, 0},
+    {"gamewidth", Any, 0},
+    {"gameheight", Any, 0},
+    {"screenwidth", Float, 320},
+    {"screenheight", Float, 240},
+    {"backedge", Any, 0},
+    {"frontedge", Any, 0},
+    {"leftedge", Any, 0},
+    {"rightedge", Any, 0},
+    {"topedge", Any, 0},
+    {"bottomedge", Any, 0},
+    {"pi", Float, 3.1415927},
+    {"e", Float, 2.7182817},
+    {"ifelse(life > 500, 1, 2)", Int, 1},
+    {"log(2, 8)", Float, 3},
+    {"sin(0)", Float, 0},
+    {"cos(0)", Float, 1},
+    {"tan(0)", Float, 0},
+    {"asin(0)", Float, 0},
+    {"acos(1)", Float, 0},
+    {"atan(0)", Float, 0},
+    {"exp(0)", Float, 1},
+    {"ln(1)", Float, 0},
+    {"abs(-3)", Int, 3},
+    {"floor(-2.5)", Int, -3},
+    {"ceil(2.5)", Int, 3},
+    {"animelemtime(2)", Int, 1},
+    {"animexist(200)", Int, 1},
+    {"animexist(201)", Int, 0},
+    {"selfanimexist(200)", Int, 1},
+    {"playeridexist(57)", Int, 1},
+    {"playeridexist(99)", Int, 0},
+    {"projhittime(0)", Any, 0},
+    {"projguardedtime(1)", Any, 0},
+    {"projcontacttime(0)", Any, 0},
+    {"projcanceltime(0)", Any, 0},
+    {"numprojid(1)", Any, 0},
+    {"var(3)", Int, 42},
+    {"fvar(2)", Float, 1.5},
+    {"sysvar(1)", Int, 9},
+    {"sysfvar(0)", Float, 0},
+    {"animelemno(0)", Int, 2},
+    {"const240p(10)", Float, 10},
+    {"const480p(10)", Float, 5},
+    {"const720p(10)", Float, 2.5},
+    {"bgdist(1) x", Bottom, 0},
+    {"stagevar(2)", Int, 11},
+    {"stagefvar(1)", Float, 0.5},
+    {"gamevar(0)", Int, 77},
+    {"gamefvar(1)", Float, 2.5},
+    {"cond(life > 900, 1, 2.5)", Float, 2.5},
+};
+
+// The trigger ids of a compiled text, Cond's branches left out.
+std::set<int> triggerIds(const TriggerRig& rig, const char* text)
+{
+    Engine::MInstructionScope scope;
+    std::set<int> ids;
+    if (!rig.compile(text, scope))
+        return ids;
+    if (scope.isSingle() && scope.singleKind() == Engine::TokenTrigger)
+        ids.insert(scope.value.trigger->id);
+    for (int i = 0; i < scope.length; ++i) {
+        if (scope.kinds[i] == Engine::TokenTrigger)
+            ids.insert(scope.values[i].trigger->id);
+    }
+    scope.destroy();
+    return ids;
+}
+
+void expectValue(const Evaluated& value, const Case& c)
+{
+    if (c.result == Any) {
+        EXPECT_NE(value.result, Any) << c.text;
+        return;
+    }
+    ASSERT_EQ(value.result, c.result) << c.text;
+    if (c.result == Int) {
+        EXPECT_EQ(value.i, int(c.value)) << c.text;
+    } else if (c.result == Float) {
+        EXPECT_NEAR(value.f, c.value, 1e-5) << c.text;
+    }
+}
+
+TEST(PlayerTriggers, EveryCatalogueTriggerGivesItsValue)
+{
+    TriggerRig rig;
+    std::set<int> covered;
+    for (const Case& c : s_catalogue) {
+        expectValue(rig.evaluate(c.text), c);
+        const std::set<int> ids = triggerIds(rig, c.text);
+        covered.insert(ids.begin(), ids.end());
+    }
+    int count = 0;
+    const Engine::MTriggerName* names = Engine::triggerNames(count);
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(covered.count(names[i].id), 1u) << names[i].name;
+    // The id variants of the names with an argument.
+    for (int id : {Engine::TrigIsHelperId, Engine::TrigNumHelperId, Engine::TrigNumExplodId, Engine::TrigNumTargetId})
+        EXPECT_EQ(covered.count(id), 1u) << id;
+    EXPECT_EQ(rig.takeLog().find("Missing trigger code"), std::string::npos);
+}
+
+// An evaluation with the warning it writes, or none.
+struct Warned
+{
+    const char* text;
+    Result result;
+    int value;
+    const char* warning;
+};
+
+template <std::size_t N>
+void expectWarnings(const TriggerRig& rig, const Warned (&cases)[N])
+{
+    for (const Warned& c : cases) {
+        rig.takeLog();
+        const Evaluated value = rig.evaluate(c.text);
+        ASSERT_EQ(value.result, c.result) << c.text;
+        EXPECT_EQ(value.i, c.value) << c.text;
+        const std::string log = rig.takeLog();
+        if (c.warning) {
+            EXPECT_NE(log.find(c.warning), std::string::npos) << c.text << ": " << log;
+        } else {
+            EXPECT_EQ(log.find("Warning"), std::string::npos) << c.text << ": " << log;
+        }
+    }
+}
+
+TEST(PlayerTriggers, RedirectionsFindTheirPlayersOrSayWhyNot)
+{
+    TriggerRig rig;
+    const Warned cases[] = {
+        {"helper, time", Int, 3, nullptr},
+        {"helper(7), id", Int, 60, nullptr},
+        {"helper(8), time", Bottom, 0, "has no helper 8"},
+        {"helper(-3), time", Int, 3, "Illegal helper ID in retargeted trigger"},
+        {"target, stateno", Int, 5000, nullptr},
+        {"target(5), life", Int, 600, nullptr},
+        {"target(4), life", Bottom, 0, "has no target with hit ID 4"},
+        {"target(-2), life", Int, 600, "Illegal target ID in retargeted trigger"},
+        {"enemy, name = \"ryu\"", Int, 1, nullptr},
+        {"enemy(1), life", Bottom, 0, "has no 1-th enemy"},
+        {"enemy(-1), life", Int, 600, "Illegal enemy number in retargeted trigger"},
+        {"enemynear, life", Int, 600, nullptr},
+        {"enemynear(-1), life", Int, 600, "Illegal enemy near number in retargeted trigger"},
+        {"enemynear(2), life", Bottom, 0, "has no 2-th nearest enemy"},
+        {"partner, name = \"chun\"", Int, 1, nullptr},
+        {"partner(1), life", Bottom, 0, "has no 1-th partner"},
+        {"partner(-1), id", Int, 58, "Illegal partner number in retargeted trigger"},
+        {"parent, life", Bottom, 0, "has no parent"},
+        {"root, life", Bottom, 0, "has no root"},
+        {"playerid(57), life", Int, 600, nullptr},
+        {"playerid(99), life", Bottom, 0, "tried to access non-existent player with ID 99"},
+        {"playerid(-1), life", Bottom, 0, "Illegal player ID in retargeted trigger"},
+        {"bg(3), pos x", Bottom, 0, "tried to access non-existent BG with ID 3"},
+        // A failed redirection still takes its trigger's arguments off the stack.
+        {"helper(9), ifelse(1, 2, 3) = 0", Int, 1, "has no helper 9"},
+        {"enemy, ifelse(1, 2, 3)", Int, 2, nullptr},
+        {"enemy, cond(1, id, 0)", Int, 57, nullptr},
+    };
+    expectWarnings(rig, cases);
+}
+
+TEST(PlayerTriggers, HelpersReachTheirParentAndRoot)
+{
+    TriggerRig rig;
+    EXPECT_EQ(rig.evaluate("parent, life", rig.helper).i, 800);
+    EXPECT_EQ(rig.evaluate("root, id", rig.helper).i, 56);
+    EXPECT_FLOAT_EQ(rig.evaluate("parentdist x", rig.helper).f, -20);
+    EXPECT_FLOAT_EQ(rig.evaluate("rootdist y", rig.helper).f, -10);
+    EXPECT_EQ(rig.evaluate("ishelper(7)", rig.helper).i, 1);
+    rig.takeLog();
+    // A parent that changed its id since is still read, with a warning.
+    rig.helper->parentId = 99;
+    EXPECT_EQ(rig.evaluate("parent, life", rig.helper).i, 800);
+    EXPECT_NE(rig.takeLog().find("Parent in retargeted trigger has been destroyed"), std::string::npos);
+    EXPECT_EQ(rig.evaluate("parentdist x", rig.helper).result, Bottom);
+}
+
+TEST(PlayerTriggers, ArgumentsOutOfRangeWarnAndGiveBottom)
+{
+    TriggerRig rig;
+    const Warned cases[] = {
+        {"var(60)", Bottom, 0, "var index out of range"},
+        {"var(60) = 0", Int, 1, "var index out of range"},
+        {"var(60) = [0, 5]", Bottom, 0, "var index out of range"},
+        {"fvar(-1)", Bottom, 0, "fvar index out of range"},
+        {"sysvar(5)", Bottom, 0, "sysvar index out of range"},
+        {"sysfvar(5)", Bottom, 0, "sysfvar index out of range"},
+        {"stagevar(60)", Bottom, 0, "var index out of range"},
+        {"gamefvar(2)", Bottom, 0, "fvar index out of range"},
+        {"var(3.7)", Int, 42, "trigger arg truncated to int"},
+        {"numtarget(-2)", Int, 1, "illegal target ID for numtarget"},
+        {"animelemtime(var(60))", Bottom, 0, "var index out of range"},
+        {"animelemtime(4)", Bottom, 0, nullptr},
+        {"animelemno(-6)", Bottom, 0, nullptr},
+        {"enemy, var(60)", Bottom, 0, "in redirected trigger from player ryu (57)"},
+    };
+    expectWarnings(rig, cases);
+}
+
+TEST(PlayerTriggers, AssignmentsWriteThePlayerAndTheGame)
+{
+    TriggerRig rig;
+    EXPECT_EQ(rig.evaluate("var(10) := 5").i, 5);
+    EXPECT_EQ(int(rig.kfm->var[10]), 5);
+    rig.evaluate("fvar(39) := 0.25");
+    EXPECT_FLOAT_EQ(rig.kfm->fvar[39], 0.25f);
+    rig.evaluate("stagevar(59) := 8");
+    EXPECT_EQ(rig.evaluate("stagevar(59)").i, 8);
+    rig.evaluate("gamevar(3) := 4");
+    EXPECT_EQ(rig.evaluate("gamevar(3)").i, 4);
+    // A redirected read leaves the assignment with the evaluating player.
+    rig.evaluate("var(11) := enemy, life");
+    EXPECT_EQ(int(rig.kfm->var[11]), 600);
+    EXPECT_EQ(int(rig.ryu->var[11]), 0);
+}
+
+TEST(PlayerTriggers, RandomStaysBelowAThousand)
+{
+    TriggerRig rig;
+    std::set<int> seen;
+    for (int i = 0; i < 200; ++i) {
+        const Evaluated value = rig.evaluate("random");
+        ASSERT_EQ(value.result, Int);
+        ASSERT_GE(value.i, 0);
+        ASSERT_LT(value.i, 1000);
+        seen.insert(value.i);
+    }
+    EXPECT_GT(seen.size(), 150u);
+}
+
+TEST(PlayerTriggers, GameTypeOneGivesBottomForPlayerTriggers)
+{
+    TriggerRig rig;
+    const int previous = Engine::g_system->gameType;
+    Engine::g_system->gameType = 1;
+    EXPECT_EQ(rig.evaluate("life").result, Bottom);
+    const Evaluated sum = rig.evaluate("life + var(3) = 0");
+    EXPECT_EQ(sum.result, Int);
+    EXPECT_EQ(sum.i, 1);
+    Engine::g_system->gameType = previous;
+    EXPECT_EQ(rig.evaluate("life").i, 800);
+}
+
+TEST(PlayerTriggers, BackgroundControllersReadPlayersOnlyById)
+{
+    TriggerRig rig;
+    Engine::MBGCtrl controller;
+    controller.name = "spin";
+    const Engine::MInstructionScope::ExecContext context{&controller, 0, Engine::bgWarning};
+    EXPECT_EQ(rig.evaluate("time", context).result, Bottom);
+    EXPECT_EQ(rig.evaluate("playerid(57), life", context).i, 600);
+    EXPECT_EQ(rig.evaluate("name = \"kfm\"", context).i, 1);
+    EXPECT_EQ(rig.evaluate("p2name = \"ryu\"", context).i, 1);
+    EXPECT_EQ(rig.evaluate("p3name = \"chun\"", context).i, 1);
+    EXPECT_EQ(rig.evaluate("gametime", context).i, 321);
+    EXPECT_EQ(rig.evaluate("stagevar(2)", context).i, 11);
+    rig.takeLog();
+    EXPECT_EQ(rig.evaluate("enemy, life", context).result, Bottom);
+    EXPECT_EQ(rig.evaluate("playerid(98), life", context).result, Bottom);
+    const std::string log = rig.takeLog();
+    EXPECT_NE(log.find("BGCtrl spin: tried to access non-existent player with ID 98"), std::string::npos) << log;
+    EXPECT_EQ(log.find("enemy"), std::string::npos) << log;
+}
+
+} // namespace
