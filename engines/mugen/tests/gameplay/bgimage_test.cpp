@@ -102,6 +102,8 @@ TEST(BGImage, PacmanOnOpenGL)
     KV_REQUIRE_OPENGL();
     KVTest::TexturesOn textures;
     checkPacman(true, "opengl");
+    // Its bitmaps are gone with the context: the next test chooses its renderer afresh.
+    MGraphicsSystem::release();
 }
 
 } // namespace
