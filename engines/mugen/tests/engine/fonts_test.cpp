@@ -7,7 +7,9 @@
 #include "engine/platform/msprites.h"
 #include "engine/screens/mfontitem.h"
 #include "engine/support/merrorclipboard.h"
+#include "engine/support/mlogger.h"
 #include "support/gamefolder.h"
+#include "support/ringtext.h"
 #include "kv/render/offscreenrenderwidget.h"
 #include "support/kvtest.h"
 
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -102,6 +105,82 @@ TEST(Fonts, TheBinaryFormAndATrueTypeSubstitute)
     const FontPtr sized = load(KVTest::fixturePath("font/SYSTEM_FONT.def"), 14);
     ASSERT_NE(sized, nullptr);
     EXPECT_EQ(sized->m_size.width, 14 * 30 / 35);
+}
+
+// Truncated and damaged binary fonts load or give null, never leaving their buffers; one
+// without its whole header is no font.
+TEST(Fonts, TruncatedAndRandomFontFiles)
+{
+    MGraphicsSystem::release();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("damaged.fnt"));
+    std::mt19937 random(114);
+    for (const QString& source : {KVTest::fixturePath(QStringLiteral("font/f-4x6.fnt")),
+                                  KVTest::corpusPath(QStringLiteral("font/versus_p1.fnt"))}) {
+        const QByteArray whole = KVTest::readFile(source);
+        ASSERT_GT(whole.size(), 64);
+        for (int round = 0; round < 60; ++round) {
+            QByteArray bytes = whole.left(int(random() % std::uint32_t(whole.size())));
+            const bool headerOnly = bytes.size() < 64;
+            for (int k = 0; round % 3 != 0 && k < 6 && !bytes.isEmpty(); ++k)
+                bytes[int(random() % std::uint32_t(bytes.size()))] = char(random());
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+            file.close();
+            const FontPtr font = load(path);
+            if (headerOnly) {
+                EXPECT_EQ(font, nullptr) << bytes.size();
+            }
+        }
+    }
+}
+
+// FNT v2 values beside the fixture's glyph archive: the two value errors are logged with the
+// value, other damage loads or gives null.
+TEST(Fonts, DefinitionValuesAndDamagedDefinitions)
+{
+    MGraphicsSystem::release();
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(KVTest::fixturePath(QStringLiteral("font/f-4x6.sff")), dir.filePath(QStringLiteral("f-4x6.sff"))));
+    const QString path = dir.filePath(QStringLiteral("font.def"));
+    const auto loadText = [&](const QByteArray& text) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        file.close();
+        return load(path);
+    };
+    struct Case
+    {
+        const char* def;
+        bool loads;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"type = Bitmap\nbanktype = Sprite\nfile = f-4x6.sff", true, nullptr},
+        {"type = bitmapz\nfile = f-4x6.sff", false, "Invalid font type: bitmapz\n"},
+        {"banktype = palettes\nfile = f-4x6.sff", false, "Invalid font bank type: palettes\n"},
+        {"type = bitmap", false, nullptr},
+        {"file = missing.sff", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        const FontPtr font = loadText(QByteArray("[FNT v2]\n[Def]\nsize = 3,6\n") + c.def + '\n');
+        EXPECT_EQ(font != nullptr, c.loads) << c.def;
+        if (c.logged) {
+            EXPECT_NE(EngineTest::ringText(Engine::MLogger::clipboard()).find(c.logged), std::string::npos) << c.def;
+        }
+    }
+
+    const QByteArray whole = KVTest::readFile(KVTest::fixturePath(QStringLiteral("font/f-4x6.def")));
+    ASSERT_FALSE(whole.isEmpty());
+    std::mt19937 random(214);
+    for (int round = 0; round < 100; ++round) {
+        QByteArray bytes = whole.left(int(random() % std::uint32_t(whole.size() + 1)));
+        for (int k = 0; k < 6 && !bytes.isEmpty(); ++k)
+            bytes[int(random() % std::uint32_t(bytes.size()))] = char(random());
+        loadText(bytes);
+    }
 }
 
 // A text FNT v1 beside a 16 x 2 PCX of index i at column i.

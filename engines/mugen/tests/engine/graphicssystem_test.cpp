@@ -7,6 +7,7 @@
 #include "engine/support/mlogger.h"
 #include "support/gamefolder.h"
 #include "kv/render/offscreenrenderwidget.h"
+#include "support/glsupport.h"
 #include "support/nullemulator.h"
 
 #include <QImage>
@@ -256,20 +257,26 @@ TEST(GraphicsSystemKeys, TheViewsKeysReachTheInput)
     EXPECT_FALSE(MInputSystem::hasInput());
 }
 
+// On both renderers; the OpenGL one is left inside native drawing by the failed frame.
 TEST_F(HandlerErrors, ACriticalErrorInAPaintReachesTheEmulator)
 {
-    KV::OffScreenRenderWidget target(false, QSize(4, 4));
-    target.setRenderer(&g_sys);
-    MGraphicsSystem::setBaseClipRect(MRect{0, 0, 3, 3});
-    MGraphicsSystem::s_drawFrame = failingFrame;
-    target.update();
-    expectOneError();
-    EXPECT_EQ(MGraphicsSystem::m_painter, nullptr);
-    MGraphicsSystem::s_drawFrame = greenFrame;
-    target.update();
-    EXPECT_EQ(spy.count(), 1);
-    EXPECT_EQ(target.output().pixel(1, 1), qRgb(0, 255, 0));
-    target.setRenderer(nullptr);
+    for (const bool openGL : {false, true}) {
+        if (openGL && !KVTest::openGLAvailable())
+            continue;
+        spy.clear();
+        KV::OffScreenRenderWidget target(openGL, QSize(4, 4));
+        target.setRenderer(&g_sys);
+        MGraphicsSystem::setBaseClipRect(MRect{0, 0, 3, 3});
+        MGraphicsSystem::s_drawFrame = failingFrame;
+        target.update();
+        expectOneError();
+        EXPECT_EQ(MGraphicsSystem::m_painter, nullptr);
+        MGraphicsSystem::s_drawFrame = greenFrame;
+        target.update();
+        EXPECT_EQ(spy.count(), 1);
+        EXPECT_EQ(target.output().pixel(1, 1) & 0xFFFFFF, qRgb(0, 255, 0) & 0xFFFFFF) << openGL;
+        target.setRenderer(nullptr);
+    }
 }
 
 TEST_F(HandlerErrors, ACriticalErrorInAKeyOrResizeHandlerReachesTheEmulator)

@@ -1,5 +1,9 @@
 // The emulator's message rings, its log and the critical-error report.
 #include "engine/flow/mgamesystem.h"
+#include "engine/platform/mfile.h"
+#include "engine/platform/msounds.h"
+#include "engine/platform/msprites.h"
+#include "engine/platform/mtextfile.h"
 #include "engine/support/criticalerror.h"
 #include "engine/support/merrorclipboard.h"
 #include "engine/support/mlogger.h"
@@ -202,6 +206,35 @@ TEST_F(EmulatorLog, TheOutOfMemoryCheckReportsIntoARunningGame)
         EXPECT_EQ(scope.errors(), "Out of memory!\n");
     }
     Engine::g_outOfMemoryFlag = 0;
+}
+
+// The definition texts', the sound lists' and the sprite lists' messages reach a running
+// game's error ring.
+TEST(GameErrors, TheLoadersReportIntoTheErrorRing)
+{
+    FlowTest::BlockScope scope(QStringLiteral("/nowhere/"));
+    QByteArray bytes("[Files]\nsnd = x.snd\n");
+    const auto memory = [&bytes](Engine::MFile& file) { file.open(bytes.data(), std::size_t(bytes.size()), false); };
+
+    Engine::MFile textFile;
+    memory(textFile);
+    std::unique_ptr<Engine::MTextFile, void (*)(Engine::MTextFile*)> text(Engine::MTextFile::create(),
+                                                                           [](Engine::MTextFile* t) { t->release(); });
+    ASSERT_TRUE(text->load(textFile, 0));
+    ASSERT_TRUE(text->selectSection("files"));
+    char value[16];
+    EXPECT_FALSE(text->parameterValueAsQuotedString("sprite", value, sizeof value, true));
+
+    Engine::MFile soundList;
+    memory(soundList);
+    unsigned status = 0;
+    EXPECT_EQ(Engine::MSounds::fromFile(soundList, "", status), nullptr);
+
+    Engine::MFile spriteList;
+    memory(spriteList);
+    EXPECT_EQ(Engine::MSprites::fromFile(&spriteList, "", nullptr, nullptr), nullptr);
+
+    EXPECT_EQ(scope.errors(), "Cannot find parameter: sprite\nNeed at least 1 sound\nNeed at least 1 sprite\n");
 }
 
 } // namespace

@@ -402,6 +402,28 @@ TEST_F(EmulatorSound, LoadsTruncatedAndRandomSndFilesSafely)
             EXPECT_LE(sounds->count(), 2u);
         }
     }
+    // A damaged first wave with the chain whole: it is left out with the message, the
+    // second still loads.
+    constexpr int FirstWave = 512 + 16;
+    constexpr int WaveHeader = 44;
+    int leftOut = 0;
+    for (int round = 0; round < 100; ++round) {
+        QByteArray bytes = sample;
+        for (int i = 0; i < 4; ++i)
+            bytes[FirstWave + int(random.bounded(WaveHeader))] = char(random.bounded(256));
+        unsigned status = 0;
+        Sounds sounds(load(bytes, status));
+        ASSERT_TRUE(sounds);
+        EXPECT_GE(sounds->find(3, 1), 0);
+        if (sounds->find(3, 0) < 0) {
+            ++leftOut;
+            EXPECT_EQ(status, unsigned(MSounds::SoundsLeftOut));
+            char log[256] = {};
+            Engine::MLogger::clipboard()->dump(1, log, sizeof log);
+            EXPECT_NE(std::string(log).find("ERROR loading wave file 3, 0: "), std::string::npos) << log;
+        }
+    }
+    EXPECT_GT(leftOut, 10);
 }
 
 } // namespace

@@ -175,8 +175,8 @@ MRenderPacket at(float x, float y)
     return p;
 }
 
-// The shared list: flips, scales, rotation, both blends, palette effects, true colour,
-// a perspective layer, the primitives and a bitmap font's text.
+// The shared list: flips, scales, a clip, rotation, both blends, palette effects with invert,
+// true colour, a perspective layer, the primitives and a bitmap font's text.
 void drawList(const Sprites& s, const Engine::MFont* font)
 {
     MGraphicsSystem::clearScreen(mColor(40, 60, 90));
@@ -191,7 +191,10 @@ void drawList(const Sprites& s, const Engine::MFont* font)
     MRenderPacket scaled = at(120, 40);
     scaled.scaleX = 2;
     scaled.outerScaleY = 2;
+    // Clipped on three sides: the scissor box counts rows from the bottom.
+    MGraphicsSystem::setClipRect(MRect{100, 12, 140, 33});
     MGraphicsSystem::drawSprite(&s.m_indexed, &s.m_palette, scaled);
+    MGraphicsSystem::setClipRect(MRect{0, 0, Width - 1, Height - 1});
     MRenderPacket turned = at(30, 80);
     turned.angleZ = 90;
     MGraphicsSystem::drawSprite(&s.m_indexed, &s.m_palette, turned);
@@ -204,6 +207,16 @@ void drawList(const Sprites& s, const Engine::MFont* font)
     MRenderPacket minus = at(120, 70);
     minus.setBlend(2, 0, 0);
     MGraphicsSystem::drawSprite(&s.m_indexed, &s.m_palette, minus);
+
+    // Inverted: drawn plainly with its adds, and additively, which the invert makes subtractive.
+    MPalFXInfo inverted;
+    inverted.invertAll = true;
+    inverted.addG = 30;
+    MGraphicsSystem::setPaletteFX(&inverted);
+    MGraphicsSystem::drawSprite(&s.m_indexed, &s.m_palette, at(20, 58));
+    MRenderPacket invertedPlus = at(130, 58);
+    invertedPlus.setBlend(1, 0, 0);
+    MGraphicsSystem::drawSprite(&s.m_indexed, &s.m_palette, invertedPlus);
 
     MPalFXInfo grey;
     grey.color = 0;
@@ -252,10 +265,10 @@ int differingPixels(const QImage& a, const QImage& b, int tolerance, QImage& mar
     return differing;
 }
 
-TEST(Renderers, OneListTheSamePixelsOnBoth)
+// The shared list on a target of the given kind, its bitmaps made in the target's mode;
+// `mode` receives the render mode the frame drew in.
+QImage renderList(bool openGL, int* mode)
 {
-    KV_REQUIRE_OPENGL();
-    KVTest::TexturesOn textures;
     std::unique_ptr<Sprites> sprites;
     std::unique_ptr<Engine::MFont, void (*)(Engine::MFont*)> font(nullptr, [](Engine::MFont* f) { f->release(); });
     const QByteArray fontPath = QFile::encodeName(KVTest::fixturePath(QStringLiteral("font/f-4x6.def")));
@@ -267,20 +280,45 @@ TEST(Renderers, OneListTheSamePixelsOnBoth)
         ASSERT_TRUE(sprites->valid());
         ASSERT_NE(font, nullptr);
         drawList(*sprites, font.get());
+        *mode = MGraphicsSystem::m_renderMode;
     };
-    const QImage painted = renderOn(false, make, draw);
-    sprites.reset();
-    font.reset();
-    const QImage gl = renderOn(true, make, draw);
-    ASSERT_EQ(MGraphicsSystem::m_renderMode, MGraphicsSystem::OpenGLMode);
-    sprites.reset();
-    font.reset();
+    return renderOn(openGL, make, draw);
+}
+
+TEST(Renderers, OneListTheSamePixelsOnBoth)
+{
+    KV_REQUIRE_OPENGL();
+    KVTest::TexturesOn textures;
+    int mode = -1;
+    const QImage painted = renderList(false, &mode);
+    const QImage gl = renderList(true, &mode);
+    ASSERT_EQ(mode, MGraphicsSystem::OpenGLMode);
     saveShot(painted, "renderers_painter.png");
     saveShot(gl, "renderers_opengl.png");
     EXPECT_EQ(painted.size(), gl.size());
     QImage marks;
-    EXPECT_EQ(differingPixels(painted, gl, 2, marks), 0);
+    // Blended pixels may differ by 2; none here differs by more than 1.
+    EXPECT_EQ(differingPixels(painted, gl, 1, marks), 0);
     saveShot(marks, "renderers_difference.png");
+}
+
+// The OpenGL programs go with the context they were linked in: the next target starts the
+// renderer afresh and draws the same, and a process that drew last through OpenGL exits
+// cleanly.
+TEST(Renderers, TheOpenGLProgramsGoWithTheirContext)
+{
+    KV_REQUIRE_OPENGL();
+    KVTest::TexturesOn textures;
+    int mode = -1;
+    const QImage first = renderList(true, &mode);
+    ASSERT_EQ(mode, MGraphicsSystem::OpenGLMode);
+    EXPECT_FALSE(MGraphicsSystem::m_rendererInitied);
+    EXPECT_EQ(renderList(true, &mode), first);
+
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT((renderList(true, &mode), std::exit(0)), testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -128,21 +130,21 @@ TEST(DecoderFuzz, TruncatedAndRandomInput)
     const Engine::DecompressFunction decoders[3] = {Engine::loadRLE8, Engine::loadRLE5, Engine::loadLZ5};
     std::mt19937 random(39);
     for (int d = 0; d < 3; ++d) {
-        for (std::size_t n = 0; n < valid[d].size(); ++n) {
-            std::unique_ptr<std::uint8_t[]> in(new std::uint8_t[n + 1]);
+        for (std::size_t n = 0; n <= valid[d].size(); ++n) {
+            std::unique_ptr<std::uint8_t[]> in(new std::uint8_t[n]);
             std::copy(valid[d].begin(), valid[d].begin() + std::ptrdiff_t(n), in.get());
-            for (std::uint32_t size : {0u, 1u, 9u, 64u}) {
-                std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[size + 1]);
+            for (std::uint32_t size : {0u, 1u, 7u, 9u, 64u}) {
+                std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[size]);
                 decoders[d](in.get(), std::uint32_t(n), out.get(), size);
             }
         }
         for (int round = 0; round < 2000; ++round) {
             const std::size_t n = random() % 64;
-            std::unique_ptr<std::uint8_t[]> in(new std::uint8_t[n + 1]);
+            std::unique_ptr<std::uint8_t[]> in(new std::uint8_t[n]);
             for (std::size_t i = 0; i < n; ++i)
                 in[i] = std::uint8_t(random());
             const std::uint32_t size = random() % 300;
-            std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[size + 1]);
+            std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[size]);
             decoders[d](in.get(), std::uint32_t(n), out.get(), size);
         }
     }
@@ -153,9 +155,11 @@ TEST(DecoderFuzz, TruncatedAndRandomInput)
         png.truncate(int(random() % std::uint32_t(png.size())));
         if (!png.isEmpty())
             png[int(random() % std::uint32_t(png.size()))] = char(random());
+        const std::unique_ptr<std::uint8_t[]> in(new std::uint8_t[std::size_t(png.size())]);
+        std::copy(png.begin(), png.end(), in.get());
         std::vector<std::uint8_t> out(80);
         for (auto decode : {Engine::loadPNG8, Engine::loadPNG24, Engine::loadPNG32})
-            decode(png.constData(), std::uint32_t(png.size()), out.data(), std::uint32_t(out.size()));
+            decode(in.get(), std::uint32_t(png.size()), out.data(), std::uint32_t(out.size()));
     }
 }
 

@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
+#include <regex>
+#include <string>
 
 namespace {
 
@@ -139,6 +142,35 @@ TEST_F(SpriteLists, EveryFaultHasItsMessage)
     EXPECT_NE(load("[Sprite]\nid = 0,0\nfile = sheet.pcx\naxis = 0,0\npalette = 1,1\nnpot = STRETCH\n", &message),
               nullptr);
     EXPECT_EQ(message, "");
+}
+
+// Truncated and damaged lists load, or fail with one of the messages above or none.
+TEST_F(SpriteLists, DamagedListsLoadOrGiveOneMessage)
+{
+    const QByteArray whole = "[Palette]\nid = 1,1\nfile = colours.act\n"
+                             "[Sprite]\nid = 0,0\nfile = sheet.pcx\naxis = 1,2\npalette = 1,1\n"
+                             "[Sprite]\nid = 0,1\nfile = sheet.pcx\naxis = 0,0\nrect = 2,0,2,2\npalette = 9,9\n"
+                             "npot = extend\n";
+    const std::regex messages("(Need at least 1 sprite|Palette \\d+ missing (id|file) parameter"
+                              "|Invalid id for (Palette|Sprite) \\d+|Sprite \\d+ missing (id|file|axis) parameter"
+                              "|Invalid palette for Sprite \\d+|Invalid NPOT mode '[\\s\\S]*' for Sprite \\d+"
+                              "|Sprite \\d+ missing palette)\n");
+    std::mt19937 random(216);
+    int reported = 0;
+    for (int round = 0; round < 200; ++round) {
+        QByteArray bytes = whole.left(int(random() % std::uint32_t(whole.size() + 1)));
+        for (int k = 0; k < 4 && !bytes.isEmpty(); ++k)
+            bytes[int(random() % std::uint32_t(bytes.size()))] = char(round % 2 ? random() : 32 + random() % 95);
+        std::string message;
+        const SetPtr set = load(bytes.constData(), &message);
+        if (set) {
+            EXPECT_EQ(message, "") << bytes.constData();
+        } else if (!message.empty()) {
+            ++reported;
+            EXPECT_TRUE(std::regex_match(message, messages)) << message;
+        }
+    }
+    EXPECT_GT(reported, 20);
 }
 
 } // namespace

@@ -102,7 +102,7 @@ TEST(BGImage, PacmanOnOpenGL)
     KV_REQUIRE_OPENGL();
     KVTest::TexturesOn textures;
     checkPacman(true, "opengl");
-    // Sprite sets read later must not be made for this test's renderer.
+    // Its bitmaps are gone with the context: the next test chooses its renderer afresh.
     MGraphicsSystem::release();
 }
 

@@ -6,6 +6,7 @@
 #include "kv/render/texture.h"
 
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QOpenGLShaderProgram>
 #include <QPainter>
 #include <QWidget>
@@ -108,6 +109,17 @@ struct ColorProgram
     int color = -1;
 };
 
+// The programs of the context they were linked in, released when it goes: deleted after
+// their context, at exit, they crash.
+struct GLPrograms
+{
+    QOpenGLContext* context = nullptr;
+    QMetaObject::Connection contextGone;
+    ColorProgram color;
+    SpriteProgram indexed[9];
+    SpriteProgram rgba[9];
+};
+
 // Program kind i: perspective i / 3, palette-effect mode i % 3.
 const char* const s_kindDefines[9][3] = {
     {"PERSPECTIVE_NONE", "PALFX_DISABLE", nullptr},
@@ -128,9 +140,7 @@ GLenum s_blendFunc = 0;
 GLenum s_blendFactorSrc = 0;
 GLenum s_blendFactorDst = 0;
 QOpenGLShaderProgram* s_currentShader = nullptr;
-ColorProgram s_colorShader;
-SpriteProgram s_indexedShaders[9];
-SpriteProgram s_rgbaShaders[9];
+std::unique_ptr<GLPrograms> s_programs;
 MPointF s_primitiveOffset;
 MPointF s_rgbaSpriteOffset;
 
@@ -253,12 +263,13 @@ QMatrix4x4 primitiveMatrix()
 
 void drawFlat(GLenum mode, const float* vertices, int count, MColor c)
 {
-    if (!s_colorShader.program)
+    if (!s_programs || !s_programs->color.program)
         return;
-    bind(s_colorShader.program.get());
-    QOpenGLShaderProgram& p = *s_colorShader.program;
-    p.setUniformValue(s_colorShader.matrix, primitiveMatrix());
-    p.setUniformValue(s_colorShader.color, float(mRed(c)) / 255.0f, float(mGreen(c)) / 255.0f,
+    const ColorProgram& record = s_programs->color;
+    bind(record.program.get());
+    QOpenGLShaderProgram& p = *record.program;
+    p.setUniformValue(record.matrix, primitiveMatrix());
+    p.setUniformValue(record.color, float(mRed(c)) / 255.0f, float(mGreen(c)) / 255.0f,
                       float(mBlue(c)) / 255.0f, 1.0f);
     gl().glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, vertices);
     gl().glEnableVertexAttribArray(0);
@@ -302,20 +313,62 @@ void additive(MRect r, MColor c, int srcAlpha, int dstAlpha, bool filled)
     rectangle(r, c, filled);
 }
 
+// Deletes the programs with their context current where it can be made so, so that they
+// free their objects at once; the context that was current stays so.
+void releasePrograms()
+{
+    if (!s_programs)
+        return;
+    s_currentShader = nullptr;
+    QObject::disconnect(s_programs->contextGone);
+    QOpenGLContext* owner = s_programs->context;
+    QOpenGLContext* previous = QOpenGLContext::currentContext();
+    QSurface* previousSurface = previous ? previous->surface() : nullptr;
+    const bool switched = owner && previous != owner && owner->surface() && owner->makeCurrent(owner->surface());
+    if (owner && QOpenGLContext::currentContext() == owner)
+        owner->functions()->glUseProgram(0);
+    s_programs.reset();
+    if (!switched)
+        return;
+    if (previous)
+        previous->makeCurrent(previousSurface);
+    else
+        owner->doneCurrent();
+}
+
+// The context of the programs goes: the renderer is no longer initialised, and the next
+// frame's renderer selection starts it afresh in the context it then draws in. The render
+// mode stays, since the bitmaps made in it are destroyed by it.
+void contextGone()
+{
+    releasePrograms();
+    s_initied = false;
+    s_inOpenGL = false;
+    if (MGraphicsSystem::m_renderMode == MGraphicsSystem::OpenGLMode)
+        MGraphicsSystem::m_rendererInitied = false;
+}
+
 } // namespace
 
 bool GLRenderer::initialize()
 {
     if (s_initied)
         return true;
-    s_colorShader.program = std::make_unique<QOpenGLShaderProgram>();
-    QOpenGLShaderProgram& color = *s_colorShader.program;
+    releasePrograms();
+    s_programs = std::make_unique<GLPrograms>();
+    GLPrograms& programs = *s_programs;
+    programs.context = QOpenGLContext::currentContext();
+    if (programs.context)
+        programs.contextGone = QObject::connect(programs.context, &QOpenGLContext::aboutToBeDestroyed,
+                                                programs.context, contextGone, Qt::DirectConnection);
+    programs.color.program = std::make_unique<QOpenGLShaderProgram>();
+    QOpenGLShaderProgram& color = *programs.color.program;
     color.addShaderFromSourceCode(QOpenGLShader::Vertex, s_colorVertex);
     color.addShaderFromSourceCode(QOpenGLShader::Fragment, s_colorFragment);
     color.bindAttributeLocation("position", 0);
     color.link();
-    s_colorShader.matrix = color.uniformLocation("matrix");
-    s_colorShader.color = color.uniformLocation("color");
+    programs.color.matrix = color.uniformLocation("matrix");
+    programs.color.color = color.uniformLocation("color");
     {
         QOpenGLShaderProgram probe;
         probe.addShaderFromSourceCode(QOpenGLShader::Vertex, s_colorVertex);
@@ -324,7 +377,7 @@ bool GLRenderer::initialize()
         const bool linked = probe.link();
         if (!hasContext() || !linked || errorPending()) {
             MLogger::log(3, "GL: Could not load shaders.\n");
-            s_colorShader.program.reset();
+            releasePrograms();
             return false;
         }
     }
@@ -334,13 +387,13 @@ bool GLRenderer::initialize()
         const char* defines[4] = {"INDEX_SAFE", s_kindDefines[kind][0], s_kindDefines[kind][1],
                                   s_kindDefines[kind][2]};
         // A program that fails draws nothing.
-        if (!loadSprite(s_indexedShaders[kind], defines, indexed)) {
+        if (!loadSprite(programs.indexed[kind], defines, indexed)) {
             MLogger::log(3, "Unabled to load Indexed shader\n");
-            s_indexedShaders[kind].program.reset();
+            programs.indexed[kind].program.reset();
         }
-        if (!loadSprite(s_rgbaShaders[kind], defines, rgba)) {
+        if (!loadSprite(programs.rgba[kind], defines, rgba)) {
             MLogger::log(3, "Unabled to load RGBA shader\n");
-            s_rgbaShaders[kind].program.reset();
+            programs.rgba[kind].program.reset();
         }
     }
     GLint size = 0;
@@ -355,14 +408,7 @@ void GLRenderer::finalize()
 {
     if (!s_initied)
         return;
-    if (hasContext())
-        g_sys.glUseProgram(0);
-    s_currentShader = nullptr;
-    s_colorShader.program.reset();
-    for (SpriteProgram& p : s_indexedShaders)
-        p.program.reset();
-    for (SpriteProgram& p : s_rgbaShaders)
-        p.program.reset();
+    releasePrograms();
     s_initied = false;
     s_inOpenGL = false;
 }
@@ -580,7 +626,9 @@ void GLRenderer::drawSprite(const MSprite* sprite, const MPalette* palette, cons
         std::memcpy(coords, c, sizeof(c));
     }
 
-    SpriteProgram& record = (indexed ? s_indexedShaders : s_rgbaShaders)[programKind(perspective, effect)];
+    if (!s_programs)
+        return;
+    SpriteProgram& record = (indexed ? s_programs->indexed : s_programs->rgba)[programKind(perspective, effect)];
     if (!record.program)
         return;
     bind(record.program.get());

@@ -1,5 +1,6 @@
 #include "msounds.h"
 
+#include "engine/flow/mgamesystem.h"
 #include "engine/platform/mfile.h"
 #include "engine/platform/msoundsystem.h"
 #include "engine/platform/mtextfile.h"
@@ -8,7 +9,6 @@
 #include <QByteArray>
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -19,17 +19,6 @@ namespace {
 
 constexpr qint64 SndHeaderSize = 512;
 constexpr qint64 SubfileHeaderSize = 16;
-
-// The game block's error ring takes these once it exists; until then they go where its
-// errors go without one.
-void gameError(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void gameError(const char* format, ...)
-{
-    va_list arguments;
-    va_start(arguments, format);
-    std::vfprintf(stderr, format, arguments);
-    va_end(arguments);
-}
 
 bool readTag(MFile& file, const char* tag)
 {
@@ -276,7 +265,7 @@ MSounds* MSounds::fromList(MFile& file, const char* folder, unsigned& status)
     }
     const unsigned count = list.sectionCount("sound", false);
     if (count == 0) {
-        gameError("Need at least 1 sound\n");
+        MGameSystem::error("Need at least 1 sound\n");
         return nullptr;
     }
     MSounds* sounds = create(count);
@@ -293,7 +282,7 @@ MSounds* MSounds::fromList(MFile& file, const char* folder, unsigned& status)
                               : !name                  ? "Sound %i missing file parameter\n"
                                                        : nullptr;
         if (problem) {
-            gameError(problem, index);
+            MGameSystem::error(problem, index);
             sounds->release();
             return nullptr;
         }

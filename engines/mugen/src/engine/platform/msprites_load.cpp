@@ -1,6 +1,7 @@
 // The sprite-set loaders: SFF 1.01, SFF 2.00 and 2.01, single images and the project's model.
 #include "msprites.h"
 
+#include "engine/flow/mgamesystem.h"
 #include "engine/platform/mfile.h"
 #include "engine/platform/mgraphicssystem.h"
 #include "engine/platform/spritedecoders.h"
@@ -21,7 +22,6 @@
 #include <QString>
 #include <QVariant>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -180,17 +180,6 @@ MSprites* MSprites::fromFile(const char* name, bool* loadError)
 
 namespace {
 
-// Where the game system's error ring takes loading errors; without a game block, as here,
-// it writes them to the standard error stream.
-void listError(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void listError(const char* format, ...)
-{
-    va_list arguments;
-    va_start(arguments, format);
-    std::vfprintf(stderr, format, arguments);
-    va_end(arguments);
-}
-
 bool isSection(const char* header, const char* name)
 {
     const std::size_t n = std::strlen(name);
@@ -215,15 +204,15 @@ FilePtr openIn(const char* base, const char* name)
 bool readEntry(MTextFile& text, const char* kind, int number, int& group, int& index, char* name)
 {
     if (text.parameterVariadicValue("id", "%i,%i", &group, &index) != 2) {
-        listError("%s %i missing id parameter\n", kind, number);
+        MGameSystem::error("%s %i missing id parameter\n", kind, number);
         return false;
     }
     if (group < 0 || index < 0) {
-        listError("Invalid id for %s %i\n", kind, number);
+        MGameSystem::error("Invalid id for %s %i\n", kind, number);
         return false;
     }
     if (!text.parameterValueAsString("file", name, 256) || !name[0]) {
-        listError("%s %i missing file parameter\n", kind, number);
+        MGameSystem::error("%s %i missing file parameter\n", kind, number);
         return false;
     }
     return true;
@@ -255,7 +244,7 @@ MSprites* MSprites::loadTextList(MFile* file, const char* baseFolder)
             spriteSections.push_back(int(i));
     }
     if (spriteSections.empty()) {
-        listError("Need at least 1 sprite\n");
+        MGameSystem::error("Need at least 1 sprite\n");
         return nullptr;
     }
     MSprites* set = create(unsigned(spriteSections.size()), unsigned(paletteSections.size()), 1);
@@ -305,7 +294,7 @@ MSprites* MSprites::loadTextList(MFile* file, const char* baseFolder)
             continue;
         MPoint axis;
         if (text->parameterVariadicValue("axis", "%i,%i", &axis.x, &axis.y) != 2) {
-            listError("Sprite %i missing axis parameter\n", number);
+            MGameSystem::error("Sprite %i missing axis parameter\n", number);
             return fail();
         }
         int rect[4] = {0, 0, -1, -1};
@@ -314,7 +303,7 @@ MSprites* MSprites::loadTextList(MFile* file, const char* baseFolder)
         int paletteId[2] = {-1, -1};
         const bool namesPalette = text->parameterVariadicValue("palette", "%i,%i", &paletteId[0], &paletteId[1]) == 2;
         if (namesPalette && (paletteId[0] < 0 || paletteId[1] < 0)) {
-            listError("Invalid palette for Sprite %i\n", number);
+            MGameSystem::error("Invalid palette for Sprite %i\n", number);
             return fail();
         }
         const int namedPalette = namesPalette ? set->m_palettes->find(paletteId[0], paletteId[1]) : -1;
@@ -362,7 +351,7 @@ MSprites* MSprites::loadTextList(MFile* file, const char* baseFolder)
                 } else if (strcmp_ci(npot, "stretch")) {
                     fill = 0;
                 } else {
-                    listError("Invalid NPOT mode '%s' for Sprite %i\n", npot, number);
+                    MGameSystem::error("Invalid NPOT mode '%s' for Sprite %i\n", npot, number);
                     MMemory::free(decoded.pixels);
                     MMemory::free(decoded.palette);
                     return fail();
@@ -391,14 +380,14 @@ MSprites* MSprites::loadTextList(MFile* file, const char* baseFolder)
         }
         if (!namesPalette) {
             MMemory::free(ownColours);
-            listError("Invalid palette for Sprite %i\n", number);
+            MGameSystem::error("Invalid palette for Sprite %i\n", number);
             return fail();
         }
         MPalette palette(ownColours, 256, MPalette::TakeColors);
         const int paletteSlot = ownColours ? set->m_palettes->add(paletteId[0], paletteId[1], palette) : -1;
         if (paletteSlot < 0) {
             palette.destroy();
-            listError("Sprite %i missing palette\n", number);
+            MGameSystem::error("Sprite %i missing palette\n", number);
             return fail();
         }
         if (!palette.m_data)

@@ -532,9 +532,8 @@ bool MTextFile::parameterValueAsQuotedString(const char* key, char* buffer, std:
 {
     const char* value = parameterValue(key);
     if (!value) {
-        // The game block's error ring takes this once it exists.
         if (report)
-            std::fprintf(stderr, "Cannot find parameter: %s\n", key);
+            MGameSystem::error("Cannot find parameter: %s\n", key);
         return false;
     }
     if (size == 0)
