@@ -3,8 +3,7 @@
 #include "kv/image/colorquantizer.h"
 #include "kv/image/imageprocessing.h"
 
-#include <QFutureSynchronizer>
-#include <QHash>
+#include <QSet>
 #include <QSaveFile>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -40,18 +39,47 @@ void quantize(const QImage& image, KV::RGBA (&table)[TableSize])
     quantizer.getColorTable(table);
 }
 
-// One table for every frame: the frames' own tables merged and quantised again.
-void sharedTable(const QVector<GIFFrame>& frames, KV::RGBA (&shared)[TableSize])
+// What the whole recording needs to know of one frame before any is written.
+struct FrameSurvey
+{
+    QRect content;
+    QVector<QRgb> table; // the frame's own 256 colours, for the shared table
+};
+
+// The survey of one frame, run on the pool.
+struct Survey
+{
+    using result_type = FrameSurvey;
+
+    FrameSurvey operator()(const GIFFrame& frame) const
+    {
+        FrameSurvey survey;
+        const QImage image = frame.image();
+        if (crop)
+            survey.content = KV::cropImageRect(image, 0);
+        if (sharedPalette) {
+            KV::RGBA table[TableSize];
+            quantize(image, table);
+            for (const KV::RGBA& entry : table)
+                survey.table.append(entry.toArgb());
+        }
+        return survey;
+    }
+
+    bool sharedPalette;
+    bool crop;
+};
+
+// One table for every frame: the frames' own tables merged, in frame order, and quantised
+// again.
+void sharedTable(const QVector<FrameSurvey>& surveys, KV::RGBA (&shared)[TableSize])
 {
     QVector<QRgb> colours;
-    QHash<QRgb, bool> seen;
-    for (const GIFFrame& frame : frames) {
-        KV::RGBA table[TableSize];
-        quantize(frame.image(), table);
-        for (const KV::RGBA& entry : table) {
-            const QRgb argb = entry.toArgb();
+    QSet<QRgb> seen;
+    for (const FrameSurvey& survey : surveys) {
+        for (const QRgb argb : survey.table) {
             if (!seen.contains(argb)) {
-                seen.insert(argb, true);
+                seen.insert(argb);
                 colours.append(argb);
             }
         }
@@ -61,24 +89,20 @@ void sharedTable(const QVector<GIFFrame>& frames, KV::RGBA (&shared)[TableSize])
     quantize(strip, shared);
 }
 
-QRect cropRect(const QVector<GIFFrame>& frames, bool crop)
+// The union of the frames' content; the null rectangle when no frame has any.
+QRect contentUnion(const QVector<FrameSurvey>& surveys)
 {
-    if (!crop) {
-        const QImage first = frames.first().image();
-        return QRect(0, 0, first.width(), first.height());
-    }
     int left = INT_MAX;
     int top = INT_MAX;
     int right = 0;
     int bottom = 0;
-    for (const GIFFrame& frame : frames) {
-        const QRect box = KV::cropImageRect(frame.image(), 0);
-        if (box.isNull())
+    for (const FrameSurvey& survey : surveys) {
+        if (survey.content.isNull())
             continue;
-        left = std::min(left, box.left());
-        top = std::min(top, box.top());
-        right = std::max(right, box.right());
-        bottom = std::max(bottom, box.bottom());
+        left = std::min(left, survey.content.left());
+        top = std::min(top, survey.content.top());
+        right = std::max(right, survey.content.right());
+        bottom = std::max(bottom, survey.content.bottom());
     }
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
@@ -158,60 +182,69 @@ bool generateGif(const QString& path, const QVector<GIFFrame>& frames, float del
 {
     if (frames.isEmpty())
         return false;
+    // Each frame is decoded, measured and quantised on the pool; only the merge is serial.
+    const QVector<FrameSurvey> surveys = QtConcurrent::blockingMapped(frames, Survey{sharedPalette, crop});
     KV::RGBA shared[TableSize];
     fillBlack(shared);
     if (sharedPalette)
-        sharedTable(frames, shared);
-    const QRect rect = cropRect(frames, crop);
+        sharedTable(surveys, shared);
+    const QRect rect = crop ? contentUnion(surveys) : QRect(QPoint(0, 0), frames.first().size());
     if (rect.right() <= rect.left() || rect.bottom() <= rect.top())
         return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
 
-    KV::GIFImage gif;
-    gif.loop = 1;
-    gif.width = quint16(rect.width());
-    gif.height = quint16(rect.height());
+    KV::GIFImage header;
+    header.loop = 1;
+    header.width = quint16(rect.width());
+    header.height = quint16(rect.height());
     if (sharedPalette)
-        gif.palette = rgbOf(shared);
-    gif.frames.reserve(frames.size());
-    // Uncut captures wait for their job; a bounded number in flight bounds the memory.
+        header.palette = rgbOf(shared);
+    KV::GIFImage::Writer writer(&file);
+    bool begun = false;
+    bool ok = true;
+    // Frames are written in order as their jobs finish; a bounded number in flight bounds
+    // the memory of a long recording.
     const int inFlight = 2 * std::max(1, QThreadPool::globalInstance()->maxThreadCount());
-    std::deque<QFuture<void>> pending;
+    std::deque<QFuture<KV::GIFImage::SubImage>> pending;
+    auto writeFront = [&] {
+        const KV::GIFImage::SubImage sub = pending.front().result();
+        pending.pop_front();
+        if (!begun)
+            ok = begun = writer.begin(header, sub, frames.size());
+        ok = ok && writer.write(sub);
+    };
     // Whole hundredths from the running total, so that float steps such as 100 / 30 lose
     // nothing over a recording.
     qint64 captures = 0;
     double shown = 0;
-    QFutureSynchronizer<void> all;
     for (const GIFFrame& frame : frames) {
-        if (int(pending.size()) >= inFlight) {
-            pending.front().waitForFinished();
-            pending.pop_front();
-        }
-        KV::GIFImage::SubImage sub;
-        sub.image = frame.image();
-        if (sub.image.isNull()) {
-            all.waitForFinished();
-            return false;
-        }
-        if (!sharedPalette) {
-            KV::RGBA table[TableSize];
-            quantize(sub.image, table);
-            sub.palette = rgbOf(table);
-        }
+        if (int(pending.size()) >= inFlight)
+            writeFront();
+        if (!ok)
+            break;
         captures += frame.count;
         const double until = std::floor(double(captures) * double(delay) + ShownEpsilon);
-        sub.delay = float(until - shown);
+        const float frameDelay = float(until - shown);
         shown = until;
-        // QList keeps large elements by pointer: the job's sub-image stays where it is.
-        gif.frames.append(sub);
-        KV::GIFImage::SubImage* target = &gif.frames.last();
-        const QFuture<void> job =
-            QtConcurrent::run(QThreadPool::globalInstance(), processImage, target, shared, rect, crop);
-        pending.push_back(job);
-        all.addFuture(job);
+        pending.push_back(QtConcurrent::run(QThreadPool::globalInstance(), [&frame, &shared, rect, crop, sharedPalette,
+                                                                            frameDelay] {
+            KV::GIFImage::SubImage sub;
+            sub.image = frame.image();
+            if (sub.image.isNull())
+                return sub;
+            if (!sharedPalette) {
+                KV::RGBA table[TableSize];
+                quantize(sub.image, table);
+                sub.palette = rgbOf(table);
+            }
+            sub.delay = frameDelay;
+            processImage(&sub, shared, rect, crop);
+            return sub;
+        }));
     }
-    all.waitForFinished();
-    return gif.save(&file) && file.commit();
+    while (!pending.empty())
+        writeFront();
+    return writer.finish() && ok && file.commit();
 }

@@ -28,6 +28,7 @@ public:
     // Compresses the capture and drops the picture.
     void pack();
     bool isPacked() const { return m_image.isNull() && !m_packed.isEmpty(); }
+    QSize size() const { return m_size; }
     // The memory the frame keeps for its pixels.
     qint64 keptBytes() const;
 

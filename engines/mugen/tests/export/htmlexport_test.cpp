@@ -153,9 +153,10 @@ TEST_P(CharacterPage, WritesPortraitsPalettesKeysAndCommands)
     }
     EXPECT_EQ(written, c.palettes);
     // raptor's palettes differ: each GIF is drawn in its own.
-    if (c.palettes.size() == 12)
+    if (c.palettes.size() == 12) {
         EXPECT_NE(read(images.filePath(QStringLiteral("my_anim_1.gif"))),
                   read(images.filePath(QStringLiteral("my_anim_2.gif"))));
+    }
 
     EXPECT_TRUE(html.contains(QLatin1String("Quarter circle<br/>~<img src=\"images/d.png\"/>, <img "
                                             "src=\"images/df.png\"/>, <img src=\"images/f.png\"/>, <img "
