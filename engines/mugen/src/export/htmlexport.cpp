@@ -231,9 +231,10 @@ void HTMLExport::palettesWithEmulator()
         QString element;
         if (m_page.contains(placeholder) && hasPalette(p)) {
             if (!recorder.enterFight(p) || !recorder.skip(m_info.frameStart)) {
-                replace(placeholder, element);
-                progress();
-                continue;
+                // A stopped run records no later palette either.
+                fail(MProject::HTMLReport::EmulatorFailed,
+                     trProject("The emulator stopped before palette %1 was recorded; later palettes are missing.").arg(p));
+                return;
             }
             QVector<GIFFrame> frames;
             const bool complete = recorder.record(frames, true, nullptr);

@@ -10,6 +10,7 @@
 #include "project/mproject.h"
 #include "support/projectfixture.h"
 
+#include "kv/core/jobstats.h"
 #include "kv/image/gifimage.h"
 #include "support/kvtest.h"
 
@@ -109,6 +110,7 @@ TEST_P(CharacterPage, WritesPortraitsPalettesKeysAndCommands)
     ASSERT_GE(commands.size(), 2);
     commands[0] = {QStringLiteral("Left out"), QStringLiteral("a"), false};
     commands[1] = {QStringLiteral("Quarter circle"), QStringLiteral("~D, DF, F, x"), true};
+    commands.append({QStringLiteral("<b>\"Fire\" & ice</b>"), QStringLiteral("x>y"), true});
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("images")));
     write(dir.filePath(QStringLiteral("images/a.png")), "mine");
 
@@ -162,6 +164,8 @@ TEST_P(CharacterPage, WritesPortraitsPalettesKeysAndCommands)
                                             "src=\"images/df.png\"/>, <img src=\"images/f.png\"/>, <img "
                                             "src=\"images/x.png\"/><br/>")));
     EXPECT_FALSE(html.contains(QLatin1String("Left out")));
+    EXPECT_TRUE(html.contains(QLatin1String("&lt;b&gt;&quot;Fire&quot; &amp; ice&lt;/b&gt;<br/><img src=\"images/x.png\"/>"
+                                            "&gt;<img src=\"images/y.png\"/><br/>")));
 
     EXPECT_EQ(remap->rowCount(), remapRows);
     EXPECT_EQ(sprites.isModified(), modified);
@@ -213,7 +217,11 @@ TEST(HTMLExportText, TheLayoutIsReadAndThePageWrittenAsUtf8)
     MProject::HTMLInfo info = characterInfo();
     info.layout = layout;
     const QString page = dir.filePath(QStringLiteral("page.html"));
-    ASSERT_TRUE(project->exportToHTML(page, info, {}, nullptr));
+    MProject::HTMLReport report;
+    ASSERT_TRUE(project->exportToHTML(page, info, {}, nullptr, &report));
+    // That layout brings no key images.
+    EXPECT_EQ(report.failures, unsigned(MProject::HTMLReport::KeyImagesFailed));
+    EXPECT_EQ(report.messages.size(), 15);
     const QByteArray bytes = read(page);
     EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
     EXPECT_TRUE(bytes.contains("</title>")) << bytes.toStdString();
@@ -221,11 +229,71 @@ TEST(HTMLExportText, TheLayoutIsReadAndThePageWrittenAsUtf8)
     EXPECT_FALSE(bytes.contains("!kv"));
 }
 
+// Counts what the export reports.
+struct Progress : KV::JobStats
+{
+    void error(const QString&) override {}
+    void setMaximum(unsigned value) override { maximum = value; }
+    void setValue(unsigned value) override { current = value; }
+    void incrementValue() override { ++current, ++steps; }
+    bool wasCancelled() const override { return false; }
+    unsigned maximum = 0;
+    unsigned current = 0;
+    unsigned steps = 0;
+};
+
+// Pictures that cannot be written are said and left out of the page; the progress still
+// makes all its steps.
+TEST(HTMLExportFailures, UnwritablePicturesAreReportedAndLeftOut)
+{
+    QTemporaryDir dir;
+    Project project(ProjectTest::open(KVTest::fixturePath(QStringLiteral("chars/raptor/raptor.def"))));
+    ASSERT_TRUE(project);
+    // A folder where the file should go.
+    for (const char* blocked : {"images/big.png", "images/my_anim_3.gif"})
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QLatin1String(blocked)));
+    MProject::HTMLReport report;
+    Progress progress;
+    const QString page = dir.filePath(QStringLiteral("my.html"));
+    ASSERT_TRUE(project->exportToHTML(page, characterInfo(), {}, &progress, &report));
+    EXPECT_EQ(report.failures, unsigned(MProject::HTMLReport::PicturesFailed));
+    ASSERT_EQ(report.messages.size(), 2);
+    EXPECT_TRUE(report.messages.at(0).contains(QLatin1String("big.png")));
+    EXPECT_TRUE(report.messages.at(1).contains(QLatin1String("my_anim_3.gif")));
+    const QString html = QString::fromUtf8(read(page));
+    EXPECT_FALSE(html.contains(QLatin1String("images/big.png")));
+    EXPECT_FALSE(html.contains(QLatin1String("images/my_anim_3.gif")));
+    EXPECT_TRUE(html.contains(QLatin1String("images/small.png")));
+    EXPECT_TRUE(html.contains(QLatin1String("images/my_anim_4.gif")));
+    EXPECT_EQ(progress.maximum, 14u);
+    EXPECT_EQ(progress.steps, 14u);
+    EXPECT_EQ(progress.current, 14u);
+}
+
+// A character without pictures still gets its page, with nothing where the pictures go.
+TEST(HTMLExportFailures, ACharacterWithoutSpritesGetsItsPageWithoutPictures)
+{
+    QTemporaryDir dir;
+    Project project(static_cast<MProject*>(ProjectTest::engine().createProject(nullptr, MProject::Character, 0x6)));
+    ASSERT_TRUE(project);
+    MProject::HTMLReport report;
+    const QString page = dir.filePath(QStringLiteral("new.html"));
+    ASSERT_TRUE(project->exportToHTML(page, characterInfo(), project->exportCommands(), nullptr, &report));
+    EXPECT_EQ(report.failures, unsigned(MProject::HTMLReport::PicturesFailed));
+    const QDir images(dir.filePath(QStringLiteral("images")));
+    EXPECT_FALSE(images.exists(QStringLiteral("big.png")));
+    EXPECT_FALSE(images.exists(QStringLiteral("small.png")));
+    EXPECT_TRUE(images.entryList({QStringLiteral("*.gif")}).isEmpty());
+    const QString html = QString::fromUtf8(read(page));
+    EXPECT_FALSE(html.contains(QLatin1String("!kv")));
+    EXPECT_FALSE(html.contains(QLatin1String("<img src=\"images/big")));
+}
+
 struct BadInput
 {
     const char* name;
     int projectType;   // -1: raptor
-    bool withoutSprites;
+    int withoutFile; // a member type taken from the project, -1 none
     bool missingLayout;
     bool pageInFile;   // the page's folder is a file
     unsigned failures;
@@ -244,10 +312,11 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, RefusedExport,
-    testing::Values(BadInput{"no sprite archive", -1, true, false, false, MProject::HTMLReport::PageFailed},
-                    BadInput{"unreadable layout", -1, false, true, false, MProject::HTMLReport::PageFailed},
-                    BadInput{"unwritable folder", -1, false, false, true, MProject::HTMLReport::PageFailed},
-                    BadInput{"screenpack", MProject::Motif, false, false, false, MProject::HTMLReport::PageFailed}));
+    testing::Values(BadInput{"no sprite archive", -1, MProject::SpriteFile, false, false, MProject::HTMLReport::PageFailed},
+                    BadInput{"no animations", -1, MProject::AnimationFile, false, false, MProject::HTMLReport::PageFailed},
+                    BadInput{"unreadable layout", -1, -1, true, false, MProject::HTMLReport::PageFailed},
+                    BadInput{"unwritable folder", -1, -1, false, true, MProject::HTMLReport::PageFailed},
+                    BadInput{"screenpack", MProject::Motif, -1, false, false, MProject::HTMLReport::PageFailed}));
 
 // A refused export says why and leaves the page that was there.
 TEST_P(RefusedExport, SaysWhyAndLeavesThePage)
@@ -257,8 +326,8 @@ TEST_P(RefusedExport, SaysWhyAndLeavesThePage)
                         ? ProjectTest::open(KVTest::fixturePath(QStringLiteral("chars/raptor/raptor.def")))
                         : static_cast<MProject*>(ProjectTest::engine().createProject(nullptr, c.projectType, 0x6)));
     ASSERT_TRUE(project);
-    if (c.withoutSprites)
-        project->removeFile(MProject::SpriteFile, 0);
+    if (c.withoutFile >= 0)
+        project->removeFile(c.withoutFile, 0);
     MProject::HTMLInfo info = characterInfo();
     if (c.missingLayout)
         info.layout = dir.filePath(QStringLiteral("layout.html"));
