@@ -1,4 +1,4 @@
-#include "statemachine/machinerig.h"
+#include "support/machinerig.h"
 
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/player/mplayer.h"
