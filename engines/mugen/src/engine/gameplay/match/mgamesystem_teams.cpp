@@ -131,6 +131,8 @@ void MGameSystem::freeTeamSprites()
 
 bool MGameSystem::setupMatchTeams(int character1, int character2, bool opponentFirstPalette)
 {
+    if (!teams[0] || !teams[1])
+        return false;
     const int chosen[2] = {character1, character2};
     for (int t = 0; t < 2; ++t) {
         MTeam& team = *teams[t];
@@ -154,13 +156,15 @@ bool MGameSystem::setupMatchTeams(int character1, int character2, bool opponentF
 
 void MGameSystem::copyLoadedEntries()
 {
-    for (MTeam* team : teams)
-        team->loadedMember = team->members[0];
+    for (MTeam* team : teams) {
+        if (team)
+            team->loadedMember = team->members[0];
+    }
 }
 
 bool MGameSystem::humanTeamPlaysTeamMode() const
 {
-    if (humanSide < 1 || humanSide > 2)
+    if (humanSide < 1 || humanSide > 2 || !teams[humanSide - 1])
         return false;
     return teams[humanSide - 1]->members[0].mode != MTeamCharInfo::Single;
 }
