@@ -1,15 +1,20 @@
 // The stepping commands at the state controllers of real state machines: into stops at every
 // step point, over at the next controller or the other player, out where the state machine
 // leaves its state or special statedef.
+#include "debugger/testbreakpoint.h"
 #include "support/gamefolder.h"
 #include "support/machinerig.h"
 
 #include "debugger/memulator.h"
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/player/mplayer.h"
+#include "engine/states/mlineinfo.h"
+#include "engine/states/mstate.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,8 +23,11 @@ namespace {
 using Engine::MPlayer;
 using Engine::g_system;
 
+const char StateFile[] = "chars/kfm/test.cns";
+
 // The emulator over a fight frame of two players: each step runs one state machine to its next
 // yield, and the frame ends after the last player's tick, as the game flow's fight frame does.
+// The code position is the state file and, when a controller is about to run, its header line.
 class SteppedFight : public MEmulator
 {
 public:
@@ -33,9 +41,14 @@ protected:
         for (; current < fighters.size(); ++current) {
             loop.phase = 3;
             loop.slot = int(current);
-            if (fighters[current]->executeStateMachine())
+            if (fighters[current]->executeStateMachine()) {
+                g_system->codeFile = StateFile;
+                const Engine::MStateMachineStep& machine = fighters[current]->machine;
+                g_system->codeLine = machine.innerPhase == 4 ? int(machine.controller->lineInfo->line) : 0;
                 return true;
+            }
         }
+        g_system->codeFile.clear();
         current = 0;
         loop.phase = 8;
         ++g_system->gameTick;
@@ -46,7 +59,8 @@ protected:
 
 std::string varAdd(int index, const std::string& triggers)
 {
-    return "[State a]\ntype = VarAdd\nv = " + std::to_string(index) + "\nvalue = 1\n" + triggers;
+    return "[State add " + std::to_string(index) + "]\ntype = VarAdd\nv = " + std::to_string(index) + "\nvalue = 1\n"
+           + triggers;
 }
 
 // Statedef -1 adds to var 0; state 0 adds to var 1, then (two trigger lines) to var 2, then
@@ -62,10 +76,12 @@ protected:
     EmulatorSteps()
         : folder(FlowTest::configText())
     {
+        QObject::connect(&emulator, &KV::BasicDebugger::interrupted, [this](bool) { ++interrupts; });
         QObject::connect(&emulator, &KV::BasicDebugger::exception, [this](const QString& text) { errors << text; });
         emulator.m_gameDir = folder.path();
         emulator.m_initFlags = Engine::StartOptions | Engine::StartSoundOff;
         emulator.m_startId = Engine::MCommonLoop::Options;
+        folder.write(QString::fromLatin1(StateFile), QByteArray::fromStdString(states));
         started = emulator.start(nullptr);
         if (!started)
             return;
@@ -97,7 +113,15 @@ protected:
     std::unique_ptr<MachineTest::PlayerTable> table;
     Engine::MReleased<Engine::MCharacterData> character;
     QStringList errors;
+    int interrupts = 0;
 };
+
+// The 1-based line of the header of controller "add <index>" in the state file.
+int headerLine(int index)
+{
+    const std::size_t at = states.find("[State add " + std::to_string(index) + "]");
+    return 1 + int(std::count(states.begin(), states.begin() + std::ptrdiff_t(at), '\n'));
+}
 
 TEST_F(EmulatorSteps, StepOverRunsToTheNextControllerOrTheOtherPlayer)
 {
@@ -178,6 +202,49 @@ TEST_F(EmulatorSteps, StepIntoStopsAtEveryTriggerLineAndController)
     EXPECT_EQ(vars(second()), (std::vector<int>{1, 1, 1, 0}));
     EXPECT_EQ(steps, 2 * 8 + 1);
     EXPECT_EQ(g_system->gameTick, 1);
+}
+
+TEST_F(EmulatorSteps, LineBreakpointsStopTheFrameWithTheirConditionsAndHitCounts)
+{
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(character);
+    const int line = headerLine(2);
+    const auto breakpoint = [&](const char* condition, unsigned ignoreCount) {
+        auto made = std::make_unique<TestBreakpoint>(QString::fromLatin1(condition), ignoreCount, false,
+                                                     KV::BasicDebugger::Breakpoint::FileLine);
+        made->m_file = folder.path() + QString::fromLatin1(StateFile);
+        made->m_line = line;
+        return made;
+    };
+    // A condition that never holds: the frame runs through.
+    const auto never = breakpoint("1 == 2", 0);
+    ASSERT_TRUE(emulator.addBreakpoint(never.get()));
+    emulator.stepFrame();
+    EXPECT_TRUE(emulator.frameEnded());
+    EXPECT_EQ(interrupts, 0);
+    emulator.removeBreakpoint(never.get());
+
+    // Every second hit: the second player's pass of the line, mid-frame.
+    const auto second = breakpoint("1 + 1 == 2", 1);
+    ASSERT_TRUE(emulator.addBreakpoint(second.get()));
+    emulator.stepFrame();
+    EXPECT_EQ(interrupts, 1);
+    EXPECT_FALSE(emulator.frameEnded());
+    EXPECT_EQ(g_system->loop.slot, 1);
+    QString file;
+    unsigned at = 0;
+    ASSERT_TRUE(emulator.currentCode(file, at));
+    EXPECT_EQ(file, QString::fromLatin1(StateFile));
+    EXPECT_EQ(at, unsigned(line));
+    // The rest of the frame; then both players are in state 200 and never reach the line.
+    emulator.stepFrame();
+    EXPECT_TRUE(emulator.frameEnded());
+    emulator.stepFrame();
+    EXPECT_TRUE(emulator.frameEnded());
+    EXPECT_EQ(int(first().stateNo), 200);
+    EXPECT_EQ(interrupts, 1);
+    emulator.removeBreakpoint(second.get());
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 } // namespace
