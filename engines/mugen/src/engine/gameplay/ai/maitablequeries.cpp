@@ -5,6 +5,7 @@
 #include "engine/gameplay/animation/mclsns.h"
 #include "engine/gameplay/player/mplayer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Engine {
@@ -17,7 +18,20 @@ constexpr int LyingType = 4;
 constexpr int Unfit = -100;
 constexpr int Fit = 100;
 
-// One box standing for a recorded reach; a set over it without allocating.
+// Learned files carry reaches that never saw a box as +-FLT_MAX: beyond this they are none.
+constexpr float ReachLimit = 65536.0f;
+
+bool isUsable(const MAICLSN& reach)
+{
+    if (reach.isEmpty())
+        return false;
+    for (const MAIVector4* edge : {&reach.left, &reach.top, &reach.right, &reach.bottom})
+        if (!(std::fabs(edge->mean) < ReachLimit))
+            return false;
+    return true;
+}
+
+// One box standing for a recorded reach (corners ordered); a set over it without allocating.
 struct ReachBox
 {
     MCLSN box;
@@ -25,10 +39,10 @@ struct ReachBox
 
     explicit ReachBox(const MAICLSN& reach)
     {
-        box.x1 = int(reach.left.mean);
-        box.y1 = int(reach.top.mean);
-        box.x2 = int(reach.right.mean);
-        box.y2 = int(reach.bottom.mean);
+        box.x1 = int(std::min(reach.left.mean, reach.right.mean));
+        box.y1 = int(std::min(reach.top.mean, reach.bottom.mean));
+        box.x2 = int(std::max(reach.left.mean, reach.right.mean));
+        box.y2 = int(std::max(reach.top.mean, reach.bottom.mean));
     }
     ReachBox(const ReachBox&) = delete;
     ReachBox& operator=(const ReachBox&) = delete;
@@ -45,9 +59,9 @@ const MAICLSN* hurtReachOf(const MPlayer* p)
     const MAIWork& work = p->ai.work;
     const int slot = MAIRecorder::hurtSlotOf(p->stateNo);
     if (slot >= 0)
-        return work.hurtKnown[slot] ? &work.hurtReach[slot] : nullptr;
+        return work.hurtKnown[slot] && isUsable(work.hurtReach[slot]) ? &work.hurtReach[slot] : nullptr;
     const MAITable* table = work.stateTable;
-    return table && !table->attackReach.isEmpty() ? &table->attackReach : nullptr;
+    return table && isUsable(table->attackReach) ? &table->attackReach : nullptr;
 }
 
 bool strikesHurtKind(std::int32_t mask)
@@ -88,7 +102,7 @@ bool aiHitByEnemy(const MPlayer* player, const MPlayer* attacker, const MAITable
         hurt = &hurtBox.set;
     const MCLSNs* attack = theirs->clsn1;
     const MAITable* attackTable = table ? table : attacker->ai.work.stateTable;
-    const bool recorded = attackTable && !attackTable->attackReach.isEmpty();
+    const bool recorded = attackTable && isUsable(attackTable->attackReach);
     const ReachBox attackBox(recorded ? attackTable->attackReach : MAICLSN{});
     if (recorded)
         attack = &attackBox.set;
