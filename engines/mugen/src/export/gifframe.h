@@ -11,15 +11,20 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
+
+class GIFSpill;
+
 // One picture of a recording and the number of identical consecutive captures it stands
 // for. Only the last picture of a recording is kept as it was captured; earlier ones are
-// kept zlib-compressed, so that a long recording stays small in memory and decodes to the
-// same pixels.
+// zlib-compressed into the recording's spill file (in memory when the file fails), so that a
+// long recording stays small in memory and decodes to the same pixels.
 class GIFFrame
 {
 public:
     GIFFrame() = default;
-    explicit GIFFrame(QImage capture);
+    // A capture of the recording whose packed frames go to `spill`.
+    GIFFrame(QImage capture, std::shared_ptr<GIFSpill> spill);
 
     // The capture's pixels (decoded when packed); null when a packed one does not decode.
     QImage image() const;
@@ -27,16 +32,22 @@ public:
     bool holds(const QImage& capture) const;
     // Compresses the capture and drops the picture.
     void pack();
-    bool isPacked() const { return m_image.isNull() && !m_packed.isEmpty(); }
+    bool isPacked() const { return m_image.isNull() && m_packedSize > 0; }
     QSize size() const { return m_size; }
     // The memory the frame keeps for its pixels.
     qint64 keptBytes() const;
+    const std::shared_ptr<GIFSpill>& spill() const { return m_spill; }
 
     int count = 1;
 
 private:
+    QByteArray packedBytes() const;
+
     QImage m_image;
-    QByteArray m_packed;
+    std::shared_ptr<GIFSpill> m_spill;
+    QByteArray m_packed; // only when the spill file failed
+    qint64 m_offset = -1;
+    int m_packedSize = 0;
     QSize m_size;
     QImage::Format m_format = QImage::Format_Invalid;
 };
