@@ -37,9 +37,12 @@ protected:
             folder.link(QLatin1String(path), KVTest::fixturePath(QLatin1String(path)));
         QObject::connect(MEmulator::instance(), &KV::BasicDebugger::exception,
                          [this](const QString& text) { errors << text; });
+        // The game reads its files from its own folder.
+        QDir::setCurrent(folder.path());
     }
     ~Recording() override
     {
+        QDir::setCurrent(previousFolder);
         QObject::disconnect(MEmulator::instance(), &KV::BasicDebugger::exception, nullptr, nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -73,6 +76,7 @@ protected:
     }
 
     FlowTest::GameFolder folder;
+    const QString previousFolder = QDir::currentPath();
     QTemporaryDir out;
     QStringList errors;
 };
@@ -186,7 +190,7 @@ TEST_F(Recording, AFailedStartBlanksThePicturesAndSaysSo)
 // Once the emulator runs the project's own screen.
 TEST_F(Recording, AStageGivesAPictureAndARecording)
 {
-    for (const char* definition : {"stages/pacman.def", "stages/mrhodesert.def"}) {
+    for (const char* definition : {"stages/mrhodesert.def", "stages/pacman.def"}) {
         Project stage(open(definition));
         ASSERT_TRUE(stage);
         MProject::HTMLReport report;
