@@ -222,6 +222,10 @@ TEST(HTMLExportText, TheLayoutIsReadAndThePageWrittenAsUtf8)
     // That layout brings no key images.
     EXPECT_EQ(report.failures, unsigned(MProject::HTMLReport::KeyImagesFailed));
     EXPECT_EQ(report.messages.size(), 15);
+    // The plug-in's exported entry writes the same page.
+    const QByteArray member = read(page);
+    ASSERT_TRUE(exportProjectToHTML(project.get(), page, info, {}, nullptr));
+    EXPECT_EQ(read(page), member);
     const QByteArray bytes = read(page);
     EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
     EXPECT_TRUE(bytes.contains("</title>")) << bytes.toStdString();
