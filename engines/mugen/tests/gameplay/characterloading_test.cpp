@@ -10,6 +10,7 @@
 #include "engine/states/mstatedef.h"
 
 #include "gameplay/charactertext.h"
+#include "gameplay/damagedcopies.h"
 #include "gameplay/gamefolder.h"
 
 #include "support/kvtest.h"
@@ -231,6 +232,55 @@ TEST(CharacterLoading, BrokenDefinitionsFailWithTheirMessage)
         EXPECT_FALSE(load("chars/broken/", "a.def")) << c.name;
         EXPECT_NE(reports.errors().find(c.message), std::string::npos) << c.name << ": " << reports.errors();
     }
+}
+
+// ryuu's files beside a DEF a test writes.
+class RyuuCopy
+{
+public:
+    explicit RyuuCopy(const QString& game) : m_folder(game + "/chars/damaged/")
+    {
+        QDir().mkpath(m_folder);
+        const QDir ryuu(KVTest::fixturePath(QStringLiteral("chars/ryuu")));
+        for (const QFileInfo& entry : ryuu.entryInfoList(QDir::Files))
+            QFile::link(entry.absoluteFilePath(), m_folder + entry.fileName().replace("ryuu.def", "original.def"));
+    }
+    void write(const QByteArray& def) const
+    {
+        QFile file(m_folder + "ryuu.def");
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(def);
+    }
+
+private:
+    QString m_folder;
+};
+
+// Truncated and damaged DEFs, a megabyte name and local coordinates of 0,0: a character or
+// a failed load the log reports, never a crash.
+TEST(CharacterLoading, DamagedDefinitionsLoadOrFail)
+{
+    GameFolder game("content");
+    ASSERT_TRUE(game.started());
+    RyuuCopy copy(game.path());
+    const QByteArray def = KVTest::readFile(KVTest::fixturePath(QStringLiteral("chars/ryuu/ryuu.def")));
+    ASSERT_FALSE(def.isEmpty());
+    std::vector<QByteArray> defs = GameplayTest::damagedCopies(def);
+    QByteArray named = def;
+    defs.push_back(named.replace("name = \"Ryuu\"", GameplayTest::megabyteLine("name = \"").replace("\n", "\"\n")));
+    for (std::size_t i = 0; i < defs.size(); ++i) {
+        copy.write(defs[i]);
+        Reports reports;
+        if (!load("chars/damaged/", "ryuu.def"))
+            EXPECT_NE(Reports::log().find("Character ryuu.def failed to load"), std::string::npos) << i;
+    }
+    // Local coordinates below 1 become 1.
+    QByteArray zero = def;
+    copy.write(zero.replace(";localcoord = 384", "localcoord = 0,0"));
+    auto data = load("chars/damaged/", "ryuu.def");
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->coordinateWidth, 1);
+    EXPECT_EQ(data->coordinateHeight, 1);
 }
 
 } // namespace
