@@ -6,6 +6,7 @@
 #include "engine/platform/msprites.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 namespace Engine {
@@ -40,15 +41,18 @@ MAfterImage::MAfterImage(unsigned capacity)
 bool MAfterImage::drawable(const MAfterImageFrame& frame) const
 {
     const MSprites* sprites = animState ? animState->sprites : nullptr;
-    return frame.spriteIndex >= 0 && sprites && sprites->m_sprites &&
-           unsigned(frame.spriteIndex) < sprites->m_sprites->capacity() && sprites->m_sprites->itemAt(frame.spriteIndex);
+    const MGroupedMapRAW::Slot* slot =
+        frame.spriteIndex >= 0 && sprites && sprites->m_sprites ? sprites->m_sprites->slotAt(frame.spriteIndex) : nullptr;
+    return slot && slot->used;
 }
 
 bool MAfterImage::update(const MRenderPacket& owner, const MPaletteRemapTable* remap, bool advance)
 {
     if (!animState || !active)
         return false;
-    if (maxTime != -1 && time + 1 >= maxTime + length + timeGap) {
+    // In 64 bits: a time near the int limit must not wrap the end below the clock.
+    const std::int64_t end = std::int64_t(maxTime) + length + timeGap;
+    if (maxTime != -1 && std::int64_t(time) + 1 >= end) {
         active = false;
         return false;
     }
