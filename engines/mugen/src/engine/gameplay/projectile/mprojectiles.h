@@ -23,8 +23,9 @@ public:
     int add(const MProjectile& projectile);
     // Tells the debugger the record is a new row.
     void added(int index);
-    // Flying projectiles with the id; 0 counts them all.
+    // Flying projectiles with the id; 0 counts them all. count() counts every record.
     int count(int id) const;
+    using MDebugGroupedMap::count;
     void remove(int index);
     void clear();
     // The hits of this frame take effect: hit pause, miss time and one hit less each; a
