@@ -64,7 +64,9 @@ void readMotion(MPlayer& self, MProjectile& p, const RecordReader& read, const M
     const float referenceAxes[3] = {reference.x, reference.y, reference.z};
     for (int axis = 0; axis < 3; ++axis) {
         const float sign = axis == 0 ? f : 1.0f;
-        p.pos[axis] = double(referenceAxes[axis]) + self.localToScreen(float(read.i(r.offset[axis])));
+        // The x offset points ahead of the reference, as an explod's does.
+        const float ahead = axis == 0 ? float(referenceFacing) : 1.0f;
+        p.pos[axis] = double(referenceAxes[axis]) + self.localToScreen(float(read.i(r.offset[axis]))) * ahead;
         p.vel[axis] = self.localToScreen(read.f(r.velocity[axis])) * sign;
         p.removeVel[axis] = self.localToScreen(read.f(r.remVelocity[axis])) * sign;
         p.velMul[axis] = read.f(r.velMul[axis]);
