@@ -28,6 +28,7 @@ namespace Engine {
 class MAfterImages;
 class MAnimations;
 class MBGDef;
+class MCamera;
 class MCharacter;
 class MCharacterData;
 class MCharacters;
@@ -41,6 +42,7 @@ class MFont;
 class MPlayer;
 class MPlayerList;
 class MPrioritySprites;
+struct MRound;
 class MSelectInfo;
 class MSounds;
 class MSprites;
@@ -50,6 +52,8 @@ class MTextFile;
 
 struct MProjectCharacter;
 struct MVector3D;
+struct MPointF;
+struct MScreenSize;
 struct MStartOptions;
 
 // Start flags of a run (the flags argument of initialize).
@@ -237,6 +241,27 @@ public:
     void gameLoopRender();
     void calculateStageCut();
     void resetTeamPersistVars(int side);
+    // The teams' players: the current member loaded into its slots, the loaded member
+    // released first, the member order rotated by the held keys.
+    void loadTeamPlayers(unsigned team);
+    void reloadTeam(unsigned team);
+    void shiftTeam(unsigned team);
+    void freeTeamSprites();
+    // The records a match works with (teams, stage, camera, fade), made with the game
+    // variables and freed with them.
+    bool createMatchRecords();
+    void releaseMatchRecords();
+    // A palette fade, or a band fade with a graded border of param pixels.
+    void fade(bool fadeOut, int length);
+    void fade(bool fadeOut, int length, int param);
+    // The camera and the stage backgrounds.
+    MScreenSize screenSize() const;
+    void updateStageZoom();
+    void updateStageBGs();
+    void stageToScreen(MPointF& p) const;
+    void screenToStage(MPointF& p) const;
+    // The first element of the stage's background with the id, or -1.
+    int findBGByID(int id) const;
     bool settleMatch(int winner);
     bool setupMatchTeams(int character1, int character2, bool opponentFirstPalette);
     int characterCount() const;
@@ -349,6 +374,12 @@ public:
 
     MCharacters* characters;
     MStage* stage;
+    MCamera* camera;
+    MRound* round;
+    // The stage background the fight frame updates and draws; null without a stage.
+    MBGDef* stageBG;
+    // The character data loaded for each team player slot (slot 1 first).
+    MCharacterData* charDataBySlot[8];
     // The debugger's link to the background on show: the stage's, else the screen's.
     MDebugBGDef debugBG;
 
@@ -443,7 +474,7 @@ public:
     int gameSpeed;
     float forceStageZoomOut;
 
-    MFade* fade;
+    MFade* screenFade;
 
     std::uint64_t runSeed;
     MGameRandom rng;

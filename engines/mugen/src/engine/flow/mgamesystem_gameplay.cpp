@@ -22,16 +22,11 @@ bool notAvailable(const char* what)
 } // namespace
 
 void MGameSystem::makeSingleEntryCharacterTable() {}
-int MGameSystem::characterCount() const { return 0; }
 int MGameSystem::addProjectCharacter(const MProjectCharacter&)
 {
     notAvailable("The character table");
     return -1;
 }
-bool MGameSystem::setupMatchTeams(int, int, bool) { return notAvailable("Team set-up"); }
-void MGameSystem::copyLoadedEntries() {}
-void MGameSystem::resetTeamPersistVars(int) {}
-bool MGameSystem::humanTeamPlaysTeamMode() const { return false; }
 bool MGameSystem::settleMatch(int) { return notAvailable("The match result"); }
 void MGameSystem::releaseMatchAssets() {}
 bool matchCommonLoop(MCommonLoop&) { return notAvailable("The match screen"); }
@@ -47,8 +42,6 @@ void MGameSystem::gameLoopEnd(bool) {}
 // Without the fight frame a frame has nothing between its start and its post-frame.
 void MGameSystem::gameLoopFrame() { loop.phase = 7; }
 void MGameSystem::gameLoopRender() {}
-void MGameSystem::calculateStageCut() {}
-bool MGameSystem::stageLoaded() const { return false; }
 
 MPlayer* MGameSystem::playerAt(int) const { return nullptr; }
 // The stage's x 0 is the game's until the camera replaces this.
@@ -59,11 +52,6 @@ bool MGameSystem::playerCodePosition(const MPlayer*, QByteArray&, int&) const { 
 bool MGameSystem::createPersistAnims() { return true; }
 void MGameSystem::releasePersistAnims() {}
 
-void MGameSystem::resetFade() {}
-void MGameSystem::startFadeIn(int) {}
-bool MGameSystem::fadeRunning() const { return false; }
-void MGameSystem::updateFade() {}
-void MGameSystem::renderBandFade() {}
 
 void MGameSystem::attachDebugBackground() {}
 void MGameSystem::startScreenMusic() {}
@@ -71,10 +59,6 @@ void MGameSystem::startScreenMusic() {}
 // The round logic's combo counters.
 void MGameSystem::updateComboCounter(int, int) {}
 
-// The stage and its camera: without a stage the players stand on an unbounded floor at the
-// game's own scale, and the stage's autoturn is its default, on.
-bool MGameSystem::stageAutoTurn() const { return true; }
-void MGameSystem::updateStageEntities(bool) {}
 
 // The fight render decides which players' effects show; until then all do.
 bool MGameSystem::canRender(const MPlayer* player) const { return player != nullptr; }

@@ -56,7 +56,4 @@ bool MPlayer::checkHitFlags(int) const { return true; }
 bool MPlayer::hitByAttack(MPlayer*, MHitDef&, MPointF, int, bool, bool) { return false; }
 bool MPlayer::guardHit(MPlayer*, MHitDef&, int) { return true; }
 
-// The AI replaces it: until then nothing learns.
-void MPlayer::registerToAIs(int, int, MGroupedMap<MAITable>*) {}
-
 } // namespace Engine
