@@ -42,12 +42,13 @@ class MFont;
 class MPlayer;
 class MPlayerList;
 class MPrioritySprites;
-struct MRound;
+struct MRoundInfo;
 class MSelectInfo;
 class MSounds;
 class MSprites;
 class MStage;
 class MTeam;
+struct MRoundInfo;
 class MTextFile;
 
 struct MProjectCharacter;
@@ -178,7 +179,19 @@ public:
     int findPlayerByID(int id) const;
     // The round logic's and fight render's reports about players.
     void playerNoLife(int team, int attackerTeam, int attr);
+    // Records the icon kind for the side's next won round (kept only below ten wins and
+    // outside the KO state); the kind of an attack's attributes.
     void setWinIcon(int side, int icon);
+    static int winIconOfAttack(int attr);
+    // 0 while the match is undecided, else the winning side.
+    int winnerTeam() const;
+    bool playersFullLife(unsigned side) const;
+    // The match screen's assets: the stage, the helper slots and the teams' players.
+    void createMatchAssets();
+    void loadMatchPlayers();
+    void matchRNGSeed(int seed);
+    void finishMatch();
+    void resetRound();
     void holdCombo(int team);
     void playPowerLevelSound(int level);
     void releaseMatchAssets();
@@ -303,6 +316,32 @@ private:
     bool startStoryboardScreen();
     bool startPreview(MCommonLoop::ID id, bool flag);
     bool setupPreviewTeams(bool flag);
+    // The match set-up and the round logic.
+    void allocateHelpers();
+    void applyTeamSettings();
+    float teamStrength(const MTeam& team) const;
+    void balanceDamage();
+    void applySurvivalSettings(int side);
+    void chooseVictoryQuote(const MTeam& team);
+    int startRoundTime() const;
+    void resetRoundInfo();
+    void resetRoundPlayers();
+    int teamScore(int team, bool& down) const;
+    void checkKnockOut();
+    void skipIntro();
+    bool handleRoundState(MRoundInfo& round);
+    void updateIntro(MRoundInfo& round);
+    void updateFight(MRoundInfo& round);
+    void giveControl();
+    static int koSlowRatio(int time, int slowTime);
+    void playKnockOutSound(const MRoundInfo& round);
+    bool playersReady() const;
+    void updateKnockOut(MRoundInfo& round);
+    void countRound(MRoundInfo& round);
+    void recoverWinnersLife(int team);
+    bool updateWin(MRoundInfo& round);
+    void nextRound(MRoundInfo& round);
+    void recordWinIcon(int side, int kind);
 
 public:
 
@@ -335,7 +374,7 @@ public:
     MCharacters* characters;
     MStage* stage;
     MCamera* camera;
-    MRound* round;
+    MRoundInfo* roundInfo;
     // The stage background the fight frame updates and draws; null without a stage.
     MBGDef* stageBG;
     // The character data loaded for each team player slot (slot 1 first).

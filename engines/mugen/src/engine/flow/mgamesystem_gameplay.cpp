@@ -28,17 +28,10 @@ int MGameSystem::addProjectCharacter(const MProjectCharacter&)
     return -1;
 }
 bool MGameSystem::settleMatch(int) { return notAvailable("The match result"); }
-void MGameSystem::releaseMatchAssets() {}
-bool matchCommonLoop(MCommonLoop&) { return notAvailable("The match screen"); }
 
 // The round logic keeps its win icons and combo counters; the fight screen plays its sounds.
-void MGameSystem::playerNoLife(int, int, int) {}
-void MGameSystem::setWinIcon(int, int) {}
-void MGameSystem::holdCombo(int) {}
 void MGameSystem::playPowerLevelSound(int) {}
 
-void MGameSystem::gameLoopInit(bool) {}
-void MGameSystem::gameLoopEnd(bool) {}
 // Without the fight frame a frame has nothing between its start and its post-frame.
 void MGameSystem::gameLoopFrame() { loop.phase = 7; }
 void MGameSystem::gameLoopRender() {}
@@ -63,7 +56,6 @@ void MGameSystem::attachDebugBackground() {}
 void MGameSystem::startScreenMusic() {}
 
 // The round logic's combo counters.
-void MGameSystem::updateComboCounter(int, int) {}
 
 
 // Sparks and explods: none exist yet.
