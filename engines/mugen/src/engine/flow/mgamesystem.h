@@ -35,8 +35,10 @@ class MCharacters;
 class MErrorClipboard;
 class MExplods;
 class MFade;
+class MFightInput;
 class MFightScreen;
 class MFile;
+struct MMenuItem;
 struct MMotif;
 class MFont;
 class MPlayer;
@@ -192,6 +194,9 @@ public:
     void matchRNGSeed(int seed);
     void finishMatch();
     void resetRound();
+    // Whether a player's slot (its root's for a helper) is shown: slots 1 and 3 by
+    // showPlayer1, 2 and 4 by showPlayer2.
+    bool canRender(const MPlayer* player) const;
     void holdCombo(int team);
     void playPowerLevelSound(int level);
     void releaseMatchAssets();
@@ -326,7 +331,7 @@ private:
     int startRoundTime() const;
     void resetRoundInfo();
     void resetRoundPlayers();
-    int teamScore(int team, bool& down) const;
+    int teamScore(int team, int& players, bool& down) const;
     void checkKnockOut();
     void skipIntro();
     bool handleRoundState(MRoundInfo& round);
@@ -342,6 +347,34 @@ private:
     bool updateWin(MRoundInfo& round);
     void nextRound(MRoundInfo& round);
     void recordWinIcon(int side, int kind);
+    // The fight frame's steps.
+    void frameStep();
+    bool runsNow(int slot) const;
+    int pauseMoveTime(const MPlayer& player) const;
+    int nextRunner(int from, bool attackers) const;
+    void beginAttackers();
+    void beginOthers();
+    bool runNext(bool attackers);
+    void markRunners();
+    void updateBinds();
+    void updateScreenShake();
+    void tickAnimations();
+    void applyPalettes();
+    static bool hitLands(const MPlayer& attacker, const MPlayer& victim, bool attackReaches, bool counterReaches);
+    void buildCollisionList();
+    void pushPlayers();
+    void resolveContacts();
+    void showRoundItem(MMenuItem& item, const char* text);
+    void showRoundNumber();
+    void showWinText();
+    void showKnockOutText();
+    void updateRoundTexts();
+    // The fight's drawing.
+    bool envColorRunning() const;
+    void renderStageLayer(int layer);
+    void renderCutBars();
+    void renderPrioritySprites();
+    void updateComboTimers();
 
 public:
 
@@ -375,6 +408,7 @@ public:
     MStage* stage;
     MCamera* camera;
     MRoundInfo* roundInfo;
+    MFightInput* fightInput;
     // The stage background the fight frame updates and draws; null without a stage.
     MBGDef* stageBG;
     // The character data loaded for each team player slot (slot 1 first).

@@ -32,11 +32,7 @@ bool MGameSystem::settleMatch(int) { return notAvailable("The match result"); }
 // The round logic keeps its win icons and combo counters; the fight screen plays its sounds.
 void MGameSystem::playPowerLevelSound(int) {}
 
-// Without the fight frame a frame has nothing between its start and its post-frame.
-void MGameSystem::gameLoopFrame() { loop.phase = 7; }
-void MGameSystem::gameLoopRender() {}
 
-MPlayer* MGameSystem::playerAt(int) const { return nullptr; }
 // The stage's x 0 is the game's until the camera replaces this.
 double MGameSystem::screenOriginX() const { return 0.0; }
 bool MGameSystem::playerCodePosition(const MPlayer*, QByteArray&, int&) const { return false; }

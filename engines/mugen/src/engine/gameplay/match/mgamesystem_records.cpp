@@ -2,6 +2,7 @@
 #include "engine/flow/mgamesystem.h"
 
 #include "engine/gameplay/match/mfade.h"
+#include "engine/gameplay/match/mfightinput.h"
 #include "engine/gameplay/match/mroundinfo.h"
 #include "engine/gameplay/match/mteam.h"
 #include "engine/gameplay/player/mplayer.h"
@@ -21,11 +22,12 @@ bool MGameSystem::createMatchRecords()
     camera = new (std::nothrow) MCamera;
     roundInfo = new (std::nothrow) MRoundInfo;
     screenFade = new (std::nothrow) MFade;
+    fightInput = new (std::nothrow) MFightInput;
     if (!playerList)
         playerList = new (std::nothrow) MPlayerList;
     if (playerList)
         playerList->slotCount = helperMax + 4;
-    return teams[0] && teams[1] && stage && camera && roundInfo && screenFade && playerList;
+    return teams[0] && teams[1] && stage && camera && roundInfo && screenFade && fightInput && playerList;
 }
 
 void MGameSystem::releaseMatchRecords()
@@ -39,11 +41,13 @@ void MGameSystem::releaseMatchRecords()
     delete camera;
     delete roundInfo;
     delete screenFade;
+    delete fightInput;
     delete playerList;
     stage = nullptr;
     camera = nullptr;
     roundInfo = nullptr;
     screenFade = nullptr;
+    fightInput = nullptr;
     playerList = nullptr;
 }
 

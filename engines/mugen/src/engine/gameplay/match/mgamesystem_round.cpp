@@ -31,7 +31,7 @@ void playRoundSound(const MFightScreen* screen, const MSoundRef& sound)
 
 } // namespace
 
-int MGameSystem::teamScore(int t, bool& down) const
+int MGameSystem::teamScore(int t, int& players, bool& down) const
 {
     const MTeamCharInfo& member = teams[t]->currentMember();
     int sum = 0;
@@ -45,6 +45,7 @@ int MGameSystem::teamScore(int t, bool& down) const
         sum += (p->lifeMax > 0 ? p->life * 1000 / p->lifeMax : 0) + (p->alive ? 1 : 0);
         down = down && !p->alive;
     }
+    players = count;
     return count ? sum / count : 0;
 }
 
@@ -52,9 +53,10 @@ void MGameSystem::checkKnockOut()
 {
     MRoundInfo& r = *roundInfo;
     bool down[2];
-    const int score1 = teamScore(0, down[0]);
-    const int score2 = teamScore(1, down[1]);
-    if (noPlayers)
+    int players[2];
+    const int score1 = teamScore(0, players[0], down[0]);
+    const int score2 = teamScore(1, players[1], down[1]);
+    if (noPlayers || !players[0] || !players[1])
         return;
     if (down[0] && down[1]) {
         r.roundWinner = 0;
