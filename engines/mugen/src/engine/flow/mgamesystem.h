@@ -97,6 +97,40 @@ struct MGameCoord
     void set(unsigned w, unsigned h);
 };
 
+// The camera's terms of the stage-to-screen mapping and the stage's depth scaling, in game
+// pixels, refreshed by the camera every frame; explods, projectiles and after-images place
+// themselves by them. The defaults map every point to itself.
+struct MStageView
+{
+    double cameraX = 0;
+    double cameraY = 0;
+    // Screen x of cameraX: the game's centre.
+    double centerX = 0;
+    double groundY = 0;
+    // The stage cut above the screen, in game pixels.
+    double cutOffset = 0;
+    // Camera zoom (with any applied zoom) and the screen scale.
+    float zoom = 1;
+    float screenScale = 1;
+    bool extraOffsetOn = false;
+    float extraOffset[2] = {0, 0};
+    float topZ = 0;
+    float botZ = 0;
+    float topScale = 1;
+    float botScale = 1;
+    // The stage's x bounds in game pixels and its zoomout.
+    double boundLeft = 0;
+    double boundRight = 0;
+    float zoomOut = 1;
+
+    // The screen y of stage y 0 at a scale: the ground less the camera's height and the cut.
+    double baseY(double scale) const;
+    void stageToScreen(MPointF& p) const;
+    void screenToStage(MPointF& p) const;
+    // The depth scale at z; 1 on a stage whose botz - topz + 1 is 0.
+    float depthScale(double z) const;
+};
+
 // The game block: every piece of a run's state, reached through g_system. initialize
 // makes it (value-initialised, so every field not named starts at 0) and release frees it.
 // Gameplay records that other parts own are held by pointer; those parts make and free them.
@@ -258,6 +292,8 @@ public:
     void storyboardRender();
     void releaseStoryboard();
     void startScreenMusic();
+    // A player's effects may be drawn: the start flags of its side.
+    bool canRender(const MPlayer* player) const;
     bool createExplodPools(bool playerExplods);
     void updateSystemExplods();
     void clearSystemExplods();
@@ -441,6 +477,7 @@ public:
 
     MExplods* explods;
     MExplods* sysExplods;
+    MStageView stageView;
 
     // The configuration's "motif" value.
     QByteArray optionsMotif;

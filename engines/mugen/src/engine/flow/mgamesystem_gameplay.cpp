@@ -37,11 +37,7 @@ void MGameSystem::playPowerLevelSound(int) {}
 double MGameSystem::screenOriginX() const { return 0.0; }
 bool MGameSystem::playerCodePosition(const MPlayer*, QByteArray&, int&) const { return false; }
 
-// The pools stay null: nothing creates explods, after-images or persistent animations.
-bool MGameSystem::createExplodPools(bool) { return true; }
-void MGameSystem::updateSystemExplods() {}
-void MGameSystem::clearSystemExplods() {}
-void MGameSystem::releaseExplodPools() {}
+// The pools stay null: nothing creates after-images or persistent animations.
 bool MGameSystem::createAfterImages() { return true; }
 void MGameSystem::releaseAfterImages() {}
 bool MGameSystem::createPersistAnims() { return true; }
@@ -54,20 +50,8 @@ void MGameSystem::startScreenMusic() {}
 // The round logic's combo counters.
 
 
-// Sparks and explods: none exist yet.
-void MGameSystem::createSpark(MPlayer&, int, bool, const MVector3D&, bool, bool) {}
-void MGameSystem::removeHitExplods(int) {}
-
-} // namespace Engine
-
-namespace Engine {
-
-int menuItemExplod(MExplods&, const MMenuItem&, MSprites*, MAnimations*, MFont* const*, MPointF)
-{
-    return -1;
-}
-
-void showMenuItemExplod(MExplods&, int, MPointF, bool) {}
+// The fight render decides which players' effects show; until then all do.
+bool MGameSystem::canRender(const MPlayer* player) const { return player != nullptr; }
 
 } // namespace Engine
 
@@ -112,8 +96,7 @@ MAnimations* MTriggerReadings::stageAnimations() { return nullptr; }
 bool MTriggerReadings::edgeDistance(const MPlayer&, bool, bool, float&) { return false; }
 bool MTriggerReadings::screenPosition(MPlayer&, MPointF&) { return false; }
 bool MTriggerReadings::inGuardDistance(const MPlayer&, bool&) { return false; }
-// The explod and projectile pools count their entries; the projectile hits keep the contact.
-bool MTriggerReadings::explodCount(const MPlayer&, int, int&) { return false; }
+// The projectile pools count their entries; the projectile hits keep the contact.
 bool MTriggerReadings::projectileCount(const MPlayer&, int, int&) { return false; }
 bool MTriggerReadings::projectileContact(const MPlayer&, int&, int&, int&) { return false; }
 // The HitDef execution keeps the active HitDef; the state machine the tag and tested commands.
