@@ -292,8 +292,6 @@ public:
     void storyboardRender();
     void releaseStoryboard();
     void startScreenMusic();
-    // A player's effects may be drawn: the start flags of its side.
-    bool canRender(const MPlayer* player) const;
     bool createExplodPools(bool playerExplods);
     void updateSystemExplods();
     void clearSystemExplods();
@@ -383,6 +381,10 @@ private:
     bool updateWin(MRoundInfo& round);
     void nextRound(MRoundInfo& round);
     void recordWinIcon(int side, int kind);
+    // The camera's terms for the drawing of explods, projectiles and after-images.
+    void refreshStageView();
+    void clearExplodPools();
+    void makeGroundDust();
     // The fight frame's steps.
     void frameStep();
     bool runsNow(int slot) const;
@@ -410,6 +412,8 @@ private:
     void renderStageLayer(int layer);
     void renderCutBars();
     void renderPrioritySprites();
+    void drawPlayers();
+    static void drawExplods(MExplods* pool, int layer);
     void updateComboTimers();
 
 public:

@@ -32,7 +32,6 @@ bool MGameSystem::settleMatch(int) { return notAvailable("The match result"); }
 // The round logic keeps its win icons and combo counters; the fight screen plays its sounds.
 void MGameSystem::playPowerLevelSound(int) {}
 
-
 // The stage's x 0 is the game's until the camera replaces this.
 double MGameSystem::screenOriginX() const { return 0.0; }
 bool MGameSystem::playerCodePosition(const MPlayer*, QByteArray&, int&) const { return false; }
@@ -48,10 +47,6 @@ void MGameSystem::attachDebugBackground() {}
 void MGameSystem::startScreenMusic() {}
 
 // The round logic's combo counters.
-
-
-// The fight render decides which players' effects show; until then all do.
-bool MGameSystem::canRender(const MPlayer* player) const { return player != nullptr; }
 
 } // namespace Engine
 

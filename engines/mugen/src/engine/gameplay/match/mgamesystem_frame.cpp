@@ -4,12 +4,15 @@
 
 #include "engine/gameplay/animation/manimationstate.h"
 #include "engine/gameplay/character/mcharacterdata.h"
+#include "engine/gameplay/explod/mexplod.h"
+#include "engine/gameplay/explod/mexplods.h"
 #include "engine/gameplay/match/mfightinput.h"
 #include "engine/gameplay/match/mroundinfo.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
 #include "engine/gameplay/stage/mcamera.h"
 #include "engine/gameplay/stage/mstage.h"
+#include "engine/screens/mfightscreen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -204,6 +207,11 @@ void MGameSystem::markRunners()
 
 void MGameSystem::gameLoopUpdateAI()
 {
+    for (int slot = playerList->first; slot <= playerList->last; ++slot) {
+        MPlayer* p = playerList->at(slot);
+        if (p && p->active)
+            p->updateAI();
+    }
 }
 
 void MGameSystem::gameLoopLogicStart()
@@ -277,6 +285,34 @@ void MGameSystem::tickAnimations()
     }
 }
 
+void MGameSystem::makeGroundDust()
+{
+    if (activePause >= 0 || !explods || !fightScreen || !fightScreen->commonFxAnimations)
+        return;
+    for (int slot = playerList->first; slot <= playerList->last && slot <= SlotLimit; ++slot) {
+        MPlayer* p = playerList->at(slot);
+        if (!p || !p->active || int(p->pos.x) == frameStartX[slot])
+            continue;
+        const bool sliding = p->pos.y == 0 && (p->stateType == 1 || p->stateType == 2) && p->moveType == 2;
+        if (p->stateNo != 52 && !sliding)
+            continue;
+        const int index =
+            explods->createFromAnimation(120, fightScreen->commonFxAnimations, fightScreen->commonFxSprites, true);
+        if (index < 0)
+            continue;
+        MExplod& dust = *explods->slot(index);
+        const int dx = rng.next() % 3 - 1;
+        const int dy = rng.next() % 3 - 1;
+        MPointF at{p->screenPacket.posX + dx, p->screenPacket.posY + dy};
+        screenToStage(at);
+        dust.pos[0] = at.x;
+        dust.pos[1] = at.y;
+        const double scale = double(fightScreen->commonFxScale) * motifScale;
+        dust.scale[0] = dust.scale[1] = scale;
+        dust.ignoreHitPause = false;
+    }
+}
+
 void MGameSystem::gameLoopLogicEnd()
 {
     updateBinds();
@@ -285,6 +321,12 @@ void MGameSystem::gameLoopLogicEnd()
     tickAnimations();
     if (fightActive)
         resolveContacts();
+    makeGroundDust();
+    for (int slot = std::min(playerList->last, int(SlotLimit)); slot >= playerList->first; --slot) {
+        MPlayer* p = playerList->at(slot);
+        if (p && p->active)
+            p->updateAITables(runsThisFrame[slot]);
+    }
     updateStageEntities(false);
     updateStageZoom();
     updateStageBGs();
@@ -293,6 +335,9 @@ void MGameSystem::gameLoopLogicEnd()
         if (p && p->active && p->team != 0)
             p->updateTargets();
     }
+    const int pool = explods ? int(explods->capacity()) : 0;
+    for (int i = 0; i < pool; ++i)
+        explods->update(i);
     updateRoundTexts();
 }
 

@@ -308,7 +308,7 @@ void MGameSystem::gameLoopEnd(bool finish)
 {
     if (palGroups)
         palGroups->count = 0;
-    clearSystemExplods();
+    clearExplodPools();
     MSoundSystem::stop();
     if (finish)
         finishMatch();

@@ -3,6 +3,7 @@
 #include "engine/flow/mgamesystem.h"
 
 #include "engine/gameplay/background/mbgdef.h"
+#include "engine/gameplay/explod/mexplods.h"
 #include "engine/gameplay/match/mroundinfo.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
@@ -20,7 +21,7 @@ namespace Engine {
 
 namespace {
 
-enum AssertFlag { NoBG = 9, NoFG = 10 };
+enum AssertFlag { GlobalNoShadow = 6, NoBG = 9, NoFG = 10 };
 
 void setUserPalFX(const MPalFXInfo* effect)
 {
@@ -87,6 +88,21 @@ bool MGameSystem::envColorRunning() const
     return envColor.time > 0 || envColor.time == -1;
 }
 
+void MGameSystem::drawPlayers()
+{
+    for (int slot = playerList->first; slot <= playerList->last; ++slot) {
+        const MPlayer* p = playerList->at(slot);
+        if (p && p->active && p->visible && canRender(p))
+            p->draw();
+    }
+}
+
+void MGameSystem::drawExplods(MExplods* pool, int layer)
+{
+    if (pool)
+        pool->draw(layer);
+}
+
 void MGameSystem::gameLoopRender()
 {
     const bool colour = envColorRunning();
@@ -99,6 +115,8 @@ void MGameSystem::gameLoopRender()
             renderCutBars();
         }
     }
+    if (!playerList)
+        return;
     if (roundInfo && roundInfo->assetsCreated) {
         for (int slot = 1; slot <= 4; ++slot) {
             if (MPlayer* p = playerList->at(slot))
@@ -107,27 +125,27 @@ void MGameSystem::gameLoopRender()
     }
     if (colour && envColor.under)
         MGraphicsSystem::clearScreen(packed(envColor.color));
-    if (playerList) {
-        for (int slot = playerList->first; slot <= playerList->last; ++slot) {
-            const MPlayer* p = playerList->at(slot);
-            if (p && p->active && p->visible && canRender(p))
-                p->draw();
-        }
-    }
+    if (!colour && drawShadows && !assertSpecial[GlobalNoShadow] && explods)
+        explods->drawShadow();
+    drawPlayers();
+    drawExplods(explods, 0);
+    drawExplods(sysExplods, 0);
+    renderPrioritySprites();
+    drawExplods(explods, 1);
     renderPrioritySprites();
     if (drawBackgrounds && !assertSpecial[NoFG] && stageShown)
         renderStageLayer(1);
+    drawExplods(sysExplods, 1);
     if (colour && !envColor.under)
         MGraphicsSystem::clearScreen(packed(envColor.color));
+    drawExplods(explods, 2);
     renderPrioritySprites();
     if (loop.id != MCommonLoop::Match)
         return;
-    if (playerList) {
-        for (int slot = playerList->first; slot <= playerList->last; ++slot) {
-            const MPlayer* p = playerList->at(slot);
-            if (p && p->active)
-                p->drawDebugInfo();
-        }
+    for (int slot = playerList->first; slot <= playerList->last; ++slot) {
+        const MPlayer* p = playerList->at(slot);
+        if (p && p->active)
+            p->drawDebugInfo();
     }
     updateComboTimers();
 }

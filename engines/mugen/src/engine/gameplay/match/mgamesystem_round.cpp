@@ -94,7 +94,7 @@ void MGameSystem::skipIntro()
         p->stateNo = 0;
         p->stateTime = 0;
     }
-    clearSystemExplods();
+    clearExplodPools();
 }
 
 bool MGameSystem::updateRound(bool)

@@ -2,6 +2,7 @@
 #include "engine/flow/mgamesystem.h"
 
 #include "engine/gameplay/background/mbgdef.h"
+#include "engine/gameplay/explod/mexplods.h"
 #include "engine/gameplay/match/mroundinfo.h"
 #include "engine/gameplay/match/mteam.h"
 #include "engine/gameplay/player/mplayer.h"
@@ -86,6 +87,13 @@ void MGameSystem::resetRoundPlayers()
     }
 }
 
+void MGameSystem::clearExplodPools()
+{
+    if (explods)
+        explods->clear();
+    clearSystemExplods();
+}
+
 void MGameSystem::resetRound()
 {
     MLogger::log("Resetting round\n");
@@ -93,6 +101,7 @@ void MGameSystem::resetRound()
     resetRoundInfo();
     if (stageLoaded())
         camera->reset(*stage, screenSize());
+    refreshStageView();
     zoomActive = false;
     zoomPos[0] = zoomPos[1] = 0;
     zoomScale = 1;
@@ -109,7 +118,7 @@ void MGameSystem::resetRound()
         MGraphicsSystem::m_drawPalFX = MGraphicsSystem::m_palFX;
     if (stageLoaded() && stage->resetBG && stage->bgDef)
         stage->bgDef->reset();
-    clearSystemExplods();
+    clearExplodPools();
     envShake = MEnvShake();
     for (MWatched<bool>& flag : assertSpecial)
         flag = false;
