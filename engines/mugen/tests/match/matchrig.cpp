@@ -6,15 +6,13 @@
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
 #include "engine/platform/minputsystem.h"
-
 #include "engine/support/mlogger.h"
+#include "support/ringtext.h"
 
 #include "support/kvtest.h"
-#include "support/ringtext.h"
 
 #include <QDir>
 
-#include <cstdio>
 
 namespace {
 
