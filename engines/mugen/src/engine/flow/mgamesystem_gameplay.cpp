@@ -144,9 +144,8 @@ bool MTriggerReadings::inGuardDistance(const MPlayer&, bool&) { return false; }
 bool MTriggerReadings::explodCount(const MPlayer&, int, int&) { return false; }
 bool MTriggerReadings::projectileCount(const MPlayer&, int, int&) { return false; }
 bool MTriggerReadings::projectileContact(const MPlayer&, int&, int&, int&) { return false; }
-// The HitDef execution keeps the active HitDef; the state machine the tag and tested commands.
+// The HitDef execution keeps the active HitDef; the state machine the tag.
 bool MTriggerReadings::hitDefAttribute(const MPlayer&, int&) { return false; }
 bool MTriggerReadings::standby(const MPlayer&, int&) { return false; }
-int* MTriggerReadings::commandsTested(MPlayer&) { return nullptr; }
 
 } // namespace Engine
