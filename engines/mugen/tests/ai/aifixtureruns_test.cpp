@@ -32,23 +32,22 @@ void holdForcedLabels(MPlayer& player)
     }
 }
 
-// A busy player tells the AIs once it is free again, as the fight frame will.
-void registerWhenFree(MPlayer& player, bool& pending)
+// A player that entered a state tells the AIs once it is free again, as the fight frame will.
+void registerWhenFree(MPlayer& player)
 {
-    pending = pending || player.moveType == 1;
     const bool free = (player.moveType == 0 && player.ctrl) || player.moveType == 2 || !player.stateOwner.isOwn();
-    if (pending && free) {
+    if (player.ai.work.registrationPending && free) {
         player.registerToAIs(1, -1, nullptr);
-        pending = false;
+        player.ai.work.registrationPending = false;
     }
 }
 
 // One tick in the fight frame's order: the AI, the state machines, the recorders.
-bool tick(MachineTest::FixtureGame& game, bool (&pending)[3])
+bool tick(MachineTest::FixtureGame& game)
 {
     Engine::MPlayerList& list = *Engine::g_system->playerList;
     for (int slot = 1; slot <= 2; ++slot)
-        registerWhenFree(*list.at(slot), pending[slot]);
+        registerWhenFree(*list.at(slot));
     for (int slot = list.first; slot <= list.last; ++slot)
         if (MPlayer* player = list.at(slot); player && player->active)
             player->updateAI();
@@ -114,9 +113,8 @@ void fightRaptor(const char* root)
             }
             const unsigned known = first.aiHints.ground ? first.aiHints.ground->count() : 0;
             std::set<int> states;
-            bool pending[3] = {};
             for (int t = 0; t < 600; ++t) {
-                ASSERT_TRUE(tick(game, pending)) << "tick " << t;
+                ASSERT_TRUE(tick(game)) << "tick " << t;
                 ASSERT_TRUE(finite(first) && finite(second)) << "tick " << t;
                 states.insert(first.stateNo);
                 totals.trackedTicks += first.ai.work.tracking;

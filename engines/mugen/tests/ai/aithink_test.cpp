@@ -199,6 +199,10 @@ TEST(AIThink, EventsGoOnlyToOtherAIsAndAreBounded)
     rig.ai->registerToAIs(1, -1, nullptr);
     EXPECT_EQ(rig.ai->ai.work.eventCount, MAIWork::EventCapacity);
     EXPECT_EQ(rig.foe->ai.work.eventCount, 0);
+    // Only a state entry asks the fight frame to report the player free later.
+    EXPECT_FALSE(rig.foe->ai.work.registrationPending);
+    rig.foe->registerToAIs(0, 200, nullptr);
+    EXPECT_TRUE(rig.foe->ai.work.registrationPending);
     // Events are spent by the tick that reads them.
     rig.ai->aiThink();
     EXPECT_EQ(rig.ai->ai.work.eventCount, 0);
