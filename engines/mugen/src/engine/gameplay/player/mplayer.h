@@ -256,13 +256,6 @@ public:
     void projectileHitProjectile(MPlayer* other);
     // The fight frame's after-image step: the player's own trail and its projectiles'.
     void updateAfterImages();
-    // Hit resolution, which projectile hits share with attacks: whether hit flags let a hit
-    // reach this player, a hit that lands with its knock-out and forced air flags, a guarded
-    // one; the hit definition is the attacker's or its projectile's.
-    bool checkHitFlags(int flags) const;
-    bool hitByAttack(MPlayer* attacker, MHitDef& hit, MPointF attackerPos, int hitFacing, bool knockOut,
-                     bool forceAir);
-    bool guardHit(MPlayer* attacker, MHitDef& hit, int hitFacing);
     // The projectile pool of the player's character (made by create, freed by release), and
     // its reset: every projectile and the after-image go.
     bool createProjectiles();

@@ -110,7 +110,7 @@ const MHitOverride* overrideFor(const MPlayer& target, const MProjectile& p)
 }
 
 // The owner's entry for the target, made with the owner's juggle points; null when full.
-MTarget* targetEntry(MPlayer& owner, MPlayer& target)
+MTarget* projectileTargetEntry(MPlayer& owner, MPlayer& target)
 {
     MTarget* entry = target.findOnTargets(owner.targets.get());
     if (!entry) {
@@ -168,7 +168,7 @@ HitOutcome decide(MPlayer& owner, MPlayer& target, const MProjectile& p)
 
 void guardedHit(MPlayer& owner, MPlayer& target, MProjectile& p)
 {
-    target.guardHit(&owner, p.hitDef, p.facing);
+    target.guardHit(owner, p.hitDef, p.facing);
     owner.setPower(*owner.powerOwner + p.hitDef.guardGetPower);
     owner.projectileContact = MProjectileContact{p.id, 1, 0};
     if (g_system)
@@ -202,7 +202,7 @@ void statesAfterHit(MPlayer& owner, MPlayer& target, MProjectile& p, MTarget* en
 void unguardedHit(MPlayer& owner, MPlayer& target, MProjectile& p, const HitOutcome& out, MTarget* entry)
 {
     MHitDef& h = p.hitDef;
-    target.hitByAttack(&owner, h, MPointF{float(p.pos[0]), float(p.pos[1])}, p.facing, out.knockOut,
+    target.hitByAttack(owner, h, float(p.pos[0]), float(p.pos[1]), p.facing, out.knockOut,
                        out.override && out.override->forceAir);
     owner.setPower(*owner.powerOwner + h.getPower);
     if (!out.override && !owner.assertSpecial[MPlayer::NoJuggleCheck] && target.fall && h.juggle != -1 && entry) {
@@ -288,7 +288,7 @@ void MPlayer::projectileHit(MPlayer* target)
         const HitOutcome out = decide(*this, *target, *p);
         MTarget* entry = nullptr;
         if (!out.override) {
-            entry = targetEntry(*this, *target);
+            entry = projectileTargetEntry(*this, *target);
             if (!entry)
                 continue;
             if (!assertSpecial[NoJuggleCheck] && entry->juggle < p->hitDef.juggle)
