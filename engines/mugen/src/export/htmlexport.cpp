@@ -245,7 +245,7 @@ void HTMLExport::palettesWithEmulator()
                      trProject("The emulator stopped while palette %1 was recorded; later palettes are missing.").arg(p));
                 return;
             }
-            // The next palette starts its round again once the game block can reset a round.
+            recorder.resetRound();
         }
         replace(placeholder, element);
         progress();

@@ -2,6 +2,7 @@
 
 #include "debugger/memulator.h"
 #include "engine/flow/mgamesystem.h"
+#include "engine/gameplay/match/mroundinfo.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/platform/mgraphicssystem.h"
 #include "engine/platform/mpaletteremaptable.h"
@@ -53,8 +54,8 @@ bool HTMLRecorder::enterFight(int palette)
         return false;
     if (block->fightScreen)
         block->fightScreen->round.startWaitTime = 0;
-    // The round number the fight screen shows ("round.no", 2) is written here once the game
-    // block keeps it.
+    if (block->roundInfo)
+        block->roundInfo->roundNo = 2;
     do
         m_emulator->stepFrame();
     while (running() && Engine::g_system->roundState < Engine::MGameSystem::RoundFight);
@@ -66,6 +67,12 @@ bool HTMLRecorder::enterFight(int palette)
         first->palNo = palette - 1;
     }
     return true;
+}
+
+void HTMLRecorder::resetRound()
+{
+    if (running() && Engine::g_system)
+        Engine::g_system->resetRound();
 }
 
 std::unique_ptr<KV::OffScreenRenderWidget> HTMLRecorder::target(QSize size) const
