@@ -47,7 +47,10 @@ public:
     // One picture of the target size `staticSize`.
     QImage still();
 private:
-    std::unique_ptr<KV::OffScreenRenderWidget> target(QSize size) const;
+    // The target of recordings, made on first use.
+    KV::OffScreenRenderWidget& recordTarget();
+    // Attaches the run to the target, its screen scaled to fit.
+    void show(KV::OffScreenRenderWidget& target) const;
     QImage capture(KV::OffScreenRenderWidget& target) const;
     void finish();
 

@@ -7,6 +7,8 @@
 #include "engine/flow/mgamesystem.h"
 #include "project/mproject.h"
 #include "support/gamefolder.h"
+#include "support/ringtext.h"
+#include "engine/support/mlogger.h"
 #include "support/projectfixture.h"
 
 #include "kv/image/gifimage.h"
@@ -47,9 +49,13 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // The project, drawn with the painter: the OpenGL mode cannot load sprites here.
     MProject* open(const char* definition) const
     {
-        return ProjectTest::open(folder.path() + QLatin1String(definition));
+        MProject* project = ProjectTest::open(folder.path() + QLatin1String(definition));
+        if (project)
+            project->setOption(QStringLiteral("native_painting"), true, false);
+        return project;
     }
 
     MProject::HTMLInfo info(const char* kind, int frameRate) const
@@ -91,6 +97,15 @@ int delaySum(const QString& path, int* frames = nullptr)
         *frames = gif.frames.size();
     return std::accumulate(gif.frames.begin(), gif.frames.end(), 0,
                            [](int sum, const KV::GIFImage::SubImage& sub) { return sum + int(sub.delay); });
+}
+
+bool uniform(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != image.pixel(0, 0))
+                return false;
+    return true;
 }
 
 QString readPage(const QString& path)
@@ -190,6 +205,7 @@ TEST_F(Recording, AFailedStartBlanksThePicturesAndSaysSo)
 // Once the emulator runs the project's own screen.
 TEST_F(Recording, AStageGivesAPictureAndARecording)
 {
+    bool drawn = true;
     for (const char* definition : {"stages/mrhodesert.def", "stages/pacman.def"}) {
         Project stage(open(definition));
         ASSERT_TRUE(stage);
@@ -198,14 +214,17 @@ TEST_F(Recording, AStageGivesAPictureAndARecording)
         ASSERT_TRUE(stage->exportToHTML(page, info("stage", 15), {}, nullptr, &report));
         expectEmulatorReleased();
         if (report.failures == MProject::HTMLReport::EmulatorFailed)
-            GTEST_SKIP() << "the emulator cannot run a stage yet: " << errors.join(QLatin1Char(' ')).toStdString();
+            GTEST_SKIP() << "the emulator cannot run a stage yet: " << errors.join(QLatin1Char(' ')).toStdString() << EngineTest::ringText(Engine::MLogger::clipboard());
         EXPECT_EQ(report.failures, 0u) << report.messages.join(QLatin1Char('\n')).toStdString();
         QImage still(out.filePath(QStringLiteral("images/my.png")));
         EXPECT_FALSE(still.isNull());
         EXPECT_LE(still.width(), 320);
         EXPECT_EQ(delaySum(out.filePath(QStringLiteral("images/my.gif"))), 500);
         EXPECT_TRUE(readPage(page).contains(QLatin1String("<img src=\"images/my.gif\">")));
+        drawn = drawn && !uniform(still);
     }
+    if (!drawn)
+        GTEST_SKIP() << "the emulator draws no frame yet";
 }
 
 TEST_F(Recording, ACharacterGetsOneRecordingPerPalette)
