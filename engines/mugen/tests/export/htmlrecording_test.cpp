@@ -184,9 +184,18 @@ TEST_F(Recording, AFailedStartBlanksThePicturesAndSaysSo)
         const char* picture;
     } cases[] = {{"stages/pacman.def", "stage", "images/page.png"},
                  {"chars/raptor/raptor.def", "char", "images/page_anim_1.gif"}};
+    // A game folder without its configuration: the game cannot start.
+    QTemporaryDir bare;
+    QDir(bare.path()).mkpath(QStringLiteral("stages"));
+    QDir(bare.path()).mkpath(QStringLiteral("chars"));
+    QFile program(bare.filePath(QStringLiteral("mugen.exe")));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.close();
+    for (const char* path : {"stages/pacman.def", "stages/pacman.sff", "chars/raptor"})
+        ASSERT_TRUE(QFile::link(KVTest::fixturePath(QLatin1String(path)), bare.filePath(QLatin1String(path))));
+    QDir::setCurrent(bare.path());
     for (const auto& c : cases) {
-        // Outside a game folder the emulator has no game to run.
-        Project project(ProjectTest::open(KVTest::fixturePath(QLatin1String(c.definition))));
+        Project project(ProjectTest::open(bare.filePath(QLatin1String(c.definition))));
         ASSERT_TRUE(project);
         MProject::HTMLReport report;
         const QString page = out.filePath(QStringLiteral("page.html"));
