@@ -233,6 +233,23 @@ TEST(HTMLExportText, TheLayoutIsReadAndThePageWrittenAsUtf8)
     EXPECT_FALSE(bytes.contains("!kv"));
 }
 
+// What the user types is put in as it is: a placeholder in it is not filled.
+TEST(HTMLExportText, TypedPlaceholdersStayText)
+{
+    QTemporaryDir dir;
+    Project project(ProjectTest::open(KVTest::fixturePath(QStringLiteral("chars/raptor/raptor.def"))));
+    ASSERT_TRUE(project);
+    const QString layout = dir.filePath(QStringLiteral("layout.html"));
+    write(layout, "[!kv titletext!][!kv email!][!kv author!]");
+    MProject::HTMLInfo info = characterInfo();
+    info.layout = layout;
+    info.title = QStringLiteral("!kv author!");
+    info.email = QStringLiteral("<!kv email!>");
+    const QString page = dir.filePath(QStringLiteral("page.html"));
+    ASSERT_TRUE(project->exportToHTML(page, info, {}, nullptr));
+    EXPECT_EQ(read(page).toStdString(), "[!kv author!][&lt;!kv email!&gt;][Lord Sinistro]");
+}
+
 // Counts what the export reports.
 struct Progress : KV::JobStats
 {
