@@ -208,7 +208,8 @@ QImage GIFFrame::image() const
 
 QByteArray GIFFrame::packedBytes() const
 {
-    return m_offset >= 0 ? m_spill->read(m_offset, m_packedSize) : m_packed;
+    waitPacked();
+    return m_packed->offset >= 0 ? m_spill->read(m_packed->offset, m_packed->size) : m_packed->bytes;
 }
 
 bool GIFFrame::holds(const QImage& capture) const
@@ -220,17 +221,24 @@ void GIFFrame::pack()
 {
     if (m_image.isNull())
         return;
-    // Level 1: captures are mostly flat colour, and the recording waits for each one.
-    const QByteArray packed = qCompress(m_image.constBits(), int(m_image.sizeInBytes()), 1);
-    m_packedSize = packed.size();
-    if (!m_spill || !m_spill->append(packed, m_offset))
-        m_packed = packed;
+    auto packed = std::make_shared<Packed>();
+    m_packing = QtConcurrent::run(QThreadPool::globalInstance(), [packed, image = m_image, spill = m_spill] {
+        // Level 1: captures are mostly flat colour, and the recording waits for them.
+        const QByteArray bytes = qCompress(image.constBits(), int(image.sizeInBytes()), 1);
+        packed->size = bytes.size();
+        if (!spill || !spill->append(bytes, packed->offset))
+            packed->bytes = bytes;
+    });
+    m_packed = std::move(packed);
     m_image = QImage();
 }
 
 qint64 GIFFrame::keptBytes() const
 {
-    return isPacked() ? qint64(m_packed.size()) : m_image.sizeInBytes();
+    if (!isPacked())
+        return m_image.sizeInBytes();
+    waitPacked();
+    return m_packed->bytes.size();
 }
 
 void appendFrame(QVector<GIFFrame>& frames, QImage image)
@@ -242,6 +250,10 @@ void appendFrame(QVector<GIFFrame>& frames, QImage image)
     std::shared_ptr<GIFSpill> spill = frames.isEmpty() ? std::make_shared<GIFSpill>() : frames.last().spill();
     if (!frames.isEmpty())
         frames.last().pack();
+    // The captures still being packed are the memory a recording holds.
+    const int packing = 2 * std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    if (frames.size() > packing)
+        frames.at(frames.size() - 1 - packing).waitPacked();
     frames.append(GIFFrame(std::move(image), std::move(spill)));
 }
 

@@ -6,6 +6,7 @@
 #include "kv/image/gifimage.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -30,9 +31,11 @@ public:
     QImage image() const;
     // Same pixel bytes as the capture, compared without decoding when unpacked.
     bool holds(const QImage& capture) const;
-    // Compresses the capture and drops the picture.
+    // Drops the picture, compressed on the thread pool.
     void pack();
-    bool isPacked() const { return m_image.isNull() && m_packedSize > 0; }
+    // Returns once the compression has ended.
+    void waitPacked() const { m_packing.waitForFinished(); }
+    bool isPacked() const { return m_image.isNull() && m_packed; }
     QSize size() const { return m_size; }
     // The memory the frame keeps for its pixels.
     qint64 keptBytes() const;
@@ -43,17 +46,25 @@ public:
 private:
     QByteArray packedBytes() const;
 
+    // Filled by the compression job; read once it has ended.
+    struct Packed
+    {
+        QByteArray bytes; // only when the spill file failed
+        qint64 offset = -1;
+        int size = 0;
+    };
+
     QImage m_image;
     std::shared_ptr<GIFSpill> m_spill;
-    QByteArray m_packed; // only when the spill file failed
-    qint64 m_offset = -1;
-    int m_packedSize = 0;
+    std::shared_ptr<Packed> m_packed;
+    mutable QFuture<void> m_packing; // waiting for it changes nothing of the frame
     QSize m_size;
     QImage::Format m_format = QImage::Format_Invalid;
 };
 
 // Adds one capture: a capture with the same pixel bytes as the last one only counts it
-// again; any other becomes a new frame, the previous last one being packed.
+// again; any other becomes a new frame, the previous last one being packed. A bounded
+// number of frames is packed at a time.
 void appendFrame(QVector<GIFFrame>& frames, QImage image);
 
 // Writes the recording as a looping GIF, each capture shown for `delay` hundredths of a
