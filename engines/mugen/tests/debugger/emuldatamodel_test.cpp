@@ -10,8 +10,12 @@
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/background/mbgdef.h"
 #include "engine/gameplay/character/mcommands.h"
+#include "engine/gameplay/explod/mexplod.h"
+#include "engine/gameplay/explod/mexplods.h"
+#include "engine/gameplay/match/mround.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
+#include "engine/gameplay/stage/mcamera.h"
 #include "engine/platform/mfile.h"
 #include "engine/platform/msprites.h"
 #include "engine/platform/mtextfile.h"
@@ -23,6 +27,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -410,6 +415,141 @@ TEST_F(EmulDataModelTest, BackgroundRowsReachTheDefinitionOnShow)
     block().debugBG.setBGObserver(nullptr);
     block().debugBG.setBGCtrlObserver(nullptr);
     EXPECT_FALSE(model.changeDataValue(F::item(F::Backgrounds, 2), intValue(1)));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EmulDataModelTest, GameBlockRecordsFollowWritesBothWays)
+{
+    Engine::MCamera camera;
+    Engine::MRound round;
+    block().camera = &camera;
+    block().round = &round;
+    Engine::MGameSystem& b = block();
+    struct Case
+    {
+        MDebugData::Item item;
+        // The engine's write, and the value the record then holds.
+        std::function<void()> engine;
+        std::uint32_t shown;
+        // A typed value, whether it is taken, and how the engine then reads.
+        MDebugData::Value typed;
+        bool accepted;
+        std::function<std::int64_t()> stored;
+    };
+    const std::int64_t unchanged = -1;
+    const Case cases[] = {
+        {F::item(F::GlobalAssert, 7), [&] { b.assertSpecial[7] = true; }, 1, intValue(0), true,
+         [&] { return std::int64_t(b.assertSpecial[7].value()); }},
+        {F::item(F::Pause, 2, 1), [&] { b.pauseRecords[1].time = 30; }, 30, intValue(12), true,
+         [&] { return std::int64_t(b.pauseRecords[1].time); }},
+        {F::item(F::Pause, 2, 2), [] {}, 0, intValue(12), false, [&] { return unchanged; }},
+        {F::item(F::Match, 0), [&] { round.roundNo = 2; }, 2, intValue(3), true, [&] { return std::int64_t(round.roundNo); }},
+        {F::item(F::Match, 4), [&] { round.wins[1] = 1; }, 1, intValue(5), false, [&] { return std::int64_t(round.wins[1]); }},
+        {F::item(F::Match, 1), [] {}, 0, intValue(3), false, [&] { return unchanged; }},
+        {F::item(F::EnvShake, 1), [&] { b.envShake.time = 40; }, 40, intValue(10), true,
+         [&] { return std::int64_t(b.envShake.time); }},
+        {F::item(F::Stage, 0), [&] { camera.groundY = 200; }, 200, intValue(190), true,
+         [&] { return std::int64_t(camera.groundY); }},
+        {F::item(F::Stage, 1), [&] { camera.cameraX = 12.5f; }, 0x41480000u, floatValue(3.0f), true,
+         [&] { return std::int64_t(camera.cameraX); }},
+    };
+    const std::int64_t expectedStored[] = {0, 12, unchanged, 3, 1, unchanged, 10, 190, 3};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const auto data = std::make_unique<MDebugData>(c.item);
+        c.engine();
+        EXPECT_EQ(data->m_value.uint32, c.shown) << i;
+        EXPECT_EQ(model.changeDataValue(c.item, c.typed), c.accepted) << i;
+        EXPECT_EQ(c.stored(), expectedStored[i]) << i;
+    }
+    block().camera = nullptr;
+    block().round = nullptr;
+}
+
+TEST_F(EmulDataModelTest, ZoomLevelIsTheCameraScaleTimesItsFactor)
+{
+    Engine::MCamera camera;
+    camera.zoom = 0.5f;
+    block().camera = &camera;
+    const auto zoom = record(F::Stage, 3);
+    model.update();
+    EXPECT_EQ(zoom->m_value.real32, 0.5f);
+    EXPECT_TRUE(model.changeDataValue(F::item(F::Stage, 3), floatValue(2.0f)));
+    EXPECT_EQ(camera.appliedZoom, 4.0f);
+    // Not published by the write: the next update shows the product.
+    EXPECT_EQ(zoom->m_value.real32, 0.5f);
+    model.update();
+    EXPECT_EQ(zoom->m_value.real32, 2.0f);
+    // A scale of 0 would divide by it; without a camera there is nothing to write.
+    camera.zoom = 0;
+    EXPECT_FALSE(model.changeDataValue(F::item(F::Stage, 3), floatValue(1.0f)));
+    EXPECT_EQ(camera.appliedZoom, 4.0f);
+    block().camera = nullptr;
+    EXPECT_FALSE(model.changeDataValue(F::item(F::Stage, 3), floatValue(1.0f)));
+}
+
+TEST_F(EmulDataModelTest, ExplodRowsFollowThePoolsSlots)
+{
+    const auto release = [](Engine::MExplods* pool) { pool->release(); };
+    std::unique_ptr<Engine::MExplods, decltype(release)> pool(Engine::MExplods::create(4, nullptr, true), release);
+    ASSERT_TRUE(pool);
+    // Without a pool nothing binds and nothing is written.
+    const auto early = record(F::Explod, 15, 1);
+    EXPECT_FALSE(model.changeDataValue(F::item(F::Explod, 15, 1), intValue(3)));
+    block().explods = pool.get();
+    RecordingObserver rows(MDebugListObserver::Explods, 0);
+    model.doRegisterListObserver(&rows);
+    EXPECT_EQ(rows.m_list, static_cast<MDebugList*>(pool.get()));
+    ASSERT_EQ(pool->createFromText("a", nullptr, 0, Engine::MFont::Center, 255, 255, 255), 0);
+    ASSERT_EQ(pool->createFromText("b", nullptr, 0, Engine::MFont::Center, 255, 255, 255), 1);
+    EXPECT_EQ(rows.events, (std::vector<std::string>{"+0,0,1", "+1,1,1"}));
+    Engine::MExplod& e = *pool->slot(1);
+
+    const auto angle = record(F::Explod, 19, 1);
+    const auto posX = record(F::Explod, 6, 1);
+    const auto space = record(F::Explod, 8, 1);
+    const auto time = record(F::Explod, 15, 1);
+    const auto left = record(F::ExplodWindow, 0, 1);
+    e.angle = 90.25;
+    e.space = static_cast<unsigned char>(200);
+    e.time = 7;
+    e.window[0] = -5;
+    EXPECT_EQ(angle->m_value.real64, 90.25);
+    EXPECT_EQ(space->m_value.int32, 200);
+    EXPECT_EQ(time->m_value.int32, 7);
+    EXPECT_EQ(left->m_value.int32, -5);
+    EXPECT_EQ(early->m_value.int32, 0);
+
+    MDebugData::Value turned;
+    turned.real64 = 45.5;
+    EXPECT_TRUE(model.changeDataValue(F::item(F::Explod, 19, 1), turned));
+    EXPECT_EQ(e.angle.value(), 45.5);
+    EXPECT_EQ(angle->m_value.real64, 45.5);
+    // Positions widen into the engine's doubles; the pool's tick refreshes the shown copy.
+    EXPECT_TRUE(model.changeDataValue(F::item(F::Explod, 6, 1), floatValue(150.5f)));
+    EXPECT_EQ(e.pos[0], 150.5);
+    e.refreshMirrors();
+    EXPECT_EQ(posX->m_value.real32, 150.5f);
+    const struct
+    {
+        unsigned category, field;
+        bool accepted;
+    } writes[] = {{F::Explod, 0, false}, {F::Explod, 8, false}, {F::Explod, 22, true}, {F::Explod, 27, false},
+                  {F::ExplodWindow, 9, true}, {F::ExplodBind, 1, true}, {F::ExplodBind, 0, false},
+                  {F::ExplodPalFX, 1, true}, {F::ExplodRemap, 0, true}, {F::ExplodAnimation, 0, true}};
+    for (const auto& w : writes)
+        EXPECT_EQ(model.changeDataValue(F::item(w.category, w.field, 1), intValue(1)), w.accepted)
+            << w.category << " " << w.field;
+    EXPECT_TRUE(e.removeOnGetHit);
+    EXPECT_EQ(int(e.bind.time), 1);
+    EXPECT_EQ(int(e.ownPalFX.addR), 1);
+    // A slot past the pool binds nothing.
+    EXPECT_FALSE(model.changeDataValue(F::item(F::Explod, 15, 9), intValue(3)));
+    pool->clear();
+    block().explods = nullptr;
 }
 
 } // namespace
