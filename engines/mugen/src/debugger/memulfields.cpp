@@ -6,7 +6,6 @@
 #include "engine/gameplay/character/mcommands.h"
 #include "engine/gameplay/explod/mexplod.h"
 #include "engine/gameplay/explod/mexplods.h"
-#include "engine/gameplay/match/mround.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
 #include "engine/gameplay/stage/mcamera.h"
@@ -420,12 +419,11 @@ const MEmulField c_pause[] = {
     {"end.cmd.buffer.time", Int32, 0, Yes, field<&MPauseRecord::endCmdBufferTime>},
 };
 
-using Engine::MRound;
-// The round state is not a watched value of the round logic.
+// The match fields come with the round logic's record.
 const MEmulField c_match[] = {
-    {"round.no", Int32, 0, Yes, field<&MRound::roundNo>},      {"round.state", Int32, 0, No, nullptr},
-    {"round.time", Int32, 0, Yes, field<&MRound::roundTime>},  {"team1.wins", Int32, 0, No, fixed<&MRound::wins, 0>},
-    {"team2.wins", Int32, 0, No, fixed<&MRound::wins, 1>},     {"draws", Int32, 0, No, field<&MRound::draws>},
+    {"round.no", Int32, 0, Yes, nullptr},   {"round.state", Int32, 0, No, nullptr},
+    {"round.time", Int32, 0, Yes, nullptr}, {"team1.wins", Int32, 0, No, nullptr},
+    {"team2.wins", Int32, 0, No, nullptr},  {"draws", Int32, 0, No, nullptr},
 };
 
 using Engine::MDebuggerView;
@@ -651,11 +649,6 @@ void* pauseRecord(MGameSystem& block, Item item)
     return index < std::size(block.pauseRecords) ? &block.pauseRecords[index] : nullptr;
 }
 
-void* round(MGameSystem& block, Item)
-{
-    return block.round;
-}
-
 template <std::size_t N>
 constexpr MEmulFields::Category table(const MEmulField (&rows)[N], void* (*locate)(MGameSystem&, Item),
                                       int bindRow = -1, int writeRow = -1, bool acceptsBeyond = false,
@@ -694,7 +687,7 @@ const MEmulFields::Category c_categories[] = {
     table(c_backgroundControllerIds, backgroundController, 0, 0),
     table(c_globalAssert, gameBlock),
     table(c_pause, pauseRecord),
-    table(c_match, round),
+    table(c_match, nullptr),
     table(c_stateMachine, gameBlock, -1, -1, false, true),
     table(c_envShake, gameBlock),
     table(c_stage, gameBlock),

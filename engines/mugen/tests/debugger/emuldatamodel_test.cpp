@@ -12,7 +12,6 @@
 #include "engine/gameplay/character/mcommands.h"
 #include "engine/gameplay/explod/mexplod.h"
 #include "engine/gameplay/explod/mexplods.h"
-#include "engine/gameplay/match/mround.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
 #include "engine/gameplay/stage/mcamera.h"
@@ -424,9 +423,7 @@ namespace {
 TEST_F(EmulDataModelTest, GameBlockRecordsFollowWritesBothWays)
 {
     Engine::MCamera camera;
-    Engine::MRound round;
     block().camera = &camera;
-    block().round = &round;
     Engine::MGameSystem& b = block();
     struct Case
     {
@@ -446,9 +443,6 @@ TEST_F(EmulDataModelTest, GameBlockRecordsFollowWritesBothWays)
         {F::item(F::Pause, 2, 1), [&] { b.pauseRecords[1].time = 30; }, 30, intValue(12), true,
          [&] { return std::int64_t(b.pauseRecords[1].time); }},
         {F::item(F::Pause, 2, 2), [] {}, 0, intValue(12), false, [&] { return unchanged; }},
-        {F::item(F::Match, 0), [&] { round.roundNo = 2; }, 2, intValue(3), true, [&] { return std::int64_t(round.roundNo); }},
-        {F::item(F::Match, 4), [&] { round.wins[1] = 1; }, 1, intValue(5), false, [&] { return std::int64_t(round.wins[1]); }},
-        {F::item(F::Match, 1), [] {}, 0, intValue(3), false, [&] { return unchanged; }},
         {F::item(F::EnvShake, 1), [&] { b.envShake.time = 40; }, 40, intValue(10), true,
          [&] { return std::int64_t(b.envShake.time); }},
         {F::item(F::Stage, 0), [&] { camera.groundY = 200; }, 200, intValue(190), true,
@@ -456,7 +450,7 @@ TEST_F(EmulDataModelTest, GameBlockRecordsFollowWritesBothWays)
         {F::item(F::Stage, 1), [&] { camera.cameraX = 12.5f; }, 0x41480000u, floatValue(3.0f), true,
          [&] { return std::int64_t(camera.cameraX); }},
     };
-    const std::int64_t expectedStored[] = {0, 12, unchanged, 3, 1, unchanged, 10, 190, 3};
+    const std::int64_t expectedStored[] = {0, 12, unchanged, 10, 190, 3};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         const auto data = std::make_unique<MDebugData>(c.item);
@@ -466,7 +460,6 @@ TEST_F(EmulDataModelTest, GameBlockRecordsFollowWritesBothWays)
         EXPECT_EQ(c.stored(), expectedStored[i]) << i;
     }
     block().camera = nullptr;
-    block().round = nullptr;
 }
 
 TEST_F(EmulDataModelTest, ZoomLevelIsTheCameraScaleTimesItsFactor)
