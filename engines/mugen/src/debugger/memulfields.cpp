@@ -6,6 +6,7 @@
 #include "engine/gameplay/character/mcommands.h"
 #include "engine/gameplay/explod/mexplod.h"
 #include "engine/gameplay/explod/mexplods.h"
+#include "engine/gameplay/match/mroundinfo.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
 #include "engine/gameplay/stage/mcamera.h"
@@ -419,11 +420,15 @@ const MEmulField c_pause[] = {
     {"end.cmd.buffer.time", Int32, 0, Yes, field<&MPauseRecord::endCmdBufferTime>},
 };
 
-// The match fields come with the round logic's record.
+using Engine::MRoundInfo;
+// The round state is not a watched value of the round logic.
 const MEmulField c_match[] = {
-    {"round.no", Int32, 0, Yes, nullptr},   {"round.state", Int32, 0, No, nullptr},
-    {"round.time", Int32, 0, Yes, nullptr}, {"team1.wins", Int32, 0, No, nullptr},
-    {"team2.wins", Int32, 0, No, nullptr},  {"draws", Int32, 0, No, nullptr},
+    {"round.no", Int32, 0, Yes, field<&MRoundInfo::roundNo>},
+    {"round.state", Int32, 0, No, nullptr},
+    {"round.time", Int32, 0, Yes, field<&MRoundInfo::roundTime>},
+    {"team1.wins", Int32, 0, No, fixed<&MRoundInfo::wins, 0>},
+    {"team2.wins", Int32, 0, No, fixed<&MRoundInfo::wins, 1>},
+    {"draws", Int32, 0, No, field<&MRoundInfo::draws>},
 };
 
 using Engine::MDebuggerView;
@@ -643,6 +648,11 @@ void* explodPalFX(MGameSystem& block, Item item)
     return e ? &e->ownPalFX : nullptr;
 }
 
+void* roundInfo(MGameSystem& block, Item)
+{
+    return block.roundInfo;
+}
+
 void* pauseRecord(MGameSystem& block, Item item)
 {
     const unsigned index = MDebugData::indexOf(item);
@@ -687,7 +697,7 @@ const MEmulFields::Category c_categories[] = {
     table(c_backgroundControllerIds, backgroundController, 0, 0),
     table(c_globalAssert, gameBlock),
     table(c_pause, pauseRecord),
-    table(c_match, nullptr),
+    table(c_match, roundInfo),
     table(c_stateMachine, gameBlock, -1, -1, false, true),
     table(c_envShake, gameBlock),
     table(c_stage, gameBlock),

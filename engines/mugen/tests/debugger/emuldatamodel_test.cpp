@@ -2,6 +2,7 @@
 // the values it publishes after a step, the list observers and the writes of edited values.
 #include "debugger/testbreakpoint.h"
 #include "support/gamefolder.h"
+#include "support/machinerig.h"
 
 #include "debugdata/mdebuglistobserver.h"
 #include "debugger/memuldatamodel.h"
@@ -12,6 +13,7 @@
 #include "engine/gameplay/character/mcommands.h"
 #include "engine/gameplay/explod/mexplod.h"
 #include "engine/gameplay/explod/mexplods.h"
+#include "engine/gameplay/match/mroundinfo.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
 #include "engine/gameplay/stage/mcamera.h"
@@ -423,7 +425,9 @@ namespace {
 TEST_F(EmulDataModelTest, GameBlockRecordsFollowWritesBothWays)
 {
     Engine::MCamera camera;
+    Engine::MRoundInfo round;
     block().camera = &camera;
+    block().roundInfo = &round;
     Engine::MGameSystem& b = block();
     struct Case
     {
@@ -443,6 +447,9 @@ TEST_F(EmulDataModelTest, GameBlockRecordsFollowWritesBothWays)
         {F::item(F::Pause, 2, 1), [&] { b.pauseRecords[1].time = 30; }, 30, intValue(12), true,
          [&] { return std::int64_t(b.pauseRecords[1].time); }},
         {F::item(F::Pause, 2, 2), [] {}, 0, intValue(12), false, [&] { return unchanged; }},
+        {F::item(F::Match, 0), [&] { round.roundNo = 2; }, 2, intValue(3), true, [&] { return std::int64_t(round.roundNo); }},
+        {F::item(F::Match, 4), [&] { round.wins[1] = 1; }, 1, intValue(5), false, [&] { return std::int64_t(round.wins[1]); }},
+        {F::item(F::Match, 1), [] {}, 0, intValue(3), false, [&] { return unchanged; }},
         {F::item(F::EnvShake, 1), [&] { b.envShake.time = 40; }, 40, intValue(10), true,
          [&] { return std::int64_t(b.envShake.time); }},
         {F::item(F::Stage, 0), [&] { camera.groundY = 200; }, 200, intValue(190), true,
@@ -450,7 +457,7 @@ TEST_F(EmulDataModelTest, GameBlockRecordsFollowWritesBothWays)
         {F::item(F::Stage, 1), [&] { camera.cameraX = 12.5f; }, 0x41480000u, floatValue(3.0f), true,
          [&] { return std::int64_t(camera.cameraX); }},
     };
-    const std::int64_t expectedStored[] = {0, 12, unchanged, 10, 190, 3};
+    const std::int64_t expectedStored[] = {0, 12, unchanged, 3, 1, unchanged, 10, 190, 3};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         const auto data = std::make_unique<MDebugData>(c.item);
@@ -460,6 +467,7 @@ TEST_F(EmulDataModelTest, GameBlockRecordsFollowWritesBothWays)
         EXPECT_EQ(c.stored(), expectedStored[i]) << i;
     }
     block().camera = nullptr;
+    block().roundInfo = nullptr;
 }
 
 TEST_F(EmulDataModelTest, ZoomLevelIsTheCameraScaleTimesItsFactor)
@@ -543,6 +551,72 @@ TEST_F(EmulDataModelTest, ExplodRowsFollowThePoolsSlots)
     EXPECT_FALSE(model.changeDataValue(F::item(F::Explod, 15, 9), intValue(3)));
     pool->clear();
     block().explods = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EmulDataModelTest, UpdateShowsTheControllerTheCurrentPlayerStandsIn)
+{
+    // Lines 1 to 8: statedef -1's controller "Guard" with a triggerall line, a trigger1 that
+    // fails and a trigger2 that holds.
+    const std::string states = "[Statedef -1]\n[State -1, Guard]\ntype = VarAdd\nv = 0\nvalue = 1\n"
+                               "triggerall = 1\ntrigger1 = 0\ntrigger2 = 1\n"
+                               "[Statedef 0]\ntype = S\nphysics = N\n[State 0, Idle]\ntype = Null\ntrigger1 = 1\n";
+    const Engine::MReleased<Engine::MCharacterData> data = MachineTest::compileCharacter(states);
+    ASSERT_TRUE(data);
+    MachineTest::PlayerTable table;
+    MPlayer& p = table.place(1, data.get(), 1);
+    block().loop.phase = 3;
+    block().loop.slot = 0;
+    const auto execution = record(F::StateMachine, 0);
+    const auto statedef = record(F::StateMachine, 2);
+    const auto kind = record(F::StateMachine, 3);
+    const auto trigger = record(F::StateMachine, 5);
+    const auto line = record(F::StateMachine, 6);
+    const auto name = record(F::StateMachine, 4);
+    ASSERT_NE(name->m_value.text, nullptr);
+    RecordingObserver rows(MDebugListObserver::TriggerLines, 0);
+    model.doRegisterListObserver(&rows);
+    struct Step
+    {
+        int execution, statedef, kind;
+        const char* name;
+        int trigger, line;
+    } steps[] = {
+        {3, -1, 5, "Guard", 1, 7},        // triggerall held: trigger1 next
+        {3, -1, 5, "Guard", 2, 8},        // trigger1 failed: trigger2 next
+        {4, -1, 5, "Guard", 1, 7},        // trigger2 held: the controller runs next
+        {3, -1111111, 0, "---", -1, -1},  // between controllers
+    };
+    for (const Step& s : steps) {
+        ASSERT_TRUE(p.executeStateMachine());
+        model.update();
+        EXPECT_EQ(execution->m_value.int32, s.execution) << s.name;
+        EXPECT_EQ(statedef->m_value.int32, s.statedef) << s.name;
+        EXPECT_EQ(kind->m_value.int32, s.kind) << s.name;
+        EXPECT_STREQ(name->m_value.text, s.name);
+        EXPECT_EQ(trigger->m_value.int32, s.trigger) << s.name;
+        EXPECT_EQ(line->m_value.int32, s.line) << s.name;
+        if (s.kind == 0)
+            break;
+        model.lateUpdate();
+    }
+    EXPECT_EQ(int(p.var[0]), 1);
+    // One row per trigger line: trigger number + 1 low (0 for triggerall), the file line high.
+    ASSERT_EQ(block().stateMachineView.rowCount(), 3);
+    const std::uint32_t keys[] = {1u | 7u << 16, 2u | 8u << 16, 0u | 6u << 16};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(block().stateMachineView.entry(i)->key.value(), keys[i]) << i;
+    EXPECT_EQ(rows.events.back(), "+0,0,3");
+    model.lateUpdate();
+    EXPECT_EQ(block().stateMachineView.rowCount(), 0);
+    EXPECT_EQ(rows.events.back(), "-0,3");
+    block().stateMachineView.setObserver(nullptr);
+    block().loop.phase = 0;
+    table.clear();
+    block().playerList = &players;
 }
 
 } // namespace
