@@ -6,6 +6,7 @@
 #include "engine/gameplay/explod/mexplods.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
+#include "engine/gameplay/projectile/mprojectiles.h"
 #include "engine/gameplay/stage/mcamera.h"
 #include "engine/states/mlineinfo.h"
 #include "engine/states/mstate.h"
@@ -186,13 +187,17 @@ void MEmulDataModel::doRegisterListObserver(MDebugListObserver* observer)
         break;
     case MDebugListObserver::BackgroundElements: block->debugBG.setBGObserver(observer); break;
     case MDebugListObserver::BackgroundControllers: block->debugBG.setBGCtrlObserver(observer); break;
+    case MDebugListObserver::Projectiles:
+        if (player && player->projectiles)
+            player->projectiles->setObserver(observer);
+        break;
     case MDebugListObserver::Explods:
         if (block->explods)
             block->explods->setObserver(observer);
         break;
     case MDebugListObserver::TriggerLines: block->stateMachineView.setObserver(observer); break;
     default:
-        // Projectiles and after-images come with their engine lists.
+        // After-images come with their engine lists.
         break;
     }
 }

@@ -9,6 +9,8 @@
 #include "engine/gameplay/match/mroundinfo.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
+#include "engine/gameplay/projectile/mprojectile.h"
+#include "engine/gameplay/projectile/mprojectiles.h"
 #include "engine/gameplay/stage/mcamera.h"
 
 #include <iterator>
@@ -506,24 +508,34 @@ const MEmulField c_stage[] = {
 };
 
 // Projectiles come with the projectile pools.
+using Engine::MProjectile;
+
+// The float copy the projectile refreshes each tick, over the double that writes widen into.
+template <MWatched<float> (MProjectile::*Copies)[2], auto Values, unsigned Axis>
+MEmulFieldRef projectileMotion(void* record, Item)
+{
+    auto* projectile = static_cast<MProjectile*>(record);
+    return MEmulFieldRef::of((projectile->*Copies)[Axis]).widening((projectile->*Values)[Axis]);
+}
+
 const MEmulField c_projectile[] = {
-    {"id", Int32, 0, No, nullptr},
-    {"priority", Int32, 0, Yes, nullptr},
-    {"num.hits", Int32, 0, Yes, nullptr},
-    {"time", Int32, 0, Yes, nullptr},
-    {"hit.pause.time", Int32, 0, Yes, nullptr},
-    {"pause.move.time", Int32, 0, Yes, nullptr},
-    {"super.move.time", Int32, 0, Yes, nullptr},
-    {"facing", Int32, 0, Yes, nullptr},
-    {"spr.priority", Int32, 0, Yes, nullptr},
-    {"pos.x", Float, 0, Widen, nullptr},
-    {"pos.y", Float, 0, Widen, nullptr},
-    {"vel.x", Float, 0, Widen, nullptr},
-    {"vel.y", Float, 0, Widen, nullptr},
-    {"accel.x", Float, 0, Widen, nullptr},
-    {"accel.y", Float, 0, Widen, nullptr},
-    {"scale.x", Float, 0, Widen, nullptr},
-    {"scale.y", Float, 0, Widen, nullptr},
+    {"id", Int32, 0, No, field<&MProjectile::id>},
+    {"priority", Int32, 0, Yes, field<&MProjectile::priority>},
+    {"num.hits", Int32, 0, Yes, field<&MProjectile::numHits>},
+    {"time", Int32, 0, Yes, field<&MProjectile::time>},
+    {"hit.pause.time", Int32, 0, Yes, field<&MProjectile::hitPauseTime>},
+    {"pause.move.time", Int32, 0, Yes, field<&MProjectile::pauseMoveTime>},
+    {"super.move.time", Int32, 0, Yes, field<&MProjectile::superMoveTime>},
+    {"facing", Int32, 0, Yes, field<&MProjectile::facing>},
+    {"spr.priority", Int32, 0, Yes, field<&MProjectile::sprPriority>},
+    {"pos.x", Float, 0, Widen, projectileMotion<&MProjectile::posMirror, &MProjectile::pos, 0>},
+    {"pos.y", Float, 0, Widen, projectileMotion<&MProjectile::posMirror, &MProjectile::pos, 1>},
+    {"vel.x", Float, 0, Widen, projectileMotion<&MProjectile::velMirror, &MProjectile::vel, 0>},
+    {"vel.y", Float, 0, Widen, projectileMotion<&MProjectile::velMirror, &MProjectile::vel, 1>},
+    {"accel.x", Float, 0, Widen, projectileMotion<&MProjectile::accelMirror, &MProjectile::accel, 0>},
+    {"accel.y", Float, 0, Widen, projectileMotion<&MProjectile::accelMirror, &MProjectile::accel, 1>},
+    {"scale.x", Float, 0, Widen, projectileMotion<&MProjectile::scaleMirror, &MProjectile::scale, 0>},
+    {"scale.y", Float, 0, Widen, projectileMotion<&MProjectile::scaleMirror, &MProjectile::scale, 1>},
 };
 
 // Locators: the record an item's indexes pick.
@@ -648,6 +660,39 @@ void* explodPalFX(MGameSystem& block, Item item)
     return e ? &e->ownPalFX : nullptr;
 }
 
+MProjectile* projectileOf(MGameSystem& block, Item item)
+{
+    MPlayer* p = playerOf(block, item);
+    return p && p->projectiles ? p->projectiles->itemAt(int(MDebugData::subIndex1Of(item))) : nullptr;
+}
+
+void* projectile(MGameSystem& block, Item item)
+{
+    return projectileOf(block, item);
+}
+
+// The owner's effect when the projectile uses it, else its own.
+void* projectilePalFX(MGameSystem& block, Item item)
+{
+    MProjectile* p = projectileOf(block, item);
+    return p ? (p->palFX ? p->palFX : &p->ownPalFX) : nullptr;
+}
+
+void* projectileAnimation(MGameSystem& block, Item item)
+{
+    MProjectile* p = projectileOf(block, item);
+    return p ? &p->animation : nullptr;
+}
+
+void* projectileRemap(MGameSystem& block, Item item)
+{
+    MProjectile* p = projectileOf(block, item);
+    const unsigned entry = MDebugData::subIndex2Of(item);
+    return p && p->paletteRemap && entry < unsigned(Engine::MPaletteRemapTable::Capacity)
+               ? &p->paletteRemap->m_entries[entry]
+               : nullptr;
+}
+
 void* roundInfo(MGameSystem& block, Item)
 {
     return block.roundInfo;
@@ -701,13 +746,13 @@ const MEmulFields::Category c_categories[] = {
     table(c_stateMachine, gameBlock, -1, -1, false, true),
     table(c_envShake, gameBlock),
     table(c_stage, gameBlock),
-    table(c_projectile, nullptr),
-    table(c_palFX, nullptr),
+    table(c_projectile, projectile),
+    table(c_palFX, projectilePalFX),
     table(c_afterImage, nullptr),
     table(c_afterImageFrame, nullptr),
     table(c_palFX, nullptr),
-    table(c_animation, nullptr, -1, -1, false, true),
-    table(c_remap, nullptr),
+    table(c_animation, projectileAnimation, -1, -1, false, true),
+    table(c_remap, projectileRemap),
 };
 static_assert(std::size(c_categories) == MEmulFields::Last + 1, "one entry per category");
 

@@ -16,6 +16,8 @@
 #include "engine/gameplay/match/mroundinfo.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
+#include "engine/gameplay/projectile/mprojectile.h"
+#include "engine/gameplay/projectile/mprojectiles.h"
 #include "engine/gameplay/stage/mcamera.h"
 #include "engine/platform/mfile.h"
 #include "engine/platform/msprites.h"
@@ -617,6 +619,54 @@ TEST_F(EmulDataModelTest, UpdateShowsTheControllerTheCurrentPlayerStandsIn)
     block().loop.phase = 0;
     table.clear();
     block().playerList = &players;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EmulDataModelTest, ProjectileRowsFollowThePlayersPool)
+{
+    MPlayer& p = addPlayer(1);
+    ASSERT_NE(p.projectiles, nullptr);
+    RecordingObserver rows(MDebugListObserver::Projectiles, 1);
+    model.doRegisterListObserver(&rows);
+    EXPECT_EQ(rows.m_list, static_cast<MDebugList*>(p.projectiles));
+    Engine::MProjectile made;
+    made.id = 7;
+    const int index = p.projectiles->add(made);
+    ASSERT_GE(index, 0);
+    p.projectiles->added(index);
+    EXPECT_EQ(rows.events.back(), "+0," + std::to_string(index) + ",1");
+    Engine::MProjectile& shot = *p.projectiles->itemAt(index);
+    // The remap table is the one the Projectile controller hands it.
+    EXPECT_FALSE(model.changeDataValue(F::item(F::ProjectileRemap, 0, 1, unsigned(index)), intValue(1)));
+    shot.paletteRemap = &shot.ownRemapTable;
+
+    const unsigned i = unsigned(index);
+    const auto id = record(F::Projectile, 0, 1, i);
+    const auto time = record(F::Projectile, 3, 1, i);
+    const auto posX = record(F::Projectile, 9, 1, i);
+    EXPECT_EQ(id->m_value.int32, 7);
+    shot.time = 5;
+    EXPECT_EQ(time->m_value.int32, 5);
+    // Writes widen into the doubles; the projectile's tick refreshes the shown copies.
+    EXPECT_TRUE(model.changeDataValue(F::item(F::Projectile, 9, 1, i), floatValue(150.5f)));
+    EXPECT_EQ(shot.pos[0], 150.5);
+    shot.refreshMirrors();
+    EXPECT_EQ(posX->m_value.real32, 150.5f);
+    const struct
+    {
+        unsigned category, field, slot;
+        bool accepted;
+    } writes[] = {{F::Projectile, 0, i, false},     {F::Projectile, 16, i, true},       {F::Projectile, 17, i, false},
+                  {F::Projectile, 1, i + 1, false}, {F::ProjectilePalFX, 1, i, true},   {F::ProjectileRemap, 0, i, true},
+                  {F::ProjectileAnimation, 0, i, true}};
+    for (const auto& w : writes)
+        EXPECT_EQ(model.changeDataValue(F::item(w.category, w.field, 1, w.slot), intValue(1)), w.accepted)
+            << w.category << " " << w.field << " " << w.slot;
+    EXPECT_EQ(int((shot.palFX ? shot.palFX : &shot.ownPalFX)->addR), 1);
+    p.projectiles->setObserver(nullptr);
 }
 
 } // namespace
