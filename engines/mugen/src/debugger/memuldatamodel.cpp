@@ -3,9 +3,11 @@
 #include "debugdata/mdebuglistobserver.h"
 #include "debugger/memulfields.h"
 #include "engine/flow/mgamesystem.h"
+#include "engine/gameplay/afterimage/mafterimage.h"
 #include "engine/gameplay/explod/mexplods.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
+#include "engine/gameplay/projectile/mprojectile.h"
 #include "engine/gameplay/projectile/mprojectiles.h"
 #include "engine/gameplay/stage/mcamera.h"
 #include "engine/states/mlineinfo.h"
@@ -53,6 +55,13 @@ std::int32_t triggerFileLine(const Engine::MState& state, const Engine::MStateMa
 void showStateName(Engine::MDebuggerView& view, const char* name)
 {
     view.stateNameHead.assignText(view.stateName, sizeof view.stateName, name);
+}
+
+// The after-image of projectile b (bits 20 to 31 of the key) of the player.
+Engine::MAfterImage* projectileTrail(MPlayer* player, std::uint32_t key)
+{
+    Engine::MProjectile* projectile = player && player->projectiles ? player->projectiles->itemAt(int((key >> 20) & 0xFFF)) : nullptr;
+    return projectile ? projectile->afterImage : nullptr;
 }
 
 void publishPlayer(MPlayer& player, const Engine::MPlayerList& list)
@@ -191,13 +200,21 @@ void MEmulDataModel::doRegisterListObserver(MDebugListObserver* observer)
         if (player && player->projectiles)
             player->projectiles->setObserver(observer);
         break;
+    case MDebugListObserver::PlayerAfterImageFrames:
+        if (player && player->afterImage)
+            player->afterImage->setObserver(observer);
+        break;
+    case MDebugListObserver::ProjectileAfterImageFrames:
+        if (Engine::MAfterImage* trail = projectileTrail(player, observer->m_key))
+            trail->setObserver(observer);
+        break;
     case MDebugListObserver::Explods:
         if (block->explods)
             block->explods->setObserver(observer);
         break;
     case MDebugListObserver::TriggerLines: block->stateMachineView.setObserver(observer); break;
     default:
-        // After-images come with their engine lists.
+        // The players and projectiles hold their after-images themselves: no slot lists.
         break;
     }
 }

@@ -1,6 +1,7 @@
 #include "memulfields.h"
 
 #include "engine/flow/mgamesystem.h"
+#include "engine/gameplay/afterimage/mafterimage.h"
 #include "engine/gameplay/animation/manimationstate.h"
 #include "engine/gameplay/background/mbgdef.h"
 #include "engine/gameplay/character/mcommands.h"
@@ -217,39 +218,40 @@ const MEmulField c_animation[] = {
     {"duration", Int32, 0, No, field<&MAnimationState::duration>},
 };
 
-// The after-image records come with the after-images.
+using Engine::MAfterImage;
 const MEmulField c_afterImage[] = {
-    {"time", Int32, 0, No, nullptr},
-    {"max.time", Int32, 0, No, nullptr},
-    {"length", Int32, 0, No, nullptr},
-    {"time.gap", Int32, 0, No, nullptr},
-    {"frame.gap", Int32, 0, No, nullptr},
-    {"pal.color", Int32, 0, Yes, nullptr},
-    {"pal.invertall", Bool, 0, MEmulWrite::Flag, nullptr},
-    {"pal.bright.r", Int32, 0, Yes, nullptr},
-    {"pal.nright.g", Int32, 0, Yes, nullptr},
-    {"pal.bright.b", Int32, 0, Yes, nullptr},
-    {"pal.contrast.r", Int32, 0, Yes, nullptr},
-    {"pal.contrast.g", Int32, 0, Yes, nullptr},
-    {"pal.contrast.b", Int32, 0, Yes, nullptr},
-    {"pal.pos.bright.r", Int32, 0, Yes, nullptr},
-    {"pal.pos.bright.g", Int32, 0, Yes, nullptr},
-    {"pal.pos.bright.b", Int32, 0, Yes, nullptr},
-    {"pal.add.r", Int32, 0, Yes, nullptr},
-    {"pal.add.g", Int32, 0, Yes, nullptr},
-    {"pal.add.b", Int32, 0, Yes, nullptr},
-    {"pal.mul.r", Float, 0, Yes, nullptr},
-    {"pal.mul.g", Float, 0, Yes, nullptr},
-    {"pal.mul.b", Float, 0, Yes, nullptr},
-    {"trans", Int32, 0, Yes, nullptr},
-    {"trans.source", Int32, 0, Yes, nullptr},
-    {"trans.dest", Int32, 0, Yes, nullptr},
+    {"time", Int32, 0, No, field<&MAfterImage::time>},
+    {"max.time", Int32, 0, No, field<&MAfterImage::maxTime>},
+    {"length", Int32, 0, No, field<&MAfterImage::length>},
+    {"time.gap", Int32, 0, No, field<&MAfterImage::timeGap>},
+    {"frame.gap", Int32, 0, No, field<&MAfterImage::frameGap>},
+    {"pal.color", Int32, 0, Yes, field<&MAfterImage::palColor>},
+    {"pal.invertall", Bool, 0, MEmulWrite::Flag, field<&MAfterImage::palInvertAll>},
+    {"pal.bright.r", Int32, 0, Yes, fixed<&MAfterImage::palBright, 0>},
+    {"pal.nright.g", Int32, 0, Yes, fixed<&MAfterImage::palBright, 1>},
+    {"pal.bright.b", Int32, 0, Yes, fixed<&MAfterImage::palBright, 2>},
+    {"pal.contrast.r", Int32, 0, Yes, fixed<&MAfterImage::palContrast, 0>},
+    {"pal.contrast.g", Int32, 0, Yes, fixed<&MAfterImage::palContrast, 1>},
+    {"pal.contrast.b", Int32, 0, Yes, fixed<&MAfterImage::palContrast, 2>},
+    {"pal.pos.bright.r", Int32, 0, Yes, fixed<&MAfterImage::palPostBright, 0>},
+    {"pal.pos.bright.g", Int32, 0, Yes, fixed<&MAfterImage::palPostBright, 1>},
+    {"pal.pos.bright.b", Int32, 0, Yes, fixed<&MAfterImage::palPostBright, 2>},
+    {"pal.add.r", Int32, 0, Yes, fixed<&MAfterImage::palAdd, 0>},
+    {"pal.add.g", Int32, 0, Yes, fixed<&MAfterImage::palAdd, 1>},
+    {"pal.add.b", Int32, 0, Yes, fixed<&MAfterImage::palAdd, 2>},
+    {"pal.mul.r", Float, 0, Yes, fixed<&MAfterImage::palMul, 0>},
+    {"pal.mul.g", Float, 0, Yes, fixed<&MAfterImage::palMul, 1>},
+    {"pal.mul.b", Float, 0, Yes, fixed<&MAfterImage::palMul, 2>},
+    {"trans", Int32, 0, Yes, field<&MAfterImage::trans>},
+    {"trans.source", Int32, 0, Yes, field<&MAfterImage::transSource>},
+    {"trans.dest", Int32, 0, Yes, field<&MAfterImage::transDest>},
 };
 
+using Engine::MAfterImageFrame;
 const MEmulField c_afterImageFrame[] = {
-    {"spr.group", Int32, 0, No, nullptr},
-    {"spr.index", Int32, 0, No, nullptr},
-    {"spr.priority", Int32, 0, Yes, nullptr},
+    {"spr.group", Int32, 0, No, field<&MAfterImageFrame::sprGroup>},
+    {"spr.index", Int32, 0, No, field<&MAfterImageFrame::sprImage>},
+    {"spr.priority", Int32, 0, Yes, field<&MAfterImageFrame::sprPriority>},
 };
 
 using Engine::MTarget;
@@ -693,6 +695,44 @@ void* projectileRemap(MGameSystem& block, Item item)
                : nullptr;
 }
 
+// Ring item sub-index 2 of an after-image.
+MAfterImageFrame* ringItem(MAfterImage* trail, Item item)
+{
+    const unsigned index = MDebugData::subIndex2Of(item);
+    return trail && trail->frames && index < trail->capacity ? &trail->frames[index] : nullptr;
+}
+
+MAfterImage* playerTrail(MGameSystem& block, Item item)
+{
+    MPlayer* p = playerOf(block, item);
+    return p ? p->afterImage : nullptr;
+}
+
+MAfterImage* projectileTrail(MGameSystem& block, Item item)
+{
+    MProjectile* p = projectileOf(block, item);
+    return p ? p->afterImage : nullptr;
+}
+
+template <MAfterImage* (*Trail)(MGameSystem&, Item)>
+void* afterImage(MGameSystem& block, Item item)
+{
+    return Trail(block, item);
+}
+
+template <MAfterImage* (*Trail)(MGameSystem&, Item)>
+void* afterImageFrame(MGameSystem& block, Item item)
+{
+    return ringItem(Trail(block, item), item);
+}
+
+template <MAfterImage* (*Trail)(MGameSystem&, Item)>
+void* afterImageFramePalFX(MGameSystem& block, Item item)
+{
+    MAfterImageFrame* frame = ringItem(Trail(block, item), item);
+    return frame ? &frame->palFX : nullptr;
+}
+
 void* roundInfo(MGameSystem& block, Item)
 {
     return block.roundInfo;
@@ -722,9 +762,9 @@ const MEmulFields::Category c_categories[] = {
     table(c_palFX, playerPalFX),
     table(c_remap, playerRemap),
     table(c_animation, playerAnimation, -1, -1, false, true),
-    table(c_afterImage, nullptr),
-    table(c_afterImageFrame, nullptr),
-    table(c_palFX, nullptr),
+    table(c_afterImage, afterImage<playerTrail>),
+    table(c_afterImageFrame, afterImageFrame<playerTrail>),
+    table(c_palFX, afterImageFramePalFX<playerTrail>),
     table(c_target, target),
     // The name and the buffer byte bind by field id; every write goes to the buffer byte.
     table(c_command, player, -1, 1),
@@ -748,9 +788,9 @@ const MEmulFields::Category c_categories[] = {
     table(c_stage, gameBlock),
     table(c_projectile, projectile),
     table(c_palFX, projectilePalFX),
-    table(c_afterImage, nullptr),
-    table(c_afterImageFrame, nullptr),
-    table(c_palFX, nullptr),
+    table(c_afterImage, afterImage<projectileTrail>),
+    table(c_afterImageFrame, afterImageFrame<projectileTrail>),
+    table(c_palFX, afterImageFramePalFX<projectileTrail>),
     table(c_animation, projectileAnimation, -1, -1, false, true),
     table(c_remap, projectileRemap),
 };

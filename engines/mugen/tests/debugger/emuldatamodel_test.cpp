@@ -9,6 +9,7 @@
 #include "debugger/memulfields.h"
 #include "debugger/mdebugvalue.h"
 #include "engine/flow/mgamesystem.h"
+#include "engine/gameplay/afterimage/mafterimage.h"
 #include "engine/gameplay/background/mbgdef.h"
 #include "engine/gameplay/character/mcommands.h"
 #include "engine/gameplay/explod/mexplod.h"
@@ -61,8 +62,8 @@ MDebugData::Value floatValue(float v)
 class RecordingObserver : public MDebugListObserver
 {
 public:
-    RecordingObserver(ListType kind, unsigned first)
-        : MDebugListObserver(kind, first, 0)
+    RecordingObserver(ListType kind, unsigned first, unsigned second = 0)
+        : MDebugListObserver(kind, first, second)
     {
     }
     void itemRemoved(int position, int count) override { events.push_back("-" + std::to_string(position) + "," + std::to_string(count)); }
@@ -667,6 +668,81 @@ TEST_F(EmulDataModelTest, ProjectileRowsFollowThePlayersPool)
             << w.category << " " << w.field << " " << w.slot;
     EXPECT_EQ(int((shot.palFX ? shot.palFX : &shot.ownPalFX)->addR), 1);
     p.projectiles->setObserver(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EmulDataModelTest, AfterImageRowsFollowTheTrailsOfPlayersAndProjectiles)
+{
+    MPlayer& p = addPlayer(1);
+    ASSERT_NE(p.projectiles, nullptr);
+    const int shotIndex = p.projectiles->add(Engine::MProjectile{});
+    ASSERT_GE(shotIndex, 0);
+    const unsigned shot = unsigned(shotIndex);
+    Engine::MAfterImage own(8);
+    Engine::MAfterImage projectiles(8);
+    ASSERT_TRUE(own.hasFrames());
+    p.afterImage = &own;
+    p.projectiles->itemAt(shotIndex)->afterImage = &projectiles;
+
+    RecordingObserver ownFrames(MDebugListObserver::PlayerAfterImageFrames, 1);
+    RecordingObserver shotFrames(MDebugListObserver::ProjectileAfterImageFrames, 1, shot);
+    model.doRegisterListObserver(&ownFrames);
+    model.doRegisterListObserver(&shotFrames);
+    EXPECT_EQ(ownFrames.m_list, static_cast<MDebugList*>(&own));
+    EXPECT_EQ(shotFrames.m_list, static_cast<MDebugList*>(&projectiles));
+
+    const auto maxTime = record(F::PlayerAfterImage, 1, 1);
+    const auto mulR = record(F::PlayerAfterImage, 19, 1);
+    const auto shotLength = record(F::ProjectileAfterImage, 2, 1, shot);
+    const auto priority = record(F::PlayerAfterImageFrame, 2, 1, 0, 3);
+    own.maxTime = 20;
+    own.palMul[0] = 0.75f;
+    projectiles.length = 6;
+    own.frames[3].sprPriority = 4;
+    EXPECT_EQ(maxTime->m_value.int32, 20);
+    EXPECT_EQ(mulR->m_value.real32, 0.75f);
+    EXPECT_EQ(shotLength->m_value.int32, 6);
+    EXPECT_EQ(priority->m_value.int32, 4);
+
+    const struct
+    {
+        MDebugData::Item item;
+        MDebugData::Value value;
+        bool accepted;
+    } writes[] = {
+        {F::item(F::PlayerAfterImage, 0, 1), intValue(5), false},
+        {F::item(F::PlayerAfterImage, 6, 1), intValue(3), true},
+        {F::item(F::PlayerAfterImage, 21, 1), floatValue(0.5f), true},
+        {F::item(F::PlayerAfterImage, 25, 1), intValue(1), false},
+        {F::item(F::PlayerAfterImageFrame, 2, 1, 0, 7), intValue(9), true},
+        {F::item(F::PlayerAfterImageFrame, 2, 1, 0, 8), intValue(9), false},
+        {F::item(F::PlayerAfterImageFrame, 0, 1, 0, 7), intValue(9), false},
+        {F::item(F::PlayerAfterImageFramePalFX, 1, 1, 0, 2), intValue(30), true},
+        {F::item(F::ProjectileAfterImage, 22, 1, shot), intValue(2), true},
+        {F::item(F::ProjectileAfterImageFrame, 2, 1, shot, 1), intValue(6), true},
+        {F::item(F::ProjectileAfterImageFramePalFX, 7, 1, shot, 1), intValue(1), true},
+        {F::item(F::ProjectileAfterImage, 22, 1, shot + 1), intValue(2), false},
+    };
+    for (const auto& w : writes)
+        EXPECT_EQ(model.changeDataValue(w.item, w.value), w.accepted)
+            << MDebugData::categoryOf(w.item) << " " << MDebugData::fieldOf(w.item);
+    EXPECT_EQ(int(own.palInvertAll), 1);
+    EXPECT_EQ(float(own.palMul[2]), 0.5f);
+    EXPECT_EQ(int(own.frames[7].sprPriority), 9);
+    EXPECT_EQ(int(own.frames[2].palFX.addR), 30);
+    EXPECT_EQ(int(projectiles.trans), 2);
+    EXPECT_EQ(int(projectiles.frames[1].sprPriority), 6);
+    EXPECT_TRUE(projectiles.frames[1].palFX.invertAll);
+
+    // A player without a trail binds nothing.
+    p.afterImage = nullptr;
+    EXPECT_FALSE(model.changeDataValue(F::item(F::PlayerAfterImage, 6, 1), intValue(1)));
+    own.setObserver(nullptr);
+    projectiles.setObserver(nullptr);
+    p.projectiles->itemAt(shotIndex)->afterImage = nullptr;
 }
 
 } // namespace
