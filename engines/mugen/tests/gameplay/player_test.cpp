@@ -1,6 +1,7 @@
 // The player record and its operations: the slot table, bindings, life and power, damage,
 // facing, targets, get-hit values, the hit-by text and the warning lines.
 #include "engine/gameplay/character/mcharacterdata.h"
+#include "engine/gameplay/character/mcommands.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
 #include "engine/platform/msprites.h"
@@ -292,6 +293,64 @@ TEST(Player, MissingSpritesAndActionsAreListedEightAtMost)
             << log;
         EXPECT_EQ(log.find("10, 11, 12, 20, 21, 40, 41"), std::string::npos) << log;
     }
+}
+
+// Labels 1 "DF" (D, F), 2 "hold b" (/b), 3 "x".
+const QByteArray PlayerCommands = "[Command]\nname=\"DF\"\ncommand=D, F\ntime=15\n"
+                                  "[Command]\nname=\"hold b\"\ncommand=/b\n"
+                                  "[Command]\nname=\"x\"\ncommand=x\n";
+
+TEST(Player, MatchesCommandsOncePerSequence)
+{
+    PlayerRig rig;
+    CharacterText text(PlayerCommands);
+    ASSERT_TRUE(rig.data->commands.parse(text.get()));
+    MPlayer& p = *rig.player;
+    Engine::MCommandProcessor& input = p.cmdProcessor;
+    input.insert(0x4000, 10, 0);
+    input.insert(0x2000, 20, 0);
+    p.matchCommands(20, 1);
+    EXPECT_TRUE(p.commandActive[1]);
+    EXPECT_EQ(p.commandTick[1], 20);
+    EXPECT_FALSE(p.commandActive[2]);
+    EXPECT_EQ(input.end(), input.next());
+    // The same D still starts the sequence that ends in a second F: counted already.
+    p.commandActive[1] = false;
+    input.insert(0x2000, 25, 0);
+    p.matchCommands(25, 1);
+    EXPECT_FALSE(p.commandActive[1]);
+    input.insert(0x4000, 30, 0);
+    input.insert(0x2000, 32, 0);
+    p.matchCommands(32, 1);
+    EXPECT_TRUE(p.commandActive[1]);
+    EXPECT_EQ(p.commandTick[1], 32);
+    // A lone hold step looks at the keys held now.
+    input.setHeldCode(0x20);
+    p.matchCommands(33, 1);
+    EXPECT_TRUE(p.commandActive[2]);
+    EXPECT_EQ(p.commandTick[2], 33);
+}
+
+TEST(Player, TheSecondPassMatchesTheCharactersOwnCommands)
+{
+    PlayerRig rig;
+    CharacterText own(PlayerCommands);
+    ASSERT_TRUE(rig.data->commands.parse(own.get()));
+    CharacterText borrowed("[Command]\nname=\"only a\"\ncommand=a\n");
+    Engine::MCommands owner;
+    ASSERT_TRUE(owner.parse(borrowed.get()));
+    MPlayer& p = *rig.player;
+    p.commands = &owner;
+    p.cmdProcessor.insert(0x80, 5, 0);
+    const int start = p.cmdProcessor.end();
+    p.matchCommands(5, 1);
+    EXPECT_FALSE(p.commandActive[3]);
+    p.cmdProcessor.setEnd(start);
+    p.matchCommands(5, 2);
+    EXPECT_TRUE(p.commandActive[3]);
+    p.cmdProcessor.insert(0x10, 6, 0);
+    p.matchCommands(6, 1);
+    EXPECT_TRUE(p.commandActive[1]) << "label 1 of the owner's set";
 }
 
 } // namespace

@@ -187,6 +187,9 @@ public:
     void turn();
     void updateFacingDirection();
     void autoTurn(const MPlayer* enemy);
+    // Pass 1 matches the command set in use (maybe a state owner's), pass 2 the character's
+    // own, over the history entries past the processor's end, which moves to the newest.
+    void matchCommands(unsigned tick, int pass);
 
     // The players a controller may act on besides this one, found for each controller.
     struct PlayerHierarchy
