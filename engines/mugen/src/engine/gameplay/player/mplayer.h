@@ -245,6 +245,7 @@ public:
     float clampZoomValue(const char* name, const MLineInfo* line, float value, float minimum, float maximum) const;
     // Drawing in the fight render: the current frame, the shadow, the debug overlay.
     void draw() const;
+    void drawShadow() const;
     void drawDebugInfo() const;
     // The hit-by text of the debug overlay: empty for a fully hittable player.
     void hitByText(char* text, unsigned size) const;
@@ -498,6 +499,9 @@ private:
     void resetGetHit();
     // A helper of a destroyed parent copies the palette effect and remaps it shared.
     void takeOwnPalette(const MPlayer& parent, bool destroy, bool removeExplods);
+    // (The sprite owner's k and scales) / this player's, (1, 1) without another owner.
+    MPointF spriteOwnerRatio() const;
+    void drawDebugMarks(MPointF position) const;
 };
 
 } // namespace Engine
