@@ -35,6 +35,18 @@ void drawFrame()
     s_frame();
 }
 
+int s_shadowCalls = 0;
+
+// A stage's dark shadow with its ground at y 200.
+bool stageShadow(MGraphicsSystem::ShadowInfo& shadow)
+{
+    ++s_shadowCalls;
+    shadow.enabled = true;
+    shadow.intensity = 160;
+    shadow.groundLine = 200;
+    return true;
+}
+
 // The overlay's switches, off again afterwards.
 class DebugDrawing
 {
@@ -63,8 +75,9 @@ void drawQueued()
     queue.clear();
 }
 
-// ryuu after `ticks` ticks of its idle animation, standing at (160, 200).
-QImage idleRyuu(bool openGL, int ticks)
+// ryuu after `ticks` ticks of its idle animation, standing at (160, 200), its x scale
+// constant as given.
+QImage idleRyuu(bool openGL, int ticks, float xscale = 1)
 {
     GameFolder game("content");
     EXPECT_TRUE(game.started());
@@ -82,6 +95,7 @@ QImage idleRyuu(bool openGL, int ticks)
         EXPECT_TRUE(ryuu);
         Engine::MReleased<Engine::MPlayer> player(ryuu ? Engine::MPlayer::create(ryuu.get()) : nullptr);
         if (player) {
+            player->constants.xscale = xscale;
             player->screenPacket.posX = 160;
             player->screenPacket.posY = 200;
             player->screenPacket.flags |= Engine::MRenderPacket::Position;
@@ -96,7 +110,9 @@ QImage idleRyuu(bool openGL, int ticks)
                 player->drawDebugInfo();
             };
             MGraphicsSystem::s_drawFrame = drawFrame;
+            MGraphicsSystem::s_stageShadow = stageShadow;
             target.update();
+            MGraphicsSystem::s_stageShadow = nullptr;
             MGraphicsSystem::s_drawFrame = nullptr;
             picture = target.output().convertToFormat(QImage::Format_RGB32);
         }
@@ -135,6 +151,16 @@ TEST(PlayerImage, IdleWithBoxesOnThePainter)
 {
     MGraphicsSystem::release();
     checkIdle(false, "painter");
+}
+
+TEST(PlayerImage, NoShadowWithoutScale)
+{
+    MGraphicsSystem::release();
+    s_shadowCalls = 0;
+    ASSERT_FALSE(idleRyuu(false, 0, 0).isNull());
+    EXPECT_EQ(s_shadowCalls, 0);
+    ASSERT_FALSE(idleRyuu(false, 0, 1).isNull());
+    EXPECT_EQ(s_shadowCalls, 1);
 }
 
 TEST(PlayerImage, IdleWithBoxesOnOpenGL)
