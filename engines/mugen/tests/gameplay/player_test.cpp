@@ -1,5 +1,6 @@
 // The player record and its operations: the slot table, bindings, life and power, damage,
 // facing, targets, get-hit values, the hit-by text and the warning lines.
+#include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/character/mcharacterdata.h"
 #include "engine/gameplay/character/mcommands.h"
 #include "engine/gameplay/player/mplayer.h"
@@ -9,6 +10,7 @@
 
 #include "gameplay/airtext.h"
 #include "gameplay/charactertext.h"
+#include "gameplay/gamefolder.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +82,20 @@ TEST(Player, ResetStartsAtFullLife)
     helper->life = 7;
     helper->reset();
     EXPECT_EQ(int(helper->life), 7);
+}
+
+// The life option's share of the life constant is rounded, as the round reset rounds it.
+TEST(Player, ResetRoundsTheLifeOption)
+{
+    GameFolder game("content");
+    ASSERT_TRUE(game.started());
+    Engine::g_system->options.lifePercent = 50;
+    PlayerRig rig;
+    rig.data->constants.life = 1001;
+    rig.player->constants.life = 1001;
+    rig.player->reset();
+    EXPECT_EQ(rig.player->lifeMax, 501);
+    EXPECT_EQ(int(rig.player->life), 501);
 }
 
 TEST(Player, LifeClampsAndDefenceScalesLosses)
