@@ -180,6 +180,33 @@ TEST(CharacterLoading, TheCacheCountsUses)
     EXPECT_EQ(table.loadedCount, 0);
 }
 
+// Learned hints are never written into the content: releasing a character whose hints
+// hold tables reports the failed save, one without tables tries nothing.
+TEST(CharacterLoading, ReleasingNeverWritesLearnedHints)
+{
+    GameFolder game("corpus");
+    ASSERT_TRUE(game.started());
+    ASSERT_TRUE(g_system->gameDirWritable);
+    const QString aiPath = KVTest::corpusPath(QStringLiteral("chars/Syo Kirishima/aistate.cns"));
+    const QByteArray before = KVTest::readFile(aiPath);
+    Engine::MCharacters& table = *g_system->characters;
+    table.count = 1;
+    std::strcpy(table.chars[0].folder, "chars/Syo Kirishima/");
+    std::strcpy(table.chars[0].defFile, "Syo Kirishima.def");
+    for (const bool withTables : {true, false}) {
+        MCharacterData* data = g_system->loadCharacter(0);
+        ASSERT_TRUE(data);
+        ASSERT_TRUE(data->aiHints.hasTables());
+        if (!withTables)
+            data->aiHints.reset();
+        Reports reports;
+        g_system->releaseChar(&table.chars[0]);
+        EXPECT_EQ(reports.errors().find("Cannot save AI info for Syo Kirishima.def") != std::string::npos,
+                  withTables);
+    }
+    EXPECT_EQ(KVTest::readFile(aiPath), before);
+}
+
 struct BrokenCase
 {
     const char* name;
