@@ -11,6 +11,7 @@
 #include "gameplay/airtext.h"
 #include "gameplay/charactertext.h"
 #include "gameplay/gamefolder.h"
+#include "gameplay/triggerrig.h"
 
 #include <gtest/gtest.h>
 
@@ -367,6 +368,31 @@ TEST(Player, TheSecondPassMatchesTheCharactersOwnCommands)
     p.cmdProcessor.insert(0x10, 6, 0);
     p.matchCommands(6, 1);
     EXPECT_TRUE(p.commandActive[1]) << "label 1 of the owner's set";
+}
+
+// kfm (side 1, x 100, attacking) against ryu (side 2, x 160).
+TEST(Player, ClosestEnemyAndGuardDistance)
+{
+    GameplayTest::TriggerRig rig;
+    MPlayer& kfm = *rig.kfm;
+    MPlayer& ryu = *rig.ryu;
+    EXPECT_EQ(kfm.closestEnemy(), &ryu);
+    EXPECT_EQ(rig.helper->closestEnemy(), &ryu) << "a helper takes its root's side";
+    ASSERT_TRUE(ryu.closestEnemy());
+    EXPECT_EQ(int(ryu.closestEnemy()->team), 1);
+    kfm.hitDef.guardDist = 100;
+    EXPECT_TRUE(kfm.attackOnGuardDist(ryu));
+    EXPECT_TRUE(ryu.onGuardDist());
+    EXPECT_FALSE(kfm.onGuardDist()) << "ryu does not attack";
+    kfm.hitDef.guardDist = 60;
+    EXPECT_FALSE(ryu.onGuardDist()) << "60 ahead is not within 60";
+    kfm.hitDef.guardDist = 100;
+    kfm.facing = -1;
+    EXPECT_FALSE(kfm.attackOnGuardDist(ryu)) << "ryu is behind";
+    // Down past its first tick, ryu is nobody's enemy.
+    ryu.stateNo = 5150;
+    ryu.stateTime = 1;
+    EXPECT_EQ(kfm.closestEnemy(), nullptr);
 }
 
 } // namespace

@@ -264,6 +264,11 @@ public:
     double localScale() const;
     double distance(const MPlayer* other) const;
     MPlayer* nearestEnemy(int n) const;
+    // The enemy nearest by body distance, among the targets first while not standing.
+    MPlayer* closestEnemy() const;
+    // Whether an enemy's attack comes within its guard distance of this player.
+    bool onGuardDist() const;
+    bool attackOnGuardDist(const MPlayer& target) const;
     int numHelpers(int helperId) const;
     int numPartners() const;
     int numEnemies() const;
