@@ -119,6 +119,13 @@ struct MStageView
     double boundLeft = 0;
     double boundRight = 0;
     float zoomOut = 1;
+    // The camera's view edges, the stage's screen margins (game pixels) and its scale.
+    double viewLeft = 0;
+    double viewRight = 0;
+    double screenLeft = 0;
+    double screenRight = 0;
+    double stageScale = 1;
+    bool running = false;
 
     // The screen y of stage y 0 at a scale: the ground less the camera's height and the cut.
     double baseY(double scale) const;
@@ -256,6 +263,8 @@ public:
     void updateStageBGs();
     void stageToScreen(MPointF& p) const;
     void screenToStage(MPointF& p) const;
+    // The camera and stage as they are now; the identity view (not running) without a stage.
+    MStageView liveStageView() const;
     // The first element of the stage's background with the id, or -1.
     int findBGByID(int id) const;
     bool settleMatch(int winner);

@@ -104,10 +104,6 @@ bool MTriggerReadings::stageText(int, const char*&) { return false; }
 bool MTriggerReadings::screenToStage(MPointF&) { return false; }
 MBG* MTriggerReadings::backgroundElement(int) { return nullptr; }
 MAnimations* MTriggerReadings::stageAnimations() { return nullptr; }
-// The players' stage queries measure edges, screen positions and guard distances.
-bool MTriggerReadings::edgeDistance(const MPlayer&, bool, bool, float&) { return false; }
-bool MTriggerReadings::screenPosition(MPlayer&, MPointF&) { return false; }
-bool MTriggerReadings::inGuardDistance(const MPlayer&, bool&) { return false; }
 // The projectile pools count their entries; the projectile hits keep the contact.
 bool MTriggerReadings::projectileCount(const MPlayer&, int, int&) { return false; }
 bool MTriggerReadings::projectileContact(const MPlayer&, int&, int&, int&) { return false; }

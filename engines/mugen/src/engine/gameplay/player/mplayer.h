@@ -231,7 +231,17 @@ public:
     void executePalFX(MPalFX& effect, const MPalFXController* record, const MLineInfo* line);
 
     // Keeps the player inside the stage and screen bounds.
+    // Placement and bounds: by the match's camera and stage, as they are when it runs.
+    enum RelativeType : int { RelativeP1, RelativeFront, RelativeBack, RelativeLeft, RelativeRight, RelativeP2 };
+    enum Space : int { SpaceStage, SpaceScreen };
+    void updateScreenSpacePacket(bool constrain);
+    MPointF screenPosition();
+    void relativePosition(MPlayerBind* bind, MPlayer* p2, int type, int space, MVector3F& position, MPointF& off,
+                          int& facingOut);
+    float edgeDist(bool withWidths, bool front) const;
+    void constrainInsideScreen();
     void constrainInsideBounds();
+    bool onCorner() const;
     // Tells every other AI what this player did: kind 0 entered a state (with the state's
     // table map), kind 1 became able to act.
     void registerToAIs(int kind, int stateNumber, MGroupedMap<MAITable>* tables);
@@ -517,6 +527,9 @@ private:
     void takeOwnPalette(const MPlayer& parent, bool destroy, bool removeExplods);
     // (The sprite owner's k and scales) / this player's, (1, 1) without another owner.
     MPointF spriteOwnerRatio() const;
+    // The screen edges from the camera's view and the stage's screen margins; unchanged
+    // without a match.
+    void screenEdges(float& left, float& right) const;
     void drawDebugMarks(MPointF position) const;
 };
 
