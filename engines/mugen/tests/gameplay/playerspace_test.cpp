@@ -5,6 +5,7 @@
 #include "engine/gameplay/character/mcharacterdata.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerbind.h"
+#include "engine/gameplay/player/mplayerlist.h"
 #include "engine/gameplay/stage/mcamera.h"
 #include "engine/gameplay/stage/mstage.h"
 
@@ -143,6 +144,33 @@ TEST_F(PlayerSpace, RelativePositions)
     EXPECT_FLOAT_EQ(position.x, 150);
     EXPECT_FLOAT_EQ(position.y, -20);
     EXPECT_TRUE(bind.bound) << "the binding takes the player it measured from";
+}
+
+// On a stage of half the game's width, start places scale by 2.
+TEST_F(PlayerSpace, PlayersGoBackToTheStartPlaces)
+{
+    Engine::MStage& stage = *Engine::g_system->stage;
+    stage.localWidth = 160;
+    const int xs[4] = {-70, 70, -100, 100};
+    for (int n = 0; n < 4; ++n) {
+        stage.startPosX[n] = xs[n];
+        stage.startPosY[n] = 0;
+        stage.startPosZ[n] = n;
+        stage.startFacing[n] = n % 2 ? -1 : 1;
+    }
+    Engine::MPlayerList& list = *Engine::g_system->playerList;
+    list.setSlot(2, player.release());
+    MPlayer& p = *list.at(2);
+    p.facing = 1;
+    p.turnLock = true;
+    p.vel = {3, 4, 0};
+    Engine::g_system->resetPlayersPos();
+    EXPECT_DOUBLE_EQ(p.pos.x, 140);
+    EXPECT_DOUBLE_EQ(p.pos.z, 2);
+    EXPECT_EQ(int(p.facing), -1);
+    EXPECT_FALSE(p.turnLock);
+    EXPECT_DOUBLE_EQ(p.vel.x, 0);
+    list.clearSlot(2);
 }
 
 } // namespace

@@ -265,6 +265,8 @@ public:
     void screenToStage(MPointF& p) const;
     // The camera and stage as they are now; the identity view (not running) without a stage.
     MStageView liveStageView() const;
+    // The four players at the stage's start places, facing its start ways, standing still.
+    void resetPlayersPos();
     // The first element of the stage's background with the id, or -1.
     int findBGByID(int id) const;
     bool settleMatch(int winner);
