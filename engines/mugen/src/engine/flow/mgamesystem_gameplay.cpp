@@ -28,29 +28,15 @@ int MGameSystem::addProjectCharacter(const MProjectCharacter&)
     return -1;
 }
 bool MGameSystem::settleMatch(int) { return notAvailable("The match result"); }
-void MGameSystem::releaseMatchAssets() {}
-bool matchCommonLoop(MCommonLoop&) { return notAvailable("The match screen"); }
 
 // The round logic keeps its win icons and combo counters; the fight screen plays its sounds.
-void MGameSystem::playerNoLife(int, int, int) {}
-void MGameSystem::setWinIcon(int, int) {}
-void MGameSystem::holdCombo(int) {}
 void MGameSystem::playPowerLevelSound(int) {}
 
-void MGameSystem::gameLoopInit(bool) {}
-void MGameSystem::gameLoopEnd(bool) {}
-// Without the fight frame a frame has nothing between its start and its post-frame.
-void MGameSystem::gameLoopFrame() { loop.phase = 7; }
-void MGameSystem::gameLoopRender() {}
-
-MPlayer* MGameSystem::playerAt(int) const { return nullptr; }
 // The stage's x 0 is the game's until the camera replaces this.
 double MGameSystem::screenOriginX() const { return 0.0; }
 bool MGameSystem::playerCodePosition(const MPlayer*, QByteArray&, int&) const { return false; }
 
-// The pools stay null: nothing creates after-images or persistent animations.
-bool MGameSystem::createAfterImages() { return true; }
-void MGameSystem::releaseAfterImages() {}
+// The pool stays null: nothing creates persistent animations.
 bool MGameSystem::createPersistAnims() { return true; }
 void MGameSystem::releasePersistAnims() {}
 
@@ -59,11 +45,6 @@ void MGameSystem::attachDebugBackground() {}
 void MGameSystem::startScreenMusic() {}
 
 // The round logic's combo counters.
-void MGameSystem::updateComboCounter(int, int) {}
-
-
-// The fight render decides which players' effects show; until then all do.
-bool MGameSystem::canRender(const MPlayer* player) const { return player != nullptr; }
 
 } // namespace Engine
 
@@ -104,12 +85,8 @@ bool MTriggerReadings::stageText(int, const char*&) { return false; }
 bool MTriggerReadings::screenToStage(MPointF&) { return false; }
 MBG* MTriggerReadings::backgroundElement(int) { return nullptr; }
 MAnimations* MTriggerReadings::stageAnimations() { return nullptr; }
-// The projectile pools count their entries; the projectile hits keep the contact.
-bool MTriggerReadings::projectileCount(const MPlayer&, int, int&) { return false; }
-bool MTriggerReadings::projectileContact(const MPlayer&, int&, int&, int&) { return false; }
 // The HitDef execution keeps the active HitDef; the state machine the tag and tested commands.
 bool MTriggerReadings::hitDefAttribute(const MPlayer&, int&) { return false; }
 bool MTriggerReadings::standby(const MPlayer&, int&) { return false; }
-int* MTriggerReadings::commandsTested(MPlayer&) { return nullptr; }
 
 } // namespace Engine

@@ -26,7 +26,8 @@ constexpr float CornerDistance = 5;
 // The camera's and stage's terms now; the identity view without a match.
 MStageView stageView()
 {
-    return g_system ? g_system->liveStageView() : MStageView{};
+    const MStageView view = g_system ? g_system->currentStageView() : MStageView{};
+    return view.running ? view : MStageView{};
 }
 
 double rounded(double v)
@@ -149,7 +150,7 @@ void MPlayer::constrainInsideBounds()
     const MStageView view = stageView();
     if (!constrained || (g_system && g_system->gameType == GameTypeOne && !alive) || !view.running)
         return;
-    pos.x = std::min(std::max(pos.x, view.boundLeft), view.boundRight);
+    pos.x = std::min(std::max(pos.x, view.playerLeftBound), view.playerRightBound);
     pos.z = std::min(std::max(pos.z, view.topZ * view.stageScale), view.botZ * view.stageScale);
 }
 
