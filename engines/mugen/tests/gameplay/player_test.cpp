@@ -86,7 +86,7 @@ TEST(Player, ResetStartsAtFullLife)
 }
 
 // The life option's share of the life constant is rounded, as the round reset rounds it.
-TEST(Player, ResetRoundsTheLifeOption)
+TEST(Player, ResetRoundsTheLifeOptionInARunningGame)
 {
     GameFolder game("content");
     ASSERT_TRUE(game.started());
@@ -97,6 +97,11 @@ TEST(Player, ResetRoundsTheLifeOption)
     rig.player->reset();
     EXPECT_EQ(rig.player->lifeMax, 501);
     EXPECT_EQ(int(rig.player->life), 501);
+    // A running game changes life and power: its switch is on from the start.
+    rig.player->setLife(100);
+    EXPECT_EQ(int(rig.player->life), 100);
+    rig.player->setPower(500);
+    EXPECT_EQ(int(rig.player->power), 500);
 }
 
 TEST(Player, LifeClampsAndDefenceScalesLosses)
