@@ -4,6 +4,7 @@
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/animation/manimations.h"
 #include "engine/gameplay/character/mcharacterdata.h"
+#include "engine/gameplay/character/mcharacterloader.h"
 #include "engine/gameplay/character/mcharacters.h"
 #include "engine/platform/msprites.h"
 #include "engine/platform/mpalette.h"
@@ -13,11 +14,13 @@
 #include "gameplay/damagedcopies.h"
 #include "gameplay/gamefolder.h"
 
+#include "support/enginedocument.h"
 #include "support/kvtest.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTextCodec>
 
 #include <gtest/gtest.h>
 
@@ -205,6 +208,21 @@ TEST(CharacterLoading, ReleasingNeverWritesLearnedHints)
                   withTables);
     }
     EXPECT_EQ(KVTest::readFile(aiPath), before);
+}
+
+// The project's open DEF reaches the loader in the document's own encoding, unsaved text
+// included, so a GBK name reads as its author wrote it.
+TEST(CharacterLoading, TheProjectsMainFileKeepsItsEncoding)
+{
+    const QString text = QString::fromUtf8("[Info]\nname = \"\u65b01\"\n[Files]\nst3 = \u65b01.cns\n");
+    EngineDocument document(0);
+    document.fromString(text);
+    document.setCodec("GBK");
+    Engine::MFile file;
+    ASSERT_TRUE(Engine::MCharacterLoader::openDocument(file, document));
+    QByteArray read(int(file.size()), 0);
+    ASSERT_EQ(file.read(read.data(), 1, std::size_t(read.size())), std::size_t(read.size()));
+    EXPECT_EQ(read, QTextCodec::codecForName("GBK")->fromUnicode(text));
 }
 
 struct BrokenCase
