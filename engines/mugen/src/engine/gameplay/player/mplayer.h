@@ -593,6 +593,8 @@ private:
     void resetGetHit();
     // A helper of a destroyed parent copies the palette effect and remaps it shared.
     void takeOwnPalette(const MPlayer& parent, bool destroy, bool removeExplods);
+    // The player whose sprites this one draws, else null.
+    const MPlayer* spriteOwnerPlayer() const;
     // (The sprite owner's k and scales) / this player's, (1, 1) without another owner.
     MPointF spriteOwnerRatio() const;
     // The screen edges from the camera's view and the stage's screen margins; unchanged

@@ -60,11 +60,15 @@ private:
 
 } // namespace
 
+const MPlayer* MPlayer::spriteOwnerPlayer() const
+{
+    return spriteOwnerSlot >= 0 && g_system && g_system->playerList ? g_system->playerList->at(spriteOwnerSlot)
+                                                                     : nullptr;
+}
+
 MPointF MPlayer::spriteOwnerRatio() const
 {
-    const MPlayer* owner = spriteOwnerSlot >= 0 && g_system && g_system->playerList
-                               ? g_system->playerList->at(spriteOwnerSlot)
-                               : nullptr;
+    const MPlayer* owner = spriteOwnerPlayer();
     if (!owner || owner == this)
         return MPointF{1, 1};
     const double own = localScale();

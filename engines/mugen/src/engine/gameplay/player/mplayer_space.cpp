@@ -6,7 +6,6 @@
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/character/mcharacterdata.h"
 #include "engine/gameplay/player/mplayerbind.h"
-#include "engine/gameplay/player/mplayerlist.h"
 #include "engine/states/mstatedef.h"
 
 #include <algorithm>
@@ -51,9 +50,7 @@ void MPlayer::updateScreenSpacePacket(bool constrain)
     screenPacket.scaleX = float(constants.xscale * k * scale);
     screenPacket.scaleY = float(constants.yscale * k * scale);
     screenPacket.flip = facing != 1 ? 1 : 0;
-    const MPlayer* owner = spriteOwnerSlot >= 0 && g_system && g_system->playerList
-                               ? g_system->playerList->at(spriteOwnerSlot)
-                               : nullptr;
+    const MPlayer* owner = spriteOwnerPlayer();
     const MCharacterData* drawn = (owner ? owner : this)->charData;
     screenPacket.flags = drawn && drawn->version == VersionOneOne ? LayerFlagsOneOne : LayerFlags;
     screenPacket.combine(drawPacket);
