@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -394,6 +395,12 @@ TEST(Player, ClosestEnemyAndGuardDistance)
     kfm.hitDef.guardDist = 100;
     kfm.facing = -1;
     EXPECT_FALSE(kfm.attackOnGuardDist(ryu)) << "ryu is behind";
+    // Of two enemies, n 0 is the nearer and n 1 the other one (the second nearest).
+    MPlayer* first = ryu.nearestEnemy(0);
+    MPlayer* second = ryu.nearestEnemy(1);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    EXPECT_LE(std::fabs(first->pos.x - ryu.pos.x), std::fabs(second->pos.x - ryu.pos.x));
     // Down past its first tick, ryu is nobody's enemy.
     ryu.stateNo = 5150;
     ryu.stateTime = 1;
