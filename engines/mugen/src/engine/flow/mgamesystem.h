@@ -122,6 +122,16 @@ struct MStageView
     double boundLeft = 0;
     double boundRight = 0;
     float zoomOut = 1;
+    // The camera's view edges, the stage's screen margins and player bounds (game pixels),
+    // its scale, and whether a camera and stage are in use.
+    double viewLeft = 0;
+    double viewRight = 0;
+    double screenLeft = 0;
+    double screenRight = 0;
+    double playerLeftBound = 0;
+    double playerRightBound = 0;
+    double stageScale = 1;
+    bool running = false;
 
     // The screen y of stage y 0 at a scale: the ground less the camera's height and the cut.
     double baseY(double scale) const;
@@ -278,6 +288,8 @@ public:
     void updateStageBGs();
     void stageToScreen(MPointF& p) const;
     void screenToStage(MPointF& p) const;
+    // The four players at the stage's start places, facing its start ways, standing still.
+    void resetPlayersPos();
     // The first element of the stage's background with the id, or -1.
     int findBGByID(int id) const;
     bool settleMatch(int winner);
