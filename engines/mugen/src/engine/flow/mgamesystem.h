@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 namespace KV {
 class Project;
@@ -45,10 +46,13 @@ class MSelectInfo;
 class MSounds;
 class MSprites;
 class MStage;
+class MStoryboard;
 class MTeam;
 class MTextFile;
 
+struct MPoint;
 struct MProjectCharacter;
+struct MSize;
 struct MVector3D;
 struct MStartOptions;
 
@@ -147,8 +151,9 @@ public:
     bool matchGameFlow(MStartOptions* options);
     void initChars();
     void resetMatch();
-    // Starts the storyboard screen; false when it cannot start.
-    bool playStoryboard();
+    // Makes the storyboard the loop's screen (id 10), placed at the offset with the scale on
+    // a size of its own coordinates; false for a null storyboard.
+    bool playStoryboard(std::unique_ptr<MStoryboard> storyboard, MSize size, MPoint offset, double scale);
 
     // The name tried in the base folder, the game folder and its "data/" folder (relative
     // folders in the game folder); the first that exists goes to out. False after "Can't find file %s".
@@ -229,7 +234,11 @@ public:
     void attachDebugBackground();
     void resetFade();
     void startFadeIn(int ticks);
+    // A palette fade-out over the ticks.
+    void startFadeOut(int ticks);
     bool fadeRunning() const;
+    // The running fade's amount, 0 to 1.
+    float fadeAmount() const;
     void updateFade();
     void renderBandFade();
     bool stageLoaded() const;
@@ -417,6 +426,8 @@ public:
     int gameType;
     // The title's chosen item (Part of the mode select).
     int menuChoice;
+    // The side (0 or 1) whose input chose it.
+    int startSide;
     int matchMode;
     // The run's own match rules, set by the emulator before the flow begins: rounds to win
     // and round time in ticks (-1 no limit); 0 keeps the game's.

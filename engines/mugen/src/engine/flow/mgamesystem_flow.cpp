@@ -250,7 +250,9 @@ bool MGameSystem::beginGameFlow(MCommonLoop::ID id, bool flag)
             return false;
         break;
     case MCommonLoop::Storyboard:
-        return startStoryboardScreen();
+        if (!startStoryboardScreen())
+            return false;
+        break;
     default:
         // The options screen starts only through its own factory.
         return id == MCommonLoop::Options;

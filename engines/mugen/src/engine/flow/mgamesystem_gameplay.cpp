@@ -67,7 +67,9 @@ void MGameSystem::releasePersistAnims() {}
 
 void MGameSystem::resetFade() {}
 void MGameSystem::startFadeIn(int) {}
+void MGameSystem::startFadeOut(int) {}
 bool MGameSystem::fadeRunning() const { return false; }
+float MGameSystem::fadeAmount() const { return 0.0f; }
 void MGameSystem::updateFade() {}
 void MGameSystem::renderBandFade() {}
 
