@@ -259,6 +259,8 @@ public:
 
 private:
     bool openMotifText(MFile& file, MTextFile& text, QByteArray& path);
+    // The screenpack's folder, with a '/' at its end unless empty.
+    QByteArray motifBase() const;
     void readMotifInfo(MTextFile& text);
     MSprites* loadMotifSprites(const char* name);
     bool readMotifFiles(MTextFile& text);

@@ -103,24 +103,6 @@ void showMenuItemExplod(MExplods&, int, MPointF, bool) {}
 
 namespace Engine {
 
-MAnimations* loadAnimations(MTextFile*, bool)
-{
-    notAvailable("Animations");
-    return nullptr;
-}
-
-MAnimations* loadAnimations(const char*, bool)
-{
-    notAvailable("Animations");
-    return nullptr;
-}
-
-void releaseAnimations(MAnimations*) {}
-
-} // namespace Engine
-
-namespace Engine {
-
 // The round logic keeps the round number, the results and the match winner.
 bool MTriggerReadings::roundNumber(int&) { return false; }
 bool MTriggerReadings::roundResult(int&, int&) { return false; }

@@ -200,7 +200,7 @@ private:
 };
 
 // The animations of a definition text or file, with the vel flag; null when none can be
-// read. Owned by the caller, freed with releaseAnimations. Filled by the animations.
+// read (the reason in g_lastError). Owned by the caller, freed with releaseAnimations.
 MAnimations* loadAnimations(MTextFile* text, bool vel);
 MAnimations* loadAnimations(const char* path, bool vel);
 void releaseAnimations(MAnimations* animations);
