@@ -1,12 +1,13 @@
 // The real screenpacks of both sets: their screens, fight screens, selects and fonts as the
 // files give them, and the one whose sprites are absent.
-#include "support/kvtest.h"
 #include "support/screenpackrun.h"
 
 #include "engine/flow/mgamesystem.h"
 #include "engine/screens/mfightscreen.h"
 #include "engine/screens/mmotif.h"
 #include "engine/screens/mselectinfo.h"
+
+#include "support/kvtest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
 // Storyboards: scenes read with what they inherit, typed texts, fades, placement on the
 // screenpack's screen, and the real storyboards of both sets played to their end.
 #include "support/fixturefiles.h"
-#include "support/kvtest.h"
 #include "support/screencapture.h"
 
 #include "engine/platform/mfile.h"
@@ -9,6 +8,8 @@
 #include "engine/platform/mtextfile.h"
 #include "engine/screens/mstoryboard.h"
 #include "engine/support/criticalerror.h"
+
+#include "support/kvtest.h"
 
 #include <QDir>
 #include <QFile>

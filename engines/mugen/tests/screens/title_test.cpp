@@ -1,6 +1,5 @@
 // The title screen on the 3S screenpack: moving through the available modes, the menu's
 // scroll, the info box, the demo, Escape and the bottom bar, then a frame drawn headless.
-#include "support/kvtest.h"
 #include "support/screencapture.h"
 #include "support/screenpackrun.h"
 
@@ -8,6 +7,8 @@
 #include "engine/platform/minputsystem.h"
 #include "engine/screens/mmodeselect.h"
 #include "engine/screens/mmotif.h"
+
+#include "support/kvtest.h"
 
 #include <gtest/gtest.h>
 

@@ -36,6 +36,7 @@ class MErrorClipboard;
 class MExplods;
 class MFade;
 class MFightScreen;
+struct MFightScreenTeams;
 class MFile;
 struct MMotif;
 class MFont;
@@ -201,6 +202,8 @@ public:
     void createSpark(MPlayer& owner, int anim, bool ownAnim, const MVector3D& place, bool flip, bool guard);
     void removeHitExplods(int playerId);
     void updateComboCounter(int team, int hits);
+    // The teams' members, wins and win icons and the round's time for the fight screen.
+    void fightScreenTeams(MFightScreenTeams& fight) const;
     void gameLoopRender();
     void calculateStageCut();
     void resetTeamPersistVars(int side);

@@ -78,6 +78,8 @@ void MGameSystem::startScreenMusic() {}
 
 // The round logic's combo counters.
 void MGameSystem::updateComboCounter(int, int) {}
+// The teams and the round logic give the fight screen their members, wins and time.
+void MGameSystem::fightScreenTeams(MFightScreenTeams&) const {}
 
 // The stage and its camera: without a stage the players stand on an unbounded floor at the
 // game's own scale, and the stage's autoturn is its default, on.
