@@ -23,10 +23,10 @@ ScreenpackRun::ScreenpackRun(const QString& setRoot, const QByteArray& motif, co
     : m_folder(configFor(motif, extraConfig))
 {
     const QDir root(setRoot);
-    for (const QString& top : {QStringLiteral("chars"), QStringLiteral("stages")}) {
-        if (root.exists(top))
-            m_folder.link(top, root.filePath(top));
-    }
+    // The game folder has its own (empty) chars folder: the set's characters go into it.
+    linkEntries(QDir(root.filePath(QStringLiteral("chars"))), QStringLiteral("chars/"));
+    if (root.exists(QStringLiteral("stages")))
+        m_folder.link(QStringLiteral("stages"), root.filePath(QStringLiteral("stages")));
     linkEntries(QDir(root.filePath(QStringLiteral("font"))), QStringLiteral("font/"));
     // A set without the system fonts borrows those of the content set,
     const QDir content(KVTest::fixturePath(QStringLiteral("font")));

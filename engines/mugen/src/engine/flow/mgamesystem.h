@@ -44,6 +44,7 @@ class MPlayer;
 class MPlayerList;
 class MPrioritySprites;
 class MSelectInfo;
+struct MSelectStage;
 class MSounds;
 class MSprites;
 class MStage;
@@ -160,6 +161,9 @@ public:
     // folders in the game folder); the first that exists goes to out. False after "Can't find file %s".
     bool absoluteFileName(QByteArray& out, const char* name, QByteArray* folderOut, const char* baseFolder);
     static void splitFileName(const char* path, QByteArray* folder, QByteArray* name);
+    // The screenpack's folder, with a '/' at its end unless empty: its files are looked up
+    // there first.
+    QByteArray motifBase() const;
     // A relative path in the game folder; an absolute one as it is.
     QByteArray gamePath(const QByteArray& path) const;
 
@@ -245,6 +249,9 @@ public:
     void updateFade();
     void renderBandFade();
     bool stageLoaded() const;
+    // The stage DEF's display name into the select screen's stage; false when the stage
+    // cannot be read. Filled by the stage.
+    bool loadStageInfo(MSelectStage& stage) const;
     void loadSelectData();
     void releaseSelectData();
     void releaseFightScreen();
@@ -262,8 +269,6 @@ public:
 
 private:
     bool openMotifText(MFile& file, MTextFile& text, QByteArray& path);
-    // The screenpack's folder, with a '/' at its end unless empty.
-    QByteArray motifBase() const;
     void readMotifInfo(MTextFile& text);
     MSprites* loadMotifSprites(const char* name);
     bool readMotifFiles(MTextFile& text);

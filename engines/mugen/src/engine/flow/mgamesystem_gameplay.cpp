@@ -49,6 +49,7 @@ void MGameSystem::gameLoopFrame() { loop.phase = 7; }
 void MGameSystem::gameLoopRender() {}
 void MGameSystem::calculateStageCut() {}
 bool MGameSystem::stageLoaded() const { return false; }
+bool MGameSystem::loadStageInfo(MSelectStage&) const { return false; }
 
 MPlayer* MGameSystem::playerAt(int) const { return nullptr; }
 // The stage's x 0 is the game's until the camera replaces this.

@@ -6,7 +6,9 @@
 #include "engine/platform/mfile.h"
 #include "engine/platform/mgraphicssystem.h"
 #include "engine/platform/mtextfile.h"
+#include "engine/screens/mselectinfo.h"
 #include "engine/screens/mstoryboard.h"
+#include "engine/support/mlogger.h"
 #include "engine/support/criticalerror.h"
 #include "engine/support/mmemory.h"
 
@@ -26,10 +28,33 @@ bool screenMissing(const char* what)
 
 } // namespace
 
-void MGameSystem::loadSelectData() {}
-void MGameSystem::releaseStageList() {}
-int MGameSystem::stageCount() const { return 0; }
-QByteArray MGameSystem::stageName(int) const { return QByteArray(); }
+void MGameSystem::loadSelectData()
+{
+    // Without a screenpack there is no select definition: the table stays empty.
+    if (!selectInfo || !characters)
+        return;
+    if (!selectInfo->load())
+        fatalError("Cannot load char select data in %s\n", selectInfo->selectFile.constData());
+    MLogger::log("finding characters...");
+    if (!selectInfo->loadAssets(*characters, motifLocalCoord.width))
+        fatalError("Error finding characters/stages in %s\n", selectInfo->selectFile.constData());
+}
+
+void MGameSystem::releaseStageList()
+{
+    if (selectInfo)
+        selectInfo->stages.clear();
+}
+
+int MGameSystem::stageCount() const
+{
+    return selectInfo ? int(selectInfo->stages.size()) : 0;
+}
+
+QByteArray MGameSystem::stageName(int index) const
+{
+    return index >= 0 && index < stageCount() ? selectInfo->stages[std::size_t(index)].fileName : QByteArray();
+}
 int MGameSystem::fightScreenRounds() const { return 0; }
 
 bool MGameSystem::storyboardTick() { return !loop.storyboard || loop.storyboard->tick(); }
