@@ -44,6 +44,7 @@ class MPlayer;
 class MPlayerList;
 class MPrioritySprites;
 class MSelectInfo;
+struct MSelectCell;
 struct MSelectStage;
 class MSounds;
 class MSprites;
@@ -206,6 +207,17 @@ public:
     void createSpark(MPlayer& owner, int anim, bool ownAnim, const MVector3D& place, bool flip, bool guard);
     void removeHitExplods(int playerId);
     void updateComboCounter(int team, int hits);
+    // What the screens around a match read of it. Filled by the teams, the round logic, the
+    // match set-up and the camera: a member's character index (-1 none), the match's winner
+    // side (0 none), the winner's victory quote, the camera's x, and the darkening of the
+    // registered palette groups behind the posing players.
+    int teamMemberCharacter(int team, int member) const;
+    int matchWinnerSide() const;
+    const char* victoryQuoteText() const;
+    double cameraPositionX() const;
+    void halveGroupPalettes();
+    // The select cell of a character of the table; null for none.
+    MSelectCell* selectCellOf(int charIndex) const;
     // The teams' members, wins and win icons and the round's time for the fight screen.
     void fightScreenTeams(MFightScreenTeams& fight) const;
     void gameLoopRender();

@@ -79,6 +79,11 @@ void MGameSystem::startScreenMusic() {}
 
 // The round logic's combo counters.
 void MGameSystem::updateComboCounter(int, int) {}
+int MGameSystem::teamMemberCharacter(int, int) const { return -1; }
+int MGameSystem::matchWinnerSide() const { return 0; }
+const char* MGameSystem::victoryQuoteText() const { return ""; }
+double MGameSystem::cameraPositionX() const { return 0.0; }
+void MGameSystem::halveGroupPalettes() {}
 // The teams and the round logic give the fight screen their members, wins and time.
 void MGameSystem::fightScreenTeams(MFightScreenTeams&) const {}
 

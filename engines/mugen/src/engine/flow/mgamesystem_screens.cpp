@@ -3,6 +3,7 @@
 
 #include "engine/flow/mprojectcharacter.h"
 #include "engine/flow/mscreenfactories.h"
+#include "engine/gameplay/character/mcharacters.h"
 #include "engine/platform/mfile.h"
 #include "engine/platform/mgraphicssystem.h"
 #include "engine/platform/mtextfile.h"
@@ -126,10 +127,12 @@ bool MGameSystem::playStoryboard(std::unique_ptr<MStoryboard> storyboard, MSize 
 
 bool charSelectionCommonLoop(MCommonLoop&) { return screenMissing("The character select screen"); }
 bool optionsCommonLoop(MCommonLoop&) { return screenMissing("The options screen"); }
-bool victoryCommonLoop(MCommonLoop&) { return screenMissing("The victory screen"); }
-bool winCommonLoop(MCommonLoop&) { return screenMissing("The win screen"); }
 bool resultCommonLoop(MCommonLoop&) { return screenMissing("The result screen"); }
-bool continueCommonLoop(MCommonLoop&) { return screenMissing("The continue screen"); }
-bool versusCommonLoop(MCommonLoop&) { return screenMissing("The versus screen"); }
+
+MSelectCell* MGameSystem::selectCellOf(int charIndex) const
+{
+    const MCharacter* entry = characters && charIndex >= 0 ? characters->entry(charIndex) : nullptr;
+    return entry && selectInfo ? selectInfo->cell(entry->cellIndex) : nullptr;
+}
 
 } // namespace Engine

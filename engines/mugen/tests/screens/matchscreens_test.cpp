@@ -1,0 +1,203 @@
+// The screens around a match on the 3S screenpack: versus and victory end on their time or a
+// button, the win screen on its pose time or the human side's button, the continue screen
+// on a choice that becomes the continue flag.
+#include "support/screenpackrun.h"
+
+#include "engine/flow/mgamesystem.h"
+#include "engine/flow/mscreenfactories.h"
+#include "engine/gameplay/background/mbgdef.h"
+#include "engine/screens/mmotif.h"
+#include "engine/screens/mversusscreen.h"
+
+#include "support/kvtest.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using Engine::MCommonLoop;
+
+constexpr int Right = 0x2;
+constexpr int Left = 0x8;
+constexpr int ButtonA = 0x10;
+constexpr int Escape = 0x01000000;
+
+class MatchScreens : public testing::Test
+{
+protected:
+    MatchScreens()
+        : run(KVTest::fixturePath(QString()), "data/3S/system.def")
+    {
+    }
+    void SetUp() override { ASSERT_EQ(run.failure(), "") << run.errors(); }
+
+    Engine::MGameSystem& game() const { return run.block(); }
+    MCommonLoop& loop() const { return game().loop; }
+
+    void start(bool (*factory)(MCommonLoop&))
+    {
+        game().endGameFlow();
+        game().loop.ended = false;
+        ASSERT_TRUE(factory(loop()));
+        ASSERT_TRUE(game().startCommonLoop());
+    }
+    // One frame with the input words as the flow leaves them; escape as the flow keeps it.
+    void frame(int buttons = 0, int keyboardKey = 0, int player = 0)
+    {
+        loop().buttons = buttons;
+        loop().keyboardKey = keyboardKey;
+        loop().inputPlayer = player;
+        loop().escape = loop().escape || keyboardKey == Escape;
+        loop().postInput(&loop());
+        loop().postFrame(&loop());
+        ++loop().frameCount;
+        if (loop().ended && loop().endCountdown > 0)
+            --loop().endCountdown;
+    }
+    // The frame at which the screen began to end, or -1.
+    int endFrame(int frames, int buttonAt = -1)
+    {
+        for (int f = 0; f < frames; ++f) {
+            frame(f == buttonAt ? ButtonA : 0);
+            if (loop().ended)
+                return f;
+        }
+        return -1;
+    }
+
+    FlowTest::ScreenpackRun run;
+};
+
+TEST(VersusText, TheMatchNumberFillsTheIntegerConversions)
+{
+    const struct
+    {
+        const char* format;
+        const char* shown;
+    } cases[] = {
+        {"Match %i", "Match 3"}, {"%d%%", "3%"}, {"%s and %x", "%s and %x"}, {"100%", "100%"}, {"", ""},
+    };
+    char text[256];
+    for (const auto& c : cases) {
+        Engine::MVersusData::matchText(c.format, 3, text, sizeof text);
+        EXPECT_STREQ(text, c.shown) << c.format;
+    }
+    const std::string longFormat(400, 'a');
+    Engine::MVersusData::matchText(longFormat.c_str(), 3, text, sizeof text);
+    EXPECT_EQ(std::strlen(text), 255u);
+}
+
+TEST_F(MatchScreens, VersusEndsOnAButtonOrAtItsTime)
+{
+    game().motif->versusScreen.time = 120;
+    game().motif->versusScreen.fadeOutTime = 10;
+    start(Engine::versusCommonLoop);
+    EXPECT_EQ(loop().id, MCommonLoop::Versus);
+    EXPECT_EQ(endFrame(200, 30), 30);
+    EXPECT_EQ(loop().endCountdown, 9);
+    start(Engine::versusCommonLoop);
+    EXPECT_EQ(endFrame(200), 120);
+}
+
+TEST_F(MatchScreens, VersusBackgroundStopsMovingAtItsStopTime)
+{
+    game().motif->versusScreen.time = 1000;
+    game().motif->versusScreen.bgStopTime = 60;
+    start(Engine::versusCommonLoop);
+    ASSERT_NE(loop().screenBG, nullptr);
+    for (int f = 0; f < 60; ++f)
+        frame();
+    EXPECT_FALSE(loop().screenBG->motionHeld);
+    frame();
+    EXPECT_TRUE(loop().screenBG->motionHeld);
+}
+
+TEST_F(MatchScreens, EscapeEndsTheVersusScreenInTenFrames)
+{
+    game().motif->versusScreen.time = 1000;
+    start(Engine::versusCommonLoop);
+    frame(0, Escape);
+    EXPECT_TRUE(loop().ended);
+    EXPECT_EQ(loop().endCountdown, 9);
+    // Escape again cuts what is left.
+    frame(0, Escape);
+    EXPECT_EQ(loop().endCountdown, 0);
+}
+
+TEST_F(MatchScreens, VictoryEndsAtItsTime)
+{
+    game().motif->victoryScreen.time = 50;
+    start(Engine::victoryCommonLoop);
+    EXPECT_EQ(loop().id, MCommonLoop::Victory);
+    EXPECT_EQ(endFrame(100), 50);
+}
+
+TEST_F(MatchScreens, TheWinScreenTakesTheHumanSidesButtons)
+{
+    const struct
+    {
+        int humanSide;
+        int player;
+        bool ends;
+    } cases[] = {{1, 0, true}, {1, 1, true}, {2, 0, false}, {2, 1, true}, {0, 1, false}};
+    for (const auto& c : cases) {
+        game().humanSide = c.humanSide;
+        game().motif->winScreen.poseTime = 300;
+        start(Engine::winCommonLoop);
+        EXPECT_EQ(loop().id, MCommonLoop::Win);
+        EXPECT_TRUE(loop().matchAssets);
+        frame(ButtonA, 0, c.player);
+        EXPECT_EQ(loop().ended, c.ends) << c.humanSide << " " << c.player;
+    }
+}
+
+TEST_F(MatchScreens, TheWinScreenEndsAtItsPoseTime)
+{
+    game().humanSide = 1;
+    game().motif->winScreen.poseTime = 40;
+    start(Engine::winCommonLoop);
+    EXPECT_EQ(endFrame(100), 40);
+}
+
+TEST_F(MatchScreens, TheContinueChoiceBecomesTheContinueFlag)
+{
+    const struct
+    {
+        int first;
+        int firstKey;
+        bool continues;
+    } cases[] = {
+        {Left, 0, true},
+        {Right, 0, false},
+        {Left | Right, 0, false},
+        {Left, Escape, false},
+    };
+    for (const auto& c : cases) {
+        game().humanSide = 1;
+        start(Engine::continueCommonLoop);
+        EXPECT_EQ(loop().id, MCommonLoop::Continue);
+        frame(c.first, c.firstKey);
+        if (!loop().ended)
+            frame(ButtonA);
+        EXPECT_TRUE(loop().ended);
+        game().endGameFlow();
+        EXPECT_EQ(game().continueMatch, c.continues) << c.first << " " << c.firstKey;
+    }
+}
+
+TEST_F(MatchScreens, TheContinueScreenIgnoresTheOtherSide)
+{
+    game().humanSide = 2;
+    start(Engine::continueCommonLoop);
+    frame(Right | ButtonA, 0, 0);
+    EXPECT_FALSE(loop().ended);
+    frame(Right | ButtonA, 0, 1);
+    EXPECT_TRUE(loop().ended);
+    game().endGameFlow();
+    EXPECT_FALSE(game().continueMatch);
+}
+
+} // namespace
