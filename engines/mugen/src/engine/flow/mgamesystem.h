@@ -29,6 +29,7 @@ namespace Engine {
 class MAfterImages;
 class MAnimations;
 class MBGDef;
+class MCamera;
 class MCharacter;
 class MCharacterData;
 class MCharacters;
@@ -43,6 +44,7 @@ class MFont;
 class MPlayer;
 class MPlayerList;
 class MPrioritySprites;
+struct MRound;
 class MSelectInfo;
 struct MSelectCell;
 struct MSelectStage;
@@ -57,6 +59,8 @@ struct MPoint;
 struct MProjectCharacter;
 struct MSize;
 struct MVector3D;
+struct MPointF;
+struct MScreenSize;
 struct MStartOptions;
 
 // Start flags of a run (the flags argument of initialize).
@@ -95,6 +99,40 @@ struct MGameCoord
 
     // Centres (size - 1) / 2, the halving an unsigned integer division.
     void set(unsigned w, unsigned h);
+};
+
+// The camera's terms of the stage-to-screen mapping and the stage's depth scaling, in game
+// pixels, refreshed by the camera every frame; explods, projectiles and after-images place
+// themselves by them. The defaults map every point to itself.
+struct MStageView
+{
+    double cameraX = 0;
+    double cameraY = 0;
+    // Screen x of cameraX: the game's centre.
+    double centerX = 0;
+    double groundY = 0;
+    // The stage cut above the screen, in game pixels.
+    double cutOffset = 0;
+    // Camera zoom (with any applied zoom) and the screen scale.
+    float zoom = 1;
+    float screenScale = 1;
+    bool extraOffsetOn = false;
+    float extraOffset[2] = {0, 0};
+    float topZ = 0;
+    float botZ = 0;
+    float topScale = 1;
+    float botScale = 1;
+    // The stage's x bounds in game pixels and its zoomout.
+    double boundLeft = 0;
+    double boundRight = 0;
+    float zoomOut = 1;
+
+    // The screen y of stage y 0 at a scale: the ground less the camera's height and the cut.
+    double baseY(double scale) const;
+    void stageToScreen(MPointF& p) const;
+    void screenToStage(MPointF& p) const;
+    // The depth scale at z; 1 on a stage whose botz - topz + 1 is 0.
+    float depthScale(double z) const;
 };
 
 // The game block: every piece of a run's state, reached through g_system. initialize
@@ -223,6 +261,27 @@ public:
     void gameLoopRender();
     void calculateStageCut();
     void resetTeamPersistVars(int side);
+    // The teams' players: the current member loaded into its slots, the loaded member
+    // released first, the member order rotated by the held keys.
+    void loadTeamPlayers(unsigned team);
+    void reloadTeam(unsigned team);
+    void shiftTeam(unsigned team);
+    void freeTeamSprites();
+    // The records a match works with (teams, stage, camera, fade), made with the game
+    // variables and freed with them.
+    bool createMatchRecords();
+    void releaseMatchRecords();
+    // A palette fade, or a band fade with a graded border of param pixels.
+    void fade(bool fadeOut, int length);
+    void fade(bool fadeOut, int length, int param);
+    // The camera and the stage backgrounds.
+    MScreenSize screenSize() const;
+    void updateStageZoom();
+    void updateStageBGs();
+    void stageToScreen(MPointF& p) const;
+    void screenToStage(MPointF& p) const;
+    // The first element of the stage's background with the id, or -1.
+    int findBGByID(int id) const;
     bool settleMatch(int winner);
     bool setupMatchTeams(int character1, int character2, bool opponentFirstPalette);
     int characterCount() const;
@@ -239,6 +298,8 @@ public:
     void storyboardRender();
     void releaseStoryboard();
     void startScreenMusic();
+    // A player's effects may be drawn: the start flags of its side.
+    bool canRender(const MPlayer* player) const;
     bool createExplodPools(bool playerExplods);
     void updateSystemExplods();
     void clearSystemExplods();
@@ -253,8 +314,6 @@ public:
     void attachDebugBackground();
     void resetFade();
     void startFadeIn(int ticks);
-    // A palette fade-out over the ticks.
-    void startFadeOut(int ticks);
     bool fadeRunning() const;
     // The running fade's amount, 0 to 1.
     float fadeAmount() const;
@@ -340,6 +399,12 @@ public:
 
     MCharacters* characters;
     MStage* stage;
+    MCamera* camera;
+    MRound* round;
+    // The stage background the fight frame updates and draws; null without a stage.
+    MBGDef* stageBG;
+    // The character data loaded for each team player slot (slot 1 first).
+    MCharacterData* charDataBySlot[8];
     // The debugger's link to the background on show: the stage's, else the screen's.
     MDebugBGDef debugBG;
 
@@ -368,6 +433,7 @@ public:
 
     MExplods* explods;
     MExplods* sysExplods;
+    MStageView stageView;
 
     // The configuration's "motif" value.
     QByteArray optionsMotif;
@@ -433,7 +499,7 @@ public:
     int gameSpeed;
     float forceStageZoomOut;
 
-    MFade* fade;
+    MFade* screenFade;
 
     std::uint64_t runSeed;
     MGameRandom rng;

@@ -247,7 +247,7 @@ void MModeSelectData::postInput(MGameSystem& game, MCommonLoop& loop)
         }
         if (choseNow && (!loop.ended || loop.endCountdown == -1)) {
             const int fadeOut = game.motif->titleScreen.fadeOutTime;
-            game.startFadeOut(fadeOut);
+            game.fade(true, fadeOut);
             loop.ended = true;
             loop.endCountdown = fadeOut;
         }

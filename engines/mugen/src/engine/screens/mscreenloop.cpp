@@ -16,7 +16,7 @@ void endScreen(MCommonLoop& loop, int fadeOut)
     loop.ended = true;
     loop.endCountdown = fadeOut;
     if (g_system)
-        g_system->startFadeOut(fadeOut);
+        g_system->fade(true, fadeOut);
 }
 
 bool screenEnding(MCommonLoop& loop)

@@ -426,7 +426,7 @@ bool MStoryboard::postInput(MCommonLoop* loop)
         loop->ended = true;
         loop->endCountdown = 5;
         if (g_system)
-            g_system->startFadeOut(5);
+            g_system->fade(true, 5);
     }
     return false;
 }

@@ -3,6 +3,7 @@
 #include "mugenglobal.h"
 
 #include "debugdata/mdebugdatavalue.h"
+#include "engine/gameplay/ai/records/maiwork.h"
 #include "engine/gameplay/background/mdebuggroupedmap.h"
 #include "engine/gameplay/character/maihints.h"
 #include "engine/gameplay/character/mcharacterconstants.h"
@@ -93,6 +94,7 @@ struct MPlayerAI
     std::int32_t distanceX = 0;
     std::int32_t distanceY = 0;
     std::int32_t buttonJam = 0;
+    MAIWork work;
 };
 
 // What the debugger shows of the record but the record does not keep watched: the data
@@ -227,8 +229,17 @@ public:
 
     // Keeps the player inside the stage and screen bounds.
     void constrainInsideBounds();
-    // Hands a learned state transition to the AI tables.
+    // Tells every other AI what this player did: kind 0 entered a state (with the state's
+    // table map), kind 1 became able to act.
     void registerToAIs(int kind, int stateNumber, MGroupedMap<MAITable>* tables);
+    // The AI's keys of one tick; nothing for a player the AI does not drive.
+    void updateAI();
+    // The decision machine of the AI, up to 100 passes a tick.
+    void aiThink();
+    // The recorder of learned moves, once a tick; timeRuns when the player's time runs.
+    void updateAITables(bool timeRuns);
+    // A state entered through a command starts learning its move in the state's table map.
+    void beginAIRecording(MGroupedMap<MAITable>* tables);
 
     // Warnings: log lines that begin with the game tick and name the player and its state.
     void warning(const char* message) const;

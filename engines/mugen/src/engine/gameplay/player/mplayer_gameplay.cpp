@@ -6,7 +6,5 @@ namespace Engine {
 
 // Player space (edges and bounds) replaces it: until then the player is not held on screen.
 void MPlayer::constrainInsideBounds() {}
-// The AI replaces it: until then nothing learns.
-void MPlayer::registerToAIs(int, int, MGroupedMap<MAITable>*) {}
 
 } // namespace Engine

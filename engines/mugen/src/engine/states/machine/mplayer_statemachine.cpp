@@ -368,6 +368,7 @@ int MPlayer::executeState(const MState* state, const PlayerHierarchy& hierarchy)
         return result;
     MGroupedMap<MAITable>* tables = (stateType == MStateDef::TypeAir ? aiHints.air : aiHints.ground).get();
     const bool attackEntry = moveType == 1 && tables && tables->find(0, stateNo) >= 0;
+    beginAIRecording(tables);
     registerToAIs(0, attackEntry ? int(stateNo) : 0, tables);
     return result;
 }

@@ -1,0 +1,50 @@
+// The records of a match, made once per run with the game variables.
+#include "engine/flow/mgamesystem.h"
+
+#include "engine/gameplay/match/mfade.h"
+#include "engine/gameplay/match/mround.h"
+#include "engine/gameplay/match/mteam.h"
+#include "engine/gameplay/player/mplayer.h"
+#include "engine/gameplay/player/mplayerlist.h"
+#include "engine/gameplay/stage/mcamera.h"
+#include "engine/gameplay/stage/mstage.h"
+
+#include <new>
+
+namespace Engine {
+
+bool MGameSystem::createMatchRecords()
+{
+    for (MTeam*& team : teams)
+        team = new (std::nothrow) MTeam;
+    stage = new (std::nothrow) MStage;
+    camera = new (std::nothrow) MCamera;
+    round = new (std::nothrow) MRound;
+    screenFade = new (std::nothrow) MFade;
+    if (!playerList)
+        playerList = new (std::nothrow) MPlayerList;
+    if (playerList)
+        playerList->slotCount = helperMax + 4;
+    return teams[0] && teams[1] && stage && camera && round && screenFade && playerList;
+}
+
+void MGameSystem::releaseMatchRecords()
+{
+    freeTeamSprites();
+    for (MTeam*& team : teams) {
+        delete team;
+        team = nullptr;
+    }
+    delete stage;
+    delete camera;
+    delete round;
+    delete screenFade;
+    delete playerList;
+    stage = nullptr;
+    camera = nullptr;
+    round = nullptr;
+    screenFade = nullptr;
+    playerList = nullptr;
+}
+
+} // namespace Engine
