@@ -125,7 +125,6 @@ bool MGameSystem::playStoryboard(std::unique_ptr<MStoryboard> storyboard, MSize 
     return true;
 }
 
-bool charSelectionCommonLoop(MCommonLoop&) { return screenMissing("The character select screen"); }
 bool optionsCommonLoop(MCommonLoop&) { return screenMissing("The options screen"); }
 bool resultCommonLoop(MCommonLoop&) { return screenMissing("The result screen"); }
 
