@@ -7,6 +7,7 @@
 #include "engine/flow/mscreenfactories.h"
 #include "engine/gameplay/background/mbgdef.h"
 #include "engine/screens/mmotif.h"
+#include "engine/screens/mresultscreen.h"
 #include "engine/screens/mversusscreen.h"
 
 #include "support/kvtest.h"
@@ -160,6 +161,51 @@ TEST_F(MatchScreens, TheWinScreenEndsAtItsPoseTime)
     game().motif->winScreen.poseTime = 40;
     start(Engine::winCommonLoop);
     EXPECT_EQ(endFrame(100), 40);
+}
+
+TEST(ResultPose, LosePoseBelowTheRoundsToWin)
+{
+    const struct
+    {
+        int wins;
+        int roundsToWin;
+        int pose;
+    } cases[] = {{3, 5, 170}, {5, 5, 180}, {6, 5, 180}, {0, 0, 180}, {0, 1, 170}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Engine::MResultData::poseFor(c.wins, c.roundsToWin), c.pose) << c.wins << " " << c.roundsToWin;
+}
+
+TEST_F(MatchScreens, TheResultScreenEndsOnItsTimeEscapeOrTheHumanSidesButton)
+{
+    Engine::MSurvivalScreen& screen = game().motif->survivalScreen;
+    screen.fadeInTime = 7;
+    screen.fadeOutTime = 12;
+    screen.showTime = 300;
+    const struct
+    {
+        int humanSide;
+        int player;
+        int keyboardKey;
+        bool ends;
+    } cases[] = {
+        // A survival run has no human team: only Escape ends the screen early.
+        {0, 0, 0, false}, {0, 0, Escape, true}, {1, 1, 0, true}, {2, 0, 0, false}, {2, 1, 0, true},
+    };
+    for (const auto& c : cases) {
+        game().humanSide = c.humanSide;
+        start(Engine::resultCommonLoop);
+        EXPECT_EQ(loop().id, MCommonLoop::Result);
+        EXPECT_TRUE(loop().matchAssets);
+        EXPECT_EQ(loop().fadeInTime, 7);
+        frame(ButtonA, c.keyboardKey, c.player);
+        EXPECT_EQ(loop().ended, c.ends) << c.humanSide << " " << c.player << " " << c.keyboardKey;
+        if (c.ends)
+            EXPECT_EQ(loop().endCountdown, 11);
+    }
+    game().humanSide = 0;
+    screen.showTime = 45;
+    start(Engine::resultCommonLoop);
+    EXPECT_EQ(endFrame(100, 10), 45);
 }
 
 TEST_F(MatchScreens, TheContinueChoiceBecomesTheContinueFlag)

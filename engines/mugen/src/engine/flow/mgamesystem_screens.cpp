@@ -126,7 +126,6 @@ bool MGameSystem::playStoryboard(std::unique_ptr<MStoryboard> storyboard, MSize 
 }
 
 bool optionsCommonLoop(MCommonLoop&) { return screenMissing("The options screen"); }
-bool resultCommonLoop(MCommonLoop&) { return screenMissing("The result screen"); }
 
 MSelectCell* MGameSystem::selectCellOf(int charIndex) const
 {
