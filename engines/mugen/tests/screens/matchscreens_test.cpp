@@ -1,13 +1,16 @@
 // The screens around a match on the 3S screenpack: versus and victory end on their time or a
 // button, the win screen on its pose time or the human side's button, the continue screen
 // on a choice that becomes the continue flag.
+#include "support/screencapture.h"
 #include "support/screenpackrun.h"
 
 #include "engine/flow/mgamesystem.h"
 #include "engine/flow/mscreenfactories.h"
 #include "engine/gameplay/background/mbgdef.h"
+#include "engine/platform/msprites.h"
 #include "engine/screens/mmotif.h"
 #include "engine/screens/mresultscreen.h"
+#include "engine/screens/mselectinfo.h"
 #include "engine/screens/mversusscreen.h"
 
 #include "support/kvtest.h"
@@ -244,6 +247,41 @@ TEST_F(MatchScreens, TheContinueScreenIgnoresTheOtherSide)
     EXPECT_TRUE(loop().ended);
     game().endGameFlow();
     EXPECT_FALSE(game().continueMatch);
+}
+
+TEST(VersusScreenDrawing, DrawsHeadlessWithTwoCorpusCharacters)
+{
+    FlowTest::ScreenpackRun run(KVTest::corpusPath(QString()), "data/system.def");
+    ASSERT_EQ(run.failure(), "") << run.errors();
+    Engine::MGameSystem& game = run.block();
+    game.showPlayer1 = game.showPlayer2 = true;
+    game.initChars();
+    game.humanSide = 1;
+    game.matchCounter = 3;
+    game.endGameFlow();
+    game.loop.ended = false;
+    ASSERT_TRUE(Engine::versusCommonLoop(game.loop));
+    ASSERT_TRUE(game.startCommonLoop());
+    // The teams' members as the match set-up leaves them: the first two with big portraits.
+    auto& shown = *static_cast<Engine::MVersusData*>(game.loop.data);
+    const Engine::MSelectInfo& select = *game.selectInfo;
+    int placed = 0;
+    for (int i = 0; i < select.cellCount() && placed < 2; ++i) {
+        Engine::MSelectCell* cell = select.cell(i);
+        if (cell->charIndex >= 0 && cell->sprites && cell->sprites->m_sprites->find(9000, 1) >= 0)
+            shown.cells[4 * placed++] = cell;
+    }
+    ASSERT_EQ(placed, 2);
+    for (int f = 0; f < 20; ++f) {
+        game.loop.phase = 0;
+        ASSERT_TRUE(game.stepGameFlow());
+    }
+    EngineTest::RecordingScope recording(Engine::MSize{320, 240});
+    game.render();
+    EXPECT_GT(recording.recorder.packets.size(), 2u);
+    const QImage image = EngineTest::captureFrame(Engine::MSize{320, 240}, [&game] { game.render(); });
+    const QString path = EngineTest::saveCapture(image, QStringLiteral("versus-corpus"));
+    ASSERT_FALSE(image.isNull()) << path.toStdString();
 }
 
 } // namespace
