@@ -202,8 +202,9 @@ TEST_F(MatchScreens, TheResultScreenEndsOnItsTimeEscapeOrTheHumanSidesButton)
         EXPECT_EQ(loop().fadeInTime, 7);
         frame(ButtonA, c.keyboardKey, c.player);
         EXPECT_EQ(loop().ended, c.ends) << c.humanSide << " " << c.player << " " << c.keyboardKey;
-        if (c.ends)
+        if (c.ends) {
             EXPECT_EQ(loop().endCountdown, 11);
+        }
     }
     game().humanSide = 0;
     screen.showTime = 45;

@@ -3,8 +3,6 @@
 #include "engine/flow/mgamesystem.h"
 #include "engine/support/merrorclipboard.h"
 
-#include "support/kvtest.h"
-
 #include <QDir>
 #include <QFileInfo>
 
@@ -28,15 +26,15 @@ ScreenpackRun::ScreenpackRun(const QString& setRoot, const QByteArray& motif, co
     if (root.exists(QStringLiteral("stages")))
         m_folder.link(QStringLiteral("stages"), root.filePath(QStringLiteral("stages")));
     linkEntries(QDir(root.filePath(QStringLiteral("font"))), QStringLiteral("font/"));
-    // A set without the system fonts borrows those of the content set,
-    const QDir content(KVTest::fixturePath(QStringLiteral("font")));
+    // A set without the system fonts borrows those of the content set beside it,
+    const QDir content(root.filePath(QStringLiteral("../content/font")));
     for (const QString& name : content.entryList({QStringLiteral("f-4x6.*"), QStringLiteral("f-6x9.*")}, QDir::Files)) {
         if (!QFileInfo::exists(m_folder.path() + QStringLiteral("font/") + name))
             m_folder.link(QStringLiteral("font/") + name, content.filePath(name));
     }
     linkEntries(QDir(root.filePath(QStringLiteral("data"))), QStringLiteral("data/"));
     // And the common files that characters and fight screens fall back to.
-    const QDir commons(KVTest::fixturePath(QStringLiteral("data")));
+    const QDir commons(root.filePath(QStringLiteral("../content/data")));
     for (const QString& name : commons.entryList({QStringLiteral("fightfx.*"), QStringLiteral("common*")}, QDir::Files)) {
         if (!QFileInfo::exists(m_folder.path() + QStringLiteral("data/") + name))
             m_folder.link(QStringLiteral("data/") + name, commons.filePath(name));

@@ -15,8 +15,9 @@ class MGameSystem;
 namespace FlowTest {
 
 // A started game system on a game folder of its own whose data, chars, font and stages come
-// from a fixture set (its root folder), with the configuration's screenpack, the options,
-// the system fonts and the screenpack loaded, sound off; released at the end of the scope.
+// from a fixture set (its root folder; the content set beside it lends the system fonts and
+// the common files), with the configuration's screenpack, the options, the system fonts and
+// the screenpack loaded, sound off; released at the end of the scope.
 class ScreenpackRun
 {
 public:

@@ -19,16 +19,6 @@
 
 namespace Engine {
 
-namespace {
-
-bool screenMissing(const char* what)
-{
-    MGameSystem::error("%s is not available in this build\n", what);
-    return false;
-}
-
-} // namespace
-
 void MGameSystem::loadSelectData()
 {
     // Without a screenpack there is no select definition: the table stays empty.
@@ -125,7 +115,6 @@ bool MGameSystem::playStoryboard(std::unique_ptr<MStoryboard> storyboard, MSize 
     return true;
 }
 
-bool optionsCommonLoop(MCommonLoop&) { return screenMissing("The options screen"); }
 
 MSelectCell* MGameSystem::selectCellOf(int charIndex) const
 {
