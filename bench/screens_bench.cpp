@@ -23,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -190,8 +191,42 @@ void BM_ScreenpackStart(benchmark::State& state)
 }
 BENCHMARK(BM_ScreenpackStart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The file a select line names as the engine's file layer finds it: either separator, any
+// letter case; empty when there is none.
+QString caseless(QDir dir, const QString& relative)
+{
+    const QStringList parts = QString(relative).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (int i = 0; i < parts.size(); ++i) {
+        const QStringList names = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const auto found = std::find_if(names.begin(), names.end(), [&](const QString& name) {
+            return name.compare(parts[i], Qt::CaseInsensitive) == 0;
+        });
+        if (found == names.end())
+            return QString();
+        if (i + 1 == parts.size())
+            return dir.filePath(*found);
+        dir.cd(*found);
+    }
+    return QString();
+}
+
+// The sprite archive a character's DEF names ("sprite = ..." of its [Files]).
+QString spriteFileOf(const QString& def)
+{
+    QFile file(def);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().split(';').first().trimmed();
+        const int equals = line.indexOf('=');
+        if (equals > 0 && line.left(equals).trimmed().toLower() == "sprite")
+            return QString::fromLatin1(line.mid(equals + 1).trimmed());
+    }
+    return QString();
+}
+
 // The anchor: the bytes of the screenpack's folder, the system fonts and of each character
-// the select names that start reads (its DEF and sprite archives).
+// the select names that start reads (its DEF and sprite archive).
 std::vector<QString> startFiles(const Screenpack& pack)
 {
     std::vector<QString> files;
@@ -214,10 +249,14 @@ std::vector<QString> startFiles(const Screenpack& pack)
         if (cell.charIndex < 0)
             continue;
         // The cell's folder is relative to the game folder, whose chars are the set's.
-        const QDir charFolder(root.filePath(QString::fromLatin1(cell.folder)));
-        files.push_back(charFolder.filePath(QString::fromLatin1(cell.defFile)));
-        for (const QString& name : charFolder.entryList({QStringLiteral("*.sff")}, QDir::Files))
-            files.push_back(charFolder.filePath(name));
+        const QString def = caseless(root, QString::fromLatin1(cell.folder + cell.defFile));
+        if (def.isEmpty())
+            continue;
+        files.push_back(def);
+        const QDir charFolder = QFileInfo(def).dir();
+        const QString sprites = caseless(charFolder, spriteFileOf(def));
+        if (!sprites.isEmpty())
+            files.push_back(sprites);
     }
     return files;
 }
