@@ -36,7 +36,12 @@ protected:
         : run(KVTest::fixturePath(QString()), "data/3S/system.def")
     {
     }
-    void SetUp() override { ASSERT_EQ(run.failure(), "") << run.errors(); }
+    void SetUp() override
+    {
+        ASSERT_EQ(run.failure(), "") << run.errors();
+        // The screens after a match run over its stage.
+        game().matchStage = "stages/mrhodesert.def";
+    }
 
     Engine::MGameSystem& game() const { return run.block(); }
     MCommonLoop& loop() const { return game().loop; }

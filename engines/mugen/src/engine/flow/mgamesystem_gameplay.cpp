@@ -28,30 +28,15 @@ int MGameSystem::addProjectCharacter(const MProjectCharacter&)
     return -1;
 }
 bool MGameSystem::settleMatch(int) { return notAvailable("The match result"); }
-void MGameSystem::releaseMatchAssets() {}
-bool matchCommonLoop(MCommonLoop&) { return notAvailable("The match screen"); }
 
 // The round logic keeps its win icons and combo counters; the fight screen plays its sounds.
-void MGameSystem::playerNoLife(int, int, int) {}
-void MGameSystem::setWinIcon(int, int) {}
-void MGameSystem::holdCombo(int) {}
 void MGameSystem::playPowerLevelSound(int) {}
 
-void MGameSystem::gameLoopInit(bool) {}
-void MGameSystem::gameLoopEnd(bool) {}
-// Without the fight frame a frame has nothing between its start and its post-frame.
-void MGameSystem::gameLoopFrame() { loop.phase = 7; }
-void MGameSystem::gameLoopRender() {}
-bool MGameSystem::loadStageInfo(MSelectStage&) const { return false; }
-
-MPlayer* MGameSystem::playerAt(int) const { return nullptr; }
 // The stage's x 0 is the game's until the camera replaces this.
 double MGameSystem::screenOriginX() const { return 0.0; }
 bool MGameSystem::playerCodePosition(const MPlayer*, QByteArray&, int&) const { return false; }
 
-// The pools stay null: nothing creates after-images or persistent animations.
-bool MGameSystem::createAfterImages() { return true; }
-void MGameSystem::releaseAfterImages() {}
+// The pool stays null: nothing creates persistent animations.
 bool MGameSystem::createPersistAnims() { return true; }
 void MGameSystem::releasePersistAnims() {}
 
@@ -59,8 +44,8 @@ void MGameSystem::releasePersistAnims() {}
 void MGameSystem::attachDebugBackground() {}
 void MGameSystem::startScreenMusic() {}
 
-// The round logic's combo counters.
-void MGameSystem::updateComboCounter(int, int) {}
+// What the stage records, the teams, the round logic and the camera tell the screens.
+bool MGameSystem::loadStageInfo(MSelectStage&) const { return false; }
 int MGameSystem::teamMemberCharacter(int, int) const { return -1; }
 int MGameSystem::matchWinnerSide() const { return 0; }
 const char* MGameSystem::victoryQuoteText() const { return ""; }
@@ -68,10 +53,6 @@ double MGameSystem::cameraPositionX() const { return 0.0; }
 void MGameSystem::halveGroupPalettes() {}
 // The teams and the round logic give the fight screen their members, wins and time.
 void MGameSystem::fightScreenTeams(MFightScreenTeams&) const {}
-
-
-// The fight render decides which players' effects show; until then all do.
-bool MGameSystem::canRender(const MPlayer* player) const { return player != nullptr; }
 
 } // namespace Engine
 
@@ -98,12 +79,8 @@ MAnimations* MTriggerReadings::stageAnimations() { return nullptr; }
 bool MTriggerReadings::edgeDistance(const MPlayer&, bool, bool, float&) { return false; }
 bool MTriggerReadings::screenPosition(MPlayer&, MPointF&) { return false; }
 bool MTriggerReadings::inGuardDistance(const MPlayer&, bool&) { return false; }
-// The projectile pools count their entries; the projectile hits keep the contact.
-bool MTriggerReadings::projectileCount(const MPlayer&, int, int&) { return false; }
-bool MTriggerReadings::projectileContact(const MPlayer&, int&, int&, int&) { return false; }
 // The HitDef execution keeps the active HitDef; the state machine the tag and tested commands.
 bool MTriggerReadings::hitDefAttribute(const MPlayer&, int&) { return false; }
 bool MTriggerReadings::standby(const MPlayer&, int&) { return false; }
-int* MTriggerReadings::commandsTested(MPlayer&) { return nullptr; }
 
 } // namespace Engine
