@@ -8,7 +8,11 @@
 #include "engine/flow/mscreenfactories.h"
 #include "engine/gameplay/background/mbgdef.h"
 #include "engine/platform/msprites.h"
+#include "engine/gameplay/player/mplayer.h"
+#include "engine/gameplay/player/mplayerlist.h"
+#include "engine/gameplay/stage/mcamera.h"
 #include "engine/screens/mmotif.h"
+#include "engine/screens/mposescreen.h"
 #include "engine/screens/mresultscreen.h"
 #include "engine/screens/mselectinfo.h"
 #include "engine/screens/mversusscreen.h"
@@ -169,6 +173,40 @@ TEST_F(MatchScreens, TheWinScreenEndsAtItsPoseTime)
     game().motif->winScreen.poseTime = 40;
     start(Engine::winCommonLoop);
     EXPECT_EQ(endFrame(100), 40);
+}
+
+TEST_F(MatchScreens, ThePosersStandFiftyEitherSideOfTheCameraFacingEachOther)
+{
+    const struct
+    {
+        int humanSide;
+        int shown[2];
+        int hidden[2];
+        int pose;
+    } cases[] = {{1, {1, 3}, {2, 4}, 180}, {2, {2, 4}, {1, 3}, 170}};
+    for (const auto& c : cases) {
+        game().humanSide = c.humanSide;
+        start(Engine::winCommonLoop);
+        Engine::MPlayerList& list = *game().playerList;
+        for (int slot = 1; slot <= 4; ++slot) {
+            list.setSlot(slot, Engine::MPlayer::create(nullptr));
+            list.usePlayer(slot, true);
+            list.at(slot)->facing = 1;
+        }
+        game().camera->cameraX = 40;
+        static_cast<Engine::MPoseData*>(loop().data)->init(game(), c.pose, true);
+        const Engine::MPlayer& first = *list.at(c.shown[0]);
+        const Engine::MPlayer& second = *list.at(c.shown[1]);
+        EXPECT_EQ(first.stateNo, c.pose);
+        EXPECT_EQ(second.stateNo, c.pose);
+        EXPECT_DOUBLE_EQ(first.pos.x, -10.0) << c.humanSide;
+        EXPECT_DOUBLE_EQ(second.pos.x, 90.0) << c.humanSide;
+        EXPECT_EQ(first.facing, 1);
+        EXPECT_EQ(second.facing, -1);
+        for (const int slot : c.hidden)
+            EXPECT_FALSE(list.at(slot)->active) << slot;
+        game().endGameFlow();
+    }
 }
 
 TEST(ResultPose, LosePoseBelowTheRoundsToWin)

@@ -44,15 +44,9 @@ void MGameSystem::releasePersistAnims() {}
 void MGameSystem::attachDebugBackground() {}
 void MGameSystem::startScreenMusic() {}
 
-// What the stage records, the teams, the round logic and the camera tell the screens.
+// The stage records' names and the palette groups the teams register.
 bool MGameSystem::loadStageInfo(MSelectStage&) const { return false; }
-int MGameSystem::teamMemberCharacter(int, int) const { return -1; }
-int MGameSystem::matchWinnerSide() const { return 0; }
-const char* MGameSystem::victoryQuoteText() const { return ""; }
-double MGameSystem::cameraPositionX() const { return 0.0; }
 void MGameSystem::halveGroupPalettes() {}
-// The teams and the round logic give the fight screen their members, wins and time.
-void MGameSystem::fightScreenTeams(MFightScreenTeams&) const {}
 
 } // namespace Engine
 
