@@ -7,6 +7,7 @@
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/character/mcharacters.h"
 #include "engine/gameplay/match/mteam.h"
+#include "engine/platform/minputsystem.h"
 #include "engine/platform/mtextfile.h"
 #include "engine/screens/marcadeladder.h"
 #include "engine/screens/mcharselect.h"
@@ -341,6 +342,27 @@ TEST_F(CharSelectScreen, AModeWithoutProgramsEndsAtOnce)
 {
     start(9, 0);
     EXPECT_TRUE(runToEnd(3));
+}
+
+TEST_F(CharSelectScreen, TheFlowTakesTheButtonsFromTheKeysPressed)
+{
+    start(0, 0);
+    // The flow's frames: each reads the keys into the input ring and the button word.
+    const auto step = [this] {
+        loop().phase = 0;
+        ASSERT_TRUE(game().stepGameFlow());
+    };
+    for (int f = 0; f < 3; ++f)
+        step();
+    const int column = screen().choices[0].cursorColumn;
+    // Player 1's right key of its configured keys, pressed and let go.
+    const int right = game().activeKeys[0][2];
+    ASSERT_NE(right, 0);
+    Engine::MInputSystem::kbdCallback(Engine::MInputSystem::keyboardKeyIndex(right), true);
+    step();
+    Engine::MInputSystem::kbdCallback(Engine::MInputSystem::keyboardKeyIndex(right), false);
+    step();
+    EXPECT_NE(screen().choices[0].cursorColumn, column);
 }
 
 TEST_F(CharSelectScreen, DrawsHeadless)
