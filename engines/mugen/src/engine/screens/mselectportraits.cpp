@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <new>
 
 namespace Engine {
 
@@ -193,7 +195,57 @@ bool MSelectPortraits::load(MTextFile& def, const MSelectInfo& info, MSelectCell
     cell.sprites = MSprites::fromFile(&file, folder.isEmpty() ? nullptr : folder.constData(), nullptr, filter.data());
     if (cell.sprites && cell.sprites->m_version <= c_lastVersion1)
         applyFirstPalette(def, *cell.sprites, cell.folder.constData());
+    if (cell.sprites)
+        compactPalettes(*cell.sprites);
     return true;
+}
+
+void MSelectPortraits::compactPalettes(MSprites& sprites)
+{
+    MGroupedMap<MPalette>& old = *sprites.m_palettes;
+    const int capacity = int(old.capacity());
+    // -2 unused, -1 used and not yet moved, else the new index.
+    std::vector<int> moved(std::size_t(capacity), -2);
+    int used = 0;
+    for (int i = 0; i < int(sprites.m_sprites->capacity()); ++i) {
+        const MSprite* sprite = sprites.m_sprites->slotAt(i)->used ? sprites.m_sprites->itemAt(i) : nullptr;
+        const int p = sprite ? sprite->m_palette : -1;
+        if (p >= 0 && p < capacity && old.slotAt(p)->used && moved[std::size_t(p)] == -2) {
+            moved[std::size_t(p)] = -1;
+            ++used;
+        }
+    }
+    std::unique_ptr<MGroupedMap<MPalette>> fresh(new (std::nothrow) MGroupedMap<MPalette>(unsigned(std::max(used, 1)), 16));
+    const bool replaced = fresh && fresh->isValid();
+    for (int i = 0; i < capacity; ++i) {
+        const MGroupedMapRAW::Slot* slot = old.slotAt(i);
+        if (slot->used && moved[std::size_t(i)] == -1 && replaced) {
+            moved[std::size_t(i)] = fresh->add(slot->group, slot->number, *old.itemAt(i));
+            old.itemAt(i)->m_owned = 0;
+        }
+    }
+    MGroupedMap<MPalette>& kept = replaced ? *fresh : old;
+    for (int i = 0; i < capacity; ++i) {
+        if (!old.slotAt(i)->used || moved[std::size_t(i)] != -2)
+            continue;
+        MPalette& dropped = *old.itemAt(i);
+        for (int k = 0; k < int(kept.capacity()); ++k) {
+            MPalette* other = kept.slotAt(k)->used ? kept.itemAt(k) : nullptr;
+            if (other && other != &dropped && other->m_data == dropped.m_data && dropped.m_owned) {
+                other->m_owned = dropped.m_owned;
+                dropped.m_owned = 0;
+            }
+        }
+        dropped.destroy();
+    }
+    if (!replaced)
+        return;
+    for (int i = 0; i < int(sprites.m_sprites->capacity()); ++i) {
+        MSprite* sprite = sprites.m_sprites->slotAt(i)->used ? sprites.m_sprites->itemAt(i) : nullptr;
+        if (sprite && sprite->m_palette >= 0 && sprite->m_palette < capacity)
+            sprite->m_palette = std::max(moved[std::size_t(sprite->m_palette)], -1);
+    }
+    sprites.m_palettes = std::move(fresh);
 }
 
 } // namespace Engine

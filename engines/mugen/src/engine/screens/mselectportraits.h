@@ -7,6 +7,7 @@
 namespace Engine {
 
 class MSelectInfo;
+class MSprites;
 class MTextFile;
 struct MSelectCell;
 struct MVersusScreen;
@@ -23,6 +24,11 @@ public:
     // reporting) only for animated portraits without an "anim" file.
     static bool load(MTextFile& def, const MSelectInfo& info, MSelectCell& cell, const std::vector<int>& list,
                      bool vel);
+    // Drops the palettes no sprite uses: the used ones move, in their order, into a map of
+    // their own and the sprites are renumbered. A used palette that shares the data of a
+    // dropped one takes that data over. Without memory for the new map the unused palettes
+    // are released in place.
+    static void compactPalettes(MSprites& sprites);
 };
 
 } // namespace Engine
