@@ -44,25 +44,9 @@ void MGameSystem::releasePersistAnims() {}
 void MGameSystem::attachDebugBackground() {}
 void MGameSystem::startScreenMusic() {}
 
-// The round logic's combo counters.
-
-} // namespace Engine
-
-namespace Engine {
-
-MAnimations* loadAnimations(MTextFile*, bool)
-{
-    notAvailable("Animations");
-    return nullptr;
-}
-
-MAnimations* loadAnimations(const char*, bool)
-{
-    notAvailable("Animations");
-    return nullptr;
-}
-
-void releaseAnimations(MAnimations*) {}
+// The stage records' names and the palette groups the teams register.
+bool MGameSystem::loadStageInfo(MSelectStage&) const { return false; }
+void MGameSystem::halveGroupPalettes() {}
 
 } // namespace Engine
 
