@@ -5,6 +5,8 @@
 #include "engine/gameplay/background/mbgm.h"
 #include "engine/platform/mgeometry.h"
 
+#include <QByteArray>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
