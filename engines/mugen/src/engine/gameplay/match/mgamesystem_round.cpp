@@ -307,9 +307,7 @@ void MGameSystem::recoverWinnersLife(int t)
     const MTeam& team = *teams[t];
     if (team.current + 1 >= team.memberCount)
         return;
-    const MTeam& loser = *teams[1 - t];
-    const int rate = int(team.recoveryBase
-                         + team.recoveryBonus * (1 + team.recoveryFactor + team.recoveryFactor * loser.fullLifeShare));
+    const int rate = team.recoveryRate(*teams[1 - t]);
     const MTeamCharInfo& next = team.members[team.current + 1];
     for (int c = 0; c < next.charCount && c < 4; ++c) {
         if (MPlayer* p = playerList->at(next.chars[c].playerNo))
