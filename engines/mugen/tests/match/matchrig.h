@@ -35,6 +35,8 @@ public:
     // The error thrown, or empty.
     const std::string& failure() const { return m_failure; }
     QString path() const { return m_folder.path(); }
+    // A file of the game folder's own.
+    void write(const QString& relative, const QByteArray& text) const { m_folder.write(relative, text); }
 
 private:
     bool guarded(bool (MatchRig::*step)());
