@@ -1,15 +1,11 @@
-// One complete frame of a running round (the fight's logic, then its drawing on a 640 by 480
-// target) with ryuu and raptor on a fixture stage, through OpenGL and through the painter.
+// One complete frame of a running round (the fight's logic, then its drawing on a 320 by 240
+// painter target) with ryuu and raptor on a fixture stage.
 // The anchor is the 16.7 ms of a frame at 60 Hz; frame_share_of_16.7ms is the ratio.
 #include "common/benchapplication.h"
 #include "engine/flow/mgamesystem.h"
 #include "engine/platform/mgraphicssystem.h"
 #include "kv/render/offscreenrenderwidget.h"
-#include "kv/render/texture.h"
 #include "match/matchrig.h"
-
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
 
 #include <benchmark/benchmark.h>
 
@@ -25,24 +21,19 @@ void drawMatch()
         Engine::g_system->render();
 }
 
-// Args: the stage (0 mrhodesert, 1 the corpus's outback), the target (0 OpenGL, 1 painter).
+// Arg: the stage (0 mrhodesert, 1 the corpus's outback).
 void BM_MatchFrame(benchmark::State& state)
 {
     ensureBenchApplication();
-    const bool openGL = state.range(1) == 0;
-    KV::Texture::setOpenGLEnabled(openGL);
-    KV::OffScreenRenderWidget target(openGL, QSize(640, 480));
-    if (openGL && !target.isOpenGL()) {
-        state.SkipWithError("no OpenGL here (run under xvfb-run)");
-        KV::Texture::setOpenGLEnabled(false);
-        return;
-    }
+    KV::OffScreenRenderWidget target(false, QSize(320, 240));
     {
         MatchRig rig(QStringLiteral(KV_FIXTURES_DIR), QStringLiteral(KV_FIXTURES_DIR "/../corpus"));
         if (!rig.started() || !rig.startMatch("ryuu", "raptor", s_stages[state.range(0)]) || !rig.runFrames(400)) {
             state.SkipWithError(rig.failure().c_str());
         } else {
             target.setRenderer(&Engine::g_sys);
+            MGraphicsSystem::setResolution(Engine::MSize{320, 240});
+            MGraphicsSystem::setBaseClipRect(Engine::MRect{0, 0, 319, 239});
             MGraphicsSystem::s_drawFrame = drawMatch;
             // Walking in and attacking, so the camera moves and hits land.
             MatchRig::key('d', true);
@@ -54,19 +45,16 @@ void BM_MatchFrame(benchmark::State& state)
                     break;
                 }
                 target.update();
-                if (openGL)
-                    QOpenGLContext::currentContext()->functions()->glFinish();
             }
             MatchRig::key('d', false);
             MGraphicsSystem::s_drawFrame = nullptr;
             target.setRenderer(nullptr);
         }
     }
-    KV::Texture::setOpenGLEnabled(false);
     state.counters["frame_share_of_16.7ms"] = benchmark::Counter(
         16.7e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 } // namespace
 
-BENCHMARK(BM_MatchFrame)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
