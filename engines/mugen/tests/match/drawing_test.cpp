@@ -2,9 +2,9 @@
 // target. The pictures are kept in the temporary folder to be looked at.
 #include "engine/flow/mgamesystem.h"
 #include "engine/platform/mgraphicssystem.h"
-#include "kv/render/offscreenrenderwidget.h"
-
 #include "match/matchrig.h"
+
+#include "kv/render/offscreenrenderwidget.h"
 
 #include <QDir>
 #include <QImage>
