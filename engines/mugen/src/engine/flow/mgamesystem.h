@@ -255,8 +255,12 @@ public:
     // projectiles, after-images, explods and the round logic.
     bool stageAutoTurn() const;
     void updateStageEntities(bool players);
+    // The hit pass's projectile part over the collision list: projectiles against attacks and
+    // players, the commit of their hits, then projectiles against projectiles.
+    void resolveProjectileHits();
     void createSpark(MPlayer& owner, int anim, bool ownAnim, const MVector3D& place, bool flip, bool guard);
     void removeHitExplods(int playerId);
+    void removeExplods(int playerId);
     void updateComboCounter(int team, int hits);
     void gameLoopRender();
     void calculateStageCut();
@@ -485,6 +489,8 @@ public:
     MExplods* explods;
     MExplods* sysExplods;
     MStageView stageView;
+    // The view of the camera and stage in use (stageView refreshed from them), else stageView.
+    const MStageView& currentStageView();
 
     // The configuration's "motif" value.
     QByteArray optionsMotif;

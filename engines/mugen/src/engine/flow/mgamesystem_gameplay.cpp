@@ -36,9 +36,7 @@ void MGameSystem::playPowerLevelSound(int) {}
 double MGameSystem::screenOriginX() const { return 0.0; }
 bool MGameSystem::playerCodePosition(const MPlayer*, QByteArray&, int&) const { return false; }
 
-// The pools stay null: nothing creates after-images or persistent animations.
-bool MGameSystem::createAfterImages() { return true; }
-void MGameSystem::releaseAfterImages() {}
+// The pool stays null: nothing creates persistent animations.
 bool MGameSystem::createPersistAnims() { return true; }
 void MGameSystem::releasePersistAnims() {}
 
@@ -91,12 +89,8 @@ MAnimations* MTriggerReadings::stageAnimations() { return nullptr; }
 bool MTriggerReadings::edgeDistance(const MPlayer&, bool, bool, float&) { return false; }
 bool MTriggerReadings::screenPosition(MPlayer&, MPointF&) { return false; }
 bool MTriggerReadings::inGuardDistance(const MPlayer&, bool&) { return false; }
-// The projectile pools count their entries; the projectile hits keep the contact.
-bool MTriggerReadings::projectileCount(const MPlayer&, int, int&) { return false; }
-bool MTriggerReadings::projectileContact(const MPlayer&, int&, int&, int&) { return false; }
 // The HitDef execution keeps the active HitDef; the state machine the tag and tested commands.
 bool MTriggerReadings::hitDefAttribute(const MPlayer&, int&) { return false; }
 bool MTriggerReadings::standby(const MPlayer&, int&) { return false; }
-int* MTriggerReadings::commandsTested(MPlayer&) { return nullptr; }
 
 } // namespace Engine

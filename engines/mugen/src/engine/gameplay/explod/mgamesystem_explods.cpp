@@ -56,6 +56,12 @@ void MGameSystem::removeHitExplods(int playerId)
         explods->getHit(playerId);
 }
 
+void MGameSystem::removeExplods(int playerId)
+{
+    if (explods)
+        explods->remove(playerId, -1);
+}
+
 bool MTriggerReadings::explodCount(const MPlayer& player, int explodId, int& count)
 {
     if (!g_system || !g_system->explods)

@@ -389,9 +389,11 @@ bool MGameSystem::playersFullLife(unsigned t) const
 
 void MGameSystem::recordWinIcon(int t, int kind)
 {
+    if (!roundInfo || t < 1 || t > 2)
+        return;
     MRoundInfo& r = *roundInfo;
     const int wins = r.wins[t - 1];
-    if (t < 1 || t > 2 || wins > 9 || wins < 0 || roundState == RoundKO)
+    if (wins > 9 || wins < 0 || roundState == RoundKO)
         return;
     r.winIcons[t - 1][wins] = kind;
     r.winIconOverlays[t - 1][wins] = playersFullLife(unsigned(t)) ? 8 : -1;
@@ -425,7 +427,7 @@ void MGameSystem::playerNoLife(int victimTeam, int attackerTeam, int attr)
 
 void MGameSystem::updateComboCounter(int t, int hits)
 {
-    if (t != 1 && t != 2)
+    if (!roundInfo || (t != 1 && t != 2))
         return;
     MComboRecord& combo = roundInfo->combos[t - 1];
     const MCombo* look = fightScreen ? &fightScreen->combos[t - 1] : nullptr;

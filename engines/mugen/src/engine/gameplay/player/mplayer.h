@@ -29,14 +29,18 @@
 namespace Engine {
 
 class MAfterImage;
+struct MAfterImageController;
 class MAnimationState;
 class MCharacterData;
 class MCommands;
 struct MEnvShakeController;
+class MExplod;
+struct MExplodController;
 struct MHitDefController;
 struct MLineInfo;
 struct MPalFXController;
 struct MPauseController;
+struct MProjectileController;
 class MProjectiles;
 class MSprites;
 struct MState;
@@ -112,6 +116,15 @@ struct MPlayerMirrors
     MWatched<std::int32_t> moveGuarded;
     MWatched<std::int32_t> moveReversed;
     MWatched<std::uint32_t> hitBy;
+};
+
+// The last contact of the player's projectiles: kind 1 guarded, 2 hit, 3 cancelled, 0 none;
+// the projectile's id and the ticks since.
+struct MProjectileContact
+{
+    std::int32_t id = 0;
+    std::int32_t kind = 0;
+    std::int32_t time = 0;
 };
 
 // Where a player's state machine stands within a tick; a call that stopped between two
@@ -226,6 +239,33 @@ public:
     // Kind 0 Pause ("pause"), 1 SuperPause ("supermove").
     void executePause(int kind, const char* name, const MPauseController* record, const MLineInfo* line);
     void executePalFX(MPalFX& effect, const MPalFXController* record, const MLineInfo* line);
+
+    // Explod and ModifyExplod: p2 is the player's enemy, for the position types that name it.
+    void executeExplod(MPlayer* p2, const MExplodController* record, const MLineInfo* line);
+    void executeModifyExplod(MExplod& explod, bool modify, MPlayer* p2, const MExplodController* record,
+                             const MLineInfo* line);
+    // (Re)starts an after-image on the animation state with the controller's parameters.
+    void executeAfterImage(MAfterImage* image, MAnimationState* state, const MAfterImageController* record,
+                           const MLineInfo* line);
+    // A projectile in this player's pool, drawn with animSource's animation; its index or -1.
+    int executeProjectile(MPlayer* animSource, const MProjectileController* record, const MLineInfo* line);
+    // Projectile hits of the fight frame's hit pass: this player's attack against the owner's
+    // projectiles, this player's projectiles against the target, and against the other's.
+    void hitEnemyProjectile(const MPlayer* owner);
+    void projectileHit(MPlayer* target);
+    void projectileHitProjectile(MPlayer* other);
+    // The fight frame's after-image step: the player's own trail and its projectiles'.
+    void updateAfterImages();
+    // The projectile pool of the player's character (made by create, freed by release), and
+    // its reset: every projectile and the after-image go.
+    bool createProjectiles();
+    void releaseProjectiles();
+    void resetEffects();
+    // A reference point for a position type (0 p1, 1 front, 2 back, 3 left, 4 right, 5 p2) in
+    // stage (0) or screen (1) space, with its screen offset and facing; binds `bind` to p1 or
+    // p2 for those types.
+    void relativePosition(MPlayerBind* bind, MPlayer* p2, int type, int space, MVector3F& position,
+                          MPointF& offset, int& facingOut);
 
     // Keeps the player inside the stage and screen bounds.
     void constrainInsideBounds();
@@ -445,6 +485,7 @@ public:
     std::unique_ptr<MDebugGroupedMap<MTarget>> targets;
     // The player's projectile pool, made by the projectile Part when it is built.
     MProjectiles* projectiles = nullptr;
+    MProjectileContact projectileContact;
     // 0 none, 1 guarded, 2 hit, 4 reversed.
     std::int32_t moveContact = 0;
     std::int32_t moveContactTime = 0;
