@@ -1,7 +1,9 @@
 // The round's rules in a running match: its time, the slow motion, win icons and the trade
 // of two attacks.
 #include "engine/flow/mgamesystem.h"
+#include "engine/flow/mtriggerreadings.h"
 #include "engine/gameplay/match/mroundinfo.h"
+#include "engine/gameplay/match/mteam.h"
 #include "engine/gameplay/player/mhitdef.h"
 #include "engine/gameplay/player/mplayer.h"
 
@@ -159,6 +161,67 @@ TEST_F(RoundTest, TradesAttacksByTheirPriority)
     // Without a counter the reaching attack lands; one that does not reach never does.
     EXPECT_TRUE(MGameSystem::hitLands(a, b, true, false));
     EXPECT_FALSE(MGameSystem::hitLands(a, b, false, true));
+}
+
+TEST_F(RoundTest, TellsTheStateLanguageAboutTheRoundAndStage)
+{
+    using Engine::MTriggerReadings;
+    MGameSystem& s = system();
+    int number = 0;
+    ASSERT_TRUE(MTriggerReadings::roundNumber(number));
+    EXPECT_EQ(number, 1);
+    int winner = -1;
+    int kind = -1;
+    ASSERT_TRUE(MTriggerReadings::roundResult(winner, kind));
+    EXPECT_EQ(winner, 0);
+    EXPECT_EQ(kind, 0);
+    // A double knock-out has a result and no winner.
+    s.roundInfo->koType = 2;
+    ASSERT_TRUE(MTriggerReadings::roundResult(winner, kind));
+    EXPECT_EQ(kind, 1);
+    s.roundInfo->koType = 0;
+    int mode = -1;
+    int members = 0;
+    ASSERT_TRUE(MTriggerReadings::teamRecord(2, mode, members));
+    EXPECT_EQ(mode, 0);
+    EXPECT_EQ(members, 1);
+    EXPECT_FALSE(MTriggerReadings::teamRecord(3, mode, members));
+    bool full = false;
+    ASSERT_TRUE(MTriggerReadings::sideHasFullLife(1, full));
+    EXPECT_TRUE(full);
+    const char* text = nullptr;
+    ASSERT_TRUE(MTriggerReadings::stageText(0, text));
+    EXPECT_STREQ(text, "Pac-Man");
+    EXPECT_FALSE(MTriggerReadings::stageText(2, text));
+    double width = 0;
+    ASSERT_TRUE(MTriggerReadings::stageCoordinateWidth(width));
+    EXPECT_EQ(width, 320);
+    float x = 1;
+    float y = 1;
+    float zoom = 0;
+    ASSERT_TRUE(MTriggerReadings::camera(x, y, zoom));
+    EXPECT_EQ(zoom, 1.0f);
+    EXPECT_EQ(MTriggerReadings::backgroundElement(-12345), nullptr);
+}
+
+TEST_F(RoundTest, CountsTheRoundsEachPlayerExisted)
+{
+    MGameSystem& s = system();
+    // Round one lost by player 2 at once, to nobody's attack, short of a match win.
+    s.teams[0]->winsNeeded = s.teams[1]->winsNeeded = 2;
+    rig.player(2)->setLife(0);
+    bool next = false;
+    for (int f = 0; f < 2000 && !next; ++f) {
+        ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
+        next = s.roundInfo->roundNo == 2;
+    }
+    ASSERT_TRUE(next);
+    int rounds = 0;
+    ASSERT_TRUE(Engine::MTriggerReadings::roundsExisted(*rig.player(1), rounds));
+    EXPECT_EQ(rounds, 1);
+    EXPECT_EQ(s.roundInfo->wins[0], 1);
+    // Lost without an attacker.
+    EXPECT_EQ(s.roundInfo->winIcons[0][0], 6);
 }
 
 } // namespace

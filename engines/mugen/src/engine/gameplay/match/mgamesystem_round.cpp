@@ -8,6 +8,7 @@
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
 #include "engine/platform/msoundsystem.h"
+#include "engine/support/mlogger.h"
 #include "engine/screens/mfightscreen.h"
 
 #include <algorithm>
@@ -343,6 +344,10 @@ bool MGameSystem::updateWin(MRoundInfo& r)
 
 void MGameSystem::nextRound(MRoundInfo& r)
 {
+    for (int slot = 1; slot <= 4; ++slot) {
+        if (const MPlayer* p = playerList->at(slot); hasPlayer(p) && !p->isHelper)
+            ++r.roundsExisted[slot - 1];
+    }
     if (r.roundWinner) {
         const unsigned loser = unsigned(2 - r.roundWinner);
         MTeam& team = *teams[loser];
@@ -352,6 +357,13 @@ void MGameSystem::nextRound(MRoundInfo& r)
             reloadTeam(loser);
         }
         team.resetLife(true);
+    }
+    if (survivalSide == 1 || survivalSide == 2) {
+        MLogger::log("Match RNG closed\n");
+        r.matchRandomOpen = false;
+        const int other = 2 - survivalSide;
+        teams[other]->randomTwoChars(false, other);
+        matchRNGSeed(0);
     }
     resetRound();
     r.roundNo = r.roundNo + 1;
