@@ -405,6 +405,7 @@ private:
     void updateBinds();
     void updateScreenShake();
     void tickAnimations();
+    void tickProjectiles();
     void applyPalettes();
     void buildCollisionList();
     void pushPlayers();
