@@ -421,6 +421,9 @@ private:
     void renderCutBars();
     void renderPrioritySprites();
     void drawPlayers();
+    void drawAfterImages();
+    void renderShadows();
+    void drawDebugOverlays();
     static void drawExplods(MExplods* pool, int layer);
     void updateComboTimers();
 
