@@ -260,9 +260,9 @@ public:
     // reach this player, a hit that lands with its knock-out and forced air flags, a guarded
     // one; the hit definition is the attacker's or its projectile's.
     bool checkHitFlags(int flags) const;
-    bool hitByAttack(MPlayer* attacker, MHitDef& hit, MPointF attackerPos, int hitFacing, bool knockOut,
-                     bool forceAir);
-    bool guardHit(MPlayer* attacker, MHitDef& hit, int hitFacing);
+    bool hitByAttack(MPlayer& attacker, const MHitDef& hitDef, float attackerX, float attackerY, int hitFacing,
+                     bool knockOut, bool forceAir);
+    bool guardHit(MPlayer& attacker, const MHitDef& hitDef, int hitFacing);
     // The projectile pool of the player's character (made by create, freed by release), and
     // its reset: every projectile and the after-image go.
     bool createProjectiles();

@@ -40,7 +40,7 @@ void MPlayer::relativePosition(MPlayerBind* bind, MPlayer* p2, int type, int spa
     const double gameWidth = g_system ? g_system->gameCoord.width : 320.0;
     double width = gameWidth;
     if (space != 1) {
-        const MStageView view = g_system ? g_system->currentStageView() : MStageView{};
+        const MStageView view = g_system ? g_system->stageView : MStageView{};
         position.x = float(view.cameraX);
         width = gameWidth / (view.zoom != 0 ? view.zoom : 1.0f);
         offset.x = float(-width / 2);
@@ -53,7 +53,7 @@ void MPlayer::relativePosition(MPlayerBind* bind, MPlayer* p2, int type, int spa
 // Hit resolution replaces them: until then hit flags let every hit through and a hit or a
 // guard changes nothing on the target.
 bool MPlayer::checkHitFlags(int) const { return true; }
-bool MPlayer::hitByAttack(MPlayer*, MHitDef&, MPointF, int, bool, bool) { return false; }
-bool MPlayer::guardHit(MPlayer*, MHitDef&, int) { return true; }
+bool MPlayer::hitByAttack(MPlayer&, const MHitDef&, float, float, int, bool, bool) { return false; }
+bool MPlayer::guardHit(MPlayer&, const MHitDef&, int) { return true; }
 
 } // namespace Engine

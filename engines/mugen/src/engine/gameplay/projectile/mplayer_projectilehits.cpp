@@ -84,7 +84,7 @@ void playGuardSound(const MPlayer& owner, const MProjectile& p)
         return;
     const MVector3D spark = sparkPoint(owner, p);
     MPointF at{float(spark.x), float(spark.y)};
-    g_system->currentStageView().stageToScreen(at);
+    g_system->stageView.stageToScreen(at);
     const MHitSound& sound = p.hitDef.guardSound;
     const MFightScreen* fight = g_system->fightScreen;
     MSounds* sounds = sound.common ? (fight ? fight->commonSounds : nullptr)
@@ -168,7 +168,7 @@ HitOutcome decide(MPlayer& owner, MPlayer& target, const MProjectile& p)
 
 void guardedHit(MPlayer& owner, MPlayer& target, MProjectile& p)
 {
-    target.guardHit(&owner, p.hitDef, p.facing);
+    target.guardHit(owner, p.hitDef, p.facing);
     owner.setPower(*owner.powerOwner + p.hitDef.guardGetPower);
     owner.projectileContact = MProjectileContact{p.id, 1, 0};
     if (g_system)
@@ -202,7 +202,7 @@ void statesAfterHit(MPlayer& owner, MPlayer& target, MProjectile& p, MTarget* en
 void unguardedHit(MPlayer& owner, MPlayer& target, MProjectile& p, const HitOutcome& out, MTarget* entry)
 {
     MHitDef& h = p.hitDef;
-    target.hitByAttack(&owner, h, MPointF{float(p.pos[0]), float(p.pos[1])}, p.facing, out.knockOut,
+    target.hitByAttack(owner, h, float(p.pos[0]), float(p.pos[1]), p.facing, out.knockOut,
                        out.override && out.override->forceAir);
     owner.setPower(*owner.powerOwner + h.getPower);
     if (!out.override && !owner.assertSpecial[MPlayer::NoJuggleCheck] && target.fall && h.juggle != -1 && entry) {
