@@ -1,6 +1,7 @@
 // The fight's effects: one frame of two fixture characters with their logic and drawing
 // passes, against the 16.7 ms of a frame at 60 Hz, with every explod, projectile and
-// after-image pool full (range 1) beside the same players without effects (range 0).
+// after-image pool full (range 0 is 1) beside the same players without effects (0); range 1
+// is 1 when both are computer-controlled at level 8.
 #include "common/benchapplication.h"
 #include "common/benchgame.h"
 #include "engine/flow/mgamesystem.h"
@@ -104,9 +105,12 @@ public:
     {
         Engine::MGameSystem& s = *Engine::g_system;
         try {
+            for (MPlayer* p : {&a, &b})
+                p->updateAI();
             for (MPlayer* p : {&a, &b}) {
                 while (p->executeStateMachine()) {
                 }
+                p->updateAITables(true);
                 p->animState->tick();
                 p->projectiles->tick();
                 p->projectiles->update(true);
@@ -172,8 +176,12 @@ void BM_EffectsFightFrame(benchmark::State& state)
     const bool effects = state.range(0) == 1;
     MPlayer& a = fight.place(1, 1, effects ? 9000 : 9001);
     MPlayer& b = fight.place(2, 2, effects ? 9000 : 9001);
-    a.enemy = &b;
-    b.enemy = &a;
+    Engine::g_system->matchRng.seed(1);
+    for (MPlayer* p : {&a, &b}) {
+        p->enemy = p == &a ? &b : &a;
+        p->ai.controlled = state.range(1) == 1;
+        p->ai.difficulty = 8;
+    }
     // The pools fill before the timing starts.
     for (int t = 0; t < 200; ++t) {
         if (!EffectsFight::frame(a, b)) {
@@ -191,11 +199,11 @@ void BM_EffectsFightFrame(benchmark::State& state)
             return;
         }
     }
-    state.SetLabel(effects ? "full pools" : "no effects");
+    state.SetLabel(std::string(effects ? "full pools" : "no effects") + (a.ai.controlled ? ", AI" : ""));
     state.counters["frame_share_of_16.7ms"] = benchmark::Counter(
         16.7e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 } // namespace
 
-BENCHMARK(BM_EffectsFightFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EffectsFightFrame)->Args({1, 1})->Args({1, 0})->Args({0, 1})->Args({0, 0})->Unit(benchmark::kMicrosecond);

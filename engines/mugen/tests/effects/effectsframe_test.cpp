@@ -1,5 +1,6 @@
-// The effects' part of a fight frame allocates nothing: 100 frames of two players whose
-// explod, projectile and after-image pools are full, with every tick, hit and drawing pass.
+// The effects' part of a fight frame allocates nothing: 100 frames of two computer-controlled
+// players whose explod, projectile and after-image pools are full, with every tick, AI, hit
+// and drawing pass.
 #include "effects/effectsrig.h"
 #include "support/allocationcounter.h"
 
@@ -33,7 +34,11 @@ protected:
         Engine::MGameSystem& s = *Engine::g_system;
         s.prioritySprites->clear();
         for (MPlayer* p : {&a, &b})
+            p->updateAI();
+        for (MPlayer* p : {&a, &b}) {
             run(*p);
+            p->updateAITables(true);
+        }
         for (MPlayer* p : {&a, &b}) {
             p->projectiles->tick();
             p->projectiles->update(false);
@@ -72,6 +77,13 @@ TEST_F(EffectsFrame, HundredFramesWithFullPoolsAllocateNothing)
     ASSERT_TRUE(data);
     MPlayer& a = player(1, data, 1);
     MPlayer& b = player(2, data, 2);
+    Engine::g_system->roundState = Engine::MGameSystem::RoundFight;
+    Engine::g_system->matchRng.seed(1);
+    for (MPlayer* p : {&a, &b}) {
+        p->ai.controlled = true;
+        p->ai.difficulty = 8;
+        p->enemy = p == &a ? &b : &a;
+    }
     for (int t = 0; t < 10; ++t)
         frame(a, b);
     ASSERT_EQ(Engine::g_system->explods->activeCount(), 8u);
