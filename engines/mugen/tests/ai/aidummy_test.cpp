@@ -176,4 +176,27 @@ TEST(AIDummy, ZeroDistanceAndOtherControls)
     EXPECT_TRUE(dummy.cmdBuffer.isHeld(Keys::B));
 }
 
+TEST(AIDummy, ANewRoundKeepsTheSettingsAndClearsTheWork)
+{
+    DummyRig rig;
+    Engine::MPlayer& dummy = *rig.ai;
+    dummy.ai.dummyControl = 1;
+    dummy.ai.dummyMode = 3;
+    dummy.ai.guardMode = 1;
+    dummy.ai.distanceX = 150;
+    dummy.ai.distanceY = 100;
+    dummy.ai.buttonJam = 4;
+    dummy.ai.work.state = Engine::MAIWork::React;
+    dummy.ai.work.jamCountdown = 3;
+    dummy.reset();
+    EXPECT_EQ(dummy.ai.dummyControl, 1);
+    EXPECT_EQ(dummy.ai.dummyMode, 3);
+    EXPECT_EQ(dummy.ai.guardMode, 1);
+    EXPECT_EQ(dummy.ai.distanceX, 150);
+    EXPECT_EQ(dummy.ai.distanceY, 100);
+    EXPECT_EQ(dummy.ai.buttonJam, 4);
+    EXPECT_EQ(dummy.ai.work.state, Engine::MAIWork::Idle);
+    EXPECT_EQ(dummy.ai.work.jamCountdown, 0);
+}
+
 } // namespace

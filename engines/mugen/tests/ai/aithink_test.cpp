@@ -79,6 +79,65 @@ TEST(AIThink, LevelNineOnlyReacts)
     EXPECT_EQ(ai.ai.work.state, MAIWork::Idle);
 }
 
+TEST(AIThink, ReactingAIGuardsWhileTheAttackLasts)
+{
+    struct Case
+    {
+        std::int32_t guardFlags;
+        bool crouching;
+        bool down;
+    };
+    // Low only: crouch; high only: stand; either: stay as it is.
+    const Case cases[] = {{8, false, true}, {4, true, false}, {12, true, true}, {12, false, false}};
+    for (const Case& c : cases) {
+        AIRig rig;
+        Engine::MPlayer& ai = *rig.ai;
+        ai.stateType = c.crouching ? 2 : 1;
+        MAITable move = AITest::moveTable(200, 10, 20, 30, 7);
+        move.guardFlags = c.guardFlags;
+        ai.cmdBuffer.insertKey(Keys::Forward);
+        ai.cmdBuffer.insertKey(Keys::Up);
+        rig.foeStarts(move, 200);
+        // The guard waits for the attack to come within guard distance.
+        ai.updateAI();
+        ASSERT_EQ(ai.ai.work.state, MAIWork::React);
+        EXPECT_TRUE(ai.cmdBuffer.isHeld(Keys::Forward));
+        ai.ai.work.attackNear = true;
+        ai.aiThink();
+        SCOPED_TRACE(c.guardFlags);
+        SCOPED_TRACE(c.crouching);
+        EXPECT_TRUE(ai.cmdBuffer.isHeld(Keys::Back));
+        EXPECT_FALSE(ai.cmdBuffer.isHeld(Keys::Forward));
+        EXPECT_FALSE(ai.cmdBuffer.isHeld(Keys::Up));
+        EXPECT_EQ(ai.cmdBuffer.isHeld(Keys::Down), c.down);
+    }
+}
+
+TEST(AIThink, ActingAIAttacksUpClose)
+{
+    AIRig rig;
+    Engine::MPlayer& ai = *rig.ai;
+    ai.ai.difficulty = 8;
+    rig.foe->pos.x = 20;
+    ai.ai.work.state = MAIWork::Act;
+    int buttons = 0;
+    for (int tick = 0; tick < 60; ++tick) {
+        ai.aiThink();
+        ASSERT_EQ(ai.ai.work.state, MAIWork::Act);
+        for (unsigned key = Keys::A; key <= Keys::Z; ++key)
+            buttons += ai.cmdBuffer.isHeld(key);
+        while (const unsigned key = ai.ai.work.delayedKeys.consumeKey())
+            buttons += (key & 0xF) >= Keys::A;
+    }
+    // Up close a level-8 attack is tried on more than half the ticks.
+    EXPECT_GT(buttons, 30);
+    // The foe starting a move ends the action.
+    MAITable move = AITest::moveTable(200, 10, 20, 30, 7);
+    rig.foeStarts(move, 200);
+    ai.aiThink();
+    EXPECT_NE(ai.ai.work.state, MAIWork::Act);
+}
+
 TEST(AIThink, MoveThatCannotReachIsNotFeared)
 {
     AIRig rig;
@@ -140,6 +199,10 @@ TEST(AIThink, EventsGoOnlyToOtherAIsAndAreBounded)
     rig.ai->registerToAIs(1, -1, nullptr);
     EXPECT_EQ(rig.ai->ai.work.eventCount, MAIWork::EventCapacity);
     EXPECT_EQ(rig.foe->ai.work.eventCount, 0);
+    // Only a state entry asks the fight frame to report the player free later.
+    EXPECT_FALSE(rig.foe->ai.work.registrationPending);
+    rig.foe->registerToAIs(0, 200, nullptr);
+    EXPECT_TRUE(rig.foe->ai.work.registrationPending);
     // Events are spent by the tick that reads them.
     rig.ai->aiThink();
     EXPECT_EQ(rig.ai->ai.work.eventCount, 0);

@@ -35,19 +35,22 @@ class MCharacters;
 class MErrorClipboard;
 class MExplods;
 class MFade;
+class MFightInput;
 class MFightScreen;
 class MFile;
+struct MMenuItem;
 struct MMotif;
 class MFont;
 class MPlayer;
 class MPlayerList;
 class MPrioritySprites;
-struct MRound;
+struct MRoundInfo;
 class MSelectInfo;
 class MSounds;
 class MSprites;
 class MStage;
 class MTeam;
+struct MRoundInfo;
 class MTextFile;
 
 struct MProjectCharacter;
@@ -212,7 +215,22 @@ public:
     int findPlayerByID(int id) const;
     // The round logic's and fight render's reports about players.
     void playerNoLife(int team, int attackerTeam, int attr);
+    // Records the icon kind for the side's next won round (kept only below ten wins and
+    // outside the KO state); the kind of an attack's attributes.
     void setWinIcon(int side, int icon);
+    static int winIconOfAttack(int attr);
+    // 0 while the match is undecided, else the winning side.
+    int winnerTeam() const;
+    bool playersFullLife(unsigned side) const;
+    // The match screen's assets: the stage, the helper slots and the teams' players.
+    void createMatchAssets();
+    void loadMatchPlayers();
+    void matchRNGSeed(int seed);
+    void finishMatch();
+    void resetRound();
+    // Whether a player's slot (its root's for a helper) is shown: slots 1 and 3 by
+    // showPlayer1, 2 and 4 by showPlayer2.
+    bool canRender(const MPlayer* player) const;
     void holdCombo(int team);
     void playPowerLevelSound(int level);
     void releaseMatchAssets();
@@ -278,8 +296,6 @@ public:
     void storyboardRender();
     void releaseStoryboard();
     void startScreenMusic();
-    // A player's effects may be drawn: the start flags of its side.
-    bool canRender(const MPlayer* player) const;
     bool createExplodPools(bool playerExplods);
     void updateSystemExplods();
     void clearSystemExplods();
@@ -343,6 +359,66 @@ private:
     bool startStoryboardScreen();
     bool startPreview(MCommonLoop::ID id, bool flag);
     bool setupPreviewTeams(bool flag);
+    // The match set-up and the round logic.
+    void allocateHelpers();
+    void applyTeamSettings();
+    float teamStrength(const MTeam& team) const;
+    void balanceDamage();
+    void applySurvivalSettings(int side);
+    void chooseVictoryQuote(const MTeam& team);
+    int startRoundTime() const;
+    void resetRoundInfo();
+    void resetRoundPlayers();
+    int teamScore(int team, int& players, bool& down) const;
+    void checkKnockOut();
+    void skipIntro();
+    bool handleRoundState(MRoundInfo& round);
+    void updateIntro(MRoundInfo& round);
+    void updateFight(MRoundInfo& round);
+    void giveControl();
+    static int koSlowRatio(int time, int slowTime);
+    void playKnockOutSound(const MRoundInfo& round);
+    bool playersReady() const;
+    void updateKnockOut(MRoundInfo& round);
+    void countRound(MRoundInfo& round);
+    void recoverWinnersLife(int team);
+    bool updateWin(MRoundInfo& round);
+    void nextRound(MRoundInfo& round);
+    void recordWinIcon(int side, int kind);
+    // The camera's terms for the drawing of explods, projectiles and after-images.
+    void refreshStageView();
+    void clearExplodPools();
+    void makeGroundDust();
+    // The fight frame's steps.
+    void frameStep();
+    bool runsNow(int slot) const;
+    int pauseMoveTime(const MPlayer& player) const;
+    int nextRunner(int from, bool attackers) const;
+    void beginAttackers();
+    void beginOthers();
+    bool runNext(bool attackers);
+    void markRunners();
+    void updateBinds();
+    void updateScreenShake();
+    void tickAnimations();
+    void applyPalettes();
+    static bool hitLands(const MPlayer& attacker, const MPlayer& victim, bool attackReaches, bool counterReaches);
+    void buildCollisionList();
+    void pushPlayers();
+    void resolveContacts();
+    void showRoundItem(MMenuItem& item, const char* text);
+    void showRoundNumber();
+    void showWinText();
+    void showKnockOutText();
+    void updateRoundTexts();
+    // The fight's drawing.
+    bool envColorRunning() const;
+    void renderStageLayer(int layer);
+    void renderCutBars();
+    void renderPrioritySprites();
+    void drawPlayers();
+    static void drawExplods(MExplods* pool, int layer);
+    void updateComboTimers();
 
 public:
 
@@ -375,7 +451,8 @@ public:
     MCharacters* characters;
     MStage* stage;
     MCamera* camera;
-    MRound* round;
+    MRoundInfo* roundInfo;
+    MFightInput* fightInput;
     // The stage background the fight frame updates and draws; null without a stage.
     MBGDef* stageBG;
     // The character data loaded for each team player slot (slot 1 first).

@@ -28,22 +28,10 @@ int MGameSystem::addProjectCharacter(const MProjectCharacter&)
     return -1;
 }
 bool MGameSystem::settleMatch(int) { return notAvailable("The match result"); }
-void MGameSystem::releaseMatchAssets() {}
-bool matchCommonLoop(MCommonLoop&) { return notAvailable("The match screen"); }
 
 // The round logic keeps its win icons and combo counters; the fight screen plays its sounds.
-void MGameSystem::playerNoLife(int, int, int) {}
-void MGameSystem::setWinIcon(int, int) {}
-void MGameSystem::holdCombo(int) {}
 void MGameSystem::playPowerLevelSound(int) {}
 
-void MGameSystem::gameLoopInit(bool) {}
-void MGameSystem::gameLoopEnd(bool) {}
-// Without the fight frame a frame has nothing between its start and its post-frame.
-void MGameSystem::gameLoopFrame() { loop.phase = 7; }
-void MGameSystem::gameLoopRender() {}
-
-MPlayer* MGameSystem::playerAt(int) const { return nullptr; }
 // The stage's x 0 is the game's until the camera replaces this.
 double MGameSystem::screenOriginX() const { return 0.0; }
 bool MGameSystem::playerCodePosition(const MPlayer*, QByteArray&, int&) const { return false; }
@@ -57,11 +45,6 @@ void MGameSystem::attachDebugBackground() {}
 void MGameSystem::startScreenMusic() {}
 
 // The round logic's combo counters.
-void MGameSystem::updateComboCounter(int, int) {}
-
-
-// The fight render decides which players' effects show; until then all do.
-bool MGameSystem::canRender(const MPlayer* player) const { return player != nullptr; }
 
 } // namespace Engine
 
@@ -109,6 +92,5 @@ bool MTriggerReadings::inGuardDistance(const MPlayer&, bool&) { return false; }
 // The HitDef execution keeps the active HitDef; the state machine the tag and tested commands.
 bool MTriggerReadings::hitDefAttribute(const MPlayer&, int&) { return false; }
 bool MTriggerReadings::standby(const MPlayer&, int&) { return false; }
-int* MTriggerReadings::commandsTested(MPlayer&) { return nullptr; }
 
 } // namespace Engine

@@ -176,6 +176,8 @@ void trainingDummy(MPlayer& p, const MPlayer& target)
 
 void MPlayer::registerToAIs(int kind, int stateNumber, MGroupedMap<MAITable>* tables)
 {
+    if (kind == MAIEvent::EnteredState)
+        ai.work.registrationPending = true;
     MPlayerList* list = g_system ? g_system->playerList : nullptr;
     for (int s = list ? list->first : 1; list && s <= list->last; ++s) {
         MPlayer* other = list->at(s);

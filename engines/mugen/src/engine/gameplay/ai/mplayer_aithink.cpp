@@ -113,7 +113,6 @@ void planTrip(Thought& t)
     const int ty = int(t.target.pos.y);
     const MCharacterConstants& c = p.constants;
     t.w.travel.startX = int(p.pos.x);
-    t.w.travel.startY = int(p.pos.y);
     t.w.travel.plan(p.facing, float(p.pos.x), tx, ty, {c.jumpFwd, c.jumpBack, c.jumpY, c.yaccel});
     setState(t.w, MAIWork::Travel);
 }
@@ -137,7 +136,6 @@ void travel(Thought& t)
     if (point && waypointReached(p, trip, *point)) {
         ++trip.index;
         trip.startX = int(p.pos.x);
-        trip.startY = int(p.pos.y);
         point = trip.current();
     }
     if (!point) {

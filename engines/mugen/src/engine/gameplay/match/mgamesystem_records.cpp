@@ -2,7 +2,8 @@
 #include "engine/flow/mgamesystem.h"
 
 #include "engine/gameplay/match/mfade.h"
-#include "engine/gameplay/match/mround.h"
+#include "engine/gameplay/match/mfightinput.h"
+#include "engine/gameplay/match/mroundinfo.h"
 #include "engine/gameplay/match/mteam.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
@@ -19,13 +20,14 @@ bool MGameSystem::createMatchRecords()
         team = new (std::nothrow) MTeam;
     stage = new (std::nothrow) MStage;
     camera = new (std::nothrow) MCamera;
-    round = new (std::nothrow) MRound;
+    roundInfo = new (std::nothrow) MRoundInfo;
     screenFade = new (std::nothrow) MFade;
+    fightInput = new (std::nothrow) MFightInput;
     if (!playerList)
         playerList = new (std::nothrow) MPlayerList;
     if (playerList)
         playerList->slotCount = helperMax + 4;
-    return teams[0] && teams[1] && stage && camera && round && screenFade && playerList;
+    return teams[0] && teams[1] && stage && camera && roundInfo && screenFade && fightInput && playerList;
 }
 
 void MGameSystem::releaseMatchRecords()
@@ -37,13 +39,15 @@ void MGameSystem::releaseMatchRecords()
     }
     delete stage;
     delete camera;
-    delete round;
+    delete roundInfo;
     delete screenFade;
+    delete fightInput;
     delete playerList;
     stage = nullptr;
     camera = nullptr;
-    round = nullptr;
+    roundInfo = nullptr;
     screenFade = nullptr;
+    fightInput = nullptr;
     playerList = nullptr;
 }
 

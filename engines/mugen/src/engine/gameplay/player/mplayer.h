@@ -256,13 +256,6 @@ public:
     void projectileHitProjectile(MPlayer* other);
     // The fight frame's after-image step: the player's own trail and its projectiles'.
     void updateAfterImages();
-    // Hit resolution, which projectile hits share with attacks: whether hit flags let a hit
-    // reach this player, a hit that lands with its knock-out and forced air flags, a guarded
-    // one; the hit definition is the attacker's or its projectile's.
-    bool checkHitFlags(int flags) const;
-    bool hitByAttack(MPlayer& attacker, const MHitDef& hitDef, float attackerX, float attackerY, int hitFacing,
-                     bool knockOut, bool forceAir);
-    bool guardHit(MPlayer& attacker, const MHitDef& hitDef, int hitFacing);
     // The projectile pool of the player's character (made by create, freed by release), and
     // its reset: every projectile and the after-image go.
     bool createProjectiles();
@@ -303,6 +296,21 @@ public:
     void drawDebugInfo() const;
     // The hit-by text of the debug overlay: empty for a fully hittable player.
     void hitByText(char* text, unsigned size) const;
+
+    // Push and hits between players: pushing apart, an attack reaching this player, a
+    // reversal catching this player's attack, and the hit flags that allow hitting it.
+    void collisionChecking(MPlayer& other);
+    bool hitByAttack(MPlayer& attacker);
+    bool attackHitAttack(const MPlayer& reverser) const;
+    bool checkHitFlags(int flags) const;
+    // Resolving a hit on the attacker: guard or hit, sparks, targets, states.
+    void regularHit(MPlayer& target);
+    void reversalHit(MPlayer& attacker);
+    // The hit applied to this target; true when its state changed.
+    bool hitByAttack(MPlayer& attacker, const MHitDef& hitDef, float attackerX, float attackerY, int hitFacing,
+                     bool knockOut, bool forceAir);
+    // A guarded hit on this target (the record's hitGuarded counter keeps that name).
+    bool guardHit(MPlayer& attacker, const MHitDef& hitDef, int hitFacing);
 
     // Targets.
     int numTargets(int hitId) const;
@@ -531,6 +539,22 @@ public:
     MPlayerMirrors mirrors;
 
 private:
+    void separate(MPlayer& other);
+    void keepInStageBounds();
+    bool takesRemainingLife(int damage, bool mayKill) const;
+    const MHitOverride* catchingOverride(int attr) const;
+    MTarget* targetEntry(MPlayer& target);
+    MVector3D sparkPlace(const MPlayer& target) const;
+    bool landHit(MPlayer& target, MTarget* entry, const MHitOverride* override, bool knockOut,
+                 const MVector3D& spark, int sparkFacing);
+    void pushFromCorner(const MPlayer& target);
+    void takeHitVelocity(const float* given, int hitFacing, double k);
+    bool applyHitState(const MHitDef& hitDef, int hitFacing, bool knockOut, double k, bool& fallVelocities);
+    void takeFall(const MHitDef& hitDef, double k, bool fallVelocities);
+    void snapTo(const MHitDef& hitDef, float attackerX, float attackerY, int hitFacing, double k);
+    void raisePauseMoveTime();
+    void makeReversalSpark(MPlayer& attacker);
+
     // The inner phases 1 to 4 over the current statedef's controllers; true when the call
     // stopped between two steps.
     bool runControllers(bool persistence);

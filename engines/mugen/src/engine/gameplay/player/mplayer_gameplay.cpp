@@ -50,10 +50,4 @@ void MPlayer::relativePosition(MPlayerBind* bind, MPlayer* p2, int type, int spa
         offset.x = float(offset.x + width - 1);
 }
 
-// Hit resolution replaces them: until then hit flags let every hit through and a hit or a
-// guard changes nothing on the target.
-bool MPlayer::checkHitFlags(int) const { return true; }
-bool MPlayer::hitByAttack(MPlayer&, const MHitDef&, float, float, int, bool, bool) { return false; }
-bool MPlayer::guardHit(MPlayer&, const MHitDef&, int) { return true; }
-
 } // namespace Engine

@@ -273,6 +273,13 @@ void MPlayer::reset()
     ai.controlled = kept.controlled;
     ai.hintsEnabled = kept.hintsEnabled;
     ai.difficulty = kept.difficulty;
+    // The training settings are the emulator page's, not working fields: a round keeps them.
+    ai.dummyControl = kept.dummyControl;
+    ai.dummyMode = kept.dummyMode;
+    ai.guardMode = kept.guardMode;
+    ai.distanceX = kept.distanceX;
+    ai.distanceY = kept.distanceY;
+    ai.buttonJam = kept.buttonJam;
     enemy = nullptr;
     bind.reset();
     if (!isHelper && sprites && sprites->m_version == Sff101) {

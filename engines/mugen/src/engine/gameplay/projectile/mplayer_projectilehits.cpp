@@ -110,7 +110,7 @@ const MHitOverride* overrideFor(const MPlayer& target, const MProjectile& p)
 }
 
 // The owner's entry for the target, made with the owner's juggle points; null when full.
-MTarget* targetEntry(MPlayer& owner, MPlayer& target)
+MTarget* projectileTargetEntry(MPlayer& owner, MPlayer& target)
 {
     MTarget* entry = target.findOnTargets(owner.targets.get());
     if (!entry) {
@@ -288,7 +288,7 @@ void MPlayer::projectileHit(MPlayer* target)
         const HitOutcome out = decide(*this, *target, *p);
         MTarget* entry = nullptr;
         if (!out.override) {
-            entry = targetEntry(*this, *target);
+            entry = projectileTargetEntry(*this, *target);
             if (!entry)
                 continue;
             if (!assertSpecial[NoJuggleCheck] && entry->juggle < p->hitDef.juggle)

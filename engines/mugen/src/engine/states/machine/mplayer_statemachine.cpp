@@ -4,6 +4,7 @@
 
 #include "debugdata/mdebugstatemachine.h"
 #include "engine/flow/mgamesystem.h"
+#include "engine/flow/mtriggerreadings.h"
 #include "engine/gameplay/character/mcharacterdata.h"
 #include "engine/gameplay/player/mplayerlist.h"
 #include "engine/states/mlineinfo.h"
@@ -371,6 +372,13 @@ int MPlayer::executeState(const MState* state, const PlayerHierarchy& hierarchy)
     beginAIRecording(tables);
     registerToAIs(0, attackEntry ? int(stateNo) : 0, tables);
     return result;
+}
+
+// The command triggers of a controller note what they tested: a state entered through a
+// command is one the AI learns and the other AIs hear of.
+int* MTriggerReadings::commandsTested(MPlayer& player)
+{
+    return player.commandsTested;
 }
 
 } // namespace Engine

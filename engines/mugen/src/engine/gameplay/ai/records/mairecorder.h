@@ -32,7 +32,6 @@ struct MAIRecorder
     std::int32_t startFacing = 1;
     std::int32_t contact = 0;
     MAITable table = {};
-    std::int32_t projectileId = 0;
     // The hits counted into the damage total so far.
     std::int32_t hitsCounted = 0;
 };

@@ -31,9 +31,8 @@ struct MAITravel
     void plan(int facing, float ownX, int tx, int ty, const JumpReach& jump);
     const Waypoint* current() const { return index < count ? &waypoints[index] : nullptr; }
 
-    std::int32_t mode = 0;
+    // Where the current waypoint's leg began.
     std::int32_t startX = 0;
-    std::int32_t startY = 0;
     Waypoint waypoints[2] = {};
     std::int32_t count = 0;
     std::int32_t index = 0;

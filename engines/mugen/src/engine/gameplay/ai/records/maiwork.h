@@ -50,6 +50,9 @@ struct MAIWork
 
     MAIEvent events[EventCapacity] = {};
     std::int32_t eventCount = 0;
+    // This player told the others it entered a state; the fight frame tells them again
+    // (kind 1) once it is free, and clears this.
+    bool registrationPending = false;
 
     // Keys fed to the command buffer one a tick.
     MCommandBuffer delayedKeys;

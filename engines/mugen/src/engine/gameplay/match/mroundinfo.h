@@ -19,7 +19,7 @@ struct MComboRecord
 };
 
 // The round and match results of the running match.
-struct MRound
+struct MRoundInfo
 {
     static constexpr int IconMax = 10;
 
@@ -34,10 +34,26 @@ struct MRound
     MWatched<std::int32_t> wins[2];
     MWatched<std::int32_t> draws;
     bool decided = false;
+    // The winning side and its member once decided.
+    std::int32_t matchWinner = 0;
+    std::int32_t winnerMember = 0;
+    std::int32_t winsCopy[2] = {};
     bool assetsCreated = false;
-    // Per side the icon kind of each won round, -1 none.
+    // Per side the icon kind of each won round and its overlay (8 perfect), -1 none.
     std::int32_t winIcons[2][IconMax] = {};
+    std::int32_t winIconOverlays[2][IconMax] = {};
     MComboRecord combos[2];
+    // The round, win and combo texts as shown, filled from the fight screen's patterns.
+    char roundText[64] = {};
+    char winText[64] = {};
+    char comboTexts[2][2][64] = {};
+    bool matchRandomOpen = false;
+    // Rounds each player slot has existed in (slot 1 first).
+    std::int32_t roundsExisted[4] = {};
+    // The screen's Escape was seen during the demo.
+    bool escapeSeen = false;
+    // The victory quote chosen at the match's end.
+    char victoryQuote[1024] = {};
 };
 
 } // namespace Engine
