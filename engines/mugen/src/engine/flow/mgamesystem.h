@@ -406,6 +406,14 @@ private:
     void buildCollisionList();
     void pushPlayers();
     void resolveContacts();
+    // The effects' steps of the frame and of its drawing: projectile flight and placement,
+    // after-image recording; projectile shadows, projectiles, trails and debug boxes.
+    void updateProjectiles();
+    void updateAfterImages();
+    void drawProjectileShadows();
+    void drawProjectiles();
+    void drawAfterImages();
+    void drawProjectileDebugInfo();
     void showRoundItem(MMenuItem& item, const char* text);
     void showRoundNumber();
     void showWinText();

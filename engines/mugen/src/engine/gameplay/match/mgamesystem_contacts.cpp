@@ -5,6 +5,7 @@
 #include "engine/gameplay/animation/manimelement.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
+#include "engine/gameplay/projectile/mprojectiles.h"
 
 namespace Engine {
 
@@ -41,7 +42,7 @@ void MGameSystem::buildCollisionList()
     collisionCount = 0;
     for (int slot = playerList->first; slot <= playerList->last && collisionCount < SlotLimit; ++slot) {
         MPlayer* p = playerList->at(slot);
-        if (p && p->active && hasBoxes(*p))
+        if (p && p->active && (hasBoxes(*p) || (p->projectiles && p->projectiles->count(0) > 0)))
             collisionList[collisionCount++] = p;
     }
     collisionList[collisionCount] = nullptr;
@@ -100,6 +101,7 @@ void MGameSystem::resolveContacts()
             }
         }
     }
+    resolveProjectileHits();
     pushPlayers();
 }
 

@@ -276,6 +276,8 @@ void MGameSystem::tickAnimations()
         if (p.hitPauseTime == 0 && p.animState)
             p.animState->tick();
     }
+    updateProjectiles();
+    updateAfterImages();
     for (int slot = playerList->first; slot <= playerList->last; ++slot) {
         if (!runsNow(slot))
             continue;

@@ -125,11 +125,16 @@ void MGameSystem::gameLoopRender()
     }
     if (colour && envColor.under)
         MGraphicsSystem::clearScreen(packed(envColor.color));
-    if (!colour && drawShadows && !assertSpecial[GlobalNoShadow] && explods)
-        explods->drawShadow();
+    if (!colour && drawShadows && !assertSpecial[GlobalNoShadow]) {
+        drawProjectileShadows();
+        if (explods)
+            explods->drawShadow();
+    }
     drawPlayers();
+    drawProjectiles();
     drawExplods(explods, 0);
     drawExplods(sysExplods, 0);
+    drawAfterImages();
     renderPrioritySprites();
     drawExplods(explods, 1);
     renderPrioritySprites();
@@ -147,6 +152,7 @@ void MGameSystem::gameLoopRender()
         if (p && p->active)
             p->drawDebugInfo();
     }
+    drawProjectileDebugInfo();
     updateComboTimers();
 }
 

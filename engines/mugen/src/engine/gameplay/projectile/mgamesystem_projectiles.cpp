@@ -1,11 +1,88 @@
-// The fight frame's projectile steps over its players.
+// The fight frame's projectile and after-image steps over its players, and their drawing.
 #include "engine/flow/mgamesystem.h"
 
 #include "engine/gameplay/afterimage/mafterimage.h"
+#include "engine/gameplay/character/mcharacterdata.h"
 #include "engine/gameplay/player/mplayer.h"
+#include "engine/gameplay/player/mplayerlist.h"
 #include "engine/gameplay/projectile/mprojectiles.h"
 
 namespace Engine {
+
+namespace {
+
+bool inUse(const MPlayer* p)
+{
+    return p && p->active;
+}
+
+} // namespace
+
+void MGameSystem::updateProjectiles()
+{
+    for (int slot = playerList->first; slot <= playerList->last; ++slot) {
+        MPlayer* p = playerList->at(slot);
+        if (inUse(p) && p->projectiles && runsNow(slot))
+            p->projectiles->tick();
+    }
+    for (int slot = playerList->first; slot <= playerList->last; ++slot) {
+        MPlayer* p = playerList->at(slot);
+        if (!inUse(p) || !p->projectiles)
+            continue;
+        // Projected as the character whose states the player runs.
+        const MPlayer* states = p->spriteOwnerSlot >= 0 ? playerList->at(p->spriteOwnerSlot) : p;
+        const MCharacterData* data = (states ? states : p)->charData;
+        p->projectiles->update(data && data->version >= 0x1010000);
+    }
+}
+
+void MGameSystem::updateAfterImages()
+{
+    for (int slot = playerList->first; slot <= playerList->last; ++slot) {
+        if (runsNow(slot))
+            playerList->at(slot)->updateAfterImages();
+    }
+}
+
+void MGameSystem::drawProjectileShadows()
+{
+    for (int slot = playerList->first; slot <= playerList->last; ++slot) {
+        const MPlayer* p = playerList->at(slot);
+        if (inUse(p) && p->projectiles)
+            p->projectiles->drawShadow();
+    }
+}
+
+void MGameSystem::drawProjectiles()
+{
+    for (int slot = playerList->first; slot <= playerList->last; ++slot) {
+        const MPlayer* p = playerList->at(slot);
+        if (inUse(p) && p->projectiles && canRender(p))
+            p->projectiles->draw();
+    }
+}
+
+void MGameSystem::drawAfterImages()
+{
+    for (int slot = playerList->first; slot <= playerList->last; ++slot) {
+        const MPlayer* p = playerList->at(slot);
+        if (!inUse(p) || !canRender(p))
+            continue;
+        if (p->afterImage)
+            p->afterImage->draw(int(p->pos.y), p->sprPriority);
+        if (p->projectiles)
+            p->projectiles->drawAfterImage();
+    }
+}
+
+void MGameSystem::drawProjectileDebugInfo()
+{
+    for (int slot = playerList->first; slot <= playerList->last; ++slot) {
+        const MPlayer* p = playerList->at(slot);
+        if (inUse(p) && p->projectiles)
+            p->projectiles->drawDebugInfo();
+    }
+}
 
 void MGameSystem::resolveProjectileHits()
 {
