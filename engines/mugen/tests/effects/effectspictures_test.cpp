@@ -7,9 +7,9 @@
 #include "engine/gameplay/player/mvector3d.h"
 #include "engine/gameplay/projectile/mprojectiles.h"
 #include "engine/platform/mgraphicssystem.h"
+#include "match/matchrig.h"
 
 #include "kv/render/offscreenrenderwidget.h"
-#include "match/matchrig.h"
 #include "support/glsupport.h"
 #include "support/kvtest.h"
 
