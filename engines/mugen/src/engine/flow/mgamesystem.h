@@ -494,6 +494,8 @@ public:
     MExplods* explods;
     MExplods* sysExplods;
     MStageView stageView;
+    // The view of the camera and stage in use (stageView refreshed from them), else stageView.
+    const MStageView& currentStageView();
 
     // The configuration's "motif" value.
     QByteArray optionsMotif;

@@ -16,7 +16,7 @@ namespace {
 const MStageView& view()
 {
     static const MStageView identity;
-    return g_system ? g_system->stageView : identity;
+    return g_system ? g_system->currentStageView() : identity;
 }
 
 void setEffect(MPalFXInfo& fx, int color, const int add[3], const int mul[3], bool invert)

@@ -14,7 +14,7 @@ namespace {
 const MStageView& view()
 {
     static const MStageView identity;
-    return g_system ? g_system->stageView : identity;
+    return g_system ? g_system->currentStageView() : identity;
 }
 
 int scaledEdge(int v, double a)

@@ -291,7 +291,7 @@ void MExplods::bindStep(MExplod& e)
 
 void MExplods::unbindToStage(MExplod& e)
 {
-    const MStageView view = g_system ? g_system->stageView : MStageView{};
+    const MStageView view = g_system ? g_system->currentStageView() : MStageView{};
     const double k = double(view.zoom) * view.screenScale;
     e.pos[0] = (e.pos[0] - view.centerX) / k + view.cameraX;
     e.pos[1] = (e.pos[1] - view.baseY(view.zoom)) / k - view.botZ;

@@ -40,7 +40,7 @@ void MPlayer::relativePosition(MPlayerBind* bind, MPlayer* p2, int type, int spa
     const double gameWidth = g_system ? g_system->gameCoord.width : 320.0;
     double width = gameWidth;
     if (space != 1) {
-        const MStageView view = g_system ? g_system->stageView : MStageView{};
+        const MStageView view = g_system ? g_system->currentStageView() : MStageView{};
         position.x = float(view.cameraX);
         width = gameWidth / (view.zoom != 0 ? view.zoom : 1.0f);
         offset.x = float(-width / 2);

@@ -84,7 +84,7 @@ void readBounds(MPlayer& self, MProjectile& p, const RecordReader& read, const M
 {
     const auto game = [&](const MInstructionScope& scope) { return self.localToScreen(float(read.i(scope))); };
     p.edgeBound = int(game(r.projEdgeBound));
-    const MStageView view = g_system ? g_system->stageView : MStageView{};
+    const MStageView view = g_system ? g_system->currentStageView() : MStageView{};
     const double width = g_system ? g_system->gameCoord.width : 320.0;
     const double half = width / (view.zoomOut != 0 ? view.zoomOut : 1.0f) / 2;
     const double stageBound = game(r.projStageBound);

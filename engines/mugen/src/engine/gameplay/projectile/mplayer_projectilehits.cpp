@@ -84,7 +84,7 @@ void playGuardSound(const MPlayer& owner, const MProjectile& p)
         return;
     const MVector3D spark = sparkPoint(owner, p);
     MPointF at{float(spark.x), float(spark.y)};
-    g_system->stageView.stageToScreen(at);
+    g_system->currentStageView().stageToScreen(at);
     const MHitSound& sound = p.hitDef.guardSound;
     const MFightScreen* fight = g_system->fightScreen;
     MSounds* sounds = sound.common ? (fight ? fight->commonSounds : nullptr)

@@ -21,7 +21,7 @@ constexpr MColor AttackBoxes = mColor(255, 0, 0);
 const MStageView& view()
 {
     static const MStageView identity;
-    return g_system ? g_system->stageView : identity;
+    return g_system ? g_system->currentStageView() : identity;
 }
 
 bool drawn(const MProjectile& p)
