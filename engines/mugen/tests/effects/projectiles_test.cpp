@@ -251,3 +251,20 @@ TEST_F(Flight, PlacementRoundsOnTheStageView)
 }
 
 } // namespace
+
+TEST_F(Flight, GuardDistanceReachesTargetsAheadOnly)
+{
+    MProjectile& p = shoot("guard.dist = 50");
+    const double x = p.pos[0];
+    struct Reach {
+        double dx, k;
+        bool within;
+    };
+    for (const Reach c : {Reach{0, 1, true}, Reach{49, 1, true}, Reach{50, 1, false}, Reach{-1, 1, false},
+                          Reach{90, 2, true}}) {
+        SCOPED_TRACE(c.dx);
+        EXPECT_EQ(owner->projectiles->withinGuardDistance(x + c.dx, c.k), c.within);
+    }
+    p.facing = -1;
+    EXPECT_TRUE(owner->projectiles->withinGuardDistance(x - 10, 1)) << "ahead of a projectile facing left";
+}
