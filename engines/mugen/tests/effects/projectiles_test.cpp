@@ -250,8 +250,6 @@ TEST_F(Flight, PlacementRoundsOnTheStageView)
     EXPECT_FLOAT_EQ(p.renderScale, 1.0f) << "depth scale 1 when botz - topz + 1 is 0";
 }
 
-} // namespace
-
 TEST_F(Flight, GuardDistanceReachesTargetsAheadOnly)
 {
     MProjectile& p = shoot("guard.dist = 50");
@@ -268,3 +266,5 @@ TEST_F(Flight, GuardDistanceReachesTargetsAheadOnly)
     p.facing = -1;
     EXPECT_TRUE(owner->projectiles->withinGuardDistance(x - 10, 1)) << "ahead of a projectile facing left";
 }
+
+} // namespace
