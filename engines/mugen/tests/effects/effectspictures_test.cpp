@@ -106,10 +106,12 @@ TEST_F(EffectsPictures, ProjectileTrailAndExplodsOnOpenGL)
     ASSERT_TRUE(rig->runFrames(8));
     EXPECT_NE(shot("projectile"), before);
 
-    // The jumping kick records a trail; the fight's physics is not needed to spread it.
+    // The jumping kick records a trail; the fight's physics is not needed to spread it. The
+    // trail records sonic's screen packet, placed here as the frame does not place it yet.
     sonic->changeState(420);
     for (int i = 0; i < 24; ++i) {
         sonic->pos.x = sonic->pos.x - 3;
+        sonic->updateScreenSpacePacket(false);
         ASSERT_TRUE(rig->runFrames(1)) << rig->failure();
     }
     ASSERT_TRUE(sonic->afterImage && sonic->afterImage->active);
