@@ -265,6 +265,14 @@ TEST_F(Flight, GuardDistanceReachesTargetsAheadOnly)
     }
     p.facing = -1;
     EXPECT_TRUE(owner->projectiles->withinGuardDistance(x - 10, 1)) << "ahead of a projectile facing left";
+
+    // A player that does not attack still threatens through its projectile.
+    MPlayer& target = player(2, effectCharacter("type = Null"), 2);
+    target.pos.x = x - 10;
+    EXPECT_NE(owner->moveType, 1) << "not attacking";
+    EXPECT_TRUE(owner->attackOnGuardDist(target));
+    target.pos.x = x + 10;
+    EXPECT_FALSE(owner->attackOnGuardDist(target));
 }
 
 } // namespace
