@@ -121,9 +121,10 @@ TEST_F(TriggerReadings, RoundResultsFollowTheRoundsAndTheMatch)
     };
     expect(knockedOut, count(knockedOut), "KO in round 1");
 
-    ASSERT_TRUE(runUntil([] { return g_system->roundInfo->roundNo == 2 && g_system->roundState == MGameSystem::RoundFight; },
-                         3000))
-        << rig.failure();
+    const auto secondRoundFights = [] {
+        return g_system->roundInfo->roundNo == 2 && g_system->roundState == MGameSystem::RoundFight;
+    };
+    ASSERT_TRUE(runUntil(secondRoundFights, 3000)) << rig.failure();
     const Case secondRound[] = {{"RoundNo", 2, 2}, {"Win", 0, 0}, {"MatchOver", 0, 0}};
     expect(secondRound, count(secondRound), "round 2");
 

@@ -8,6 +8,8 @@
 #include "engine/states/mlineinfo.h"
 #include "engine/states/mstatedef.h"
 
+#include <array>
+
 namespace Engine {
 
 namespace {
@@ -25,6 +27,41 @@ int triggerLine(const MState& controller, const MStateMachineStep& machine)
     return slot >= 0 && triggers.sourceLines ? triggers.sourceLines[slot] : 0;
 }
 
+// The state files the debugger stood in last, with where they are: the character's folder,
+// else where the game found them (common states in the data folder). Looking costs the disk,
+// so each name is resolved once while it stays in use.
+struct CodeFile
+{
+    QByteArray game;
+    QByteArray folder;
+    QByteArray name;
+    QByteArray path;
+};
+std::array<CodeFile, 8> s_codeFiles;
+std::size_t s_nextCodeFile = 0;
+
+const QByteArray& codeFilePath(MGameSystem& game, const QByteArray& gameFolder, const char* folder,
+                               const char* name)
+{
+    for (const CodeFile& known : s_codeFiles) {
+        if (known.name == name && known.folder == folder && known.game == gameFolder && !known.path.isEmpty())
+            return known.path;
+    }
+    CodeFile& entry = s_codeFiles[s_nextCodeFile];
+    s_nextCodeFile = (s_nextCodeFile + 1) % s_codeFiles.size();
+    entry.game = gameFolder;
+    entry.folder = folder;
+    entry.name = name;
+    QByteArray base = entry.folder;
+    if (!base.isEmpty() && !base.endsWith('/') && !base.endsWith('\\'))
+        base += '/';
+    // Where the loader looked: the character's folder, then the game's folders.
+    if (!game.absoluteFileName(entry.path, name, nullptr, base.constData()))
+        entry.path = base + entry.name;
+    entry.path.truncate(CodeFileMax);
+    return entry.path;
+}
+
 } // namespace
 
 bool MGameSystem::playerCodePosition(const MPlayer* player, QByteArray& file, int& line) const
@@ -34,11 +71,7 @@ bool MGameSystem::playerCodePosition(const MPlayer* player, QByteArray& file, in
     if (!state || !state->lineInfo || !state->lineInfo->fileName)
         return false;
     const MCharacter* entry = characters && player->charData ? characters->entry(player->charData->charIndex) : nullptr;
-    file = entry ? QByteArray(entry->folder) : QByteArray();
-    if (!file.isEmpty() && !file.endsWith('/') && !file.endsWith('\\'))
-        file += '/';
-    file += state->lineInfo->fileName;
-    file.truncate(CodeFileMax);
+    file = codeFilePath(*g_system, gameFolder, entry ? entry->folder : "", state->lineInfo->fileName);
     const MState* controller = machine.controller;
     const bool inTriggers = machine.innerPhase == TriggerAllPhase || machine.innerPhase == TriggersPhase;
     if (controller && inTriggers)
