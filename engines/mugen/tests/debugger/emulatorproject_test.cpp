@@ -4,6 +4,7 @@
 #include "debugger/testbreakpoint.h"
 #include "support/gamefolder.h"
 #include "support/projectfixture.h"
+#include "support/ringtext.h"
 
 #include "debugger/memulator.h"
 #include "engine/flow/mgamesystem.h"
@@ -15,7 +16,6 @@
 #include "project/mproject.h"
 
 #include "support/kvtest.h"
-#include "support/ringtext.h"
 
 #include <QCoreApplication>
 #include <QDir>
