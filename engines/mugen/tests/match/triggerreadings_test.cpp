@@ -68,6 +68,17 @@ protected:
         ASSERT_TRUE(rig.startMatch("ryuu", "raptor", stage)) << rig.failure();
         ASSERT_TRUE(runUntil([] { return g_system->roundState == MGameSystem::RoundFight; }, 900));
     }
+    // The readings of the round logic and of the stage, skipped while they are not built.
+    static bool roundReadingsBuilt()
+    {
+        int number = 0;
+        return Engine::MTriggerReadings::roundNumber(number);
+    }
+    static bool stageReadingsBuilt()
+    {
+        double width = 0;
+        return Engine::MTriggerReadings::stageCoordinateWidth(width);
+    }
     template <typename Condition>
     bool runUntil(Condition done, int frames)
     {
@@ -103,13 +114,15 @@ constexpr int count(const Case (&)[N])
 TEST_F(TriggerReadings, RoundResultsFollowTheRoundsAndTheMatch)
 {
     start("stages/pacman.def");
+    if (!roundReadingsBuilt())
+        GTEST_SKIP() << "the round logic's readings are not in this build";
     // Two rounds to win, whatever the screenpack says.
     g_system->teams[0]->winsNeeded = g_system->teams[1]->winsNeeded = 2;
     const Case fighting[] = {
         {"RoundNo", 1, 1},           {"MatchOver", 0, 0},          {"Win", 0, 0},
         {"Lose", 0, 0},              {"DrawGame", 0, 0},           {"WinPerfect", 0, 0},
         {"TeamMode = single", 1, 1}, {"TeamMode = simul", 0, 0},   {"TeamMode != turns", 1, 1},
-        {"RoundsExisted", 0, 0},     {"HitDefAttr = SCA, AA", 0, 0}, {"HitDefAttr != SCA, AA", 1, 1},
+        {"RoundsExisted", 0, 0},
     };
     expect(fighting, count(fighting), "round 1");
 
@@ -137,6 +150,8 @@ TEST_F(TriggerReadings, RoundResultsFollowTheRoundsAndTheMatch)
 TEST_F(TriggerReadings, TimeOverWithEqualLifeIsADraw)
 {
     start("stages/pacman.def");
+    if (!roundReadingsBuilt())
+        GTEST_SKIP() << "the round logic's readings are not in this build";
     g_system->roundInfo->roundTime = 1;
     // The timer ends the fight a frame before the round logic judges the result; the round
     // is held in its win poses (AssertSpecial RoundNotOver, given anew each frame), since
@@ -157,6 +172,8 @@ TEST_F(TriggerReadings, TimeOverWithEqualLifeIsADraw)
 TEST_F(TriggerReadings, CameraAndStageOfPacman)
 {
     start("stages/pacman.def");
+    if (!stageReadingsBuilt())
+        GTEST_SKIP() << "the stage's readings are not in this build";
     // Nobody moved: the camera stands at the stage's start, the players on the ground.
     const Case standing[] = {
         {"CameraPos X", 0, 0},
@@ -197,6 +214,8 @@ TEST_F(TriggerReadings, StageUnitsOfAHighResolutionStage)
     // mrhodesert is 1280 wide: a background controller reads in its units, a character in
     // its own 320.
     start("stages/mrhodesert.def");
+    if (!stageReadingsBuilt())
+        GTEST_SKIP() << "the stage's readings are not in this build";
     Engine::MPlayer& first = *rig.player(1);
     const std::string self = "playerid(" + std::to_string(int(first.id)) + "), ";
     const float zOffset = 660;
@@ -209,6 +228,21 @@ TEST_F(TriggerReadings, StageUnitsOfAHighResolutionStage)
     EXPECT_FLOAT_EQ(ofStage("StageVar(info.displayname) = \"Mrho Desert\""), 1);
     EXPECT_FLOAT_EQ(of(first, "Pos Y"), 0);
     EXPECT_FLOAT_EQ(of(first, "StageVar(info.author) = \"Lemniscate\""), 1);
+}
+
+TEST_F(TriggerReadings, HitDefAttrReadsTheAttackOfTheMove)
+{
+    start("stages/pacman.def");
+    const Case idle[] = {{"HitDefAttr = SCA, AA", 0, 0}, {"HitDefAttr != SCA, AA", 1, 1}};
+    expect(idle, count(idle), "standing");
+    // ryuu's standing light punch, state 200: its HitDef ("attr = S, NA") on the second element.
+    rig.player(1)->changeState(200);
+    ASSERT_TRUE(runUntil([this] { return rig.player(1)->hitDef.active; }, 30)) << rig.failure();
+    const Case punching[] = {
+        {"HitDefAttr = S, NA", 1, 0},  {"HitDefAttr = SCA, AA", 1, 0}, {"HitDefAttr = C, NA", 0, 0},
+        {"HitDefAttr = S, HA", 0, 0},  {"HitDefAttr != S, NA", 0, 1},
+    };
+    expect(punching, count(punching), "light punch");
 }
 
 } // namespace

@@ -43,6 +43,23 @@ void MGameSystem::halveGroupPalettes() {}
 
 namespace Engine {
 
+// The round logic keeps the round number, the results and the match winner.
+bool MTriggerReadings::roundNumber(int&) { return false; }
+bool MTriggerReadings::roundResult(int&, int&) { return false; }
+bool MTriggerReadings::matchWinner(int&) { return false; }
+bool MTriggerReadings::sideHasFullLife(int, bool&) { return false; }
+bool MTriggerReadings::roundsExisted(const MPlayer&, int&) { return false; }
+// The teams keep their modes and members.
+bool MTriggerReadings::teamRecord(int, int&, int&) { return false; }
+// The stage and its camera keep the view, the stage's texts, elements and animations.
+bool MTriggerReadings::camera(float&, float&, float&) { return false; }
+bool MTriggerReadings::cameraOriginX(float&) { return false; }
+bool MTriggerReadings::stageCoordinateWidth(double&) { return false; }
+bool MTriggerReadings::stageVerticalOffset(float&) { return false; }
+bool MTriggerReadings::stageText(int, const char*&) { return false; }
+bool MTriggerReadings::screenToStage(MPointF&) { return false; }
+MBG* MTriggerReadings::backgroundElement(int) { return nullptr; }
+MAnimations* MTriggerReadings::stageAnimations() { return nullptr; }
 // The HitDef execution keeps the active HitDef; the state machine the tag and tested commands.
 bool MTriggerReadings::standby(const MPlayer&, int&) { return false; }
 

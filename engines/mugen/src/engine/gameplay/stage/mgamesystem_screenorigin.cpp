@@ -1,4 +1,4 @@
-// Where the fight's camera puts the stage's x 0 on the game's x axis.
+// The game x that the state language's x 0 stands for: the middle of the camera's view.
 #include "engine/flow/mgamesystem.h"
 
 #include "engine/gameplay/stage/mcamera.h"
