@@ -21,20 +21,11 @@ bool notAvailable(const char* what)
 
 } // namespace
 
-void MGameSystem::makeSingleEntryCharacterTable() {}
-int MGameSystem::addProjectCharacter(const MProjectCharacter&)
-{
-    notAvailable("The character table");
-    return -1;
-}
 bool MGameSystem::settleMatch(int) { return notAvailable("The match result"); }
 
 // The round logic keeps its win icons and combo counters; the fight screen plays its sounds.
 void MGameSystem::playPowerLevelSound(int) {}
 
-// The stage's x 0 is the game's until the camera replaces this.
-double MGameSystem::screenOriginX() const { return 0.0; }
-bool MGameSystem::playerCodePosition(const MPlayer*, QByteArray&, int&) const { return false; }
 
 // The pool stays null: nothing creates persistent animations.
 bool MGameSystem::createPersistAnims() { return true; }
@@ -52,7 +43,6 @@ void MGameSystem::halveGroupPalettes() {}
 namespace Engine {
 
 // The HitDef execution keeps the active HitDef; the state machine the tag and tested commands.
-bool MTriggerReadings::hitDefAttribute(const MPlayer&, int&) { return false; }
 bool MTriggerReadings::standby(const MPlayer&, int&) { return false; }
 
 } // namespace Engine
