@@ -128,6 +128,7 @@ void MEmulDataModel::doRegisterListObserver(MDebugListObserver* observer)
         break;
     case MDebugListObserver::BackgroundElements: block->debugBG.setBGObserver(observer); break;
     case MDebugListObserver::BackgroundControllers: block->debugBG.setBGCtrlObserver(observer); break;
+    case MDebugListObserver::TriggerLines: block->stateMachineView.setObserver(observer); break;
     default:
         // Projectiles, after-images, explods and trigger lines come with their engine lists.
         break;
