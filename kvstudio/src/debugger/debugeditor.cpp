@@ -31,9 +31,11 @@ DebugEditor::DebugEditor(KV::Interface& application, const KV::Translator* texts
         {"debug_data_watch2", 85, SLOT(watch2())},
         {"debug_data_breakpoint", 77, SLOT(addDataBrk())},
     };
-    for (const auto& a : actions)
-        m_menu->addAction(application.action(allowAll, QString::fromLatin1(a.name), texts, a.textId, false, this,
-                                             a.slot, nullptr, true));
+    for (const auto& a : actions) {
+        if (QAction* entry = application.action(allowAll, QString::fromLatin1(a.name), texts, a.textId, false, this,
+                                                a.slot, nullptr, true))
+            m_menu->addAction(entry);
+    }
 }
 
 DebugEditor::~DebugEditor() = default;

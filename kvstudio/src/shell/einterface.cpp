@@ -299,7 +299,8 @@ void EInterface::initControls()
         control(QString::fromLatin1(command.name), KV::Control::actionButton(commandAction));
     }
     QAction* start = action(allowAll, QLatin1String(KVS::Names::debugStart), Translation::Unit::instance(), 65, false,
-                            m_debug, SLOT(debugResume()), SIGNAL(debugPauseEnable(bool)), false);
+                            m_debug, SLOT(debugResume()), nullptr, false);
+    connect(this, &EInterface::debugPauseEnable, start, &QAction::setEnabled);
     control(QLatin1String(KVS::Names::debugStart), KV::Control::actionButton(start));
     const struct
     {

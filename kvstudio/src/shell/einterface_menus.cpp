@@ -130,7 +130,7 @@ const Command debugCommands[] = {
     {KVS::Names::debugStepOut, 74, SLOT(debugStepOut()), SIGNAL(debugPauseEnable(bool)), false},
     {KVS::Names::debugStepFrame, 75, SLOT(debugStepFrame()), SIGNAL(debugPauseEnable(bool)), false},
     separator,
-    {KVS::Names::debugBreakpoint, 76, SLOT(debugToggleBrk()), nullptr, false},
+    {KVS::Names::debugBreakpoint, 76, SLOT(debugToggleBrk()), interfaceEnabled, false},
     {KVS::Names::debugBreakpointAdd, 78, SLOT(addBreakpoint()), nullptr, false},
 };
 
@@ -208,12 +208,15 @@ void EInterface::initMenus()
     addCommands(m_viewMenu, panelCommands, make);
 
     m_debugMenu = topLevel(KVS::Names::debugMenu);
+    // The debug run carries the commands out; the window's signals enable them.
     auto makeDebug = [this](const Command& command) {
-        return action(allowAll, QString::fromLatin1(command.name), Translation::Unit::instance(), command.textId,
-                      command.checkable, m_debug, command.runs, command.enabledBy, false);
+        QAction* made = action(allowAll, QString::fromLatin1(command.name), Translation::Unit::instance(),
+                               command.textId, command.checkable, m_debug, command.runs, nullptr, false);
+        if (command.enabledBy)
+            connect(this, command.enabledBy, made, SLOT(setEnabled(bool)));
+        return made;
     };
     addCommands(m_debugMenu, debugCommands, makeDebug);
-    connect(this, &EInterface::enableInterface, action(KVS::Names::debugBreakpoint), &QAction::setEnabled);
     m_toolsMenu = topLevel(KVS::Names::toolsMenu);
     addCommands(m_toolsMenu, toolsCommands, make);
     m_helpMenu = topLevel("");
