@@ -46,16 +46,18 @@ void copyTree(const QString& from, const QString& to)
 }
 
 // A game folder around the copied character: the content fixtures, the screenpack as the
-// motif, a stand-in program and "data/mugen.cfg".
+// motif, a stand-in program and "data/mugen.cfg". The motif's files sit in "data/" too, as the
+// engine looks for the motif's sprites there rather than beside its "system.def".
 void makeGameFolder(const QString& root)
 {
     for (const char* folder : {"data", "font", "stages"})
         copyTree(KVTest::fixturePath(QLatin1String(folder)), root + QLatin1Char('/') + QLatin1String(folder));
+    copyTree(KVTest::fixturePath(QStringLiteral("data/3S")), root + QStringLiteral("/data"));
     QFile program(root + QStringLiteral("/mugen.exe"));
     ASSERT_TRUE(program.open(QIODevice::WriteOnly));
     QFile config(root + QStringLiteral("/data/mugen.cfg"));
     ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write("[Options]\nDifficulty = 4\nLife = 100\nTime = 99\nGameSpeed = 0\nmotif = data/3S/system.def\n"
+    config.write("[Options]\nDifficulty = 4\nLife = 100\nTime = 99\nGameSpeed = 0\nmotif = data/system.def\n"
                  "[Rules]\nGameType = VS\n[Config]\nGameWidth = 640\nGameHeight = 480\n"
                  "[Video]\n[Sound]\nSound = 0\n[Misc]\n[Arcade]\n[Input]\n");
 }
