@@ -54,7 +54,8 @@ void BM_EmulatorSpritesFromFile(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        Engine::MSprites* set = loadSet(bytes);
+        // Const: GCC miscompiles the read-write form of DoNotOptimize on a pointer used after it.
+        Engine::MSprites* const set = loadSet(bytes);
         benchmark::DoNotOptimize(set);
         if (set)
             set->release();

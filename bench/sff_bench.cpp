@@ -1,4 +1,5 @@
 #include "common/cachekindinterface.h"
+#include "common/residentmemory.h"
 #include "media/msprites.h"
 #include "media/sfffile.h"
 #include "kv/archive/filesystemarchive.h"
@@ -226,18 +227,6 @@ void BM_SpriteArchiveOpenCorpus(benchmark::State& state)
     }
 }
 
-// Resident memory from /proc/self/status, in bytes; 0 when it cannot be read.
-qint64 statusBytes(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLongLong() * 1024;
-    return 0;
-}
-
 // Pixel bytes of every own image of the file, decoded.
 qint64 decodedBytes(const QString& path)
 {
@@ -269,12 +258,10 @@ void BM_SpriteArchiveOpenPeakMemory(benchmark::State& state)
         state.PauseTiming();
         malloc_trim(0);
         const qint64 before = statusBytes("VmRSS:");
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1) {
+        if (!resetResidentPeak()) {
             state.SkipWithError("the peak of resident memory cannot be reset");
             break;
         }
-        clear.close();
         state.ResumeTiming();
         {
             MSprites sprites(10);

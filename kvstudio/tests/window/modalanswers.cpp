@@ -38,10 +38,18 @@ ModalAnswers& ModalAnswers::file(const QString& path)
         auto* dialog = qobject_cast<QFileDialog*>(widget);
         if (!dialog)
             return false;
-        dialog->selectFile(path);
+        pick(dialog, path);
         static_cast<QDialog*>(dialog)->accept();
         return true;
     });
+}
+
+void ModalAnswers::pick(QFileDialog* dialog, const QString& path)
+{
+    // The name field ignores a selected file while it has the focus, as it has on a display.
+    if (QWidget* focused = dialog->focusWidget())
+        focused->clearFocus();
+    dialog->selectFile(path);
 }
 
 ModalAnswers& ModalAnswers::button(int button)

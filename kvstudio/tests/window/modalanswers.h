@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QFileDialog;
 class QWidget;
 
 // Answers the modal dialogs that come up while it lives, in order: each answer is given
@@ -25,6 +26,8 @@ public:
     ModalAnswers& button(int button);
     // Any dialog: accepts it as it is.
     ModalAnswers& accept();
+    // Puts `path` into a file dialog's choice, whichever of its fields has the focus.
+    static void pick(QFileDialog* dialog, const QString& path);
 
     QStringList titles;
     QStringList texts;

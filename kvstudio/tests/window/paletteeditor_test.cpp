@@ -359,7 +359,7 @@ TEST_F(PaletteToolTest, FileErrorsNameTheFileAndBatchesKeepWhatTheyCannotRead)
             auto* dialog = qobject_cast<QFileDialog*>(widget);
             if (!dialog)
                 return false;
-            dialog->selectFile(missing);
+            ModalAnswers::pick(dialog, missing);
             static_cast<QDialog*>(dialog)->accept();
             QDir(folder).removeRecursively();
             QFile blocker(folder);

@@ -64,3 +64,43 @@ TEST(ColorQuantizer, LargeAreasDoNotOverflowTheSums)
     quantizer.getColorTable(table);
     EXPECT_EQ(table[0], KV::RGBA(255, 255, 255, 255));
 }
+
+// Runs of one colour are added at once; the table is the one pixel-by-pixel adding gives,
+// reductions included.
+TEST(ColorQuantizer, RunsOfOneColourGiveThePixelByPixelTable)
+{
+    QImage image(97, 31, QImage::Format_ARGB32);
+    quint32 seed = 7;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width();) {
+            seed = seed * 1103515245u + 12345u;
+            const QRgb colour = qRgba(int(seed >> 8) & 0xFF, int(seed >> 16) & 0xFF, int(seed >> 24), 255);
+            for (int run = int(seed % 9) + 1; run > 0 && x < image.width(); --run, ++x)
+                image.setPixel(x, y, colour);
+        }
+    }
+    KV::ColorQuantizer quantizer(40, 8);
+    quantizer.processImage(image);
+    KV::RGBA fast[256];
+    quantizer.getColorTable(fast);
+
+    KV::OctreeNode* root = nullptr;
+    int leaves = 0;
+    KV::OctreeNode* reducible[8] = {};
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            KV::ColorQuantizer::addColor(root, uchar(qRed(c)), uchar(qGreen(c)), uchar(qBlue(c)), uchar(qAlpha(c)), 8,
+                                         0, leaves, reducible);
+            while (leaves > 40 && std::any_of(std::begin(reducible), std::end(reducible), [](auto* n) { return n; }))
+                KV::ColorQuantizer::reduceTree(8, leaves, reducible);
+        }
+    }
+    KV::RGBA slow[256] = {};
+    std::fill(std::begin(slow), std::end(slow), KV::RGBA(0, 0, 0, 0));
+    int count = 0;
+    KV::ColorQuantizer::getPaletteColors(root, slow, count);
+    delete root;
+    EXPECT_GT(entriesUsed(fast), 20);
+    EXPECT_TRUE(std::equal(std::begin(fast), std::end(fast), std::begin(slow)));
+}

@@ -154,3 +154,33 @@ TEST(GIFImage, ColourResolutionDoesNotTruncateLargerTables)
     EXPECT_EQ(back.frames[0].image.format(), QImage::Format_Indexed8);
     EXPECT_EQ(pixelBytes(back.frames[0].image), pixelBytes(oneFrame(-1).frames[0].image));
 }
+
+// Frame by frame, the writer gives the file save() gives; a frame it cannot write fails the
+// rest.
+TEST(GIFImage, TheWriterWritesWhatSaveWrites)
+{
+    KV::GIFImage gif = oneFrame(-1);
+    gif.loop = 1;
+    gif.frames.append(gif.frames[0]);
+    gif.frames[0].delay = 2.5f;
+    gif.frames[1].delay = 2.5f;
+    gif.frames[1].palette = gif.palette;
+    QByteArray streamed;
+    QBuffer buffer(&streamed);
+    KV::GIFImage::Writer writer(&buffer);
+    ASSERT_TRUE(writer.begin(gif, gif.frames[0], gif.frames.size()));
+    for (const KV::GIFImage::SubImage& frame : gif.frames)
+        ASSERT_TRUE(writer.write(frame));
+    ASSERT_TRUE(writer.finish());
+    EXPECT_EQ(streamed, write(gif));
+
+    QByteArray refused;
+    QBuffer second(&refused);
+    KV::GIFImage::Writer failing(&second);
+    ASSERT_TRUE(failing.begin(gif, gif.frames[0], 2));
+    KV::GIFImage::SubImage wrong = gif.frames[0];
+    wrong.image = QImage(3, 3, QImage::Format_RGB32);
+    EXPECT_FALSE(failing.write(wrong));
+    EXPECT_FALSE(failing.write(gif.frames[0]));
+    EXPECT_FALSE(failing.finish());
+}

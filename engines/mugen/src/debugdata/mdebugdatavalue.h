@@ -34,7 +34,8 @@ public:
     {
         const T old = field;
         field = value;
-        if (!(old == value))
+        // Most fields have no records: their write stays a compare and a store.
+        if (m_first && !(old == value))
             publish(&field, sizeof(T));
     }
 

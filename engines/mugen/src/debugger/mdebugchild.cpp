@@ -15,7 +15,14 @@ void MDebugChild::notifyChange()
 
 int MDebugChild::row() const
 {
-    return m_parent ? m_parent->items().indexOf(const_cast<MDebugChild*>(this)) : -1;
+    if (!m_parent)
+        return -1;
+    // A refresh, the view and the names ask for the same rows again and again: a search per
+    // question would make them quadratic in the number of siblings.
+    const QList<MDebugChild*>& items = m_parent->items();
+    if (m_rowHint < 0 || m_rowHint >= items.size() || items.at(m_rowHint) != this)
+        m_rowHint = items.indexOf(const_cast<MDebugChild*>(this));
+    return m_rowHint;
 }
 
 QString debugName(const MDebugChild* node)

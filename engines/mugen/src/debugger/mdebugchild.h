@@ -64,7 +64,8 @@ public:
     const MDebugParent* asParent() const { return const_cast<MDebugChild*>(this)->asParent(); }
 
     void notifyChange();
-    // The row of this node in its parent's items; -1 without parent.
+    // The row of this node in its parent's items; -1 without parent. Constant time while the
+    // rows before it stay.
     int row() const;
 
     MDebugParent* parent() const { return m_parent; }
@@ -74,6 +75,8 @@ public:
 private:
     MDebugParent* m_parent;
     Type m_type;
+    // Where row() found this node last; checked before it is trusted.
+    mutable int m_rowHint = 0;
 };
 
 // The lower-case dotted name of a node, built from its rows' names (players[0].life); empty

@@ -121,7 +121,9 @@ void MDebugModel::changed(MDebugChild* child)
     if (!above)
         return;
     const QModelIndex cell = index(child->row(), ValueColumn, nodeIndex(above));
-    emit dataChanged(cell, cell, {Qt::DisplayRole});
+    // Built once: a refresh announces every changed value.
+    static const QVector<int> roles{Qt::DisplayRole};
+    emit dataChanged(cell, cell, roles);
 }
 
 MDebugChild* MDebugModel::nodeOf(const QModelIndex& index) const

@@ -252,7 +252,7 @@ bool MEmulator::singleStep()
             return false;
     }
     Engine::MGameSystem& block = *Engine::g_system;
-    m_running = block.stepGameFlow();
+    m_running = stepGame();
     if (!m_running) {
         m_frameEnded = true;
         emit finished();
@@ -325,34 +325,54 @@ void MEmulator::stepFrame()
     });
 }
 
+bool MEmulator::stepGame()
+{
+    return Engine::g_system->stepGameFlow();
+}
+
+const Engine::MPlayer* MEmulator::stepPlayer() const
+{
+    const Engine::MGameSystem& block = *Engine::g_system;
+    return block.loop.phase >= 2 && block.loop.phase <= 4 ? block.playerAt(block.loop.slot) : nullptr;
+}
+
 namespace {
 
 // Where a player stands in its state machine, as far as the stepping commands compare it.
 struct MachinePlace
 {
+    explicit MachinePlace(const Engine::MPlayer& player)
+        : phase(player.machine.outerPhase)
+        , controller(player.machine.controllerIndex)
+        , state(player.stateNo)
+    {
+    }
+
     int phase;
     int controller;
     int state;
 };
 
-// The state machine's phase and controller index join this place when the state machine
-// keeps them; until then a step over runs to the next player or frame.
-MachinePlace placeOf(const Engine::MPlayer& player)
-{
-    return {0, 0, player.stateNo};
-}
-
 // Running the current state (not a special statedef).
 constexpr int c_currentStatePhase = 5;
+
+// Step over stays while the controller does; step out while the state (or the special
+// statedef) does.
+bool stays(const MachinePlace& before, const MachinePlace& now, bool sameState)
+{
+    if (now.phase != before.phase)
+        return false;
+    if (sameState)
+        return now.phase != c_currentStatePhase || now.state == before.state;
+    return now.controller == before.controller;
+}
 
 } // namespace
 
 void MEmulator::stepWhileAt(bool sameState)
 {
-    Engine::MGameSystem& block = *Engine::g_system;
     for (;;) {
-        const int slot = block.loop.slot;
-        const Engine::MPlayer* player = block.loop.phase >= 2 && block.loop.phase <= 4 ? block.playerAt(slot) : nullptr;
+        const Engine::MPlayer* player = stepPlayer();
         // Outside a state machine the step goes on to the next player, but not past the
         // frame: a screen without players would otherwise never return.
         if (!player) {
@@ -360,17 +380,10 @@ void MEmulator::stepWhileAt(bool sameState)
                 continue;
             return;
         }
-        const MachinePlace before = placeOf(*player);
-        for (;;) {
-            if (!singleStep() || block.loop.slot != slot || block.playerAt(slot) != player)
-                return;
-            const MachinePlace now = placeOf(*player);
-            const bool stays = sameState ? now.phase == before.phase
-                                               && (now.phase != c_currentStatePhase || now.state == before.state)
-                                         : now.phase == before.phase && now.controller == before.controller;
-            if (!stays)
-                return;
+        const MachinePlace before(*player);
+        while (singleStep() && stepPlayer() == player && stays(before, MachinePlace(*player), sameState)) {
         }
+        return;
     }
 }
 

@@ -118,6 +118,13 @@ public:
     int m_roundTime = 0;
     QColor m_exportBackground;
 
+protected:
+    // Runs the game flow to its next step point; false when the flow has ended. Engine errors
+    // pass through.
+    virtual bool stepGame();
+    // The player whose state machine the current step point is in, or null between players.
+    virtual const Engine::MPlayer* stepPlayer() const;
+
 private:
     struct LineBreakpoint
     {

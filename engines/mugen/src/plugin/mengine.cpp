@@ -7,6 +7,7 @@
 #include "codeeditors/mstfileeditor.h"
 #include "debugger/memulator.h"
 #include "emulatoreditor/memulatoreditor.h"
+#include "export/exphtmldlg.h"
 #include "parser/mdocslink.h"
 #include "project/mparentproject.h"
 #include "project/mproject.h"
@@ -326,10 +327,15 @@ void MEngine::executeTool(unsigned index, KV::Project* project) const
                                KV::Interface::Ok, KV::Interface::Ok);
         return;
     }
-    if (project->type() >= MProject::Motif)
+    if (project->type() >= MProject::Motif) {
         KV::Interface::askUser(KV::Interface::Warning, title,
                                trEngine("This project doesn't support HTML exporting!"), KV::Interface::Ok,
                                KV::Interface::Ok);
+        return;
+    }
+    const KV::Interface* interface = KV::Interface::instance();
+    ExpHtmlDlg dialog(interface ? interface->mainWindow() : nullptr, static_cast<MProject*>(project));
+    dialog.exec();
 }
 
 QString MEngine::queryString(StringType type, unsigned index) const

@@ -4,8 +4,10 @@
 
 #include "kv/project/project.h"
 
+#include <QColor>
 #include <QMap>
 #include <QSize>
+#include <QStringList>
 #include <QVector>
 
 class MCodeDocument;
@@ -66,6 +68,35 @@ public:
         bool included;
     };
 
+    // The choices of an HTML export. `text` is markup already (escaped, line breaks as
+    // "<br/>"); every other text is escaped by the export.
+    struct HTMLInfo
+    {
+        QString layout; // the layout's "layout.html"
+        QString email;
+        QString homepage;
+        QString title;
+        QString text;
+        bool horizontalLine = false;
+        bool boldNames = false;
+        bool useEmulator = false;
+        bool sharedPalette = false;
+        int frameStart = 0;
+        int duration = 0;  // ticks
+        int frameRate = 0; // captures per second, 1 to 60
+        QColor background;
+        QSize staticSize = QSize(-1, -1);
+        QSize gifSize = QSize(-1, -1);
+    };
+
+    // What an HTML export could not do, one message per failure for the user.
+    struct HTMLReport
+    {
+        enum Failure : unsigned { PageFailed = 0x1, EmulatorFailed = 0x2, PicturesFailed = 0x4, KeyImagesFailed = 0x8 };
+        unsigned failures = 0;
+        QStringList messages;
+    };
+
     // A new project of `type` (0 to 6) from the built-in templates.
     MProject(KV::ParentProject* parent, int type, unsigned flags);
     // A project around a definition the caller has read; the project takes the caller's
@@ -98,6 +129,11 @@ public:
     // The commands of the first command file, in file order; the AI's commands and long
     // motions start left out. Empty without a command file.
     QVector<CommandInfo> exportCommands() const;
+    // Writes a web page of a character, stage or storyboard from a layout, with its pictures
+    // in the folder "images" beside it. True when the page was written; a refused or failed
+    // export leaves an existing page as it was. What failed goes to `report` when given.
+    bool exportToHTML(const QString& fileName, const HTMLInfo& info, const QVector<CommandInfo>& commands,
+                      KV::JobStats* stats, HTMLReport* report = nullptr) const;
 
     bool isChar() const;
     // The folder above the project that holds the engine's "data" folder; empty when none.
@@ -150,3 +186,6 @@ int projectType(const MCodeDocument* document);
 
 // The project's exportCommands(), for callers that find the plug-in's symbols by name.
 KV_ENTRY_POINT QVector<MProject::CommandInfo> exportProjectCommands(MProject* project);
+// The project's exportToHTML(), for callers that find the plug-in's symbols by name.
+KV_ENTRY_POINT bool exportProjectToHTML(MProject* project, const QString& fileName, const MProject::HTMLInfo& info,
+                                        const QVector<MProject::CommandInfo>& commands, KV::JobStats* stats);

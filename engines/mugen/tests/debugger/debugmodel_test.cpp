@@ -193,6 +193,36 @@ TEST_F(DebugModelTest, RemovedPlayersLeaveTheTreeAndStopReceivingWrites)
     model.updateView();
 }
 
+TEST_F(DebugModelTest, NamesAndIndexesFollowRowsThatMove)
+{
+    for (int i = 0; i < 4; ++i)
+        players.add();
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.populate(nullptr, 0, -1);
+    MDebugValue* life = value("players[3].life");
+    ASSERT_NE(life, nullptr);
+    ASSERT_EQ(debugName(life), QStringLiteral("players[3].life"));
+    // Rows before it go and come back: every answer follows the row it has now.
+    struct Step
+    {
+        bool add;
+        int slot;
+        const char* name;
+    } steps[] = {{false, 1, "players[2].life"}, {false, 0, "players[1].life"}, {true, 0, "players[2].life"},
+                 {true, 1, "players[3].life"}};
+    for (const Step& step : steps) {
+        if (step.add)
+            players.add(step.slot);
+        else
+            players.remove(step.slot);
+        EXPECT_EQ(debugName(life), QString::fromLatin1(step.name));
+        EXPECT_EQ(value(step.name), life) << step.name;
+        const MDebugChild* child = life;
+        const QModelIndex node = model.index(child->parent()->row(), 0, model.index(0, 0));
+        EXPECT_EQ(model.parent(model.index(child->row(), 1, node)), node) << step.name;
+    }
+}
+
 TEST_F(DebugModelTest, FinishRemovesEverythingInOneRemoval)
 {
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);

@@ -5,7 +5,10 @@
 #include "debugger/memulator.h"
 #include "emulatoreditor/memulatoreditor.h"
 
+#include "plugin/mengine.h"
+
 #include "kv/graphics/graphicsworkspace.h"
+#include "kv/project/project.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +17,8 @@
 #include <QSpinBox>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -35,6 +40,19 @@ protected:
         return texts;
     }
 
+    // A project of the type as the page's current project, released with the test.
+    void makeCurrent(int type)
+    {
+        project.reset(MEngine::instance(QStringLiteral("mugen"))->createProject(nullptr, type, 0x6));
+        iface.projects = {project.get()};
+    }
+    bool enabled(const char* name) const { return iface.controls.value(QLatin1String(name))->isEnabled(); }
+
+    struct Release
+    {
+        void operator()(KV::Project* p) const { p->release(); }
+    };
+    std::unique_ptr<KV::Project, Release> project;
     AnimEditorTest::EditorInterface iface;
     KV::GraphicsWorkspace graphics;
     MEmulatorEditor page;
@@ -115,6 +133,81 @@ TEST_F(EmulatorEditorTest, ActivatingWithoutAProjectOnlyShowsThePicture)
     page.activate();
     EXPECT_NE(iface.widget<QSpinBox>("emul_rounds")->value(), 5); // nothing pushed
     EXPECT_EQ(iface.workspaceShown, static_cast<KV::Workspace*>(&graphics));
+    page.deactivate();
+}
+
+TEST_F(EmulatorEditorTest, ActivatingEnablesTheGroupsByProjectType)
+{
+    MEmulator& emulator = *MEmulator::instance();
+    struct Case
+    {
+        int type;
+        bool match;
+        bool screen;
+    } cases[] = {{0, true, false}, {1, true, false}, {2, false, false}, {3, false, true},
+                 {4, false, true}, {5, false, true},  {6, true, false}};
+    for (int matchMode : {0, 3}) {
+        emulator.m_matchMode = matchMode;
+        for (const Case& c : cases) {
+            makeCurrent(c.type);
+            ASSERT_TRUE(project) << c.type;
+            page.activate();
+            for (const char* name : {"emul_match_mode", "emul_enemy", "emul_debug_info", "emul_time", "emul_explod_mode"})
+                EXPECT_EQ(enabled(name), c.match) << c.type << " " << name;
+            EXPECT_EQ(enabled("emul_screen"), c.screen) << c.type;
+            // The game folder and rounds follow the page; the training group the stored mode.
+            EXPECT_TRUE(enabled("emul_engine")) << c.type;
+            EXPECT_TRUE(enabled("emul_rounds")) << c.type;
+            for (const char* name : {"emul_dummy_ctrl", "emul_guard_mode", "emul_dummy_mode", "emul_distance",
+                                     "emul_button_jam", "emul_ai_level"})
+                EXPECT_EQ(enabled(name), matchMode == 3) << c.type << " " << name;
+            page.deactivate();
+        }
+    }
+    emulator.m_matchMode = 0;
+}
+
+TEST_F(EmulatorEditorTest, ActivatingShowsTheSettingsWithoutWritingThemBack)
+{
+    MEmulator& emulator = *MEmulator::instance();
+    // A round time beyond the spin box's range: the box shows its maximum, the emulator
+    // keeps what it had.
+    emulator.m_roundTime = 9999;
+    emulator.m_matchMode = 3;
+    emulator.m_enemy = 1;
+    emulator.setDistance(MEmulator::Medium);
+    emulator.setAILevel(7);
+    makeCurrent(0);
+    page.activate();
+    EXPECT_EQ(iface.widget<QSpinBox>("emul_time")->value(), 5940);
+    EXPECT_EQ(emulator.m_roundTime, 9999);
+    EXPECT_EQ(iface.widget<QComboBox>("emul_match_mode")->currentIndex(), 1);
+    EXPECT_EQ(iface.widget<QComboBox>("emul_enemy")->currentIndex(), 1);
+    EXPECT_EQ(iface.widget<QComboBox>("emul_distance")->currentIndex(), 2);
+    EXPECT_EQ(iface.widget<QSpinBox>("emul_ai_level")->value(), 7);
+    EXPECT_EQ(iface.widget<QLineEdit>("emul_engine")->text(), emulator.m_gameDir);
+    // After the push the controls write again.
+    iface.widget<QSpinBox>("emul_time")->setValue(99);
+    EXPECT_EQ(emulator.m_roundTime, 99);
+    page.deactivate();
+    emulator.m_roundTime = 0;
+    emulator.m_matchMode = 0;
+    emulator.m_enemy = 0;
+}
+
+TEST_F(EmulatorEditorTest, ChoosingTheSameScreenAgainKeepsTheTypedFolder)
+{
+    MEmulator& emulator = *MEmulator::instance();
+    makeCurrent(3);
+    page.activate();
+    const QString derived = emulator.m_gameDir;
+    iface.widget<QLineEdit>("emul_engine")->setText(QStringLiteral("/typed"));
+    page.motifModeChanged(0);
+    EXPECT_EQ(emulator.m_gameDir, QStringLiteral("/typed"));
+    iface.widget<QComboBox>("emul_screen")->setCurrentIndex(2);
+    EXPECT_EQ(emulator.m_gameDir, derived);
+    EXPECT_EQ(emulator.m_startId, Engine::MCommonLoop::Continue);
+    iface.widget<QComboBox>("emul_screen")->setCurrentIndex(0);
     page.deactivate();
 }
 

@@ -2,6 +2,7 @@
 #include "engine/gameplay/character/maihints.h"
 
 #include "gameplay/charactertext.h"
+#include "gameplay/damagedcopies.h"
 
 #include "support/kvtest.h"
 
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -162,6 +164,33 @@ TEST(AIHints, RealFiles)
     MAIHints scrooge;
     EXPECT_TRUE(scrooge.load(KVTest::corpusPath("chars/scrooge/ascrooge.cns").toLocal8Bit().constData()));
     EXPECT_FALSE(scrooge.hasTables());
+}
+
+// Counts that no file could hold, every truncation of a real file's table area and damaged
+// copies of it: loaded or refused, never read past the file.
+TEST(AIHints, DamagedFilesLoadOrFail)
+{
+    std::vector<QByteArray> files = {
+        header() + tables(-1),
+        header() + tables(0).replace(0, 4, "\xff\xff\xff\x7f", 4),
+        header() + tables(1) + tables(-5),
+        header() + tables(2) + tables(0).replace(0, 4, "\x00\x00\x00\x40", 4),
+    };
+    const QByteArray real = KVTest::readFile(KVTest::corpusPath("chars/Syo Kirishima/aistate.cns"));
+    ASSERT_FALSE(real.isEmpty());
+    for (int length = 0; length < real.size(); length += 97)
+        files.push_back(real.left(length));
+    for (const QByteArray& damaged : GameplayTest::damagedCopies(real, 32))
+        files.push_back(damaged);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        AIFile file(files[i]);
+        MAIHints hints;
+        Reports reports;
+        if (hints.load(file.path()) && hints.hasTables()) {
+            EXPECT_LE(hints.ground->count(), 80u) << i;
+            EXPECT_LE(hints.air->count(), 80u) << i;
+        }
+    }
 }
 
 } // namespace

@@ -10,16 +10,21 @@
 #include "engine/states/mstatedef.h"
 
 #include "gameplay/charactertext.h"
+#include "gameplay/damagedcopies.h"
 #include "gameplay/gamefolder.h"
 
 #include "support/kvtest.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -49,6 +54,24 @@ TEST(CharacterLoading, EveryCharacterOfSetALoads)
     }
 }
 
+// Version 1 sprites sharing the palette of sprite 0,0 or 9000,0 take the first palette file.
+TEST(CharacterLoading, RaptorsSpritesTakeTheCharacterPalette)
+{
+    GameFolder game("content");
+    ASSERT_TRUE(game.started());
+    auto raptor = load("chars/raptor/", "raptor.def");
+    ASSERT_TRUE(raptor);
+    const Engine::MSprites& sprites = *raptor->sprites;
+    const int first = sprites.m_palettes->find(1, 1);
+    ASSERT_GE(first, 0);
+    const int stand = sprites.m_sprites->find(0, 0);
+    ASSERT_GE(stand, 0);
+    EXPECT_EQ(sprites.m_sprites->itemAt(stand)->m_palette, first);
+    const int portrait = sprites.m_sprites->find(9000, 0);
+    ASSERT_GE(portrait, 0);
+    EXPECT_EQ(sprites.m_sprites->itemAt(portrait)->m_palette, first);
+}
+
 TEST(CharacterLoading, CommonStatesComeFromTheGameData)
 {
     GameFolder game("content");
@@ -73,6 +96,61 @@ TEST(CharacterLoading, CorpusCharactersWithTheirFilesLoad)
         auto data = load(c[0], c[1]);
         EXPECT_TRUE(data) << c[1] << "\n" << reports.errors();
     }
+}
+
+// The corpus characters' definitions (storyboards left out), as folder and file name.
+std::vector<std::pair<std::string, std::string>> corpusCharacters()
+{
+    std::vector<std::pair<std::string, std::string>> found;
+    const QDir chars(KVTest::corpusPath(QStringLiteral("chars")));
+    for (const QFileInfo& folder : chars.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        for (const QFileInfo& def : QDir(folder.filePath()).entryInfoList({"*.def", "*.DEF"}, QDir::Files)) {
+            if (KVTest::readFile(def.filePath()).toLower().contains("[files]"))
+                found.emplace_back("chars/" + folder.fileName().toStdString() + "/", def.fileName().toStdString());
+        }
+    }
+    return found;
+}
+
+// Whether a folder holds a file of the name, its case ignored.
+bool holds(const QString& folder, const QString& name)
+{
+    const QFileInfo wanted(folder + "/" + name);
+    for (const QString& entry : wanted.dir().entryList(QDir::Files))
+        if (entry.compare(wanted.fileName(), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The complete ones load; the rest read their commands, constants and states without an
+// error and stop at the first file the corpus lacks, naming it.
+TEST(CharacterLoading, OtherCorpusCharactersLoadOrStopAtTheirFirstMissingFile)
+{
+    GameFolder game("corpus");
+    ASSERT_TRUE(game.started());
+    const std::set<std::string> listed = {"2002_rugal.def", "m2y.def", "gilius.def", "jahlil.def", "Syo Kirishima.def"};
+    const std::string missing = "Can't read file ";
+    int stopped = 0;
+    for (const auto& c : corpusCharacters()) {
+        if (listed.count(c.second))
+            continue;
+        Reports reports;
+        auto data = load(c.first.c_str(), c.second.c_str());
+        const std::string errors = reports.errors();
+        EXPECT_EQ(errors.find("Error in"), std::string::npos) << c.second << ": " << errors;
+        if (data) {
+            EXPECT_TRUE(data->sprites && data->animations) << c.second;
+            continue;
+        }
+        ++stopped;
+        const std::size_t at = errors.rfind(missing);
+        ASSERT_NE(at, std::string::npos) << c.second << ": " << errors;
+        ASSERT_EQ(errors.back(), '\n') << c.second;
+        const QString name = QString::fromStdString(errors.substr(at + missing.size(), errors.size() - at - missing.size() - 1));
+        EXPECT_FALSE(holds(game.path() + "/" + QString::fromStdString(c.first), name)) << c.second << ": " << errors;
+        EXPECT_FALSE(holds(game.path() + "/data", name)) << c.second << ": " << errors;
+    }
+    EXPECT_GE(stopped, 20);
 }
 
 TEST(CharacterLoading, TheCacheCountsUses)
@@ -154,6 +232,55 @@ TEST(CharacterLoading, BrokenDefinitionsFailWithTheirMessage)
         EXPECT_FALSE(load("chars/broken/", "a.def")) << c.name;
         EXPECT_NE(reports.errors().find(c.message), std::string::npos) << c.name << ": " << reports.errors();
     }
+}
+
+// ryuu's files beside a DEF a test writes.
+class RyuuCopy
+{
+public:
+    explicit RyuuCopy(const QString& game) : m_folder(game + "/chars/damaged/")
+    {
+        QDir().mkpath(m_folder);
+        const QDir ryuu(KVTest::fixturePath(QStringLiteral("chars/ryuu")));
+        for (const QFileInfo& entry : ryuu.entryInfoList(QDir::Files))
+            QFile::link(entry.absoluteFilePath(), m_folder + entry.fileName().replace("ryuu.def", "original.def"));
+    }
+    void write(const QByteArray& def) const
+    {
+        QFile file(m_folder + "ryuu.def");
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(def);
+    }
+
+private:
+    QString m_folder;
+};
+
+// Truncated and damaged DEFs, a megabyte name and local coordinates of 0,0: a character or
+// a failed load the log reports, never a crash.
+TEST(CharacterLoading, DamagedDefinitionsLoadOrFail)
+{
+    GameFolder game("content");
+    ASSERT_TRUE(game.started());
+    RyuuCopy copy(game.path());
+    const QByteArray def = KVTest::readFile(KVTest::fixturePath(QStringLiteral("chars/ryuu/ryuu.def")));
+    ASSERT_FALSE(def.isEmpty());
+    std::vector<QByteArray> defs = GameplayTest::damagedCopies(def);
+    QByteArray named = def;
+    defs.push_back(named.replace("name = \"Ryuu\"", GameplayTest::megabyteLine("name = \"").replace("\n", "\"\n")));
+    for (std::size_t i = 0; i < defs.size(); ++i) {
+        copy.write(defs[i]);
+        Reports reports;
+        if (!load("chars/damaged/", "ryuu.def"))
+            EXPECT_NE(Reports::log().find("Character ryuu.def failed to load"), std::string::npos) << i;
+    }
+    // Local coordinates below 1 become 1.
+    QByteArray zero = def;
+    copy.write(zero.replace(";localcoord = 384", "localcoord = 0,0"));
+    auto data = load("chars/damaged/", "ryuu.def");
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->coordinateWidth, 1);
+    EXPECT_EQ(data->coordinateHeight, 1);
 }
 
 } // namespace

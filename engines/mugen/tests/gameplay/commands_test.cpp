@@ -4,10 +4,15 @@
 #include "engine/gameplay/character/mcommandstringreader.h"
 
 #include "gameplay/charactertext.h"
+#include "gameplay/damagedcopies.h"
+
+#include "support/fixturefiles.h"
+#include "support/kvtest.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace Engine {
@@ -190,5 +195,64 @@ TEST(Commands, The127thDistinctNameFails)
     EXPECT_FALSE(more.parse(refused.get()));
     EXPECT_EQ(reports.errors(), "Player has too many commands. Only 128 unique commands labels allowed.\n");
 }
+
+struct LongLineCase
+{
+    const char* name;
+    QByteArray text;
+    const char* message;
+};
+
+// Lines are read 16383 characters at a time: a megabyte in a name, a command string, a
+// comment or a section header parses or fails with the Part's message.
+TEST(Commands, MegabyteLines)
+{
+    using GameplayTest::megabyteLine;
+    const QByteArray block = "[Command]\nname=\"x\"\ncommand=a\n";
+    const LongLineCase cases[] = {
+        {"quoted name", "[Command]\n" + megabyteLine("name=\"").replace("\n", "\"\n") + "command=a\n",
+         "Command 1 name not in quotes\n"},
+        {"command", "[Command]\nname=\"x\"\n" + megabyteLine("command=a,", 'b'), ""},
+        {"command of blanks", "[Command]\nname=\"x\"\n" + megabyteLine("command=a,", ' '), ""},
+        {"comment", block + megabyteLine(";"), ""},
+        {"header", megabyteLine("[Command") + "name=\"x\"\ncommand=a\n", "Need at least 1 command\n"},
+    };
+    for (const LongLineCase& c : cases) {
+        CharacterText text(c.text);
+        MCommands commands;
+        Reports reports;
+        EXPECT_EQ(commands.parse(text.get()), *c.message == 0) << c.name;
+        EXPECT_EQ(reports.errors(), c.message) << c.name;
+    }
+}
+
+class CommandContent : public testing::TestWithParam<std::string>
+{
+};
+
+TEST_P(CommandContent, ParsesWithoutError)
+{
+    CharacterText text(KVTest::readFile(QString::fromStdString(GetParam())));
+    MCommands commands;
+    Reports reports;
+    EXPECT_TRUE(commands.parse(text.get())) << reports.errors();
+    EXPECT_EQ(reports.errors(), "");
+    EXPECT_GT(commands.count, 0u);
+}
+
+// Truncated and damaged copies: parsed, or refused with a message.
+TEST_P(CommandContent, SurvivesDamage)
+{
+    for (const QByteArray& damaged : GameplayTest::damagedCopies(KVTest::readFile(QString::fromStdString(GetParam())))) {
+        CharacterText text(damaged);
+        MCommands commands;
+        Reports reports;
+        if (!commands.parse(text.get()))
+            EXPECT_FALSE(reports.errors().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, CommandContent, testing::ValuesIn(EngineTest::fixtureFiles({"*.cmd"})),
+                         EngineTest::fixtureTestName);
 
 } // namespace

@@ -2,8 +2,19 @@
 #include "engine/gameplay/character/mcharacterdata.h"
 
 #include "gameplay/charactertext.h"
+#include "gameplay/damagedcopies.h"
+
+#include "support/fixturefiles.h"
+#include "support/kvtest.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -129,6 +140,90 @@ TEST(Constants, QuotesCountThosePresent)
     EXPECT_STREQ(c.data->victoryQuotes[1].get(), "First \"win\"");
     EXPECT_STREQ(c.data->victoryQuotes[7].get(), "Seventh");
     EXPECT_FALSE(c.data->victoryQuotes[0]);
+}
+
+// A name relative to a folder, each part matched ignoring case; empty when absent.
+QString resolved(QString folder, const QString& name)
+{
+    for (const QString& part : name.split(QRegularExpression("[/\\\\]"), Qt::SkipEmptyParts)) {
+        const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+        const auto match = std::find_if(entries.begin(), entries.end(),
+                                        [&](const QString& e) { return e.compare(part, Qt::CaseInsensitive) == 0; });
+        if (match == entries.end())
+            return {};
+        folder += "/" + *match;
+    }
+    return folder;
+}
+
+// The constants file each character DEF of both sets names.
+std::vector<std::string> constantsFiles()
+{
+    const QRegularExpression key(QStringLiteral("^[ \\t]*cns[ \\t]*=[ \\t]*([^;\\r\\n]*?)[ \\t]*(;.*)?$"),
+                                 QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    std::vector<std::string> files;
+    for (const std::string& def : EngineTest::fixtureFiles({"*.def"})) {
+        const QString path = QString::fromStdString(def);
+        const QRegularExpressionMatch m = key.match(QString::fromLatin1(KVTest::readFile(path)));
+        if (!path.contains("/chars/") || !m.hasMatch())
+            continue;
+        const QString cns = resolved(QFileInfo(path).path(), m.captured(1));
+        if (!cns.isEmpty())
+            files.push_back(cns.toStdString());
+    }
+    return files;
+}
+
+TEST(Constants, EveryCharacterNamesItsConstants)
+{
+    EXPECT_GE(constantsFiles().size(), 40u);
+}
+
+class ConstantsContent : public testing::TestWithParam<std::string>
+{
+};
+
+TEST_P(ConstantsContent, ParsesWithoutError)
+{
+    Character c;
+    Reports reports;
+    EXPECT_TRUE(c.parse(KVTest::readFile(QString::fromStdString(GetParam())))) << reports.errors();
+    EXPECT_EQ(reports.errors(), "");
+}
+
+// Truncated and damaged copies: read, or refused with a message.
+TEST_P(ConstantsContent, SurvivesDamage)
+{
+    for (const QByteArray& damaged : GameplayTest::damagedCopies(KVTest::readFile(QString::fromStdString(GetParam())))) {
+        Character c;
+        Reports reports;
+        if (!c.parse(damaged))
+            EXPECT_FALSE(reports.errors().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ConstantsContent, testing::ValuesIn(constantsFiles()), EngineTest::fixtureTestName);
+
+// Lines are read 16383 characters at a time: a megabyte comment is skipped, a megabyte
+// number is read from its first part and clamped.
+TEST(Constants, MegabyteLinesAndZeroLocalCoordinates)
+{
+    const QByteArray rest = Size + Velocity + Movement;
+    const QByteArray keys = Data.mid(Data.indexOf('\n') + 1);
+    {
+        Character c;
+        EXPECT_TRUE(c.parse("[Data]\n" + GameplayTest::megabyteLine(";") + keys + rest));
+        EXPECT_EQ(c.data->constants.life, 1000);
+    }
+    {
+        Character c;
+        Reports reports;
+        const QByteArray life = GameplayTest::megabyteLine("life=", '7');
+        EXPECT_TRUE(c.parse("[Data]\n" + keys.mid(keys.indexOf('\n') + 1) + life + rest));
+        EXPECT_GE(c.data->constants.life, 1);
+    }
+    Character zero(0);
+    EXPECT_TRUE(zero.parse(Data + rest));
 }
 
 } // namespace

@@ -3,13 +3,16 @@
 #include "engine/gameplay/character/mcharacterdata.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
+#include "engine/platform/msprites.h"
 #include "engine/states/mlineinfo.h"
 
+#include "gameplay/airtext.h"
 #include "gameplay/charactertext.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -243,6 +246,52 @@ TEST(Player, WarningLines)
     EXPECT_NE(log.find("in state 200 (kfm.cns: line 12): value 3"), std::string::npos);
     EXPECT_NE(log.find("clamping value zoom.scale 0.000000 to minimum allowed 2.000000"), std::string::npos);
     EXPECT_NE(log.find("clamping value zoom.scale 0.000000 to maximum allowed 1.000000"), std::string::npos);
+}
+
+// The actions every character needs, as the lifecycle lists them.
+const int RequiredActions[] = {0,    5,    6,    10,   11,   12,   20,   21,   40,   41,   42,   43,   44,
+                               45,   46,   47,   100,  105,  120,  121,  122,  130,  131,  132,  140,  141,
+                               142,  150,  151,  152,  5000, 5001, 5002, 5005, 5006, 5007, 5010, 5011, 5012,
+                               5015, 5016, 5017, 5020, 5021, 5022, 5025, 5026, 5027, 5030, 5040, 5050, 5070,
+                               5080, 5090, 5100, 5160, 5170, 5110, 5120, 5200, 5210, 5300};
+
+// An AIR text holding the required actions from the given one on.
+QByteArray actionsFrom(int first)
+{
+    QByteArray text;
+    for (int i = first; i < int(std::size(RequiredActions)); ++i)
+        text += "[Begin Action " + QByteArray::number(RequiredActions[i]) + "]\n0,0, 0,0, 1\n";
+    return text;
+}
+
+struct MissingCase
+{
+    int firstAction;
+    const char* actions;
+};
+
+TEST(Player, MissingSpritesAndActionsAreListedEightAtMost)
+{
+    const MissingCase cases[] = {
+        {3, "missing required animation actions: 0, 5, 6\n"},
+        {9, "missing required animation actions: 0, 5, 6, 10, 11, 12, 20, 21 (more)\n"},
+    };
+    for (const MissingCase& c : cases) {
+        PlayerRig rig;
+        rig.data->sprites.reset(Engine::MSprites::create(1, 1, 1));
+        rig.data->animations = GameplayTest::parseAir(actionsFrom(c.firstAction));
+        ASSERT_TRUE(rig.data->sprites && rig.data->animations);
+        Reports reports;
+        rig.player->checkRequiredAnimSprites();
+        const std::string log = Reports::log();
+        const std::string who = "kfm (" + std::to_string(int(rig.player->id)) + ") ";
+        EXPECT_NE(log.find(who + c.actions), std::string::npos) << log;
+        EXPECT_NE(log.find(who + "missing required sprites: 5000,0, 5000,10, 5000,20, 5001,0, 5001,10, 5001,20, "
+                                 "5002,0, 5002,10 (more)\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("10, 11, 12, 20, 21, 40, 41"), std::string::npos) << log;
+    }
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "project/projectfixture.h"
+#include "support/projectfixture.h"
 
 #include "animation/manimations.h"
 #include "animation/mframe.h"

@@ -1,6 +1,6 @@
 // Controllers carried out by the state machine: the values they leave and the warnings they
 // write for out-of-range parameters, one controller per case.
-#include "statemachine/machinerig.h"
+#include "support/machinerig.h"
 
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/player/mplayer.h"

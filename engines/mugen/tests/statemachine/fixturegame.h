@@ -1,6 +1,6 @@
 #pragma once
 
-#include "statemachine/machinerig.h"
+#include "support/machinerig.h"
 
 #include "support/gamefolder.h"
 

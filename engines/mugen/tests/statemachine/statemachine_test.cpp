@@ -1,7 +1,7 @@
 // The players' state machine: the order of the special statedefs and the current state, the
 // trigger groups, persistence, entering a state, the built-in rules, the critical paths and
 // the debugger's stepping.
-#include "statemachine/machinerig.h"
+#include "support/machinerig.h"
 
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/player/mplayer.h"

@@ -38,14 +38,21 @@ bool ColorQuantizer::processImage(const QImage& source)
     const QImage image = source.format() == QImage::Format_ARGB32
                              ? source
                              : source.convertToFormat(QImage::Format_ARGB32);
+    const int width = image.width();
     for (int y = 0; y < image.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
+        for (int x = 0; x < width;) {
+            // A run of one colour adds at once what its pixels would add one by one: after
+            // the first, each finds its leaf and changes neither the tree nor its reductions.
             const QRgb c = line[x];
+            int run = 1;
+            while (x + run < width && line[x + run] == c)
+                ++run;
             addColor(root, uchar(qRed(c)), uchar(qGreen(c)), uchar(qBlue(c)), uchar(qAlpha(c)),
-                     colorBits, 0, leafCount, reducible);
+                     colorBits, 0, leafCount, reducible, run);
             while (leafCount > maxColors && hasReducible())
                 reduceTree(colorBits, leafCount, reducible);
+            x += run;
         }
     }
     return true;
@@ -65,7 +72,7 @@ void ColorQuantizer::getColorTable(RGBA (&table)[256])
 
 void ColorQuantizer::addColor(OctreeNode*& node, unsigned char red, unsigned char green,
                               unsigned char blue, unsigned char alpha, int colorBits, int level,
-                              int& leafCount, OctreeNode* (&reducible)[8])
+                              int& leafCount, OctreeNode* (&reducible)[8], qint64 weight)
 {
     OctreeNode** at = &node;
     for (;; ++level) {
@@ -73,11 +80,11 @@ void ColorQuantizer::addColor(OctreeNode*& node, unsigned char red, unsigned cha
             *at = new OctreeNode(level, colorBits, leafCount, reducible);
         OctreeNode* current = *at;
         if (current->isLeaf) {
-            ++current->pixelCount;
-            current->redSum += red;
-            current->greenSum += green;
-            current->blueSum += blue;
-            current->alphaSum += alpha;
+            current->pixelCount += weight;
+            current->redSum += red * weight;
+            current->greenSum += green * weight;
+            current->blueSum += blue * weight;
+            current->alphaSum += alpha * weight;
             return;
         }
         const int mask = 0x80 >> level;

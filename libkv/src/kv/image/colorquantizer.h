@@ -45,9 +45,10 @@ public:
     // The found colours, in tree order, then zero entries.
     void getColorTable(RGBA (&table)[256]);
 
+    // Adds `weight` pixels of the colour.
     static void addColor(OctreeNode*& node, unsigned char red, unsigned char green, unsigned char blue,
                          unsigned char alpha, int colorBits, int level, int& leafCount,
-                         OctreeNode* (&reducible)[8]);
+                         OctreeNode* (&reducible)[8], qint64 weight = 1);
     // Merges the most recently added node of the deepest reducible level into one leaf.
     static void reduceTree(int colorBits, int& leafCount, OctreeNode* (&reducible)[8]);
     static void getPaletteColors(const OctreeNode* node, RGBA (&table)[256], int& count);

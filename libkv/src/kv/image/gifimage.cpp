@@ -202,30 +202,60 @@ bool GIFImage::save(QIODevice* device) const
 {
     if (frames.isEmpty() || !std::all_of(frames.begin(), frames.end(), writable))
         return false;
-    if (!ensureWritable(device))
+    Writer writer(device);
+    bool ok = writer.begin(*this, frames.first(), frames.size());
+    for (int i = 0; ok && i < frames.size(); ++i)
+        ok = writer.write(frames[i]);
+    return writer.finish() && ok;
+}
+
+GIFImage::Writer::Writer(QIODevice* device) : m_device(device)
+{
+}
+
+GIFImage::Writer::~Writer()
+{
+    finish();
+}
+
+bool GIFImage::Writer::begin(const GIFImage& header, const SubImage& first, int frameCount)
+{
+    if (m_gif || !writable(first) || !ensureWritable(m_device))
         return false;
-    QDataStream stream(device);
+    m_stream = std::make_unique<QDataStream>(m_device);
     int error = 0;
-    GifFileType* gif = EGifOpen(&stream, writeToStream, &error);
+    GifFileType* gif = EGifOpen(m_stream.get(), writeToStream, &error);
     if (!gif)
         return false;
+    m_gif = gif;
     EGifSetGifVersion(gif, true);
-
-    const SubImage& first = frames.first();
-    const int tableSize = palette.isEmpty() ? first.palette.size() : palette.size();
+    const int tableSize = header.palette.isEmpty() ? first.palette.size() : header.palette.size();
     const int resolution = first.image.depth() == 1 ? 1 : GifBitSize(std::min(tableSize, 256));
     const bool indexTransparent = first.transparent >= 0 && first.transparent <= 255;
-    const int background = frames.size() == 1 && indexTransparent ? first.transparent : 0;
-    ColorMapObject* map = makeColorMap(palette);
-    bool ok = EGifPutScreenDesc(gif, width, height, resolution, background, map) == GIF_OK;
+    const int background = frameCount == 1 && indexTransparent ? first.transparent : 0;
+    ColorMapObject* map = makeColorMap(header.palette);
+    m_ok = EGifPutScreenDesc(gif, header.width, header.height, resolution, background, map) == GIF_OK;
     GifFreeMapObject(map);
-    if (ok && loop)
-        ok = putLoopBlock(gif);
-    float carried = 0;
-    for (int i = 0; ok && i < frames.size(); ++i)
-        ok = putControlBlock(gif, frames[i], carried) && putFrame(gif, frames[i]);
-    const bool closed = EGifCloseFile(gif, &error) == GIF_OK;
-    return ok && closed;
+    if (m_ok && header.loop)
+        m_ok = putLoopBlock(gif);
+    return m_ok;
+}
+
+bool GIFImage::Writer::write(const SubImage& frame)
+{
+    m_ok = m_ok && m_gif && writable(frame) && putControlBlock(m_gif, frame, m_carried) && putFrame(m_gif, frame);
+    return m_ok;
+}
+
+bool GIFImage::Writer::finish()
+{
+    if (m_gif) {
+        int error = 0;
+        m_ok = EGifCloseFile(m_gif, &error) == GIF_OK && m_ok;
+        m_gif = nullptr;
+    }
+    m_stream.reset();
+    return m_ok;
 }
 
 } // namespace KV

@@ -8,7 +8,11 @@
 #include <QVector>
 #include <QtGlobal>
 
+#include <memory>
+
+class QDataStream;
 class QIODevice;
+struct GifFileType;
 
 namespace KV {
 
@@ -40,6 +44,33 @@ public:
     // transparency. False for no frames, frames that are neither 8-bit indexed nor 1-bit,
     // sizes beyond 16 bits, or any failing step.
     bool save(QIODevice* device) const;
+
+    class Writer;
+};
+
+// Writes a GIF frame by frame, so that a long animation is never held whole: the bytes are
+// those save() writes for the same frames. Every call after a failed one fails.
+class KV_EXPORT GIFImage::Writer
+{
+public:
+    explicit Writer(QIODevice* device);
+    ~Writer();
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    // The screen, global table and loop of `header` (its frames are not looked at), laid out
+    // for `first` as the first of `frameCount` frames.
+    bool begin(const GIFImage& header, const SubImage& first, int frameCount);
+    bool write(const SubImage& frame);
+    // Ends the file; false when any step failed.
+    bool finish();
+
+private:
+    QIODevice* m_device;
+    std::unique_ptr<QDataStream> m_stream;
+    GifFileType* m_gif = nullptr;
+    float m_carried = 0;
+    bool m_ok = false;
 };
 
 } // namespace KV

@@ -340,6 +340,10 @@ bool MGameSystem::initGameVariables()
         error("Can't create palgroup array.\n");
         return false;
     }
+    if (!createMatchRecords()) {
+        error("Can't create match records.\n");
+        return false;
+    }
     inputRing = static_cast<int*>(MMemory::allocArray(32, sizeof(int)));
     if (!inputRing) {
         error("Can't allocate input array.\n");
@@ -576,6 +580,7 @@ void MGameSystem::releaseGameVariables()
     inputRing = nullptr;
     delete palGroups;
     palGroups = nullptr;
+    releaseMatchRecords();
     releaseAfterImages();
     releasePersistAnims();
     if (prioritySprites)

@@ -28,28 +28,35 @@ namespace Engine {
 class MAfterImages;
 class MAnimations;
 class MBGDef;
+class MCamera;
 class MCharacter;
 class MCharacterData;
 class MCharacters;
 class MErrorClipboard;
 class MExplods;
 class MFade;
+class MFightInput;
 class MFightScreen;
 class MFile;
+struct MMenuItem;
 struct MMotif;
 class MFont;
 class MPlayer;
 class MPlayerList;
 class MPrioritySprites;
+struct MRoundInfo;
 class MSelectInfo;
 class MSounds;
 class MSprites;
 class MStage;
 class MTeam;
+struct MRoundInfo;
 class MTextFile;
 
 struct MProjectCharacter;
 struct MVector3D;
+struct MPointF;
+struct MScreenSize;
 struct MStartOptions;
 
 // Start flags of a run (the flags argument of initialize).
@@ -88,6 +95,40 @@ struct MGameCoord
 
     // Centres (size - 1) / 2, the halving an unsigned integer division.
     void set(unsigned w, unsigned h);
+};
+
+// The camera's terms of the stage-to-screen mapping and the stage's depth scaling, in game
+// pixels, refreshed by the camera every frame; explods, projectiles and after-images place
+// themselves by them. The defaults map every point to itself.
+struct MStageView
+{
+    double cameraX = 0;
+    double cameraY = 0;
+    // Screen x of cameraX: the game's centre.
+    double centerX = 0;
+    double groundY = 0;
+    // The stage cut above the screen, in game pixels.
+    double cutOffset = 0;
+    // Camera zoom (with any applied zoom) and the screen scale.
+    float zoom = 1;
+    float screenScale = 1;
+    bool extraOffsetOn = false;
+    float extraOffset[2] = {0, 0};
+    float topZ = 0;
+    float botZ = 0;
+    float topScale = 1;
+    float botScale = 1;
+    // The stage's x bounds in game pixels and its zoomout.
+    double boundLeft = 0;
+    double boundRight = 0;
+    float zoomOut = 1;
+
+    // The screen y of stage y 0 at a scale: the ground less the camera's height and the cut.
+    double baseY(double scale) const;
+    void stageToScreen(MPointF& p) const;
+    void screenToStage(MPointF& p) const;
+    // The depth scale at z; 1 on a stage whose botz - topz + 1 is 0.
+    float depthScale(double z) const;
 };
 
 // The game block: every piece of a run's state, reached through g_system. initialize
@@ -174,7 +215,22 @@ public:
     int findPlayerByID(int id) const;
     // The round logic's and fight render's reports about players.
     void playerNoLife(int team, int attackerTeam, int attr);
+    // Records the icon kind for the side's next won round (kept only below ten wins and
+    // outside the KO state); the kind of an attack's attributes.
     void setWinIcon(int side, int icon);
+    static int winIconOfAttack(int attr);
+    // 0 while the match is undecided, else the winning side.
+    int winnerTeam() const;
+    bool playersFullLife(unsigned side) const;
+    // The match screen's assets: the stage, the helper slots and the teams' players.
+    void createMatchAssets();
+    void loadMatchPlayers();
+    void matchRNGSeed(int seed);
+    void finishMatch();
+    void resetRound();
+    // Whether a player's slot (its root's for a helper) is shown: slots 1 and 3 by
+    // showPlayer1, 2 and 4 by showPlayer2.
+    bool canRender(const MPlayer* player) const;
     void holdCombo(int team);
     void playPowerLevelSound(int level);
     void releaseMatchAssets();
@@ -193,12 +249,37 @@ public:
     // projectiles, after-images, explods and the round logic.
     bool stageAutoTurn() const;
     void updateStageEntities(bool players);
+    // The hit pass's projectile part over the collision list: projectiles against attacks and
+    // players, the commit of their hits, then projectiles against projectiles.
+    void resolveProjectileHits();
     void createSpark(MPlayer& owner, int anim, bool ownAnim, const MVector3D& place, bool flip, bool guard);
     void removeHitExplods(int playerId);
+    void removeExplods(int playerId);
     void updateComboCounter(int team, int hits);
     void gameLoopRender();
     void calculateStageCut();
     void resetTeamPersistVars(int side);
+    // The teams' players: the current member loaded into its slots, the loaded member
+    // released first, the member order rotated by the held keys.
+    void loadTeamPlayers(unsigned team);
+    void reloadTeam(unsigned team);
+    void shiftTeam(unsigned team);
+    void freeTeamSprites();
+    // The records a match works with (teams, stage, camera, fade), made with the game
+    // variables and freed with them.
+    bool createMatchRecords();
+    void releaseMatchRecords();
+    // A palette fade, or a band fade with a graded border of param pixels.
+    void fade(bool fadeOut, int length);
+    void fade(bool fadeOut, int length, int param);
+    // The camera and the stage backgrounds.
+    MScreenSize screenSize() const;
+    void updateStageZoom();
+    void updateStageBGs();
+    void stageToScreen(MPointF& p) const;
+    void screenToStage(MPointF& p) const;
+    // The first element of the stage's background with the id, or -1.
+    int findBGByID(int id) const;
     bool settleMatch(int winner);
     bool setupMatchTeams(int character1, int character2, bool opponentFirstPalette);
     int characterCount() const;
@@ -278,6 +359,66 @@ private:
     bool startStoryboardScreen();
     bool startPreview(MCommonLoop::ID id, bool flag);
     bool setupPreviewTeams(bool flag);
+    // The match set-up and the round logic.
+    void allocateHelpers();
+    void applyTeamSettings();
+    float teamStrength(const MTeam& team) const;
+    void balanceDamage();
+    void applySurvivalSettings(int side);
+    void chooseVictoryQuote(const MTeam& team);
+    int startRoundTime() const;
+    void resetRoundInfo();
+    void resetRoundPlayers();
+    int teamScore(int team, int& players, bool& down) const;
+    void checkKnockOut();
+    void skipIntro();
+    bool handleRoundState(MRoundInfo& round);
+    void updateIntro(MRoundInfo& round);
+    void updateFight(MRoundInfo& round);
+    void giveControl();
+    static int koSlowRatio(int time, int slowTime);
+    void playKnockOutSound(const MRoundInfo& round);
+    bool playersReady() const;
+    void updateKnockOut(MRoundInfo& round);
+    void countRound(MRoundInfo& round);
+    void recoverWinnersLife(int team);
+    bool updateWin(MRoundInfo& round);
+    void nextRound(MRoundInfo& round);
+    void recordWinIcon(int side, int kind);
+    // The camera's terms for the drawing of explods, projectiles and after-images.
+    void refreshStageView();
+    void clearExplodPools();
+    void makeGroundDust();
+    // The fight frame's steps.
+    void frameStep();
+    bool runsNow(int slot) const;
+    int pauseMoveTime(const MPlayer& player) const;
+    int nextRunner(int from, bool attackers) const;
+    void beginAttackers();
+    void beginOthers();
+    bool runNext(bool attackers);
+    void markRunners();
+    void updateBinds();
+    void updateScreenShake();
+    void tickAnimations();
+    void applyPalettes();
+    static bool hitLands(const MPlayer& attacker, const MPlayer& victim, bool attackReaches, bool counterReaches);
+    void buildCollisionList();
+    void pushPlayers();
+    void resolveContacts();
+    void showRoundItem(MMenuItem& item, const char* text);
+    void showRoundNumber();
+    void showWinText();
+    void showKnockOutText();
+    void updateRoundTexts();
+    // The fight's drawing.
+    bool envColorRunning() const;
+    void renderStageLayer(int layer);
+    void renderCutBars();
+    void renderPrioritySprites();
+    void drawPlayers();
+    static void drawExplods(MExplods* pool, int layer);
+    void updateComboTimers();
 
 public:
 
@@ -309,6 +450,13 @@ public:
 
     MCharacters* characters;
     MStage* stage;
+    MCamera* camera;
+    MRoundInfo* roundInfo;
+    MFightInput* fightInput;
+    // The stage background the fight frame updates and draws; null without a stage.
+    MBGDef* stageBG;
+    // The character data loaded for each team player slot (slot 1 first).
+    MCharacterData* charDataBySlot[8];
     // The debugger's link to the background on show: the stage's, else the screen's.
     MDebugBGDef debugBG;
 
@@ -337,6 +485,9 @@ public:
 
     MExplods* explods;
     MExplods* sysExplods;
+    MStageView stageView;
+    // The view of the camera and stage in use (stageView refreshed from them), else stageView.
+    const MStageView& currentStageView();
 
     // The configuration's "motif" value.
     QByteArray optionsMotif;
@@ -402,7 +553,7 @@ public:
     int gameSpeed;
     float forceStageZoomOut;
 
-    MFade* fade;
+    MFade* screenFade;
 
     std::uint64_t runSeed;
     MGameRandom rng;

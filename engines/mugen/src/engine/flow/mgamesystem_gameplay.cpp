@@ -22,80 +22,29 @@ bool notAvailable(const char* what)
 } // namespace
 
 void MGameSystem::makeSingleEntryCharacterTable() {}
-int MGameSystem::characterCount() const { return 0; }
 int MGameSystem::addProjectCharacter(const MProjectCharacter&)
 {
     notAvailable("The character table");
     return -1;
 }
-bool MGameSystem::setupMatchTeams(int, int, bool) { return notAvailable("Team set-up"); }
-void MGameSystem::copyLoadedEntries() {}
-void MGameSystem::resetTeamPersistVars(int) {}
-bool MGameSystem::humanTeamPlaysTeamMode() const { return false; }
 bool MGameSystem::settleMatch(int) { return notAvailable("The match result"); }
-void MGameSystem::releaseMatchAssets() {}
-bool matchCommonLoop(MCommonLoop&) { return notAvailable("The match screen"); }
 
 // The round logic keeps its win icons and combo counters; the fight screen plays its sounds.
-void MGameSystem::playerNoLife(int, int, int) {}
-void MGameSystem::setWinIcon(int, int) {}
-void MGameSystem::holdCombo(int) {}
 void MGameSystem::playPowerLevelSound(int) {}
 
-void MGameSystem::gameLoopInit(bool) {}
-void MGameSystem::gameLoopEnd(bool) {}
-// Without the fight frame a frame has nothing between its start and its post-frame.
-void MGameSystem::gameLoopFrame() { loop.phase = 7; }
-void MGameSystem::gameLoopRender() {}
-void MGameSystem::calculateStageCut() {}
-bool MGameSystem::stageLoaded() const { return false; }
-
-MPlayer* MGameSystem::playerAt(int) const { return nullptr; }
 // The stage's x 0 is the game's until the camera replaces this.
 double MGameSystem::screenOriginX() const { return 0.0; }
 bool MGameSystem::playerCodePosition(const MPlayer*, QByteArray&, int&) const { return false; }
 
-// The pools stay null: nothing creates explods, after-images or persistent animations.
-bool MGameSystem::createExplodPools(bool) { return true; }
-void MGameSystem::updateSystemExplods() {}
-void MGameSystem::clearSystemExplods() {}
-void MGameSystem::releaseExplodPools() {}
-bool MGameSystem::createAfterImages() { return true; }
-void MGameSystem::releaseAfterImages() {}
+// The pool stays null: nothing creates persistent animations.
 bool MGameSystem::createPersistAnims() { return true; }
 void MGameSystem::releasePersistAnims() {}
 
-void MGameSystem::resetFade() {}
-void MGameSystem::startFadeIn(int) {}
-bool MGameSystem::fadeRunning() const { return false; }
-void MGameSystem::updateFade() {}
-void MGameSystem::renderBandFade() {}
 
 void MGameSystem::attachDebugBackground() {}
 void MGameSystem::startScreenMusic() {}
 
 // The round logic's combo counters.
-void MGameSystem::updateComboCounter(int, int) {}
-
-// The stage and its camera: without a stage the players stand on an unbounded floor at the
-// game's own scale, and the stage's autoturn is its default, on.
-bool MGameSystem::stageAutoTurn() const { return true; }
-void MGameSystem::updateStageEntities(bool) {}
-
-// Sparks and explods: none exist yet.
-void MGameSystem::createSpark(MPlayer&, int, bool, const MVector3D&, bool, bool) {}
-void MGameSystem::removeHitExplods(int) {}
-
-} // namespace Engine
-
-namespace Engine {
-
-int menuItemExplod(MExplods&, const MMenuItem&, MSprites*, MAnimations*, MFont* const*, MPointF)
-{
-    return -1;
-}
-
-void showMenuItemExplod(MExplods&, int, MPointF, bool) {}
 
 } // namespace Engine
 
@@ -140,13 +89,8 @@ MAnimations* MTriggerReadings::stageAnimations() { return nullptr; }
 bool MTriggerReadings::edgeDistance(const MPlayer&, bool, bool, float&) { return false; }
 bool MTriggerReadings::screenPosition(MPlayer&, MPointF&) { return false; }
 bool MTriggerReadings::inGuardDistance(const MPlayer&, bool&) { return false; }
-// The explod and projectile pools count their entries; the projectile hits keep the contact.
-bool MTriggerReadings::explodCount(const MPlayer&, int, int&) { return false; }
-bool MTriggerReadings::projectileCount(const MPlayer&, int, int&) { return false; }
-bool MTriggerReadings::projectileContact(const MPlayer&, int&, int&, int&) { return false; }
 // The HitDef execution keeps the active HitDef; the state machine the tag and tested commands.
 bool MTriggerReadings::hitDefAttribute(const MPlayer&, int&) { return false; }
 bool MTriggerReadings::standby(const MPlayer&, int&) { return false; }
-int* MTriggerReadings::commandsTested(MPlayer&) { return nullptr; }
 
 } // namespace Engine

@@ -3,6 +3,7 @@
 #include "mugenglobal.h"
 
 #include "debugdata/mdebugdatavalue.h"
+#include "engine/gameplay/ai/records/maiwork.h"
 #include "engine/gameplay/background/mdebuggroupedmap.h"
 #include "engine/gameplay/character/maihints.h"
 #include "engine/gameplay/character/mcharacterconstants.h"
@@ -28,14 +29,18 @@
 namespace Engine {
 
 class MAfterImage;
+struct MAfterImageController;
 class MAnimationState;
 class MCharacterData;
 class MCommands;
 struct MEnvShakeController;
+class MExplod;
+struct MExplodController;
 struct MHitDefController;
 struct MLineInfo;
 struct MPalFXController;
 struct MPauseController;
+struct MProjectileController;
 class MProjectiles;
 class MSprites;
 struct MState;
@@ -93,6 +98,7 @@ struct MPlayerAI
     std::int32_t distanceX = 0;
     std::int32_t distanceY = 0;
     std::int32_t buttonJam = 0;
+    MAIWork work;
 };
 
 // What the debugger shows of the record but the record does not keep watched: the data
@@ -110,6 +116,15 @@ struct MPlayerMirrors
     MWatched<std::int32_t> moveGuarded;
     MWatched<std::int32_t> moveReversed;
     MWatched<std::uint32_t> hitBy;
+};
+
+// The last contact of the player's projectiles: kind 1 guarded, 2 hit, 3 cancelled, 0 none;
+// the projectile's id and the ticks since.
+struct MProjectileContact
+{
+    std::int32_t id = 0;
+    std::int32_t kind = 0;
+    std::int32_t time = 0;
 };
 
 // Where a player's state machine stands within a tick; a call that stopped between two
@@ -225,10 +240,46 @@ public:
     void executePause(int kind, const char* name, const MPauseController* record, const MLineInfo* line);
     void executePalFX(MPalFX& effect, const MPalFXController* record, const MLineInfo* line);
 
+    // Explod and ModifyExplod: p2 is the player's enemy, for the position types that name it.
+    void executeExplod(MPlayer* p2, const MExplodController* record, const MLineInfo* line);
+    void executeModifyExplod(MExplod& explod, bool modify, MPlayer* p2, const MExplodController* record,
+                             const MLineInfo* line);
+    // (Re)starts an after-image on the animation state with the controller's parameters.
+    void executeAfterImage(MAfterImage* image, MAnimationState* state, const MAfterImageController* record,
+                           const MLineInfo* line);
+    // A projectile in this player's pool, drawn with animSource's animation; its index or -1.
+    int executeProjectile(MPlayer* animSource, const MProjectileController* record, const MLineInfo* line);
+    // Projectile hits of the fight frame's hit pass: this player's attack against the owner's
+    // projectiles, this player's projectiles against the target, and against the other's.
+    void hitEnemyProjectile(const MPlayer* owner);
+    void projectileHit(MPlayer* target);
+    void projectileHitProjectile(MPlayer* other);
+    // The fight frame's after-image step: the player's own trail and its projectiles'.
+    void updateAfterImages();
+    // The projectile pool of the player's character (made by create, freed by release), and
+    // its reset: every projectile and the after-image go.
+    bool createProjectiles();
+    void releaseProjectiles();
+    void resetEffects();
+    // A reference point for a position type (0 p1, 1 front, 2 back, 3 left, 4 right, 5 p2) in
+    // stage (0) or screen (1) space, with its screen offset and facing; binds `bind` to p1 or
+    // p2 for those types.
+    void relativePosition(MPlayerBind* bind, MPlayer* p2, int type, int space, MVector3F& position,
+                          MPointF& offset, int& facingOut);
+
     // Keeps the player inside the stage and screen bounds.
     void constrainInsideBounds();
-    // Hands a learned state transition to the AI tables.
+    // Tells every other AI what this player did: kind 0 entered a state (with the state's
+    // table map), kind 1 became able to act.
     void registerToAIs(int kind, int stateNumber, MGroupedMap<MAITable>* tables);
+    // The AI's keys of one tick; nothing for a player the AI does not drive.
+    void updateAI();
+    // The decision machine of the AI, up to 100 passes a tick.
+    void aiThink();
+    // The recorder of learned moves, once a tick; timeRuns when the player's time runs.
+    void updateAITables(bool timeRuns);
+    // A state entered through a command starts learning its move in the state's table map.
+    void beginAIRecording(MGroupedMap<MAITable>* tables);
 
     // Warnings: log lines that begin with the game tick and name the player and its state.
     void warning(const char* message) const;
@@ -245,6 +296,21 @@ public:
     void drawDebugInfo() const;
     // The hit-by text of the debug overlay: empty for a fully hittable player.
     void hitByText(char* text, unsigned size) const;
+
+    // Push and hits between players: pushing apart, an attack reaching this player, a
+    // reversal catching this player's attack, and the hit flags that allow hitting it.
+    void collisionChecking(MPlayer& other);
+    bool hitByAttack(MPlayer& attacker);
+    bool attackHitAttack(const MPlayer& reverser) const;
+    bool checkHitFlags(int flags) const;
+    // Resolving a hit on the attacker: guard or hit, sparks, targets, states.
+    void regularHit(MPlayer& target);
+    void reversalHit(MPlayer& attacker);
+    // The hit applied to this target; true when its state changed.
+    bool hitByAttack(MPlayer& attacker, const MHitDef& hitDef, float attackerX, float attackerY, int hitFacing,
+                     bool knockOut, bool forceAir);
+    // A guarded hit on this target (the record's hitGuarded counter keeps that name).
+    bool guardHit(MPlayer& attacker, const MHitDef& hitDef, int hitFacing);
 
     // Targets.
     int numTargets(int hitId) const;
@@ -419,6 +485,7 @@ public:
     std::unique_ptr<MDebugGroupedMap<MTarget>> targets;
     // The player's projectile pool, made by the projectile Part when it is built.
     MProjectiles* projectiles = nullptr;
+    MProjectileContact projectileContact;
     // 0 none, 1 guarded, 2 hit, 4 reversed.
     std::int32_t moveContact = 0;
     std::int32_t moveContactTime = 0;
@@ -472,6 +539,22 @@ public:
     MPlayerMirrors mirrors;
 
 private:
+    void separate(MPlayer& other);
+    void keepInStageBounds();
+    bool takesRemainingLife(int damage, bool mayKill) const;
+    const MHitOverride* catchingOverride(int attr) const;
+    MTarget* targetEntry(MPlayer& target);
+    MVector3D sparkPlace(const MPlayer& target) const;
+    bool landHit(MPlayer& target, MTarget* entry, const MHitOverride* override, bool knockOut,
+                 const MVector3D& spark, int sparkFacing);
+    void pushFromCorner(const MPlayer& target);
+    void takeHitVelocity(const float* given, int hitFacing, double k);
+    bool applyHitState(const MHitDef& hitDef, int hitFacing, bool knockOut, double k, bool& fallVelocities);
+    void takeFall(const MHitDef& hitDef, double k, bool fallVelocities);
+    void snapTo(const MHitDef& hitDef, float attackerX, float attackerY, int hitFacing, double k);
+    void raisePauseMoveTime();
+    void makeReversalSpark(MPlayer& attacker);
+
     // The inner phases 1 to 4 over the current statedef's controllers; true when the call
     // stopped between two steps.
     bool runControllers(bool persistence);

@@ -115,6 +115,10 @@ MPlayer* MPlayer::create(MCharacterData* data)
         MGameSystem::error("Can't create target array.\n");
         return nullptr;
     }
+    if (!player->createProjectiles()) {
+        MGameSystem::error("Can't create projectile array.\n");
+        return nullptr;
+    }
     const int slotTotal = slotCount() + 1;
     player->hitIdBySlot.reset(new (std::nothrow) std::int32_t[slotTotal]);
     player->hitThisFrame.reset(new (std::nothrow) bool[slotTotal]());
@@ -132,6 +136,8 @@ void MPlayer::release()
     // Learned hints go back to the character, which keeps them across matches.
     if (ai.hintsEnabled && charData)
         charData->aiHints.update(aiHints);
+    resetEffects();
+    releaseProjectiles();
     delete this;
 }
 
@@ -255,7 +261,7 @@ void MPlayer::reset()
     resetGetHit();
     screenPacket = MRenderPacket{};
     drawPacket = MRenderPacket{};
-    afterImage = nullptr;
+    resetEffects();
     animState->animations = charData->animations.get();
     invalidAnim = !animState->change(0, false);
     if (invalidAnim)
@@ -267,6 +273,13 @@ void MPlayer::reset()
     ai.controlled = kept.controlled;
     ai.hintsEnabled = kept.hintsEnabled;
     ai.difficulty = kept.difficulty;
+    // The training settings are the emulator page's, not working fields: a round keeps them.
+    ai.dummyControl = kept.dummyControl;
+    ai.dummyMode = kept.dummyMode;
+    ai.guardMode = kept.guardMode;
+    ai.distanceX = kept.distanceX;
+    ai.distanceY = kept.distanceY;
+    ai.buttonJam = kept.buttonJam;
     enemy = nullptr;
     bind.reset();
     if (!isHelper && sprites && sprites->m_version == Sff101) {
@@ -286,9 +299,8 @@ void MPlayer::destroySelf(bool destroyOwnHelpers, bool removeExplods)
     if (!isHelper)
         return;
     clearTarget(nullptr);
-    // Explods and projectiles are kept by their own pools, which remove this helper's when
-    // they exist (removeExplods asks for it).
-    (void)removeExplods;
+    if (removeExplods && g_system)
+        g_system->removeExplods(id);
     MPlayerList* list = g_system ? g_system->playerList : nullptr;
     for (int s = list ? list->first : 1; list && s <= list->last; ++s) {
         MPlayer* other = list->at(s);
@@ -299,7 +311,7 @@ void MPlayer::destroySelf(bool destroyOwnHelpers, bool removeExplods)
         if (other->parentId == id)
             other->takeOwnPalette(*this, destroyOwnHelpers, removeExplods);
     }
-    afterImage = nullptr;
+    resetEffects();
     sprites = nullptr;
     helperId = 0;
     parentId = 0;

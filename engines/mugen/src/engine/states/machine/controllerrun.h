@@ -34,6 +34,33 @@ struct ControllerRun
     const MInstructionScope::ExecContext context;
 };
 
+// Reads the record's values for one player, replacing the ones out of range with a warning.
+class RecordReader
+{
+public:
+    RecordReader(MPlayer& player, const MLineInfo* line) : m_player(player), m_line(line) {}
+
+    int i(const MInstructionScope& scope) const { return scope.executeAsInt(m_context, m_line, false); }
+    float f(const MInstructionScope& scope) const { return scope.executeAsFloat(m_context, m_line); }
+    // The value, or replacement with the warning when it lies below floor.
+    int atLeast(const MInstructionScope& scope, int floor, int replacement, const char* message) const
+    {
+        const int value = i(scope);
+        if (value >= floor)
+            return value;
+        m_player.warningFmt(m_line, "%s", message);
+        return replacement;
+    }
+    int notNegative(const MInstructionScope& scope, const char* message) const { return atLeast(scope, 0, 0, message); }
+    void warn(const char* message) const { m_player.warningFmt(m_line, "%s", message); }
+    const MLineInfo* line() const { return m_line; }
+
+private:
+    MPlayer& m_player;
+    const MLineInfo* m_line;
+    const MInstructionScope::ExecContext m_context{&m_player, 1, MPlayer::contextWarning};
+};
+
 // A float parameter that was given: not the all-ones marker of an absent one.
 inline bool isGiven(float value)
 {
@@ -52,5 +79,9 @@ int executeStateAndMotionController(ControllerRun& run);
 int executeHitController(ControllerRun& run);
 int executeTargetController(ControllerRun& run);
 int executeEffectController(ControllerRun& run);
+// Explods, after-images and projectiles, each in its own gameplay part.
+int executeExplodController(ControllerRun& run);
+int executeAfterImageController(ControllerRun& run);
+int executeProjectileController(ControllerRun& run);
 
 } // namespace Engine

@@ -525,7 +525,8 @@ int MPlayer::executeStateController(const MState* controller, const PlayerHierar
 {
     ControllerRun run(*this, *controller, hierarchy);
     for (int (*group)(ControllerRun&) :
-         {executeStateAndMotionController, executeHitController, executeTargetController, executeEffectController}) {
+         {executeStateAndMotionController, executeHitController, executeTargetController, executeEffectController,
+          executeExplodController, executeAfterImageController, executeProjectileController}) {
         const int result = group(run);
         if (result >= 0)
             return result;

@@ -246,13 +246,6 @@ int executeEffectController(ControllerRun& run)
         p.taggedOut = true;
         return 5;
     // Their parts are not in this build yet.
-    case CtrlProjectile:
-    case CtrlExplod:
-    case CtrlRemoveExplod:
-    case CtrlExplodBindTime:
-    case CtrlModifyExplod:
-    case CtrlAfterImage:
-    case CtrlAfterImageTime:
     case CtrlGameMakeAnim:
     case CtrlMakeDust:
     case CtrlHelper:

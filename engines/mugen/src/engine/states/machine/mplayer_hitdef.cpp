@@ -18,32 +18,6 @@ namespace {
 
 enum PauseKind { PausePause = 0, PauseSuper = 1 };
 
-// Reads the record's values for one player, replacing the ones out of range with a warning.
-class RecordReader
-{
-public:
-    RecordReader(MPlayer& player, const MLineInfo* line) : m_player(player), m_line(line) {}
-
-    int i(const MInstructionScope& scope) const { return scope.executeAsInt(m_context, m_line, false); }
-    float f(const MInstructionScope& scope) const { return scope.executeAsFloat(m_context, m_line); }
-    // The value, or replacement with the warning when it lies below floor.
-    int atLeast(const MInstructionScope& scope, int floor, int replacement, const char* message) const
-    {
-        const int value = i(scope);
-        if (value >= floor)
-            return value;
-        m_player.warningFmt(m_line, "%s", message);
-        return replacement;
-    }
-    int notNegative(const MInstructionScope& scope, const char* message) const { return atLeast(scope, 0, 0, message); }
-    void warn(const char* message) const { m_player.warningFmt(m_line, "%s", message); }
-
-private:
-    MPlayer& m_player;
-    const MLineInfo* m_line;
-    const MInstructionScope::ExecContext m_context{&m_player, 1, MPlayer::contextWarning};
-};
-
 template <typename Shake>
 void fillShake(MPlayer& player, Shake& shake, const MEnvShakeController& record, const MLineInfo* line)
 {

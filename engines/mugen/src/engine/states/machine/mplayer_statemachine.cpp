@@ -4,6 +4,7 @@
 
 #include "debugdata/mdebugstatemachine.h"
 #include "engine/flow/mgamesystem.h"
+#include "engine/flow/mtriggerreadings.h"
 #include "engine/gameplay/character/mcharacterdata.h"
 #include "engine/gameplay/player/mplayerlist.h"
 #include "engine/states/mlineinfo.h"
@@ -368,8 +369,16 @@ int MPlayer::executeState(const MState* state, const PlayerHierarchy& hierarchy)
         return result;
     MGroupedMap<MAITable>* tables = (stateType == MStateDef::TypeAir ? aiHints.air : aiHints.ground).get();
     const bool attackEntry = moveType == 1 && tables && tables->find(0, stateNo) >= 0;
+    beginAIRecording(tables);
     registerToAIs(0, attackEntry ? int(stateNo) : 0, tables);
     return result;
+}
+
+// The command triggers of a controller note what they tested: a state entered through a
+// command is one the AI learns and the other AIs hear of.
+int* MTriggerReadings::commandsTested(MPlayer& player)
+{
+    return player.commandsTested;
 }
 
 } // namespace Engine

@@ -1,4 +1,4 @@
-#include "project/projectfixture.h"
+#include "support/projectfixture.h"
 
 #include "plugin/mengine.h"
 #include "project/mproject.h"

@@ -1,4 +1,4 @@
-#include "statemachine/machinerig.h"
+#include "support/machinerig.h"
 
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/player/mplayer.h"
@@ -55,7 +55,7 @@ MachineRig::~MachineRig()
     clear();
 }
 
-Engine::MCharacterData* MachineRig::character(const std::string& states, const char* name, unsigned version)
+Engine::MReleased<Engine::MCharacterData> compileCharacter(const std::string& states, const char* name, unsigned version)
 {
     Engine::MReleased<Engine::MCharacterData> data(new Engine::MCharacterData);
     std::strcpy(data->name, name);
@@ -83,6 +83,14 @@ Engine::MCharacterData* MachineRig::character(const std::string& states, const c
     Engine::MTextFile text;
     text.load(file, Engine::MTextFile::KeepLineNumbers);
     if (!data->parseStateDefs(&text, "test.cns"))
+        return nullptr;
+    return data;
+}
+
+Engine::MCharacterData* MachineRig::character(const std::string& states, const char* name, unsigned version)
+{
+    Engine::MReleased<Engine::MCharacterData> data = compileCharacter(states, name, version);
+    if (!data)
         return nullptr;
     m_characters.push_back(std::move(data));
     return m_characters.back().get();

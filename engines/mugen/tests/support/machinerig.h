@@ -40,6 +40,11 @@ private:
     Engine::MPlayerList m_list;
 };
 
+// A character of the version (1.0 by default) whose states are the text, with a plain
+// fighter's constants; null when it does not compile. Needs a game block.
+Engine::MReleased<Engine::MCharacterData> compileCharacter(const std::string& states, const char* name = "kfm",
+                                                           unsigned version = 0x01000000u);
+
 // A game block on a game folder of its own, without a start.
 struct OwnGameBlock
 {

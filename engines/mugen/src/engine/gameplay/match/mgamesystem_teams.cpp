@@ -1,0 +1,177 @@
+// The teams as the game block loads them into players, rotates them and clears them.
+#include "engine/flow/mgamesystem.h"
+
+#include "engine/gameplay/character/mcharacterdata.h"
+#include "engine/gameplay/character/mcharacters.h"
+#include "engine/gameplay/match/mteam.h"
+#include "engine/gameplay/player/mplayer.h"
+#include "engine/gameplay/player/mplayerlist.h"
+#include "engine/platform/minputsystem.h"
+#include "engine/support/mlogger.h"
+
+namespace Engine {
+
+namespace {
+
+// The held direction of a side's keys: -1 left, 1 right, 2 jump; the later test wins.
+int heldShift(const int* keys)
+{
+    int d = 0;
+    if (MInputSystem::isKeyDown(keys[4]))
+        d = -1;
+    if (MInputSystem::isKeyDown(keys[2]))
+        d = 1;
+    if (MInputSystem::isKeyDown(keys[1]))
+        d = 2;
+    return d;
+}
+
+} // namespace
+
+void MGameSystem::loadTeamPlayers(unsigned t)
+{
+    MTeam& team = *teams[t];
+    const MTeamCharInfo& member = team.currentMember();
+    for (int c = 0; c < member.charCount && c < 4; ++c) {
+        const MTeamCharInfo::Char& info = member.chars[c];
+        const int n = info.playerNo;
+        if (n < 1 || n > 8)
+            fatalError("Error loading p%i\n", n);
+        MCharacterData* data = charDataBySlot[n - 1];
+        if (info.charIndex != -1) {
+            data = loadCharacter(info.charIndex);
+            charDataBySlot[n - 1] = data;
+            if (!data)
+                fatalError("Error loading p%i\n", n);
+        }
+        MPlayer* player = MPlayer::create(data);
+        if (!player)
+            fatalError("Can't create player %i\n", n);
+        playerList->setSlot(n, player);
+        player->slot = n;
+        player->team = int(t) + 1;
+        player->persistSlot[0] = int(t);
+        player->persistSlot[1] = team.current;
+        player->persistSlot[2] = c;
+        player->keyConfig = activeKeys[info.keySet & 1];
+        team.persistOf(team.current, c).restore(*player);
+        player->palNo = info.palette;
+        if (info.cpu)
+            player->ai.controlled = true;
+        playerList->usePlayer(n, true);
+        player->checkRequiredAnimSprites();
+        player->palGroup = MPalGroupInfo();
+        if (n <= 32)
+            player->palGroup.masks[1] = 1u << (n - 1);
+    }
+}
+
+void MGameSystem::reloadTeam(unsigned t)
+{
+    MTeam& team = *teams[t];
+    MPlayer* first = playerList->at(int(t) + 1);
+    const bool keepPower = first != nullptr;
+    const int power = keepPower ? int(first->power) : 0;
+    const MTeamCharInfo& loaded = team.loadedMember;
+    for (int c = 0; c < loaded.charCount && c < 4; ++c) {
+        const int n = loaded.chars[c].playerNo;
+        MPlayer* player = playerList->at(n);
+        if (!player)
+            continue;
+        if (player->active)
+            playerList->usePlayer(n, false);
+        if (player->persistSlot[0] != -1)
+            teams[player->persistSlot[0] & 1]->persistOf(player->persistSlot[1], player->persistSlot[2]).save(*player);
+        const int index = player->charData ? player->charData->charIndex : -1;
+        player->releaseDependencies();
+        playerList->clearSlot(n);
+        if (index != -1)
+            releaseCachedChar(index, 0);
+        if (n >= 1 && n <= 8)
+            charDataBySlot[n - 1] = nullptr;
+    }
+    loadTeamPlayers(t);
+    MPlayer* side = playerList->at(int(t) + 1);
+    if (keepPower && side) {
+        side->power = power;
+        side->powerBar = power;
+        side->powerLevel = power;
+    }
+    team.loadedMember = team.currentMember();
+}
+
+void MGameSystem::shiftTeam(unsigned t)
+{
+    MTeam& team = *teams[t];
+    const int r = team.memberCount - team.current;
+    const MTeamCharInfo::Char& lead = team.currentMember().chars[0];
+    if (r < 2 || lead.cpu)
+        return;
+    int s = heldShift(activeKeys[lead.keySet & 1]) % r;
+    if (s < 0)
+        s += r;
+    for (; s > 0; --s)
+        team.rotateMembers();
+}
+
+void MGameSystem::resetTeamPersistVars(int t)
+{
+    MLogger::log("Reset persist vars team %i\n", t);
+    if (teams[t & 1])
+        teams[t & 1]->clearPersist();
+}
+
+void MGameSystem::freeTeamSprites()
+{
+    for (MTeam* team : teams) {
+        if (team)
+            team->freeSprites();
+    }
+}
+
+bool MGameSystem::setupMatchTeams(int character1, int character2, bool opponentFirstPalette)
+{
+    if (!teams[0] || !teams[1])
+        return false;
+    const int chosen[2] = {character1, character2};
+    for (int t = 0; t < 2; ++t) {
+        MTeam& team = *teams[t];
+        team.current = 0;
+        team.memberCount = 1;
+        team.charTotal = 1;
+        MTeamCharInfo& member = team.members[0];
+        member = MTeamCharInfo();
+        member.mode = MTeamCharInfo::Single;
+        member.charCount = 1;
+        MTeamCharInfo::Char& c = member.chars[0];
+        c.playerNo = t + 1;
+        c.charIndex = chosen[t];
+        c.keySet = t;
+        c.cpu = false;
+        const int palette = (t == 1 && !opponentFirstPalette) ? 1 : 0;
+        c.palette = characters ? characters->reservePalette(chosen[t], palette) : palette;
+    }
+    return true;
+}
+
+void MGameSystem::copyLoadedEntries()
+{
+    for (MTeam* team : teams) {
+        if (team)
+            team->loadedMember = team->members[0];
+    }
+}
+
+bool MGameSystem::humanTeamPlaysTeamMode() const
+{
+    if (humanSide < 1 || humanSide > 2 || !teams[humanSide - 1])
+        return false;
+    return teams[humanSide - 1]->members[0].mode != MTeamCharInfo::Single;
+}
+
+int MGameSystem::characterCount() const
+{
+    return characters ? characters->count : 0;
+}
+
+} // namespace Engine

@@ -1,0 +1,250 @@
+#include "gifframe.h"
+
+#include "kv/image/colorquantizer.h"
+#include "kv/image/imageprocessing.h"
+
+#include <QSet>
+#include <QSaveFile>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <deque>
+
+namespace {
+
+constexpr int TableSize = 256;
+constexpr int ColorBits = 8;
+// Below the precision of a float delay, above its rounding error over a recording.
+constexpr double ShownEpsilon = 1e-3;
+
+bool sameBytes(const QImage& left, const QImage& right)
+{
+    return left.sizeInBytes() == right.sizeInBytes()
+        && std::memcmp(left.constBits(), right.constBits(), size_t(left.sizeInBytes())) == 0;
+}
+
+void fillBlack(KV::RGBA* table)
+{
+    std::fill(table, table + TableSize, KV::RGBA(0, 0, 0, 255));
+}
+
+void quantize(const QImage& image, KV::RGBA (&table)[TableSize])
+{
+    KV::ColorQuantizer quantizer(TableSize, ColorBits);
+    quantizer.processImage(image);
+    quantizer.getColorTable(table);
+}
+
+// What the whole recording needs to know of one frame before any is written.
+struct FrameSurvey
+{
+    QRect content;
+    QVector<QRgb> table; // the frame's own 256 colours, for the shared table
+};
+
+// The survey of one frame, run on the pool.
+struct Survey
+{
+    using result_type = FrameSurvey;
+
+    FrameSurvey operator()(const GIFFrame& frame) const
+    {
+        FrameSurvey survey;
+        const QImage image = frame.image();
+        if (crop)
+            survey.content = KV::cropImageRect(image, 0);
+        if (sharedPalette) {
+            KV::RGBA table[TableSize];
+            quantize(image, table);
+            for (const KV::RGBA& entry : table)
+                survey.table.append(entry.toArgb());
+        }
+        return survey;
+    }
+
+    bool sharedPalette;
+    bool crop;
+};
+
+// One table for every frame: the frames' own tables merged, in frame order, and quantised
+// again.
+void sharedTable(const QVector<FrameSurvey>& surveys, KV::RGBA (&shared)[TableSize])
+{
+    QVector<QRgb> colours;
+    QSet<QRgb> seen;
+    for (const FrameSurvey& survey : surveys) {
+        for (const QRgb argb : survey.table) {
+            if (!seen.contains(argb)) {
+                seen.insert(argb);
+                colours.append(argb);
+            }
+        }
+    }
+    QImage strip(colours.size(), 1, QImage::Format_RGB32);
+    std::copy(colours.cbegin(), colours.cend(), reinterpret_cast<QRgb*>(strip.bits()));
+    quantize(strip, shared);
+}
+
+// The union of the frames' content; the null rectangle when no frame has any.
+QRect contentUnion(const QVector<FrameSurvey>& surveys)
+{
+    int left = INT_MAX;
+    int top = INT_MAX;
+    int right = 0;
+    int bottom = 0;
+    for (const FrameSurvey& survey : surveys) {
+        if (survey.content.isNull())
+            continue;
+        left = std::min(left, survey.content.left());
+        top = std::min(top, survey.content.top());
+        right = std::max(right, survey.content.right());
+        bottom = std::max(bottom, survey.content.bottom());
+    }
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+QVector<KV::RGB> rgbOf(const KV::RGBA* table)
+{
+    QVector<KV::RGB> out(TableSize);
+    for (int i = 0; i < TableSize; ++i)
+        out[i] = table[i].toRGB();
+    return out;
+}
+
+} // namespace
+
+GIFFrame::GIFFrame(QImage capture) : m_image(std::move(capture)), m_size(m_image.size()), m_format(m_image.format())
+{
+}
+
+QImage GIFFrame::image() const
+{
+    if (!isPacked())
+        return m_image;
+    const QByteArray raw = qUncompress(m_packed);
+    QImage out(m_size, m_format);
+    if (out.isNull() || raw.size() != out.sizeInBytes())
+        return QImage();
+    std::memcpy(out.bits(), raw.constData(), size_t(raw.size()));
+    return out;
+}
+
+bool GIFFrame::holds(const QImage& capture) const
+{
+    return sameBytes(isPacked() ? image() : m_image, capture);
+}
+
+void GIFFrame::pack()
+{
+    if (m_image.isNull())
+        return;
+    // Level 1: captures are mostly flat colour, and the recording waits for each one.
+    m_packed = qCompress(m_image.constBits(), int(m_image.sizeInBytes()), 1);
+    m_image = QImage();
+}
+
+qint64 GIFFrame::keptBytes() const
+{
+    return isPacked() ? m_packed.size() : m_image.sizeInBytes();
+}
+
+void appendFrame(QVector<GIFFrame>& frames, QImage image)
+{
+    if (!frames.isEmpty() && frames.last().holds(image)) {
+        ++frames.last().count;
+        return;
+    }
+    if (!frames.isEmpty())
+        frames.last().pack();
+    frames.append(GIFFrame(std::move(image)));
+}
+
+void processImage(KV::GIFImage::SubImage* sub, const KV::RGBA* table, QRect rect, bool crop)
+{
+    if (crop)
+        sub->image = sub->image.copy(rect);
+    KV::RGBA local[TableSize];
+    if (!sub->palette.isEmpty()) {
+        fillBlack(local);
+        const int count = std::min(int(sub->palette.size()), TableSize);
+        for (int i = 0; i < count; ++i)
+            local[i] = KV::RGBA(sub->palette[i]);
+        table = local;
+    }
+    KV::adaptImageToPalette(sub->image, table);
+}
+
+bool generateGif(const QString& path, const QVector<GIFFrame>& frames, float delay, bool sharedPalette, bool crop)
+{
+    if (frames.isEmpty())
+        return false;
+    // Each frame is decoded, measured and quantised on the pool; only the merge is serial.
+    const QVector<FrameSurvey> surveys = QtConcurrent::blockingMapped(frames, Survey{sharedPalette, crop});
+    KV::RGBA shared[TableSize];
+    fillBlack(shared);
+    if (sharedPalette)
+        sharedTable(surveys, shared);
+    const QRect rect = crop ? contentUnion(surveys) : QRect(QPoint(0, 0), frames.first().size());
+    if (rect.right() <= rect.left() || rect.bottom() <= rect.top())
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+
+    KV::GIFImage header;
+    header.loop = 1;
+    header.width = quint16(rect.width());
+    header.height = quint16(rect.height());
+    if (sharedPalette)
+        header.palette = rgbOf(shared);
+    KV::GIFImage::Writer writer(&file);
+    bool begun = false;
+    bool ok = true;
+    // Frames are written in order as their jobs finish; a bounded number in flight bounds
+    // the memory of a long recording.
+    const int inFlight = 2 * std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    std::deque<QFuture<KV::GIFImage::SubImage>> pending;
+    auto writeFront = [&] {
+        const KV::GIFImage::SubImage sub = pending.front().result();
+        pending.pop_front();
+        if (!begun)
+            ok = begun = writer.begin(header, sub, frames.size());
+        ok = ok && writer.write(sub);
+    };
+    // Whole hundredths from the running total, so that float steps such as 100 / 30 lose
+    // nothing over a recording.
+    qint64 captures = 0;
+    double shown = 0;
+    for (const GIFFrame& frame : frames) {
+        if (int(pending.size()) >= inFlight)
+            writeFront();
+        if (!ok)
+            break;
+        captures += frame.count;
+        const double until = std::floor(double(captures) * double(delay) + ShownEpsilon);
+        const float frameDelay = float(until - shown);
+        shown = until;
+        pending.push_back(QtConcurrent::run(QThreadPool::globalInstance(), [&frame, &shared, rect, crop, sharedPalette,
+                                                                            frameDelay] {
+            KV::GIFImage::SubImage sub;
+            sub.image = frame.image();
+            if (sub.image.isNull())
+                return sub;
+            if (!sharedPalette) {
+                KV::RGBA table[TableSize];
+                quantize(sub.image, table);
+                sub.palette = rgbOf(table);
+            }
+            sub.delay = frameDelay;
+            processImage(&sub, shared, rect, crop);
+            return sub;
+        }));
+    }
+    while (!pending.empty())
+        writeFront();
+    return writer.finish() && ok && file.commit();
+}

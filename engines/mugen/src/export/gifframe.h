@@ -1,0 +1,57 @@
+#pragma once
+
+#include "mugenglobal.h"
+
+#include "kv/core/rgba.h"
+#include "kv/image/gifimage.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <QVector>
+
+// One picture of a recording and the number of identical consecutive captures it stands
+// for. Only the last picture of a recording is kept as it was captured; earlier ones are
+// kept zlib-compressed, so that a long recording stays small in memory and decodes to the
+// same pixels.
+class GIFFrame
+{
+public:
+    GIFFrame() = default;
+    explicit GIFFrame(QImage capture);
+
+    // The capture's pixels (decoded when packed); null when a packed one does not decode.
+    QImage image() const;
+    // Same pixel bytes as the capture, compared without decoding when unpacked.
+    bool holds(const QImage& capture) const;
+    // Compresses the capture and drops the picture.
+    void pack();
+    bool isPacked() const { return m_image.isNull() && !m_packed.isEmpty(); }
+    QSize size() const { return m_size; }
+    // The memory the frame keeps for its pixels.
+    qint64 keptBytes() const;
+
+    int count = 1;
+
+private:
+    QImage m_image;
+    QByteArray m_packed;
+    QSize m_size;
+    QImage::Format m_format = QImage::Format_Invalid;
+};
+
+// Adds one capture: a capture with the same pixel bytes as the last one only counts it
+// again; any other becomes a new frame, the previous last one being packed.
+void appendFrame(QVector<GIFFrame>& frames, QImage image);
+
+// Writes the recording as a looping GIF, each capture shown for `delay` hundredths of a
+// second: with one colour table for all frames (`sharedPalette`) or one per frame, cut to
+// the union of the frames' content when `crop` is set. The file is replaced only when it is
+// complete; false, writing nothing, when there is no content, the file cannot be made or
+// the write fails. Returns when the file is on disk.
+bool generateGif(const QString& path, const QVector<GIFFrame>& frames, float delay, bool sharedPalette, bool crop);
+
+// The thread-pool job of one frame: cuts its image to `rect` when `crop` is set and maps it
+// to the frame's own colour table when it has one, else to `table` (256 entries).
+void processImage(KV::GIFImage::SubImage* sub, const KV::RGBA* table, QRect rect, bool crop);

@@ -1,0 +1,250 @@
+// The stepping commands at the state controllers of real state machines: into stops at every
+// step point, over at the next controller or the other player, out where the state machine
+// leaves its state or special statedef.
+#include "debugger/testbreakpoint.h"
+#include "support/gamefolder.h"
+#include "support/machinerig.h"
+
+#include "debugger/memulator.h"
+#include "engine/flow/mgamesystem.h"
+#include "engine/gameplay/player/mplayer.h"
+#include "engine/states/mlineinfo.h"
+#include "engine/states/mstate.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Engine::MPlayer;
+using Engine::g_system;
+
+const char StateFile[] = "chars/kfm/test.cns";
+
+// The emulator over a fight frame of two players: each step runs one state machine to its next
+// yield, and the frame ends after the last player's tick, as the game flow's fight frame does.
+// The code position is the state file and, when a controller is about to run, its header line.
+class SteppedFight : public MEmulator
+{
+public:
+    std::vector<MPlayer*> fighters;
+    std::size_t current = 0;
+
+protected:
+    bool stepGame() override
+    {
+        Engine::MCommonLoop& loop = g_system->loop;
+        for (; current < fighters.size(); ++current) {
+            loop.phase = 3;
+            loop.slot = int(current);
+            if (fighters[current]->executeStateMachine()) {
+                g_system->codeFile = StateFile;
+                const Engine::MStateMachineStep& machine = fighters[current]->machine;
+                g_system->codeLine = machine.innerPhase == 4 ? int(machine.controller->lineInfo->line) : 0;
+                return true;
+            }
+        }
+        g_system->codeFile.clear();
+        current = 0;
+        loop.phase = 8;
+        ++g_system->gameTick;
+        return true;
+    }
+    const MPlayer* stepPlayer() const override { return g_system->loop.phase == 3 ? fighters[current] : nullptr; }
+};
+
+std::string varAdd(int index, const std::string& triggers)
+{
+    return "[State add " + std::to_string(index) + "]\ntype = VarAdd\nv = " + std::to_string(index) + "\nvalue = 1\n"
+           + triggers;
+}
+
+// Statedef -1 adds to var 0; state 0 adds to var 1, then (two trigger lines) to var 2, then
+// changes to state 200 on its second tick, whose controller adds to var 3.
+const std::string states = "[Statedef -1]\n" + varAdd(0, "trigger1 = 1\n") + "[Statedef 0]\ntype = S\nphysics = N\n"
+                           + varAdd(1, "trigger1 = 1\n") + varAdd(2, "trigger1 = 1\ntrigger1 = time >= 0\n")
+                           + "[State c]\ntype = ChangeState\nvalue = 200\ntrigger1 = time = 1\n"
+                           + "[Statedef 200]\ntype = S\nphysics = N\n" + varAdd(3, "trigger1 = 1\n");
+
+class EmulatorSteps : public ::testing::Test
+{
+protected:
+    EmulatorSteps()
+        : folder(FlowTest::configText())
+    {
+        QObject::connect(&emulator, &KV::BasicDebugger::interrupted, [this](bool) { ++interrupts; });
+        QObject::connect(&emulator, &KV::BasicDebugger::exception, [this](const QString& text) { errors << text; });
+        emulator.m_gameDir = folder.path();
+        emulator.m_initFlags = Engine::StartOptions | Engine::StartSoundOff;
+        emulator.m_startId = Engine::MCommonLoop::Options;
+        folder.write(QString::fromLatin1(StateFile), QByteArray::fromStdString(states));
+        started = emulator.start(nullptr);
+        if (!started)
+            return;
+        table = std::make_unique<MachineTest::PlayerTable>();
+        character = MachineTest::compileCharacter(states);
+        if (!character)
+            return;
+        emulator.fighters = {&table->place(1, character.get(), 1), &table->place(2, character.get(), 2)};
+        // Leave the options screen's frame: the next step is the fight frame's.
+        g_system->loop.phase = 0;
+    }
+    ~EmulatorSteps() override
+    {
+        table.reset();
+        character.reset();
+        emulator.stop();
+    }
+    MPlayer& first() { return *emulator.fighters[0]; }
+    MPlayer& second() { return *emulator.fighters[1]; }
+    // The variables 0 to 3 of a player.
+    static std::vector<int> vars(const MPlayer& player)
+    {
+        return {int(player.var[0]), int(player.var[1]), int(player.var[2]), int(player.var[3])};
+    }
+
+    FlowTest::GameFolder folder;
+    SteppedFight emulator;
+    bool started = false;
+    std::unique_ptr<MachineTest::PlayerTable> table;
+    Engine::MReleased<Engine::MCharacterData> character;
+    QStringList errors;
+    int interrupts = 0;
+};
+
+// The 1-based line of the header of controller "add <index>" in the state file.
+int headerLine(int index)
+{
+    const std::size_t at = states.find("[State add " + std::to_string(index) + "]");
+    return 1 + int(std::count(states.begin(), states.begin() + std::ptrdiff_t(at), '\n'));
+}
+
+TEST_F(EmulatorSteps, StepOverRunsToTheNextControllerOrTheOtherPlayer)
+{
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(character);
+    // The first step point: statedef -1's trigger line of the first player.
+    emulator.stepInto();
+    EXPECT_EQ(first().machine.outerPhase, 3);
+    EXPECT_EQ(vars(first()), (std::vector<int>{0, 0, 0, 0}));
+    struct Expected
+    {
+        std::vector<int> vars;
+        int phase;
+        int controller;
+    };
+    // Each step over ends where the next controller is picked, whatever its trigger lines.
+    const Expected overs[] = {
+        {{1, 0, 0, 0}, 3, 1}, // -1's controller ran
+        {{1, 0, 0, 0}, 5, 0}, // -1's end and state 0's first trigger line
+        {{1, 1, 0, 0}, 5, 1},
+        {{1, 1, 1, 0}, 5, 2}, // two trigger lines and the controller in one step
+        {{1, 1, 1, 0}, 5, 3}, // ChangeState's line does not hold
+    };
+    for (const Expected& e : overs) {
+        emulator.stepOver();
+        EXPECT_EQ(vars(first()), e.vars);
+        EXPECT_EQ(first().machine.outerPhase, e.phase);
+        EXPECT_EQ(first().machine.controllerIndex, e.controller);
+        EXPECT_EQ(g_system->loop.slot, 0);
+    }
+    // The first player's tick ends inside this step: it stops at the second player's first
+    // step point, before its controller runs.
+    emulator.stepOver();
+    EXPECT_EQ(g_system->loop.slot, 1);
+    EXPECT_EQ(vars(second()), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_FALSE(emulator.frameEnded());
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(EmulatorSteps, StepOutLeavesTheSpecialStatedefAndTheState)
+{
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(character);
+    emulator.stepInto();
+    ASSERT_EQ(first().machine.outerPhase, 3);
+    // Out of statedef -1: state 0 has begun and nothing of it ran.
+    emulator.stepOut();
+    EXPECT_EQ(first().machine.outerPhase, 5);
+    EXPECT_EQ(vars(first()), (std::vector<int>{1, 0, 0, 0}));
+    // State 0 never changes in the first tick: out runs to the second player.
+    emulator.stepOut();
+    EXPECT_EQ(vars(first()), (std::vector<int>{1, 1, 1, 0}));
+    EXPECT_EQ(g_system->loop.slot, 1);
+    // To the second tick's state 0, then out of it into state 200, before its controller.
+    emulator.stepFrame();
+    emulator.stepInto();
+    emulator.stepOut();
+    EXPECT_EQ(g_system->loop.slot, 0);
+    emulator.stepOut();
+    EXPECT_EQ(int(first().stateNo), 200);
+    EXPECT_EQ(first().machine.outerPhase, 5);
+    EXPECT_EQ(vars(first()), (std::vector<int>{2, 2, 2, 0}));
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(EmulatorSteps, StepIntoStopsAtEveryTriggerLineAndController)
+{
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(character);
+    // Per player and tick: -1's line and controller, then 1 + 1, 2 + 1 and ChangeState's line
+    // in state 0; the tick's end is a step point of its own only for the last player.
+    int steps = 0;
+    while (!emulator.frameEnded() && steps < 100) {
+        emulator.stepInto();
+        ++steps;
+    }
+    EXPECT_EQ(vars(first()), (std::vector<int>{1, 1, 1, 0}));
+    EXPECT_EQ(vars(second()), (std::vector<int>{1, 1, 1, 0}));
+    EXPECT_EQ(steps, 2 * 8 + 1);
+    EXPECT_EQ(g_system->gameTick, 1);
+}
+
+TEST_F(EmulatorSteps, LineBreakpointsStopTheFrameWithTheirConditionsAndHitCounts)
+{
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(character);
+    const int line = headerLine(2);
+    const auto breakpoint = [&](const char* condition, unsigned ignoreCount) {
+        auto made = std::make_unique<TestBreakpoint>(QString::fromLatin1(condition), ignoreCount, false,
+                                                     KV::BasicDebugger::Breakpoint::FileLine);
+        made->m_file = folder.path() + QString::fromLatin1(StateFile);
+        made->m_line = line;
+        return made;
+    };
+    // A condition that never holds: the frame runs through.
+    const auto never = breakpoint("1 == 2", 0);
+    ASSERT_TRUE(emulator.addBreakpoint(never.get()));
+    emulator.stepFrame();
+    EXPECT_TRUE(emulator.frameEnded());
+    EXPECT_EQ(interrupts, 0);
+    emulator.removeBreakpoint(never.get());
+
+    // Every second hit: the second player's pass of the line, mid-frame.
+    const auto second = breakpoint("1 + 1 == 2", 1);
+    ASSERT_TRUE(emulator.addBreakpoint(second.get()));
+    emulator.stepFrame();
+    EXPECT_EQ(interrupts, 1);
+    EXPECT_FALSE(emulator.frameEnded());
+    EXPECT_EQ(g_system->loop.slot, 1);
+    QString file;
+    unsigned at = 0;
+    ASSERT_TRUE(emulator.currentCode(file, at));
+    EXPECT_EQ(file, QString::fromLatin1(StateFile));
+    EXPECT_EQ(at, unsigned(line));
+    // The rest of the frame; then both players are in state 200 and never reach the line.
+    emulator.stepFrame();
+    EXPECT_TRUE(emulator.frameEnded());
+    emulator.stepFrame();
+    EXPECT_TRUE(emulator.frameEnded());
+    EXPECT_EQ(int(first().stateNo), 200);
+    EXPECT_EQ(interrupts, 1);
+    emulator.removeBreakpoint(second.get());
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+} // namespace

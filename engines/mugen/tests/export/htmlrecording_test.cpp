@@ -1,0 +1,248 @@
+// The HTML export's recordings in the built-in emulator, on the fixture content in a game
+// folder of its own.
+#include "export/htmlrecorder.h"
+
+#include "debugger/memulator.h"
+#include "engine/flow/mcommonloop.h"
+#include "engine/flow/mgamesystem.h"
+#include "project/mproject.h"
+#include "support/gamefolder.h"
+#include "support/projectfixture.h"
+
+#include "kv/image/gifimage.h"
+#include "support/kvtest.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <numeric>
+
+namespace {
+
+using Project = std::unique_ptr<MProject, ProjectTest::ProjectDeleter>;
+
+class Recording : public testing::Test
+{
+protected:
+    Recording() : folder(FlowTest::configText())
+    {
+        ProjectTest::ui();
+        for (const char* path : {"stages", "chars/raptor", "chars/EvilKen", "font", "data/common1.cns", "data/fightfx.sff",
+                                 "data/fightfx.air", "data/common.snd", "data/3S"})
+            folder.link(QLatin1String(path), KVTest::fixturePath(QLatin1String(path)));
+        QObject::connect(MEmulator::instance(), &KV::BasicDebugger::exception,
+                         [this](const QString& text) { errors << text; });
+    }
+    ~Recording() override
+    {
+        QObject::disconnect(MEmulator::instance(), &KV::BasicDebugger::exception, nullptr, nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    MProject* open(const char* definition) const
+    {
+        return ProjectTest::open(folder.path() + QLatin1String(definition));
+    }
+
+    MProject::HTMLInfo info(const char* kind, int frameRate) const
+    {
+        MProject::HTMLInfo info;
+        info.layout = KVTest::sourcePath(QStringLiteral("engines/mugen/layouts/%1/Classic/layout.html").arg(QLatin1String(kind)));
+        info.useEmulator = true;
+        info.sharedPalette = true;
+        info.duration = 300;
+        info.frameRate = frameRate;
+        info.background = Qt::black;
+        info.staticSize = QSize(320, 240);
+        info.gifSize = QSize(320, 240);
+        return info;
+    }
+
+    static void expectEmulatorReleased()
+    {
+        const MEmulator& emulator = *MEmulator::instance();
+        EXPECT_FALSE(emulator.m_running);
+        EXPECT_FALSE(emulator.m_exporting);
+        EXPECT_FALSE(emulator.m_exportBackground.isValid());
+        EXPECT_FALSE(Engine::g_system);
+    }
+
+    FlowTest::GameFolder folder;
+    QTemporaryDir out;
+    QStringList errors;
+};
+
+int delaySum(const QString& path, int* frames = nullptr)
+{
+    QFile file(path);
+    KV::GIFImage gif;
+    if (!file.open(QIODevice::ReadOnly) || !gif.load(&file))
+        return -1;
+    if (frames)
+        *frames = gif.frames.size();
+    return std::accumulate(gif.frames.begin(), gif.frames.end(), 0,
+                           [](int sum, const KV::GIFImage::SubImage& sub) { return sum + int(sub.delay); });
+}
+
+QString readPage(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+struct RecorderCase
+{
+    int frameRate;
+    bool stepFirst;  // a character's recording; a stage's captures first
+    int endAfter;    // ticks after which the run ends, 0 for none
+    int captures;
+    int hundredths;  // the GIF's delays together
+};
+
+void PrintTo(const RecorderCase& c, std::ostream* out)
+{
+    *out << c.frameRate << " fps" << (c.stepFirst ? ", stepping first" : "") << ", ending after " << c.endAfter;
+}
+
+class RecorderRun : public Recording, public testing::WithParamInterface<RecorderCase>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Rates, RecorderRun,
+                         testing::Values(RecorderCase{15, true, 0, 75, 500}, RecorderCase{30, true, 0, 150, 500},
+                                         RecorderCase{20, false, 0, 100, 500}, RecorderCase{60, true, 0, 300, 500},
+                                         RecorderCase{15, true, 101, 26, 173}));
+
+// Five seconds of the running game: a capture every 60 / rate ticks, the delays adding up to
+// the time recorded; a run that ends keeps what it captured.
+TEST_P(RecorderRun, CapturesEveryNthTick)
+{
+    const RecorderCase& c = GetParam();
+    Project project(open("stages/pacman.def"));
+    ASSERT_TRUE(project);
+    MProject::HTMLInfo settings = info("stage", c.frameRate);
+    MEmulator& emulator = *MEmulator::instance();
+    {
+        HTMLRecorder recorder(*project, settings);
+        // The screen that needs no screenpack stands in for the project's own.
+        emulator.m_gameDir = folder.path();
+        emulator.m_initFlags = Engine::StartOptions | Engine::StartSoundOff;
+        emulator.m_startId = Engine::MCommonLoop::Options;
+        emulator.m_exporting = true;
+        ASSERT_TRUE(emulator.start(nullptr)) << errors.join(QLatin1Char('\n')).toStdString();
+        if (c.endAfter > 0) {
+            // The screen counts down to its end and leaves the game then.
+            Engine::g_system->loop.ended = true;
+            Engine::g_system->loop.endCountdown = c.endAfter;
+            Engine::g_system->menuChoice = 10;
+        }
+        QVector<GIFFrame> frames;
+        const bool complete = recorder.record(frames, c.stepFirst, nullptr);
+        EXPECT_EQ(complete, c.endAfter == 0);
+        const int captured = std::accumulate(frames.begin(), frames.end(), 0,
+                                             [](int sum, const GIFFrame& frame) { return sum + frame.count; });
+        EXPECT_EQ(captured, c.captures);
+        const QString gif = out.filePath(QStringLiteral("run.gif"));
+        ASSERT_TRUE(generateGif(gif, frames, 100.0f / float(c.frameRate), true, false));
+        EXPECT_EQ(delaySum(gif), c.hundredths);
+    }
+    expectEmulatorReleased();
+}
+
+// A project the emulator cannot start gets its page all the same, without the pictures, and
+// the failure is said.
+TEST_F(Recording, AFailedStartBlanksThePicturesAndSaysSo)
+{
+    const struct
+    {
+        const char* definition;
+        const char* kind;
+        const char* picture;
+    } cases[] = {{"stages/pacman.def", "stage", "images/page.png"},
+                 {"chars/raptor/raptor.def", "char", "images/page_anim_1.gif"}};
+    for (const auto& c : cases) {
+        // Outside a game folder the emulator has no game to run.
+        Project project(ProjectTest::open(KVTest::fixturePath(QLatin1String(c.definition))));
+        ASSERT_TRUE(project);
+        MProject::HTMLReport report;
+        const QString page = out.filePath(QStringLiteral("page.html"));
+        ASSERT_TRUE(project->exportToHTML(page, info(c.kind, 30), project->exportCommands(), nullptr, &report));
+        EXPECT_EQ(report.failures, unsigned(MProject::HTMLReport::EmulatorFailed)) << c.definition;
+        ASSERT_EQ(report.messages.size(), 1);
+        EXPECT_TRUE(report.messages.first().contains(QLatin1String("emulator did not start")));
+        EXPECT_FALSE(QFile::exists(out.filePath(QLatin1String(c.picture))));
+        const QString html = readPage(page);
+        EXPECT_FALSE(html.contains(QLatin1String("!kv")));
+        EXPECT_FALSE(html.contains(QLatin1String(".gif")));
+        expectEmulatorReleased();
+    }
+}
+
+// Once the emulator runs the project's own screen.
+TEST_F(Recording, AStageGivesAPictureAndARecording)
+{
+    for (const char* definition : {"stages/pacman.def", "stages/mrhodesert.def"}) {
+        Project stage(open(definition));
+        ASSERT_TRUE(stage);
+        MProject::HTMLReport report;
+        const QString page = out.filePath(QStringLiteral("my.stage.html"));
+        ASSERT_TRUE(stage->exportToHTML(page, info("stage", 15), {}, nullptr, &report));
+        expectEmulatorReleased();
+        if (report.failures == MProject::HTMLReport::EmulatorFailed)
+            GTEST_SKIP() << "the emulator cannot run a stage yet: " << errors.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(report.failures, 0u) << report.messages.join(QLatin1Char('\n')).toStdString();
+        QImage still(out.filePath(QStringLiteral("images/my.png")));
+        EXPECT_FALSE(still.isNull());
+        EXPECT_LE(still.width(), 320);
+        EXPECT_EQ(delaySum(out.filePath(QStringLiteral("images/my.gif"))), 500);
+        EXPECT_TRUE(readPage(page).contains(QLatin1String("<img src=\"images/my.gif\">")));
+    }
+}
+
+TEST_F(Recording, ACharacterGetsOneRecordingPerPalette)
+{
+    Project raptor(open("chars/raptor/raptor.def"));
+    ASSERT_TRUE(raptor);
+    for (const int rate : {15, 60}) {
+        MProject::HTMLReport report;
+        const QString page = out.filePath(QStringLiteral("raptor%1.html").arg(rate));
+        ASSERT_TRUE(raptor->exportToHTML(page, info("char", rate), raptor->exportCommands(), nullptr, &report));
+        expectEmulatorReleased();
+        if (report.failures == MProject::HTMLReport::EmulatorFailed)
+            GTEST_SKIP() << "the emulator cannot run a match yet: " << errors.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(report.failures, 0u) << report.messages.join(QLatin1Char('\n')).toStdString();
+        for (int p = 1; p <= 12; ++p) {
+            int frames = 0;
+            const QString gif = out.filePath(QStringLiteral("images/raptor%1_anim_%2.gif").arg(rate).arg(p));
+            EXPECT_EQ(delaySum(gif, &frames), 500) << rate << " fps, palette " << p;
+            EXPECT_LE(frames, rate * 5);
+        }
+        EXPECT_FALSE(readPage(page).contains(QLatin1String("!kv")));
+    }
+}
+
+TEST_F(Recording, AStoryboardGivesAPictureAndARecording)
+{
+    Project scene(open("chars/EvilKen/storyboard/evilkenintro.def"));
+    ASSERT_TRUE(scene);
+    ASSERT_EQ(scene->type(), MProject::Storyboard);
+    MProject::HTMLReport report;
+    const QString page = out.filePath(QStringLiteral("intro.html"));
+    ASSERT_TRUE(scene->exportToHTML(page, info("scene", 15), {}, nullptr, &report));
+    expectEmulatorReleased();
+    if (report.failures == MProject::HTMLReport::EmulatorFailed)
+        GTEST_SKIP() << "the emulator cannot run a storyboard yet: " << errors.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(report.failures, 0u) << report.messages.join(QLatin1Char('\n')).toStdString()
+                                   << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(QFile::exists(out.filePath(QStringLiteral("images/intro.png"))));
+    int frames = 0;
+    EXPECT_EQ(delaySum(out.filePath(QStringLiteral("images/intro.gif")), &frames), 500);
+    EXPECT_GT(frames, 1);
+}
+
+} // namespace

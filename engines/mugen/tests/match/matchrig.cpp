@@ -1,0 +1,151 @@
+#include "match/matchrig.h"
+
+#include "engine/flow/mgamesystem.h"
+#include "engine/flow/mscreenfactories.h"
+#include "engine/gameplay/character/mcharacters.h"
+#include "engine/gameplay/player/mplayer.h"
+#include "engine/gameplay/player/mplayerlist.h"
+#include "engine/platform/minputsystem.h"
+#include "engine/support/mlogger.h"
+#include "support/ringtext.h"
+
+#include "support/kvtest.h"
+
+#include <QDir>
+
+
+namespace {
+
+const char* const c_select = "[Characters]\nraptor\n[ExtraStages]\n[Options]\narcade.maxmatches = 6\n";
+
+// The text thrown with the game's error lines and the last log lines.
+std::string report(const char* text)
+{
+    std::string out = text;
+    if (Engine::g_system)
+        out += EngineTest::ringText(Engine::g_system->errorRing);
+    const std::string log = EngineTest::ringText(Engine::MLogger::clipboard());
+    return out + "\n" + log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+}
+
+} // namespace
+
+MatchRig::MatchRig()
+    : m_folder(FlowTest::configText("[Options]\nmotif = data/3S/system.def\n[Config]\nGameWidth = 320\nGameHeight = 240\n"
+                                    "HelperMax = 56\n"))
+    , m_previousFolder(QDir::currentPath())
+{
+    linkSet(KVTest::fixturePath({}), true);
+    linkSet(KVTest::corpusPath({}), false);
+    m_folder.write(QStringLiteral("data/3S/select.def"), c_select);
+    QDir::setCurrent(m_folder.path());
+    try {
+        Engine::MGameSystem::initialize(m_folder.path(), Engine::StartSystemFonts | Engine::StartOptions | Engine::StartPlayerExplods | Engine::StartSoundOff, nullptr);
+        m_started = Engine::g_system != nullptr;
+    } catch (const char* text) {
+        m_failure = report(text);
+    }
+}
+
+MatchRig::~MatchRig()
+{
+    if (Engine::g_system) {
+        try {
+            Engine::g_system->endGameFlow();
+        } catch (const char*) {
+        }
+        Engine::g_system->release();
+    }
+    QDir::setCurrent(m_previousFolder);
+}
+
+void MatchRig::linkSet(const QString& set, bool withData)
+{
+    for (const char* folder : {"chars", "stages", "font", "data"}) {
+        if (!withData && QByteArray(folder) != "chars" && QByteArray(folder) != "stages")
+            continue;
+        const QDir source(set + QLatin1Char('/') + QLatin1String(folder));
+        for (const QFileInfo& entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString relative = QLatin1String(folder) + QLatin1Char('/') + entry.fileName();
+            if (entry.fileName() != QLatin1String("3S")) {
+                m_folder.link(relative, entry.absoluteFilePath());
+                continue;
+            }
+            // The screenpack's own folder, with the select definition of the test.
+            for (const QFileInfo& file : QDir(entry.absoluteFilePath()).entryInfoList(QDir::Files)) {
+                if (file.fileName() != QLatin1String("select.def"))
+                    m_folder.link(relative + QLatin1Char('/') + file.fileName(), file.absoluteFilePath());
+            }
+        }
+    }
+}
+
+bool MatchRig::guarded(bool (MatchRig::*step)())
+{
+    try {
+        return (this->*step)();
+    } catch (const char* text) {
+        m_failure = report(text);
+        return false;
+    }
+}
+
+bool MatchRig::startMatch(const char* first, const char* second, const char* stage)
+{
+    m_chars[0] = first;
+    m_chars[1] = second;
+    m_stage = stage;
+    return m_started && guarded(&MatchRig::begin);
+}
+
+bool MatchRig::begin()
+{
+    Engine::MGameSystem& s = *Engine::g_system;
+    s.loop.ended = false;
+    s.initChars();
+    s.resetMatch();
+    Engine::MCharacters& table = *s.characters;
+    for (int i = 0; i < 2; ++i) {
+        Engine::MCharacter& entry = table.chars[i];
+        Engine::MCharacters::defFilePaths(m_chars[i].constData(), entry.folder, entry.defFile);
+        entry.availablePalettes = entry.freePalettes = 0xFFF;
+    }
+    table.count = 2;
+    if (!s.setupMatchTeams(0, 1, false))
+        return false;
+    s.copyLoadedEntries();
+    s.matchStage = m_stage;
+    return Engine::matchCommonLoop(s.loop) && s.startCommonLoop();
+}
+
+bool MatchRig::frame()
+{
+    Engine::MGameSystem& s = *Engine::g_system;
+    for (;;) {
+        if (!s.stepGameFlow())
+            return false;
+        if (s.loop.phase == 8) {
+            s.loop.phase = 0;
+            return true;
+        }
+    }
+}
+
+bool MatchRig::runFrames(int frames)
+{
+    for (int i = 0; i < frames; ++i) {
+        if (!guarded(&MatchRig::frame))
+            return false;
+    }
+    return true;
+}
+
+void MatchRig::key(char name, bool pressed)
+{
+    Engine::MInputSystem::keyPressed(int(name >= 'a' && name <= 'z' ? name - 'a' + 'A' : name), 0, pressed);
+}
+
+Engine::MPlayer* MatchRig::player(int slot) const
+{
+    return Engine::g_system && Engine::g_system->playerList ? Engine::g_system->playerList->at(slot) : nullptr;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "support/gamefolder.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <string>
+
+namespace Engine {
+class MPlayer;
+}
+
+// A game folder of the test's own: a small "mugen.cfg" with the 3S screenpack, both fixture
+// sets' characters and stages linked in, and a select definition of its own. The game system
+// runs on it (sound off) as the emulator runs it, from the current folder of the rig.
+class MatchRig
+{
+public:
+    MatchRig();
+    ~MatchRig();
+    MatchRig(const MatchRig&) = delete;
+    MatchRig& operator=(const MatchRig&) = delete;
+
+    bool started() const { return m_started; }
+    // Starts a match of the two characters (their folder names under chars/, a DEF file
+    // of their own after a "/") on the stage; false after a critical error.
+    bool startMatch(const char* first, const char* second, const char* stage);
+    // Steps the game flow through whole frames; false when the run ended or threw.
+    bool runFrames(int frames);
+    // A key of player 1's configuration ("w", "a", "s", "d", "f" ...) pressed or released,
+    // as the emulator view hands it on.
+    static void key(char name, bool pressed);
+    Engine::MPlayer* player(int slot) const;
+    // The error thrown, or empty.
+    const std::string& failure() const { return m_failure; }
+    QString path() const { return m_folder.path(); }
+
+private:
+    bool guarded(bool (MatchRig::*step)());
+    bool begin();
+    bool frame();
+    void linkSet(const QString& set, bool withData);
+
+    FlowTest::GameFolder m_folder;
+    QString m_previousFolder;
+    bool m_started = false;
+    std::string m_failure;
+    QByteArray m_chars[2];
+    QByteArray m_stage;
+};

@@ -1,0 +1,113 @@
+// Teams: life from the options, persistent variables kept between matches, the member
+// rotation and the random survival opponents.
+#include "engine/flow/mgamesystem.h"
+#include "engine/gameplay/character/mcharacterdata.h"
+#include "engine/gameplay/match/mteam.h"
+#include "engine/gameplay/player/mplayer.h"
+#include "engine/gameplay/player/mplayerlist.h"
+
+#include "support/gamefolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Engine::MPlayer;
+using Engine::MTeam;
+
+// A game block with the match records and a player of a character with life 1000 in slot 1,
+// which team 0's only member takes.
+class TeamRig
+{
+public:
+    TeamRig() : m_block(m_folder.path())
+    {
+        Engine::MGameSystem& s = m_block.block();
+        s.helperMax = 4;
+        s.createMatchRecords();
+        s.options.lifePercent = 150;
+        m_data->constants.life = 1000;
+        m_data->constants.intPersistIndex = 58;
+        m_data->constants.floatPersistIndex = 40;
+        s.playerList->setSlot(1, MPlayer::create(m_data.get()));
+        team().members[0].charCount = 1;
+        team().members[0].chars[0].playerNo = 1;
+    }
+    ~TeamRig() { Engine::g_system->playerList->clearSlot(1); }
+    MTeam& team() const { return *Engine::g_system->teams[0]; }
+    MPlayer& player() const { return *Engine::g_system->playerList->at(1); }
+
+private:
+    FlowTest::GameFolder m_folder{FlowTest::configText()};
+    FlowTest::BlockScope m_block;
+    Engine::MReleased<Engine::MCharacterData> m_data{new Engine::MCharacterData};
+};
+
+TEST(Team, SetsLifeFromTheOptions)
+{
+    TeamRig rig;
+    MPlayer& p = rig.player();
+    struct Case
+    {
+        int life;
+        bool setLife;
+        int expected;
+    };
+    const Case cases[] = {{700, false, 700}, {2000, false, 1500}, {700, true, 1500}};
+    for (const Case& c : cases) {
+        p.life = c.life;
+        rig.team().resetLife(c.setLife);
+        EXPECT_EQ(p.lifeMax, 1500);
+        EXPECT_EQ(int(p.life), c.expected);
+    }
+}
+
+TEST(Team, KeepsPersistentVariablesFromTheirIndex)
+{
+    TeamRig rig;
+    MPlayer& p = rig.player();
+    for (int k = 0; k < 60; ++k)
+        p.var[k] = k + 1;
+    p.fvar[39] = 2.5f;
+    Engine::MPersistBlock& block = rig.team().persistOf(0, 0);
+    block.save(p);
+    for (int k = 0; k < 60; ++k)
+        p.var[k] = 0;
+    block.restore(p);
+    EXPECT_EQ(int(p.var[57]), 0);
+    EXPECT_EQ(int(p.var[58]), 59);
+    EXPECT_EQ(int(p.var[59]), 60);
+    // Index 40 keeps no float.
+    EXPECT_EQ(block.fvars[39], 0.0f);
+    Engine::g_system->resetTeamPersistVars(0);
+    EXPECT_EQ(block.vars[58], 0);
+}
+
+TEST(Team, RotatesItsMembersWithTheirVariables)
+{
+    TeamRig rig;
+    MTeam& team = rig.team();
+    team.memberCount = 3;
+    for (int m = 0; m < 3; ++m) {
+        team.members[m].chars[0].charIndex = 10 + m;
+        team.persistOf(m, 0).vars[0] = 100 + m;
+    }
+    team.rotateMembers();
+    EXPECT_EQ(team.members[0].chars[0].charIndex, 11);
+    EXPECT_EQ(team.members[2].chars[0].charIndex, 10);
+    EXPECT_EQ(team.persistOf(2, 0).vars[0], 100);
+    EXPECT_EQ(team.persistOf(0, 0).vars[0], 101);
+    // A single member never moves.
+    team.memberCount = 1;
+    team.rotateMembers();
+    EXPECT_EQ(team.members[0].chars[0].charIndex, 11);
+}
+
+TEST(Team, DrawsNoOpponentsFromAnEmptyTable)
+{
+    TeamRig rig;
+    EXPECT_FALSE(rig.team().randomTwoChars(true, 0));
+    EXPECT_EQ(rig.team().memberCount, 1);
+}
+
+} // namespace
