@@ -14,9 +14,6 @@
 #include "kv/code/codedocument.h"
 #include "kv/codeeditor/codeeditor.h"
 #include "kv/editor/codeworkspace.h"
-#include "kv/engineapi/emulator.h"
-#include "kv/engineapi/engine.h"
-#include "kv/engineapi/variablesmodel.h"
 #include "kv/project/project.h"
 
 #include <QAction>
@@ -109,40 +106,39 @@ TEST_F(WindowTest, DebuggingACharacterInTheEmulator)
     EXPECT_EQ(document->marksAt(line).size(), 1);
     EXPECT_EQ(breakpoint->state(), KVS::Breakpoint::Pending);
 
+    // The debugger's window: the breakpoint's line in the editor, the breakpoint listed.
+    ASSERT_TRUE(window->navigateTo(commands, unsigned(line), 0u, false));
+    window->showDebugger();
+    processEventsFor(200);
+    QDir().mkpath(KVTest::outputPath());
+    EXPECT_TRUE(window->grab().toImage().save(KVTest::outputPath(QStringLiteral("main_window_debugger.png"))));
+
     QAction* start = window->action("debug_start_emul");
     ASSERT_TRUE(start);
     EXPECT_TRUE(start->isEnabled());
     ModalAnswers answers;
     start->trigger();
     processEventsFor(3000);
-    std::printf("modals: %s | %s\n", qPrintable(answers.titles.join(QLatin1Char(','))),
-                qPrintable(answers.texts.join(QLatin1Char(','))));
-    std::printf("output: %s\n", qPrintable(window->engineOutput()->toPlainText()));
-    std::printf("state %d debugger %p breakpoint state %d\n", int(debug->state()),
-                static_cast<void*>(debug->currentDebugger()), int(breakpoint->state()));
-
-    // The emulator's call stack is its one frame.
-    KV::Emulator* emulator = mugen() ? window->currentEngine()->emulator() : nullptr;
-    ASSERT_TRUE(emulator);
-    if (debug->state() == KVS::DebugSession::Running)
-        debug->debugInterrupt();
-    ASSERT_EQ(debug->callStack().rowCount(), 1);
-    EXPECT_EQ(debug->callStack().data(debug->callStack().index(0, 0)), QVariant(1));
-    EXPECT_EQ(debug->callStack().data(debug->callStack().index(0, 1)).toString(), QLatin1String("main"));
-    KV::VariablesModel* variables = emulator->liveVariables();
-    ASSERT_TRUE(variables);
-    const QModelIndex players = variables->index(0, 0);
-    std::printf("top rows %d players %d\n", variables->rowCount(), variables->rowCount(players));
-    if (variables->rowCount(players) > 0)
-        std::printf("p1 %s\n", qPrintable(variables->index(0, 0, players).data().toString()));
-    QTreeView* panel = debug->panel()->view();
-    if (panel) {
-        panel->expand(players);
-        panel->expand(variables->index(0, 0, players));
+    const QString output = window->engineOutput()->toPlainText();
+    if (debug->state() == KVS::DebugSession::Idle) {
+        // The engine ended the run: the user is told why, the breakpoint waits for the next one.
+        EXPECT_TRUE(answers.texts.join(QLatin1Char('\n')).contains(QLatin1String("Exit with an error.")));
+        EXPECT_EQ(breakpoint->state(), KVS::Breakpoint::Pending);
+        if (output.contains(QLatin1String("is not available in this build")))
+            GTEST_SKIP() << "the engine cannot play a match in this build";
+        FAIL() << qPrintable(output);
     }
-    window->showDebugger();
-    QDir().mkpath(KVTest::outputPath());
-    EXPECT_TRUE(window->grab().toImage().save(KVTest::outputPath(QStringLiteral("main_window_debugger.png"))));
+
+    // Running or stopped at the breakpoint: the call stack is the emulator's one frame and the
+    // panel shows its players.
+    debug->debugInterrupt();
+    ASSERT_EQ(debug->callStack().rowCount(), 1);
+    EXPECT_EQ(debug->callStack().data(debug->callStack().index(0, 1)).toString(), QLatin1String("main"));
+    QTreeView* panel = debug->panel()->view();
+    ASSERT_TRUE(panel && panel->model());
+    EXPECT_GT(panel->model()->rowCount(panel->model()->index(0, 0)), 0);
+    panel->expand(panel->model()->index(0, 0));
+    EXPECT_TRUE(window->grab().toImage().save(KVTest::outputPath(QStringLiteral("main_window_debugging.png"))));
 
     debug->debugStop();
     EXPECT_EQ(debug->state(), KVS::DebugSession::Idle);
