@@ -107,7 +107,7 @@ TEST_F(WindowTest, DebuggingACharacterInTheEmulator)
     EXPECT_EQ(breakpoint->state(), KVS::Breakpoint::Pending);
 
     // The debugger's window: the breakpoint's line in the editor, the breakpoint listed.
-    ASSERT_TRUE(window->navigateTo(commands, unsigned(line), 0u, false));
+    ASSERT_TRUE(window->navigateTo(commands, unsigned(line - 1), 0u, false));
     window->showDebugger();
     processEventsFor(200);
     QDir().mkpath(KVTest::outputPath());
