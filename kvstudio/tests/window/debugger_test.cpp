@@ -136,8 +136,10 @@ TEST_F(WindowTest, DebuggingACharacterInTheEmulator)
     EXPECT_EQ(debug->callStack().data(debug->callStack().index(0, 1)).toString(), QLatin1String("main"));
     QTreeView* panel = debug->panel()->view();
     ASSERT_TRUE(panel && panel->model());
-    EXPECT_GT(panel->model()->rowCount(panel->model()->index(0, 0)), 0);
-    panel->expand(panel->model()->index(0, 0));
+    const QModelIndex players = panel->model()->index(0, 0);
+    ASSERT_GT(panel->model()->rowCount(players), 0);
+    EXPECT_TRUE(panel->model()->index(0, 0, players).data().toString().startsWith(QLatin1String("P1: ")));
+    panel->expand(players);
     EXPECT_TRUE(window->grab().toImage().save(KVTest::outputPath(QStringLiteral("main_window_debugging.png"))));
 
     debug->debugStop();
