@@ -44,25 +44,9 @@ void MGameSystem::releasePersistAnims() {}
 void MGameSystem::attachDebugBackground() {}
 void MGameSystem::startScreenMusic() {}
 
-// The round logic's combo counters.
-
-} // namespace Engine
-
-namespace Engine {
-
-MAnimations* loadAnimations(MTextFile*, bool)
-{
-    notAvailable("Animations");
-    return nullptr;
-}
-
-MAnimations* loadAnimations(const char*, bool)
-{
-    notAvailable("Animations");
-    return nullptr;
-}
-
-void releaseAnimations(MAnimations*) {}
+// The stage records' names and the palette groups the teams register.
+bool MGameSystem::loadStageInfo(MSelectStage&) const { return false; }
+void MGameSystem::halveGroupPalettes() {}
 
 } // namespace Engine
 
@@ -85,10 +69,6 @@ bool MTriggerReadings::stageText(int, const char*&) { return false; }
 bool MTriggerReadings::screenToStage(MPointF&) { return false; }
 MBG* MTriggerReadings::backgroundElement(int) { return nullptr; }
 MAnimations* MTriggerReadings::stageAnimations() { return nullptr; }
-// The players' stage queries measure edges, screen positions and guard distances.
-bool MTriggerReadings::edgeDistance(const MPlayer&, bool, bool, float&) { return false; }
-bool MTriggerReadings::screenPosition(MPlayer&, MPointF&) { return false; }
-bool MTriggerReadings::inGuardDistance(const MPlayer&, bool&) { return false; }
 // The HitDef execution keeps the active HitDef; the state machine the tag and tested commands.
 bool MTriggerReadings::hitDefAttribute(const MPlayer&, int&) { return false; }
 bool MTriggerReadings::standby(const MPlayer&, int&) { return false; }
