@@ -25,7 +25,6 @@ public:
     MProject::HTMLInfo info() const;
     // The layouts folder of the project's kind, with its "/".
     const QString& layoutsFolder() const { return m_layouts; }
-    QColor background() const { return m_background; }
 
 private slots:
     void on_buttonBox_accepted();

@@ -1,5 +1,7 @@
 #include "gifframe.h"
 
+#include "export/gifspill.h"
+
 #include "kv/image/colorquantizer.h"
 #include "kv/image/imageprocessing.h"
 
@@ -115,9 +117,80 @@ QVector<KV::RGB> rgbOf(const KV::RGBA* table)
     return out;
 }
 
+// Each frame's delay in whole hundredths, taken from the running total, so that float steps
+// such as 100 / 30 lose nothing over a recording.
+QVector<float> frameDelays(const QVector<GIFFrame>& frames, float delay)
+{
+    QVector<float> out;
+    out.reserve(frames.size());
+    qint64 captures = 0;
+    double shown = 0;
+    for (const GIFFrame& frame : frames) {
+        captures += frame.count;
+        const double until = std::floor(double(captures) * double(delay) + ShownEpsilon);
+        out.append(float(until - shown));
+        shown = until;
+    }
+    return out;
+}
+
+// How every frame becomes a sub-image of the file.
+struct FrameMapping
+{
+    const KV::RGBA* shared;
+    QRect rect;
+    bool crop;
+    bool sharedPalette;
+
+    // The pool's job for one frame: decoded, its own table when it has one, cut and mapped.
+    KV::GIFImage::SubImage operator()(const GIFFrame& frame, float delay) const
+    {
+        KV::GIFImage::SubImage sub;
+        sub.image = frame.image();
+        if (sub.image.isNull())
+            return sub;
+        if (!sharedPalette) {
+            KV::RGBA table[TableSize];
+            quantize(sub.image, table);
+            sub.palette = rgbOf(table);
+        }
+        sub.delay = delay;
+        processImage(&sub, shared, rect, crop);
+        return sub;
+    }
+};
+
+// Maps the frames on the pool and writes them in order as they are done; a bounded number in
+// flight bounds the memory of a long recording. Every job has ended when it returns.
+bool writeFrames(QIODevice& file, const KV::GIFImage& header, const QVector<GIFFrame>& frames,
+                 const QVector<float>& delays, const FrameMapping& mapping)
+{
+    KV::GIFImage::Writer writer(&file);
+    bool begun = false;
+    bool ok = true;
+    std::deque<QFuture<KV::GIFImage::SubImage>> pending;
+    auto writeFront = [&] {
+        const KV::GIFImage::SubImage sub = pending.front().result();
+        pending.pop_front();
+        if (ok && !begun)
+            ok = begun = writer.begin(header, sub, frames.size());
+        ok = ok && writer.write(sub);
+    };
+    const int inFlight = 2 * std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    for (int i = 0; i < frames.size() && ok; ++i) {
+        if (int(pending.size()) >= inFlight)
+            writeFront();
+        pending.push_back(QtConcurrent::run(QThreadPool::globalInstance(), mapping, frames.at(i), delays.at(i)));
+    }
+    while (!pending.empty())
+        writeFront();
+    return writer.finish() && ok;
+}
+
 } // namespace
 
-GIFFrame::GIFFrame(QImage capture) : m_image(std::move(capture)), m_size(m_image.size()), m_format(m_image.format())
+GIFFrame::GIFFrame(QImage capture, std::shared_ptr<GIFSpill> spill)
+    : m_image(std::move(capture)), m_spill(std::move(spill)), m_size(m_image.size()), m_format(m_image.format())
 {
 }
 
@@ -125,12 +198,18 @@ QImage GIFFrame::image() const
 {
     if (!isPacked())
         return m_image;
-    const QByteArray raw = qUncompress(m_packed);
+    const QByteArray raw = qUncompress(packedBytes());
     QImage out(m_size, m_format);
     if (out.isNull() || raw.size() != out.sizeInBytes())
         return QImage();
     std::memcpy(out.bits(), raw.constData(), size_t(raw.size()));
     return out;
+}
+
+QByteArray GIFFrame::packedBytes() const
+{
+    waitPacked();
+    return m_packed->offset >= 0 ? m_spill->read(m_packed->offset, m_packed->size) : m_packed->bytes;
 }
 
 bool GIFFrame::holds(const QImage& capture) const
@@ -142,14 +221,24 @@ void GIFFrame::pack()
 {
     if (m_image.isNull())
         return;
-    // Level 1: captures are mostly flat colour, and the recording waits for each one.
-    m_packed = qCompress(m_image.constBits(), int(m_image.sizeInBytes()), 1);
+    auto packed = std::make_shared<Packed>();
+    m_packing = QtConcurrent::run(QThreadPool::globalInstance(), [packed, image = m_image, spill = m_spill] {
+        // Level 1: captures are mostly flat colour, and the recording waits for them.
+        const QByteArray bytes = qCompress(image.constBits(), int(image.sizeInBytes()), 1);
+        packed->size = bytes.size();
+        if (!spill || !spill->append(bytes, packed->offset))
+            packed->bytes = bytes;
+    });
+    m_packed = std::move(packed);
     m_image = QImage();
 }
 
 qint64 GIFFrame::keptBytes() const
 {
-    return isPacked() ? m_packed.size() : m_image.sizeInBytes();
+    if (!isPacked())
+        return m_image.sizeInBytes();
+    waitPacked();
+    return m_packed->bytes.size();
 }
 
 void appendFrame(QVector<GIFFrame>& frames, QImage image)
@@ -158,9 +247,14 @@ void appendFrame(QVector<GIFFrame>& frames, QImage image)
         ++frames.last().count;
         return;
     }
+    std::shared_ptr<GIFSpill> spill = frames.isEmpty() ? std::make_shared<GIFSpill>() : frames.last().spill();
     if (!frames.isEmpty())
         frames.last().pack();
-    frames.append(GIFFrame(std::move(image)));
+    // The captures still being packed are the memory a recording holds.
+    const int packing = 2 * std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    if (frames.size() > packing)
+        frames.at(frames.size() - 1 - packing).waitPacked();
+    frames.append(GIFFrame(std::move(image), std::move(spill)));
 }
 
 void processImage(KV::GIFImage::SubImage* sub, const KV::RGBA* table, QRect rect, bool crop)
@@ -194,57 +288,12 @@ bool generateGif(const QString& path, const QVector<GIFFrame>& frames, float del
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-
     KV::GIFImage header;
     header.loop = 1;
     header.width = quint16(rect.width());
     header.height = quint16(rect.height());
     if (sharedPalette)
         header.palette = rgbOf(shared);
-    KV::GIFImage::Writer writer(&file);
-    bool begun = false;
-    bool ok = true;
-    // Frames are written in order as their jobs finish; a bounded number in flight bounds
-    // the memory of a long recording.
-    const int inFlight = 2 * std::max(1, QThreadPool::globalInstance()->maxThreadCount());
-    std::deque<QFuture<KV::GIFImage::SubImage>> pending;
-    auto writeFront = [&] {
-        const KV::GIFImage::SubImage sub = pending.front().result();
-        pending.pop_front();
-        if (!begun)
-            ok = begun = writer.begin(header, sub, frames.size());
-        ok = ok && writer.write(sub);
-    };
-    // Whole hundredths from the running total, so that float steps such as 100 / 30 lose
-    // nothing over a recording.
-    qint64 captures = 0;
-    double shown = 0;
-    for (const GIFFrame& frame : frames) {
-        if (int(pending.size()) >= inFlight)
-            writeFront();
-        if (!ok)
-            break;
-        captures += frame.count;
-        const double until = std::floor(double(captures) * double(delay) + ShownEpsilon);
-        const float frameDelay = float(until - shown);
-        shown = until;
-        pending.push_back(QtConcurrent::run(QThreadPool::globalInstance(), [&frame, &shared, rect, crop, sharedPalette,
-                                                                            frameDelay] {
-            KV::GIFImage::SubImage sub;
-            sub.image = frame.image();
-            if (sub.image.isNull())
-                return sub;
-            if (!sharedPalette) {
-                KV::RGBA table[TableSize];
-                quantize(sub.image, table);
-                sub.palette = rgbOf(table);
-            }
-            sub.delay = frameDelay;
-            processImage(&sub, shared, rect, crop);
-            return sub;
-        }));
-    }
-    while (!pending.empty())
-        writeFront();
-    return writer.finish() && ok && file.commit();
+    const FrameMapping mapping{shared, rect, crop, sharedPalette};
+    return writeFrames(file, header, frames, frameDelays(frames, delay), mapping) && file.commit();
 }

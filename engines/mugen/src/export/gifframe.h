@@ -6,43 +6,65 @@
 #include "kv/image/gifimage.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QImage>
 #include <QRect>
 #include <QString>
 #include <QVector>
 
+#include <memory>
+
+class GIFSpill;
+
 // One picture of a recording and the number of identical consecutive captures it stands
 // for. Only the last picture of a recording is kept as it was captured; earlier ones are
-// kept zlib-compressed, so that a long recording stays small in memory and decodes to the
-// same pixels.
+// zlib-compressed into the recording's spill file (in memory when the file fails), so that a
+// long recording stays small in memory and decodes to the same pixels.
 class GIFFrame
 {
 public:
     GIFFrame() = default;
-    explicit GIFFrame(QImage capture);
+    // A capture of the recording whose packed frames go to `spill`.
+    GIFFrame(QImage capture, std::shared_ptr<GIFSpill> spill);
 
     // The capture's pixels (decoded when packed); null when a packed one does not decode.
     QImage image() const;
     // Same pixel bytes as the capture, compared without decoding when unpacked.
     bool holds(const QImage& capture) const;
-    // Compresses the capture and drops the picture.
+    // Drops the picture, compressed on the thread pool.
     void pack();
-    bool isPacked() const { return m_image.isNull() && !m_packed.isEmpty(); }
+    // Returns once the compression has ended.
+    void waitPacked() const { m_packing.waitForFinished(); }
+    bool isPacked() const { return m_image.isNull() && m_packed; }
     QSize size() const { return m_size; }
     // The memory the frame keeps for its pixels.
     qint64 keptBytes() const;
+    const std::shared_ptr<GIFSpill>& spill() const { return m_spill; }
 
     int count = 1;
 
 private:
+    QByteArray packedBytes() const;
+
+    // Filled by the compression job; read once it has ended.
+    struct Packed
+    {
+        QByteArray bytes; // only when the spill file failed
+        qint64 offset = -1;
+        int size = 0;
+    };
+
     QImage m_image;
-    QByteArray m_packed;
+    std::shared_ptr<GIFSpill> m_spill;
+    std::shared_ptr<Packed> m_packed;
+    mutable QFuture<void> m_packing; // waiting for it changes nothing of the frame
     QSize m_size;
     QImage::Format m_format = QImage::Format_Invalid;
 };
 
 // Adds one capture: a capture with the same pixel bytes as the last one only counts it
-// again; any other becomes a new frame, the previous last one being packed.
+// again; any other becomes a new frame, the previous last one being packed. A bounded
+// number of frames is packed at a time.
 void appendFrame(QVector<GIFFrame>& frames, QImage image);
 
 // Writes the recording as a looping GIF, each capture shown for `delay` hundredths of a

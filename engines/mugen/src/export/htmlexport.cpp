@@ -99,8 +99,6 @@ bool HTMLExport::run(MProject::HTMLReport& report)
         exportCharacter();
     else
         exportScene(QLatin1String(m_project.type() == MProject::Stage ? "stage" : "scene"));
-    // What could not be filled is left empty rather than shown as a placeholder.
-    m_page.remove(QRegularExpression(QStringLiteral("!kv [^!]*!")));
     return writePage(page);
 }
 
@@ -245,7 +243,7 @@ void HTMLExport::palettesWithEmulator()
                      trProject("The emulator stopped while palette %1 was recorded; later palettes are missing.").arg(p));
                 return;
             }
-            // The next palette starts its round again once the game block can reset a round.
+            recorder.resetRound();
         }
         replace(placeholder, element);
         progress();
@@ -342,9 +340,27 @@ QString HTMLExport::writeRecording(const QString& name, const QVector<GIFFrame>&
     return QString();
 }
 
+QString HTMLExport::filledPage() const
+{
+    // One pass over the layout: a text put in is never read for placeholders again, and what
+    // could not be filled is left empty rather than shown as a placeholder.
+    static const QRegularExpression placeholder(QStringLiteral("<title>|!kv [^!]*!"));
+    QString out;
+    out.reserve(m_page.size());
+    int from = 0;
+    for (QRegularExpressionMatchIterator it = placeholder.globalMatch(m_page); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        out += m_page.midRef(from, match.capturedStart() - from);
+        const QString found = match.captured();
+        out += m_values.value(found, found == QLatin1String("<title>") ? found : QString());
+        from = match.capturedEnd();
+    }
+    return out + m_page.midRef(from);
+}
+
 bool HTMLExport::writePage(QSaveFile& page)
 {
-    const QByteArray bytes = m_page.toUtf8();
+    const QByteArray bytes = filledPage().toUtf8();
     if (page.write(bytes) != bytes.size() || !page.commit()) {
         fail(MProject::HTMLReport::PageFailed, trProject("Cannot write the page %1.").arg(m_fileName));
         return false;
@@ -354,7 +370,7 @@ bool HTMLExport::writePage(QSaveFile& page)
 
 void HTMLExport::replace(const QString& placeholder, const QString& text)
 {
-    m_page.replace(placeholder, text);
+    m_values.insert(placeholder, text);
 }
 
 void HTMLExport::fail(unsigned failure, const QString& message)

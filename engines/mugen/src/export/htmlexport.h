@@ -7,6 +7,7 @@
 
 #include "kv/media/subitem.h"
 
+#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -53,8 +54,11 @@ private:
     void exportScene(const QString& kind);
     // The recording written as "<name>.gif" into the picture folder; its element, or empty.
     QString writeRecording(const QString& name, const QVector<GIFFrame>& frames, bool crop);
+    // The layout with every placeholder put in.
+    QString filledPage() const;
     bool writePage(QSaveFile& page);
 
+    // What the placeholder becomes in the page.
     void replace(const QString& placeholder, const QString& text);
     void fail(unsigned failure, const QString& message);
     void progress();
@@ -68,7 +72,8 @@ private:
     KV::JobStats* m_stats;
     MSprites* m_sprites = nullptr;
     MAnimations* m_animations = nullptr;
-    QString m_page;
+    QString m_page; // the layout
+    QHash<QString, QString> m_values;
     QString m_base;
     QString m_images;
     MProject::HTMLReport* m_report = nullptr;

@@ -2,6 +2,7 @@
 
 #include "debugger/memulator.h"
 #include "engine/flow/mgamesystem.h"
+#include "engine/gameplay/match/mroundinfo.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/platform/mgraphicssystem.h"
 #include "engine/platform/mpaletteremaptable.h"
@@ -31,6 +32,8 @@ bool HTMLRecorder::start()
     Engine::MGraphicsSystem::m_renderMode = painter ? Engine::MGraphicsSystem::PainterMode
                                                     : Engine::MGraphicsSystem::OpenGLMode;
     m_openGL = !painter;
+    // Attached first: the run loads its sprites as textures of the target's context.
+    recordTarget().setRenderer(m_emulator->renderer());
     return m_emulator->start(&m_project);
 }
 
@@ -53,8 +56,8 @@ bool HTMLRecorder::enterFight(int palette)
         return false;
     if (block->fightScreen)
         block->fightScreen->round.startWaitTime = 0;
-    // The round number the fight screen shows ("round.no", 2) is written here once the game
-    // block keeps it.
+    if (block->roundInfo)
+        block->roundInfo->roundNo = 2;
     do
         m_emulator->stepFrame();
     while (running() && Engine::g_system->roundState < Engine::MGameSystem::RoundFight);
@@ -68,36 +71,51 @@ bool HTMLRecorder::enterFight(int palette)
     return true;
 }
 
-std::unique_ptr<KV::OffScreenRenderWidget> HTMLRecorder::target(QSize size) const
+void HTMLRecorder::resetRound()
 {
-    auto widget = std::make_unique<KV::OffScreenRenderWidget>(m_openGL, size);
-    widget->setRenderer(m_emulator->renderer());
+    if (running() && Engine::g_system)
+        Engine::g_system->resetRound();
+}
+
+KV::OffScreenRenderWidget& HTMLRecorder::recordTarget()
+{
+    if (!m_recordTarget)
+        m_recordTarget = std::make_unique<KV::OffScreenRenderWidget>(m_openGL, m_info.gifSize);
+    return *m_recordTarget;
+}
+
+void HTMLRecorder::show(KV::OffScreenRenderWidget& target) const
+{
+    target.setRenderer(m_emulator->renderer());
     m_emulator->renderer()->zoomFit();
-    return widget;
 }
 
 QImage HTMLRecorder::capture(KV::OffScreenRenderWidget& target) const
 {
     target.update();
-    return target.output();
+    // Opaque 32-bit pixels, the form whose background the crop and the quantiser know.
+    return target.output().convertToFormat(QImage::Format_RGB32);
 }
 
 QImage HTMLRecorder::still()
 {
-    const std::unique_ptr<KV::OffScreenRenderWidget> picture = target(m_info.staticSize);
-    return capture(*picture);
+    KV::OffScreenRenderWidget picture(m_openGL, m_info.staticSize);
+    show(picture);
+    const QImage image = capture(picture);
+    picture.setRenderer(nullptr);
+    return image;
 }
 
 bool HTMLRecorder::record(QVector<GIFFrame>& frames, bool stepFirst, KV::JobStats* stats)
 {
-    if (!m_recordTarget)
-        m_recordTarget = target(m_info.gifSize);
+    KV::OffScreenRenderWidget& target = recordTarget();
+    show(target);
     const int interval = std::max(1, 60 / std::max(1, std::min(60, m_info.frameRate)));
     for (int tick = 1; tick <= m_info.duration; ++tick) {
         if (stepFirst)
             m_emulator->stepFrame();
         if ((tick - 1) % interval == 0)
-            appendFrame(frames, capture(*m_recordTarget));
+            appendFrame(frames, capture(target));
         if (stats && !stepFirst)
             stats->incrementValue();
         if (!running())

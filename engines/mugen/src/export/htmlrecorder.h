@@ -38,6 +38,8 @@ public:
     // A character's palette p (1 to 12) in a new round: the round is brought to its fight
     // at once and player 1 is drawn with palette 1,p. False when the run ended.
     bool enterFight(int palette);
+    // The round starts again, for the next palette.
+    void resetRound();
     // Records the game for the recording's duration, a capture every 60 / frame rate
     // ticks. A character steps before each capture; a stage captures first (it shows what
     // the still picture showed). False when the run ended during the recording.
@@ -45,7 +47,10 @@ public:
     // One picture of the target size `staticSize`.
     QImage still();
 private:
-    std::unique_ptr<KV::OffScreenRenderWidget> target(QSize size) const;
+    // The target of recordings, made on first use.
+    KV::OffScreenRenderWidget& recordTarget();
+    // Attaches the run to the target, its screen scaled to fit.
+    void show(KV::OffScreenRenderWidget& target) const;
     QImage capture(KV::OffScreenRenderWidget& target) const;
     void finish();
 

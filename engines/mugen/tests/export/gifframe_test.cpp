@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
@@ -161,22 +162,40 @@ TEST(GenerateGifFailures, AnUnwritableFileOrNoFramesGiveFalse)
     EXPECT_FALSE(generateGif(QStringLiteral("/nonexistent-folder/x.gif"), frames, 1.0f, true, false));
 }
 
-// Only the last capture stays as it was taken; the packed ones decode to the same bytes.
+// Only the last capture stays as it was taken, in memory; the packed ones go to the spill
+// file, or stay in memory compressed when it cannot be made, and decode to the same bytes.
 TEST(AppendFrame, EarlierFramesArePackedAndDecodeUnchanged)
 {
-    QVector<GIFFrame> frames;
-    const QVector<QImage> captures = distinct(3);
-    for (const QImage& image : captures)
-        appendFrame(frames, image);
-    appendFrame(frames, captures.last());
-    ASSERT_EQ(frames.size(), 3);
-    EXPECT_TRUE(frames[0].isPacked());
-    EXPECT_TRUE(frames[1].isPacked());
-    EXPECT_FALSE(frames[2].isPacked());
-    EXPECT_EQ(frames[2].count, 2);
-    EXPECT_LT(frames[0].keptBytes(), captures[0].sizeInBytes() / 10);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(frames[i].image(), captures[i]);
+    const QByteArray temporary = qgetenv("TMPDIR");
+    QTemporaryFile notAFolder;
+    ASSERT_TRUE(notAFolder.open());
+    for (const bool spillFails : {false, true}) {
+        if (spillFails)
+            qputenv("TMPDIR", QFile::encodeName(notAFolder.fileName()));
+        QVector<GIFFrame> frames;
+        const QVector<QImage> captures = distinct(3);
+        for (const QImage& image : captures)
+            appendFrame(frames, image);
+        appendFrame(frames, captures.last());
+        ASSERT_EQ(frames.size(), 3);
+        EXPECT_TRUE(frames[0].isPacked());
+        EXPECT_TRUE(frames[1].isPacked());
+        EXPECT_FALSE(frames[2].isPacked());
+        EXPECT_EQ(frames[2].count, 2);
+        EXPECT_EQ(frames[2].keptBytes(), captures[2].sizeInBytes());
+        if (spillFails) {
+            EXPECT_GT(frames[0].keptBytes(), 0);
+            EXPECT_LT(frames[0].keptBytes(), captures[0].sizeInBytes() / 10);
+        } else {
+            EXPECT_EQ(frames[0].keptBytes(), 0);
+        }
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(frames[i].image(), captures[i]) << i << (spillFails ? " in memory" : " spilled");
+    }
+    if (temporary.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", temporary);
 }
 
 } // namespace

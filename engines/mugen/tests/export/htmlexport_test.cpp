@@ -222,11 +222,32 @@ TEST(HTMLExportText, TheLayoutIsReadAndThePageWrittenAsUtf8)
     // That layout brings no key images.
     EXPECT_EQ(report.failures, unsigned(MProject::HTMLReport::KeyImagesFailed));
     EXPECT_EQ(report.messages.size(), 15);
+    // The plug-in's exported entry writes the same page.
+    const QByteArray member = read(page);
+    ASSERT_TRUE(exportProjectToHTML(project.get(), page, info, {}, nullptr));
+    EXPECT_EQ(read(page), member);
     const QByteArray bytes = read(page);
     EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
     EXPECT_TRUE(bytes.contains("</title>")) << bytes.toStdString();
     EXPECT_TRUE(QString::fromUtf8(bytes).contains(QStringLiteral("\u00e9t\u00e9</title>")));
     EXPECT_FALSE(bytes.contains("!kv"));
+}
+
+// What the user types is put in as it is: a placeholder in it is not filled.
+TEST(HTMLExportText, TypedPlaceholdersStayText)
+{
+    QTemporaryDir dir;
+    Project project(ProjectTest::open(KVTest::fixturePath(QStringLiteral("chars/raptor/raptor.def"))));
+    ASSERT_TRUE(project);
+    const QString layout = dir.filePath(QStringLiteral("layout.html"));
+    write(layout, "[!kv titletext!][!kv email!][!kv author!]");
+    MProject::HTMLInfo info = characterInfo();
+    info.layout = layout;
+    info.title = QStringLiteral("!kv author!");
+    info.email = QStringLiteral("<!kv email!>");
+    const QString page = dir.filePath(QStringLiteral("page.html"));
+    ASSERT_TRUE(project->exportToHTML(page, info, {}, nullptr));
+    EXPECT_EQ(read(page).toStdString(), "[!kv author!][&lt;!kv email!&gt;][Lord Sinistro]");
 }
 
 // Counts what the export reports.
