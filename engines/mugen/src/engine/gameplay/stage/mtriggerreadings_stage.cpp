@@ -41,11 +41,12 @@ bool MTriggerReadings::stageCoordinateWidth(double& width)
     return true;
 }
 
+// The ground line in game space, as the camera takes it: zoffset is in the stage's units.
 bool MTriggerReadings::stageVerticalOffset(float& offset)
 {
-    if (!loadedStage())
+    if (!loadedStage() || !g_system->camera)
         return false;
-    offset = float(loadedStage()->zOffset);
+    offset = float(g_system->camera->baseGroundY);
     return true;
 }
 
