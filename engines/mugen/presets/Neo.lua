@@ -254,3 +254,6 @@ layOut(KV.extraPanel("organizer"), function(grid)
     p.wide("org_list")
     p.cells({"org_top", "org_bottom", "org_up", "org_down", "org_up_10", "org_down_10", "org_auto"}, 1)
 end)
+
+-- The debug panel: the debugger's variables.
+layOut(KV.extraPanel("debug"), function(grid) rows(grid).wide("debug_variables") end)

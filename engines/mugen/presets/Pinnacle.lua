@@ -249,3 +249,6 @@ layOut(KV.extraPanel("organizer"), function(box)
     box:addControl("org_list", 1)
     stack(box).tall({"org_top", "org_up_10", "org_up", "org_down", "org_down_10", "org_bottom", "org_auto"})
 end)
+
+-- The debug panel: the debugger's variables.
+layOut(KV.extraPanel("debug"), function(box) box:addControl("debug_variables", 1) end)

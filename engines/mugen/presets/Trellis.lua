@@ -260,3 +260,6 @@ layOut(KV.extraPanel("organizer"), function(column)
         f.wide("org_auto")
     end)
 end)
+
+-- The debug panel: the debugger's variables.
+layOut(KV.extraPanel("debug"), function(column) column:addControl("debug_variables", 1) end)

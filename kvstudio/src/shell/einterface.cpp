@@ -11,6 +11,8 @@
 #include "shell/names.h"
 #include "widgets/eclickablelabel.h"
 #include "controls/econtrol.h"
+#include "debugger/debugeditor.h"
+#include "debugger/debugsession.h"
 #include "shell/eengine.h"
 #include "widgets/epanelwidget.h"
 #include "widgets/eissuesview.h"
@@ -163,6 +165,7 @@ EInterface::EInterface() : m_progressProvider(new EProgressProvider(this))
     initAction();
     initStatus();
     initToolWindows();
+    initDebug();
     initMenus();
     initControls();
     initToolBars();
@@ -295,8 +298,9 @@ void EInterface::initControls()
         QAction* commandAction = windowAction(command.name, command.textId, command.signal, nullptr);
         control(QString::fromLatin1(command.name), KV::Control::actionButton(commandAction));
     }
-    QAction* start = windowAction(KVS::Names::debugStart, 65, ownMethod(SLOT(debugResume())),
-                                  SIGNAL(debugPauseEnable(bool)));
+    QAction* start = action(allowAll, QLatin1String(KVS::Names::debugStart), Translation::Unit::instance(), 65, false,
+                            m_debug, SLOT(debugResume()), nullptr, false);
+    connect(this, &EInterface::debugPauseEnable, start, &QAction::setEnabled);
     control(QLatin1String(KVS::Names::debugStart), KV::Control::actionButton(start));
     const struct
     {
@@ -434,8 +438,12 @@ void EInterface::initWorkspace()
         view->setRootIsDecorated(false);
         return view;
     };
-    addPage(pairPage(undecorated(), new QTreeView));
-    addPage(pairPage(undecorated(), undecorated()));
+    QTreeView* callStack = undecorated();
+    auto* breakpoints = new QTreeView;
+    addPage(pairPage(callStack, breakpoints));
+    QTreeView* watches[2] = {undecorated(), undecorated()};
+    addPage(pairPage(watches[0], watches[1]));
+    m_debug->setViews(callStack, breakpoints, watches[0], watches[1]);
     // Connected once the pages are in: the first tab would show the panel and look up its
     // toggle's icon before any icon set is loaded. The toggle gets its icon with the
     // configuration (applyConfig).
@@ -703,6 +711,7 @@ void EInterface::start()
     m_graphicsWorkspace = std::make_unique<KV::GraphicsWorkspace>(*this);
     addWorkspaceWidget(m_graphicsWorkspace->widget());
     m_organizer = std::make_unique<KV::OrganizerEditor>(*this);
+    m_debug->start(m_codeWorkspace->editor());
     m_soundWorkspace = std::make_unique<KV::SoundWorkspace>(*this);
     addWorkspaceWidget(m_soundWorkspace->widget());
     applyConfig();
@@ -1366,5 +1375,43 @@ KV::Workspace* EInterface::defaultWorkspace(DefaultWorkspaces which)
 
 KV::ExtraEditor* EInterface::defaultExtraEditor(DefaultExtraEditors which)
 {
-    return which == ExtraEditorOrganizer ? m_organizer.get() : nullptr;
+    switch (which) {
+    case ExtraEditorOrganizer: return m_organizer.get();
+    case ExtraEditorDebug: return m_debug->panel();
+    default: return nullptr;
+    }
+}
+
+void EInterface::initDebug()
+{
+    m_debug = new KVS::DebugSession(*this, *this, this);
+    for (const char* signal : {SIGNAL(debugEmulEnable(bool)), SIGNAL(debugEngEnable(bool)),
+                               SIGNAL(debugPauseEnable(bool)), SIGNAL(debugEnable(bool)), SIGNAL(breakEnable(bool)),
+                               SIGNAL(watchEnable(bool))})
+        connect(m_debug, signal, this, signal);
+}
+
+bool EInterface::debuggerRunning() const
+{
+    return m_debug && m_debug->currentDebugger();
+}
+
+bool EInterface::prepareRun(KV::ParentProject::ProcessInfo& info)
+{
+    return m_currentParent && m_run->prepare(*m_currentParent, info);
+}
+
+bool EInterface::engineRunning() const
+{
+    return m_run && m_run->process().state() != QProcess::NotRunning;
+}
+
+void EInterface::cleanPaths(QStringList& paths)
+{
+    ExternalRun::cleanPaths(paths);
+}
+
+const KV::Translator* EInterface::texts() const
+{
+    return Translation::Unit::instance();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "debugger/debugwindow.h"
 #include "shell/eclipboardmanager.h"
 
 #include "kv/core/interface.h"
@@ -54,12 +55,13 @@ class EControl;
 
 namespace KVS {
 class ActionManager;
+class DebugSession;
 class ToolBarManager;
 class HistoryManager;
 }
 
 // The program's main window and its side of the application interface.
-class EInterface : public QMainWindow, public KV::Interface
+class EInterface : public QMainWindow, public KV::Interface, public KVS::DebugWindow
 {
     Q_OBJECT
 
@@ -112,7 +114,7 @@ public:
     void updateMainToolbar();
     bool tabVisibility(const QList<KV::ProjectFile*>& files) const;
     void navigateTo(KV::ProjectFile* file, unsigned line, unsigned column);
-    bool navigateTo(const QString& path, unsigned line, unsigned column, bool markLine);
+    bool navigateTo(const QString& path, unsigned line, unsigned column, bool markLine) override;
     bool navigateTo(const QString& path, int fileType, unsigned line, unsigned column, bool markLine);
     void finishSearch(const QList<KV::ProjectFile::SearchResult>& results, const KV::RegExp& pattern,
                       unsigned flags);
@@ -128,6 +130,18 @@ public:
     void menuVisibility(const char* name, bool visible);
     // Rebuilds the engine's tools and the tool scripts of the Tools menu.
     void updateToolsMenu();
+    // The debug run and its commands.
+    KVS::DebugSession* debugSession() const { return m_debug; }
+
+    // KVS::DebugWindow
+    KV::ParentProject* currentParentProject() const override { return m_currentParent; }
+    // Shows a bottom page: selects its tab, or opens the panel on it.
+    void showBottomTab(int index) override;
+    QTextEdit* engineOutput() const override { return m_engineOutput; }
+    bool prepareRun(KV::ParentProject::ProcessInfo& info) override;
+    bool engineRunning() const override;
+    void cleanPaths(QStringList& paths) override;
+    const KV::Translator* texts() const override;
 
     // KV::Interface
     QString trText(unsigned id) const override;
@@ -306,12 +320,14 @@ private:
     void runReplace(bool quick, const QString& text, unsigned flags);
     // Makes `editor` current again after the current project's files of its type changed.
     void handEditorOver(KV::Editor* editor);
-    // Shows a bottom page: selects its tab, or opens the panel on it.
-    void showBottomTab(int index);
     void workWidgetDestroyed(QObject* object);
+    // While a debug run exists the debug panel stands in for a missing side editor.
+    bool debuggerRunning() const;
     void loadConfig();
     void saveConfig();
     void initToolWindows();
+    // The debug run, before the menus that call its commands.
+    void initDebug();
     void saveDialogsState();
     void restoreDialogsStates();
     QAction* windowAction(const char* name, unsigned textId, const char* slot, const char* enableSignal);
@@ -410,6 +426,7 @@ private:
     Calculator* m_calculator = nullptr;
     ProjectLifecycle* m_lifecycle = nullptr;
     ExternalRun* m_run = nullptr;
+    KVS::DebugSession* m_debug = nullptr;
     // Set while a modal dialog is open over the window and 250 ms after.
     static bool s_blocked;
 };

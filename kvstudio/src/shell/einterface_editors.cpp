@@ -38,8 +38,6 @@ bool s_tabGuard = false;
 // Set while the current editor is given the selected file again.
 bool s_resyncGuard = false;
 
-// The debug panel would stand in for a missing extra editor while the debugger runs.
-constexpr bool debuggerRunning = false;
 constexpr int debugPanelWidth = 380;
 
 QAction* editorAction(const KV::Editor* editor, const QList<QAction*>& actions)
@@ -149,7 +147,7 @@ void EInterface::switchEditor(KV::Editor* editor)
         m_leftPanel->setVisible(m_viewToggles[0]->isChecked() && (areas & KV::Editor::EditorPanel));
         const bool showRight =
             m_currentExtraEditor && m_viewToggles[1]->isChecked() && (areas & KV::Editor::ExtraPanel);
-        m_rightPanel->setVisible(debuggerRunning || showRight);
+        m_rightPanel->setVisible(debuggerRunning() || showRight);
         if (!showRight && m_rightPanel->isVisible())
             switchExtraEditor(nullptr, 0);
         if (m_leftTabs->currentIndex() == 0) {
@@ -280,13 +278,13 @@ void EInterface::workWidgetDestroyed(QObject* object)
 
 void EInterface::switchExtraEditor(KV::ExtraEditor* extra, unsigned width)
 {
-    if (extra && extra == m_currentExtraEditor && !debuggerRunning)
+    if (extra && extra == m_currentExtraEditor && !debuggerRunning())
         return;
     if (m_currentExtraEditor) {
         m_currentExtraEditor->deactivate();
         disconnect(m_currentExtraEditor, &KV::ExtraEditor::modified, this, &EInterface::updateExtraEditorName);
     }
-    if (!extra && debuggerRunning) {
+    if (!extra && debuggerRunning()) {
         extra = defaultExtraEditor(ExtraEditorDebug);
         QTimer::singleShot(0, this, &EInterface::setExtraWidth);
     } else if (m_extraWidth > 0) {

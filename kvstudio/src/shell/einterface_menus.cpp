@@ -6,6 +6,7 @@
 #include "dialogs/calculator.h"
 #include "dialogs/clipdlg.h"
 #include "managers/configmanager.h"
+#include "debugger/debugsession.h"
 #include "shell/eengine.h"
 #include "shell/names.h"
 #include "shell/projectlifecycle.h"
@@ -207,7 +208,15 @@ void EInterface::initMenus()
     addCommands(m_viewMenu, panelCommands, make);
 
     m_debugMenu = topLevel(KVS::Names::debugMenu);
-    addCommands(m_debugMenu, debugCommands, make);
+    // The debug run carries the commands out; the window's signals enable them.
+    auto makeDebug = [this](const Command& command) {
+        QAction* made = action(allowAll, QString::fromLatin1(command.name), Translation::Unit::instance(),
+                               command.textId, command.checkable, m_debug, command.runs, nullptr, false);
+        if (command.enabledBy)
+            connect(this, command.enabledBy, made, SLOT(setEnabled(bool)));
+        return made;
+    };
+    addCommands(m_debugMenu, debugCommands, makeDebug);
     m_toolsMenu = topLevel(KVS::Names::toolsMenu);
     addCommands(m_toolsMenu, toolsCommands, make);
     m_helpMenu = topLevel("");

@@ -2,6 +2,8 @@
 // the project status and the project tree.
 #include "einterface.h"
 
+#include "debugger/debugsession.h"
+
 #include "dialogs/projdlg.h"
 #include "managers/actionlist.h"
 #include "managers/actionmanager.h"
@@ -72,14 +74,18 @@ void EInterface::addProjectTab(KV::Project* project, const QString& title, const
 void EInterface::projTabsChanged(int index)
 {
     if (index < 0) {
+        m_debug->debugStop();
         m_currentProject = nullptr;
         m_issuesView->setModel(nullptr);
         setWindowTitle(QStringLiteral("Orventa Korvane"));
+        m_debug->debugEnable();
         return;
     }
     KV::Project* next = m_projects.value(index);
     if (next == m_currentProject)
         return;
+    // A debug run belongs to the project it started on.
+    m_debug->debugStop();
     disconnectEditor();
     updateEngine(m_currentProject, next);
     if (m_currentProject) {
@@ -114,6 +120,7 @@ void EInterface::projTabsChanged(int index)
             updateCurrEd();
     }
     setWindowTitle(next ? tr("%1 - Korvane").arg(next->name()) : QStringLiteral("Orventa Korvane"));
+    m_debug->debugEnable();
 }
 
 void EInterface::projTabsMoved(int from, int to)
@@ -148,6 +155,8 @@ void EInterface::updateEngine(KV::Project* previous, KV::Project* next)
 
 void EInterface::closeProject(KV::Project* project, bool ask)
 {
+    if (project && project == m_currentProject)
+        m_debug->debugStop();
     EEngine* engine = EEngine::fromProject(project);
     int index = -1;
     int others = 0;

@@ -1,5 +1,6 @@
 #include "mdebugmodel.h"
 
+#include "debugger/mdebugproxyparent.h"
 #include "debugger/mdebugproxyplayer.h"
 #include "debugger/mdebugvalue.h"
 
@@ -227,6 +228,10 @@ MDebugValue* MDebugModel::findValue(const MDebugChild* node, const MDebugParent*
     if (!node || !parent)
         return nullptr;
     for (MDebugChild* child : parent->items()) {
+        // A proxy's rows are its target's, found where they belong; following proxies
+        // would loop between players that name each other.
+        if (dynamic_cast<MDebugProxyParent*>(child))
+            continue;
         if (child->type() > StringType) {
             if (MDebugValue* found = findValue(node, child->asParent()))
                 return found;

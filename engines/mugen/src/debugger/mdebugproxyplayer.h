@@ -14,6 +14,9 @@ public:
 
     // The target's children belong to the target.
     void populate(const PopulateData*, int, int) override {}
+    // Re-targets the proxy at the listed player whose id the record holds (none below 1)
+    // and reports a change of target once.
+    void updateView() override;
 
     const MDebugData& player() const { return m_player; }
 

@@ -4,6 +4,7 @@
 #include "debugger/mdebugbreakpoint.h"
 #include "debugger/mdebugmodel.h"
 #include "debugger/mdebugvalue.h"
+#include "debugger/values/mdebugvaluetree.h"
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/platform/mgraphicssystem.h"
@@ -74,7 +75,7 @@ void MEmulator::initFromProject(const KV::Project* project, int runType)
 }
 
 MEmulator::MEmulator()
-    : m_variables(std::make_unique<MDebugModel>())
+    : m_variables(std::make_unique<MDebugValueTree>())
 {
 }
 

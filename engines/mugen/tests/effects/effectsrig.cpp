@@ -7,6 +7,7 @@
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/projectile/mprojectiles.h"
 #include "engine/platform/mprioritysprites.h"
+#include "engine/platform/msprites.h"
 
 namespace EffectsTest {
 
@@ -51,8 +52,14 @@ Engine::MCharacterData* EffectsRig::effectCharacter(const std::string& controlle
 Engine::MCharacterData* EffectsRig::animatedCharacter(const std::string& states, unsigned version)
 {
     Engine::MCharacterData* data = character(states, "kfm", version);
-    if (data)
-        data->animations = GameplayTest::parseAir(Actions);
+    if (!data)
+        return nullptr;
+    data->animations = GameplayTest::parseAir(Actions);
+    // Empty sprites under the actions' numbers: enough to queue, nothing to decode.
+    data->sprites.reset(Engine::MSprites::create(8, 1, 0));
+    for (const int group : {0, 1, 2, 3, 200})
+        data->sprites->m_sprites->insert(group, 0);
+    data->sprites->m_sprites->insert(0, 1);
     return data;
 }
 

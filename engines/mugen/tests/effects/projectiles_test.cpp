@@ -250,4 +250,29 @@ TEST_F(Flight, PlacementRoundsOnTheStageView)
     EXPECT_FLOAT_EQ(p.renderScale, 1.0f) << "depth scale 1 when botz - topz + 1 is 0";
 }
 
+TEST_F(Flight, GuardDistanceReachesTargetsAheadOnly)
+{
+    MProjectile& p = shoot("guard.dist = 50");
+    const double x = p.pos[0];
+    struct Reach {
+        double dx, k;
+        bool within;
+    };
+    for (const Reach c : {Reach{0, 1, true}, Reach{49, 1, true}, Reach{50, 1, false}, Reach{-1, 1, false},
+                          Reach{90, 2, true}}) {
+        SCOPED_TRACE(c.dx);
+        EXPECT_EQ(owner->projectiles->withinGuardDistance(x + c.dx, c.k), c.within);
+    }
+    p.facing = -1;
+    EXPECT_TRUE(owner->projectiles->withinGuardDistance(x - 10, 1)) << "ahead of a projectile facing left";
+
+    // A player that does not attack still threatens through its projectile.
+    MPlayer& target = player(2, effectCharacter("type = Null"), 2);
+    target.pos.x = x - 10;
+    EXPECT_NE(owner->moveType, 1) << "not attacking";
+    EXPECT_TRUE(owner->attackOnGuardDist(target));
+    target.pos.x = x + 10;
+    EXPECT_FALSE(owner->attackOnGuardDist(target));
+}
+
 } // namespace

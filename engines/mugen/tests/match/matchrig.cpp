@@ -9,8 +9,6 @@
 #include "engine/support/mlogger.h"
 #include "support/ringtext.h"
 
-#include "support/kvtest.h"
-
 #include <QDir>
 
 
@@ -30,13 +28,13 @@ std::string report(const char* text)
 
 } // namespace
 
-MatchRig::MatchRig()
+MatchRig::MatchRig(const QString& content, const QString& corpus)
     : m_folder(FlowTest::configText("[Options]\nmotif = data/3S/system.def\n[Config]\nGameWidth = 320\nGameHeight = 240\n"
                                     "HelperMax = 56\n"))
     , m_previousFolder(QDir::currentPath())
 {
-    linkSet(KVTest::fixturePath({}), true);
-    linkSet(KVTest::corpusPath({}), false);
+    linkSet(content, true);
+    linkSet(corpus, false);
     m_folder.write(QStringLiteral("data/3S/select.def"), c_select);
     QDir::setCurrent(m_folder.path());
     try {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/gamefolder.h"
+#include "support/kvtest.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,7 +18,9 @@ class MPlayer;
 class MatchRig
 {
 public:
-    MatchRig();
+    MatchRig() : MatchRig(KVTest::fixturePath({}), KVTest::corpusPath({})) {}
+    // Over the two fixture sets' folders (set A with its data/, the corpus).
+    MatchRig(const QString& content, const QString& corpus);
     ~MatchRig();
     MatchRig(const MatchRig&) = delete;
     MatchRig& operator=(const MatchRig&) = delete;
@@ -35,6 +38,8 @@ public:
     // The error thrown, or empty.
     const std::string& failure() const { return m_failure; }
     QString path() const { return m_folder.path(); }
+    // A file of the game folder's own.
+    void write(const QString& relative, const QByteArray& text) const { m_folder.write(relative, text); }
 
 private:
     bool guarded(bool (MatchRig::*step)());

@@ -2,6 +2,7 @@
 // rotation and the random survival opponents.
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/character/mcharacterdata.h"
+#include "engine/gameplay/character/mcharacters.h"
 #include "engine/gameplay/match/mteam.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
@@ -60,6 +61,63 @@ TEST(Team, SetsLifeFromTheOptions)
         EXPECT_EQ(p.lifeMax, 1500);
         EXPECT_EQ(int(p.life), c.expected);
     }
+}
+
+TEST(Team, RoundsTheLifeMaximumToTheNearest)
+{
+    TeamRig rig;
+    struct Case
+    {
+        int life;
+        int percent;
+        int lifeMax;
+    };
+    const Case cases[] = {{333, 150, 500}, {1001, 33, 330}, {1000, 1, 10}, {3, 50, 2}};
+    for (const Case& c : cases) {
+        rig.player().constants.life = c.life;
+        Engine::g_system->options.lifePercent = c.percent;
+        rig.team().resetLife(true);
+        EXPECT_EQ(int(rig.player().lifeMax), c.lifeMax) << c.life << " at " << c.percent << "%";
+    }
+}
+
+TEST(Team, GivesTheNextMemberLifeByTheLosersStart)
+{
+    MTeam winner;
+    winner.recoveryBase = 125;
+    winner.recoveryBonus = 275;
+    winner.recoveryFactor = 0.6f;
+    MTeam loser;
+    // 125 + 275 (1.6 + 0.6 share)
+    const float shares[] = {0, 0.5f, 1};
+    const int expected[] = {565, 647, 730};
+    for (int i = 0; i < 3; ++i) {
+        loser.fullLifeShare = shares[i];
+        EXPECT_EQ(winner.recoveryRate(loser), expected[i]) << shares[i];
+    }
+    EXPECT_EQ(MTeam().recoveryRate(loser), 0);
+}
+
+TEST(Team, TakesEveryOtherSlotFromItsOwn)
+{
+    TeamRig rig;
+    Engine::MGameSystem& s = *Engine::g_system;
+    ASSERT_TRUE(s.initCharacters());
+    s.rng.seed(7);
+    Engine::MCharacters& table = *s.characters;
+    table.count = 3;
+    for (int i = 0; i < 3; ++i)
+        table.chars[i].availablePalettes = table.chars[i].freePalettes = 0xFFF;
+    const int playerSlots[2][4] = {{1, 3, 5, 7}, {2, 4, 6, 8}};
+    for (int index = 0; index < 2; ++index) {
+        MTeam& team = *s.teams[index];
+        team.members[0].charCount = 4;
+        ASSERT_TRUE(team.randomTwoChars(true, index));
+        for (int m = 0; m < 2; ++m)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(team.members[m].chars[c].playerNo, playerSlots[index][c]) << "team " << index;
+    }
+    s.releaseCharacterTable();
 }
 
 TEST(Team, KeepsPersistentVariablesFromTheirIndex)

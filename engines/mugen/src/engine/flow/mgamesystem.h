@@ -240,6 +240,12 @@ public:
     // outside the KO state); the kind of an attack's attributes.
     void setWinIcon(int side, int icon);
     static int winIconOfAttack(int attr);
+    // The round's first time: -1 (no limit) in training and survival.
+    int startRoundTime() const;
+    // The slow-motion ratio a knock-out sets at its time, 0 none.
+    static int koSlowRatio(int time, int slowTime);
+    // Whether an attack that reaches lands when the victim's attack reaches back too.
+    static bool hitLands(const MPlayer& attacker, const MPlayer& victim, bool attackReaches, bool counterReaches);
     // 0 while the match is undecided, else the winning side.
     int winnerTeam() const;
     bool playersFullLife(unsigned side) const;
@@ -407,7 +413,6 @@ private:
     void balanceDamage();
     void applySurvivalSettings(int side);
     void chooseVictoryQuote(const MTeam& team);
-    int startRoundTime() const;
     void resetRoundInfo();
     void resetRoundPlayers();
     int teamScore(int team, int& players, bool& down) const;
@@ -417,7 +422,6 @@ private:
     void updateIntro(MRoundInfo& round);
     void updateFight(MRoundInfo& round);
     void giveControl();
-    static int koSlowRatio(int time, int slowTime);
     void playKnockOutSound(const MRoundInfo& round);
     bool playersReady() const;
     void updateKnockOut(MRoundInfo& round);
@@ -442,8 +446,8 @@ private:
     void updateBinds();
     void updateScreenShake();
     void tickAnimations();
+    void tickProjectiles();
     void applyPalettes();
-    static bool hitLands(const MPlayer& attacker, const MPlayer& victim, bool attackReaches, bool counterReaches);
     void buildCollisionList();
     void pushPlayers();
     void resolveContacts();
@@ -458,6 +462,9 @@ private:
     void renderCutBars();
     void renderPrioritySprites();
     void drawPlayers();
+    void drawAfterImages();
+    void renderShadows();
+    void drawDebugOverlays();
     static void drawExplods(MExplods* pool, int layer);
     void updateComboTimers();
 

@@ -21,20 +21,11 @@ bool notAvailable(const char* what)
 
 } // namespace
 
-void MGameSystem::makeSingleEntryCharacterTable() {}
-int MGameSystem::addProjectCharacter(const MProjectCharacter&)
-{
-    notAvailable("The character table");
-    return -1;
-}
 bool MGameSystem::settleMatch(int) { return notAvailable("The match result"); }
 
 // The round logic keeps its win icons and combo counters; the fight screen plays its sounds.
 void MGameSystem::playPowerLevelSound(int) {}
 
-// The stage's x 0 is the game's until the camera replaces this.
-double MGameSystem::screenOriginX() const { return 0.0; }
-bool MGameSystem::playerCodePosition(const MPlayer*, QByteArray&, int&) const { return false; }
 
 // The pool stays null: nothing creates persistent animations.
 bool MGameSystem::createPersistAnims() { return true; }
@@ -51,25 +42,7 @@ void MGameSystem::halveGroupPalettes() {}
 
 namespace Engine {
 
-// The round logic keeps the round number, the results and the match winner.
-bool MTriggerReadings::roundNumber(int&) { return false; }
-bool MTriggerReadings::roundResult(int&, int&) { return false; }
-bool MTriggerReadings::matchWinner(int&) { return false; }
-bool MTriggerReadings::sideHasFullLife(int, bool&) { return false; }
-bool MTriggerReadings::roundsExisted(const MPlayer&, int&) { return false; }
-// The teams keep their modes and members.
-bool MTriggerReadings::teamRecord(int, int&, int&) { return false; }
-// The stage and its camera keep the view, the stage's texts, elements and animations.
-bool MTriggerReadings::camera(float&, float&, float&) { return false; }
-bool MTriggerReadings::cameraOriginX(float&) { return false; }
-bool MTriggerReadings::stageCoordinateWidth(double&) { return false; }
-bool MTriggerReadings::stageVerticalOffset(float&) { return false; }
-bool MTriggerReadings::stageText(int, const char*&) { return false; }
-bool MTriggerReadings::screenToStage(MPointF&) { return false; }
-MBG* MTriggerReadings::backgroundElement(int) { return nullptr; }
-MAnimations* MTriggerReadings::stageAnimations() { return nullptr; }
 // The HitDef execution keeps the active HitDef; the state machine the tag and tested commands.
-bool MTriggerReadings::hitDefAttribute(const MPlayer&, int&) { return false; }
 bool MTriggerReadings::standby(const MPlayer&, int&) { return false; }
 
 } // namespace Engine

@@ -5,6 +5,7 @@
 #include "engine/gameplay/animation/manimelement.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
+#include "engine/gameplay/projectile/mprojectiles.h"
 #include "engine/platform/minputsystem.h"
 #include "engine/screens/mfightscreen.h"
 
@@ -259,7 +260,8 @@ bool MFightInput::wantsGuard(MGameSystem& game, MPlayer& p) const
     MPlayerList& list = *game.playerList;
     for (int slot = list.first; slot <= list.last; ++slot) {
         const MPlayer* other = list.at(slot);
-        if (!inUse(other) || other == &p || other->team == 0 || other->team == p.team || other->moveType != Attack)
+        const bool threat = other && (other->moveType == Attack || (other->projectiles && other->projectiles->count(0) > 0));
+        if (!inUse(other) || other == &p || other->team == 0 || other->team == p.team || !threat)
             continue;
         p.guarding = true;
     }

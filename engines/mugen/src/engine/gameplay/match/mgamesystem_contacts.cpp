@@ -5,15 +5,17 @@
 #include "engine/gameplay/animation/manimelement.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
+#include "engine/gameplay/projectile/mprojectiles.h"
 
 namespace Engine {
 
 namespace {
 
-bool hasBoxes(const MPlayer& p)
+// Boxes on its current frame, or projectiles in flight.
+bool takesPart(const MPlayer& p)
 {
     const MAnimElement* e = p.animState ? p.animState->element : nullptr;
-    return e && (e->clsn1 || e->clsn2);
+    return (e && (e->clsn1 || e->clsn2)) || (p.projectiles && p.projectiles->count(0) > 0);
 }
 
 bool opponents(const MPlayer& a, const MPlayer& b)
@@ -41,7 +43,7 @@ void MGameSystem::buildCollisionList()
     collisionCount = 0;
     for (int slot = playerList->first; slot <= playerList->last && collisionCount < SlotLimit; ++slot) {
         MPlayer* p = playerList->at(slot);
-        if (p && p->active && hasBoxes(*p))
+        if (p && p->active && takesPart(*p))
             collisionList[collisionCount++] = p;
     }
     collisionList[collisionCount] = nullptr;
@@ -100,6 +102,7 @@ void MGameSystem::resolveContacts()
             }
         }
     }
+    resolveProjectileHits();
     pushPlayers();
 }
 

@@ -10,6 +10,7 @@
 #include "engine/gameplay/match/mroundinfo.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
+#include "engine/gameplay/projectile/mprojectiles.h"
 #include "engine/gameplay/stage/mcamera.h"
 #include "engine/gameplay/stage/mstage.h"
 #include "engine/screens/mfightscreen.h"
@@ -205,8 +206,20 @@ void MGameSystem::markRunners()
     }
 }
 
+// A player that entered a state tells the AIs again once it is free: idle with control,
+// in another's states, or being hit.
 void MGameSystem::gameLoopUpdateAI()
 {
+    for (int slot = playerList->first; slot <= playerList->last; ++slot) {
+        MPlayer* p = playerList->at(slot);
+        if (!p || !p->active || !p->ai.work.registrationPending)
+            continue;
+        const bool free = (p->moveType == 0 && p->ctrl) || !p->stateOwner.isOwn() || p->moveType == 2;
+        if (free) {
+            p->registerToAIs(1, -1, nullptr);
+            p->ai.work.registrationPending = false;
+        }
+    }
     for (int slot = playerList->first; slot <= playerList->last; ++slot) {
         MPlayer* p = playerList->at(slot);
         if (p && p->active)
@@ -276,12 +289,36 @@ void MGameSystem::tickAnimations()
         if (p.hitPauseTime == 0 && p.animState)
             p.animState->tick();
     }
+    tickProjectiles();
+    for (int slot = playerList->first; slot <= playerList->last; ++slot) {
+        if (runsNow(slot))
+            playerList->at(slot)->updateAfterImages();
+    }
     for (int slot = playerList->first; slot <= playerList->last; ++slot) {
         if (!runsNow(slot))
             continue;
         MPlayer& p = *playerList->at(slot);
         if (p.charData && p.charData->version >= 0x1000000 && p.hitPauseTime > 0)
             p.hitPauseTime = p.hitPauseTime - 1;
+    }
+}
+
+// Running players move their projectiles; every player places them, with the flipped
+// projection when the states it runs are of a 1.1 character.
+void MGameSystem::tickProjectiles()
+{
+    for (int slot = playerList->first; slot <= playerList->last; ++slot) {
+        MPlayer* p = playerList->at(slot);
+        if (p && p->active && p->projectiles && runsNow(slot))
+            p->projectiles->tick();
+    }
+    for (int slot = playerList->first; slot <= playerList->last; ++slot) {
+        MPlayer* p = playerList->at(slot);
+        if (!p || !p->active || !p->projectiles)
+            continue;
+        const MPlayer* owner = p->stateOwner.isOwn() ? p : playerList->at(p->stateOwner.ownerSlot);
+        const MCharacterData* data = owner ? owner->charData : nullptr;
+        p->projectiles->update(data && data->version >= 0x1010000);
     }
 }
 

@@ -1,12 +1,14 @@
-// The fight's drawing: stage layers, cut bars, screen colour, players, layered sprites,
-// the fight screen's layers, debug overlays and the combo counters, in the engine's order.
+// The fight's drawing: stage layers, cut bars, screen colour, shadows, players, projectiles,
+// explods, after-images, layered sprites, debug overlays and the combo counters, in order.
 #include "engine/flow/mgamesystem.h"
 
+#include "engine/gameplay/afterimage/mafterimage.h"
 #include "engine/gameplay/background/mbgdef.h"
 #include "engine/gameplay/explod/mexplods.h"
 #include "engine/gameplay/match/mroundinfo.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
+#include "engine/gameplay/projectile/mprojectiles.h"
 #include "engine/gameplay/stage/mcamera.h"
 #include "engine/gameplay/stage/mstage.h"
 #include "engine/platform/mgraphicssystem.h"
@@ -95,12 +97,55 @@ void MGameSystem::drawPlayers()
         if (p && p->active && p->visible && canRender(p))
             p->draw();
     }
+    for (int slot = playerList->first; slot <= playerList->last; ++slot) {
+        const MPlayer* p = playerList->at(slot);
+        if (p && p->active && p->projectiles && canRender(p))
+            p->projectiles->draw();
+    }
+}
+
+void MGameSystem::drawAfterImages()
+{
+    for (int slot = playerList->first; slot <= playerList->last; ++slot) {
+        const MPlayer* p = playerList->at(slot);
+        if (!p || !p->active || !canRender(p))
+            continue;
+        if (p->afterImage)
+            p->afterImage->draw(int(p->pos.y), p->sprPriority);
+        if (p->projectiles)
+            p->projectiles->drawAfterImage();
+    }
+}
+
+void MGameSystem::renderShadows()
+{
+    for (int slot = playerList->first; slot <= playerList->last; ++slot) {
+        const MPlayer* p = playerList->at(slot);
+        if (p && p->active && p->projectiles)
+            p->projectiles->drawShadow();
+    }
+    if (explods)
+        explods->drawShadow();
 }
 
 void MGameSystem::drawExplods(MExplods* pool, int layer)
 {
     if (pool)
         pool->draw(layer);
+}
+
+void MGameSystem::drawDebugOverlays()
+{
+    for (int slot = playerList->first; slot <= playerList->last; ++slot) {
+        const MPlayer* p = playerList->at(slot);
+        if (p && p->active)
+            p->drawDebugInfo();
+    }
+    for (int slot = playerList->first; slot <= playerList->last; ++slot) {
+        const MPlayer* p = playerList->at(slot);
+        if (p && p->active && p->projectiles)
+            p->projectiles->drawDebugInfo();
+    }
 }
 
 void MGameSystem::gameLoopRender()
@@ -125,11 +170,12 @@ void MGameSystem::gameLoopRender()
     }
     if (colour && envColor.under)
         MGraphicsSystem::clearScreen(packed(envColor.color));
-    if (!colour && drawShadows && !assertSpecial[GlobalNoShadow] && explods)
-        explods->drawShadow();
+    if (!colour && drawShadows && !assertSpecial[GlobalNoShadow])
+        renderShadows();
     drawPlayers();
     drawExplods(explods, 0);
     drawExplods(sysExplods, 0);
+    drawAfterImages();
     renderPrioritySprites();
     drawExplods(explods, 1);
     renderPrioritySprites();
@@ -142,11 +188,7 @@ void MGameSystem::gameLoopRender()
     renderPrioritySprites();
     if (loop.id != MCommonLoop::Match)
         return;
-    for (int slot = playerList->first; slot <= playerList->last; ++slot) {
-        const MPlayer* p = playerList->at(slot);
-        if (p && p->active)
-            p->drawDebugInfo();
-    }
+    drawDebugOverlays();
     updateComboTimers();
 }
 

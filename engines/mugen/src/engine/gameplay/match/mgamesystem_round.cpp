@@ -8,6 +8,7 @@
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
 #include "engine/platform/msoundsystem.h"
+#include "engine/support/mlogger.h"
 #include "engine/screens/mfightscreen.h"
 
 #include <algorithm>
@@ -307,9 +308,7 @@ void MGameSystem::recoverWinnersLife(int t)
     const MTeam& team = *teams[t];
     if (team.current + 1 >= team.memberCount)
         return;
-    const MTeam& loser = *teams[1 - t];
-    const int rate = int(team.recoveryBase
-                         + team.recoveryBonus * (1 + team.recoveryFactor + team.recoveryFactor * loser.fullLifeShare));
+    const int rate = team.recoveryRate(*teams[1 - t]);
     const MTeamCharInfo& next = team.members[team.current + 1];
     for (int c = 0; c < next.charCount && c < 4; ++c) {
         if (MPlayer* p = playerList->at(next.chars[c].playerNo))
@@ -345,6 +344,10 @@ bool MGameSystem::updateWin(MRoundInfo& r)
 
 void MGameSystem::nextRound(MRoundInfo& r)
 {
+    for (int slot = 1; slot <= 4; ++slot) {
+        if (const MPlayer* p = playerList->at(slot); hasPlayer(p) && !p->isHelper)
+            ++r.roundsExisted[slot - 1];
+    }
     if (r.roundWinner) {
         const unsigned loser = unsigned(2 - r.roundWinner);
         MTeam& team = *teams[loser];
@@ -354,6 +357,13 @@ void MGameSystem::nextRound(MRoundInfo& r)
             reloadTeam(loser);
         }
         team.resetLife(true);
+    }
+    if (survivalSide == 1 || survivalSide == 2) {
+        MLogger::log("Match RNG closed\n");
+        r.matchRandomOpen = false;
+        const int other = 2 - survivalSide;
+        teams[other]->randomTwoChars(false, other);
+        matchRNGSeed(0);
     }
     resetRound();
     r.roundNo = r.roundNo + 1;

@@ -69,6 +69,11 @@ void MTeam::resetLife(bool setLife)
     }
 }
 
+int MTeam::recoveryRate(const MTeam& loser) const
+{
+    return int(recoveryBase + recoveryBonus * (1 + recoveryFactor + recoveryFactor * loser.fullLifeShare));
+}
+
 bool MTeam::randomTwoChars(bool both, int index)
 {
     MCharacters* table = g_system ? g_system->characters : nullptr;

@@ -76,6 +76,9 @@ public:
     void rotateMembers();
     void freeSprites();
     const MTeamCharInfo& currentMember() const { return members[current]; }
+    // The share of life (in thousandths) the next member gets back after a won round; more
+    // when the loser started it at full life.
+    int recoveryRate(const MTeam& loser) const;
 
     std::int32_t current = 0;
     std::int32_t memberCount = 1;

@@ -262,6 +262,9 @@ public:
     // The projectile pool of the player's character (made by create, freed by release), and
     // its reset: every projectile and the after-image go.
     bool createProjectiles();
+    // Whether the target stands ahead of one of this player's projectiles within its guard
+    // distance.
+    bool projectileOnGuardDist(const MPlayer& target) const;
     void releaseProjectiles();
     void resetEffects();
 

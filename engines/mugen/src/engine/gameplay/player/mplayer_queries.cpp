@@ -153,9 +153,9 @@ bool MPlayer::onGuardDist() const
 
 bool MPlayer::attackOnGuardDist(const MPlayer& target) const
 {
-    // Projectiles' guard distances join once their pool is built.
     const double ahead = facing * (target.pos.x - pos.x);
-    return moveType == MoveTypeAttack && ahead >= 0 && ahead < hitDef.guardDist * localScale();
+    return (moveType == MoveTypeAttack && ahead >= 0 && ahead < hitDef.guardDist * localScale()) ||
+           projectileOnGuardDist(target);
 }
 
 int MPlayer::numHelpers(int wanted) const

@@ -180,6 +180,11 @@ int MPlayer::executeProjectile(MPlayer* animSource, const MProjectileController*
     return index;
 }
 
+bool MPlayer::projectileOnGuardDist(const MPlayer& target) const
+{
+    return projectiles && projectiles->withinGuardDistance(target.pos.x, localScale());
+}
+
 bool MPlayer::createProjectiles()
 {
     const unsigned capacity = g_system && g_system->playerProjectileMax > 0 ? unsigned(g_system->playerProjectileMax) : 5u;

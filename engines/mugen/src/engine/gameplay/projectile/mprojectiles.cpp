@@ -97,6 +97,19 @@ int MProjectiles::count(int id) const
     return n;
 }
 
+bool MProjectiles::withinGuardDistance(double x, double k) const
+{
+    for (unsigned i = 0; i < capacity(); ++i) {
+        const MProjectile* p = itemAt(int(i));
+        if (!p)
+            continue;
+        const double ahead = p->facing * (x - p->pos[0]);
+        if (ahead >= 0 && ahead < p->hitDef.guardDist * k)
+            return true;
+    }
+    return false;
+}
+
 void MProjectiles::detach(MProjectile& p)
 {
     if (p.afterImage) {

@@ -26,6 +26,9 @@ public:
     // Flying projectiles with the id; 0 counts them all. count() counts every record.
     int count(int id) const;
     using MDebugGroupedMap::count;
+    // Whether a target at stage x stands ahead of one of the projectiles, nearer than its
+    // guard distance times the owner's scale k.
+    bool withinGuardDistance(double x, double k) const;
     void remove(int index);
     void clear();
     // The hits of this frame take effect: hit pause, miss time and one hit less each; a

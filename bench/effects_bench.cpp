@@ -1,0 +1,209 @@
+// The fight's effects: one frame of two fixture characters with their logic and drawing
+// passes, against the 16.7 ms of a frame at 60 Hz, with every explod, projectile and
+// after-image pool full (range 0 is 1) beside the same players without effects (0); range 1
+// is 1 when both are computer-controlled at level 8.
+#include "common/benchapplication.h"
+#include "common/benchgame.h"
+#include "engine/flow/mgamesystem.h"
+#include "engine/gameplay/afterimage/mafterimage.h"
+#include "engine/gameplay/animation/manimationstate.h"
+#include "engine/gameplay/character/mcharacterdata.h"
+#include "engine/gameplay/explod/mexplods.h"
+#include "engine/gameplay/player/mplayer.h"
+#include "engine/gameplay/player/mplayerlist.h"
+#include "engine/gameplay/projectile/mprojectiles.h"
+#include "engine/platform/mfile.h"
+#include "engine/platform/mprioritysprites.h"
+#include "engine/platform/mtextfile.h"
+#include "engine/support/criticalerror.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Engine::MPlayer;
+
+// Each tick an explod and a projectile with its own trail; an endless trail of the player.
+const char* const EffectStates = "[Statedef 9000]\ntype = S\nphysics = N\nanim = 0\n"
+                                 "[State 9000, e]\ntype = Explod\ntrigger1 = 1\nanim = 0\nremovetime = -1\n"
+                                 "shadow = 1, 2, 3\n"
+                                 "[State 9000, p]\ntype = Projectile\ntrigger1 = 1\nprojanim = 0\noffset = 30, 0\n"
+                                 "projremovetime = -1\nattr = S, NP\ndamage = 5\nafterimage.time = -1\n"
+                                 "afterimage.length = 30\n"
+                                 "[State 9000, a]\ntype = AfterImage\ntrigger1 = time = 0\ntime = -1\nlength = 60\n"
+                                 "[Statedef 9001]\ntype = S\nphysics = N\nanim = 0\n"
+                                 "[State 9001, n]\ntype = Null\ntrigger1 = 1\n";
+
+// The game with the pool sizes of a common configuration: 256 explods, 50 projectiles a
+// player, 8 after-images, 512 layered sprites.
+class EffectsFight
+{
+public:
+    EffectsFight() : m_game("content")
+    {
+        if (!m_game.started())
+            return;
+        Engine::MGameSystem& s = *Engine::g_system;
+        s.playerList = &m_list;
+        s.activePause = -1;
+        s.roundState = Engine::MGameSystem::RoundFight;
+        m_list.slotCount = 4;
+        s.releaseExplodPools();
+        s.releaseAfterImages();
+        s.prioritySprites->release();
+        s.layeredSpriteMax = 512;
+        s.prioritySprites = Engine::MPrioritySprites::create(512);
+        s.explodMax = 256;
+        s.createExplodPools(true);
+        s.afterImageMax = 8;
+        s.createAfterImages();
+        s.playerProjectileMax = 50;
+        for (const char* name : {"raptor", "ryuu"}) {
+            const QByteArray folder = QByteArray("chars/") + name + "/";
+            Engine::MCharacterData* data =
+                s.loadCharacter(folder.constData(), (QByteArray(name) + ".def").constData());
+            if (data && !addStates(*data))
+                data = nullptr;
+            m_data.push_back(data);
+        }
+    }
+    ~EffectsFight()
+    {
+        for (int slot = 1; slot <= 2; ++slot)
+            m_list.clearSlot(slot);
+        if (Engine::g_system)
+            Engine::g_system->playerList = nullptr;
+        for (Engine::MCharacterData* data : m_data) {
+            if (data)
+                data->release();
+        }
+    }
+    bool ready() const { return m_game.started() && m_data[0] && m_data[1]; }
+
+    MPlayer& place(int slot, int team, int stateNo)
+    {
+        MPlayer* player = MPlayer::create(m_data[std::size_t(slot - 1)]);
+        m_list.setSlot(slot, player);
+        m_list.usePlayer(slot, true);
+        player->slot = slot;
+        player->team = team;
+        player->active = true;
+        player->reset();
+        player->lifeMax = player->constants.life;
+        player->life = player->lifeMax;
+        player->facing = team == 1 ? 1 : -1;
+        player->pos.x = team == 1 ? -70 : 70;
+        player->changeState(stateNo);
+        return *player;
+    }
+
+    // The fight frame's steps with the effects' parts; false on a critical error.
+    static bool frame(MPlayer& a, MPlayer& b)
+    {
+        Engine::MGameSystem& s = *Engine::g_system;
+        try {
+            for (MPlayer* p : {&a, &b})
+                p->updateAI();
+            for (MPlayer* p : {&a, &b}) {
+                while (p->executeStateMachine()) {
+                }
+                p->updateAITables(true);
+                p->animState->tick();
+                p->projectiles->tick();
+                p->projectiles->update(true);
+                p->updateAfterImages();
+            }
+            s.collisionCount = 2;
+            s.collisionList[0] = &a;
+            s.collisionList[1] = &b;
+            s.resolveProjectileHits();
+            for (unsigned i = 0; i < s.explods->capacity(); ++i)
+                s.explods->update(int(i));
+        } catch (const char*) {
+            return false;
+        }
+        draw(a, b);
+        ++s.gameTick;
+        return true;
+    }
+
+private:
+    static bool addStates(Engine::MCharacterData& data)
+    {
+        std::string bytes = EffectStates;
+        Engine::MFile file;
+        file.open(&bytes[0], bytes.size(), false);
+        Engine::MTextFile text;
+        text.load(file, Engine::MTextFile::KeepLineNumbers);
+        return data.parseStateDefs(&text, "effects.cns");
+    }
+
+    static void draw(MPlayer& a, MPlayer& b)
+    {
+        Engine::MGameSystem& s = *Engine::g_system;
+        s.prioritySprites->clear();
+        s.explods->drawShadow();
+        for (MPlayer* p : {&a, &b}) {
+            p->projectiles->drawShadow();
+            p->draw();
+            p->projectiles->draw();
+        }
+        for (int layer = 0; layer < 3; ++layer)
+            s.explods->draw(layer);
+        for (MPlayer* p : {&a, &b}) {
+            if (p->afterImage)
+                p->afterImage->draw(int(p->pos.y), p->sprPriority);
+            p->projectiles->drawAfterImage();
+        }
+    }
+
+    BenchGame m_game;
+    Engine::MPlayerList m_list;
+    std::vector<Engine::MCharacterData*> m_data;
+};
+
+void BM_EffectsFightFrame(benchmark::State& state)
+{
+    ensureBenchApplication();
+    EffectsFight fight;
+    if (!fight.ready()) {
+        state.SkipWithError("fixture characters did not load");
+        return;
+    }
+    const bool effects = state.range(0) == 1;
+    MPlayer& a = fight.place(1, 1, effects ? 9000 : 9001);
+    MPlayer& b = fight.place(2, 2, effects ? 9000 : 9001);
+    Engine::g_system->matchRng.seed(1);
+    for (MPlayer* p : {&a, &b}) {
+        p->enemy = p == &a ? &b : &a;
+        p->ai.controlled = state.range(1) == 1;
+        p->ai.difficulty = 8;
+    }
+    // The pools fill before the timing starts.
+    for (int t = 0; t < 200; ++t) {
+        if (!EffectsFight::frame(a, b)) {
+            state.SkipWithError(Engine::g_lastError);
+            return;
+        }
+    }
+    if (effects && (Engine::g_system->explods->activeCount() != 256 || a.projectiles->count() != 50u)) {
+        state.SkipWithError("the pools did not fill");
+        return;
+    }
+    for (auto _ : state) {
+        if (!EffectsFight::frame(a, b)) {
+            state.SkipWithError(Engine::g_lastError);
+            return;
+        }
+    }
+    state.SetLabel(std::string(effects ? "full pools" : "no effects") + (a.ai.controlled ? ", AI" : ""));
+    state.counters["frame_share_of_16.7ms"] = benchmark::Counter(
+        16.7e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+} // namespace
+
+BENCHMARK(BM_EffectsFightFrame)->Args({1, 1})->Args({1, 0})->Args({0, 1})->Args({0, 0})->Unit(benchmark::kMicrosecond);

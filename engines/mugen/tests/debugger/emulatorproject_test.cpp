@@ -1,0 +1,168 @@
+// The emulator running a character project of the fixture set: the project's character
+// takes its place one past the select list (empty without a screenpack) and fights, and a
+// line breakpoint on one of its trigger lines stops the frame there.
+#include "debugger/testbreakpoint.h"
+#include "support/gamefolder.h"
+#include "support/projectfixture.h"
+#include "support/ringtext.h"
+
+#include "debugger/memulator.h"
+#include "engine/flow/mgamesystem.h"
+#include "engine/gameplay/character/mcharacterdata.h"
+#include "engine/gameplay/character/mcharacters.h"
+#include "engine/gameplay/player/mplayer.h"
+#include "engine/gameplay/player/mplayerlist.h"
+#include "engine/support/mlogger.h"
+#include "project/mproject.h"
+
+#include "support/kvtest.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using Engine::g_system;
+
+const char CommandFile[] = "chars/ryuu/ryuu.cmd";
+
+// The 1-based number of the second "trigger1" line of the controller: evaluated every tick
+// once the first holds. (A controller's first trigger line runs in the same step that picks
+// the controller, so the debugger never stands before it.)
+int secondTriggerLine(const QString& path, const QByteArray& header)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    int seen = -1;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed().toLower();
+        if (line.startsWith(header.toLower()))
+            seen = 0;
+        else if (seen >= 0 && line.startsWith("trigger1") && ++seen == 2)
+            return i + 1;
+    }
+    return 0;
+}
+
+QString canonical(const QString& path)
+{
+    return QFileInfo(path).canonicalFilePath();
+}
+
+class EmulatorProject : public ::testing::Test
+{
+protected:
+    EmulatorProject()
+        : folder(FlowTest::configText("[Options]\nmotif = data/3S/system.def\n[Config]\nGameWidth = 320\n"
+                                      "GameHeight = 240\n[Debug]\nStartStage = stages/pacman.def\n"))
+    {
+        const QString content = KVTest::fixturePath({});
+        for (const char* entry : {"chars/ryuu", "stages/pacman.def", "stages/pacman.sff", "font"})
+            folder.link(QString::fromLatin1(entry), content + QLatin1Char('/') + QLatin1String(entry));
+        for (const QFileInfo& file : QDir(content + QStringLiteral("/data")).entryInfoList(QDir::Files))
+            folder.link(QStringLiteral("data/") + file.fileName(), file.absoluteFilePath());
+        folder.link(QStringLiteral("data/3S"), content + QStringLiteral("/data/3S"));
+        QObject::connect(&emulator, &KV::BasicDebugger::interrupted, [this](bool) { ++interrupts; });
+        QObject::connect(&emulator, &KV::BasicDebugger::exception, [this](const QString& text) { errors << text; });
+        emulator.m_gameDir = folder.path();
+        emulator.m_initFlags = Engine::StartSystemFonts | Engine::StartOptions | Engine::StartPlayerExplods
+                               | Engine::StartSoundOff;
+        emulator.m_startId = Engine::MCommonLoop::Match;
+        project.reset(ProjectTest::open(folder.path() + QStringLiteral("/chars/ryuu/ryuu.def")));
+    }
+    ~EmulatorProject() override
+    {
+        emulator.stop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    FlowTest::GameFolder folder;
+    MEmulator emulator;
+    std::unique_ptr<KV::Project, ProjectTest::ProjectDeleter> project;
+    int interrupts = 0;
+    QStringList errors;
+};
+
+TEST_F(EmulatorProject, TheProjectsCharacterFightsFromItsOwnEntry)
+{
+    ASSERT_TRUE(project);
+    ASSERT_TRUE(emulator.start(project.get()))
+        << errors.join(QLatin1Char('\n')).toStdString() << EngineTest::ringText(Engine::MLogger::clipboard());
+    // Without a screenpack the select list is empty: the project's entry is the first.
+    const Engine::MCharacters& table = *g_system->characters;
+    ASSERT_EQ(table.count, 0);
+    const Engine::MCharacter* entry = table.entry(table.count);
+    ASSERT_TRUE(entry);
+    EXPECT_STREQ(entry->defFile, "ryuu");
+    EXPECT_EQ(canonical(QString::fromLocal8Bit(entry->folder)),
+              canonical(KVTest::fixturePath(QStringLiteral("chars/ryuu"))));
+    for (int frame = 0; frame < 120; ++frame)
+        emulator.stepFrame();
+    EXPECT_TRUE(emulator.frameEnded());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    // Both sides run the project's character: the opponent is drawn only with start options.
+    for (int slot : {1, 2}) {
+        const Engine::MPlayer* player = g_system->playerList->at(slot);
+        ASSERT_TRUE(player && player->charData) << slot;
+        EXPECT_EQ(player->charData->charIndex, table.count) << slot;
+    }
+}
+
+TEST_F(EmulatorProject, ALineBreakpointStopsAtTheCharactersTriggerLine)
+{
+    ASSERT_TRUE(project);
+    // Statedef -1's "trigger1 = ctrl" after "trigger1 = statetype != A": standing players reach it.
+    const int line = secondTriggerLine(KVTest::fixturePath(QString::fromLatin1(CommandFile)),
+                                       "[State -1, Combo condition Check]");
+    ASSERT_GT(line, 0);
+    ASSERT_TRUE(emulator.start(project.get())) << errors.join(QLatin1Char('\n')).toStdString();
+    TestBreakpoint breakpoint(QString(), 0, false, KV::BasicDebugger::Breakpoint::FileLine);
+    breakpoint.m_file = folder.path() + QLatin1Char('/') + QLatin1String(CommandFile);
+    breakpoint.m_line = line;
+    ASSERT_TRUE(emulator.addBreakpoint(&breakpoint));
+    for (int frame = 0; frame < 300 && interrupts == 0; ++frame)
+        emulator.stepFrame();
+    ASSERT_EQ(interrupts, 1);
+    EXPECT_FALSE(emulator.frameEnded());
+    EXPECT_GE(g_system->loop.phase, 2);
+    EXPECT_LE(g_system->loop.phase, 4);
+    QString file;
+    unsigned at = 0;
+    ASSERT_TRUE(emulator.currentCode(file, at));
+    EXPECT_EQ(canonical(file), canonical(KVTest::fixturePath(QString::fromLatin1(CommandFile)))) << file.toStdString();
+    EXPECT_EQ(at, unsigned(line));
+    // The same line of the other player, later in the same frame.
+    emulator.stepFrame();
+    EXPECT_EQ(interrupts, 2);
+    EXPECT_TRUE(emulator.currentCode(file, at));
+    EXPECT_EQ(at, unsigned(line));
+    emulator.removeBreakpoint(&breakpoint);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(EmulatorProject, CommonStatesAreWhereTheGameFoundThem)
+{
+    // ryuu's folder has no common1.cns: the loader took the game's, and so does the debugger.
+    ASSERT_TRUE(project);
+    ASSERT_TRUE(emulator.start(project.get())) << errors.join(QLatin1Char('\n')).toStdString();
+    QString file;
+    unsigned at = 0;
+    for (int step = 0; step < 500 && !file.endsWith(QLatin1String("common1.cns")); ++step) {
+        emulator.stepInto();
+        emulator.currentCode(file, at);
+    }
+    EXPECT_EQ(canonical(file), canonical(KVTest::fixturePath(QStringLiteral("data/common1.cns")))) << file.toStdString();
+    EXPECT_GT(at, 0u);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace

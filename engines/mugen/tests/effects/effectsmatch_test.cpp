@@ -1,0 +1,84 @@
+// Effects in a match as the emulator runs it: the fight frame flies raptor's dino into a
+// standing sonic, commits the hit, sonic takes it and the dino plays its hit action.
+#include "engine/flow/mgamesystem.h"
+#include "engine/gameplay/animation/manimationstate.h"
+#include "engine/gameplay/player/mplayer.h"
+#include "engine/gameplay/projectile/mprojectiles.h"
+#include "match/matchrig.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Engine::g_system;
+using Engine::MPlayer;
+using Engine::MProjectile;
+
+MProjectile* firstProjectile(const MPlayer& player)
+{
+    for (unsigned i = 0; player.projectiles && i < player.projectiles->capacity(); ++i)
+        if (MProjectile* p = player.projectiles->itemAt(int(i)))
+            return p;
+    return nullptr;
+}
+
+// A match of the two on pacman.def, run into its fight.
+bool startFight(MatchRig& rig, const char* first, const char* second)
+{
+    if (!rig.started() || !rig.startMatch(first, second, "stages/pacman.def") || !rig.player(1) || !rig.player(2))
+        return false;
+    for (int i = 0; i < 600 && g_system->roundState != Engine::MGameSystem::RoundFight; ++i) {
+        if (!rig.runFrames(1))
+            return false;
+    }
+    return g_system->roundState == Engine::MGameSystem::RoundFight;
+}
+
+TEST(EffectsMatch, TheFightFrameFliesRaptorsDinoIntoSonic)
+{
+    MatchRig rig;
+    ASSERT_TRUE(startFight(rig, "raptor", "sonic")) << rig.failure();
+    MPlayer* raptor = rig.player(1);
+    MPlayer* sonic = rig.player(2);
+    const int life = sonic->life;
+    raptor->changeState(1000);
+    MProjectile* dino = nullptr;
+    double launchedAt = 0;
+    for (int i = 0; i < 200 && !(dino && dino->state != MProjectile::Flying); ++i) {
+        ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
+        if (!dino && (dino = firstProjectile(*raptor)))
+            launchedAt = dino->pos[0];
+    }
+    ASSERT_TRUE(dino) << "state 1000 launches at its second element";
+    EXPECT_EQ(dino->state, MProjectile::Hit);
+    EXPECT_GT(dino->pos[0], launchedAt);
+    EXPECT_EQ(raptor->projectileContact.kind, 2);
+    EXPECT_EQ(sonic->moveType, 2) << "sonic is hit";
+    // The damage counts on sonic's next tick.
+    ASSERT_TRUE(rig.runFrames(2));
+    EXPECT_LT(sonic->life, life);
+    EXPECT_EQ(dino->animation.actionNo, 1003);
+}
+
+TEST(EffectsMatch, TwoRaptorsDinosCancelEachOther)
+{
+    MatchRig rig;
+    ASSERT_TRUE(startFight(rig, "raptor", "raptor")) << rig.failure();
+    MPlayer* a = rig.player(1);
+    MPlayer* b = rig.player(2);
+    a->changeState(1000);
+    b->changeState(1000);
+    MProjectile* pa = nullptr;
+    for (int i = 0; i < 200 && !(pa && pa->state != MProjectile::Flying); ++i) {
+        ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
+        pa = firstProjectile(*a);
+    }
+    MProjectile* pb = firstProjectile(*b);
+    ASSERT_TRUE(pa && pb);
+    EXPECT_EQ(pa->state, MProjectile::Cancelled);
+    EXPECT_EQ(pb->state, MProjectile::Cancelled);
+    EXPECT_EQ(a->projectileContact.kind, 3);
+    EXPECT_EQ(b->projectileContact.kind, 3);
+}
+
+} // namespace

@@ -1,0 +1,111 @@
+// Every character of both fixture sets that has its files fights raptor on every stage
+// whose sprites are present, for 600 frames of scripted keys; those missing files fail to
+// load cleanly or play as well.
+#include "engine/flow/mgamesystem.h"
+#include "engine/gameplay/player/mplayer.h"
+
+#include "match/matchrig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+const char* const c_stages[] = {"stages/pacman.def",       "stages/LightHouse1.1.def",        "stages/mrhodesert.def",
+                                "stages/outback.def",      "stages/Battle of Hasedo_1.1.def", "stages/STAGE MIZUCHI.def",
+                                "stages/ShovelKnight.def", "stages/nolanboulevard.def"};
+
+const char* const c_complete[] = {"raptor",
+                                  "ryuu",
+                                  "sonic",
+                                  "2002_rugal",
+                                  "gilius",
+                                  "BlueMary_BC",
+                                  "Krizalid",
+                                  "iceman",
+                                  "Kintaro/kintaro.def",
+                                  "ChipsChallenge",
+                                  "DC/Nightwing/Nightwing.def",
+                                  "Foxy/foxy.def",
+                                  "bomberman",
+                                  "levi",
+                                  "alisson"};
+
+// Characters with a file left out of the sets; Magneto has all its files, but its
+// "IsHelper(009)" is refused by the state language's reader.
+const char* const c_incomplete[] = {"MARVEL/MVC_Magneto/MVC_Magneto.def", "TFGAF-HOMAM3-Troglodyte", "scrooge/scrooge.def", "jahlil", "mrho/Mrho.def",
+                                    "DC/Ares/ares.def", "Sean/sean.def", "sf3chunli/sf3chunli.DEF", "K9999/k9999.def",
+                                    "Gandalf/Gandalf.DEF", "zang"};
+
+// Frame f of a 120-frame cycle: walk forward and back, crouch, jump, every button one after
+// another, then hold back while player 2 attacks.
+void scriptKeys(int f, const Engine::MPlayer& one)
+{
+    const int t = f % 120;
+    const char back = one.facing == 1 ? 'a' : 'd';
+    const char forward = back == 'a' ? 'd' : 'a';
+    MatchRig::key(forward, t < 25);
+    MatchRig::key(back, (t >= 25 && t < 50) || t >= 100);
+    MatchRig::key('s', t >= 50 && t < 60);
+    MatchRig::key('w', t >= 60 && t < 63);
+    const char buttons[] = {'f', 'g', 'h', 'r', 't', 'y'};
+    for (int b = 0; b < 6; ++b)
+        MatchRig::key(buttons[b], t == 65 + 6 * b);
+    MatchRig::key('4', t == 100);
+    MatchRig::key('7', t == 110);
+}
+
+bool finite(const Engine::MPlayer& p)
+{
+    return std::isfinite(p.pos.x) && std::isfinite(p.pos.y) && std::isfinite(p.vel.x) && std::isfinite(p.vel.y);
+}
+
+// A match of the character against raptor; empty when it ran its frames, else why not.
+std::string play(MatchRig& rig, const char* character, const char* stage)
+{
+    if (!rig.startMatch(character, "raptor", stage))
+        return "start: " + rig.failure();
+    for (int f = 0; f < 600; ++f) {
+        const Engine::MPlayer* one = rig.player(1);
+        if (!one)
+            return "no player 1";
+        scriptKeys(f, *one);
+        if (!rig.runFrames(1))
+            return "frame " + std::to_string(f) + ": " + rig.failure();
+        if (!finite(*one) || !rig.player(2) || !finite(*rig.player(2)))
+            return "not a number at frame " + std::to_string(f);
+    }
+    return {};
+}
+
+class FixtureMatch : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(FixtureMatch, PlaysOnEveryStage)
+{
+    for (const char* stage : c_stages) {
+        MatchRig rig;
+        ASSERT_TRUE(rig.started()) << rig.failure();
+        const std::string failure = play(rig, GetParam(), stage);
+        EXPECT_EQ(failure, "") << GetParam() << " on " << stage;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Complete, FixtureMatch, ::testing::ValuesIn(c_complete));
+
+TEST(FixtureMatch, IncompleteCharactersFailCleanlyOrPlay)
+{
+    for (const char* character : c_incomplete) {
+        MatchRig rig;
+        ASSERT_TRUE(rig.started()) << rig.failure();
+        const std::string failure = play(rig, character, "stages/pacman.def");
+        const bool clean = failure.empty() || failure.rfind("start: ", 0) == 0;
+        EXPECT_TRUE(clean) << character << ": " << failure;
+        std::printf("%s: %s\n", character, failure.empty() ? "plays" : failure.substr(0, 200).c_str());
+    }
+}
+
+} // namespace

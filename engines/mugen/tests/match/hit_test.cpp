@@ -1,0 +1,162 @@
+// Hits landing on a running match's players: guards, knock-outs, hits from behind and the
+// push back from a corner.
+#include "engine/flow/mgamesystem.h"
+#include "engine/gameplay/match/mroundinfo.h"
+#include "engine/gameplay/player/mhitdef.h"
+#include "engine/gameplay/player/mplayer.h"
+
+#include "match/matchrig.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Engine::MHitDef;
+using Engine::MPlayer;
+
+constexpr int Stand = 1;
+constexpr int Lying = 4;
+
+// Ryuu hitting raptor in the middle of pacman, both in the fight with control.
+class HitTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(rig.started()) << rig.failure();
+        ASSERT_TRUE(rig.startMatch("ryuu", "raptor", "stages/pacman.def")) << rig.failure();
+        ASSERT_TRUE(rig.runFrames(400)) << rig.failure();
+        MHitDef& h = attacker().hitDef;
+        h.active = true;
+        h.damage = 50;
+        h.guardDamage = 10;
+        h.guardFlag = MHitDef::High | MHitDef::Low | MHitDef::Down;
+        h.hitFlag = MHitDef::High | MHitDef::Low | MHitDef::Air;
+        h.groundType = MHitDef::TypeHigh;
+        h.airType = MHitDef::TypeHigh;
+        h.p2Facing = 0;
+        MPlayer& t = target();
+        t.pos.x = 0;
+        t.stateType = Stand;
+        t.guarding = false;
+        t.fall = false;
+        t.unhittableTime = 0;
+        t.facing = -int(attacker().facing);
+    }
+    MPlayer& attacker() const { return *rig.player(1); }
+    MPlayer& target() const { return *rig.player(2); }
+
+    MatchRig rig;
+};
+
+TEST_F(HitTest, GuardsOnlyWhatTheGuardAllows)
+{
+    struct Case
+    {
+        bool guarding;
+        int stateType;
+        int guardFlag;
+        bool guarded;
+    };
+    const Case cases[] = {
+        {true, Stand, MHitDef::High, true},
+        {true, Stand, MHitDef::Low, false},
+        {false, Stand, MHitDef::High, false},
+        {true, Stand, MHitDef::High | MHitDef::GetHitOnly, false},
+        // A lying target has no guard state: it takes the hit, even with D in the flags.
+        {true, Lying, MHitDef::Down, false},
+    };
+    for (const Case& c : cases) {
+        MPlayer& t = target();
+        t.guarding = c.guarding;
+        t.stateType = c.stateType;
+        // Both kinds of landing set it: 1 guarded, 0 hit.
+        t.hitGuarded = -1;
+        attacker().hitDef.guardFlag = c.guardFlag;
+        attacker().regularHit(t);
+        EXPECT_EQ(t.hitGuarded, c.guarded ? 1 : 0) << c.stateType << " " << c.guardFlag;
+        t.setLife(t.lifeMax);
+    }
+}
+
+TEST_F(HitTest, KillsThroughAGuardWithItsIcon)
+{
+    MPlayer& t = target();
+    t.guarding = true;
+    t.setLife(8);
+    attacker().hitDef.guardKill = true;
+    attacker().regularHit(t);
+    EXPECT_EQ(t.hitGuarded, 0);
+    EXPECT_EQ(int(t.hitDamage), 8);
+    EXPECT_EQ(Engine::g_system->roundInfo->winIcons[0][0], 3);
+}
+
+TEST_F(HitTest, KnocksOutWithTheWholeLife)
+{
+    MPlayer& t = target();
+    t.setLife(30);
+    t.hitDamage = 0;
+    attacker().regularHit(t);
+    EXPECT_EQ(int(t.hitDamage), 30);
+    EXPECT_TRUE(bool(t.fall));
+    // A hit that leaves life adds its damage.
+    t.setLife(t.lifeMax);
+    t.hitDamage = 0;
+    t.unhittableTime = 0;
+    attacker().regularHit(t);
+    EXPECT_EQ(int(t.hitDamage), 50);
+}
+
+TEST_F(HitTest, SwapsHighAndLowFromBehind)
+{
+    struct Case
+    {
+        bool behind;
+        int type;
+        int taken;
+    };
+    const Case cases[] = {{false, MHitDef::TypeHigh, MHitDef::TypeHigh}, {true, MHitDef::TypeHigh, MHitDef::TypeLow},
+                          {true, MHitDef::TypeLow, MHitDef::TypeHigh},    {true, MHitDef::TypeTrip, MHitDef::TypeTrip}};
+    for (const Case& c : cases) {
+        MPlayer& t = target();
+        t.facing = c.behind ? int(attacker().facing) : -int(attacker().facing);
+        t.nextFacing = 0;
+        t.setLife(t.lifeMax);
+        t.fall = false;
+        t.stateType = Stand;
+        attacker().hitDef.groundType = c.type;
+        attacker().regularHit(t);
+        EXPECT_EQ(t.hitGroundType, c.taken) << c.behind << " " << c.type;
+    }
+}
+
+TEST_F(HitTest, PushesTheAttackerBackFromACorner)
+{
+    MHitDef& h = attacker().hitDef;
+    h.groundCornerPush = 6;
+    struct Case
+    {
+        double x;
+        bool pushed;
+    };
+    // The screen edges as the player's last constraint left them.
+    const Case cases[] = {{-148, true}, {-145.1, true}, {-145, false}, {0, false}, {145, false}, {146, true}};
+    for (const Case& c : cases) {
+        MPlayer& t = target();
+        t.edgeLeft = -150;
+        t.edgeRight = 150;
+        t.pos.x = c.x;
+        t.setLife(t.lifeMax);
+        t.stateType = Stand;
+        t.fall = false;
+        attacker().cornerPush = Engine::MCornerPush();
+        attacker().regularHit(t);
+        EXPECT_EQ(attacker().cornerPush.time, c.pushed ? -1 : 0) << c.x;
+        if (c.pushed) {
+            EXPECT_FLOAT_EQ(attacker().cornerPush.decayX, 0.7f);
+            EXPECT_NE(attacker().cornerPush.vel.x, 0.0);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,248 @@
+// The triggers that read the round logic, the teams, the stage and its camera, evaluated on
+// real characters fighting on real stages.
+#include "engine/flow/mgamesystem.h"
+#include "engine/flow/mtriggerreadings.h"
+#include "engine/gameplay/background/mbg.h"
+#include "engine/gameplay/background/mbgdef.h"
+#include "engine/gameplay/character/mcharacterdata.h"
+#include "engine/gameplay/match/mroundinfo.h"
+#include "engine/gameplay/match/mteam.h"
+#include "engine/gameplay/player/mplayer.h"
+#include "engine/gameplay/stage/mcamera.h"
+#include "engine/gameplay/stage/mstage.h"
+#include "engine/states/expressioncompiler.h"
+#include "engine/states/minstructionscope.h"
+
+#include "match/matchrig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+using Engine::MGameSystem;
+using Engine::MInstructionScope;
+using Engine::g_system;
+
+// A trigger text and what it gives for player 1 and player 2.
+struct Case
+{
+    std::string text;
+    float first;
+    float second;
+};
+
+// The number the text gives in the context; NaN when it does not compile or gives no value.
+float evaluate(const std::string& text, Engine::MExecContextInfo* info, const MInstructionScope::ExecContext& context)
+{
+    MInstructionScope scope = MInstructionScope::ofInt(-1);
+    if (Engine::parseExpressionScope(info, text.c_str(), scope, nullptr, Engine::ExpressionAny) != 1)
+        return std::nanf("");
+    int i = 0;
+    float f = 0;
+    const MInstructionScope::Result kind = scope.execute(context, i, f, nullptr);
+    scope.destroy();
+    return kind == MInstructionScope::Int ? float(i) : kind == MInstructionScope::Float ? f : std::nanf("");
+}
+
+// In the player's own context.
+float of(Engine::MPlayer& player, const std::string& text)
+{
+    return evaluate(text, player.charData, MInstructionScope::ExecContext{&player, 1, Engine::MPlayer::contextWarning});
+}
+
+// In a background controller's context: no player, the stage's units.
+float ofStage(const std::string& text)
+{
+    return evaluate(text, g_system->stage, MInstructionScope::ExecContext{nullptr, 0, nullptr});
+}
+
+class TriggerReadings : public ::testing::Test
+{
+protected:
+    void start(const char* stage)
+    {
+        ASSERT_TRUE(rig.started()) << rig.failure();
+        ASSERT_TRUE(rig.startMatch("ryuu", "raptor", stage)) << rig.failure();
+        ASSERT_TRUE(runUntil([] { return g_system->roundState == MGameSystem::RoundFight; }, 900));
+    }
+    // The readings of the round logic and of the stage, skipped while they are not built.
+    static bool roundReadingsBuilt()
+    {
+        int number = 0;
+        return Engine::MTriggerReadings::roundNumber(number);
+    }
+    static bool stageReadingsBuilt()
+    {
+        double width = 0;
+        return Engine::MTriggerReadings::stageCoordinateWidth(width);
+    }
+    template <typename Condition>
+    bool runUntil(Condition done, int frames)
+    {
+        for (int i = 0; i < frames && !done(); ++i) {
+            if (!rig.runFrames(1))
+                return false;
+        }
+        return done();
+    }
+    void expect(const Case* cases, int count, const char* when)
+    {
+        for (int i = 0; i < count; ++i) {
+            const Case& c = cases[i];
+            EXPECT_FLOAT_EQ(of(*rig.player(1), c.text), c.first) << when << ": " << c.text << " of player 1";
+            EXPECT_FLOAT_EQ(of(*rig.player(2), c.text), c.second) << when << ": " << c.text << " of player 2";
+        }
+    }
+    void knockOutPlayer2()
+    {
+        rig.player(2)->life = 0;
+        ASSERT_TRUE(runUntil([] { return g_system->roundState >= MGameSystem::RoundKO; }, 300)) << rig.failure();
+    }
+
+    MatchRig rig;
+};
+
+template <int N>
+constexpr int count(const Case (&)[N])
+{
+    return N;
+}
+
+TEST_F(TriggerReadings, RoundResultsFollowTheRoundsAndTheMatch)
+{
+    start("stages/pacman.def");
+    if (!roundReadingsBuilt())
+        GTEST_SKIP() << "the round logic's readings are not in this build";
+    // Two rounds to win, whatever the screenpack says.
+    g_system->teams[0]->winsNeeded = g_system->teams[1]->winsNeeded = 2;
+    const Case fighting[] = {
+        {"RoundNo", 1, 1},           {"MatchOver", 0, 0},          {"Win", 0, 0},
+        {"Lose", 0, 0},              {"DrawGame", 0, 0},           {"WinPerfect", 0, 0},
+        {"TeamMode = single", 1, 1}, {"TeamMode = simul", 0, 0},   {"TeamMode != turns", 1, 1},
+        {"RoundsExisted", 0, 0},
+    };
+    expect(fighting, count(fighting), "round 1");
+
+    knockOutPlayer2();
+    const Case knockedOut[] = {
+        {"Win", 1, 0},     {"Lose", 0, 1},       {"WinKO", 1, 0},     {"LoseKO", 0, 1},
+        {"WinTime", 0, 0}, {"DrawGame", 0, 0},   {"WinPerfect", 1, 0}, {"RoundNo", 1, 1},
+        {"MatchOver", 0, 0},
+    };
+    expect(knockedOut, count(knockedOut), "KO in round 1");
+
+    const auto secondRoundFights = [] {
+        return g_system->roundInfo->roundNo == 2 && g_system->roundState == MGameSystem::RoundFight;
+    };
+    ASSERT_TRUE(runUntil(secondRoundFights, 3000)) << rig.failure();
+    const Case secondRound[] = {{"RoundNo", 2, 2}, {"Win", 0, 0}, {"MatchOver", 0, 0}};
+    expect(secondRound, count(secondRound), "round 2");
+
+    knockOutPlayer2();
+    ASSERT_TRUE(runUntil([] { return g_system->winnerTeam() != 0; }, 600)) << rig.failure();
+    const Case decided[] = {{"MatchOver", 1, 1}, {"Win", 1, 0}, {"RoundNo", 2, 2}};
+    expect(decided, count(decided), "match decided");
+}
+
+TEST_F(TriggerReadings, TimeOverWithEqualLifeIsADraw)
+{
+    start("stages/pacman.def");
+    if (!roundReadingsBuilt())
+        GTEST_SKIP() << "the round logic's readings are not in this build";
+    g_system->roundInfo->roundTime = 1;
+    // The timer ends the fight a frame before the round logic judges the result; the round
+    // is held in its win poses (AssertSpecial RoundNotOver, given anew each frame), since
+    // this screenpack leaves no time between the end of a round and the next one.
+    ASSERT_TRUE(runUntil(
+        [] {
+            g_system->assertSpecial[1] = true;
+            return g_system->roundInfo->koType != 0;
+        },
+        300))
+        << rig.failure();
+    const Case drawn[] = {
+        {"DrawGame", 1, 1}, {"Win", 0, 0}, {"Lose", 0, 0}, {"WinTime", 0, 0}, {"WinPerfect", 0, 0},
+    };
+    expect(drawn, count(drawn), "time over");
+}
+
+TEST_F(TriggerReadings, CameraAndStageOfPacman)
+{
+    start("stages/pacman.def");
+    if (!stageReadingsBuilt())
+        GTEST_SKIP() << "the stage's readings are not in this build";
+    // Nobody moved: the camera stands at the stage's start, the players on the ground.
+    const Case standing[] = {
+        {"CameraPos X", 0, 0},
+        {"CameraPos Y", 0, 0},
+        {"CameraZoom", 1, 1},
+        {"Pos Y", 0, 0},
+        {"StageVar(info.name) = \"Pac-Man\"", 1, 1},
+        {"StageVar(info.name) = \"pac-man\"", 1, 1},
+        {"StageVar(info.name) != \"Mrho Desert\"", 1, 1},
+        {"StageVar(info.author) = \"Lemniscate\"", 0, 0},
+        {"BottomEdge - TopEdge", 240, 240},
+    };
+    expect(standing, count(standing), "pacman");
+
+    // Two elements have id 1: the reading takes the first of them.
+    const int index = g_system->findBGByID(1);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(Engine::MTriggerReadings::backgroundElement(1), g_system->stage->bgDef->elements->itemAt(index));
+    EXPECT_EQ(Engine::MTriggerReadings::backgroundElement(1)->name, std::string("ghostred"));
+    EXPECT_EQ(Engine::MTriggerReadings::backgroundElement(99), nullptr);
+    // The stage's own actions, as a background controller asks for them.
+    EXPECT_FLOAT_EQ(ofStage("AnimExist(410)"), 1);
+    EXPECT_FLOAT_EQ(ofStage("AnimExist(409)"), 0);
+
+    // The camera follows a player pushed far to the right; PosSet places by the camera's x.
+    rig.player(1)->pos.x = 150;
+    rig.player(2)->pos.x = 250;
+    ASSERT_TRUE(rig.runFrames(120)) << rig.failure();
+    const float cameraX = g_system->camera->cameraX;
+    EXPECT_GT(cameraX, 100);
+    EXPECT_FLOAT_EQ(of(*rig.player(1), "CameraPos X"), cameraX);
+    EXPECT_FLOAT_EQ(of(*rig.player(2), "Pos X"), float(rig.player(2)->pos.x) - cameraX);
+    EXPECT_FLOAT_EQ(float(g_system->screenOriginX()), cameraX);
+}
+
+TEST_F(TriggerReadings, StageUnitsOfAHighResolutionStage)
+{
+    // mrhodesert is 1280 wide: a background controller reads in its units, a character in
+    // its own 320.
+    start("stages/mrhodesert.def");
+    if (!stageReadingsBuilt())
+        GTEST_SKIP() << "the stage's readings are not in this build";
+    Engine::MPlayer& first = *rig.player(1);
+    const std::string self = "playerid(" + std::to_string(int(first.id)) + "), ";
+    const float zOffset = 660;
+    EXPECT_FLOAT_EQ(ofStage(self + "Pos Y"), zOffset);
+    const float stageUnits = 1280 / 320.0f;
+    const float x = float(first.pos.x) - g_system->camera->cameraX;
+    EXPECT_FLOAT_EQ(ofStage(self + "Pos X"), x * stageUnits);
+    EXPECT_FLOAT_EQ(of(first, "Pos X"), x);
+    EXPECT_FLOAT_EQ(ofStage("CameraPos X"), 0);
+    EXPECT_FLOAT_EQ(ofStage("StageVar(info.displayname) = \"Mrho Desert\""), 1);
+    EXPECT_FLOAT_EQ(of(first, "Pos Y"), 0);
+    EXPECT_FLOAT_EQ(of(first, "StageVar(info.author) = \"Lemniscate\""), 1);
+}
+
+TEST_F(TriggerReadings, HitDefAttrReadsTheAttackOfTheMove)
+{
+    start("stages/pacman.def");
+    const Case idle[] = {{"HitDefAttr = SCA, AA", 0, 0}, {"HitDefAttr != SCA, AA", 1, 1}};
+    expect(idle, count(idle), "standing");
+    // ryuu's standing light punch, state 200: its HitDef ("attr = S, NA") on the second element.
+    rig.player(1)->changeState(200);
+    ASSERT_TRUE(runUntil([this] { return rig.player(1)->hitDef.active; }, 30)) << rig.failure();
+    const Case punching[] = {
+        {"HitDefAttr = S, NA", 1, 0},  {"HitDefAttr = SCA, AA", 1, 0}, {"HitDefAttr = C, NA", 0, 0},
+        {"HitDefAttr = S, HA", 0, 0},  {"HitDefAttr != S, NA", 0, 1},
+    };
+    expect(punching, count(punching), "light punch");
+}
+
+} // namespace

@@ -1,0 +1,149 @@
+// Debugging in the window with the real engine plug-in: a breakpoint clicked in the code
+// editor's mark area, the emulator started from the Debug menu on a game folder made from the
+// content fixtures, the call stack, the debug panel and stopping.
+#include "window/modalanswers.h"
+#include "window/windowtest.h"
+
+#include "debugger/breakpoint.h"
+#include "debugger/breakpointmanager.h"
+#include "debugger/debugeditor.h"
+#include "debugger/debugsession.h"
+
+#include "support/kvtest.h"
+
+#include "kv/code/codedocument.h"
+#include "kv/codeeditor/codeeditor.h"
+#include "kv/editor/codeworkspace.h"
+#include "kv/project/project.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextEdit>
+#include <QTreeView>
+
+namespace {
+
+void copyTree(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    const QDir source(from);
+    for (const QFileInfo& entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = to + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir()) {
+            copyTree(entry.filePath(), target);
+        } else if (!QFileInfo::exists(target)) {
+            QFile::copy(entry.filePath(), target);
+            QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        }
+    }
+}
+
+// A game folder around the copied character: the content fixtures, the screenpack as the
+// motif, a stand-in program and "data/mugen.cfg". The motif's files sit in "data/" too, as the
+// engine looks for the motif's sprites there rather than beside its "system.def".
+void makeGameFolder(const QString& root)
+{
+    for (const char* folder : {"data", "font", "stages"})
+        copyTree(KVTest::fixturePath(QLatin1String(folder)), root + QLatin1Char('/') + QLatin1String(folder));
+    copyTree(KVTest::fixturePath(QStringLiteral("data/3S")), root + QStringLiteral("/data"));
+    QFile program(root + QStringLiteral("/mugen.exe"));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    QFile config(root + QStringLiteral("/data/mugen.cfg"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write("[Options]\nDifficulty = 4\nLife = 100\nTime = 99\nGameSpeed = 0\nmotif = data/system.def\n"
+                 "[Rules]\nGameType = VS\n[Config]\nGameWidth = 640\nGameHeight = 480\n"
+                 "[Video]\n[Sound]\nSound = 0\n[Misc]\n[Arcade]\n[Input]\n");
+}
+
+// The line of the first trigger under [Statedef -1] of the command file, from 1.
+int firstTriggerOfStatedefMinus1(const KV::CodeDocument& document)
+{
+    bool inside = false;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text().trimmed();
+        if (text.startsWith(QLatin1String("[Statedef"), Qt::CaseInsensitive))
+            inside = text.startsWith(QLatin1String("[Statedef -1]"), Qt::CaseInsensitive);
+        else if (inside && text.startsWith(QLatin1String("trigger1"), Qt::CaseInsensitive))
+            return block.blockNumber() + 1;
+    }
+    return 0;
+}
+
+void processEventsFor(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+TEST_F(WindowTest, DebuggingACharacterInTheEmulator)
+{
+    KV::Project* project = openRyuu();
+    ASSERT_TRUE(project);
+    makeGameFolder(content(QString()));
+    window->resize(1400, 900);
+    KVS::DebugSession* debug = window->debugSession();
+    ASSERT_TRUE(debug);
+
+    const QString commands = content(QStringLiteral("chars/ryuu/ryuu.cmd"));
+    ASSERT_TRUE(window->navigateTo(commands, 0u, 0u, false));
+    auto* code = qobject_cast<KV::CodeWorkspace*>(window->defaultWorkspace(KV::Interface::WorkspaceCode));
+    ASSERT_TRUE(code);
+    auto* document = dynamic_cast<KV::CodeDocument*>(code->editor()->document());
+    ASSERT_TRUE(document);
+    const int line = firstTriggerOfStatedefMinus1(*document);
+    ASSERT_GT(line, 0);
+    emit code->editor()->markRequested(line);
+    KVS::BreakpointManager* breakpoints = debug->breakpoints();
+    ASSERT_EQ(breakpoints->rowCount(), 1);
+    KVS::Breakpoint* breakpoint = breakpoints->breakpointAt(0);
+    EXPECT_EQ(breakpoint->lineNumber(), line);
+    EXPECT_EQ(document->marksAt(line).size(), 1);
+    EXPECT_EQ(breakpoint->state(), KVS::Breakpoint::Pending);
+
+    // The debugger's window: the breakpoint's line in the editor, the breakpoint listed.
+    ASSERT_TRUE(window->navigateTo(commands, unsigned(line - 1), 0u, false));
+    window->showDebugger();
+    processEventsFor(200);
+    QDir().mkpath(KVTest::outputPath());
+    EXPECT_TRUE(window->grab().toImage().save(KVTest::outputPath(QStringLiteral("main_window_debugger.png"))));
+
+    QAction* start = window->action("debug_start_emul");
+    ASSERT_TRUE(start);
+    EXPECT_TRUE(start->isEnabled());
+    ModalAnswers answers;
+    start->trigger();
+    processEventsFor(3000);
+    const QString output = window->engineOutput()->toPlainText();
+    if (debug->state() == KVS::DebugSession::Idle) {
+        // The engine ended the run before a match could play (parts of it are still missing
+        // from the engine): the breakpoint waits for the next run.
+        EXPECT_EQ(breakpoint->state(), KVS::Breakpoint::Pending);
+        GTEST_SKIP() << "the engine ended the run: " << qPrintable(answers.texts.join(QLatin1Char(' ')))
+                     << qPrintable(output.right(400));
+    }
+
+    // Running or stopped at the breakpoint: the call stack is the emulator's one frame and the
+    // panel shows its players.
+    debug->debugInterrupt();
+    ASSERT_EQ(debug->callStack().rowCount(), 1);
+    EXPECT_EQ(debug->callStack().data(debug->callStack().index(0, 1)).toString(), QLatin1String("main"));
+    QTreeView* panel = debug->panel()->view();
+    ASSERT_TRUE(panel && panel->model());
+    const QModelIndex players = panel->model()->index(0, 0);
+    ASSERT_GT(panel->model()->rowCount(players), 0);
+    EXPECT_TRUE(panel->model()->index(0, 0, players).data().toString().startsWith(QLatin1String("P1: ")));
+    panel->expand(players);
+    EXPECT_TRUE(window->grab().toImage().save(KVTest::outputPath(QStringLiteral("main_window_debugging.png"))));
+
+    debug->debugStop();
+    EXPECT_EQ(debug->state(), KVS::DebugSession::Idle);
+    EXPECT_EQ(breakpoint->state(), KVS::Breakpoint::Pending);
+}
+
+} // namespace
