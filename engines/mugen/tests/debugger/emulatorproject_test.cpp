@@ -117,6 +117,25 @@ TEST_F(EmulatorProject, TheProjectsCharacterFightsFromItsOwnEntry)
     }
 }
 
+TEST_F(EmulatorProject, AHiddenPlayerLeavesTheTableOneEntryForTheProject)
+{
+    // As an export runs it: no select list is read, the one entry is the project's.
+    ASSERT_TRUE(project);
+    emulator.m_initFlags |= Engine::StartHidePlayer2;
+    ASSERT_TRUE(emulator.start(project.get())) << errors.join(QLatin1Char('\n')).toStdString();
+    const Engine::MCharacters& table = *g_system->characters;
+    EXPECT_EQ(table.capacity, 1);
+    EXPECT_EQ(table.count, 0);
+    ASSERT_TRUE(table.entry(0));
+    EXPECT_STREQ(table.entry(0)->defFile, "ryuu");
+    EXPECT_FALSE(table.entry(1));
+    for (int frame = 0; frame < 30; ++frame)
+        emulator.stepFrame();
+    EXPECT_TRUE(emulator.frameEnded());
+    EXPECT_EQ(g_system->playerList->at(1)->charData->charIndex, 0);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(EmulatorProject, ALineBreakpointStopsAtTheCharactersTriggerLine)
 {
     ASSERT_TRUE(project);
