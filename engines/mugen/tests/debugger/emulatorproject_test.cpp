@@ -2,7 +2,7 @@
 // takes its place one past the select list (empty without a screenpack) and fights, and a
 // line breakpoint on one of its trigger lines stops the frame there.
 #include "debugger/testbreakpoint.h"
-#include "support/gamefolder.h"
+#include "support/projectgamefolder.h"
 #include "support/projectfixture.h"
 #include "support/ringtext.h"
 
@@ -18,7 +18,6 @@
 #include "support/kvtest.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -62,22 +61,14 @@ class EmulatorProject : public ::testing::Test
 {
 protected:
     EmulatorProject()
-        : folder(FlowTest::configText("[Options]\nmotif = data/3S/system.def\n[Config]\nGameWidth = 320\n"
-                                      "GameHeight = 240\n[Debug]\nStartStage = stages/pacman.def\n"))
     {
-        const QString content = KVTest::fixturePath({});
-        for (const char* entry : {"chars/ryuu", "stages/pacman.def", "stages/pacman.sff", "font"})
-            folder.link(QString::fromLatin1(entry), content + QLatin1Char('/') + QLatin1String(entry));
-        for (const QFileInfo& file : QDir(content + QStringLiteral("/data")).entryInfoList(QDir::Files))
-            folder.link(QStringLiteral("data/") + file.fileName(), file.absoluteFilePath());
-        folder.link(QStringLiteral("data/3S"), content + QStringLiteral("/data/3S"));
         QObject::connect(&emulator, &KV::BasicDebugger::interrupted, [this](bool) { ++interrupts; });
         QObject::connect(&emulator, &KV::BasicDebugger::exception, [this](const QString& text) { errors << text; });
         emulator.m_gameDir = folder.path();
         emulator.m_initFlags = Engine::StartSystemFonts | Engine::StartOptions | Engine::StartPlayerExplods
                                | Engine::StartSoundOff;
         emulator.m_startId = Engine::MCommonLoop::Match;
-        project.reset(ProjectTest::open(folder.path() + QStringLiteral("/chars/ryuu/ryuu.def")));
+        project.reset(ProjectTest::open(folder.characterDef()));
     }
     ~EmulatorProject() override
     {
@@ -85,7 +76,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    FlowTest::GameFolder folder;
+    ProjectGameFolder folder;
     MEmulator emulator;
     std::unique_ptr<KV::Project, ProjectTest::ProjectDeleter> project;
     int interrupts = 0;
