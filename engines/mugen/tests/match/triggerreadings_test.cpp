@@ -140,7 +140,7 @@ TEST_F(TriggerReadings, RoundResultsFollowTheRoundsAndTheMatch)
         return g_system->roundInfo->roundNo == 2 && g_system->roundState == MGameSystem::RoundFight;
     };
     ASSERT_TRUE(runUntil(secondRoundFights, 3000)) << rig.failure();
-    const Case secondRound[] = {{"RoundNo", 2, 2}, {"Win", 0, 0}, {"MatchOver", 0, 0}};
+    const Case secondRound[] = {{"RoundNo", 2, 2}, {"Win", 0, 0}, {"MatchOver", 0, 0}, {"RoundsExisted", 1, 1}};
     expect(secondRound, count(secondRound), "round 2");
 
     knockOutPlayer2();
