@@ -1,9 +1,9 @@
-// The emulator running a character project of the fixture set: the project's character
-// takes its place one past the select list (empty without a screenpack) and fights, and a
-// line breakpoint on one of its trigger lines stops the frame there.
+// The emulator running character projects of the fixture sets: the project's character takes
+// its place one past the select list (empty without a screenpack) and fights, and a line
+// breakpoint on one of its trigger lines (or controllers) stops the frame there.
 #include "debugger/testbreakpoint.h"
-#include "support/gamefolder.h"
 #include "support/projectfixture.h"
+#include "support/projectgamefolder.h"
 #include "support/ringtext.h"
 
 #include "debugger/memulator.h"
@@ -18,14 +18,15 @@
 #include "support/kvtest.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -58,38 +59,43 @@ QString canonical(const QString& path)
     return QFileInfo(path).canonicalFilePath();
 }
 
-class EmulatorProject : public ::testing::Test
+// The emulator on a game folder of the character's own, its project open.
+class ProjectRun
 {
-protected:
-    EmulatorProject()
-        : folder(FlowTest::configText("[Options]\nmotif = data/3S/system.def\n[Config]\nGameWidth = 320\n"
-                                      "GameHeight = 240\n[Debug]\nStartStage = stages/pacman.def\n"))
+public:
+    ProjectRun(const QString& setRoot, const QString& definition)
+        : folder(setRoot, definition)
     {
-        const QString content = KVTest::fixturePath({});
-        for (const char* entry : {"chars/ryuu", "stages/pacman.def", "stages/pacman.sff", "font"})
-            folder.link(QString::fromLatin1(entry), content + QLatin1Char('/') + QLatin1String(entry));
-        for (const QFileInfo& file : QDir(content + QStringLiteral("/data")).entryInfoList(QDir::Files))
-            folder.link(QStringLiteral("data/") + file.fileName(), file.absoluteFilePath());
-        folder.link(QStringLiteral("data/3S"), content + QStringLiteral("/data/3S"));
         QObject::connect(&emulator, &KV::BasicDebugger::interrupted, [this](bool) { ++interrupts; });
         QObject::connect(&emulator, &KV::BasicDebugger::exception, [this](const QString& text) { errors << text; });
         emulator.m_gameDir = folder.path();
         emulator.m_initFlags = Engine::StartSystemFonts | Engine::StartOptions | Engine::StartPlayerExplods
                                | Engine::StartSoundOff;
         emulator.m_startId = Engine::MCommonLoop::Match;
-        project.reset(ProjectTest::open(folder.path() + QStringLiteral("/chars/ryuu/ryuu.def")));
+        project.reset(ProjectTest::open(folder.characterDef()));
     }
-    ~EmulatorProject() override
+    ~ProjectRun()
     {
         emulator.stop();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    ProjectRun(const ProjectRun&) = delete;
+    ProjectRun& operator=(const ProjectRun&) = delete;
 
-    FlowTest::GameFolder folder;
+    ProjectGameFolder folder;
     MEmulator emulator;
     std::unique_ptr<KV::Project, ProjectTest::ProjectDeleter> project;
     int interrupts = 0;
     QStringList errors;
+};
+
+class EmulatorProject : public ::testing::Test, public ProjectRun
+{
+protected:
+    EmulatorProject()
+        : ProjectRun(KVTest::fixturePath({}), QStringLiteral("ryuu/ryuu.def"))
+    {
+    }
 };
 
 TEST_F(EmulatorProject, TheProjectsCharacterFightsFromItsOwnEntry)
@@ -115,6 +121,25 @@ TEST_F(EmulatorProject, TheProjectsCharacterFightsFromItsOwnEntry)
         ASSERT_TRUE(player && player->charData) << slot;
         EXPECT_EQ(player->charData->charIndex, table.count) << slot;
     }
+}
+
+TEST_F(EmulatorProject, AHiddenPlayerLeavesTheTableOneEntryForTheProject)
+{
+    // As an export runs it: no select list is read, the one entry is the project's.
+    ASSERT_TRUE(project);
+    emulator.m_initFlags |= Engine::StartHidePlayer2;
+    ASSERT_TRUE(emulator.start(project.get())) << errors.join(QLatin1Char('\n')).toStdString();
+    const Engine::MCharacters& table = *g_system->characters;
+    EXPECT_EQ(table.capacity, 1);
+    EXPECT_EQ(table.count, 0);
+    ASSERT_TRUE(table.entry(0));
+    EXPECT_STREQ(table.entry(0)->defFile, "ryuu");
+    EXPECT_FALSE(table.entry(1));
+    for (int frame = 0; frame < 30; ++frame)
+        emulator.stepFrame();
+    EXPECT_TRUE(emulator.frameEnded());
+    EXPECT_EQ(g_system->playerList->at(1)->charData->charIndex, 0);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(EmulatorProject, ALineBreakpointStopsAtTheCharactersTriggerLine)
@@ -160,9 +185,108 @@ TEST_F(EmulatorProject, CommonStatesAreWhereTheGameFoundThem)
         emulator.stepInto();
         emulator.currentCode(file, at);
     }
-    EXPECT_EQ(canonical(file), canonical(KVTest::fixturePath(QStringLiteral("data/common1.cns")))) << file.toStdString();
+    EXPECT_EQ(canonical(file), canonical(KVTest::fixturePath(QStringLiteral("data/common1.cns"))))
+        << file.toStdString();
     EXPECT_GT(at, 0u);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
 }
+
+// Every character of both fixture sets that has its files, as a project.
+struct Character
+{
+    bool corpus;
+    const char* definition;
+};
+
+const Character c_complete[] = {
+    {false, "raptor/raptor.def"},       {false, "ryuu/ryuu.def"},         {false, "sonic/sonic.def"},
+    {true, "2002_rugal/2002_rugal.def"}, {true, "gilius/gilius.def"},     {true, "BlueMary_BC/BlueMary_BC.def"},
+    {true, "Krizalid/Krizalid.def"},    {true, "iceman/iceman.def"},      {true, "Kintaro/kintaro.def"},
+    {true, "ChipsChallenge/ChipsChallenge.def"}, {true, "DC/Nightwing/Nightwing.def"}, {true, "Foxy/foxy.def"},
+    {true, "bomberman/bomberman.def"},  {true, "levi/levi.def"},          {true, "alisson/alisson.def"},
+};
+
+// The text of a file's 1-based line.
+QString fileLine(const QString& path, unsigned line)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromLatin1(file.readAll().split('\n').value(int(line) - 1)).trimmed();
+}
+
+// A line of player 1's that a breakpoint can take: the first trigger line the steps stand on
+// (standing idle, a player runs the same lines every tick), else, for a character whose every
+// controller stops at its first trigger line while idle, the first controller header. The
+// machine never stands before a controller's first trigger line: picking the controller and
+// evaluating that line are one step.
+bool reachBreakableLine(ProjectRun& run, QString& file, unsigned& line)
+{
+    QString header;
+    unsigned headerLine = 0;
+    for (int step = 0; step < 3000; ++step) {
+        run.emulator.stepInto();
+        const Engine::MPlayer* player = g_system ? g_system->playerAt(g_system->loop.slot) : nullptr;
+        if (!player || player->slot != 1 || !run.emulator.currentCode(file, line))
+            continue;
+        const QString text = fileLine(file, line);
+        if (text.startsWith(QLatin1String("trigger"), Qt::CaseInsensitive))
+            return true;
+        if (headerLine == 0 && text.startsWith(QLatin1String("[state"), Qt::CaseInsensitive)) {
+            header = file;
+            headerLine = line;
+        }
+    }
+    file = header;
+    line = headerLine;
+    return headerLine != 0;
+}
+
+class ProjectCharacters : public ::testing::TestWithParam<Character>
+{
+};
+
+TEST_P(ProjectCharacters, FightAndStopAtALineTheyReach)
+{
+    const Character& c = GetParam();
+    ProjectRun run(c.corpus ? KVTest::corpusPath({}) : KVTest::fixturePath({}), QString::fromLatin1(c.definition));
+    ASSERT_TRUE(run.project);
+    ASSERT_TRUE(run.emulator.start(run.project.get())) << run.errors.join(QLatin1Char('\n')).toStdString();
+    for (int frame = 0; frame < 120; ++frame)
+        run.emulator.stepFrame();
+    ASSERT_TRUE(run.errors.isEmpty()) << run.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(g_system->playerList->at(1)->charData->charIndex, g_system->characters->count);
+
+    QString file;
+    unsigned line = 0;
+    ASSERT_TRUE(reachBreakableLine(run, file, line));
+    TestBreakpoint breakpoint(QString(), 0, false, KV::BasicDebugger::Breakpoint::FileLine);
+    breakpoint.m_file = file;
+    breakpoint.m_line = int(line);
+    ASSERT_TRUE(run.emulator.addBreakpoint(&breakpoint)) << file.toStdString() << ":" << line;
+    run.interrupts = 0;
+    for (int frame = 0; frame < 120 && run.interrupts == 0; ++frame)
+        run.emulator.stepFrame();
+    EXPECT_EQ(run.interrupts, 1) << file.toStdString() << ":" << line;
+    QString at;
+    unsigned atLine = 0;
+    EXPECT_TRUE(run.emulator.currentCode(at, atLine));
+    EXPECT_EQ(canonical(at), canonical(file));
+    EXPECT_EQ(atLine, line);
+    run.emulator.removeBreakpoint(&breakpoint);
+}
+
+// "DC/Nightwing/Nightwing.def" runs as Nightwing.
+std::string testName(const ::testing::TestParamInfo<Character>& info)
+{
+    std::string name = QFileInfo(QString::fromLatin1(info.param.definition)).completeBaseName().toStdString();
+    for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSets, ProjectCharacters, ::testing::ValuesIn(c_complete), testName);
 
 } // namespace

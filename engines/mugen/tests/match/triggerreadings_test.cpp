@@ -10,6 +10,8 @@
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/stage/mcamera.h"
 #include "engine/gameplay/stage/mstage.h"
+#include "engine/platform/mfile.h"
+#include "engine/platform/mtextfile.h"
 #include "engine/states/expressioncompiler.h"
 #include "engine/states/minstructionscope.h"
 
@@ -138,7 +140,7 @@ TEST_F(TriggerReadings, RoundResultsFollowTheRoundsAndTheMatch)
         return g_system->roundInfo->roundNo == 2 && g_system->roundState == MGameSystem::RoundFight;
     };
     ASSERT_TRUE(runUntil(secondRoundFights, 3000)) << rig.failure();
-    const Case secondRound[] = {{"RoundNo", 2, 2}, {"Win", 0, 0}, {"MatchOver", 0, 0}};
+    const Case secondRound[] = {{"RoundNo", 2, 2}, {"Win", 0, 0}, {"MatchOver", 0, 0}, {"RoundsExisted", 1, 1}};
     expect(secondRound, count(secondRound), "round 2");
 
     knockOutPlayer2();
@@ -243,6 +245,34 @@ TEST_F(TriggerReadings, HitDefAttrReadsTheAttackOfTheMove)
         {"HitDefAttr = S, HA", 0, 0},  {"HitDefAttr != S, NA", 0, 1},
     };
     expect(punching, count(punching), "light punch");
+}
+
+// A statedef added to the player's character, as a later state file adds its own.
+bool addStates(Engine::MPlayer& player, const char* text)
+{
+    Engine::MFile file;
+    std::string copy = text;
+    Engine::MTextFile states;
+    return file.open(&copy[0], copy.size(), false) && states.load(file, Engine::MTextFile::KeepLineNumbers)
+           && player.charData->parseStateDefs(&states, "placed.cns");
+}
+
+TEST_F(TriggerReadings, PosSetPlacesByTheCameraWherePlayersTookIt)
+{
+    start("stages/pacman.def");
+    // Players far to the right take the camera along.
+    rig.player(1)->pos.x = 150;
+    rig.player(2)->pos.x = 250;
+    ASSERT_TRUE(rig.runFrames(120)) << rig.failure();
+    const float cameraX = g_system->camera->cameraX;
+    ASSERT_GT(cameraX, 100);
+    EXPECT_FLOAT_EQ(float(g_system->screenOriginX()), cameraX);
+    // ryuu is 320 wide, as the game: its x 0 and 25 are the camera's x and 25 to the right.
+    ASSERT_TRUE(addStates(*rig.player(1), "[Statedef 9900]\ntype = S\nctrl = 0\n"
+                                          "[State 9900, placed]\ntype = PosSet\ntrigger1 = 1\nx = 25\n"));
+    rig.player(1)->changeState(9900);
+    ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
+    EXPECT_NEAR(rig.player(1)->pos.x, double(g_system->camera->cameraX) + 25, 1.0);
 }
 
 } // namespace
