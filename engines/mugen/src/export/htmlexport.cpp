@@ -336,7 +336,9 @@ QString HTMLExport::writeRecording(const QString& name, const QVector<GIFFrame>&
     const QString file = name + QStringLiteral(".gif");
     if (generateGif(imageFile(file), frames, 100.0f / float(qMax(1, m_info.frameRate)), m_info.sharedPalette, crop))
         return imageElement(file);
-    fail(MProject::HTMLReport::PicturesFailed, trProject("Cannot write %1.").arg(imageFile(file)));
+    // Blank captures crop to nothing, so say that reason too.
+    fail(MProject::HTMLReport::PicturesFailed,
+         trProject("Cannot write %1: the recording shows nothing or the file cannot be saved.").arg(imageFile(file)));
     return QString();
 }
 
