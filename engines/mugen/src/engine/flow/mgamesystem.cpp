@@ -370,6 +370,7 @@ bool MGameSystem::initGameVariables()
     motifFile += "system.def";
     motifFolder += "data/";
     bindStateLanguage(true);
+    bindGraphics(true);
     return true;
 }
 
@@ -564,6 +565,7 @@ void MGameSystem::release()
 
 void MGameSystem::releaseGameVariables()
 {
+    bindGraphics(false);
     bindStateLanguage(false);
     MMemory::free(gameVars);
     MMemory::free(gameFVars);

@@ -171,6 +171,8 @@ public:
     // Gives the state language the game's error log, the players' triggers and variables and
     // the loaders' game values; false takes them back.
     void bindStateLanguage(bool bound);
+    // Hands the graphics system the running game's drawing, resize and stage shadows.
+    void bindGraphics(bool bound);
     void changeResolution(unsigned width, unsigned height, bool fit);
     void resized();
     // The AI level 1..8 (the options' level unclamped when no human plays).
