@@ -80,11 +80,7 @@ MEmulator::MEmulator()
 
 MEmulator::~MEmulator()
 {
-    try {
-        stop();
-    } catch (...) {
-        // Leaving the program: nothing may escape a destructor.
-    }
+    shutDown();
     m_frameBreakpoints.clear();
     m_lineBreakpoints.clear();
 }
@@ -232,6 +228,15 @@ void MEmulator::stop()
     Engine::g_system->debugBG.setBGCtrlObserver(nullptr);
     Engine::g_system->endGameFlow();
     Engine::g_system->release();
+}
+
+void MEmulator::shutDown() noexcept
+{
+    try {
+        stop();
+    } catch (...) {
+        // Leaving the program: nothing may escape.
+    }
 }
 
 void MEmulator::resetQueues()

@@ -69,6 +69,8 @@ public:
     // Character, stage, storyboard, motif, select and fight projects.
     bool canRun(int projectType) override;
     bool start(const KV::Project* project) override;
+    // stop() for the end of the program: an engine error there has nobody to go to.
+    void shutDown() noexcept;
     bool frameEnded() const override { return m_frameEnded; }
     KV::GraphicsRendererBase* renderer() const override;
 

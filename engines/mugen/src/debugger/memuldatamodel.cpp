@@ -3,9 +3,17 @@
 #include "debugdata/mdebuglistobserver.h"
 #include "debugger/memulfields.h"
 #include "engine/flow/mgamesystem.h"
+#include "engine/gameplay/afterimage/mafterimage.h"
+#include "engine/gameplay/explod/mexplods.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
+#include "engine/gameplay/projectile/mprojectile.h"
+#include "engine/gameplay/projectile/mprojectiles.h"
+#include "engine/gameplay/stage/mcamera.h"
+#include "engine/states/mlineinfo.h"
+#include "engine/states/mstate.h"
 
+#include <algorithm>
 #include <cstring>
 
 using Engine::MGameSystem;
@@ -16,12 +24,44 @@ namespace {
 // The statedef number shown while no controller runs.
 constexpr std::int32_t c_noStatedef = -1111111;
 
-enum ExecutionState : std::int32_t { Starting = 0, Idle = 1, Running = 2 };
+enum ExecutionState : std::int32_t { Starting = 0, Idle = 1, Running = 2, ExecutingTriggers = 3, ExecutingController = 4 };
+
+// The state machine's inner phases of one controller: its triggerall lines, its numbered
+// trigger lines, the controller itself.
+enum InnerPhase : std::int32_t { TriggerAllLines = 2, TriggerLines = 3, Controller = 4 };
+
+// The controller the player's state machine stands in, or null between controllers.
+const Engine::MState* executing(const MPlayer& player)
+{
+    return player.machine.innerPhase >= TriggerAllLines ? player.machine.controller : nullptr;
+}
+
+// The statedef the controller belongs to: -3 to -1 for the special ones, else the state.
+std::int32_t statedefOf(const MPlayer& player)
+{
+    const int phase = player.machine.outerPhase;
+    return phase >= 1 && phase <= 3 ? phase - 4 : player.stateNo.value();
+}
+
+// The 1-based file line of the trigger line the machine evaluates next; -1 without one.
+std::int32_t triggerFileLine(const Engine::MState& state, const Engine::MStateMachineStep& machine)
+{
+    Engine::MGroupedMap<Engine::MInstructionScope>* lines = state.triggers.lines;
+    const int slot = lines ? lines->find(machine.triggerGroup, machine.triggerLine) : -1;
+    return slot >= 0 && state.triggers.sourceLines ? state.triggers.sourceLines[slot] : -1;
+}
 
 // The state name into the view's buffer (cut to fit) and, changed or not, to every record.
 void showStateName(Engine::MDebuggerView& view, const char* name)
 {
     view.stateNameHead.assignText(view.stateName, sizeof view.stateName, name);
+}
+
+// The after-image of projectile b (bits 20 to 31 of the key) of the player.
+Engine::MAfterImage* projectileTrail(MPlayer* player, std::uint32_t key)
+{
+    Engine::MProjectile* projectile = player && player->projectiles ? player->projectiles->itemAt(int((key >> 20) & 0xFFF)) : nullptr;
+    return projectile ? projectile->afterImage : nullptr;
 }
 
 void publishPlayer(MPlayer& player, const Engine::MPlayerList& list)
@@ -77,13 +117,24 @@ void MEmulDataModel::update()
         view.executionState = Idle;
     else if (!current)
         view.executionState = Running;
-    // The state machine's break stages (triggers, controller) join here with the state machine.
+    else if (current->machine.innerPhase == TriggerAllLines || current->machine.innerPhase == TriggerLines)
+        view.executionState = ExecutingTriggers;
+    else if (current->machine.innerPhase == Controller)
+        view.executionState = ExecutingController;
     view.player = current ? current->id.value() : 0;
-    view.statedefNo = c_noStatedef;
-    view.controllerKind = 0;
-    showStateName(view, "---");
-    view.currentTrigger = -1;
-    view.currentTriggerLine = -1;
+    const Engine::MState* state = current ? executing(*current) : nullptr;
+    view.statedefNo = state ? statedefOf(*current) : c_noStatedef;
+    if (state && current->active) {
+        view.controllerKind = state->type;
+        showStateName(view, state->lineInfo && state->lineInfo->label ? state->lineInfo->label : "");
+        view.currentTrigger = current->machine.triggerGroup + 1;
+        view.currentTriggerLine = triggerFileLine(*state, current->machine);
+    } else {
+        view.controllerKind = 0;
+        showStateName(view, "---");
+        view.currentTrigger = -1;
+        view.currentTriggerLine = -1;
+    }
     if (Engine::MPlayerList* list = block->playerList) {
         for (int slot = list->first; slot >= 1 && slot <= list->last; ++slot) {
             MPlayer* player = list->at(slot);
@@ -91,11 +142,28 @@ void MEmulDataModel::update()
                 publishPlayer(*player, *list);
         }
     }
+    if (const Engine::MCamera* camera = block->camera)
+        view.zoomLevel = camera->zoom * camera->appliedZoom;
 }
 
 void MEmulDataModel::lateUpdate()
 {
-    // The trigger-line keys come with the state machine's mirror of the controller's lines.
+    MGameSystem* block = Engine::g_system;
+    if (!block)
+        return;
+    Engine::MDebugStateMachine& lines = block->stateMachineView;
+    const MPlayer* current = block->playerAt(block->loop.slot);
+    const Engine::MState* state = current ? executing(*current) : nullptr;
+    Engine::MGroupedMap<Engine::MInstructionScope>* scopes = state ? state->triggers.lines : nullptr;
+    // The engine sized the entries when the controller was picked.
+    const int count = scopes && state->triggers.sourceLines ? std::min(state->triggers.lineCount, lines.size()) : 0;
+    for (int i = 0; i < count; ++i) {
+        const auto* slot = scopes->slotAt(i);
+        // Trigger number + 1 (0 for triggerall) low, the file line high.
+        const std::uint32_t trigger = slot ? std::uint32_t(slot->group + 1) & 0xFFFFu : 0u;
+        lines.entry(i)->key = trigger | (std::uint32_t(state->triggers.sourceLines[i]) << 16);
+    }
+    lines.update(count);
 }
 
 void MEmulDataModel::doRegisterData(MDebugData* data)
@@ -128,8 +196,25 @@ void MEmulDataModel::doRegisterListObserver(MDebugListObserver* observer)
         break;
     case MDebugListObserver::BackgroundElements: block->debugBG.setBGObserver(observer); break;
     case MDebugListObserver::BackgroundControllers: block->debugBG.setBGCtrlObserver(observer); break;
+    case MDebugListObserver::Projectiles:
+        if (player && player->projectiles)
+            player->projectiles->setObserver(observer);
+        break;
+    case MDebugListObserver::PlayerAfterImageFrames:
+        if (player && player->afterImage)
+            player->afterImage->setObserver(observer);
+        break;
+    case MDebugListObserver::ProjectileAfterImageFrames:
+        if (Engine::MAfterImage* trail = projectileTrail(player, observer->m_key))
+            trail->setObserver(observer);
+        break;
+    case MDebugListObserver::Explods:
+        if (block->explods)
+            block->explods->setObserver(observer);
+        break;
+    case MDebugListObserver::TriggerLines: block->stateMachineView.setObserver(observer); break;
     default:
-        // Projectiles, after-images, explods and trigger lines come with their engine lists.
+        // The players and projectiles hold their after-images themselves: no slot lists.
         break;
     }
 }

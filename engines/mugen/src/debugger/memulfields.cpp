@@ -1,11 +1,18 @@
 #include "memulfields.h"
 
 #include "engine/flow/mgamesystem.h"
+#include "engine/gameplay/afterimage/mafterimage.h"
 #include "engine/gameplay/animation/manimationstate.h"
 #include "engine/gameplay/background/mbgdef.h"
 #include "engine/gameplay/character/mcommands.h"
+#include "engine/gameplay/explod/mexplod.h"
+#include "engine/gameplay/explod/mexplods.h"
+#include "engine/gameplay/match/mroundinfo.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
+#include "engine/gameplay/projectile/mprojectile.h"
+#include "engine/gameplay/projectile/mprojectiles.h"
+#include "engine/gameplay/stage/mcamera.h"
 
 #include <iterator>
 #include <type_traits>
@@ -211,39 +218,40 @@ const MEmulField c_animation[] = {
     {"duration", Int32, 0, No, field<&MAnimationState::duration>},
 };
 
-// The after-image records come with the after-images.
+using Engine::MAfterImage;
 const MEmulField c_afterImage[] = {
-    {"time", Int32, 0, No, nullptr},
-    {"max.time", Int32, 0, No, nullptr},
-    {"length", Int32, 0, No, nullptr},
-    {"time.gap", Int32, 0, No, nullptr},
-    {"frame.gap", Int32, 0, No, nullptr},
-    {"pal.color", Int32, 0, Yes, nullptr},
-    {"pal.invertall", Bool, 0, MEmulWrite::Flag, nullptr},
-    {"pal.bright.r", Int32, 0, Yes, nullptr},
-    {"pal.nright.g", Int32, 0, Yes, nullptr},
-    {"pal.bright.b", Int32, 0, Yes, nullptr},
-    {"pal.contrast.r", Int32, 0, Yes, nullptr},
-    {"pal.contrast.g", Int32, 0, Yes, nullptr},
-    {"pal.contrast.b", Int32, 0, Yes, nullptr},
-    {"pal.pos.bright.r", Int32, 0, Yes, nullptr},
-    {"pal.pos.bright.g", Int32, 0, Yes, nullptr},
-    {"pal.pos.bright.b", Int32, 0, Yes, nullptr},
-    {"pal.add.r", Int32, 0, Yes, nullptr},
-    {"pal.add.g", Int32, 0, Yes, nullptr},
-    {"pal.add.b", Int32, 0, Yes, nullptr},
-    {"pal.mul.r", Float, 0, Yes, nullptr},
-    {"pal.mul.g", Float, 0, Yes, nullptr},
-    {"pal.mul.b", Float, 0, Yes, nullptr},
-    {"trans", Int32, 0, Yes, nullptr},
-    {"trans.source", Int32, 0, Yes, nullptr},
-    {"trans.dest", Int32, 0, Yes, nullptr},
+    {"time", Int32, 0, No, field<&MAfterImage::time>},
+    {"max.time", Int32, 0, No, field<&MAfterImage::maxTime>},
+    {"length", Int32, 0, No, field<&MAfterImage::length>},
+    {"time.gap", Int32, 0, No, field<&MAfterImage::timeGap>},
+    {"frame.gap", Int32, 0, No, field<&MAfterImage::frameGap>},
+    {"pal.color", Int32, 0, Yes, field<&MAfterImage::palColor>},
+    {"pal.invertall", Bool, 0, MEmulWrite::Flag, field<&MAfterImage::palInvertAll>},
+    {"pal.bright.r", Int32, 0, Yes, fixed<&MAfterImage::palBright, 0>},
+    {"pal.nright.g", Int32, 0, Yes, fixed<&MAfterImage::palBright, 1>},
+    {"pal.bright.b", Int32, 0, Yes, fixed<&MAfterImage::palBright, 2>},
+    {"pal.contrast.r", Int32, 0, Yes, fixed<&MAfterImage::palContrast, 0>},
+    {"pal.contrast.g", Int32, 0, Yes, fixed<&MAfterImage::palContrast, 1>},
+    {"pal.contrast.b", Int32, 0, Yes, fixed<&MAfterImage::palContrast, 2>},
+    {"pal.pos.bright.r", Int32, 0, Yes, fixed<&MAfterImage::palPostBright, 0>},
+    {"pal.pos.bright.g", Int32, 0, Yes, fixed<&MAfterImage::palPostBright, 1>},
+    {"pal.pos.bright.b", Int32, 0, Yes, fixed<&MAfterImage::palPostBright, 2>},
+    {"pal.add.r", Int32, 0, Yes, fixed<&MAfterImage::palAdd, 0>},
+    {"pal.add.g", Int32, 0, Yes, fixed<&MAfterImage::palAdd, 1>},
+    {"pal.add.b", Int32, 0, Yes, fixed<&MAfterImage::palAdd, 2>},
+    {"pal.mul.r", Float, 0, Yes, fixed<&MAfterImage::palMul, 0>},
+    {"pal.mul.g", Float, 0, Yes, fixed<&MAfterImage::palMul, 1>},
+    {"pal.mul.b", Float, 0, Yes, fixed<&MAfterImage::palMul, 2>},
+    {"trans", Int32, 0, Yes, field<&MAfterImage::trans>},
+    {"trans.source", Int32, 0, Yes, field<&MAfterImage::transSource>},
+    {"trans.dest", Int32, 0, Yes, field<&MAfterImage::transDest>},
 };
 
+using Engine::MAfterImageFrame;
 const MEmulField c_afterImageFrame[] = {
-    {"spr.group", Int32, 0, No, nullptr},
-    {"spr.index", Int32, 0, No, nullptr},
-    {"spr.priority", Int32, 0, Yes, nullptr},
+    {"spr.group", Int32, 0, No, field<&MAfterImageFrame::sprGroup>},
+    {"spr.index", Int32, 0, No, field<&MAfterImageFrame::sprImage>},
+    {"spr.priority", Int32, 0, Yes, field<&MAfterImageFrame::sprPriority>},
 };
 
 using Engine::MTarget;
@@ -289,43 +297,61 @@ const MEmulField c_command[] = {
     {"cmd.buffer.time", UInt8, 0, Yes, commandBuffer},
 };
 
-// Explods come with the explod pools.
+using Engine::MExplod;
+
+// The float copy the pool refreshes each tick, over the double that writes widen into.
+template <MWatched<float> (Engine::MExplodFields::*Copies)[2], double (Engine::MExplodFields::*Values)[3], unsigned Axis>
+MEmulFieldRef explodMotion(void* record, Item)
+{
+    auto* explod = static_cast<MExplod*>(record);
+    return MEmulFieldRef::of((explod->*Copies)[Axis]).widening((explod->*Values)[Axis]);
+}
+
+template <unsigned Axis>
+MEmulFieldRef explodScale(void* record, Item)
+{
+    auto* explod = static_cast<MExplod*>(record);
+    return MEmulFieldRef::of(explod->scaleMirror[Axis]).widening(explod->scale[Axis]);
+}
+
+using Engine::MExplodFields;
 const MEmulField c_explod[] = {
-    {"type", Int32, 0, No, nullptr},
-    {"player", Int32, 0, No, nullptr},
-    {"id", Int32, 0, No, nullptr},
-    {"start.pos.x", Float, 0, Yes, nullptr},
-    {"start.pos.y", Float, 0, Yes, nullptr},
-    {"pos.type", Int32, 0, No, nullptr},
-    {"pos.x", Float, 0, Widen, nullptr},
-    {"pos.y", Float, 0, Widen, nullptr},
-    {"space", Int32, 0, No, nullptr},
-    {"vel.x", Float, 0, Widen, nullptr},
-    {"vel.y", Float, 0, Widen, nullptr},
-    {"accel.x", Float, 0, Widen, nullptr},
-    {"accel.y", Float, 0, Widen, nullptr},
-    {"pause.move.time", Int32, 0, Yes, nullptr},
-    {"super.move.time", Int32, 0, Yes, nullptr},
-    {"time", Int32, 0, Yes, nullptr},
-    {"remove.time", Int32, 0, Yes, nullptr},
-    {"scale.x", Float, 0, Widen, nullptr},
-    {"scale.y", Float, 0, Widen, nullptr},
+    {"type", Int32, 0, No, field<&MExplodFields::type>},
+    {"player", Int32, 0, No, field<&MExplodFields::player>},
+    {"id", Int32, 0, No, field<&MExplodFields::id>},
+    {"start.pos.x", Float, 0, Yes, fixed<&MExplodFields::startPos, 0>},
+    {"start.pos.y", Float, 0, Yes, fixed<&MExplodFields::startPos, 1>},
+    {"pos.type", Int32, 0, No, field<&MExplodFields::posType>},
+    {"pos.x", Float, 0, Widen, explodMotion<&MExplodFields::posMirror, &MExplodFields::pos, 0>},
+    {"pos.y", Float, 0, Widen, explodMotion<&MExplodFields::posMirror, &MExplodFields::pos, 1>},
+    // A byte in the engine: the row shows 0 to 255.
+    {"space", Int32, 0, No, field<&MExplodFields::space>},
+    {"vel.x", Float, 0, Widen, explodMotion<&MExplodFields::velMirror, &MExplodFields::vel, 0>},
+    {"vel.y", Float, 0, Widen, explodMotion<&MExplodFields::velMirror, &MExplodFields::vel, 1>},
+    {"accel.x", Float, 0, Widen, explodMotion<&MExplodFields::accelMirror, &MExplodFields::accel, 0>},
+    {"accel.y", Float, 0, Widen, explodMotion<&MExplodFields::accelMirror, &MExplodFields::accel, 1>},
+    {"pause.move.time", Int32, 0, Yes, field<&MExplodFields::pauseMoveTime>},
+    {"super.move.time", Int32, 0, Yes, field<&MExplodFields::superMoveTime>},
+    {"time", Int32, 0, Yes, field<&MExplodFields::time>},
+    {"remove.time", Int32, 0, Yes, field<&MExplodFields::removeTime>},
+    {"scale.x", Float, 0, Widen, explodScale<0>},
+    {"scale.y", Float, 0, Widen, explodScale<1>},
     // A double in the engine, shown and edited as a double.
-    {"angle", Double, 0, Yes, nullptr},
-    {"layer", Int32, 0, Yes, nullptr},
-    {"flip", Int32, 0, Yes, nullptr},
-    {"remove.on.get.hit", Bool, 0, Yes, nullptr},
-    {"ignore.hit.pause", Bool, 0, Yes, nullptr},
-    {"trans", Int32, 0, Yes, nullptr},
-    {"trans.source", Int32, 0, Yes, nullptr},
-    {"trans.dest", Int32, 0, Yes, nullptr},
+    {"angle", Double, 0, Yes, field<&MExplodFields::angle>},
+    {"layer", Int32, 0, Yes, field<&MExplodFields::layer>},
+    {"flip", Int32, 0, Yes, field<&MExplodFields::flip>},
+    {"remove.on.get.hit", Bool, 0, Yes, field<&MExplodFields::removeOnGetHit>},
+    {"ignore.hit.pause", Bool, 0, Yes, field<&MExplodFields::ignoreHitPause>},
+    {"trans", Int32, 0, Yes, field<&MExplodFields::trans>},
+    {"trans.source", Int32, 0, Yes, field<&MExplodFields::transSource>},
+    {"trans.dest", Int32, 0, Yes, field<&MExplodFields::transDest>},
 };
 
 const MEmulField c_window[] = {
-    {"left", Int32, 0, Yes, nullptr},
-    {"top", Int32, 0, Yes, nullptr},
-    {"right", Int32, 0, Yes, nullptr},
-    {"bottom", Int32, 0, Yes, nullptr},
+    {"left", Int32, 0, Yes, fixed<&MExplodFields::window, 0>},
+    {"top", Int32, 0, Yes, fixed<&MExplodFields::window, 1>},
+    {"right", Int32, 0, Yes, fixed<&MExplodFields::window, 2>},
+    {"bottom", Int32, 0, Yes, fixed<&MExplodFields::window, 3>},
 };
 
 using Engine::MBG;
@@ -376,27 +402,37 @@ const MEmulField c_backgroundControllerIds[] = {
     {"ids", Int32, 0, Yes, nullptr},
 };
 
-// The match records come with the match.
 const MEmulField c_globalAssert[] = {
-    {"Intro", Bool, 0, Yes, nullptr},        {"RoundNotOver", Bool, 0, Yes, nullptr},
-    {"NoKO", Bool, 0, Yes, nullptr},         {"NoKOSnd", Bool, 0, Yes, nullptr},
-    {"NoKOSlow", Bool, 0, Yes, nullptr},     {"NoMusic", Bool, 0, Yes, nullptr},
-    {"GlobalNoShadow", Bool, 0, Yes, nullptr}, {"TimerFreeze", Bool, 0, Yes, nullptr},
-    {"NoBarDisplay", Bool, 0, Yes, nullptr}, {"NoBG", Bool, 0, Yes, nullptr},
-    {"NoFG", Bool, 0, Yes, nullptr},
+    {"Intro", Bool, 0, Yes, fixed<&MGameSystem::assertSpecial, 0>},
+    {"RoundNotOver", Bool, 0, Yes, fixed<&MGameSystem::assertSpecial, 1>},
+    {"NoKO", Bool, 0, Yes, fixed<&MGameSystem::assertSpecial, 2>},
+    {"NoKOSnd", Bool, 0, Yes, fixed<&MGameSystem::assertSpecial, 3>},
+    {"NoKOSlow", Bool, 0, Yes, fixed<&MGameSystem::assertSpecial, 4>},
+    {"NoMusic", Bool, 0, Yes, fixed<&MGameSystem::assertSpecial, 5>},
+    {"GlobalNoShadow", Bool, 0, Yes, fixed<&MGameSystem::assertSpecial, 6>},
+    {"TimerFreeze", Bool, 0, Yes, fixed<&MGameSystem::assertSpecial, 7>},
+    {"NoBarDisplay", Bool, 0, Yes, fixed<&MGameSystem::assertSpecial, 8>},
+    {"NoBG", Bool, 0, Yes, fixed<&MGameSystem::assertSpecial, 9>},
+    {"NoFG", Bool, 0, Yes, fixed<&MGameSystem::assertSpecial, 10>},
 };
 
+using Engine::MPauseRecord;
 const MEmulField c_pause[] = {
-    {"darken", Bool, 0, Yes, nullptr},
-    {"pause.bg", Bool, 0, Yes, nullptr},
-    {"time", Int32, 0, Yes, nullptr},
-    {"end.cmd.buffer.time", Int32, 0, Yes, nullptr},
+    {"darken", Bool, 0, Yes, field<&MPauseRecord::darken>},
+    {"pause.bg", Bool, 0, Yes, field<&MPauseRecord::pauseBG>},
+    {"time", Int32, 0, Yes, field<&MPauseRecord::time>},
+    {"end.cmd.buffer.time", Int32, 0, Yes, field<&MPauseRecord::endCmdBufferTime>},
 };
 
+using Engine::MRoundInfo;
+// The round state is not a watched value of the round logic.
 const MEmulField c_match[] = {
-    {"round.no", Int32, 0, Yes, nullptr},   {"round.state", Int32, 0, No, nullptr},
-    {"round.time", Int32, 0, Yes, nullptr}, {"team1.wins", Int32, 0, No, nullptr},
-    {"team2.wins", Int32, 0, No, nullptr},  {"draws", Int32, 0, No, nullptr},
+    {"round.no", Int32, 0, Yes, field<&MRoundInfo::roundNo>},
+    {"round.state", Int32, 0, No, nullptr},
+    {"round.time", Int32, 0, Yes, field<&MRoundInfo::roundTime>},
+    {"team1.wins", Int32, 0, No, fixed<&MRoundInfo::wins, 0>},
+    {"team2.wins", Int32, 0, No, fixed<&MRoundInfo::wins, 1>},
+    {"draws", Int32, 0, No, field<&MRoundInfo::draws>},
 };
 
 using Engine::MDebuggerView;
@@ -413,7 +449,16 @@ MEmulFieldRef viewField(void* record, Item)
     return MEmulFieldRef::of(static_cast<MGameSystem*>(record)->debuggerView.*Member);
 }
 
-// Fields 7 and 8 belong to the trigger-line entries, which come with the state machine.
+// Entry n (the object index) of the trigger lines of the controller being executed.
+template <auto Member>
+MEmulFieldRef triggerLine(void* record, Item item)
+{
+    Engine::MDebugStateMachine::Entry* entry =
+        static_cast<MGameSystem*>(record)->stateMachineView.entry(int(MDebugData::indexOf(item)));
+    return entry ? MEmulFieldRef::of(entry->*Member) : MEmulFieldRef{};
+}
+
+// Fields 0 to 6 are the debugger's view of the step, 7 and 8 a trigger line's entry.
 const MEmulField c_stateMachine[] = {
     {"execution.state", Int32, 0, No, viewField<&MDebuggerView::executionState>},
     {"player", Int32, 0, No, viewField<&MDebuggerView::player>},
@@ -422,47 +467,77 @@ const MEmulField c_stateMachine[] = {
     {"state.name", String, MDebuggerView::StateNameSize - 1, No, stateName},
     {"current.trigger", Int32, 0, No, viewField<&MDebuggerView::currentTrigger>},
     {"current.trigger.line", Int32, 0, No, viewField<&MDebuggerView::currentTriggerLine>},
-    {"result", Bool, 0, No, nullptr},
-    {"key", Int32, 0, No, nullptr},
+    {"result", Bool, 0, No, triggerLine<&Engine::MDebugStateMachine::Entry::result>},
+    {"key", Int32, 0, No, triggerLine<&Engine::MDebugStateMachine::Entry::key>},
 };
 
+using Engine::MDebugEnvShake;
+// The shake's elapsed ticks are its time, its length the maximum.
 const MEmulField c_envShake[] = {
-    {"time", Int32, 0, Yes, nullptr}, {"max.time", Int32, 0, Yes, nullptr}, {"dir", Int32, 0, Yes, nullptr},
-    {"freq", Float, 0, Yes, nullptr}, {"ampl", Float, 0, Yes, nullptr},     {"phase", Float, 0, Yes, nullptr},
+    {"time", Int32, 0, Yes, nested<&MGameSystem::envShake, &MDebugEnvShake::elapsed>},
+    {"max.time", Int32, 0, Yes, nested<&MGameSystem::envShake, &MDebugEnvShake::time>},
+    {"dir", Int32, 0, Yes, nested<&MGameSystem::envShake, &MDebugEnvShake::dir>},
+    {"freq", Float, 0, Yes, nested<&MGameSystem::envShake, &MDebugEnvShake::freq>},
+    {"ampl", Float, 0, Yes, nested<&MGameSystem::envShake, &MDebugEnvShake::ampl>},
+    {"phase", Float, 0, Yes, nested<&MGameSystem::envShake, &MDebugEnvShake::phase>},
 };
 
-// The camera comes with the stage; the zoom level is the debugger's own.
+using Engine::MCamera;
+
+// The zoom level is the debugger's own: the camera's scale times its zoom factor, which an
+// edit sets by dividing by the scale.
 MEmulFieldRef zoomLevel(void* record, Item)
 {
-    return MEmulFieldRef::of(static_cast<MGameSystem*>(record)->debuggerView.zoomLevel);
+    auto* block = static_cast<MGameSystem*>(record);
+    MCamera* camera = block->camera;
+    return camera ? MEmulFieldRef::of(block->debuggerView.zoomLevel).dividing(camera->appliedZoom, camera->zoom)
+                  : MEmulFieldRef{};
 }
 
+template <auto Member>
+MEmulFieldRef cameraField(void* record, Item item)
+{
+    MCamera* camera = static_cast<MGameSystem*>(record)->camera;
+    return camera ? field<Member>(camera, item) : MEmulFieldRef{};
+}
+
+// The z offset is the ground line the camera keeps.
 const MEmulField c_stage[] = {
-    {"z.offset", Int32, 0, Yes, nullptr},
-    {"camera.x", Float, 0, Yes, nullptr},
-    {"camera.y", Float, 0, Yes, nullptr},
+    {"z.offset", Int32, 0, Yes, cameraField<&MCamera::groundY>},
+    {"camera.x", Float, 0, Yes, cameraField<&MCamera::cameraX>},
+    {"camera.y", Float, 0, Yes, cameraField<&MCamera::cameraY>},
     {"zoom.level", Float, 0, MEmulWrite::Divide, zoomLevel},
 };
 
 // Projectiles come with the projectile pools.
+using Engine::MProjectile;
+
+// The float copy the projectile refreshes each tick, over the double that writes widen into.
+template <MWatched<float> (MProjectile::*Copies)[2], auto Values, unsigned Axis>
+MEmulFieldRef projectileMotion(void* record, Item)
+{
+    auto* projectile = static_cast<MProjectile*>(record);
+    return MEmulFieldRef::of((projectile->*Copies)[Axis]).widening((projectile->*Values)[Axis]);
+}
+
 const MEmulField c_projectile[] = {
-    {"id", Int32, 0, No, nullptr},
-    {"priority", Int32, 0, Yes, nullptr},
-    {"num.hits", Int32, 0, Yes, nullptr},
-    {"time", Int32, 0, Yes, nullptr},
-    {"hit.pause.time", Int32, 0, Yes, nullptr},
-    {"pause.move.time", Int32, 0, Yes, nullptr},
-    {"super.move.time", Int32, 0, Yes, nullptr},
-    {"facing", Int32, 0, Yes, nullptr},
-    {"spr.priority", Int32, 0, Yes, nullptr},
-    {"pos.x", Float, 0, Widen, nullptr},
-    {"pos.y", Float, 0, Widen, nullptr},
-    {"vel.x", Float, 0, Widen, nullptr},
-    {"vel.y", Float, 0, Widen, nullptr},
-    {"accel.x", Float, 0, Widen, nullptr},
-    {"accel.y", Float, 0, Widen, nullptr},
-    {"scale.x", Float, 0, Widen, nullptr},
-    {"scale.y", Float, 0, Widen, nullptr},
+    {"id", Int32, 0, No, field<&MProjectile::id>},
+    {"priority", Int32, 0, Yes, field<&MProjectile::priority>},
+    {"num.hits", Int32, 0, Yes, field<&MProjectile::numHits>},
+    {"time", Int32, 0, Yes, field<&MProjectile::time>},
+    {"hit.pause.time", Int32, 0, Yes, field<&MProjectile::hitPauseTime>},
+    {"pause.move.time", Int32, 0, Yes, field<&MProjectile::pauseMoveTime>},
+    {"super.move.time", Int32, 0, Yes, field<&MProjectile::superMoveTime>},
+    {"facing", Int32, 0, Yes, field<&MProjectile::facing>},
+    {"spr.priority", Int32, 0, Yes, field<&MProjectile::sprPriority>},
+    {"pos.x", Float, 0, Widen, projectileMotion<&MProjectile::posMirror, &MProjectile::pos, 0>},
+    {"pos.y", Float, 0, Widen, projectileMotion<&MProjectile::posMirror, &MProjectile::pos, 1>},
+    {"vel.x", Float, 0, Widen, projectileMotion<&MProjectile::velMirror, &MProjectile::vel, 0>},
+    {"vel.y", Float, 0, Widen, projectileMotion<&MProjectile::velMirror, &MProjectile::vel, 1>},
+    {"accel.x", Float, 0, Widen, projectileMotion<&MProjectile::accelMirror, &MProjectile::accel, 0>},
+    {"accel.y", Float, 0, Widen, projectileMotion<&MProjectile::accelMirror, &MProjectile::accel, 1>},
+    {"scale.x", Float, 0, Widen, projectileMotion<&MProjectile::scaleMirror, &MProjectile::scale, 0>},
+    {"scale.y", Float, 0, Widen, projectileMotion<&MProjectile::scaleMirror, &MProjectile::scale, 1>},
 };
 
 // Locators: the record an item's indexes pick.
@@ -550,6 +625,125 @@ void* gameBlock(MGameSystem& block, Item)
     return &block;
 }
 
+MExplod* explodOf(MGameSystem& block, Item item)
+{
+    return block.explods ? block.explods->slot(int(MDebugData::indexOf(item))) : nullptr;
+}
+
+void* explod(MGameSystem& block, Item item)
+{
+    return explodOf(block, item);
+}
+
+void* explodBind(MGameSystem& block, Item item)
+{
+    MExplod* e = explodOf(block, item);
+    return e ? &e->bind : nullptr;
+}
+
+void* explodRemap(MGameSystem& block, Item item)
+{
+    MExplod* e = explodOf(block, item);
+    const unsigned entry = MDebugData::subIndex2Of(item);
+    return e && e->paletteRemap && entry < unsigned(Engine::MPaletteRemapTable::Capacity)
+               ? &e->paletteRemap->m_entries[entry]
+               : nullptr;
+}
+
+void* explodAnimation(MGameSystem& block, Item item)
+{
+    MExplod* e = explodOf(block, item);
+    return e ? e->animation : nullptr;
+}
+
+void* explodPalFX(MGameSystem& block, Item item)
+{
+    MExplod* e = explodOf(block, item);
+    return e ? &e->ownPalFX : nullptr;
+}
+
+MProjectile* projectileOf(MGameSystem& block, Item item)
+{
+    MPlayer* p = playerOf(block, item);
+    return p && p->projectiles ? p->projectiles->itemAt(int(MDebugData::subIndex1Of(item))) : nullptr;
+}
+
+void* projectile(MGameSystem& block, Item item)
+{
+    return projectileOf(block, item);
+}
+
+// The owner's effect when the projectile uses it, else its own.
+void* projectilePalFX(MGameSystem& block, Item item)
+{
+    MProjectile* p = projectileOf(block, item);
+    return p ? (p->palFX ? p->palFX : &p->ownPalFX) : nullptr;
+}
+
+void* projectileAnimation(MGameSystem& block, Item item)
+{
+    MProjectile* p = projectileOf(block, item);
+    return p ? &p->animation : nullptr;
+}
+
+void* projectileRemap(MGameSystem& block, Item item)
+{
+    MProjectile* p = projectileOf(block, item);
+    const unsigned entry = MDebugData::subIndex2Of(item);
+    return p && p->paletteRemap && entry < unsigned(Engine::MPaletteRemapTable::Capacity)
+               ? &p->paletteRemap->m_entries[entry]
+               : nullptr;
+}
+
+// Ring item sub-index 2 of an after-image.
+MAfterImageFrame* ringItem(MAfterImage* trail, Item item)
+{
+    const unsigned index = MDebugData::subIndex2Of(item);
+    return trail && trail->frames && index < trail->capacity ? &trail->frames[index] : nullptr;
+}
+
+MAfterImage* playerTrail(MGameSystem& block, Item item)
+{
+    MPlayer* p = playerOf(block, item);
+    return p ? p->afterImage : nullptr;
+}
+
+MAfterImage* projectileTrail(MGameSystem& block, Item item)
+{
+    MProjectile* p = projectileOf(block, item);
+    return p ? p->afterImage : nullptr;
+}
+
+template <MAfterImage* (*Trail)(MGameSystem&, Item)>
+void* afterImage(MGameSystem& block, Item item)
+{
+    return Trail(block, item);
+}
+
+template <MAfterImage* (*Trail)(MGameSystem&, Item)>
+void* afterImageFrame(MGameSystem& block, Item item)
+{
+    return ringItem(Trail(block, item), item);
+}
+
+template <MAfterImage* (*Trail)(MGameSystem&, Item)>
+void* afterImageFramePalFX(MGameSystem& block, Item item)
+{
+    MAfterImageFrame* frame = ringItem(Trail(block, item), item);
+    return frame ? &frame->palFX : nullptr;
+}
+
+void* roundInfo(MGameSystem& block, Item)
+{
+    return block.roundInfo;
+}
+
+void* pauseRecord(MGameSystem& block, Item item)
+{
+    const unsigned index = MDebugData::indexOf(item);
+    return index < std::size(block.pauseRecords) ? &block.pauseRecords[index] : nullptr;
+}
+
 template <std::size_t N>
 constexpr MEmulFields::Category table(const MEmulField (&rows)[N], void* (*locate)(MGameSystem&, Item),
                                       int bindRow = -1, int writeRow = -1, bool acceptsBeyond = false,
@@ -568,37 +762,37 @@ const MEmulFields::Category c_categories[] = {
     table(c_palFX, playerPalFX),
     table(c_remap, playerRemap),
     table(c_animation, playerAnimation, -1, -1, false, true),
-    table(c_afterImage, nullptr),
-    table(c_afterImageFrame, nullptr),
-    table(c_palFX, nullptr),
+    table(c_afterImage, afterImage<playerTrail>),
+    table(c_afterImageFrame, afterImageFrame<playerTrail>),
+    table(c_palFX, afterImageFramePalFX<playerTrail>),
     table(c_target, target),
     // The name and the buffer byte bind by field id; every write goes to the buffer byte.
     table(c_command, player, -1, 1),
-    table(c_explod, nullptr),
-    table(c_bind, nullptr),
-    table(c_remap, nullptr),
-    table(c_window, nullptr, -1, -1, true),
-    table(c_animation, nullptr, -1, -1, false, true),
-    table(c_palFX, nullptr),
+    table(c_explod, explod),
+    table(c_bind, explodBind),
+    table(c_remap, explodRemap),
+    table(c_window, explod, -1, -1, true),
+    table(c_animation, explodAnimation, -1, -1, false, true),
+    table(c_palFX, explodPalFX),
     table(c_palFX, backgroundPalFX),
     table(c_palFX, fightPalFX),
     table(c_backgrounds, backgrounds),
     table(c_backgroundElement, backgroundElement),
     table(c_backgroundController, backgroundController),
     table(c_backgroundControllerIds, backgroundController, 0, 0),
-    table(c_globalAssert, nullptr),
-    table(c_pause, nullptr),
-    table(c_match, nullptr),
+    table(c_globalAssert, gameBlock),
+    table(c_pause, pauseRecord),
+    table(c_match, roundInfo),
     table(c_stateMachine, gameBlock, -1, -1, false, true),
-    table(c_envShake, nullptr),
+    table(c_envShake, gameBlock),
     table(c_stage, gameBlock),
-    table(c_projectile, nullptr),
-    table(c_palFX, nullptr),
-    table(c_afterImage, nullptr),
-    table(c_afterImageFrame, nullptr),
-    table(c_palFX, nullptr),
-    table(c_animation, nullptr, -1, -1, false, true),
-    table(c_remap, nullptr),
+    table(c_projectile, projectile),
+    table(c_palFX, projectilePalFX),
+    table(c_afterImage, afterImage<projectileTrail>),
+    table(c_afterImageFrame, afterImageFrame<projectileTrail>),
+    table(c_palFX, afterImageFramePalFX<projectileTrail>),
+    table(c_animation, projectileAnimation, -1, -1, false, true),
+    table(c_remap, projectileRemap),
 };
 static_assert(std::size(c_categories) == MEmulFields::Last + 1, "one entry per category");
 

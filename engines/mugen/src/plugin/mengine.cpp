@@ -142,6 +142,11 @@ MEngine::MEngine(const QString& name) : KV::Engine(name), m_engineOptions(*this)
     MDocsLink::setPageViewer(&TextToolTip::showPage);
 }
 
+MEngine::~MEngine()
+{
+    MEmulator::instance()->shutDown();
+}
+
 MEngine* MEngine::instance(const QString& name)
 {
     static MEngine s_engine(name);

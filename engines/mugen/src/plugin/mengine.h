@@ -17,6 +17,8 @@ public:
     // The one engine; the first call names it (the plug-in's folder), later calls
     // ignore `name`.
     static MEngine* instance(const QString& name = QString());
+    // Stops a run still going, while the systems it uses (made when the plug-in loaded) exist.
+    ~MEngine() override;
 
     // The colours of the default attack and collision box lists.
     QColor clsn1Default() const { return m_engineOptions.clsn1Default(); }

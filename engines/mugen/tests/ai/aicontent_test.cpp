@@ -63,11 +63,12 @@ TEST(AIContent, SyoKirishimasTablesReachItsAI)
     ASSERT_TRUE(work.tracking);
     EXPECT_EQ(work.opponent, &foe);
     EXPECT_EQ(std::memcmp(&work.opponentMove, foe.ai.work.stateTable, sizeof work.opponentMove), 0);
-    // Its own tables are scored as counters without reading past them.
+    // Its own learned moves answer it: at least one of them counters state 1100.
     const int candidates = Engine::aiUpdateTables(&ai);
-    EXPECT_GE(candidates, 0);
+    ASSERT_GT(candidates, 0);
     EXPECT_LE(candidates, MAIWork::CandidateCapacity);
     EXPECT_EQ(work.candidates[candidates], nullptr);
+    EXPECT_GE(ai.aiHints.ground->find(0, work.candidates[0]->stateNo), 0);
 
     list.reset();
     g_system->playerList = previous;

@@ -25,7 +25,8 @@ TEST(AIThink, ActTimerHalvesWithDistance)
         bool acts;
     };
     // rand % 60, halved at 99 and below, again at 49 and below: acting needs 0 in the end.
-    const Case cases[] = {{40, 3, true}, {40, 4, false}, {60, 1, true}, {60, 2, false}, {200, 0, true}, {200, 1, false}};
+    const Case cases[] = {{40, 3, true},  {40, 4, false}, {60, 1, true},
+                          {60, 2, false}, {200, 0, true}, {200, 1, false}};
     for (const Case& c : cases) {
         AIRig rig;
         rig.ai->ai.difficulty = 4;

@@ -26,8 +26,10 @@ TEST(AITravel, PlansWaypoints)
     const TripCase cases[] = {
         {"ground target", -8.4f, 0.44f, 200, 0, 1, {MAITravel::Walk, 200, 0}, {}},
         {"within reach", -8.4f, 0.44f, 90, -50, 1, {MAITravel::Jump, 90, -50}, {}},
-        {"beyond reach, below the apex", -8.4f, 0.44f, 300, -20, 2, {MAITravel::Walk, 300 - 23, 0}, {MAITravel::Jump, 300, -20}},
-        {"beyond reach, above the apex", -8.4f, 0.44f, 300, -100, 2, {MAITravel::Walk, 300 - 47, 0}, {MAITravel::Jump, 300, -100}},
+        {"beyond reach, below the apex", -8.4f, 0.44f, 300, -20, 2,
+         {MAITravel::Walk, 300 - 23, 0}, {MAITravel::Jump, 300, -20}},
+        {"beyond reach, above the apex", -8.4f, 0.44f, 300, -100, 2,
+         {MAITravel::Walk, 300 - 47, 0}, {MAITravel::Jump, 300, -100}},
         {"no gravity", -8.4f, 0.0f, 300, -40, 1, {MAITravel::Walk, 300, 0}, {}},
         {"no jump", 0.0f, 0.44f, 300, -40, 1, {MAITravel::Walk, 300, 0}, {}},
         {"apex below one unit", -0.5f, 0.44f, 300, -40, 1, {MAITravel::Walk, 300, 0}, {}},

@@ -96,6 +96,25 @@ TEST_F(EmulatorRun, StartsTheFlowAndStopFreesTheGameBlock)
     EXPECT_TRUE(errors.isEmpty());
 }
 
+TEST_F(EmulatorRun, AnEmulatorThatGoesEndsItsRunFirst)
+{
+    {
+        MEmulator running;
+        running.m_gameDir = emulator.m_gameDir;
+        running.m_initFlags = emulator.m_initFlags;
+        running.m_startId = emulator.m_startId;
+        ASSERT_TRUE(running.start(nullptr));
+        running.stepFrame();
+        ASSERT_TRUE(g_system);
+    }
+    EXPECT_FALSE(g_system);
+    // The end of the program stops the same way, as often as it is told.
+    ASSERT_TRUE(emulator.start(nullptr));
+    emulator.shutDown();
+    EXPECT_FALSE(g_system);
+    emulator.shutDown();
+}
+
 TEST_F(EmulatorRun, AnEngineErrorWhileStartingBecomesAnException)
 {
     QTemporaryDir noGame;

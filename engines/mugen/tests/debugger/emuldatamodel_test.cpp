@@ -2,16 +2,24 @@
 // the values it publishes after a step, the list observers and the writes of edited values.
 #include "debugger/testbreakpoint.h"
 #include "support/gamefolder.h"
+#include "support/machinerig.h"
 
 #include "debugdata/mdebuglistobserver.h"
 #include "debugger/memuldatamodel.h"
 #include "debugger/memulfields.h"
 #include "debugger/mdebugvalue.h"
 #include "engine/flow/mgamesystem.h"
+#include "engine/gameplay/afterimage/mafterimage.h"
 #include "engine/gameplay/background/mbgdef.h"
 #include "engine/gameplay/character/mcommands.h"
+#include "engine/gameplay/explod/mexplod.h"
+#include "engine/gameplay/explod/mexplods.h"
+#include "engine/gameplay/match/mroundinfo.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
+#include "engine/gameplay/projectile/mprojectile.h"
+#include "engine/gameplay/projectile/mprojectiles.h"
+#include "engine/gameplay/stage/mcamera.h"
 #include "engine/platform/mfile.h"
 #include "engine/platform/msprites.h"
 #include "engine/platform/mtextfile.h"
@@ -23,6 +31,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -53,8 +62,8 @@ MDebugData::Value floatValue(float v)
 class RecordingObserver : public MDebugListObserver
 {
 public:
-    RecordingObserver(ListType kind, unsigned first)
-        : MDebugListObserver(kind, first, 0)
+    RecordingObserver(ListType kind, unsigned first, unsigned second = 0)
+        : MDebugListObserver(kind, first, second)
     {
     }
     void itemRemoved(int position, int count) override { events.push_back("-" + std::to_string(position) + "," + std::to_string(count)); }
@@ -410,6 +419,330 @@ TEST_F(EmulDataModelTest, BackgroundRowsReachTheDefinitionOnShow)
     block().debugBG.setBGObserver(nullptr);
     block().debugBG.setBGCtrlObserver(nullptr);
     EXPECT_FALSE(model.changeDataValue(F::item(F::Backgrounds, 2), intValue(1)));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EmulDataModelTest, GameBlockRecordsFollowWritesBothWays)
+{
+    Engine::MCamera camera;
+    Engine::MRoundInfo round;
+    block().camera = &camera;
+    block().roundInfo = &round;
+    Engine::MGameSystem& b = block();
+    struct Case
+    {
+        MDebugData::Item item;
+        // The engine's write, and the value the record then holds.
+        std::function<void()> engine;
+        std::uint32_t shown;
+        // A typed value, whether it is taken, and how the engine then reads.
+        MDebugData::Value typed;
+        bool accepted;
+        std::function<std::int64_t()> stored;
+    };
+    const std::int64_t unchanged = -1;
+    const Case cases[] = {
+        {F::item(F::GlobalAssert, 7), [&] { b.assertSpecial[7] = true; }, 1, intValue(0), true,
+         [&] { return std::int64_t(b.assertSpecial[7].value()); }},
+        {F::item(F::Pause, 2, 1), [&] { b.pauseRecords[1].time = 30; }, 30, intValue(12), true,
+         [&] { return std::int64_t(b.pauseRecords[1].time); }},
+        {F::item(F::Pause, 2, 2), [] {}, 0, intValue(12), false, [&] { return unchanged; }},
+        {F::item(F::Match, 0), [&] { round.roundNo = 2; }, 2, intValue(3), true, [&] { return std::int64_t(round.roundNo); }},
+        {F::item(F::Match, 4), [&] { round.wins[1] = 1; }, 1, intValue(5), false, [&] { return std::int64_t(round.wins[1]); }},
+        {F::item(F::Match, 1), [] {}, 0, intValue(3), false, [&] { return unchanged; }},
+        {F::item(F::EnvShake, 1), [&] { b.envShake.time = 40; }, 40, intValue(10), true,
+         [&] { return std::int64_t(b.envShake.time); }},
+        {F::item(F::Stage, 0), [&] { camera.groundY = 200; }, 200, intValue(190), true,
+         [&] { return std::int64_t(camera.groundY); }},
+        {F::item(F::Stage, 1), [&] { camera.cameraX = 12.5f; }, 0x41480000u, floatValue(3.0f), true,
+         [&] { return std::int64_t(camera.cameraX); }},
+    };
+    const std::int64_t expectedStored[] = {0, 12, unchanged, 3, 1, unchanged, 10, 190, 3};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const auto data = std::make_unique<MDebugData>(c.item);
+        c.engine();
+        EXPECT_EQ(data->m_value.uint32, c.shown) << i;
+        EXPECT_EQ(model.changeDataValue(c.item, c.typed), c.accepted) << i;
+        EXPECT_EQ(c.stored(), expectedStored[i]) << i;
+    }
+    block().camera = nullptr;
+    block().roundInfo = nullptr;
+}
+
+TEST_F(EmulDataModelTest, ZoomLevelIsTheCameraScaleTimesItsFactor)
+{
+    Engine::MCamera camera;
+    camera.zoom = 0.5f;
+    block().camera = &camera;
+    const auto zoom = record(F::Stage, 3);
+    model.update();
+    EXPECT_EQ(zoom->m_value.real32, 0.5f);
+    EXPECT_TRUE(model.changeDataValue(F::item(F::Stage, 3), floatValue(2.0f)));
+    EXPECT_EQ(camera.appliedZoom, 4.0f);
+    // Not published by the write: the next update shows the product.
+    EXPECT_EQ(zoom->m_value.real32, 0.5f);
+    model.update();
+    EXPECT_EQ(zoom->m_value.real32, 2.0f);
+    // A scale of 0 would divide by it; without a camera there is nothing to write.
+    camera.zoom = 0;
+    EXPECT_FALSE(model.changeDataValue(F::item(F::Stage, 3), floatValue(1.0f)));
+    EXPECT_EQ(camera.appliedZoom, 4.0f);
+    block().camera = nullptr;
+    EXPECT_FALSE(model.changeDataValue(F::item(F::Stage, 3), floatValue(1.0f)));
+}
+
+TEST_F(EmulDataModelTest, ExplodRowsFollowThePoolsSlots)
+{
+    const auto release = [](Engine::MExplods* pool) { pool->release(); };
+    std::unique_ptr<Engine::MExplods, decltype(release)> pool(Engine::MExplods::create(4, nullptr, true), release);
+    ASSERT_TRUE(pool);
+    // Without a pool nothing binds and nothing is written.
+    const auto early = record(F::Explod, 15, 1);
+    EXPECT_FALSE(model.changeDataValue(F::item(F::Explod, 15, 1), intValue(3)));
+    block().explods = pool.get();
+    RecordingObserver rows(MDebugListObserver::Explods, 0);
+    model.doRegisterListObserver(&rows);
+    EXPECT_EQ(rows.m_list, static_cast<MDebugList*>(pool.get()));
+    ASSERT_EQ(pool->createFromText("a", nullptr, 0, Engine::MFont::Center, 255, 255, 255), 0);
+    ASSERT_EQ(pool->createFromText("b", nullptr, 0, Engine::MFont::Center, 255, 255, 255), 1);
+    EXPECT_EQ(rows.events, (std::vector<std::string>{"+0,0,1", "+1,1,1"}));
+    Engine::MExplod& e = *pool->slot(1);
+
+    const auto angle = record(F::Explod, 19, 1);
+    const auto posX = record(F::Explod, 6, 1);
+    const auto space = record(F::Explod, 8, 1);
+    const auto time = record(F::Explod, 15, 1);
+    const auto left = record(F::ExplodWindow, 0, 1);
+    e.angle = 90.25;
+    e.space = static_cast<unsigned char>(200);
+    e.time = 7;
+    e.window[0] = -5;
+    EXPECT_EQ(angle->m_value.real64, 90.25);
+    EXPECT_EQ(space->m_value.int32, 200);
+    EXPECT_EQ(time->m_value.int32, 7);
+    EXPECT_EQ(left->m_value.int32, -5);
+    EXPECT_EQ(early->m_value.int32, 0);
+
+    MDebugData::Value turned;
+    turned.real64 = 45.5;
+    EXPECT_TRUE(model.changeDataValue(F::item(F::Explod, 19, 1), turned));
+    EXPECT_EQ(e.angle.value(), 45.5);
+    EXPECT_EQ(angle->m_value.real64, 45.5);
+    // Positions widen into the engine's doubles; the pool's tick refreshes the shown copy.
+    EXPECT_TRUE(model.changeDataValue(F::item(F::Explod, 6, 1), floatValue(150.5f)));
+    EXPECT_EQ(e.pos[0], 150.5);
+    e.refreshMirrors();
+    EXPECT_EQ(posX->m_value.real32, 150.5f);
+    const struct
+    {
+        unsigned category, field;
+        bool accepted;
+    } writes[] = {{F::Explod, 0, false}, {F::Explod, 8, false}, {F::Explod, 22, true}, {F::Explod, 27, false},
+                  {F::ExplodWindow, 9, true}, {F::ExplodBind, 1, true}, {F::ExplodBind, 0, false},
+                  {F::ExplodPalFX, 1, true}, {F::ExplodRemap, 0, true}, {F::ExplodAnimation, 0, true}};
+    for (const auto& w : writes)
+        EXPECT_EQ(model.changeDataValue(F::item(w.category, w.field, 1), intValue(1)), w.accepted)
+            << w.category << " " << w.field;
+    EXPECT_TRUE(e.removeOnGetHit);
+    EXPECT_EQ(int(e.bind.time), 1);
+    EXPECT_EQ(int(e.ownPalFX.addR), 1);
+    // A slot past the pool binds nothing.
+    EXPECT_FALSE(model.changeDataValue(F::item(F::Explod, 15, 9), intValue(3)));
+    pool->clear();
+    block().explods = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EmulDataModelTest, UpdateShowsTheControllerTheCurrentPlayerStandsIn)
+{
+    // Lines 1 to 8: statedef -1's controller "Guard" with a triggerall line, a trigger1 that
+    // fails and a trigger2 that holds.
+    const std::string states = "[Statedef -1]\n[State -1, Guard]\ntype = VarAdd\nv = 0\nvalue = 1\n"
+                               "triggerall = 1\ntrigger1 = 0\ntrigger2 = 1\n"
+                               "[Statedef 0]\ntype = S\nphysics = N\n[State 0, Idle]\ntype = Null\ntrigger1 = 1\n";
+    const Engine::MReleased<Engine::MCharacterData> data = MachineTest::compileCharacter(states);
+    ASSERT_TRUE(data);
+    MachineTest::PlayerTable table;
+    MPlayer& p = table.place(1, data.get(), 1);
+    block().loop.phase = 3;
+    block().loop.slot = 0;
+    const auto execution = record(F::StateMachine, 0);
+    const auto statedef = record(F::StateMachine, 2);
+    const auto kind = record(F::StateMachine, 3);
+    const auto trigger = record(F::StateMachine, 5);
+    const auto line = record(F::StateMachine, 6);
+    const auto name = record(F::StateMachine, 4);
+    ASSERT_NE(name->m_value.text, nullptr);
+    RecordingObserver rows(MDebugListObserver::TriggerLines, 0);
+    model.doRegisterListObserver(&rows);
+    struct Step
+    {
+        int execution, statedef, kind;
+        const char* name;
+        int trigger, line;
+    } steps[] = {
+        {3, -1, 5, "Guard", 1, 7},        // triggerall held: trigger1 next
+        {3, -1, 5, "Guard", 2, 8},        // trigger1 failed: trigger2 next
+        {4, -1, 5, "Guard", 1, 7},        // trigger2 held: the controller runs next
+        {3, -1111111, 0, "---", -1, -1},  // between controllers
+    };
+    for (const Step& s : steps) {
+        ASSERT_TRUE(p.executeStateMachine());
+        model.update();
+        EXPECT_EQ(execution->m_value.int32, s.execution) << s.name;
+        EXPECT_EQ(statedef->m_value.int32, s.statedef) << s.name;
+        EXPECT_EQ(kind->m_value.int32, s.kind) << s.name;
+        EXPECT_STREQ(name->m_value.text, s.name);
+        EXPECT_EQ(trigger->m_value.int32, s.trigger) << s.name;
+        EXPECT_EQ(line->m_value.int32, s.line) << s.name;
+        if (s.kind == 0)
+            break;
+        model.lateUpdate();
+    }
+    EXPECT_EQ(int(p.var[0]), 1);
+    // One row per trigger line: trigger number + 1 low (0 for triggerall), the file line high.
+    ASSERT_EQ(block().stateMachineView.rowCount(), 3);
+    const std::uint32_t keys[] = {1u | 7u << 16, 2u | 8u << 16, 0u | 6u << 16};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(block().stateMachineView.entry(i)->key.value(), keys[i]) << i;
+    EXPECT_EQ(rows.events.back(), "+0,0,3");
+    model.lateUpdate();
+    EXPECT_EQ(block().stateMachineView.rowCount(), 0);
+    EXPECT_EQ(rows.events.back(), "-0,3");
+    block().stateMachineView.setObserver(nullptr);
+    block().loop.phase = 0;
+    table.clear();
+    block().playerList = &players;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EmulDataModelTest, ProjectileRowsFollowThePlayersPool)
+{
+    MPlayer& p = addPlayer(1);
+    ASSERT_NE(p.projectiles, nullptr);
+    RecordingObserver rows(MDebugListObserver::Projectiles, 1);
+    model.doRegisterListObserver(&rows);
+    EXPECT_EQ(rows.m_list, static_cast<MDebugList*>(p.projectiles));
+    Engine::MProjectile made;
+    made.id = 7;
+    const int index = p.projectiles->add(made);
+    ASSERT_GE(index, 0);
+    p.projectiles->added(index);
+    EXPECT_EQ(rows.events.back(), "+0," + std::to_string(index) + ",1");
+    Engine::MProjectile& shot = *p.projectiles->itemAt(index);
+    // The remap table is the one the Projectile controller hands it.
+    EXPECT_FALSE(model.changeDataValue(F::item(F::ProjectileRemap, 0, 1, unsigned(index)), intValue(1)));
+    shot.paletteRemap = &shot.ownRemapTable;
+
+    const unsigned i = unsigned(index);
+    const auto id = record(F::Projectile, 0, 1, i);
+    const auto time = record(F::Projectile, 3, 1, i);
+    const auto posX = record(F::Projectile, 9, 1, i);
+    EXPECT_EQ(id->m_value.int32, 7);
+    shot.time = 5;
+    EXPECT_EQ(time->m_value.int32, 5);
+    // Writes widen into the doubles; the projectile's tick refreshes the shown copies.
+    EXPECT_TRUE(model.changeDataValue(F::item(F::Projectile, 9, 1, i), floatValue(150.5f)));
+    EXPECT_EQ(shot.pos[0], 150.5);
+    shot.refreshMirrors();
+    EXPECT_EQ(posX->m_value.real32, 150.5f);
+    const struct
+    {
+        unsigned category, field, slot;
+        bool accepted;
+    } writes[] = {{F::Projectile, 0, i, false},     {F::Projectile, 16, i, true},       {F::Projectile, 17, i, false},
+                  {F::Projectile, 1, i + 1, false}, {F::ProjectilePalFX, 1, i, true},   {F::ProjectileRemap, 0, i, true},
+                  {F::ProjectileAnimation, 0, i, true}};
+    for (const auto& w : writes)
+        EXPECT_EQ(model.changeDataValue(F::item(w.category, w.field, 1, w.slot), intValue(1)), w.accepted)
+            << w.category << " " << w.field << " " << w.slot;
+    EXPECT_EQ(int((shot.palFX ? shot.palFX : &shot.ownPalFX)->addR), 1);
+    p.projectiles->setObserver(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EmulDataModelTest, AfterImageRowsFollowTheTrailsOfPlayersAndProjectiles)
+{
+    MPlayer& p = addPlayer(1);
+    ASSERT_NE(p.projectiles, nullptr);
+    const int shotIndex = p.projectiles->add(Engine::MProjectile{});
+    ASSERT_GE(shotIndex, 0);
+    const unsigned shot = unsigned(shotIndex);
+    Engine::MAfterImage own(8);
+    Engine::MAfterImage projectiles(8);
+    ASSERT_TRUE(own.hasFrames());
+    p.afterImage = &own;
+    p.projectiles->itemAt(shotIndex)->afterImage = &projectiles;
+
+    RecordingObserver ownFrames(MDebugListObserver::PlayerAfterImageFrames, 1);
+    RecordingObserver shotFrames(MDebugListObserver::ProjectileAfterImageFrames, 1, shot);
+    model.doRegisterListObserver(&ownFrames);
+    model.doRegisterListObserver(&shotFrames);
+    EXPECT_EQ(ownFrames.m_list, static_cast<MDebugList*>(&own));
+    EXPECT_EQ(shotFrames.m_list, static_cast<MDebugList*>(&projectiles));
+
+    const auto maxTime = record(F::PlayerAfterImage, 1, 1);
+    const auto mulR = record(F::PlayerAfterImage, 19, 1);
+    const auto shotLength = record(F::ProjectileAfterImage, 2, 1, shot);
+    const auto priority = record(F::PlayerAfterImageFrame, 2, 1, 0, 3);
+    own.maxTime = 20;
+    own.palMul[0] = 0.75f;
+    projectiles.length = 6;
+    own.frames[3].sprPriority = 4;
+    EXPECT_EQ(maxTime->m_value.int32, 20);
+    EXPECT_EQ(mulR->m_value.real32, 0.75f);
+    EXPECT_EQ(shotLength->m_value.int32, 6);
+    EXPECT_EQ(priority->m_value.int32, 4);
+
+    const struct
+    {
+        MDebugData::Item item;
+        MDebugData::Value value;
+        bool accepted;
+    } writes[] = {
+        {F::item(F::PlayerAfterImage, 0, 1), intValue(5), false},
+        {F::item(F::PlayerAfterImage, 6, 1), intValue(3), true},
+        {F::item(F::PlayerAfterImage, 21, 1), floatValue(0.5f), true},
+        {F::item(F::PlayerAfterImage, 25, 1), intValue(1), false},
+        {F::item(F::PlayerAfterImageFrame, 2, 1, 0, 7), intValue(9), true},
+        {F::item(F::PlayerAfterImageFrame, 2, 1, 0, 8), intValue(9), false},
+        {F::item(F::PlayerAfterImageFrame, 0, 1, 0, 7), intValue(9), false},
+        {F::item(F::PlayerAfterImageFramePalFX, 1, 1, 0, 2), intValue(30), true},
+        {F::item(F::ProjectileAfterImage, 22, 1, shot), intValue(2), true},
+        {F::item(F::ProjectileAfterImageFrame, 2, 1, shot, 1), intValue(6), true},
+        {F::item(F::ProjectileAfterImageFramePalFX, 7, 1, shot, 1), intValue(1), true},
+        {F::item(F::ProjectileAfterImage, 22, 1, shot + 1), intValue(2), false},
+    };
+    for (const auto& w : writes)
+        EXPECT_EQ(model.changeDataValue(w.item, w.value), w.accepted)
+            << MDebugData::categoryOf(w.item) << " " << MDebugData::fieldOf(w.item);
+    EXPECT_EQ(int(own.palInvertAll), 1);
+    EXPECT_EQ(float(own.palMul[2]), 0.5f);
+    EXPECT_EQ(int(own.frames[7].sprPriority), 9);
+    EXPECT_EQ(int(own.frames[2].palFX.addR), 30);
+    EXPECT_EQ(int(projectiles.trans), 2);
+    EXPECT_EQ(int(projectiles.frames[1].sprPriority), 6);
+    EXPECT_TRUE(projectiles.frames[1].palFX.invertAll);
+
+    // A player without a trail binds nothing.
+    p.afterImage = nullptr;
+    EXPECT_FALSE(model.changeDataValue(F::item(F::PlayerAfterImage, 6, 1), intValue(1)));
+    own.setObserver(nullptr);
+    projectiles.setObserver(nullptr);
+    p.projectiles->itemAt(shotIndex)->afterImage = nullptr;
 }
 
 } // namespace

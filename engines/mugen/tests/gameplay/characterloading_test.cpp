@@ -4,6 +4,7 @@
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/animation/manimations.h"
 #include "engine/gameplay/character/mcharacterdata.h"
+#include "engine/gameplay/character/mcharacterloader.h"
 #include "engine/gameplay/character/mcharacters.h"
 #include "engine/platform/msprites.h"
 #include "engine/platform/mpalette.h"
@@ -13,11 +14,13 @@
 #include "gameplay/damagedcopies.h"
 #include "gameplay/gamefolder.h"
 
+#include "support/enginedocument.h"
 #include "support/kvtest.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTextCodec>
 
 #include <gtest/gtest.h>
 
@@ -178,6 +181,48 @@ TEST(CharacterLoading, TheCacheCountsUses)
     EXPECT_EQ(table.loadedCount, 1);
     g_system->releaseChars();
     EXPECT_EQ(table.loadedCount, 0);
+}
+
+// Learned hints are never written into the content: releasing a character whose hints
+// hold tables reports the failed save, one without tables tries nothing.
+TEST(CharacterLoading, ReleasingNeverWritesLearnedHints)
+{
+    GameFolder game("corpus");
+    ASSERT_TRUE(game.started());
+    ASSERT_TRUE(g_system->gameDirWritable);
+    const QString aiPath = KVTest::corpusPath(QStringLiteral("chars/Syo Kirishima/aistate.cns"));
+    const QByteArray before = KVTest::readFile(aiPath);
+    Engine::MCharacters& table = *g_system->characters;
+    table.count = 1;
+    std::strcpy(table.chars[0].folder, "chars/Syo Kirishima/");
+    std::strcpy(table.chars[0].defFile, "Syo Kirishima.def");
+    for (const bool withTables : {true, false}) {
+        MCharacterData* data = g_system->loadCharacter(0);
+        ASSERT_TRUE(data);
+        ASSERT_TRUE(data->aiHints.hasTables());
+        if (!withTables)
+            data->aiHints.reset();
+        Reports reports;
+        g_system->releaseChar(&table.chars[0]);
+        EXPECT_EQ(reports.errors().find("Cannot save AI info for Syo Kirishima.def") != std::string::npos,
+                  withTables);
+    }
+    EXPECT_EQ(KVTest::readFile(aiPath), before);
+}
+
+// The project's open DEF reaches the loader in the document's own encoding, unsaved text
+// included, so a GBK name reads as its author wrote it.
+TEST(CharacterLoading, TheProjectsMainFileKeepsItsEncoding)
+{
+    const QString text = QString::fromUtf8("[Info]\nname = \"\u65b01\"\n[Files]\nst3 = \u65b01.cns\n");
+    EngineDocument document(0);
+    document.fromString(text);
+    document.setCodec("GBK");
+    Engine::MFile file;
+    ASSERT_TRUE(Engine::MCharacterLoader::openDocument(file, document));
+    QByteArray read(int(file.size()), 0);
+    ASSERT_EQ(file.read(read.data(), 1, std::size_t(read.size())), std::size_t(read.size()));
+    EXPECT_EQ(read, QTextCodec::codecForName("GBK")->fromUnicode(text));
 }
 
 struct BrokenCase

@@ -204,7 +204,7 @@ struct LongLineCase
 };
 
 // Lines are read 16383 characters at a time: a megabyte in a name, a command string, a
-// comment or a section header parses or fails with the Part's message.
+// comment or a section header parses or fails with the reader's own message.
 TEST(Commands, MegabyteLines)
 {
     using GameplayTest::megabyteLine;

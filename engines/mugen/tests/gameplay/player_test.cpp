@@ -1,6 +1,8 @@
 // The player record and its operations: the slot table, bindings, life and power, damage,
 // facing, targets, get-hit values, the hit-by text and the warning lines.
+#include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/character/mcharacterdata.h"
+#include "engine/gameplay/character/mcommands.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
 #include "engine/platform/msprites.h"
@@ -8,9 +10,12 @@
 
 #include "gameplay/airtext.h"
 #include "gameplay/charactertext.h"
+#include "gameplay/gamefolder.h"
+#include "gameplay/triggerrig.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -79,6 +84,25 @@ TEST(Player, ResetStartsAtFullLife)
     helper->life = 7;
     helper->reset();
     EXPECT_EQ(int(helper->life), 7);
+}
+
+// The life option's share of the life constant is rounded, as the round reset rounds it.
+TEST(Player, ResetRoundsTheLifeOptionInARunningGame)
+{
+    GameFolder game("content");
+    ASSERT_TRUE(game.started());
+    Engine::g_system->options.lifePercent = 50;
+    PlayerRig rig;
+    rig.data->constants.life = 1001;
+    rig.player->constants.life = 1001;
+    rig.player->reset();
+    EXPECT_EQ(rig.player->lifeMax, 501);
+    EXPECT_EQ(int(rig.player->life), 501);
+    // A running game changes life and power: its switch is on from the start.
+    rig.player->setLife(100);
+    EXPECT_EQ(int(rig.player->life), 100);
+    rig.player->setPower(500);
+    EXPECT_EQ(int(rig.player->power), 500);
 }
 
 TEST(Player, LifeClampsAndDefenceScalesLosses)
@@ -292,6 +316,95 @@ TEST(Player, MissingSpritesAndActionsAreListedEightAtMost)
             << log;
         EXPECT_EQ(log.find("10, 11, 12, 20, 21, 40, 41"), std::string::npos) << log;
     }
+}
+
+// Labels 1 "DF" (D, F), 2 "hold b" (/b), 3 "x".
+const QByteArray PlayerCommands = "[Command]\nname=\"DF\"\ncommand=D, F\ntime=15\n"
+                                  "[Command]\nname=\"hold b\"\ncommand=/b\n"
+                                  "[Command]\nname=\"x\"\ncommand=x\n";
+
+TEST(Player, MatchesCommandsOncePerSequence)
+{
+    PlayerRig rig;
+    CharacterText text(PlayerCommands);
+    ASSERT_TRUE(rig.data->commands.parse(text.get()));
+    MPlayer& p = *rig.player;
+    Engine::MCommandProcessor& input = p.cmdProcessor;
+    input.insert(0x4000, 10, 0);
+    input.insert(0x2000, 20, 0);
+    p.matchCommands(20, 1);
+    EXPECT_TRUE(p.commandActive[1]);
+    EXPECT_EQ(p.commandTick[1], 20);
+    EXPECT_FALSE(p.commandActive[2]);
+    EXPECT_EQ(input.end(), input.next());
+    // The same D still starts the sequence that ends in a second F: counted already.
+    p.commandActive[1] = false;
+    input.insert(0x2000, 25, 0);
+    p.matchCommands(25, 1);
+    EXPECT_FALSE(p.commandActive[1]);
+    input.insert(0x4000, 30, 0);
+    input.insert(0x2000, 32, 0);
+    p.matchCommands(32, 1);
+    EXPECT_TRUE(p.commandActive[1]);
+    EXPECT_EQ(p.commandTick[1], 32);
+    // A lone hold step looks at the keys held now.
+    input.setHeldCode(0x20);
+    p.matchCommands(33, 1);
+    EXPECT_TRUE(p.commandActive[2]);
+    EXPECT_EQ(p.commandTick[2], 33);
+}
+
+TEST(Player, TheSecondPassMatchesTheCharactersOwnCommands)
+{
+    PlayerRig rig;
+    CharacterText own(PlayerCommands);
+    ASSERT_TRUE(rig.data->commands.parse(own.get()));
+    CharacterText borrowed("[Command]\nname=\"only a\"\ncommand=a\n");
+    Engine::MCommands owner;
+    ASSERT_TRUE(owner.parse(borrowed.get()));
+    MPlayer& p = *rig.player;
+    p.commands = &owner;
+    p.cmdProcessor.insert(0x80, 5, 0);
+    const int start = p.cmdProcessor.end();
+    p.matchCommands(5, 1);
+    EXPECT_FALSE(p.commandActive[3]);
+    p.cmdProcessor.setEnd(start);
+    p.matchCommands(5, 2);
+    EXPECT_TRUE(p.commandActive[3]);
+    p.cmdProcessor.insert(0x10, 6, 0);
+    p.matchCommands(6, 1);
+    EXPECT_TRUE(p.commandActive[1]) << "label 1 of the owner's set";
+}
+
+// kfm (side 1, x 100, attacking) against ryu (side 2, x 160).
+TEST(Player, ClosestEnemyAndGuardDistance)
+{
+    GameplayTest::TriggerRig rig;
+    MPlayer& kfm = *rig.kfm;
+    MPlayer& ryu = *rig.ryu;
+    EXPECT_EQ(kfm.closestEnemy(), &ryu);
+    EXPECT_EQ(rig.helper->closestEnemy(), &ryu) << "a helper takes its root's side";
+    ASSERT_TRUE(ryu.closestEnemy());
+    EXPECT_EQ(int(ryu.closestEnemy()->team), 1);
+    kfm.hitDef.guardDist = 100;
+    EXPECT_TRUE(kfm.attackOnGuardDist(ryu));
+    EXPECT_TRUE(ryu.onGuardDist());
+    EXPECT_FALSE(kfm.onGuardDist()) << "ryu does not attack";
+    kfm.hitDef.guardDist = 60;
+    EXPECT_FALSE(ryu.onGuardDist()) << "60 ahead is not within 60";
+    kfm.hitDef.guardDist = 100;
+    kfm.facing = -1;
+    EXPECT_FALSE(kfm.attackOnGuardDist(ryu)) << "ryu is behind";
+    // Of two enemies, n 0 is the nearer and n 1 the other one (the second nearest).
+    MPlayer* first = ryu.nearestEnemy(0);
+    MPlayer* second = ryu.nearestEnemy(1);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    EXPECT_LE(std::fabs(first->pos.x - ryu.pos.x), std::fabs(second->pos.x - ryu.pos.x));
+    // Down past its first tick, ryu is nobody's enemy.
+    ryu.stateNo = 5150;
+    ryu.stateTime = 1;
+    EXPECT_EQ(kfm.closestEnemy(), nullptr);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 namespace KV {
 class Project;
@@ -37,6 +38,7 @@ class MExplods;
 class MFade;
 class MFightInput;
 class MFightScreen;
+struct MFightScreenTeams;
 class MFile;
 struct MMenuItem;
 struct MMotif;
@@ -46,14 +48,19 @@ class MPlayerList;
 class MPrioritySprites;
 struct MRoundInfo;
 class MSelectInfo;
+struct MSelectCell;
+struct MSelectStage;
 class MSounds;
 class MSprites;
 class MStage;
+class MStoryboard;
 class MTeam;
 struct MRoundInfo;
 class MTextFile;
 
+struct MPoint;
 struct MProjectCharacter;
+struct MSize;
 struct MVector3D;
 struct MPointF;
 struct MScreenSize;
@@ -122,6 +129,16 @@ struct MStageView
     double boundLeft = 0;
     double boundRight = 0;
     float zoomOut = 1;
+    // The camera's view edges, the stage's screen margins and player bounds (game pixels),
+    // its scale, and whether a camera and stage are in use.
+    double viewLeft = 0;
+    double viewRight = 0;
+    double screenLeft = 0;
+    double screenRight = 0;
+    double playerLeftBound = 0;
+    double playerRightBound = 0;
+    double stageScale = 1;
+    bool running = false;
 
     // The screen y of stage y 0 at a scale: the ground less the camera's height and the cut.
     double baseY(double scale) const;
@@ -188,13 +205,17 @@ public:
     bool matchGameFlow(MStartOptions* options);
     void initChars();
     void resetMatch();
-    // Starts the storyboard screen; false when it cannot start.
-    bool playStoryboard();
+    // Makes the storyboard the loop's screen (id 10), placed at the offset with the scale on
+    // a size of its own coordinates; false for a null storyboard.
+    bool playStoryboard(std::unique_ptr<MStoryboard> storyboard, MSize size, MPoint offset, double scale);
 
     // The name tried in the base folder, the game folder and its "data/" folder (relative
     // folders in the game folder); the first that exists goes to out. False after "Can't find file %s".
     bool absoluteFileName(QByteArray& out, const char* name, QByteArray* folderOut, const char* baseFolder);
     static void splitFileName(const char* path, QByteArray* folder, QByteArray* name);
+    // The screenpack's folder, with a '/' at its end unless empty: its files are looked up
+    // there first.
+    QByteArray motifBase() const;
     // A relative path in the game folder; an absolute one as it is.
     QByteArray gamePath(const QByteArray& path) const;
 
@@ -262,6 +283,19 @@ public:
     void removeHitExplods(int playerId);
     void removeExplods(int playerId);
     void updateComboCounter(int team, int hits);
+    // What the screens around a match read of it. Filled by the teams, the round logic, the
+    // match set-up and the camera: a member's character index (-1 none), the match's winner
+    // side (0 none), the winner's victory quote, the camera's x, and the darkening of the
+    // registered palette groups behind the posing players.
+    int teamMemberCharacter(int team, int member) const;
+    int matchWinnerSide() const;
+    const char* victoryQuoteText() const;
+    double cameraPositionX() const;
+    void halveGroupPalettes();
+    // The select cell of a character of the table; null for none.
+    MSelectCell* selectCellOf(int charIndex) const;
+    // The teams' members, wins and win icons and the round's time for the fight screen.
+    void fightScreenTeams(MFightScreenTeams& fight) const;
     void gameLoopRender();
     void calculateStageCut();
     void resetTeamPersistVars(int side);
@@ -284,6 +318,8 @@ public:
     void updateStageBGs();
     void stageToScreen(MPointF& p) const;
     void screenToStage(MPointF& p) const;
+    // The four players at the stage's start places, facing its start ways, standing still.
+    void resetPlayersPos();
     // The first element of the stage's background with the id, or -1.
     int findBGByID(int id) const;
     bool settleMatch(int winner);
@@ -317,9 +353,14 @@ public:
     void resetFade();
     void startFadeIn(int ticks);
     bool fadeRunning() const;
+    // The running fade's amount, 0 to 1.
+    float fadeAmount() const;
     void updateFade();
     void renderBandFade();
     bool stageLoaded() const;
+    // The stage DEF's display name into the select screen's stage; false when the stage
+    // cannot be read. Filled by the stage.
+    bool loadStageInfo(MSelectStage& stage) const;
     void loadSelectData();
     void releaseSelectData();
     void releaseFightScreen();
@@ -575,6 +616,8 @@ public:
     int gameType;
     // The title's chosen item (Part of the mode select).
     int menuChoice;
+    // The side (0 or 1) whose input chose it.
+    int startSide;
     int matchMode;
     // The run's own match rules, set by the emulator before the flow begins: rounds to win
     // and round time in ticks (-1 no limit); 0 keeps the game's.

@@ -60,11 +60,14 @@ bool MGameSystem::stepGameFlow()
     if (loop.ended && loop.endCountdown <= 0) {
         codeFile.clear();
         const int exitItem = (gameType == 2 || gameType == 3) ? 4 : 10;
-        if (!isScreenOfTitleChain(loop.id) || menuChoice == exitItem)
+        if (!isScreenOfTitleChain(loop.id))
             return false;
         const MCommonLoop::ID next = loop.id == MCommonLoop::ModeSelect ? MCommonLoop::CharSelect
                                                                          : MCommonLoop::ModeSelect;
+        // The title's deinit records the choice made on it, so the screen ends before the test.
         endGameFlow();
+        if (menuChoice == exitItem)
+            return false;
         beginGameFlow(next, false);
         return true;
     }
@@ -250,7 +253,9 @@ bool MGameSystem::beginGameFlow(MCommonLoop::ID id, bool flag)
             return false;
         break;
     case MCommonLoop::Storyboard:
-        return startStoryboardScreen();
+        if (!startStoryboardScreen())
+            return false;
+        break;
     default:
         // The options screen starts only through its own factory.
         return id == MCommonLoop::Options;

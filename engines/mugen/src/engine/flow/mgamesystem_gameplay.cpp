@@ -44,34 +44,14 @@ void MGameSystem::releasePersistAnims() {}
 void MGameSystem::attachDebugBackground() {}
 void MGameSystem::startScreenMusic() {}
 
-// The round logic's combo counters.
+// The stage records' names and the palette groups the teams register.
+bool MGameSystem::loadStageInfo(MSelectStage&) const { return false; }
+void MGameSystem::halveGroupPalettes() {}
 
 } // namespace Engine
 
 namespace Engine {
 
-MAnimations* loadAnimations(MTextFile*, bool)
-{
-    notAvailable("Animations");
-    return nullptr;
-}
-
-MAnimations* loadAnimations(const char*, bool)
-{
-    notAvailable("Animations");
-    return nullptr;
-}
-
-void releaseAnimations(MAnimations*) {}
-
-} // namespace Engine
-
-namespace Engine {
-
-// The players' stage queries measure edges, screen positions and guard distances.
-bool MTriggerReadings::edgeDistance(const MPlayer&, bool, bool, float&) { return false; }
-bool MTriggerReadings::screenPosition(MPlayer&, MPointF&) { return false; }
-bool MTriggerReadings::inGuardDistance(const MPlayer&, bool&) { return false; }
 // The HitDef execution keeps the active HitDef; the state machine the tag and tested commands.
 bool MTriggerReadings::hitDefAttribute(const MPlayer&, int&) { return false; }
 bool MTriggerReadings::standby(const MPlayer&, int&) { return false; }

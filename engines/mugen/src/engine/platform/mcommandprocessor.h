@@ -27,6 +27,7 @@ public:
     void insert(unsigned code, unsigned tick, unsigned holdTime);
     // Matching looks at the entries before this index.
     void setEnd(int end) { m_end = end & (HistorySize - 1); }
+    int end() const { return m_end; }
     // Where the next entry goes.
     int next() const { return m_next; }
     // The code of the buttons and directions held now, which hold steps look at.

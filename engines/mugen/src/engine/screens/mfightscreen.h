@@ -2,6 +2,7 @@
 
 #include "mugenglobal.h"
 
+#include "engine/screens/mfightscreenteams.h"
 #include "engine/screens/mmenuitem.h"
 #include "engine/screens/mscreenrecords.h"
 
@@ -15,6 +16,36 @@ class MSounds;
 class MSprites;
 class MTextFile;
 
+// The screen span of a bar: its ends in screen pixels, lo <= hi, and whether it fills
+// toward the left (its range end lies before its start).
+struct MBarSpan
+{
+    int start;
+    int end;
+    int lo;
+    int hi;
+    int y;
+
+    bool reversed() const { return end < start; }
+    int width() const { return hi - lo; }
+};
+
+// How much of a life bar is shown: the front's length a, the red part's end b and its start
+// r; a bar without a maximum shows no front and no red part.
+struct MLifeParts
+{
+    int a = 0;
+    int b = 0;
+    int r = 0;
+    bool front = false;
+    bool mid = false;
+
+    static MLifeParts of(int width, int lifeBar, int redLife, int lifeMax);
+    // The clip's left and right for the front and for the red part on the span.
+    MPoint frontClip(const MBarSpan& span) const;
+    MPoint midClip(const MBarSpan& span) const;
+};
+
 // A life or power bar of one player.
 struct MLifeBar
 {
@@ -26,6 +57,7 @@ struct MLifeBar
     MMenuItem front;
 
     void parse(MTextFile& file, int player);
+    MBarSpan span(float scale) const;
 };
 
 // The faces of up to four players.
@@ -182,6 +214,13 @@ struct MFightScreen
     MRound round;
     MWinIcon winIcon;
 
+    // Draws the items of the layer (-1 all) over the fight as the teams and players are now.
+    void render(int layer) const;
+    void render(int layer, const MFightScreenTeams& fight) const;
+    // The timer's text ("o" without a time limit) and a power counter's (the level).
+    static void timerText(int roundTime, int framesPerCount, char (&text)[64]);
+    static void powerText(int power, char (&text)[64]);
+
     // Reads the fight file; false after reporting why. What loaded before a failure stays.
     bool fromFile(const char* path, bool vel);
     // Releases the loaded archives, animations and fonts.
@@ -191,6 +230,17 @@ struct MFightScreen
     static bool hasActions(MTextFile& file);
 
 private:
+    const MLifeBar& lifeBarOf(const MFightScreenTeams& fight, int side, int j) const;
+    void renderLifeBars(int layer, const MFightScreenTeams& fight) const;
+    void renderPowerBars(int layer, const MFightScreenTeams& fight) const;
+    void renderTeammates(int layer, const MFightScreenTeams& fight, bool faces) const;
+    void renderFaces(int layer, const MFightScreenTeams& fight) const;
+    void renderKOMarks(int layer, const MFightScreenTeams& fight) const;
+    void renderNames(int layer, const MFightScreenTeams& fight) const;
+    void renderTimer(int layer, const MFightScreenTeams& fight) const;
+    void renderWinIcons(int layer, const MFightScreenTeams& fight) const;
+    void draw(const MMenuItem& item, int layer, MPointF at, MSprites* sprites, MAnimations* animations,
+              MPointF scale = MPointF{1, 1}) const;
     bool readFiles(MTextFile& file, const char* folder, bool vel);
     bool loadSource(int index, const char* path, bool vel);
     bool readSections(MTextFile& file);
@@ -200,7 +250,7 @@ private:
 };
 
 // The animations of a definition text or file, with the vel flag; null when none can be
-// read. Owned by the caller, freed with releaseAnimations. Filled by the animations.
+// read (the reason in g_lastError). Owned by the caller, freed with releaseAnimations.
 MAnimations* loadAnimations(MTextFile* text, bool vel);
 MAnimations* loadAnimations(const char* path, bool vel);
 void releaseAnimations(MAnimations* animations);

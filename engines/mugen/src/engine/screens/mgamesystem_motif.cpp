@@ -105,10 +105,21 @@ MSprites* MGameSystem::loadMotifSprites(const char* name)
         if (KV::ProjectFile* sprites = fileFromProject(const_cast<KV::Project*>(pack), name, c_spriteFileType))
             return MSprites::fromProject(dynamic_cast<const KV::Sprites*>(sprites));
     }
-    QByteArray resolved;
-    if (!absoluteFileName(resolved, name, nullptr, nullptr))
+    // Only the screenpack's own folder: another screenpack's sprites would not fit its screens.
+    const QByteArray plain(name);
+    const bool absolute = plain.startsWith('/') || plain.startsWith('\\') || (plain.size() > 1 && plain[1] == ':');
+    const QByteArray resolved = absolute ? plain : gamePath(motifBase() + plain);
+    if (!MFile::exists(resolved.constData()))
         return nullptr;
     return MSprites::fromFile(resolved.constData(), nullptr);
+}
+
+QByteArray MGameSystem::motifBase() const
+{
+    QByteArray base = motifFolder;
+    if (!base.isEmpty() && !base.endsWith('/') && !base.endsWith('\\'))
+        base += '/';
+    return base;
 }
 
 bool MGameSystem::readMotifFiles(MTextFile& text)
@@ -170,7 +181,7 @@ bool MGameSystem::loadMotifSounds(MTextFile& text)
         return true;
     MLogger::log("  Load system snd...");
     QByteArray resolved;
-    if (!absoluteFileName(resolved, snd, nullptr, nullptr))
+    if (!absoluteFileName(resolved, snd, nullptr, motifBase().constData()))
         return false;
     motifSounds = MSounds::fromFile(resolved.constData());
     if (!motifSounds) {
@@ -291,7 +302,7 @@ bool MGameSystem::loadFightScreen(MTextFile&)
 {
     MLogger::log("  Loading fight data\n");
     QByteArray resolved;
-    if (!absoluteFileName(resolved, fightFile.constData(), nullptr, nullptr))
+    if (!absoluteFileName(resolved, fightFile.constData(), nullptr, motifBase().constData()))
         return false;
     if (!motif->fightScreen.fromFile(resolved.constData(), motif->isVel())) {
         error("Error loading fight data: %s\n", resolved.constData());
@@ -332,7 +343,7 @@ void MGameSystem::reloadMotif()
     if (!motifSounds && !motif->soundFile.isEmpty()) {
         MLogger::log("Reloading system sound data...");
         QByteArray resolved;
-        if (absoluteFileName(resolved, motif->soundFile.constData(), nullptr, nullptr))
+        if (absoluteFileName(resolved, motif->soundFile.constData(), nullptr, motifBase().constData()))
             motifSounds = MSounds::fromFile(resolved.constData());
         if (!motifSounds)
             fatalError("Out of memory loading system file %s\n", motif->soundFile.constData());

@@ -1,5 +1,6 @@
 #include "engine/screens/mmenuitem.h"
 
+#include "engine/platform/msoundsystem.h"
 #include "engine/platform/mtextfile.h"
 
 #include <QtGlobal>
@@ -39,6 +40,12 @@ void MSoundRef::parse(MTextFile& file, const char* key)
 {
     group = -1;
     file.parameterVariadicValue(key, "%i,%i", &group, &index);
+}
+
+void MSoundRef::play(MSounds* sounds) const
+{
+    if (group >= 0)
+        MSoundSystem::play(sounds, group, index, 100.0f, 0.0f, false);
 }
 
 bool MMenuItem::parse(MTextFile& file, const char* prefix, int defaultLayer)

@@ -12,6 +12,7 @@ namespace Engine {
 class MAnimations;
 class MExplods;
 class MFont;
+class MSounds;
 class MSprites;
 class MTextFile;
 
@@ -23,6 +24,8 @@ struct MSoundRef
 
     // Presets the group to -1 and reads "%i,%i".
     void parse(MTextFile& file, const char* key);
+    // Plays the sound from the set at volume 100; nothing for group -1 or a missing sound.
+    void play(MSounds* sounds) const;
 };
 
 // One visual element of a screen: an animation, a sprite or a line of text, put on screen

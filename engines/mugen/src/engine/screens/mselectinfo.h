@@ -11,12 +11,24 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace Engine {
 
 class MAnimations;
+class MCharacters;
+struct MCharacter;
 class MSprites;
 class MTextFile;
+
+// One stage of the stage select: a character's or an extra one.
+struct MSelectStage
+{
+    QByteArray fileName;
+    QByteArray displayName;
+    // The includeStage of the character that brought it, 0 for extra stages.
+    std::int32_t includeFlags = 0;
+};
 
 // One cell of the character select grid.
 struct MSelectCell
@@ -46,6 +58,12 @@ public:
     // Reads the current section ([Select Info]) and makes the grid; false when the grid
     // cannot be made.
     bool parse(MTextFile& file);
+    // Reads the select definition; false after reporting why.
+    bool load();
+    // Walks the definition: the grid's cells, one character table entry per character with
+    // its portraits, the arcade match counts and the stage list; false after reporting why
+    // (what was filled stays).
+    bool loadAssets(MCharacters& characters, double localWidth);
     // The column (x) and row (y) of the first cell of the character; the point unchanged
     // when no cell holds it.
     void cursorForChar(int charIndex, MPoint& point) const;
@@ -106,9 +124,21 @@ public:
     Side sides[2];
     MMenuItem sysExplod0;
     std::unique_ptr<MSelectCell[]> cells;
+    std::vector<MSelectStage> stages;
 
 private:
     void readSide(MTextFile& file, int side);
+    bool readMatchCounts(MCharacters& characters);
+    bool readCharacters(MCharacters& characters, double localWidth);
+    // False ends the walk; an unreadable DEF only empties the cell.
+    bool readCharacter(MCharacters& characters, const char* line, int cellIndex, double localWidth);
+    bool readCharacterDef(MTextFile& def, MCharacter& entry, MSelectCell& cell, double localWidth, bool& vel);
+    void readStages(const MCharacters& characters);
+
+    // The select definition's text from load to the end of the game system.
+    std::unique_ptr<MTextFile> m_text;
+    // The portrait sprites every character keeps, ended by (-1, -1).
+    std::vector<int> m_portraitFilter;
 };
 
 } // namespace Engine

@@ -25,6 +25,21 @@ struct MCharacter
     std::uint32_t availablePalettes = 0;
     // Bit i: palette i is not reserved.
     std::uint32_t freePalettes = 0;
+    // From the select definition's line and the DEF, for the select screen and the ladder.
+    char stage[PathSize] = {};
+    char music[PathSize] = {};
+    // The "boss" option minus 1; -1 without.
+    std::int32_t bossIndex = -1;
+    // 3 when the character's stage joins the stage list.
+    std::int32_t includeStage = 0;
+    std::int32_t cellIndex = -1;
+    std::int32_t palDefaults[4] = {};
+    // The palette of each button a, b, c, x, y, z, then with start held.
+    std::int32_t paletteKeymap[12] = {};
+    // The "order" option minus 1, 0 to 29, or -1.
+    std::int32_t orderIndex = 0;
+    char introStoryboard[PathSize] = {};
+    char endingStoryboard[PathSize] = {};
 };
 
 } // namespace Engine

@@ -41,6 +41,9 @@ public:
     std::unique_ptr<std::int32_t[]> matchOrder;
     std::uint32_t matchOrderPos = 0;
     MCharacterPreCache preCache;
+    // Matches to fight per order level in an arcade run, against one opponent and a team.
+    std::int32_t arcadeMaxMatches[30] = {};
+    std::int32_t teamMaxMatches[30] = {};
 };
 
 } // namespace Engine

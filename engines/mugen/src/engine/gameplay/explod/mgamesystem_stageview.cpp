@@ -8,8 +8,10 @@ namespace Engine {
 
 const MStageView& MGameSystem::currentStageView()
 {
-    if (!camera || !stage || stage->localWidth == 0)
+    if (!camera || !stageLoaded() || stage->localWidth == 0) {
+        stageView.running = false;
         return stageView;
+    }
     const double k = gameCoord.width / stage->localWidth;
     MStageView& v = stageView;
     v.cameraX = camera->cameraX;
@@ -26,6 +28,14 @@ const MStageView& MGameSystem::currentStageView()
     v.boundLeft = stage->boundLeft * k;
     v.boundRight = stage->boundRight * k;
     v.zoomOut = stage->zoomOut;
+    v.viewLeft = camera->viewLeft;
+    v.viewRight = camera->viewRight;
+    v.screenLeft = stage->screenLeft * k;
+    v.screenRight = stage->screenRight * k;
+    v.playerLeftBound = stage->leftBound * k;
+    v.playerRightBound = stage->rightBound * k;
+    v.stageScale = k;
+    v.running = true;
     return v;
 }
 

@@ -33,6 +33,11 @@ bool MGameSystem::fadeRunning() const
     return screenFade && screenFade->kind != MFade::None;
 }
 
+float MGameSystem::fadeAmount() const
+{
+    return screenFade ? screenFade->amount : 0.0f;
+}
+
 void MGameSystem::updateFade()
 {
     if (screenFade)

@@ -202,6 +202,9 @@ public:
     void turn();
     void updateFacingDirection();
     void autoTurn(const MPlayer* enemy);
+    // Pass 1 matches the command set in use (maybe a state owner's), pass 2 the character's
+    // own, over the history entries past the processor's end, which moves to the newest.
+    void matchCommands(unsigned tick, int pass);
 
     // The players a controller may act on besides this one, found for each controller.
     struct PlayerHierarchy
@@ -261,14 +264,20 @@ public:
     bool createProjectiles();
     void releaseProjectiles();
     void resetEffects();
-    // A reference point for a position type (0 p1, 1 front, 2 back, 3 left, 4 right, 5 p2) in
-    // stage (0) or screen (1) space, with its screen offset and facing; binds `bind` to p1 or
-    // p2 for those types.
-    void relativePosition(MPlayerBind* bind, MPlayer* p2, int type, int space, MVector3F& position,
-                          MPointF& offset, int& facingOut);
 
-    // Keeps the player inside the stage and screen bounds.
+    // Placement and bounds: by the match's camera and stage, as they are when it runs.
+    enum RelativeType : int { RelativeP1, RelativeFront, RelativeBack, RelativeLeft, RelativeRight, RelativeP2 };
+    enum Space : int { SpaceStage, SpaceScreen };
+    void updateScreenSpacePacket(bool constrain);
+    MPointF screenPosition();
+    // A reference point for a position type in stage or screen space, with its screen offset
+    // and facing; binds `bind` to p1 or p2 for those types.
+    void relativePosition(MPlayerBind* bind, MPlayer* p2, int type, int space, MVector3F& position, MPointF& off,
+                          int& facingOut);
+    float edgeDist(bool withWidths, bool front) const;
+    void constrainInsideScreen();
     void constrainInsideBounds();
+    bool onCorner() const;
     // Tells every other AI what this player did: kind 0 entered a state (with the state's
     // table map), kind 1 became able to act.
     void registerToAIs(int kind, int stateNumber, MGroupedMap<MAITable>* tables);
@@ -293,6 +302,7 @@ public:
     float clampZoomValue(const char* name, const MLineInfo* line, float value, float minimum, float maximum) const;
     // Drawing in the fight render: the current frame, the shadow, the debug overlay.
     void draw() const;
+    void drawShadow() const;
     void drawDebugInfo() const;
     // The hit-by text of the debug overlay: empty for a fully hittable player.
     void hitByText(char* text, unsigned size) const;
@@ -326,6 +336,11 @@ public:
     double localScale() const;
     double distance(const MPlayer* other) const;
     MPlayer* nearestEnemy(int n) const;
+    // The enemy nearest by body distance, among the targets first while not standing.
+    MPlayer* closestEnemy() const;
+    // Whether an enemy's attack comes within its guard distance of this player.
+    bool onGuardDist() const;
+    bool attackOnGuardDist(const MPlayer& target) const;
     int numHelpers(int helperId) const;
     int numPartners() const;
     int numEnemies() const;
@@ -578,6 +593,14 @@ private:
     void resetGetHit();
     // A helper of a destroyed parent copies the palette effect and remaps it shared.
     void takeOwnPalette(const MPlayer& parent, bool destroy, bool removeExplods);
+    // The player whose sprites this one draws, else null.
+    const MPlayer* spriteOwnerPlayer() const;
+    // (The sprite owner's k and scales) / this player's, (1, 1) without another owner.
+    MPointF spriteOwnerRatio() const;
+    // The screen edges from the camera's view and the stage's screen margins; unchanged
+    // without a match.
+    void screenEdges(float& left, float& right) const;
+    void drawDebugMarks(MPointF position) const;
 };
 
 } // namespace Engine

@@ -3,6 +3,7 @@
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/character/mcharacterdata.h"
 #include "engine/gameplay/player/mplayerlist.h"
+#include "engine/gameplay/player/mtarget.h"
 
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,8 @@ namespace Engine {
 namespace {
 
 constexpr int KnockedDownState = 5150;
+constexpr int MoveTypeAttack = 1;
+constexpr int StateTypeStand = 1;
 
 MPlayerList* players()
 {
@@ -38,9 +41,22 @@ HitVarValue floatValue(float value, bool spatial)
     return {MInstructionScope::Float, spatial, 0, value};
 }
 
+bool isKnockedDown(const MPlayer& player)
+{
+    return player.stateNo == KnockedDownState && player.stateTime > 0;
+}
+
+// Whether a player counts as an enemy of the side: active, down for less than a tick, of
+// another nonzero team, and no helper unless of type 1.
+bool isEnemyOf(const MPlayer& candidate, const MPlayer& self, int side)
+{
+    return &candidate != &self && candidate.active && !isKnockedDown(candidate) && candidate.team != 0
+           && candidate.team != side && (!candidate.isHelper || candidate.helperType == 1);
+}
+
 bool isHeldByHit(const MPlayer& player)
 {
-    return player.moveType == 2 && !(player.stateNo == KnockedDownState && player.stateTime > 0);
+    return player.moveType == 2 && !isKnockedDown(player);
 }
 
 } // namespace
@@ -94,6 +110,52 @@ MPlayer* MPlayer::nearestEnemy(int n) const
     MPlayer* nearer = a < b ? candidates[0] : candidates[1];
     MPlayer* farther = a < b ? candidates[1] : candidates[0];
     return n == 0 ? nearer : farther;
+}
+
+MPlayer* MPlayer::closestEnemy() const
+{
+    MPlayerList* list = players();
+    if (!list)
+        return nullptr;
+    const int side = root ? int(root->team) : int(team);
+    MPlayer* nearest = nullptr;
+    double nearestDistance = 0;
+    const auto consider = [&](MPlayer* candidate) {
+        if (!candidate || !isEnemyOf(*candidate, *this, side))
+            return;
+        const double d = std::fabs(distance(candidate));
+        if (!nearest || d < nearestDistance) {
+            nearest = candidate;
+            nearestDistance = d;
+        }
+    };
+    if (targets && targets->count() > 0 && stateType != StateTypeStand) {
+        for (unsigned i = 0; i < targets->capacity(); ++i) {
+            if (const MTarget* target = targets->itemAt(int(i)))
+                consider(target->player);
+        }
+    }
+    for (int s = list->first; !nearest && s <= list->last; ++s)
+        consider(list->at(s));
+    return nearest;
+}
+
+bool MPlayer::onGuardDist() const
+{
+    MPlayerList* list = players();
+    for (int s = list ? list->first : 1; list && s <= list->last; ++s) {
+        const MPlayer* p = list->at(s);
+        if (p && p != this && p->active && p->team != 0 && p->team != team && p->attackOnGuardDist(*this))
+            return true;
+    }
+    return false;
+}
+
+bool MPlayer::attackOnGuardDist(const MPlayer& target) const
+{
+    // Projectiles' guard distances join once their pool is built.
+    const double ahead = facing * (target.pos.x - pos.x);
+    return moveType == MoveTypeAttack && ahead >= 0 && ahead < hitDef.guardDist * localScale();
 }
 
 int MPlayer::numHelpers(int wanted) const

@@ -3,6 +3,7 @@
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/animation/manimationstate.h"
 #include "engine/gameplay/character/mcharacterdata.h"
+#include "engine/gameplay/character/mcommand.h"
 #include "engine/gameplay/player/mplayerlist.h"
 #include "engine/states/mstatedef.h"
 
@@ -16,6 +17,7 @@ namespace {
 constexpr int KnockedDownState = 5150;
 constexpr int StandAnim = 5;
 constexpr int CrouchAnim = 6;
+constexpr unsigned HoldStep = 0x20000;
 
 bool lifeAndPowerOn()
 {
@@ -188,6 +190,35 @@ void MPlayer::autoTurn(const MPlayer* enemy)
         animState->change(StandAnim, true);
     else if (stateType == 2)
         animState->change(CrouchAnim, true);
+}
+
+void MPlayer::matchCommands(unsigned tick, int pass)
+{
+    const MCommands* set = pass == 1 ? commands : charData ? &charData->commands : nullptr;
+    if (!set || !set->commands)
+        return;
+    const auto counts = [](const MCommand& command) { return command.label >= 0 && command.label < CommandCount; };
+    while (cmdProcessor.end() != cmdProcessor.next()) {
+        cmdProcessor.setEnd(cmdProcessor.end() + 1);
+        for (std::uint32_t i = 0; i < set->count; ++i) {
+            const MCommand& command = set->commands[i];
+            unsigned first = 0;
+            // A sequence that began before the last match was counted then.
+            if (counts(command) && cmdProcessor.match(command, &first)
+                && std::int64_t(first) > commandTick[command.label]) {
+                commandActive[command.label] = true;
+                commandTick[command.label] = std::int32_t(tick);
+            }
+        }
+    }
+    for (std::uint32_t i = 0; i < set->count; ++i) {
+        const MCommand& command = set->commands[i];
+        if (counts(command) && command.steps.size() == 1 && (command.steps[0].code & HoldStep)
+            && cmdProcessor.matchKey(command.steps[0].code, 0)) {
+            commandActive[command.label] = true;
+            commandTick[command.label] = std::int32_t(tick);
+        }
+    }
 }
 
 } // namespace Engine

@@ -1,0 +1,59 @@
+#include "support/screencapture.h"
+
+#include "kv/render/offscreenrenderwidget.h"
+#include "support/kvtest.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+
+namespace EngineTest {
+
+void RecordingRenderer::clear()
+{
+    packets.clear();
+    fills.clear();
+    clears.clear();
+    clips.clear();
+}
+
+RecordingScope::RecordingScope(Engine::MSize screen)
+    : m_oldRenderer(Engine::MGraphicsSystem::m_renderer)
+{
+    Engine::MGraphicsSystem::setResolution(screen);
+    Engine::MGraphicsSystem::setBaseClipRect(Engine::MRect{0, 0, screen.width - 1, screen.height - 1});
+    Engine::MGraphicsSystem::m_renderer = &recorder;
+}
+
+RecordingScope::~RecordingScope()
+{
+    Engine::MGraphicsSystem::m_renderer = m_oldRenderer;
+}
+
+QImage captureFrame(Engine::MSize screen, const std::function<void()>& draw)
+{
+    KV::OffScreenRenderWidget target(false, QSize(screen.width, screen.height));
+    target.setRenderer(&Engine::g_sys);
+    Engine::MGraphicsSystem::setResolution(screen);
+    Engine::MGraphicsSystem::setBaseClipRect(Engine::MRect{0, 0, screen.width - 1, screen.height - 1});
+    QImage picture(screen.width, screen.height, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::black);
+    {
+        QPainter painter(&picture);
+        Engine::MGraphicsSystem::beginFrame(&painter);
+        draw();
+        Engine::MGraphicsSystem::endFrame();
+    }
+    target.setRenderer(nullptr);
+    return picture;
+}
+
+QString saveCapture(const QImage& image, const QString& name)
+{
+    const QString path = KVTest::outputPath(QStringLiteral("screenshots/") + name + QStringLiteral(".png"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    image.save(path);
+    return path;
+}
+
+} // namespace EngineTest

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "engine/platform/mgraphicssystem.h"
+
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace EngineTest {
+
+// Keeps what the graphics system is asked to draw: fills, clips and sprite packets.
+class RecordingRenderer : public Engine::MGraphicsSystem::Renderer
+{
+public:
+    struct Fill
+    {
+        Engine::MRect rect;
+        Engine::MColor color;
+    };
+
+    bool initialize() override { return true; }
+    void finalize() override {}
+    void beginFrame() override {}
+    void endFrame() override {}
+    void setClipRect(Engine::MRect r) override { clips.push_back(r); }
+    void clearScreen(Engine::MColor c) override { clears.push_back(c); }
+    void fillRectSub(Engine::MRect r, Engine::MColor c) override { fills.push_back({r, c}); }
+    void fillRectAdd(Engine::MRect r, Engine::MColor c, int, int) override { fills.push_back({r, c}); }
+    void strokedRectSub(Engine::MRect, Engine::MColor) override {}
+    void strokedRectAdd(Engine::MRect, Engine::MColor, int, int) override {}
+    void drawLine(Engine::MPointF, Engine::MPointF, Engine::MColor) override {}
+    void drawLineAdd(Engine::MPointF, Engine::MPointF, Engine::MColor) override {}
+    void drawPoint(Engine::MPoint, Engine::MColor) override {}
+    void drawPointAdd(Engine::MPoint, Engine::MColor) override {}
+    void drawSprite(const Engine::MSprite*, const Engine::MPalette*, const Engine::MRenderPacket& packet,
+                    const Engine::MPalFXInfo&) override
+    {
+        packets.push_back(packet);
+    }
+    void clear();
+
+    std::vector<Engine::MRenderPacket> packets;
+    std::vector<Fill> fills;
+    std::vector<Engine::MColor> clears;
+    std::vector<Engine::MRect> clips;
+};
+
+// Puts a recorder in place of the graphics system's renderer on a screen of the size; the
+// old renderer comes back at the end of the scope.
+class RecordingScope
+{
+public:
+    explicit RecordingScope(Engine::MSize screen);
+    ~RecordingScope();
+    RecordingScope(const RecordingScope&) = delete;
+    RecordingScope& operator=(const RecordingScope&) = delete;
+
+    RecordingRenderer recorder;
+
+private:
+    Engine::MGraphicsSystem::Renderer* m_oldRenderer;
+};
+
+// One frame drawn by the graphics system's painter path into an image of the screen size.
+QImage captureFrame(Engine::MSize screen, const std::function<void()>& draw);
+// Saves the image beside the test executable for people to look at; its path.
+QString saveCapture(const QImage& image, const QString& name);
+
+} // namespace EngineTest
