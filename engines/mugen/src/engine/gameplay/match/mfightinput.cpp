@@ -102,6 +102,7 @@ void MFightInput::logicStart(MGameSystem& game)
             continue;
         if (p->hitPauseTime > 0)
             state.timerHold = true;
+        p->cmdProcessor.setHeldCode(p->noKeyCtrl ? 0 : p->cmdBuffer.pressedKeysCode());
         expireCommands(game, *p, state);
         feedCommands(game, *p, state, key);
         matchCommands(game, *p);
