@@ -45,8 +45,13 @@ bool StageRig::loadFixture(const char* name)
 
 bool StageRig::loadText(const QByteArray& text)
 {
-    m_folder.write(QStringLiteral("stages/own.def"), text);
+    write(QStringLiteral("own.def"), text);
     return load("stages/own.def");
+}
+
+void StageRig::write(const QString& name, const QByteArray& text) const
+{
+    m_folder.write(QStringLiteral("stages/") + name, text);
 }
 
 bool StageRig::load(const QByteArray& path)

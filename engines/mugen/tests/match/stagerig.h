@@ -22,6 +22,8 @@ public:
     bool loadFixture(const char* name);
     // A stage from a text of its own (stages/own.def).
     bool loadText(const QByteArray& text);
+    // A stage text of its own under stages/, not loaded.
+    void write(const QString& name, const QByteArray& text) const;
     Engine::MStage& stage() const;
     std::string errors() const { return m_block.errors(); }
 

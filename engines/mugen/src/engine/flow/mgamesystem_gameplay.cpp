@@ -44,8 +44,7 @@ void MGameSystem::releasePersistAnims() {}
 void MGameSystem::attachDebugBackground() {}
 void MGameSystem::startScreenMusic() {}
 
-// The stage records' names and the palette groups the teams register.
-bool MGameSystem::loadStageInfo(MSelectStage&) const { return false; }
+// The palette groups the teams register.
 void MGameSystem::halveGroupPalettes() {}
 
 } // namespace Engine
