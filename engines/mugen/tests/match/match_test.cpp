@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST(Match, RyuuKnocksOutAStandingRaptorFromTheKeys)
     Engine::MGameSystem& s = *Engine::g_system;
     int life = rig.player(2)->lifeMax;
     int hits = 0;
-    bool slowed = false;
+    std::set<int> ratios;
     bool posed = false;
     for (int f = 0; f < 4000 && !s.roundInfo->decided; ++f) {
         Engine::MPlayer& ryuu = *rig.player(1);
@@ -70,14 +71,15 @@ TEST(Match, RyuuKnocksOutAStandingRaptorFromTheKeys)
             life = raptor.life;
             ++hits;
         }
-        slowed = slowed || s.slowRatio == 500;
+        ratios.insert(s.slowRatio);
         // The win pose, 180, passes on to one of ryuu's own at once.
         posed = posed || ryuu.stateNo == 180 || ryuu.prevStateNo == 180;
     }
     MatchRig::key('d', false);
     EXPECT_EQ(life, 0);
     EXPECT_GT(hits, 10);
-    EXPECT_TRUE(slowed);
+    // The knock-out's slow motion eases off in its steps.
+    EXPECT_EQ(ratios, (std::set<int>{0, 500, 25, 50, 100, 200}));
     EXPECT_TRUE(posed);
     EXPECT_EQ(s.roundInfo->koType, 1);
     EXPECT_STREQ(s.roundInfo->winText, "Ryuu Wins");
