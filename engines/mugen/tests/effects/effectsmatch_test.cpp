@@ -14,10 +14,12 @@ using Engine::g_system;
 using Engine::MPlayer;
 using Engine::MProjectile;
 
-MProjectile* firstProjectile(const MPlayer& player)
+// Raptor's dino (projID 1000 of state 1000). Player 1's raptor also leaves a still
+// projectile from his intro, which stays into the fight when a screenpack plays the intro.
+MProjectile* dinoOf(const MPlayer& player)
 {
     for (unsigned i = 0; player.projectiles && i < player.projectiles->capacity(); ++i)
-        if (MProjectile* p = player.projectiles->itemAt(int(i)))
+        if (MProjectile* p = player.projectiles->itemAt(int(i)); p && p->id == 1000)
             return p;
     return nullptr;
 }
@@ -46,7 +48,7 @@ TEST(EffectsMatch, TheFightFrameFliesRaptorsDinoIntoSonic)
     double launchedAt = 0;
     for (int i = 0; i < 200 && !(dino && dino->state != MProjectile::Flying); ++i) {
         ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
-        if (!dino && (dino = firstProjectile(*raptor)))
+        if (!dino && (dino = dinoOf(*raptor)))
             launchedAt = dino->pos[0];
     }
     ASSERT_TRUE(dino) << "state 1000 launches at its second element";
@@ -54,9 +56,15 @@ TEST(EffectsMatch, TheFightFrameFliesRaptorsDinoIntoSonic)
     EXPECT_GT(dino->pos[0], launchedAt);
     EXPECT_EQ(raptor->projectileContact.kind, 2);
     EXPECT_EQ(sonic->moveType, 2) << "sonic is hit";
-    // The damage counts on sonic's next tick.
-    ASSERT_TRUE(rig.runFrames(2));
+    // The damage counts on sonic's next tick and costs him a ring (var 12, given in round
+    // state 0); while he holds rings his state -2 sets his life back to full the tick after.
+    const int rings = sonic->var[12];
+    EXPECT_GT(rings, 0);
+    ASSERT_TRUE(rig.runFrames(1));
     EXPECT_LT(sonic->life, life);
+    EXPECT_EQ(sonic->var[12], rings - 1);
+    ASSERT_TRUE(rig.runFrames(1));
+    EXPECT_EQ(sonic->life, life);
     EXPECT_EQ(dino->animation.actionNo, 1003);
 }
 
@@ -71,9 +79,9 @@ TEST(EffectsMatch, TwoRaptorsDinosCancelEachOther)
     MProjectile* pa = nullptr;
     for (int i = 0; i < 200 && !(pa && pa->state != MProjectile::Flying); ++i) {
         ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
-        pa = firstProjectile(*a);
+        pa = dinoOf(*a);
     }
-    MProjectile* pb = firstProjectile(*b);
+    MProjectile* pb = dinoOf(*b);
     ASSERT_TRUE(pa && pb);
     EXPECT_EQ(pa->state, MProjectile::Cancelled);
     EXPECT_EQ(pb->state, MProjectile::Cancelled);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -67,6 +68,8 @@ std::string play(MatchRig& rig, const char* character, const char* stage)
 {
     if (!rig.startMatch(character, "raptor", stage))
         return "start: " + rig.failure();
+    double left = 1e9;
+    double right = -1e9;
     for (int f = 0; f < 600; ++f) {
         const Engine::MPlayer* one = rig.player(1);
         if (!one)
@@ -76,7 +79,12 @@ std::string play(MatchRig& rig, const char* character, const char* stage)
             return "frame " + std::to_string(f) + ": " + rig.failure();
         if (!finite(*one) || !rig.player(2) || !finite(*rig.player(2)))
             return "not a number at frame " + std::to_string(f);
+        left = std::min(left, one->pos.x);
+        right = std::max(right, one->pos.x);
     }
+    // The keys moved player 1.
+    if (right - left < 10)
+        return "player 1 did not walk: x from " + std::to_string(left) + " to " + std::to_string(right);
     return {};
 }
 

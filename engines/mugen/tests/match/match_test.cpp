@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <set>
+
 namespace {
 
 TEST(Match, RaptorAgainstRyuuPlaysOnPacman)
@@ -41,6 +45,47 @@ TEST(Match, TakesTheLargestPlayerTable)
     EXPECT_EQ(Engine::g_system->helperMax, 56);
     EXPECT_EQ(Engine::g_system->playerList->slotCount, 60);
     EXPECT_TRUE(rig.runFrames(100)) << rig.failure();
+}
+
+// Ryuu walks in on a standing raptor and punches ("y", the "t" key) from the keys alone.
+TEST(Match, RyuuKnocksOutAStandingRaptorFromTheKeys)
+{
+    MatchRig rig;
+    ASSERT_TRUE(rig.started()) << rig.failure();
+    ASSERT_TRUE(rig.startMatch("ryuu", "raptor", "stages/pacman.def")) << rig.failure();
+    Engine::MGameSystem& s = *Engine::g_system;
+    int life = rig.player(2)->lifeMax;
+    int hits = 0;
+    std::set<int> ratios;
+    bool posed = false;
+    for (int f = 0; f < 4000 && !s.roundInfo->decided; ++f) {
+        Engine::MPlayer& ryuu = *rig.player(1);
+        Engine::MPlayer& raptor = *rig.player(2);
+        const bool close = std::fabs(raptor.pos.x - ryuu.pos.x) <= 45;
+        MatchRig::key('d', !close);
+        MatchRig::key('t', close && f % 16 == 0);
+        ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
+        if (raptor.life != life) {
+            // Each hit takes its damage, the last what is left.
+            EXPECT_EQ(life - int(raptor.life), std::min(life, int(ryuu.hitDef.damage))) << "frame " << f;
+            life = raptor.life;
+            ++hits;
+        }
+        ratios.insert(s.slowRatio);
+        // The win pose, 180, passes on to one of ryuu's own at once.
+        posed = posed || ryuu.stateNo == 180 || ryuu.prevStateNo == 180;
+    }
+    MatchRig::key('d', false);
+    EXPECT_EQ(life, 0);
+    EXPECT_GT(hits, 10);
+    // The knock-out's slow motion eases off in its steps.
+    EXPECT_EQ(ratios, (std::set<int>{0, 500, 25, 50, 100, 200}));
+    EXPECT_TRUE(posed);
+    EXPECT_EQ(s.roundInfo->koType, 1);
+    EXPECT_STREQ(s.roundInfo->winText, "Ryuu Wins");
+    EXPECT_TRUE(s.roundInfo->decided);
+    EXPECT_EQ(s.roundInfo->matchWinner, 1);
+    EXPECT_EQ(s.roundInfo->wins[0], 1);
 }
 
 } // namespace

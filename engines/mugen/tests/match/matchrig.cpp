@@ -14,7 +14,7 @@
 
 namespace {
 
-const char* const c_select = "[Characters]\nraptor\n[ExtraStages]\n[Options]\narcade.maxmatches = 6\n";
+const char* const c_select = "[Characters]\nraptor\n[ExtraStages]\n[Options]\narcade.maxmatches = 6\nteam.maxmatches = 4\n";
 
 // The text thrown with the game's error lines and the last log lines.
 std::string report(const char* text)
@@ -38,7 +38,7 @@ MatchRig::MatchRig(const QString& content, const QString& corpus)
     m_folder.write(QStringLiteral("data/3S/select.def"), c_select);
     QDir::setCurrent(m_folder.path());
     try {
-        Engine::MGameSystem::initialize(m_folder.path(), Engine::StartSystemFonts | Engine::StartOptions | Engine::StartPlayerExplods | Engine::StartSoundOff, nullptr);
+        Engine::MGameSystem::initialize(m_folder.path(), Engine::StartSystemFonts | Engine::StartOptions | Engine::StartMotif | Engine::StartPlayerExplods | Engine::StartSoundOff, nullptr);
         m_started = Engine::g_system != nullptr;
     } catch (const char* text) {
         m_failure = report(text);

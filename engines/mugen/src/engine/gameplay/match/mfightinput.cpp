@@ -102,7 +102,10 @@ void MFightInput::logicStart(MGameSystem& game)
             continue;
         if (p->hitPauseTime > 0)
             state.timerHold = true;
+        p->cmdProcessor.setHeldCode(p->noKeyCtrl ? 0 : p->cmdBuffer.pressedKeysCode());
+        expireCommands(game, *p, state);
         feedCommands(game, *p, state, key);
+        matchCommands(game, *p);
         const MPlayer* driver = p->root ? p->root : p;
         if (driver->ai.controlled) {
             for (const std::int32_t id : p->ai.forcedCommands) {
@@ -176,6 +179,34 @@ void MFightInput::skips(MGameSystem& game, unsigned key)
         game.roundStateTime = game.winEndTime - 17;
         game.winSkipped = true;
     }
+}
+
+// A command stays active for one frame; at the end of a pause that froze the player, the
+// commands entered during it stay until the pause is over.
+void MFightInput::expireCommands(const MGameSystem& game, MPlayer& p, const SlotState& state)
+{
+    if (state.timerHold)
+        return;
+    const int pause = game.activePause;
+    if (pause >= 0) {
+        const MPauseRecord& record = game.pauseRecords[pause];
+        const int moveTime = pause == 1 ? int(p.superPauseMoveTime) : int(p.pauseMoveTime);
+        if (moveTime == 0 && record.time < record.endCmdBufferTime)
+            return;
+    }
+    for (MWatched<bool>& active : p.commandActive) {
+        if (active)
+            active = false;
+    }
+}
+
+// The command set in use, then the character's own, over the same new history entries.
+void MFightInput::matchCommands(const MGameSystem& game, MPlayer& p)
+{
+    const int end = p.cmdProcessor.end();
+    p.matchCommands(unsigned(game.gameTick), 1);
+    p.cmdProcessor.setEnd(end);
+    p.matchCommands(unsigned(game.gameTick), 2);
 }
 
 void MFightInput::feedCommands(MGameSystem& game, MPlayer& p, SlotState& state, unsigned key)
@@ -258,16 +289,16 @@ bool MFightInput::wantsGuard(MGameSystem& game, MPlayer& p) const
         || (type == Air && p.assertSpecial[MPlayer::NoAirGuard]))
         return false;
     MPlayerList& list = *game.playerList;
+    bool guards = false;
     for (int slot = list.first; slot <= list.last; ++slot) {
         const MPlayer* other = list.at(slot);
         const bool threat = other && (other->moveType == Attack || (other->projectiles && other->projectiles->count(0) > 0));
         if (!inUse(other) || other == &p || other->team == 0 || other->team == p.team || !threat)
             continue;
         p.guarding = true;
+        guards = guards || other->attackOnGuardDist(p);
     }
-    // Guarding starts when an attacker is within its guard distance, which the players'
-    // distance queries answer once they exist.
-    return false;
+    return guards;
 }
 
 void MFightInput::move(MGameSystem& game, MPlayer& p, int decision) const

@@ -34,7 +34,9 @@ private:
 
     void autoTurn(MGameSystem& game);
     void skips(MGameSystem& game, unsigned key);
+    static void expireCommands(const MGameSystem& game, MPlayer& p, const SlotState& state);
     void feedCommands(MGameSystem& game, MPlayer& p, SlotState& state, unsigned key);
+    static void matchCommands(const MGameSystem& game, MPlayer& p);
     int movementDecision(MGameSystem& game, MPlayer& p, unsigned key) const;
     bool wantsGuard(MGameSystem& game, MPlayer& p) const;
     void move(MGameSystem& game, MPlayer& p, int decision) const;

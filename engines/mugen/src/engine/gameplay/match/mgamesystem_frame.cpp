@@ -202,7 +202,7 @@ void MGameSystem::markRunners()
         p->updateFacingDirection();
         if (p->enemy && p->enemy->active && !p->enemy->isHelper)
             p->lastEnemy = p->enemy;
-        p->enemy = p->nearestEnemy(0);
+        p->enemy = p->closestEnemy();
     }
 }
 
@@ -367,6 +367,11 @@ void MGameSystem::gameLoopLogicEnd()
     updateStageEntities(false);
     updateStageZoom();
     updateStageBGs();
+    for (int slot = playerList->first; slot <= playerList->last; ++slot) {
+        MPlayer* p = playerList->at(slot);
+        if (p && p->active)
+            p->updateScreenSpacePacket(true);
+    }
     for (int slot = playerList->last; slot >= playerList->first; --slot) {
         MPlayer* p = playerList->at(slot);
         if (p && p->active && p->team != 0)

@@ -23,7 +23,7 @@ namespace Engine {
 
 namespace {
 
-enum AssertFlag { GlobalNoShadow = 6, NoBG = 9, NoFG = 10 };
+enum AssertFlag { GlobalNoShadow = 6, NoBarDisplay = 8, NoBG = 9, NoFG = 10 };
 
 void setUserPalFX(const MPalFXInfo* effect)
 {
@@ -121,6 +121,11 @@ void MGameSystem::renderShadows()
 {
     for (int slot = playerList->first; slot <= playerList->last; ++slot) {
         const MPlayer* p = playerList->at(slot);
+        if (p && p->active && p->visible && !p->assertSpecial[MPlayer::NoShadow])
+            p->drawShadow();
+    }
+    for (int slot = playerList->first; slot <= playerList->last; ++slot) {
+        const MPlayer* p = playerList->at(slot);
         if (p && p->active && p->projectiles)
             p->projectiles->drawShadow();
     }
@@ -162,7 +167,13 @@ void MGameSystem::gameLoopRender()
     }
     if (!playerList)
         return;
-    if (roundInfo && roundInfo->assetsCreated) {
+    const bool assets = roundInfo && roundInfo->assetsCreated;
+    // The fight screen's bars; the demo's own switch for them is not kept here.
+    const bool barsShown = assets && loop.id == MCommonLoop::Match && !assertSpecial[NoBarDisplay];
+    const MFightScreen* bars = barsShown ? fightScreen : nullptr;
+    if (bars)
+        bars->render(0);
+    if (assets) {
         for (int slot = 1; slot <= 4; ++slot) {
             if (MPlayer* p = playerList->at(slot))
                 p->updateLife();
@@ -179,6 +190,8 @@ void MGameSystem::gameLoopRender()
     renderPrioritySprites();
     drawExplods(explods, 1);
     renderPrioritySprites();
+    if (bars)
+        bars->render(1);
     if (drawBackgrounds && !assertSpecial[NoFG] && stageShown)
         renderStageLayer(1);
     drawExplods(sysExplods, 1);
@@ -188,6 +201,8 @@ void MGameSystem::gameLoopRender()
     renderPrioritySprites();
     if (loop.id != MCommonLoop::Match)
         return;
+    if (bars)
+        bars->render(2);
     drawDebugOverlays();
     updateComboTimers();
 }

@@ -7,6 +7,7 @@
 #include "engine/gameplay/match/mteam.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
+#include "engine/gameplay/projectile/mprojectiles.h"
 #include "engine/platform/msoundsystem.h"
 #include "engine/support/mlogger.h"
 #include "engine/screens/mfightscreen.h"
@@ -82,6 +83,7 @@ void MGameSystem::skipIntro()
     introSkip = false;
     fade(false, 12, int(gameCoord.height) / 8);
     updateFade();
+    resetPlayersPos();
     for (int slot = playerList->first; slot <= playerList->last; ++slot) {
         MPlayer* p = playerList->at(slot);
         if (!hasPlayer(p))
@@ -94,6 +96,8 @@ void MGameSystem::skipIntro()
         p->prevStateNo = int(p->stateNo);
         p->stateNo = 0;
         p->stateTime = 0;
+        if (p->projectiles)
+            p->projectiles->clear();
     }
     clearExplodPools();
 }
@@ -158,6 +162,7 @@ void MGameSystem::updateIntro(MRoundInfo& r)
     if (screen && introTime == screen->round.roundSndTime + 1 && r.roundNo <= 9 && r.roundNo >= 1)
         playRoundSound(screen, screen->round.roundSnds[r.roundNo]);
     if (introTime >= (screen ? screen->round.introLength : 0)) {
+        resetPlayersPos();
         roundState = RoundFight;
         return;
     }

@@ -120,6 +120,7 @@ void MGameSystem::resetRound()
         stage->bgDef->reset();
     clearExplodPools();
     envShake = MEnvShake();
+    resetPlayersPos();
     for (MWatched<bool>& flag : assertSpecial)
         flag = false;
     matchPaused = false;
