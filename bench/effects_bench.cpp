@@ -1,7 +1,10 @@
 // The fight's effects: one frame of two fixture characters with their logic and drawing
 // passes, against the 16.7 ms of a frame at 60 Hz, with every explod, projectile and
-// after-image pool full (range 0 is 1) beside the same players without effects (0); range 1
-// is 1 when both are computer-controlled at level 8.
+// after-image pool full (range 0 is 1) beside the same players without effects (0). Range 1
+// is how often each player's AI thinks a frame, at level 8: 0 is no AI, 1 the match's own,
+// 100 the cost of a tick whose decision machine runs to its limit of 100 passes (each think
+// makes one pass at least). worst_frame_share_of_16.7ms is the slowest timed frame,
+// ai_share_of_frame the AI's part of the timed frames.
 #include "common/benchapplication.h"
 #include "common/benchgame.h"
 #include "engine/flow/mgamesystem.h"
@@ -19,6 +22,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -101,12 +106,18 @@ public:
     }
 
     // The fight frame's steps with the effects' parts; false on a critical error.
-    static bool frame(MPlayer& a, MPlayer& b)
+    // The seconds the AI took are added to aiSeconds.
+    static bool frame(MPlayer& a, MPlayer& b, int thinks, double& aiSeconds)
     {
         Engine::MGameSystem& s = *Engine::g_system;
         try {
-            for (MPlayer* p : {&a, &b})
+            const auto start = std::chrono::steady_clock::now();
+            for (MPlayer* p : {&a, &b}) {
                 p->updateAI();
+                for (int i = 1; i < thinks; ++i)
+                    p->aiThink();
+            }
+            aiSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             for (MPlayer* p : {&a, &b}) {
                 while (p->executeStateMachine()) {
                 }
@@ -177,14 +188,16 @@ void BM_EffectsFightFrame(benchmark::State& state)
     MPlayer& a = fight.place(1, 1, effects ? 9000 : 9001);
     MPlayer& b = fight.place(2, 2, effects ? 9000 : 9001);
     Engine::g_system->matchRng.seed(1);
+    const int thinks = int(state.range(1));
     for (MPlayer* p : {&a, &b}) {
         p->enemy = p == &a ? &b : &a;
-        p->ai.controlled = state.range(1) == 1;
+        p->ai.controlled = thinks > 0;
         p->ai.difficulty = 8;
     }
     // The pools fill before the timing starts.
+    double aiSeconds = 0;
     for (int t = 0; t < 200; ++t) {
-        if (!EffectsFight::frame(a, b)) {
+        if (!EffectsFight::frame(a, b, thinks, aiSeconds)) {
             state.SkipWithError(Engine::g_lastError);
             return;
         }
@@ -193,17 +206,33 @@ void BM_EffectsFightFrame(benchmark::State& state)
         state.SkipWithError("the pools did not fill");
         return;
     }
+    double worst = 0;
+    double total = 0;
+    aiSeconds = 0;
     for (auto _ : state) {
-        if (!EffectsFight::frame(a, b)) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!EffectsFight::frame(a, b, thinks, aiSeconds)) {
             state.SkipWithError(Engine::g_lastError);
             return;
         }
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        worst = std::max(worst, took);
+        total += took;
     }
-    state.SetLabel(std::string(effects ? "full pools" : "no effects") + (a.ai.controlled ? ", AI" : ""));
+    state.SetLabel(std::string(effects ? "full pools" : "no effects") +
+                   (thinks > 0 ? ", AI x" + std::to_string(thinks) : ""));
     state.counters["frame_share_of_16.7ms"] = benchmark::Counter(
         16.7e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["worst_frame_share_of_16.7ms"] = worst / 16.7e-3;
+    state.counters["ai_share_of_frame"] = total > 0 ? aiSeconds / total : 0;
 }
 
 } // namespace
 
-BENCHMARK(BM_EffectsFightFrame)->Args({1, 1})->Args({1, 0})->Args({0, 1})->Args({0, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EffectsFightFrame)
+    ->Args({1, 100})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMicrosecond);

@@ -18,28 +18,6 @@ const char* const c_stages[] = {"stages/pacman.def",       "stages/LightHouse1.1
                                 "stages/outback.def",      "stages/Battle of Hasedo_1.1.def", "stages/STAGE MIZUCHI.def",
                                 "stages/ShovelKnight.def", "stages/nolanboulevard.def"};
 
-const char* const c_complete[] = {"raptor",
-                                  "ryuu",
-                                  "sonic",
-                                  "2002_rugal",
-                                  "gilius",
-                                  "BlueMary_BC",
-                                  "Krizalid",
-                                  "iceman",
-                                  "Kintaro/kintaro.def",
-                                  "ChipsChallenge",
-                                  "DC/Nightwing/Nightwing.def",
-                                  "Foxy/foxy.def",
-                                  "bomberman",
-                                  "levi",
-                                  "alisson"};
-
-// Characters with a file left out of the sets; Magneto has all its files, but its
-// "IsHelper(009)" is refused by the state language's reader.
-const char* const c_incomplete[] = {"MARVEL/MVC_Magneto/MVC_Magneto.def", "TFGAF-HOMAM3-Troglodyte", "scrooge/scrooge.def", "jahlil", "mrho/Mrho.def",
-                                    "DC/Ares/ares.def", "Sean/sean.def", "sf3chunli/sf3chunli.DEF", "K9999/k9999.def",
-                                    "Gandalf/Gandalf.DEF", "zang"};
-
 // Frame f of a 120-frame cycle: walk forward and back, crouch, jump, every button one after
 // another, then hold back while player 2 attacks.
 void scriptKeys(int f, const Engine::MPlayer& one)
@@ -102,11 +80,11 @@ TEST_P(FixtureMatch, PlaysOnEveryStage)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Complete, FixtureMatch, ::testing::ValuesIn(c_complete));
+INSTANTIATE_TEST_SUITE_P(Complete, FixtureMatch, ::testing::ValuesIn(MatchRig::completeCharacters()));
 
 TEST(FixtureMatch, IncompleteCharactersFailCleanlyOrPlay)
 {
-    for (const char* character : c_incomplete) {
+    for (const char* character : MatchRig::incompleteCharacters()) {
         MatchRig rig;
         ASSERT_TRUE(rig.started()) << rig.failure();
         const std::string failure = play(rig, character, "stages/pacman.def");

@@ -147,3 +147,43 @@ Engine::MPlayer* MatchRig::player(int slot) const
 {
     return Engine::g_system && Engine::g_system->playerList ? Engine::g_system->playerList->at(slot) : nullptr;
 }
+
+void MatchRig::computerControlled(int level) const
+{
+    for (int slot = 1; slot <= 2; ++slot) {
+        if (Engine::MPlayer* p = player(slot)) {
+            p->ai.controlled = true;
+            p->ai.difficulty = level;
+        }
+    }
+}
+
+const std::vector<const char*>& MatchRig::completeCharacters()
+{
+    static const std::vector<const char*> names = {"raptor",
+                                                   "ryuu",
+                                                   "sonic",
+                                                   "2002_rugal",
+                                                   "gilius",
+                                                   "BlueMary_BC",
+                                                   "Krizalid",
+                                                   "iceman",
+                                                   "Kintaro/kintaro.def",
+                                                   "ChipsChallenge",
+                                                   "DC/Nightwing/Nightwing.def",
+                                                   "Foxy/foxy.def",
+                                                   "bomberman",
+                                                   "levi",
+                                                   "alisson"};
+    return names;
+}
+
+// Magneto has all its files, but its "IsHelper(009)" is refused by the state language's reader.
+const std::vector<const char*>& MatchRig::incompleteCharacters()
+{
+    static const std::vector<const char*> names = {
+        "MARVEL/MVC_Magneto/MVC_Magneto.def", "TFGAF-HOMAM3-Troglodyte", "scrooge/scrooge.def", "jahlil",
+        "mrho/Mrho.def", "DC/Ares/ares.def", "Sean/sean.def", "sf3chunli/sf3chunli.DEF", "K9999/k9999.def",
+        "Gandalf/Gandalf.DEF", "zang"};
+    return names;
+}

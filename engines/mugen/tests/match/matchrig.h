@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <string>
+#include <vector>
 
 namespace Engine {
 class MPlayer;
@@ -35,6 +36,11 @@ public:
     // as the emulator view hands it on.
     static void key(char name, bool pressed);
     Engine::MPlayer* player(int slot) const;
+    // Both players driven by the AI at the level from now on.
+    void computerControlled(int level) const;
+    // The characters of both fixture sets with all their files, and those with one left out.
+    static const std::vector<const char*>& completeCharacters();
+    static const std::vector<const char*>& incompleteCharacters();
     // The error thrown, or empty.
     const std::string& failure() const { return m_failure; }
     QString path() const { return m_folder.path(); }
