@@ -88,7 +88,7 @@ protected:
     QStringList errors;
 };
 
-int delaySum(const QString& path, int* frames = nullptr)
+int delaySum(const QString& path, int* frames = nullptr, QImage* first = nullptr)
 {
     QFile file(path);
     KV::GIFImage gif;
@@ -96,15 +96,19 @@ int delaySum(const QString& path, int* frames = nullptr)
         return -1;
     if (frames)
         *frames = gif.frames.size();
+    if (first && !gif.frames.isEmpty())
+        *first = gif.frames.first().image;
     return std::accumulate(gif.frames.begin(), gif.frames.end(), 0,
                            [](int sum, const KV::GIFImage::SubImage& sub) { return sum + int(sub.delay); });
 }
 
+// A GIF frame read back is indexed without its colour table: compare its indices.
 bool uniform(const QImage& image)
 {
+    const auto at = [&image](int x, int y) { return image.depth() <= 8 ? QRgb(image.pixelIndex(x, y)) : image.pixel(x, y); };
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != image.pixel(0, 0))
+            if (at(x, y) != at(0, 0))
                 return false;
     return true;
 }
@@ -263,26 +267,40 @@ TEST_F(Recording, ACharacterGetsOneRecordingPerPalette)
     }
 }
 
+// The first scene of the intro fades in from black over 60 ticks: at its first tick the fade
+// multiplies by 0, so a still taken there is black; later in the fade it shows the scene.
+struct SceneCase
+{
+    int frameStart;
+    bool stillShows;
+};
+
 TEST_F(Recording, AStoryboardGivesAPictureAndARecording)
 {
-    Project scene(open("chars/EvilKen/storyboard/evilkenintro.def"));
-    ASSERT_TRUE(scene);
-    ASSERT_EQ(scene->type(), MProject::Storyboard);
-    MProject::HTMLReport report;
-    const QString page = out.filePath(QStringLiteral("intro.html"));
-    ASSERT_TRUE(scene->exportToHTML(page, info("scene", 15), {}, nullptr, &report));
-    expectEmulatorReleased();
-    if (report.failures == MProject::HTMLReport::EmulatorFailed)
-        GTEST_SKIP() << "the emulator cannot run a storyboard yet: " << errors.join(QLatin1Char(' ')).toStdString();
-    EXPECT_EQ(report.failures, 0u) << report.messages.join(QLatin1Char('\n')).toStdString()
-                                   << errors.join(QLatin1Char('\n')).toStdString();
-    const QImage still(out.filePath(QStringLiteral("images/intro.png")));
-    EXPECT_FALSE(still.isNull());
-    int frames = 0;
-    EXPECT_EQ(delaySum(out.filePath(QStringLiteral("images/intro.gif")), &frames), 500);
-    if (uniform(still))
-        GTEST_SKIP() << "the emulator draws no frame yet";
-    EXPECT_GT(frames, 1);
+    for (const SceneCase c : {SceneCase{0, false}, SceneCase{30, true}}) {
+        Project scene(open("chars/EvilKen/storyboard/evilkenintro.def"));
+        ASSERT_TRUE(scene);
+        ASSERT_EQ(scene->type(), MProject::Storyboard);
+        MProject::HTMLReport report;
+        const QString page = out.filePath(QStringLiteral("intro.html"));
+        MProject::HTMLInfo options = info("scene", 15);
+        options.frameStart = c.frameStart;
+        ASSERT_TRUE(scene->exportToHTML(page, options, {}, nullptr, &report));
+        expectEmulatorReleased();
+        if (report.failures == MProject::HTMLReport::EmulatorFailed)
+            GTEST_SKIP() << "the emulator cannot run a storyboard yet: " << errors.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(report.failures, 0u) << report.messages.join(QLatin1Char('\n')).toStdString()
+                                       << errors.join(QLatin1Char('\n')).toStdString();
+        const QImage still(out.filePath(QStringLiteral("images/intro.png")));
+        ASSERT_FALSE(still.isNull()) << c.frameStart;
+        EXPECT_EQ(uniform(still), !c.stillShows) << c.frameStart;
+        int frames = 0;
+        QImage first;
+        EXPECT_EQ(delaySum(out.filePath(QStringLiteral("images/intro.gif")), &frames, &first), 500) << c.frameStart;
+        // The recording starts where the still was taken and plays the rest of the fade.
+        EXPECT_EQ(uniform(first), !c.stillShows) << c.frameStart;
+        EXPECT_GT(frames, 1) << c.frameStart;
+    }
 }
 
 } // namespace
