@@ -6,14 +6,13 @@
 // makes one pass at least). worst_frame_share_of_16.7ms is the slowest timed frame,
 // ai_share_of_frame the AI's part of the timed frames.
 #include "common/benchapplication.h"
-#include "common/benchgame.h"
+#include "common/benchfight.h"
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/afterimage/mafterimage.h"
 #include "engine/gameplay/animation/manimationstate.h"
 #include "engine/gameplay/character/mcharacterdata.h"
 #include "engine/gameplay/explod/mexplods.h"
 #include "engine/gameplay/player/mplayer.h"
-#include "engine/gameplay/player/mplayerlist.h"
 #include "engine/gameplay/projectile/mprojectiles.h"
 #include "engine/platform/mfile.h"
 #include "engine/platform/mprioritysprites.h"
@@ -25,7 +24,6 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -47,15 +45,12 @@ const char* const EffectStates = "[Statedef 9000]\ntype = S\nphysics = N\nanim =
 class EffectsFight
 {
 public:
-    EffectsFight() : m_game("content")
+    EffectsFight()
     {
-        if (!m_game.started())
+        if (!m_fight.started())
             return;
         Engine::MGameSystem& s = *Engine::g_system;
-        s.playerList = &m_list;
-        s.activePause = -1;
         s.roundState = Engine::MGameSystem::RoundFight;
-        m_list.slotCount = 4;
         s.releaseExplodPools();
         s.releaseAfterImages();
         s.prioritySprites->release();
@@ -66,43 +61,15 @@ public:
         s.afterImageMax = 8;
         s.createAfterImages();
         s.playerProjectileMax = 50;
-        for (const char* name : {"raptor", "ryuu"}) {
-            const QByteArray folder = QByteArray("chars/") + name + "/";
-            Engine::MCharacterData* data =
-                s.loadCharacter(folder.constData(), (QByteArray(name) + ".def").constData());
-            if (data && !addStates(*data))
-                data = nullptr;
-            m_data.push_back(data);
-        }
+        m_fight.loadCharacters(&addStates);
     }
-    ~EffectsFight()
-    {
-        for (int slot = 1; slot <= 2; ++slot)
-            m_list.clearSlot(slot);
-        if (Engine::g_system)
-            Engine::g_system->playerList = nullptr;
-        for (Engine::MCharacterData* data : m_data) {
-            if (data)
-                data->release();
-        }
-    }
-    bool ready() const { return m_game.started() && m_data[0] && m_data[1]; }
+    bool ready() const { return m_fight.ready(); }
 
     MPlayer& place(int slot, int team, int stateNo)
     {
-        MPlayer* player = MPlayer::create(m_data[std::size_t(slot - 1)]);
-        m_list.setSlot(slot, player);
-        m_list.usePlayer(slot, true);
-        player->slot = slot;
-        player->team = team;
-        player->active = true;
-        player->reset();
-        player->lifeMax = player->constants.life;
-        player->life = player->lifeMax;
-        player->facing = team == 1 ? 1 : -1;
-        player->pos.x = team == 1 ? -70 : 70;
-        player->changeState(stateNo);
-        return *player;
+        MPlayer& player = m_fight.place(slot, slot - 1, team);
+        player.changeState(stateNo);
+        return player;
     }
 
     // The fight frame's steps with the effects' parts; false on a critical error.
@@ -171,9 +138,7 @@ private:
         }
     }
 
-    BenchGame m_game;
-    Engine::MPlayerList m_list;
-    std::vector<Engine::MCharacterData*> m_data;
+    BenchFight m_fight;
 };
 
 void BM_EffectsFightFrame(benchmark::State& state)

@@ -3,108 +3,63 @@
 // within a quarter of it); and a player stepped line by line, as side 1 runs under the
 // debugger, against the same player run in one call a tick.
 #include "common/benchapplication.h"
-#include "common/benchgame.h"
+#include "common/benchfight.h"
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/animation/manimationstate.h"
 #include "engine/gameplay/character/mcharacterdata.h"
 #include "engine/gameplay/player/mplayer.h"
-#include "engine/gameplay/player/mplayerlist.h"
 #include "engine/support/criticalerror.h"
 
 #include <benchmark/benchmark.h>
-
-#include <vector>
 
 namespace {
 
 using Engine::MPlayer;
 
-// The players of a fight in a player table of their own, on the started game.
-class BenchFight
+// The fight's player with its power bar full size.
+MPlayer& place(BenchFight& fight, int slot, int character, int team)
 {
-public:
-    BenchFight() : m_game("content")
-    {
-        if (!m_game.started())
-            return;
-        Engine::g_system->playerList = &m_list;
-        Engine::g_system->activePause = -1;
-        m_list.slotCount = 4;
-        for (const char* name : {"raptor", "ryuu"}) {
-            const QByteArray folder = QByteArray("chars/") + name + "/";
-            m_data.emplace_back(Engine::g_system->loadCharacter(folder.constData(), (QByteArray(name) + ".def").constData()));
-        }
-    }
-    ~BenchFight()
-    {
-        for (int slot = 1; slot <= 2; ++slot)
-            m_list.clearSlot(slot);
-        if (Engine::g_system)
-            Engine::g_system->playerList = nullptr;
-        for (Engine::MCharacterData* data : m_data) {
-            if (data)
-                data->release();
-        }
-    }
-    bool ready() const { return m_game.started() && m_data[0] && m_data[1]; }
+    MPlayer& player = fight.place(slot, character, team);
+    player.powerMax = player.constants.power;
+    return player;
+}
 
-    MPlayer& place(int slot, int character, int team)
-    {
-        MPlayer* player = MPlayer::create(m_data[std::size_t(character)]);
-        m_list.setSlot(slot, player);
-        m_list.usePlayer(slot, true);
-        player->slot = slot;
-        player->team = team;
-        player->reset();
-        player->lifeMax = player->constants.life;
-        player->life = player->lifeMax;
-        player->powerMax = player->constants.power;
-        player->facing = team == 1 ? 1 : -1;
-        player->pos.x = team == 1 ? -70 : 70;
-        return *player;
-    }
-
-    // One tick of the player with the script's command of the tick held; false on a
-    // critical error.
-    static bool tick(MPlayer& player, int tick)
-    {
-        for (auto& active : player.commandActive)
-            active = false;
-        const Engine::MCommands& commands = player.charData->commands;
-        player.commandActive[(tick / 6) % commands.labelCounter] = true;
-        try {
-            while (player.executeStateMachine()) {
-            }
-            // The animation advances as the fight frame advances it, outside hit pause.
-            if (player.hitPauseTime == 0)
-                player.animState->tick();
-        } catch (const char*) {
-            return false;
+// One tick of the player with the script's command of the tick held; false on a critical
+// error.
+bool runTick(MPlayer& player, int tick)
+{
+    for (auto& active : player.commandActive)
+        active = false;
+    const Engine::MCommands& commands = player.charData->commands;
+    player.commandActive[(tick / 6) % commands.labelCounter] = true;
+    try {
+        while (player.executeStateMachine()) {
         }
-        return true;
+        // The animation advances as the fight frame advances it, outside hit pause.
+        if (player.hitPauseTime == 0)
+            player.animState->tick();
+    } catch (const char*) {
+        return false;
     }
-
-private:
-    BenchGame m_game;
-    Engine::MPlayerList m_list;
-    std::vector<Engine::MCharacterData*> m_data;
-};
+    return true;
+}
 
 void BM_StateMachineFightTick(benchmark::State& state)
 {
     ensureBenchApplication();
     BenchFight fight;
+    fight.loadCharacters();
     if (!fight.ready()) {
         state.SkipWithError("fixture characters did not load");
         return;
     }
-    MPlayer& first = fight.place(1, 0, 1);
-    MPlayer& second = fight.place(2, 1, 2);
+    MPlayer& first = place(fight, 1, 0, 1);
+    MPlayer& second = place(fight, 2, 1, 2);
     first.enemy = &second;
     second.enemy = &first;
     int tick = 0;
     for (auto _ : state) {
-        if (!BenchFight::tick(first, tick) || !BenchFight::tick(second, tick)) {
+        if (!runTick(first, tick) || !runTick(second, tick)) {
             state.SkipWithError(Engine::g_lastError);
             return;
         }
@@ -121,15 +76,16 @@ void BM_StateMachinePlayerTick(benchmark::State& state)
 {
     ensureBenchApplication();
     BenchFight fight;
+    fight.loadCharacters();
     if (!fight.ready()) {
         state.SkipWithError("fixture characters did not load");
         return;
     }
     const bool stepped = state.range(0) == 1;
-    MPlayer& player = fight.place(stepped ? 1 : 2, 1, stepped ? 1 : 2);
+    MPlayer& player = place(fight, stepped ? 1 : 2, 1, stepped ? 1 : 2);
     int tick = 0;
     for (auto _ : state) {
-        if (!BenchFight::tick(player, tick)) {
+        if (!runTick(player, tick)) {
             state.SkipWithError(Engine::g_lastError);
             return;
         }

@@ -11,12 +11,12 @@
 #include "engine/platform/minputsystem.h"
 #include "engine/screens/marcadeladder.h"
 #include "engine/screens/mmotif.h"
+#include "engine/screens/mscreenloop.h"
 #include "engine/screens/mselectinfo.h"
 #include "engine/support/mlogger.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <new>
 
 namespace Engine {
 
@@ -26,10 +26,7 @@ constexpr int c_up = 0x1, c_right = 0x2, c_down = 0x4, c_left = 0x8;
 constexpr int c_confirm = 0x7F0;
 constexpr int c_escapeKey = 0x01000000;
 
-MCharSelect* dataOf(MCommonLoop* loop)
-{
-    return static_cast<MCharSelect*>(loop->data);
-}
+constexpr auto dataOf = &screenData<MCharSelect>;
 
 int draw(MGameSystem& game, int count)
 {
@@ -119,8 +116,7 @@ bool deinit(MCommonLoop* loop)
 {
     MCharSelect* data = dataOf(loop);
     data->deinit(*g_system, *loop);
-    delete data;
-    loop->data = nullptr;
+    freeScreenData<MCharSelect>(loop);
     MLogger::log("End of character selection screen loop\n");
     return true;
 }
@@ -162,23 +158,8 @@ const struct
 
 bool charSelectionCommonLoop(MCommonLoop& loop)
 {
-    auto* data = new (std::nothrow) MCharSelect();
-    if (!data)
-        return false;
-    loop.id = MCommonLoop::CharSelect;
-    loop.data = data;
-    loop.ticksPerSecond = 60;
-    loop.reloadMotif = true;
-    loop.fadeInTime = 10;
-    loop.fadeOutTime = 10;
-    loop.scale = 1.0f;
-    loop.init = &init;
-    loop.deinit = &deinit;
-    loop.postInput = &postInput;
-    loop.postFrame = &postFrame;
-    loop.postRenderLayer0 = &renderLayer0;
-    loop.postRenderLayer1 = &renderLayer1;
-    return true;
+    return startScreenLoop<MCharSelect>(loop, MCommonLoop::CharSelect, 10, 10,
+                                        {&init, &deinit, &postInput, &postFrame, &renderLayer0, &renderLayer1});
 }
 
 void MCharSelect::buildPrograms(MGameSystem& game, int mode, int startSide)

@@ -10,8 +10,6 @@
 #include "engine/screens/mscreenloop.h"
 #include "engine/support/mlogger.h"
 
-#include <new>
-
 namespace Engine {
 
 namespace {
@@ -23,10 +21,7 @@ constexpr MColor c_black = mColor(0, 0, 0);
 constexpr MColor c_white = mColor(255, 255, 255);
 constexpr MColor c_grey = mColor(128, 128, 128);
 
-MPoseData* dataOf(MCommonLoop* loop)
-{
-    return static_cast<MPoseData*>(loop->data);
-}
+constexpr auto dataOf = &screenData<MPoseData>;
 
 bool init(MCommonLoop* loop)
 {
@@ -40,8 +35,7 @@ bool init(MCommonLoop* loop)
 bool deinit(MCommonLoop* loop)
 {
     g_system->continueMatch = dataOf(loop)->yesSelected;
-    delete dataOf(loop);
-    loop->data = nullptr;
+    freeScreenData<MPoseData>(loop);
     MLogger::log("End of continue screen loop\n");
     return true;
 }
@@ -120,23 +114,10 @@ void renderLayer1(MCommonLoop* loop)
 
 bool continueCommonLoop(MCommonLoop& loop)
 {
-    auto* data = new (std::nothrow) MPoseData();
-    if (!data)
+    if (!startScreenLoop<MPoseData>(loop, MCommonLoop::Continue, 10, 10,
+                                    {&init, &deinit, &postInput, &postFrame, &renderLayer0, &renderLayer1}))
         return false;
-    loop.id = MCommonLoop::Continue;
-    loop.data = data;
-    loop.ticksPerSecond = 60;
-    loop.reloadMotif = true;
     loop.matchAssets = true;
-    loop.fadeInTime = 10;
-    loop.fadeOutTime = 10;
-    loop.scale = 1.0f;
-    loop.init = &init;
-    loop.deinit = &deinit;
-    loop.postInput = &postInput;
-    loop.postFrame = &postFrame;
-    loop.postRenderLayer0 = &renderLayer0;
-    loop.postRenderLayer1 = &renderLayer1;
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/platform/mgraphicssystem.h"
 #include "engine/screens/mfightscreen.h"
 #include "engine/screens/mmotif.h"
+#include "engine/screens/mscreenloop.h"
 #include "engine/screens/mselectinfo.h"
 #include "engine/support/mlogger.h"
 
@@ -16,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace Engine {
 
@@ -27,10 +27,7 @@ constexpr MColor c_light = mColor(86, 118, 168);
 constexpr MColor c_dark = mColor(64, 96, 148);
 constexpr MColor c_barText = mColor(192, 192, 192);
 
-MModeSelectData* dataOf(MCommonLoop* loop)
-{
-    return static_cast<MModeSelectData*>(loop->data);
-}
+constexpr auto dataOf = &screenData<MModeSelectData>;
 
 bool init(MCommonLoop* loop)
 {
@@ -43,8 +40,7 @@ bool deinit(MCommonLoop* loop)
     MModeSelectData* data = dataOf(loop);
     g_system->menuChoice = data->current;
     g_system->startSide = data->side - 1;
-    delete data;
-    loop->data = nullptr;
+    freeScreenData<MModeSelectData>(loop);
     MLogger::log("End of mode select loop\n");
     return true;
 }
@@ -104,22 +100,8 @@ void strokePanel(int x, int y, int x2, int y2)
 
 bool modeSelectionCommonLoop(MCommonLoop& loop)
 {
-    auto* data = new (std::nothrow) MModeSelectData();
-    if (!data)
-        return false;
-    loop.id = MCommonLoop::ModeSelect;
-    loop.data = data;
-    loop.ticksPerSecond = 60;
-    loop.reloadMotif = true;
-    loop.fadeInTime = 10;
-    loop.fadeOutTime = 10;
-    loop.scale = 1.0f;
-    loop.init = &init;
-    loop.deinit = &deinit;
-    loop.postInput = &postInput;
-    loop.postFrame = &postFrame;
-    loop.postRenderLayer0 = &postRender;
-    return true;
+    return startScreenLoop<MModeSelectData>(loop, MCommonLoop::ModeSelect, 10, 10,
+                                            {&init, &deinit, &postInput, &postFrame, &postRender, nullptr});
 }
 
 void MModeSelectData::versionText(char* buffer, std::size_t size)

@@ -14,7 +14,6 @@
 #include "engine/support/mlogger.h"
 
 #include <algorithm>
-#include <new>
 
 namespace Engine {
 
@@ -27,10 +26,7 @@ constexpr int c_f1Key = 0x01000030;
 constexpr int c_f2Key = 0x01000031;
 constexpr int c_joystickItem = 1;
 
-MOptionsScreen* dataOf(MCommonLoop* loop)
-{
-    return static_cast<MOptionsScreen*>(loop->data);
-}
+constexpr auto dataOf = &screenData<MOptionsScreen>;
 
 bool init(MCommonLoop* loop)
 {
@@ -40,8 +36,7 @@ bool init(MCommonLoop* loop)
 
 bool deinit(MCommonLoop* loop)
 {
-    delete dataOf(loop);
-    loop->data = nullptr;
+    freeScreenData<MOptionsScreen>(loop);
     MLogger::log("End of options screen loop\n");
     return true;
 }
@@ -83,24 +78,11 @@ int stepped(int value, int direction, int step, int low, int high)
 
 bool optionsCommonLoop(MCommonLoop& loop)
 {
-    auto* data = new (std::nothrow) MOptionsScreen();
-    if (!data)
-        return false;
-    loop.id = MCommonLoop::Options;
-    loop.data = data;
-    loop.ticksPerSecond = 60;
-    loop.reloadMotif = true;
     const MMotif* motif = g_system ? g_system->motif : nullptr;
-    loop.fadeInTime = motif ? motif->optionScreen.fadeInTime : 0;
-    loop.fadeOutTime = motif ? motif->optionScreen.fadeOutTime : 0;
-    loop.scale = 1.0f;
-    loop.init = &init;
-    loop.deinit = &deinit;
-    loop.postInput = &postInput;
-    loop.postFrame = &postFrame;
-    loop.postRenderLayer0 = &renderLayer0;
-    loop.postRenderLayer1 = &renderLayer1;
-    return true;
+    const int fadeIn = motif ? motif->optionScreen.fadeInTime : 0;
+    const int fadeOut = motif ? motif->optionScreen.fadeOutTime : 0;
+    return startScreenLoop<MOptionsScreen>(loop, MCommonLoop::Options, fadeIn, fadeOut,
+                                           {&init, &deinit, &postInput, &postFrame, &renderLayer0, &renderLayer1});
 }
 
 void MOptionsScreen::init(MGameSystem& game, MCommonLoop& loop)

@@ -1,8 +1,10 @@
 #include "engine/screens/mposescreen.h"
 
+#include "engine/flow/mcommonloop.h"
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
+#include "engine/screens/mscreenloop.h"
 
 namespace Engine {
 
@@ -65,6 +67,15 @@ void MPoseData::init(MGameSystem& game, int state, bool activate)
 bool MPoseData::sideCounts(const MGameSystem& game, int inputPlayer)
 {
     return game.humanSide == c_humanComparison || inputPlayer + 1 == game.humanSide;
+}
+
+void MPoseData::endOnInput(MCommonLoop& loop)
+{
+    if (screenEnding(loop) || loop.ended)
+        return;
+    const bool confirmed = (loop.buttons & c_confirmButtons) && sideCounts(*g_system, loop.inputPlayer);
+    if (loop.escape || confirmed)
+        endScreen(loop, loop.fadeOutTime);
 }
 
 } // namespace Engine

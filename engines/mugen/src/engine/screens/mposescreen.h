@@ -6,6 +6,7 @@ namespace Engine {
 
 class MGameSystem;
 class MPlayer;
+struct MCommonLoop;
 
 // The win and continue screens' state: the human team's players posing on the stage, and
 // the continue screen's choice.
@@ -21,6 +22,9 @@ struct MPoseData
     void init(MGameSystem& game, int pose, bool activate);
     // The side whose confirm presses count.
     static bool sideCounts(const MGameSystem& game, int inputPlayer);
+    // The win and result screens' input: Escape, or a confirm press of the side that counts,
+    // ends the screen with its fade-out.
+    static void endOnInput(MCommonLoop& loop);
 };
 
 } // namespace Engine

@@ -10,8 +10,6 @@
 #include "engine/screens/mversusscreen.h"
 #include "engine/support/mlogger.h"
 
-#include <new>
-
 namespace Engine {
 
 namespace {
@@ -19,10 +17,7 @@ namespace {
 constexpr int c_losePose = 170;
 constexpr int c_winPose = 180;
 
-MResultData* dataOf(MCommonLoop* loop)
-{
-    return static_cast<MResultData*>(loop->data);
-}
+constexpr auto dataOf = &screenData<MResultData>;
 
 bool init(MCommonLoop* loop)
 {
@@ -33,19 +28,14 @@ bool init(MCommonLoop* loop)
 
 bool deinit(MCommonLoop* loop)
 {
-    delete dataOf(loop);
-    loop->data = nullptr;
+    freeScreenData<MResultData>(loop);
     MLogger::log("End of result screen loop\n");
     return true;
 }
 
 bool postInput(MCommonLoop* loop)
 {
-    if (screenEnding(*loop) || loop->ended)
-        return true;
-    const bool confirmed = (loop->buttons & c_confirmButtons) && MPoseData::sideCounts(*g_system, loop->inputPlayer);
-    if (loop->escape || confirmed)
-        endScreen(*loop, loop->fadeOutTime);
+    MPoseData::endOnInput(*loop);
     return true;
 }
 
@@ -101,24 +91,11 @@ int MResultData::poseFor(int wins, int roundsToWin)
 
 bool resultCommonLoop(MCommonLoop& loop)
 {
-    auto* data = new (std::nothrow) MResultData();
-    if (!data)
-        return false;
     const MSurvivalScreen& screen = g_system->motif->survivalScreen;
-    loop.id = MCommonLoop::Result;
-    loop.data = data;
-    loop.ticksPerSecond = 60;
-    loop.reloadMotif = true;
+    if (!startScreenLoop<MResultData>(loop, MCommonLoop::Result, screen.fadeInTime, screen.fadeOutTime,
+                                      {&init, &deinit, &postInput, &postFrame, &renderLayer0, &renderLayer1}))
+        return false;
     loop.matchAssets = true;
-    loop.fadeInTime = screen.fadeInTime;
-    loop.fadeOutTime = screen.fadeOutTime;
-    loop.scale = 1.0f;
-    loop.init = &init;
-    loop.deinit = &deinit;
-    loop.postInput = &postInput;
-    loop.postFrame = &postFrame;
-    loop.postRenderLayer0 = &renderLayer0;
-    loop.postRenderLayer1 = &renderLayer1;
     return true;
 }
 

@@ -28,4 +28,22 @@ bool screenEnding(MCommonLoop& loop)
     return true;
 }
 
+void fillScreenLoop(MCommonLoop& loop, MCommonLoop::ID id, void* data, int fadeInTime, int fadeOutTime,
+                    const MScreenHooks& hooks)
+{
+    loop.id = id;
+    loop.data = data;
+    loop.ticksPerSecond = 60;
+    loop.reloadMotif = true;
+    loop.fadeInTime = fadeInTime;
+    loop.fadeOutTime = fadeOutTime;
+    loop.scale = 1.0f;
+    loop.init = hooks.init;
+    loop.deinit = hooks.deinit;
+    loop.postInput = hooks.postInput;
+    loop.postFrame = hooks.postFrame;
+    loop.postRenderLayer0 = hooks.postRenderLayer0;
+    loop.postRenderLayer1 = hooks.postRenderLayer1;
+}
+
 } // namespace Engine

@@ -16,48 +16,31 @@
 
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 namespace Engine {
 
 namespace {
 
-MVersusData* dataOf(MCommonLoop* loop)
-{
-    return static_cast<MVersusData*>(loop->data);
-}
-
-bool preCaching(const MGameSystem& game)
-{
-    return game.characters && game.characters->preCache.isRunning();
-}
+constexpr auto dataOf = &screenData<MVersusData>;
 
 bool init(MCommonLoop* loop)
 {
-    MGameSystem& game = *g_system;
-    dataOf(loop)->fill(game);
-    loop->screenBG = game.motif->versusBG;
-    loop->scale = game.motifScale;
-    loop->bgm = game.motif->versusBGM;
-    game.startFadeIn(game.motif->versusScreen.fadeInTime);
+    const MMotif& motif = *g_system->motif;
+    startVersusScreen(*loop, motif.versusBG, motif.versusBGM, motif.versusScreen.fadeInTime);
     MLogger::log("Versus screen init\n");
     return true;
 }
 
 bool deinit(MCommonLoop* loop)
 {
-    delete dataOf(loop);
-    loop->data = nullptr;
+    freeScreenData<MVersusData>(loop);
     MLogger::log("End of versus screen loop\n");
     return true;
 }
 
 bool postInput(MCommonLoop* loop)
 {
-    if (screenEnding(*loop))
-        return true;
-    if (!loop->ended && (loop->buttons & c_confirmButtons) && !preCaching(*g_system))
-        endScreen(*loop, g_system->motif->versusScreen.fadeOutTime);
+    confirmVersusScreen(*loop, g_system->motif->versusScreen.fadeOutTime);
     return true;
 }
 
@@ -67,15 +50,11 @@ bool postFrame(MCommonLoop* loop)
     const MVersusScreen& screen = game.motif->versusScreen;
     if (screen.bgStopTime >= 0 && loop->frameCount >= screen.bgStopTime && loop->screenBG)
         loop->screenBG->motionHeld = true;
-    if (loop->escape && !loop->ended) {
-        if (game.characters)
-            game.characters->preCache.abort();
-        endScreen(*loop, 10);
-    }
+    escapeVersusScreen(*loop);
     if (!loop->ended && loop->frameCount >= screen.time) {
         screen.loading.update(game.sysExplods, game.motifSprites, game.motifAnimations, game.motifFonts,
                               MPointF{0, 0}, MPointF{1, 1}, false);
-        if (!preCaching(game))
+        if (!charactersPreCaching(game))
             endScreen(*loop, screen.fadeOutTime);
     }
     return true;
@@ -130,6 +109,39 @@ void MVersusData::fill(const MGameSystem& game)
             cells[4 * team + member] = game.selectCellOf(game.teamMemberCharacter(team, member));
 }
 
+void startVersusScreen(MCommonLoop& loop, MBGDef* background, MBGM* music, int fadeInTime)
+{
+    MGameSystem& game = *g_system;
+    screenData<MVersusData>(&loop)->fill(game);
+    loop.screenBG = background;
+    loop.scale = game.motifScale;
+    loop.bgm = music;
+    game.startFadeIn(fadeInTime);
+}
+
+void confirmVersusScreen(MCommonLoop& loop, int fadeOutTime)
+{
+    if (screenEnding(loop))
+        return;
+    if (!loop.ended && (loop.buttons & c_confirmButtons) && !charactersPreCaching(*g_system))
+        endScreen(loop, fadeOutTime);
+}
+
+void escapeVersusScreen(MCommonLoop& loop)
+{
+    if (!loop.escape || loop.ended)
+        return;
+    MGameSystem& game = *g_system;
+    if (game.characters)
+        game.characters->preCache.abort();
+    endScreen(loop, 10);
+}
+
+bool charactersPreCaching(const MGameSystem& game)
+{
+    return game.characters && game.characters->preCache.isRunning();
+}
+
 void MVersusData::matchText(const char* format, int counter, char* out, int size)
 {
     int n = 0;
@@ -160,23 +172,8 @@ void MVersusData::matchText(const char* format, int counter, char* out, int size
 
 bool versusCommonLoop(MCommonLoop& loop)
 {
-    auto* data = new (std::nothrow) MVersusData();
-    if (!data)
-        return false;
-    loop.id = MCommonLoop::Versus;
-    loop.data = data;
-    loop.ticksPerSecond = 60;
-    loop.reloadMotif = true;
-    loop.fadeInTime = 10;
-    loop.fadeOutTime = 10;
-    loop.scale = 1.0f;
-    loop.init = &init;
-    loop.deinit = &deinit;
-    loop.postInput = &postInput;
-    loop.postFrame = &postFrame;
-    loop.postRenderLayer0 = &renderLayer0;
-    loop.postRenderLayer1 = &renderLayer1;
-    return true;
+    return startScreenLoop<MVersusData>(loop, MCommonLoop::Versus, 10, 10,
+                                        {&init, &deinit, &postInput, &postFrame, &renderLayer0, &renderLayer1});
 }
 
 } // namespace Engine

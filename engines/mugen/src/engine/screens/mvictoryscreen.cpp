@@ -2,7 +2,6 @@
 #include "engine/flow/mcommonloop.h"
 #include "engine/flow/mgamesystem.h"
 #include "engine/flow/mscreenfactories.h"
-#include "engine/gameplay/character/mcharacters.h"
 #include "engine/platform/mgraphicssystem.h"
 #include "engine/platform/msprites.h"
 #include "engine/screens/mmotif.h"
@@ -11,61 +10,39 @@
 #include "engine/screens/mversusscreen.h"
 #include "engine/support/mlogger.h"
 
-#include <new>
-
 namespace Engine {
 
 namespace {
 
-MVersusData* dataOf(MCommonLoop* loop)
-{
-    return static_cast<MVersusData*>(loop->data);
-}
-
-bool preCaching(const MGameSystem& game)
-{
-    return game.characters && game.characters->preCache.isRunning();
-}
+constexpr auto dataOf = &screenData<MVersusData>;
 
 bool init(MCommonLoop* loop)
 {
-    MGameSystem& game = *g_system;
-    dataOf(loop)->fill(game);
-    loop->screenBG = game.motif->victoryBG;
-    loop->scale = game.motifScale;
-    loop->bgm = game.motif->victoryBGM;
-    game.startFadeIn(game.motif->victoryScreen.fadeInTime);
+    const MMotif& motif = *g_system->motif;
+    startVersusScreen(*loop, motif.victoryBG, motif.victoryBGM, motif.victoryScreen.fadeInTime);
     MLogger::log("Victory screen init\n");
     return true;
 }
 
 bool deinit(MCommonLoop* loop)
 {
-    delete dataOf(loop);
-    loop->data = nullptr;
+    freeScreenData<MVersusData>(loop);
     MLogger::log("End of victory screen loop\n");
     return true;
 }
 
 bool postInput(MCommonLoop* loop)
 {
-    if (screenEnding(*loop))
-        return true;
-    if (!loop->ended && (loop->buttons & c_confirmButtons) && !preCaching(*g_system))
-        endScreen(*loop, g_system->motif->victoryScreen.fadeOutTime);
+    confirmVersusScreen(*loop, g_system->motif->victoryScreen.fadeOutTime);
     return true;
 }
 
 bool postFrame(MCommonLoop* loop)
 {
-    MGameSystem& game = *g_system;
-    if (loop->escape && !loop->ended) {
-        if (game.characters)
-            game.characters->preCache.abort();
-        endScreen(*loop, 10);
-    }
+    escapeVersusScreen(*loop);
+    const MGameSystem& game = *g_system;
     const MVictoryScreen& screen = game.motif->victoryScreen;
-    if (!loop->ended && loop->frameCount >= screen.time && !preCaching(game))
+    if (!loop->ended && loop->frameCount >= screen.time && !charactersPreCaching(game))
         endScreen(*loop, screen.fadeOutTime);
     return true;
 }
@@ -120,23 +97,8 @@ void renderLayer1(MCommonLoop* loop)
 
 bool victoryCommonLoop(MCommonLoop& loop)
 {
-    auto* data = new (std::nothrow) MVersusData();
-    if (!data)
-        return false;
-    loop.id = MCommonLoop::Victory;
-    loop.data = data;
-    loop.ticksPerSecond = 60;
-    loop.reloadMotif = true;
-    loop.fadeInTime = 10;
-    loop.fadeOutTime = 10;
-    loop.scale = 1.0f;
-    loop.init = &init;
-    loop.deinit = &deinit;
-    loop.postInput = &postInput;
-    loop.postFrame = &postFrame;
-    loop.postRenderLayer0 = &renderLayer0;
-    loop.postRenderLayer1 = &renderLayer1;
-    return true;
+    return startScreenLoop<MVersusData>(loop, MCommonLoop::Victory, 10, 10,
+                                        {&init, &deinit, &postInput, &postFrame, &renderLayer0, &renderLayer1});
 }
 
 } // namespace Engine

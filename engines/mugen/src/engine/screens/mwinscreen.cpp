@@ -8,18 +8,13 @@
 #include "engine/screens/mscreenloop.h"
 #include "engine/support/mlogger.h"
 
-#include <new>
-
 namespace Engine {
 
 namespace {
 
 constexpr int c_winPose = 180;
 
-MPoseData* dataOf(MCommonLoop* loop)
-{
-    return static_cast<MPoseData*>(loop->data);
-}
+constexpr auto dataOf = &screenData<MPoseData>;
 
 bool init(MCommonLoop* loop)
 {
@@ -30,19 +25,14 @@ bool init(MCommonLoop* loop)
 
 bool deinit(MCommonLoop* loop)
 {
-    delete dataOf(loop);
-    loop->data = nullptr;
+    freeScreenData<MPoseData>(loop);
     MLogger::log("End of win screen loop\n");
     return true;
 }
 
 bool postInput(MCommonLoop* loop)
 {
-    if (screenEnding(*loop) || loop->ended)
-        return true;
-    const bool confirmed = (loop->buttons & c_confirmButtons) && MPoseData::sideCounts(*g_system, loop->inputPlayer);
-    if (loop->escape || confirmed)
-        endScreen(*loop, loop->fadeOutTime);
+    MPoseData::endOnInput(*loop);
     return true;
 }
 
@@ -78,24 +68,11 @@ void renderLayer1(MCommonLoop*)
 
 bool winCommonLoop(MCommonLoop& loop)
 {
-    auto* data = new (std::nothrow) MPoseData();
-    if (!data)
-        return false;
     const MWinScreen& screen = g_system->motif->winScreen;
-    loop.id = MCommonLoop::Win;
-    loop.data = data;
-    loop.ticksPerSecond = 60;
-    loop.reloadMotif = true;
+    if (!startScreenLoop<MPoseData>(loop, MCommonLoop::Win, screen.fadeInTime, screen.fadeOutTime,
+                                    {&init, &deinit, &postInput, &postFrame, &renderLayer0, &renderLayer1}))
+        return false;
     loop.matchAssets = true;
-    loop.fadeInTime = screen.fadeInTime;
-    loop.fadeOutTime = screen.fadeOutTime;
-    loop.scale = 1.0f;
-    loop.init = &init;
-    loop.deinit = &deinit;
-    loop.postInput = &postInput;
-    loop.postFrame = &postFrame;
-    loop.postRenderLayer0 = &renderLayer0;
-    loop.postRenderLayer1 = &renderLayer1;
     return true;
 }
 
