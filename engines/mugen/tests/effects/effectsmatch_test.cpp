@@ -36,36 +36,68 @@ bool startFight(MatchRig& rig, const char* first, const char* second)
     return g_system->roundState == Engine::MGameSystem::RoundFight;
 }
 
-TEST(EffectsMatch, TheFightFrameFliesRaptorsDinoIntoSonic)
+// Runs the launched dino into sonic: it flies, hits, is committed and plays its hit action.
+void flyDinoIntoSonic(MatchRig& rig, MPlayer& raptor, MPlayer& sonic)
 {
-    MatchRig rig;
-    ASSERT_TRUE(startFight(rig, "raptor", "sonic")) << rig.failure();
-    MPlayer* raptor = rig.player(1);
-    MPlayer* sonic = rig.player(2);
-    const int life = sonic->life;
-    raptor->changeState(1000);
+    const int life = sonic.life;
     MProjectile* dino = nullptr;
     double launchedAt = 0;
     for (int i = 0; i < 200 && !(dino && dino->state != MProjectile::Flying); ++i) {
         ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
-        if (!dino && (dino = dinoOf(*raptor)))
+        if (!dino && (dino = dinoOf(raptor)))
             launchedAt = dino->pos[0];
     }
     ASSERT_TRUE(dino) << "state 1000 launches at its second element";
     EXPECT_EQ(dino->state, MProjectile::Hit);
     EXPECT_GT(dino->pos[0], launchedAt);
-    EXPECT_EQ(raptor->projectileContact.kind, 2);
-    EXPECT_EQ(sonic->moveType, 2) << "sonic is hit";
+    EXPECT_EQ(raptor.projectileContact.kind, 2);
+    EXPECT_EQ(sonic.moveType, 2) << "sonic is hit";
     // The damage counts on sonic's next tick and costs him a ring (var 12, given in round
     // state 0); while he holds rings his state -2 sets his life back to full the tick after.
-    const int rings = sonic->var[12];
+    const int rings = sonic.var[12];
     EXPECT_GT(rings, 0);
     ASSERT_TRUE(rig.runFrames(1));
-    EXPECT_LT(sonic->life, life);
-    EXPECT_EQ(sonic->var[12], rings - 1);
+    EXPECT_LT(sonic.life, life);
+    EXPECT_EQ(sonic.var[12], rings - 1);
     ASSERT_TRUE(rig.runFrames(1));
-    EXPECT_EQ(sonic->life, life);
+    EXPECT_EQ(sonic.life, life);
     EXPECT_EQ(dino->animation.actionNo, 1003);
+}
+
+TEST(EffectsMatch, TheFightFrameFliesRaptorsDinoIntoSonic)
+{
+    MatchRig rig;
+    ASSERT_TRUE(startFight(rig, "raptor", "sonic")) << rig.failure();
+    rig.player(1)->changeState(1000);
+    flyDinoIntoSonic(rig, *rig.player(1), *rig.player(2));
+}
+
+// The same from the keys: down, down-forward, forward and a ("s", "s"+"d", "d", "f").
+TEST(EffectsMatch, RaptorsDinoFromTheKeysHitsSonic)
+{
+    MatchRig rig;
+    ASSERT_TRUE(startFight(rig, "raptor", "sonic")) << rig.failure();
+    MPlayer& raptor = *rig.player(1);
+    // The round hands him control in state 0 at its ctrl.time; "dino" asks for no projectile
+    // of his own, and the intro's still one goes after its 90 ticks.
+    for (int i = 0; i < 300 && (raptor.projectiles->count(0) > 0 || raptor.stateNo != 0 || !raptor.ctrl); ++i)
+        ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
+    ASSERT_EQ(raptor.projectiles->count(0), 0);
+    ASSERT_EQ(raptor.stateNo, 0);
+    ASSERT_TRUE(raptor.ctrl);
+    struct Step {
+        bool down, forward, a;
+    };
+    for (const Step step : {Step{true, false, false}, Step{true, true, false}, Step{false, true, false}, Step{false, true, true}}) {
+        MatchRig::key('s', step.down);
+        MatchRig::key('d', step.forward);
+        MatchRig::key('f', step.a);
+        ASSERT_TRUE(rig.runFrames(2)) << rig.failure();
+    }
+    for (const char name : {'s', 'd', 'f'})
+        MatchRig::key(name, false);
+    EXPECT_EQ(raptor.stateNo, 1000) << "the command starts the dino's state";
+    flyDinoIntoSonic(rig, raptor, *rig.player(2));
 }
 
 TEST(EffectsMatch, TwoRaptorsDinosCancelEachOther)

@@ -3,6 +3,7 @@
 #include "engine/gameplay/match/mroundinfo.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
+#include "engine/gameplay/player/mtarget.h"
 
 #include "match/matchrig.h"
 
@@ -86,6 +87,73 @@ TEST(Match, RyuuKnocksOutAStandingRaptorFromTheKeys)
     EXPECT_TRUE(s.roundInfo->decided);
     EXPECT_EQ(s.roundInfo->matchWinner, 1);
     EXPECT_EQ(s.roundInfo->wins[0], 1);
+}
+
+// A helper record taken into play in the running fight, as the Helper controller would
+// (not in this build yet): a fresh id, its root's team, placed at x, in move type H so that a
+// target entry of it stays held.
+Engine::MPlayer& bringInHelper(int slot, Engine::MPlayer& root, double x)
+{
+    Engine::MGameSystem& s = *Engine::g_system;
+    Engine::MPlayer& h = *s.playerList->at(slot);
+    h.id = s.playerIdCounter++;
+    h.parent = h.root = &root;
+    h.parentId = root.id;
+    h.team = root.team;
+    h.pos = {x, 0, 0};
+    h.moveType = 2;
+    s.playerList->usePlayer(slot, true);
+    return h;
+}
+
+// Binds to a helper that is destroyed and whose slot a new helper takes: raptor bound to the
+// helper, and the helper held by ryuu as a bound target. Neither follows the newcomer.
+TEST(Match, BindsEndWhenTheirHelpersSlotIsReused)
+{
+    enum Bind { PlayerToHelper, HelperAsTarget };
+    for (const Bind bind : {PlayerToHelper, HelperAsTarget}) {
+        SCOPED_TRACE(bind == PlayerToHelper ? "player bound to the helper" : "helper held as a target");
+        MatchRig rig;
+        ASSERT_TRUE(rig.started()) << rig.failure();
+        ASSERT_TRUE(rig.startMatch("ryuu", "raptor", "stages/pacman.def")) << rig.failure();
+        ASSERT_TRUE(rig.runFrames(300)) << rig.failure();
+        Engine::MPlayer& ryuu = *rig.player(1);
+        Engine::MPlayer& raptor = *rig.player(2);
+        const int slot = Engine::g_system->playerList->slotCount;
+        Engine::MPlayer* helper = &bringInHelper(slot, ryuu, -100);
+        // Where the bound one stands while the bind holds.
+        auto boundSpot = [&](const Engine::MPlayer& to) {
+            return bind == PlayerToHelper ? to.pos.x + to.facing * 10.0 : ryuu.pos.x + ryuu.facing * 20.0;
+        };
+        Engine::MPlayer& bound = bind == PlayerToHelper ? raptor : *helper;
+        if (bind == PlayerToHelper) {
+            ASSERT_TRUE(raptor.bind.set(helper, false));
+            raptor.bind.time = -1;
+            raptor.bind.posX = 10.0f;
+        } else {
+            Engine::MTarget target;
+            target.player = helper;
+            target.bindTime = -1;
+            target.bindPosX = 20.0f;
+            ryuu.targets->emplace(0, slot, std::move(target));
+        }
+        ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
+        ASSERT_DOUBLE_EQ(bound.pos.x, boundSpot(*helper)) << "the bind holds";
+        helper->destroySelf(false, true);
+        helper = &bringInHelper(slot, ryuu, 100);
+        for (int f = 0; f < 30; ++f) {
+            ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
+            if (bind == PlayerToHelper) {
+                EXPECT_FALSE(raptor.bind.player()) << "frame " << f;
+                EXPECT_EQ(raptor.bind.time, 0) << "frame " << f;
+                EXPECT_NE(raptor.pos.x, boundSpot(*helper)) << "frame " << f;
+            } else {
+                EXPECT_FALSE(helper->findOnTargets(ryuu.targets.get())) << "frame " << f;
+                EXPECT_NE(helper->pos.x, boundSpot(*helper)) << "frame " << f;
+            }
+        }
+        helper->destroySelf(false, true);
+    }
 }
 
 } // namespace

@@ -330,6 +330,8 @@ public:
     void updateTargets();
     // Every target except keep is let go.
     void clearTarget(const MPlayer* keep);
+    // Removes the entry of that player, if any.
+    void dropTarget(const MPlayer& target);
     MTarget* findOnTargets(MDebugGroupedMap<MTarget>* map) const;
 
     // Queries.

@@ -308,6 +308,8 @@ void MPlayer::destroySelf(bool destroyOwnHelpers, bool removeExplods)
             continue;
         if (other->bind.isPlayer(this) && other->bind.time != 0)
             other->bind.reset();
+        // Target entries hold the record only: a helper later in this slot must not be taken for it.
+        other->dropTarget(*this);
         if (other->parentId == id)
             other->takeOwnPalette(*this, destroyOwnHelpers, removeExplods);
     }

@@ -245,6 +245,22 @@ void MPlayer::clearTarget(const MPlayer* keep)
     }
 }
 
+void MPlayer::dropTarget(const MPlayer& target)
+{
+    int row = 0;
+    for (int index = 0; index < int(targets->capacity()); ++index) {
+        const MTarget* entry = targets->itemAt(index);
+        if (!entry)
+            continue;
+        if (entry->player == &target) {
+            targets->itemRemoved(row, 1);
+            targets->removeAt(index);
+            return;
+        }
+        ++row;
+    }
+}
+
 MTarget* MPlayer::findOnTargets(MDebugGroupedMap<MTarget>* map) const
 {
     for (int index = 0; map && index < int(map->capacity()); ++index) {
