@@ -358,7 +358,8 @@ TEST_F(Explods, PacketFlagsFollowVersionFlipAndAngles)
         Engine::MRenderPacket packet;
         e.renderPacket(packet);
         EXPECT_EQ(packet.flags, c.flags) << c.version11 << " " << c.flip << " " << c.angle;
-        EXPECT_EQ(packet.flip, c.flip);
+        EXPECT_EQ(packet.outerFlip, c.flip);
+        EXPECT_EQ(packet.flip, 0);
     }
 }
 

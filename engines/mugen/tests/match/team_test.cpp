@@ -1,5 +1,5 @@
 // Teams: life from the options, persistent variables kept between matches, the member
-// rotation and the random survival opponents.
+// rotation, the random survival opponents and the arcade opponents of the match order.
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/character/mcharacterdata.h"
 #include "engine/gameplay/character/mcharacters.h"
@@ -10,6 +10,9 @@
 #include "support/gamefolder.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -159,6 +162,52 @@ TEST(Team, RotatesItsMembersWithTheirVariables)
     team.memberCount = 1;
     team.rotateMembers();
     EXPECT_EQ(team.members[0].chars[0].charIndex, 11);
+}
+
+TEST(Team, TakesItsOpponentsFromTheMatchOrder)
+{
+    TeamRig rig;
+    Engine::MGameSystem& game = *Engine::g_system;
+    Engine::MCharacters table;
+    ASSERT_TRUE(table.init());
+    struct Case
+    {
+        int humanSide;
+        std::vector<int> order;
+        std::vector<int> memberChars;
+        unsigned pos;
+        bool next;
+        std::vector<int> chars;
+        int entries;
+    };
+    const Case cases[] = {
+        {1, {3, 7, -1}, {2}, 0, false, {3, 7}, 2},
+        {1, {3, 7, -1}, {2}, 0, true, {}, 2},
+        {1, {3, -1}, {2}, 0, false, {3}, 1},
+        {1, {3, 7, 9, 4, 5, -1}, {1, 2}, 0, false, {3, 7, 9}, 3},
+        {1, {3, 7, 9, 4, 5, -1}, {1, 2}, 0, true, {4, 5}, 3},
+        {1, {3, 7, 9, 4, 5, -1}, {1, 2}, 1, false, {7, 9, 4}, 3},
+        {2, {6, 8, -1}, {1}, 0, true, {8}, 1},
+        {0, {3, 7, -1}, {2}, 0, false, {}, 0},
+    };
+    for (const Case& c : cases) {
+        game.humanSide = c.humanSide;
+        // The computer's team is the one the human side does not take.
+        MTeam& computer = *game.teams[c.humanSide == 2 ? 0 : 1];
+        computer.memberCount = int(c.memberChars.size());
+        for (std::size_t m = 0; m < c.memberChars.size(); ++m)
+            computer.members[m].charCount = c.memberChars[m];
+        std::copy(c.order.begin(), c.order.end(), table.matchOrder.get());
+        table.matchOrderPos = c.pos;
+        int out[16];
+        const int n = table.currMatchOrder(out, c.next);
+        EXPECT_EQ(std::vector<int>(out, out + n), c.chars) << c.humanSide << " " << c.pos << " " << c.next;
+        EXPECT_EQ(table.nextMatchOrder(), c.entries) << c.humanSide << " " << c.pos;
+        // The pre-cache is off: the opponents load when their match starts.
+        table.enqueueMatchChars(c.next);
+        EXPECT_FALSE(table.preCache.isRunning());
+    }
+    game.humanSide = 0;
 }
 
 TEST(Team, DrawsNoOpponentsFromAnEmptyTable)

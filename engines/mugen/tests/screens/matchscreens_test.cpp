@@ -209,6 +209,36 @@ TEST_F(MatchScreens, ThePosersStandFiftyEitherSideOfTheCameraFacingEachOther)
     }
 }
 
+TEST_F(MatchScreens, PosingScreensDarkenTheStageBehindThePlayers)
+{
+    for (bool (*factory)(MCommonLoop&) : {Engine::winCommonLoop, Engine::resultCommonLoop}) {
+        game().humanSide = 1;
+        start(factory);
+        ASSERT_TRUE(game().stageLoaded());
+        Engine::MPlayerList& list = *game().playerList;
+        for (int slot = 1; slot <= 2; ++slot) {
+            list.setSlot(slot, Engine::MPlayer::create(nullptr));
+            list.usePlayer(slot, true);
+            list.at(slot)->palGroup.masks[1] = 1u << (slot - 1);
+        }
+        game().registerPalGroups();
+        frame();
+        for (const Engine::MPalFXInfo* stage : {&game().bgGroupPalFX, &game().fightGroupPalFX}) {
+            EXPECT_EQ(stage->mulR.value(), 128);
+            EXPECT_EQ(stage->mulG.value(), 128);
+            EXPECT_EQ(stage->mulB.value(), 128);
+        }
+        for (int slot = 1; slot <= 2; ++slot)
+            EXPECT_EQ(list.at(slot)->ownPalFX.mulR.value(), 256) << slot;
+        // Each frame starts from neutral, so the stage stays at half.
+        game().resetPalGroupsPalFX();
+        frame();
+        EXPECT_EQ(game().bgGroupPalFX.mulR.value(), 128);
+        game().endGameFlow();
+        EXPECT_EQ(game().bgGroupPalFX.mulR.value(), 256);
+    }
+}
+
 TEST(ResultPose, LosePoseBelowTheRoundsToWin)
 {
     const struct

@@ -294,6 +294,12 @@ public:
     const char* victoryQuoteText() const;
     double cameraPositionX() const;
     void halveGroupPalettes();
+    // Registers the effect under the groups once; without memory it stays unregistered.
+    void addPalGroup(MPalFXInfo* effect, const MPalGroupInfo& groups);
+    void resetPalGroupsPalFX();
+    // The players' own effects under their groups and the stage's background and fight
+    // effects under 0x100 and 0x200, afresh.
+    void registerPalGroups();
     // The select cell of a character of the table; null for none.
     MSelectCell* selectCellOf(int charIndex) const;
     // The teams' members, wins and win icons and the round's time for the fight screen.
@@ -516,12 +522,26 @@ public:
 
     MPrioritySprites* prioritySprites;
     MAfterImages* afterImages;
-    // Registered palette groups; made here, filled by the teams.
+    // Registered palette groups: the effects group palette effects are written into; made
+    // here, filled by the teams.
     struct PalGroups
     {
-        void* entries;
-        unsigned count;
-        unsigned capacity;
+        struct Entry
+        {
+            MPalFXInfo* effect;
+            MPalGroupInfo groups;
+        };
+        static constexpr unsigned StartCapacity = 64;
+        // The stage's groups: its background and what is drawn over the fight.
+        static constexpr std::uint32_t BackgroundGroup = 0x100;
+        static constexpr std::uint32_t FightGroup = 0x200;
+
+        // Room for `wanted` entries, keeping those there; false without memory.
+        bool reserve(unsigned wanted);
+
+        std::unique_ptr<Entry[]> entries;
+        unsigned count = 0;
+        unsigned capacity = 0;
     }* palGroups;
     void* persistAnims;
 

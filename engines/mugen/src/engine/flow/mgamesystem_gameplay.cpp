@@ -35,9 +35,6 @@ void MGameSystem::releasePersistAnims() {}
 void MGameSystem::attachDebugBackground() {}
 void MGameSystem::startScreenMusic() {}
 
-// The palette groups the teams register.
-void MGameSystem::halveGroupPalettes() {}
-
 } // namespace Engine
 
 namespace Engine {

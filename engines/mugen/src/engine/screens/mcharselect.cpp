@@ -702,9 +702,10 @@ void MCharSelect::deinit(MGameSystem& game, const MCommonLoop& loop)
         const MTeam& computer = teams[2 - game.humanSide];
         const bool teamLadder = computer.members[0].mode != 0 || computer.memberCount >= 2;
         const std::vector<int> ladder = MArcadeLadder::build(*game.characters, computer.charTotal, teamLadder, game.rng);
-        // The pre-cache of the coming matches waits for the table's queueing of them.
         if (!MArcadeLadder::apply(*game.characters, ladder))
             MGameSystem::outOfMemory();
+        else if (game.characters->preCache.isEnabled())
+            game.characters->enqueueMatchChars(false);
     }
     if (game.survivalSide != 0 && game.teams[2 - game.survivalSide])
         game.teams[2 - game.survivalSide]->randomTwoChars(true, 2 - game.survivalSide);

@@ -24,9 +24,12 @@ public:
     // free one, else 0.
     int reservePalette(int index, int pal);
     void unreservePalette(int index, int pal);
-    // The opposing team's character indexes of the current (or next) match into out.
+    // The opposing team's character indexes of the current (or next) match into out, which
+    // holds 16; how many. None when no side is human.
     int currMatchOrder(int* out, bool next) const;
+    // The match-order entries the current match takes.
     int nextMatchOrder() const;
+    // Queues the opponents of the current (or next) match on the pre-cache.
     void enqueueMatchChars(bool next);
     // A select-definition reference into the folder and DEF name (buffers of PathSize).
     static void defFilePaths(const char* ref, char* folder, char* file);

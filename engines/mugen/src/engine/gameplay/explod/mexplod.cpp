@@ -113,7 +113,8 @@ void MExplod::renderPacket(MRenderPacket& packet) const
     }
     packet.scaleX = float(scale[0] * s);
     packet.scaleY = float(scale[1] * s);
-    packet.flip = flip;
+    // The flip is the outer one, so an animation's own sprite flips stay beneath it.
+    packet.outerFlip = flip;
     packet.angleX = float(xAngle);
     packet.angleY = float(yAngle);
     packet.angleZ = float(angle);

@@ -168,6 +168,7 @@ void MGameSystem::gameLoopFrameStart()
         else
             slowCounter += slowRatio;
     }
+    resetPalGroupsPalFX();
     activePause = pauseRecords[1].time != 0 ? 1 : pauseRecords[0].time != 0 ? 0 : -1;
     if (activePause >= 0 && slowCounter == 0)
         pauseRecords[activePause].time = pauseRecords[activePause].time - 1;

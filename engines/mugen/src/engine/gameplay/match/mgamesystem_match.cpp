@@ -306,8 +306,10 @@ void MGameSystem::gameLoopInit(bool matchAssets)
 
 void MGameSystem::gameLoopEnd(bool finish)
 {
-    if (palGroups)
+    if (palGroups) {
+        resetPalGroupsPalFX();
         palGroups->count = 0;
+    }
     clearExplodPools();
     MSoundSystem::stop();
     if (finish)

@@ -111,6 +111,7 @@ void MGameSystem::resetRound()
         team->fullLifeShare = fullLifeShare(*team, *playerList);
     }
     bgPalFX = fightPalFX = allPalFX = MPalFX();
+    resetPalGroupsPalFX();
     MGraphicsSystem::m_palFX.resetMul(0, 0, 0);
     if (MGraphicsSystem::m_userPalFX)
         MGraphicsSystem::m_drawPalFX = MGraphicsSystem::m_palFX.combined(*MGraphicsSystem::m_userPalFX);

@@ -9,6 +9,8 @@
 #include "engine/platform/minputsystem.h"
 #include "engine/support/mlogger.h"
 
+#include <algorithm>
+
 namespace Engine {
 
 namespace {
@@ -24,6 +26,13 @@ int heldShift(const int* keys)
     if (MInputSystem::isKeyDown(keys[1]))
         d = 2;
     return d;
+}
+
+MPalGroupInfo stageGroup(std::uint32_t mask)
+{
+    MPalGroupInfo groups;
+    groups.masks[0] = mask;
+    return groups;
 }
 
 } // namespace
@@ -98,6 +107,24 @@ void MGameSystem::reloadTeam(unsigned t)
         side->powerLevel = power;
     }
     team.loadedMember = team.currentMember();
+    registerPalGroups();
+}
+
+void MGameSystem::registerPalGroups()
+{
+    if (!palGroups)
+        return;
+    palGroups->count = 0;
+    if (!palGroups->reserve(PalGroups::StartCapacity))
+        return;
+    const int last = playerList ? std::min(int(playerList->slotCount), MPlayerList::MaxSlots) : 0;
+    for (int slot = 1; slot <= last; ++slot) {
+        MPlayer* p = playerList->at(slot);
+        if (p && !(p->palGroup == MPalGroupInfo()))
+            addPalGroup(&p->ownPalFX, p->palGroup);
+    }
+    addPalGroup(&bgGroupPalFX, stageGroup(PalGroups::BackgroundGroup));
+    addPalGroup(&fightGroupPalFX, stageGroup(PalGroups::FightGroup));
 }
 
 void MGameSystem::shiftTeam(unsigned t)

@@ -25,6 +25,9 @@ void MGameSystem::releasePlayer(int index)
 void MGameSystem::releasePlayers()
 {
     MLogger::log("Freeing players\n");
+    // The registry points into the players.
+    if (palGroups)
+        palGroups->count = 0;
     const int slotTotal = helperMax + 4;
     for (int index = 0; index < slotTotal && index < MPlayerList::MaxSlots; ++index)
         releasePlayer(index);
