@@ -566,7 +566,7 @@ TEST_F(EmulDataModelTest, UpdateShowsTheControllerTheCurrentPlayerStandsIn)
     // fails and a trigger2 that holds.
     const std::string states = "[Statedef -1]\n[State -1, Guard]\ntype = VarAdd\nv = 0\nvalue = 1\n"
                                "triggerall = 1\ntrigger1 = 0\ntrigger2 = 1\n"
-                               "[Statedef 0]\ntype = S\nphysics = N\n[State 0, Idle]\ntrigger1 = 1\ntype = Null\n";
+                               "[Statedef 0]\ntype = S\nphysics = N\n[State 0, Idle]\ntype = Null\ntrigger1 = 1\n";
     const Engine::MReleased<Engine::MCharacterData> data = MachineTest::compileCharacter(states);
     ASSERT_TRUE(data);
     MachineTest::PlayerTable table;
@@ -592,8 +592,8 @@ TEST_F(EmulDataModelTest, UpdateShowsTheControllerTheCurrentPlayerStandsIn)
         {3, -1, 5, "Guard", 1, 7},        // triggerall held: trigger1 next
         {3, -1, 5, "Guard", 2, 8},        // trigger1 failed: trigger2 next
         {4, -1, 5, "Guard", 1, 7},        // trigger2 held: the controller runs next
-        {3, 0, 0, "Idle", 1, 13},         // Guard ran: Idle's trigger1 next
-        {4, 0, 0, "Idle", 1, 13},         // it held: the Null runs next
+        {3, 0, 0, "Idle", 1, 14},         // Guard ran: Idle's trigger1, the file's last line
+        {4, 0, 0, "Idle", 1, 14},         // it held: the Null runs next
         {3, -1111111, 0, "---", -1, -1},  // the tick is done
     };
     const Step& guardRuns = steps[3];
