@@ -52,12 +52,12 @@ KV::TreeModel* ETreeView::treeModel() const
     return shown == EmptyModel::instance() ? nullptr : shown;
 }
 
-void ETreeView::setModel(QAbstractItemModel* model)
+void ETreeView::setModel(KV::TreeModel* model)
 {
-    setModel(qobject_cast<KV::TreeModel*>(model));
+    setModel(static_cast<QAbstractItemModel*>(model));
 }
 
-void ETreeView::setModel(KV::TreeModel* model)
+void ETreeView::setModel(QAbstractItemModel* model)
 {
     if (KV::TreeModel* old = treeModel()) {
         old->saveExpandedState(this);
@@ -65,11 +65,13 @@ void ETreeView::setModel(KV::TreeModel* model)
         disconnect(old, &QAbstractItemModel::rowsRemoved, this, &ETreeView::afterRowsChanged);
     }
     QTreeView::setModel(model ? model : EmptyModel::instance());
-    if (!model)
+    // Other models (the debugger's variables) are shown without the kept expanded items.
+    KV::TreeModel* tree = treeModel();
+    if (!tree)
         return;
-    model->restoreExpandedState(this);
-    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &ETreeView::beforeRowsChanged);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, &ETreeView::afterRowsChanged);
+    tree->restoreExpandedState(this);
+    connect(tree, &QAbstractItemModel::rowsAboutToBeRemoved, this, &ETreeView::beforeRowsChanged);
+    connect(tree, &QAbstractItemModel::rowsRemoved, this, &ETreeView::afterRowsChanged);
 }
 
 void ETreeView::beforeRowsChanged(const QModelIndex& parent, int first, int last)

@@ -29,9 +29,8 @@ class ETreeView : public QTreeView
 public:
     explicit ETreeView(QWidget* parent = nullptr);
 
-    // Null shows the empty model.
+    // Null shows the empty model; only a tree model keeps its expanded items.
     void setModel(KV::TreeModel* model);
-    // Any model that is not a tree model counts as null.
     void setModel(QAbstractItemModel* model) override;
 
     QSize sizeHint() const override { return QSize(228, 192); }

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -307,6 +308,26 @@ TEST(TreeViews, WithoutExpandedItemsNothingIsRestored)
     fresh.setModel(&tree);
     EXPECT_EQ(view.columnWidth(0), fresh.columnWidth(0)) << "widths are only put back with expanded items";
     EXPECT_EQ(view.sizeHint(), QSize(228, 192));
+}
+
+// The debugger's variables are not a tree model: the view shows them all the same, and a tree
+// model shown after them has its expanded items back.
+TEST(TreeViews, AnyModelIsShown)
+{
+    QStandardItemModel plain;
+    plain.appendRow(new QStandardItem(QStringLiteral("players")));
+    plain.item(0)->appendRow(new QStandardItem(QStringLiteral("P1: ")));
+    Tree tree;
+    ETreeView view;
+    view.setModel(&tree);
+    view.expand(tree.index(1, 0, QModelIndex()));
+    view.setModel(&plain);
+    EXPECT_EQ(view.model(), &plain);
+    EXPECT_EQ(view.model()->rowCount(view.model()->index(0, 0)), 1);
+    view.setModel(&tree);
+    EXPECT_TRUE(view.isExpanded(tree.index(1, 0, QModelIndex())));
+    view.setModel(static_cast<QAbstractItemModel*>(nullptr));
+    EXPECT_EQ(view.model(), EmptyModel::instance());
 }
 
 } // namespace

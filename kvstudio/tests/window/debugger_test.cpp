@@ -14,6 +14,7 @@
 #include "kv/code/codedocument.h"
 #include "kv/codeeditor/codeeditor.h"
 #include "kv/editor/codeworkspace.h"
+#include "kv/engineapi/variablesmodel.h"
 #include "kv/project/project.h"
 
 #include <QAction>
@@ -56,7 +57,9 @@ void makeGameFolder(const QString& root)
     ASSERT_TRUE(config.open(QIODevice::WriteOnly));
     config.write("[Options]\nDifficulty = 4\nLife = 100\nTime = 99\nGameSpeed = 0\nmotif = data/system.def\n"
                  "[Rules]\nGameType = VS\n[Config]\nGameWidth = 640\nGameHeight = 480\n"
-                 "[Video]\n[Sound]\nSound = 0\n[Misc]\n[Arcade]\n[Input]\n");
+                 "[Video]\n[Sound]\nSound = 0\n[Misc]\n[Arcade]\n[Input]\n"
+                 // The fixtures' select.def names no stage of theirs.
+                 "[Debug]\nStartStage = stages/pacman.def\n");
 }
 
 // The line of the first trigger under [Statedef -1] of the command file, from 1.
@@ -71,6 +74,17 @@ int firstTriggerOfStatedefMinus1(const KV::CodeDocument& document)
             return block.blockNumber() + 1;
     }
     return 0;
+}
+
+// The child row of parent named name.
+QModelIndex rowNamed(const QAbstractItemModel& model, const QModelIndex& parent, const QString& name)
+{
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex child = model.index(row, 0, parent);
+        if (child.data().toString() == name)
+            return child;
+    }
+    return QModelIndex();
 }
 
 void processEventsFor(int ms)
@@ -118,7 +132,11 @@ TEST_F(WindowTest, DebuggingACharacterInTheEmulator)
     EXPECT_TRUE(start->isEnabled());
     ModalAnswers answers;
     start->trigger();
-    processEventsFor(3000);
+    // The emulator runs on frame timers: the stop comes from one of them.
+    QElapsedTimer clock;
+    clock.start();
+    while (debug->state() == KVS::DebugSession::Running && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     const QString output = window->engineOutput()->toPlainText();
     if (debug->state() == KVS::DebugSession::Idle) {
         // The engine ended the run before a match could play (parts of it are still missing
@@ -128,17 +146,40 @@ TEST_F(WindowTest, DebuggingACharacterInTheEmulator)
                      << qPrintable(output.right(400));
     }
 
-    // Running or stopped at the breakpoint: the call stack is the emulator's one frame and the
-    // panel shows its players.
-    debug->debugInterrupt();
+    // Stopped at the breakpoint, its line marked: the call stack is the emulator's one frame
+    // and the panel shows its players.
+    ASSERT_EQ(debug->state(), KVS::DebugSession::Paused) << qPrintable(output.right(400));
+    EXPECT_EQ(breakpoint->state(), KVS::Breakpoint::Active);
+    EXPECT_EQ(code->editor()->currentLine().line, line - 1);
     ASSERT_EQ(debug->callStack().rowCount(), 1);
     EXPECT_EQ(debug->callStack().data(debug->callStack().index(0, 1)).toString(), QLatin1String("main"));
     QTreeView* panel = debug->panel()->view();
     ASSERT_TRUE(panel && panel->model());
-    const QModelIndex players = panel->model()->index(0, 0);
-    ASSERT_GT(panel->model()->rowCount(players), 0);
-    EXPECT_TRUE(panel->model()->index(0, 0, players).data().toString().startsWith(QLatin1String("P1: ")));
+    QAbstractItemModel* tree = panel->model();
+    const QModelIndex players = tree->index(0, 0);
+    ASSERT_GT(tree->rowCount(players), 0);
+    const QModelIndex first = tree->index(0, 0, players);
+    EXPECT_EQ(first.data().toString(), QLatin1String("P1: Ryuu"));
+
+    // Step over: the mark moves on to the next controller's first trigger line.
+    debug->debugStepOver();
+    EXPECT_EQ(debug->state(), KVS::DebugSession::Paused);
+    const int over = code->editor()->currentLine().line;
+    EXPECT_GT(over, line - 1);
+    EXPECT_TRUE(document->findBlockByNumber(over).text().trimmed().startsWith(QLatin1String("trigger1")))
+        << qPrintable(document->findBlockByNumber(over).text());
+
+    // "life" edited in the panel reaches the game: the next step shows the game's value.
+    const QModelIndex life = rowNamed(*tree, first, QStringLiteral("life"));
+    ASSERT_TRUE(life.isValid());
+    const QModelIndex lifeValue = life.siblingAtColumn(KV::VariablesModel::ValueColumn);
+    EXPECT_TRUE(tree->setData(lifeValue, 321, Qt::EditRole));
+    debug->debugStepInto();
+    EXPECT_EQ(lifeValue.data().toInt(), 321);
     panel->expand(players);
+    panel->expand(first);
+    panel->scrollTo(life);
+    processEventsFor(200);
     EXPECT_TRUE(window->grab().toImage().save(KVTest::outputPath(QStringLiteral("main_window_debugging.png"))));
 
     debug->debugStop();

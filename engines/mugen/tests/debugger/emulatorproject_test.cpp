@@ -34,10 +34,8 @@ using Engine::g_system;
 
 const char CommandFile[] = "chars/ryuu/ryuu.cmd";
 
-// The 1-based number of the second "trigger1" line of the controller: evaluated every tick
-// once the first holds. (A controller's first trigger line runs in the same step that picks
-// the controller, so the debugger never stands before it.)
-int secondTriggerLine(const QString& path, const QByteArray& header)
+// The 1-based number of the controller's nth "trigger1" line, from 1.
+int triggerLine(const QString& path, const QByteArray& header, int nth)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -48,7 +46,7 @@ int secondTriggerLine(const QString& path, const QByteArray& header)
         const QByteArray line = lines[i].trimmed().toLower();
         if (line.startsWith(header.toLower()))
             seen = 0;
-        else if (seen >= 0 && line.startsWith("trigger1") && ++seen == 2)
+        else if (seen >= 0 && line.startsWith("trigger1") && ++seen == nth)
             return i + 1;
     }
     return 0;
@@ -145,32 +143,39 @@ TEST_F(EmulatorProject, AHiddenPlayerLeavesTheTableOneEntryForTheProject)
 TEST_F(EmulatorProject, ALineBreakpointStopsAtTheCharactersTriggerLine)
 {
     ASSERT_TRUE(project);
-    // Statedef -1's "trigger1 = ctrl" after "trigger1 = statetype != A": standing players reach it.
-    const int line = secondTriggerLine(KVTest::fixturePath(QString::fromLatin1(CommandFile)),
-                                       "[State -1, Combo condition Check]");
-    ASSERT_GT(line, 0);
     ASSERT_TRUE(emulator.start(project.get())) << errors.join(QLatin1Char('\n')).toStdString();
-    TestBreakpoint breakpoint(QString(), 0, false, KV::BasicDebugger::Breakpoint::FileLine);
-    breakpoint.m_file = folder.path() + QLatin1Char('/') + QLatin1String(CommandFile);
-    breakpoint.m_line = line;
-    ASSERT_TRUE(emulator.addBreakpoint(&breakpoint));
-    for (int frame = 0; frame < 300 && interrupts == 0; ++frame)
+    // Statedef -1's "trigger1 = statetype != A" and the "trigger1 = ctrl" after it: standing
+    // players reach both, the first before anything of its controller ran.
+    for (int nth : {1, 2}) {
+        const int line = triggerLine(KVTest::fixturePath(QString::fromLatin1(CommandFile)),
+                                     "[State -1, Combo condition Check]", nth);
+        ASSERT_GT(line, 0) << nth;
+        TestBreakpoint breakpoint(QString(), 0, false, KV::BasicDebugger::Breakpoint::FileLine);
+        breakpoint.m_file = folder.path() + QLatin1Char('/') + QLatin1String(CommandFile);
+        breakpoint.m_line = line;
+        ASSERT_TRUE(emulator.addBreakpoint(&breakpoint)) << nth;
+        interrupts = 0;
+        for (int frame = 0; frame < 300 && interrupts == 0; ++frame)
+            emulator.stepFrame();
+        ASSERT_EQ(interrupts, 1) << nth;
+        EXPECT_FALSE(emulator.frameEnded()) << nth;
+        EXPECT_GE(g_system->loop.phase, 2) << nth;
+        EXPECT_LE(g_system->loop.phase, 4) << nth;
+        QString file;
+        unsigned at = 0;
+        ASSERT_TRUE(emulator.currentCode(file, at)) << nth;
+        EXPECT_EQ(canonical(file), canonical(KVTest::fixturePath(QString::fromLatin1(CommandFile))))
+            << file.toStdString();
+        EXPECT_EQ(at, unsigned(line)) << nth;
+        // The same line of the other player, later in the same frame.
         emulator.stepFrame();
-    ASSERT_EQ(interrupts, 1);
-    EXPECT_FALSE(emulator.frameEnded());
-    EXPECT_GE(g_system->loop.phase, 2);
-    EXPECT_LE(g_system->loop.phase, 4);
-    QString file;
-    unsigned at = 0;
-    ASSERT_TRUE(emulator.currentCode(file, at));
-    EXPECT_EQ(canonical(file), canonical(KVTest::fixturePath(QString::fromLatin1(CommandFile)))) << file.toStdString();
-    EXPECT_EQ(at, unsigned(line));
-    // The same line of the other player, later in the same frame.
-    emulator.stepFrame();
-    EXPECT_EQ(interrupts, 2);
-    EXPECT_TRUE(emulator.currentCode(file, at));
-    EXPECT_EQ(at, unsigned(line));
-    emulator.removeBreakpoint(&breakpoint);
+        EXPECT_EQ(interrupts, 2) << nth;
+        EXPECT_TRUE(emulator.currentCode(file, at)) << nth;
+        EXPECT_EQ(at, unsigned(line)) << nth;
+        emulator.removeBreakpoint(&breakpoint);
+        // The rest of the frame: each line's search starts at a frame's beginning.
+        emulator.stepFrame();
+    }
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -216,30 +221,19 @@ QString fileLine(const QString& path, unsigned line)
 }
 
 // A line of player 1's that a breakpoint can take: the first trigger line the steps stand on
-// (standing idle, a player runs the same lines every tick), else, for a character whose every
-// controller stops at its first trigger line while idle, the first controller header. The
-// machine never stands before a controller's first trigger line: picking the controller and
-// evaluating that line are one step.
+// (standing idle, a player runs the same lines every tick; every controller it picks stops
+// before its first trigger line).
 bool reachBreakableLine(ProjectRun& run, QString& file, unsigned& line)
 {
-    QString header;
-    unsigned headerLine = 0;
     for (int step = 0; step < 3000; ++step) {
         run.emulator.stepInto();
         const Engine::MPlayer* player = g_system ? g_system->playerAt(g_system->loop.slot) : nullptr;
         if (!player || player->slot != 1 || !run.emulator.currentCode(file, line))
             continue;
-        const QString text = fileLine(file, line);
-        if (text.startsWith(QLatin1String("trigger"), Qt::CaseInsensitive))
+        if (fileLine(file, line).startsWith(QLatin1String("trigger"), Qt::CaseInsensitive))
             return true;
-        if (headerLine == 0 && text.startsWith(QLatin1String("[state"), Qt::CaseInsensitive)) {
-            header = file;
-            headerLine = line;
-        }
     }
-    file = header;
-    line = headerLine;
-    return headerLine != 0;
+    return false;
 }
 
 class ProjectCharacters : public ::testing::TestWithParam<Character>

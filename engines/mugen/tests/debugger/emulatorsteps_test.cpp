@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,7 @@ const char StateFile[] = "chars/kfm/test.cns";
 
 // The emulator over a fight frame of two players: each step runs one state machine to its next
 // yield, and the frame ends after the last player's tick, as the game flow's fight frame does.
-// The code position is the state file and, when a controller is about to run, its header line.
+// The code position is the state file and, when a trigger line or a controller is next, its line.
 class SteppedFight : public MEmulator
 {
 public:
@@ -43,8 +44,12 @@ protected:
             loop.slot = int(current);
             if (fighters[current]->executeStateMachine()) {
                 g_system->codeFile = StateFile;
-                const Engine::MStateMachineStep& machine = fighters[current]->machine;
-                g_system->codeLine = machine.innerPhase == 4 ? int(machine.controller->lineInfo->line) : 0;
+                // The game's own line, but only before a trigger line or a controller's run.
+                const int inner = fighters[current]->machine.innerPhase;
+                QByteArray file;
+                int line = 0;
+                const bool named = inner >= 2 && g_system->playerCodePosition(fighters[current], file, line);
+                g_system->codeLine = named ? line : 0;
                 return true;
             }
         }
@@ -127,7 +132,7 @@ TEST_F(EmulatorSteps, StepOverRunsToTheNextControllerOrTheOtherPlayer)
 {
     ASSERT_TRUE(started);
     ASSERT_TRUE(character);
-    // The first step point: statedef -1's trigger line of the first player.
+    // The first step point: before statedef -1's trigger line of the first player.
     emulator.stepInto();
     EXPECT_EQ(first().machine.outerPhase, 3);
     EXPECT_EQ(vars(first()), (std::vector<int>{0, 0, 0, 0}));
@@ -137,13 +142,11 @@ TEST_F(EmulatorSteps, StepOverRunsToTheNextControllerOrTheOtherPlayer)
         int phase;
         int controller;
     };
-    // Each step over ends where the next controller is picked, whatever its trigger lines.
+    // Each step over ends before the next controller's first trigger line, whatever its lines.
     const Expected overs[] = {
-        {{1, 0, 0, 0}, 3, 1}, // -1's controller ran
-        {{1, 0, 0, 0}, 5, 0}, // -1's end and state 0's first trigger line
+        {{1, 0, 0, 0}, 5, 0}, // -1's controller ran, -1 ended: state 0's first trigger line
         {{1, 1, 0, 0}, 5, 1},
-        {{1, 1, 1, 0}, 5, 2}, // two trigger lines and the controller in one step
-        {{1, 1, 1, 0}, 5, 3}, // ChangeState's line does not hold
+        {{1, 1, 1, 0}, 5, 2}, // over two trigger lines and the controller
     };
     for (const Expected& e : overs) {
         emulator.stepOver();
@@ -152,8 +155,8 @@ TEST_F(EmulatorSteps, StepOverRunsToTheNextControllerOrTheOtherPlayer)
         EXPECT_EQ(first().machine.controllerIndex, e.controller);
         EXPECT_EQ(g_system->loop.slot, 0);
     }
-    // The first player's tick ends inside this step: it stops at the second player's first
-    // step point, before its controller runs.
+    // ChangeState's line does not hold and the first player's tick ends inside this step: it
+    // stops at the second player's first step point, before its first trigger line.
     emulator.stepOver();
     EXPECT_EQ(g_system->loop.slot, 1);
     EXPECT_EQ(vars(second()), (std::vector<int>{0, 0, 0, 0}));
@@ -191,13 +194,27 @@ TEST_F(EmulatorSteps, StepIntoStopsAtEveryTriggerLineAndController)
 {
     ASSERT_TRUE(started);
     ASSERT_TRUE(character);
-    // Per player and tick: -1's line and controller, then 1 + 1, 2 + 1 and ChangeState's line
-    // in state 0; the tick's end is a step point of its own only for the last player.
+    // Per player and tick, a stop before each trigger line evaluated and before each controller
+    // runs: -1's 1 + 1, then 1 + 1, 2 + 1 and ChangeState's 1 in state 0; the tick's end is a
+    // step point of its own only for the last player.
     int steps = 0;
+    std::set<unsigned> stoppedAt;
     while (!emulator.frameEnded() && steps < 100) {
         emulator.stepInto();
         ++steps;
+        QString file;
+        unsigned at = 0;
+        if (g_system->loop.slot == 0 && emulator.currentCode(file, at))
+            stoppedAt.insert(at);
     }
+    // Every trigger line the first tick evaluates, first lines included, is a stop.
+    std::set<unsigned> triggerLines;
+    const std::string evaluated = states.substr(0, states.find("[Statedef 200]"));
+    for (std::size_t at = evaluated.find("\ntrigger"); at != std::string::npos; at = evaluated.find("\ntrigger", at + 1))
+        triggerLines.insert(unsigned(2 + std::count(evaluated.begin(), evaluated.begin() + std::ptrdiff_t(at), '\n')));
+    EXPECT_EQ(triggerLines.size(), 5u);
+    for (unsigned line : triggerLines)
+        EXPECT_EQ(stoppedAt.count(line), 1u) << line;
     EXPECT_EQ(vars(first()), (std::vector<int>{1, 1, 1, 0}));
     EXPECT_EQ(vars(second()), (std::vector<int>{1, 1, 1, 0}));
     EXPECT_EQ(steps, 2 * 8 + 1);

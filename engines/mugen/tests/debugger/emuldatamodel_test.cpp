@@ -588,13 +588,26 @@ TEST_F(EmulDataModelTest, UpdateShowsTheControllerTheCurrentPlayerStandsIn)
         const char* name;
         int trigger, line;
     } steps[] = {
+        {3, -1, 5, "Guard", 0, 6},        // picked: triggerall next
         {3, -1, 5, "Guard", 1, 7},        // triggerall held: trigger1 next
         {3, -1, 5, "Guard", 2, 8},        // trigger1 failed: trigger2 next
         {4, -1, 5, "Guard", 1, 7},        // trigger2 held: the controller runs next
-        {3, -1111111, 0, "---", -1, -1},  // between controllers
+        {3, 0, 0, "Idle", 1, 14},         // Guard ran: Idle's trigger1, the file's last line
+        {4, 0, 0, "Idle", 1, 14},         // it held: the Null runs next
+        {3, -1111111, 0, "---", -1, -1},  // the tick is done
+    };
+    const Step& guardRuns = steps[3];
+    const Step& done = steps[std::size(steps) - 1];
+    // One row per trigger line: trigger number + 1 low (0 for triggerall), the file line high.
+    const auto expectGuardsRows = [&] {
+        ASSERT_EQ(block().stateMachineView.rowCount(), 3);
+        const std::uint32_t keys[] = {1u | 7u << 16, 2u | 8u << 16, 0u | 6u << 16};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(block().stateMachineView.entry(i)->key.value(), keys[i]) << i;
+        EXPECT_EQ(rows.events.back(), "+0,0,3");
     };
     for (const Step& s : steps) {
-        ASSERT_TRUE(p.executeStateMachine());
+        ASSERT_EQ(p.executeStateMachine(), &s != &done) << s.name;
         model.update();
         EXPECT_EQ(execution->m_value.int32, s.execution) << s.name;
         EXPECT_EQ(statedef->m_value.int32, s.statedef) << s.name;
@@ -602,20 +615,15 @@ TEST_F(EmulDataModelTest, UpdateShowsTheControllerTheCurrentPlayerStandsIn)
         EXPECT_STREQ(name->m_value.text, s.name);
         EXPECT_EQ(trigger->m_value.int32, s.trigger) << s.name;
         EXPECT_EQ(line->m_value.int32, s.line) << s.name;
-        if (s.kind == 0)
-            break;
-        model.lateUpdate();
+        if (&s == &guardRuns)
+            expectGuardsRows();
+        if (&s != &done)
+            model.lateUpdate();
     }
     EXPECT_EQ(int(p.var[0]), 1);
-    // One row per trigger line: trigger number + 1 low (0 for triggerall), the file line high.
-    ASSERT_EQ(block().stateMachineView.rowCount(), 3);
-    const std::uint32_t keys[] = {1u | 7u << 16, 2u | 8u << 16, 0u | 6u << 16};
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(block().stateMachineView.entry(i)->key.value(), keys[i]) << i;
-    EXPECT_EQ(rows.events.back(), "+0,0,3");
+    // Between ticks no controller's lines are shown.
     model.lateUpdate();
     EXPECT_EQ(block().stateMachineView.rowCount(), 0);
-    EXPECT_EQ(rows.events.back(), "-0,3");
     block().stateMachineView.setObserver(nullptr);
     block().loop.phase = 0;
     table.clear();

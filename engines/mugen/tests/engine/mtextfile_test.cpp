@@ -160,6 +160,20 @@ TEST(TextFile, NumbersKeptLinesByTheirSourceLines)
     EXPECT_STREQ(text.reader.nextParameter(), "other = 2");
 }
 
+// Blank and comment lines between kept lines, and a file's last line, keep their own numbers.
+TEST(TextFile, FoundLinesKnowTheirSourceLines)
+{
+    Text text("[S]\n\n; note\nkey = 1\n; after\nother = 2", MTextFile::KeepLineNumbers);
+    ASSERT_TRUE(text.loaded());
+    EXPECT_EQ(text.reader.foundLineNo(), 0u);
+    ASSERT_TRUE(text.reader.selectSection("S"));
+    EXPECT_EQ(text.reader.foundLineNo(), 1u);
+    EXPECT_EQ(text.reader.parameterValueAsInt("key"), 1);
+    EXPECT_EQ(text.reader.foundLineNo(), 4u);
+    EXPECT_EQ(text.reader.parameterValueAsInt("other"), 2);
+    EXPECT_EQ(text.reader.foundLineNo(), 6u);
+}
+
 TEST(TextFile, KeepsLinesLongerThanItsRoomWhole)
 {
     const QByteArray value(40000, 'v');

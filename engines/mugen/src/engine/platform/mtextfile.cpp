@@ -682,4 +682,11 @@ unsigned MTextFile::currentLineNo() const
     return m_sourceLines->lineNumbers[m_lineCount - 1];
 }
 
+unsigned MTextFile::foundLineNo() const
+{
+    if (!m_sourceLines || m_cursor == 0 || m_cursor > m_lineCount)
+        return 0;
+    return m_sourceLines->lineNumbers[m_cursor - 1] + 1;
+}
+
 } // namespace Engine

@@ -86,6 +86,9 @@ public:
     bool setParameterValue(const char* key, const char* format, ...) __attribute__((format(printf, 3, 4)));
     // The source line at the cursor; 0 without line numbers.
     unsigned currentLineNo() const;
+    // The 1-based source line of the line just found or read (the section header after a
+    // section change); 0 without line numbers or before any.
+    unsigned foundLineNo() const;
 
     // A text in double quotes turned into its content with C escapes, in place; false (the
     // text as it was) for any other text.

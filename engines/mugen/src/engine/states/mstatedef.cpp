@@ -190,7 +190,7 @@ bool StateDefParser::parseController(MStateDef& def, int index)
     if (def.lineInfo) {
         char label[256];
         headerLabel(header, label, sizeof label);
-        state.lineInfo = makeLineInfo(def.lineInfo->fileName, label, m_file->currentLineNo(), false);
+        state.lineInfo = makeLineInfo(def.lineInfo->fileName, label, m_file->foundLineNo(), false);
     }
     bool ok;
     try {
@@ -219,7 +219,7 @@ bool StateDefParser::parseBody(MStateDef& def, const char* header, int number)
     char label[256];
     headerLabel(header, label, sizeof label);
     if (g_stateBindings.lineInformation)
-        def.lineInfo = makeLineInfo(const_cast<char*>(m_fileName), label, m_file->currentLineNo(), true);
+        def.lineInfo = makeLineInfo(const_cast<char*>(m_fileName), label, m_file->foundLineNo(), true);
     const unsigned count = m_file->sectionCount("state ", true);
     if (count == 0) {
         stateError("Need at least one state controller\n");

@@ -72,7 +72,7 @@ bool MTriggerLines::parse(MExecContextInfo* info, MTextFile* file)
                 scope.destroy();
                 return false;
             }
-            sourceLines[stored] = int(file->currentLineNo());
+            sourceLines[stored] = int(file->foundLineNo());
             map->add(group, i, scope);
             ++stored;
             if (info)

@@ -236,6 +236,9 @@ bool MPlayer::runControllers(bool persistence)
             machine.triggerLine = 0;
             machine.triggerGroup = triggerAll ? -1 : 0;
             machine.innerPhase = triggerAll ? InnerTriggerAll : InnerTriggers;
+            // Each stop stands before a line: here the controller's first trigger line.
+            if (stepsYield())
+                return true;
             continue;
         }
         bool stop = false;
@@ -282,7 +285,9 @@ bool MPlayer::runControllers(bool persistence)
             ++machine.controllerIndex;
             machine.innerPhase = InnerNext;
         }
-        if (machine.innerPhase != InnerIdle && stepsYield())
+        // After a run or a failed trigger the stop waits for the next controller's first line:
+        // standing here would name the line just done.
+        if (machine.innerPhase != InnerIdle && machine.innerPhase != InnerNext && stepsYield())
             return true;
     }
 }
