@@ -6,6 +6,7 @@
 #include "engine/platform/msprites.h"
 #include "engine/states/controllerrecords.h"
 #include "engine/states/machine/controllerrun.h"
+#include "engine/states/mhelpercontroller.h"
 #include "engine/states/statecontroller.h"
 #include "engine/support/mlogger.h"
 
@@ -245,10 +246,12 @@ int executeEffectController(ControllerRun& run)
     case CtrlTagOut:
         p.taggedOut = true;
         return 5;
+    case CtrlHelper:
+        p.executeHelper(run.hierarchy.enemy, &run.record<MHelperController>(), run.line());
+        return 0;
     // Their parts are not in this build yet.
     case CtrlGameMakeAnim:
     case CtrlMakeDust:
-    case CtrlHelper:
     case CtrlModifyBG:
     case CtrlVictoryQuote:
         return 0;
