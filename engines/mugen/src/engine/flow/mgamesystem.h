@@ -292,6 +292,8 @@ public:
     int teamMemberCharacter(int team, int member) const;
     int matchWinnerSide() const;
     const char* victoryQuoteText() const;
+    // The quote a member's player asked for (VictoryQuote); nothing outside the teams.
+    void setMemberQuote(int team, int member, int quote);
     double cameraPositionX() const;
     void halveGroupPalettes();
     // The select cell of a character of the table; null for none.

@@ -205,6 +205,14 @@ int tagIn(ControllerRun& run)
     return 5;
 }
 
+// The team keeps one quote per member, which the match's end reads.
+void victoryQuote(ControllerRun& run)
+{
+    MPlayer& p = run.player;
+    if (!p.isHelper && g_system)
+        g_system->setMemberQuote(p.persistSlot[0], p.persistSlot[1], run.i(0));
+}
+
 } // namespace
 
 int executeEffectController(ControllerRun& run)
@@ -249,11 +257,13 @@ int executeEffectController(ControllerRun& run)
     case CtrlHelper:
         p.executeHelper(run.hierarchy.enemy, &run.record<MHelperController>(), run.line());
         return 0;
+    case CtrlVictoryQuote:
+        victoryQuote(run);
+        return 0;
     // Their parts are not in this build yet.
     case CtrlGameMakeAnim:
     case CtrlMakeDust:
     case CtrlModifyBG:
-    case CtrlVictoryQuote:
         return 0;
     default:
         return -1;
