@@ -356,5 +356,38 @@ TEST(Controllers, VictoryQuoteGoesToTheMembersRecord)
     }
 }
 
+TEST(Controllers, MakeDustDrawsOnItsSpacing)
+{
+    // Each cloud takes two random numbers, on the ticks whose round-state time the spacing
+    // divides; outside a fight no cloud is made, but the numbers are still drawn.
+    struct DustCase
+    {
+        const char* keys;
+        int roundStateTime;
+        int draws;
+        const char* warning;
+    };
+    const DustCase cases[] = {
+        {"spacing = 3", 6, 2, nullptr},
+        {"spacing = 3", 7, 0, nullptr},
+        {"spacing = 0", 7, 2, "makedust spacing <= 0"},
+        {"pos = 4, -2\npos2 = 8, -2\nspacing = 1", 5, 4, nullptr},
+    };
+    for (const DustCase& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Engine::MGameRandom expected;
+        runCase({std::string("type = MakeDust\n") + c.keys,
+                 [&](MPlayer&) {
+                     for (int i = 0; i < c.draws; ++i)
+                         expected.next();
+                     EXPECT_EQ(Engine::g_system->rng.next(), expected.next());
+                 },
+                 c.warning, [&](MPlayer&) {
+                     Engine::g_system->roundStateTime = c.roundStateTime;
+                     expected = Engine::g_system->rng;
+                 }});
+    }
+}
+
 } // namespace
 

@@ -282,6 +282,9 @@ public:
     // players, the commit of their hits, then projectiles against projectiles.
     void resolveProjectileHits();
     void createSpark(MPlayer& owner, int anim, bool ownAnim, const MVector3D& place, bool flip, bool guard);
+    // A dust cloud of the common effects (action 120) at a screen point (MakeDust); false when
+    // none is made.
+    bool createDust(MPointF screenAt, int sprPriority);
     void removeHitExplods(int playerId);
     void removeExplods(int playerId);
     void updateComboCounter(int team, int hits);
