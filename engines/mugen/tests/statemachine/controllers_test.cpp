@@ -3,6 +3,7 @@
 #include "support/machinerig.h"
 
 #include "engine/flow/mgamesystem.h"
+#include "engine/gameplay/match/mteam.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/support/merrorclipboard.h"
 
@@ -321,4 +322,72 @@ TEST(Controllers, TagInWithAPartner)
     EXPECT_NE(MachineRig::log().find("attempted change to negative stateno"), std::string::npos);
 }
 
+TEST(Controllers, VictoryQuoteGoesToTheMembersRecord)
+{
+    struct QuoteCase
+    {
+        const char* name;
+        std::function<void(MPlayer&)> prepare;
+        int expected;
+    };
+    const QuoteCase cases[] = {
+        {"member 1 of team 0", [](MPlayer& p) { p.persistSlot[1] = 1; }, 3},
+        {"a helper keeps none", [](MPlayer& p) { p.isHelper = true; }, -1},
+        {"no team storage", [](MPlayer& p) { p.persistSlot[0] = -1; }, -1},
+    };
+    for (const QuoteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The game block is the case's own: the team goes in and out with it.
+        Engine::MTeam team;
+        Engine::MTeam* kept = nullptr;
+        runCase({"type = VictoryQuote\nvalue = 3",
+                 [&](MPlayer&) {
+                     EXPECT_EQ(team.quote[1], c.expected);
+                     EXPECT_EQ(team.quote[0], -1);
+                     Engine::g_system->teams[0] = kept;
+                 },
+                 nullptr, [&](MPlayer& p) {
+                     kept = Engine::g_system->teams[0];
+                     Engine::g_system->teams[0] = &team;
+                     p.persistSlot[0] = 0;
+                     p.persistSlot[1] = 1;
+                     c.prepare(p);
+                 }});
+    }
+}
+
+TEST(Controllers, MakeDustDrawsOnItsSpacing)
+{
+    // Each cloud takes two random numbers, on the ticks whose round-state time the spacing
+    // divides; outside a fight no cloud is made, but the numbers are still drawn.
+    struct DustCase
+    {
+        const char* keys;
+        int roundStateTime;
+        int draws;
+        const char* warning;
+    };
+    const DustCase cases[] = {
+        {"spacing = 3", 6, 2, nullptr},
+        {"spacing = 3", 7, 0, nullptr},
+        {"spacing = 0", 7, 2, "makedust spacing <= 0"},
+        {"pos = 4, -2\npos2 = 8, -2\nspacing = 1", 5, 4, nullptr},
+    };
+    for (const DustCase& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Engine::MGameRandom expected;
+        runCase({std::string("type = MakeDust\n") + c.keys,
+                 [&](MPlayer&) {
+                     for (int i = 0; i < c.draws; ++i)
+                         expected.next();
+                     EXPECT_EQ(Engine::g_system->rng.next(), expected.next());
+                 },
+                 c.warning, [&](MPlayer&) {
+                     Engine::g_system->roundStateTime = c.roundStateTime;
+                     expected = Engine::g_system->rng;
+                 }});
+    }
+}
+
 } // namespace
+

@@ -282,6 +282,9 @@ public:
     // players, the commit of their hits, then projectiles against projectiles.
     void resolveProjectileHits();
     void createSpark(MPlayer& owner, int anim, bool ownAnim, const MVector3D& place, bool flip, bool guard);
+    // A dust cloud of the common effects (action 120) at a screen point (MakeDust); false when
+    // none is made.
+    bool createDust(MPointF screenAt, int sprPriority);
     void removeHitExplods(int playerId);
     void removeExplods(int playerId);
     void updateComboCounter(int team, int hits);
@@ -292,6 +295,8 @@ public:
     int teamMemberCharacter(int team, int member) const;
     int matchWinnerSide() const;
     const char* victoryQuoteText() const;
+    // The quote a member's player asked for (VictoryQuote); nothing outside the teams.
+    void setMemberQuote(int team, int member, int quote);
     double cameraPositionX() const;
     void halveGroupPalettes();
     // Registers the effect under the groups once; without memory it stays unregistered.

@@ -3,9 +3,12 @@
 #include "engine/flow/mgamesystem.h"
 
 #include "engine/flow/mtriggerreadings.h"
+#include "engine/gameplay/animation/manimationstate.h"
+#include "engine/gameplay/explod/mexplod.h"
 #include "engine/gameplay/explod/mexplods.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mvector3d.h"
+#include "engine/screens/mfightscreen.h"
 #include "engine/screens/mmenuitem.h"
 
 namespace Engine {
@@ -48,6 +51,23 @@ void MGameSystem::createSpark(MPlayer& owner, int anim, bool ownAnim, const MVec
 {
     if (explods)
         explods->createFromPlayer(owner, anim, ownAnim, place, flip ? 1 : 0, guard);
+}
+
+bool MGameSystem::createDust(MPointF screenAt, int sprPriority)
+{
+    if (!explods || !fightScreen)
+        return false;
+    const int index =
+        explods->createFromAnimation(120, fightScreen->commonFxAnimations, fightScreen->commonFxSprites, true);
+    if (index < 0)
+        return false;
+    MExplod& dust = *explods->slot(index);
+    screenToStage(screenAt);
+    dust.pos[0] = screenAt.x;
+    dust.pos[1] = screenAt.y;
+    dust.scale[0] = dust.scale[1] = double(fightScreen->commonFxScale) * motifScale;
+    dust.animation->sprPriority = sprPriority;
+    return true;
 }
 
 void MGameSystem::removeHitExplods(int playerId)

@@ -295,6 +295,12 @@ void MGameSystem::chooseVictoryQuote(const MTeam& team)
     std::strncpy(roundInfo->victoryQuote, data->victoryQuotes[index].get(), sizeof roundInfo->victoryQuote - 1);
 }
 
+void MGameSystem::setMemberQuote(int team, int member, int quote)
+{
+    if (team >= 0 && team <= 1 && teams[team] && member >= 0 && member < MTeam::MemberMax)
+        teams[team]->quote[member] = quote;
+}
+
 void MGameSystem::gameLoopInit(bool matchAssets)
 {
     if (matchAssets)

@@ -36,6 +36,7 @@ class MCommands;
 struct MEnvShakeController;
 class MExplod;
 struct MExplodController;
+struct MHelperController;
 struct MHitDefController;
 struct MLineInfo;
 struct MPalFXController;
@@ -242,6 +243,8 @@ public:
     // Kind 0 Pause ("pause"), 1 SuperPause ("supermove").
     void executePause(int kind, const char* name, const MPauseController* record, const MLineInfo* line);
     void executePalFX(MPalFX& effect, const MPalFXController* record, const MLineInfo* line);
+    // A helper in the first free helper slot; nothing when every slot is taken.
+    void executeHelper(MPlayer* enemy, const MHelperController* record, const MLineInfo* line);
 
     // Explod and ModifyExplod: p2 is the player's enemy, for the position types that name it.
     void executeExplod(MPlayer* p2, const MExplodController* record, const MLineInfo* line);

@@ -6,6 +6,7 @@
 #include "engine/platform/msprites.h"
 #include "engine/states/controllerrecords.h"
 #include "engine/states/machine/controllerrun.h"
+#include "engine/states/mhelpercontroller.h"
 #include "engine/states/statecontroller.h"
 #include "engine/support/mlogger.h"
 
@@ -204,6 +205,40 @@ int tagIn(ControllerRun& run)
     return 5;
 }
 
+// One cloud near the player's screen point; the two random steps come first, made or not.
+void dustAt(MPlayer& p, int x, int y)
+{
+    const int first = int(g_system->rng.next());
+    const int second = int(g_system->rng.next());
+    const MPointF at{p.screenPacket.posX + p.facing * p.localToScreen(float(x)) + float(first % 3 - 1),
+                     p.screenPacket.posY + p.localToScreen(float(y)) + float(second % 3 - 1)};
+    g_system->createDust(at, 10);
+}
+
+void makeDust(ControllerRun& run)
+{
+    MPlayer& p = run.player;
+    int spacing = run.i(2);
+    if (spacing <= 0) {
+        p.warningFmt(run.line(), "makedust spacing <= 0");
+        spacing = 1;
+    }
+    if (!g_system || g_system->roundStateTime % spacing != 0)
+        return;
+    p.updateScreenSpacePacket(false);
+    dustAt(p, run.i(0), run.i(1));
+    if (run.i(5) != 0)
+        dustAt(p, int(run.f(3)), int(run.f(4)));
+}
+
+// The team keeps one quote per member, which the match's end reads.
+void victoryQuote(ControllerRun& run)
+{
+    MPlayer& p = run.player;
+    if (!p.isHelper && g_system)
+        g_system->setMemberQuote(p.persistSlot[0], p.persistSlot[1], run.i(0));
+}
+
 } // namespace
 
 int executeEffectController(ControllerRun& run)
@@ -245,12 +280,18 @@ int executeEffectController(ControllerRun& run)
     case CtrlTagOut:
         p.taggedOut = true;
         return 5;
+    case CtrlHelper:
+        p.executeHelper(run.hierarchy.enemy, &run.record<MHelperController>(), run.line());
+        return 0;
+    case CtrlVictoryQuote:
+        victoryQuote(run);
+        return 0;
+    case CtrlMakeDust:
+        makeDust(run);
+        return 0;
     // Their parts are not in this build yet.
     case CtrlGameMakeAnim:
-    case CtrlMakeDust:
-    case CtrlHelper:
     case CtrlModifyBG:
-    case CtrlVictoryQuote:
         return 0;
     default:
         return -1;
