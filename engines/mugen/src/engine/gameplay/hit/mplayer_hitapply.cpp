@@ -3,9 +3,8 @@
 
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/character/mcharacterdata.h"
-#include "engine/gameplay/player/mplayerlist.h"
+#include "engine/gameplay/hit/mhitterms.h"
 #include "engine/platform/msoundsystem.h"
-#include "engine/screens/mfightscreen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,45 +18,12 @@ namespace {
 enum StateType { Stand = 1, Crouch = 2, Air = 3, Lying = 4 };
 constexpr int c_throwKinds = 0x1C0;
 
-bool notGiven(float v)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return bits == 0xFFFFFFFFu;
-}
-
 float notGivenFloat()
 {
     const std::uint32_t bits = 0xFFFFFFFFu;
     float v;
     std::memcpy(&v, &bits, sizeof v);
     return v;
-}
-
-double widthScale()
-{
-    return (g_system ? g_system->gameCoord.width : 320.0) / 320.0;
-}
-
-double ownerScale(const MPlayer& attacker)
-{
-    const MPlayer* owner = attacker.stateOwner.isOwn() || !g_system || !g_system->playerList
-                               ? nullptr
-                               : g_system->playerList->at(attacker.stateOwner.ownerSlot);
-    return (owner ? owner : &attacker)->localScale();
-}
-
-void playSound(const MPlayer& attacker, const MHitSound& sound)
-{
-    if (sound.group < 0 || !g_system)
-        return;
-    if (sound.common) {
-        if (g_system->fightScreen && g_system->fightScreen->commonSounds)
-            MSoundSystem::play(g_system->fightScreen->commonSounds, sound.group, sound.number, 100, 0, false);
-    } else if (attacker.charData && attacker.charData->sounds) {
-        MSoundSystem::play(attacker.charData->sounds.get(), sound.group, sound.number,
-                           float(100 * attacker.charData->volumeScale), 0, false);
-    }
 }
 
 // A knock-out throws the target further: x grows away, y upwards and at least to the cap.
@@ -149,7 +115,7 @@ bool MPlayer::hitByAttack(MPlayer& attacker, const MHitDef& h, float ax, float a
     cornerPushVelOff = 0;
     if (forceAir)
         stateType = Air;
-    playSound(attacker, h.hitSound);
+    playHitSound(attacker, h.hitSound);
     if (f * facing == h.p2Facing)
         nextFacing = -facing;
     lastAttacker = &attacker;

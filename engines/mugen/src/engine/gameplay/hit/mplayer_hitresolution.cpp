@@ -4,13 +4,10 @@
 
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/character/mcharacterdata.h"
-#include "engine/gameplay/player/mplayerlist.h"
-#include "engine/platform/msoundsystem.h"
-#include "engine/screens/mfightscreen.h"
+#include "engine/gameplay/hit/mhitterms.h"
 #include "engine/support/criticalerror.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace Engine {
 
@@ -20,27 +17,6 @@ enum StateType { Stand = 1, Crouch = 2, Air = 3, Lying = 4 };
 enum MoveType { Idle = 0, Attack = 1, Hit = 2 };
 constexpr int c_stateBits = 0x7;
 constexpr int c_throwKinds = 0x1C0;
-
-bool notGiven(float v)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return bits == 0xFFFFFFFFu;
-}
-
-double widthScale()
-{
-    return (g_system ? g_system->gameCoord.width : 320.0) / 320.0;
-}
-
-// The hit definition's distances are in the attacker's state owner's units.
-double ownerScale(const MPlayer& attacker)
-{
-    const MPlayer* owner = attacker.stateOwner.isOwn() || !g_system || !g_system->playerList
-                               ? nullptr
-                               : g_system->playerList->at(attacker.stateOwner.ownerSlot);
-    return (owner ? owner : &attacker)->localScale();
-}
 
 int guardBit(int stateType)
 {
@@ -55,19 +31,6 @@ int guardBit(int stateType)
         return MHitDef::Down;
     default:
         return 0;
-    }
-}
-
-void playHitSound(const MPlayer& attacker, const MHitSound& sound)
-{
-    if (sound.group < 0 || !g_system)
-        return;
-    if (sound.common) {
-        if (g_system->fightScreen && g_system->fightScreen->commonSounds)
-            MSoundSystem::play(g_system->fightScreen->commonSounds, sound.group, sound.number, 100, 0, false);
-    } else if (attacker.charData && attacker.charData->sounds) {
-        MSoundSystem::play(attacker.charData->sounds.get(), sound.group, sound.number,
-                           float(100 * attacker.charData->volumeScale), 0, false);
     }
 }
 
