@@ -36,7 +36,10 @@ void MGameSystem::tickPersistAnims()
 
 MPointF MGameSystem::cameraScreenOrigin()
 {
+    // Without a camera the players stand in the default view, whose origin is 0.
     const MStageView& v = currentStageView();
+    if (!v.running)
+        return MPointF{};
     return MPointF{float(v.cameraX), float(v.zoom * v.cameraY + v.cutOffset)};
 }
 
