@@ -18,7 +18,7 @@ MPersistAnims::MPersistAnims() : m_map(StartCapacity, GrowStep) {}
 std::unique_ptr<MPersistAnims> MPersistAnims::create()
 {
     std::unique_ptr<MPersistAnims> anims(new (std::nothrow) MPersistAnims);
-    if (!anims || !anims->m_map.isValid())
+    if (!anims || !anims->m_map.isValid() || !anims->makeStates())
         return nullptr;
     return anims;
 }
@@ -29,18 +29,16 @@ bool MPersistAnims::used(int slot) const
     return s && s->used;
 }
 
-MAnimationState* MPersistAnims::stateFor(int slot, MAnimations* animations, MSprites* sprites)
+bool MPersistAnims::makeStates()
 {
-    if (m_states.size() < m_map.capacity())
-        m_states.resize(m_map.capacity());
-    StatePtr& state = m_states[std::size_t(slot)];
-    if (!state)
-        state.reset(MAnimationState::create(animations, sprites, nullptr));
-    if (state) {
-        state->animations = animations;
-        state->sprites = sprites;
+    m_states.reserve(m_map.capacity());
+    while (m_states.size() < m_map.capacity()) {
+        StatePtr state(MAnimationState::create(nullptr, nullptr, nullptr));
+        if (!state)
+            return false;
+        m_states.push_back(std::move(state));
     }
-    return state.get();
+    return true;
 }
 
 bool MPersistAnims::add(Group group, const Place& place, int action, MAnimations* animations, MSprites* sprites)
@@ -50,8 +48,15 @@ bool MPersistAnims::add(Group group, const Place& place, int action, MAnimations
     const int slot = m_map.add(group, action, place);
     if (slot < 0)
         return false;
-    MAnimationState* state = stateFor(slot, animations, sprites);
-    if (!state || !state->change(action, false)) {
+    // A grown map needs playbacks for its new slots.
+    if (!makeStates()) {
+        m_map.removeAt(slot);
+        return false;
+    }
+    MAnimationState& state = *m_states[std::size_t(slot)];
+    state.animations = animations;
+    state.sprites = sprites;
+    if (!state.change(action, false)) {
         m_map.removeAt(slot);
         return false;
     }

@@ -60,10 +60,11 @@ private:
 
     MPersistAnims();
     bool used(int slot) const;
-    // The playback of a slot, made on the slot's first use and kept for its next ones.
-    MAnimationState* stateFor(int slot, MAnimations* animations, MSprites* sprites);
+    // A playback for every slot of the map, so that a fight makes none; false without memory.
+    bool makeStates();
 
     MGroupedMap<Place> m_map;
+    // The playback of each slot, by slot.
     std::vector<StatePtr> m_states;
 };
 
