@@ -13,15 +13,21 @@
 #include "engine/gameplay/stage/mcamera.h"
 #include "engine/gameplay/stage/mstage.h"
 #include "engine/platform/mfile.h"
+#include "engine/platform/mgraphicssystem.h"
+#include "engine/platform/msprite.h"
 #include "engine/platform/msprites.h"
 #include "engine/platform/mtextfile.h"
 #include "engine/screens/mfightscreen.h"
 #include "engine/support/version.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -220,6 +226,83 @@ struct SpritesRelease
 {
     void operator()(Engine::MSprites* set) const { set->release(); }
 };
+
+// What the fight's drawing hands the renderer, in order: screen clears ("clear" and the
+// colour) and sprites ("sprite" and the x they are drawn at).
+class OrderRecorder : public Engine::MGraphicsSystem::Renderer
+{
+public:
+    bool initialize() override { return true; }
+    void finalize() override {}
+    void beginFrame() override {}
+    void endFrame() override {}
+    void setClipRect(Engine::MRect) override {}
+    void clearScreen(Engine::MColor c) override { events.push_back("clear " + std::to_string(c)); }
+    void fillRectSub(Engine::MRect, Engine::MColor) override {}
+    void fillRectAdd(Engine::MRect, Engine::MColor, int, int) override {}
+    void strokedRectSub(Engine::MRect, Engine::MColor) override {}
+    void strokedRectAdd(Engine::MRect, Engine::MColor, int, int) override {}
+    void drawLine(Engine::MPointF, Engine::MPointF, Engine::MColor) override {}
+    void drawLineAdd(Engine::MPointF, Engine::MPointF, Engine::MColor) override {}
+    void drawPoint(Engine::MPoint, Engine::MColor) override {}
+    void drawPointAdd(Engine::MPoint, Engine::MColor) override {}
+    void drawSprite(const Engine::MSprite*, const Engine::MPalette*, const Engine::MRenderPacket& packet,
+                    const Engine::MPalFXInfo&) override
+    {
+        events.push_back("sprite " + std::to_string(int(packet.posX)));
+    }
+
+    std::vector<std::string> events;
+};
+
+TEST_F(StageControllers, EachAnimationIsDrawnOnceInItsLayer)
+{
+    using Engine::MGraphicsSystem;
+    // The effects' sprites, without pixels.
+    const std::unique_ptr<Engine::MSprites, SpritesRelease> sprites(Engine::MSprites::create(4, 1, 0));
+    for (int group : {0, 1})
+        sprites->m_sprites->add(group, 0, Engine::MSprite());
+    m_fight->commonFxSprites = sprites.get();
+    Engine::MGameSystem& s = *Engine::g_system;
+    s.drawBackgrounds = true;
+    // Drawn at x 100 under the players and at x 200 over them (the camera stands at x 40).
+    ASSERT_TRUE(s.makePersistAnim(1, Engine::MPointF{100, 50}, false, true));
+    ASSERT_TRUE(s.makePersistAnim(1, Engine::MPointF{200, 50}, true, false));
+    struct Case
+    {
+        int colourTime;
+        bool colourUnder;
+        std::vector<std::string> events;
+    };
+    const std::string red = "clear " + std::to_string(0xFF);
+    const Case cases[] = {
+        {0, false, {"sprite 100", "sprite 200"}},
+        // A screen colour hides what is under the players and, over them, what lies beneath it.
+        {5, true, {red, "sprite 200"}},
+        {5, false, {red, "sprite 200"}},
+        {-1, false, {red, "sprite 200"}},
+    };
+    OrderRecorder recorder;
+    QImage image(4, 4, QImage::Format_RGB32);
+    QPainter painter(&image);
+    MGraphicsSystem::Renderer* const oldRenderer = MGraphicsSystem::m_renderer;
+    QPainter* const oldPainter = MGraphicsSystem::m_painter;
+    MGraphicsSystem::m_renderer = &recorder;
+    MGraphicsSystem::m_painter = &painter;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "colour time " << c.colourTime << " under " << c.colourUnder);
+        s.envColor.time = c.colourTime;
+        s.envColor.under = c.colourUnder;
+        s.envColor.color[0] = 255;
+        s.envColor.color[1] = s.envColor.color[2] = 0;
+        recorder.events.clear();
+        s.gameLoopRender();
+        EXPECT_EQ(recorder.events, c.events);
+    }
+    MGraphicsSystem::m_renderer = oldRenderer;
+    MGraphicsSystem::m_painter = oldPainter;
+    s.envColor.time = 0;
+}
 
 // A background of three dummy elements over an empty sprite set: two of id 5, one of id 6.
 std::unique_ptr<Engine::MBGDef> threeElements(Engine::MSprites* sprites)
