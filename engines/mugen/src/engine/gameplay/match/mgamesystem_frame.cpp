@@ -405,6 +405,7 @@ void MGameSystem::applyPalettes()
 
 void MGameSystem::gameLoopFrameEnd()
 {
+    darkenPausedGroups();
     applyPalettes();
     if (slowCounter == 0 && envColor.time > 0)
         --envColor.time;
