@@ -6,6 +6,8 @@
 #include "engine/gameplay/animation/manimationstate.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/character/mcharacterdata.h"
+#include "engine/gameplay/player/mhitdef.h"
+#include "engine/gameplay/player/mtarget.h"
 #include "engine/gameplay/projectile/mprojectiles.h"
 #include "engine/platform/msounds.h"
 #include "engine/platform/msoundsystem.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -119,6 +122,36 @@ TEST_F(ProjectileHits, ACommittedLastHitPlaysTheHitAction)
     for (int t = 0; t < 5; ++t)
         owner.projectiles->tick();
     EXPECT_EQ(p->animation.actionNo, 3) << "state 4 plays its hit action";
+}
+
+TEST_F(ProjectileHits, ProjectilesAndAttacksShareTheOwnersTargetEntries)
+{
+    MPlayer& owner = shooter(1, 1, "projhits = 2");
+    MPlayer& a = target(2, 0);
+    MPlayer& b = target(4, 4);
+    EffectsTest::RowRecorder rows(MDebugListObserver::Targets);
+    owner.targets->setObserver(&rows);
+    hitPass({&owner, &a, &b});
+    ASSERT_EQ(owner.numTargets(-1), 2);
+    Engine::MTarget* entry = a.findOnTargets(owner.targets.get());
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->hitId, -1) << "a projectile's hit has no activation";
+    entry->bindTime = 9;
+    Engine::MHitDef& attack = owner.hitDef;
+    attack.active = true;
+    attack.attr = 9;
+    attack.activationId = 7;
+    owner.regularHit(a);
+    EXPECT_EQ(owner.numTargets(-1), 2);
+    EXPECT_EQ(entry->hitId, 7);
+    EXPECT_EQ(entry->bindTime, 0);
+    // A new entry may take the slot before the used ones; the debugger's rows follow it.
+    owner.dropTarget(a);
+    MPlayer& c = target(3, 0);
+    owner.regularHit(c);
+    EXPECT_EQ(owner.numTargets(-1), 2);
+    EXPECT_EQ(rows.rows, (std::vector<int>{0, 1}));
+    owner.targets->setObserver(nullptr);
 }
 
 TEST_F(ProjectileHits, MissTimeAndUnhittableTargetsKeepProjectilesFromHitting)
