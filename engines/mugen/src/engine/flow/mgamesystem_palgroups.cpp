@@ -67,13 +67,10 @@ void MGameSystem::darkenPausedGroups()
     MPalGroupInfo darkened;
     for (int i = 0; i < 5; ++i)
         darkened.masks[i] = std::uint32_t(pause.groups[i]);
-    for (unsigned i = 0; i < palGroups->count; ++i) {
-        const PalGroups::Entry& entry = palGroups->entries[i];
-        if (entry.groups.masks[0] & (PalGroups::BackgroundGroup | PalGroups::FightGroup))
-            entry.effect->halfMul();
-        if (entry.groups.intersects(darkened))
-            entry.effect->halfMul();
-    }
+    halveGroupPalettes();
+    for (unsigned i = 0; i < palGroups->count; ++i)
+        if (palGroups->entries[i].groups.intersects(darkened))
+            palGroups->entries[i].effect->halfMul();
 }
 
 } // namespace Engine
