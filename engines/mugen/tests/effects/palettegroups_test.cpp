@@ -1,6 +1,6 @@
 // Palette effects on the registered palette groups at the fight frame's end: a player's
-// PalFX on its own group, BGPalFX on the stage's background, AllPalFX on the screen, and the
-// darkening of a SuperPause; none of it allocates.
+// PalFX on its own group, BGPalFX and FightPalFX on the stage's groups, AllPalFX on the
+// screen, and the darkening of a SuperPause; none of it allocates.
 #include "effects/effectsrig.h"
 #include "support/allocationcounter.h"
 
@@ -52,9 +52,9 @@ protected:
 
     // Players in slots 1 and 2 with the groups the match gives them, the first running the
     // controller, registered with the stage's groups.
-    void start(const std::string& controller)
+    void start(const std::string& controller, unsigned version = 0x01000000u)
     {
-        first = &player(1, effectCharacter(controller), 1);
+        first = &player(1, effectCharacter(controller, version), 1);
         second = &player(2, effectCharacter("type = Null"), 2);
         for (MPlayer* p : {first, second})
             p->palGroup.masks[1] = 1u << (p->slot - 1);
@@ -80,30 +80,34 @@ TEST_F(PaletteGroups, EachControllerWritesItsOwnGroups)
     struct Case
     {
         const char* type;
+        unsigned version;
         bool player;
         bool background;
+        bool fight;
         bool screen;
     };
-    const Case cases[] = {{"PalFX", true, false, false},
-                          {"BGPalFX", false, true, false},
-                          {"AllPalFX", false, false, true}};
+    // FightPalFX belongs to the extended versions.
+    const Case cases[] = {{"PalFX", 0x01000000u, true, false, false, false},
+                          {"BGPalFX", 0x01000000u, false, true, false, false},
+                          {"FightPalFX", 0xE0000100u, false, false, true, false},
+                          {"AllPalFX", 0x01000000u, false, false, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        start(std::string("type = ") + c.type + "\ntime = 10\nadd = 50, 0, 0\nmul = 256, 128, 256");
+        start(std::string("type = ") + c.type + "\ntime = 10\nadd = 50, 0, 0\nmul = 256, 128, 256", c.version);
         frameEnd();
         const int r = 50;
         const int g = 128;
         EXPECT_EQ(colourOf(first->ownPalFX), colour(c.player, r, g));
         EXPECT_EQ(colourOf(second->ownPalFX), "0, 256");
         EXPECT_EQ(colourOf(game().bgGroupPalFX), colour(c.background, r, g));
-        EXPECT_EQ(colourOf(game().fightGroupPalFX), "0, 256");
+        EXPECT_EQ(colourOf(game().fightGroupPalFX), colour(c.fight, r, g));
         EXPECT_EQ(colourOf(Engine::MGraphicsSystem::m_palFX), colour(c.screen, r, g));
         // Each frame starts the groups from neutral: the group effects do not add up.
         frameEnd();
         EXPECT_EQ(colourOf(first->ownPalFX), colour(c.player, r, g));
         EXPECT_EQ(colourOf(game().bgGroupPalFX), colour(c.background, r, g));
         Engine::MGraphicsSystem::setScreenPaletteFX(MPalFXInfo{});
-        game().bgPalFX = game().allPalFX = Engine::MPalFX();
+        game().bgPalFX = game().fightPalFX = game().allPalFX = Engine::MPalFX();
         clear();
     }
 }
