@@ -67,21 +67,25 @@ TEST_P(Drawing, ShowsTheStageBehindTheFight)
         EngineTest::GameTarget target(renderer.openGL, Engine::MSize{320, 240});
         if (renderer.openGL && !target.isOpenGL())
             GTEST_SKIP() << "no OpenGL here (run under xvfb-run)";
-        MatchRig rig;
-        ASSERT_TRUE(rig.started()) << rig.failure();
-        ASSERT_TRUE(rig.startMatch(shot.first, "sonic", shot.stage)) << rig.failure();
-        ASSERT_TRUE(rig.runFrames(300)) << rig.failure();
-        MatchRig::key('a', true);
-        ASSERT_TRUE(rig.runFrames(shot.walkLeft)) << rig.failure();
-        MatchRig::key('a', false);
-        int mode = -1;
-        const QImage image = target.frame(drawMatch, &mode);
-        ASSERT_FALSE(image.isNull()) << shot.name;
-        EXPECT_EQ(mode, renderer.mode) << shot.name;
-        image.save(QDir::temp().filePath(
-            QStringLiteral("match-%1-%2.png").arg(QLatin1String(shot.name), QLatin1String(renderer.name))));
-        // The stage's layers, not a cleared screen.
-        EXPECT_GT(colours(image), 32) << shot.name;
+        {
+            MatchRig rig;
+            ASSERT_TRUE(rig.started()) << rig.failure();
+            ASSERT_TRUE(rig.startMatch(shot.first, "sonic", shot.stage)) << rig.failure();
+            ASSERT_TRUE(rig.runFrames(300)) << rig.failure();
+            MatchRig::key('a', true);
+            ASSERT_TRUE(rig.runFrames(shot.walkLeft)) << rig.failure();
+            MatchRig::key('a', false);
+            int mode = -1;
+            const QImage image = target.frame(drawMatch, &mode);
+            ASSERT_FALSE(image.isNull()) << shot.name;
+            EXPECT_EQ(mode, renderer.mode) << shot.name;
+            image.save(QDir::temp().filePath(
+                QStringLiteral("match-%1-%2.png").arg(QLatin1String(shot.name), QLatin1String(renderer.name))));
+            // The stage's layers, not a cleared screen.
+            EXPECT_GT(colours(image), 32) << shot.name;
+        }
+        // The released game leaves no bitmap behind (its textures would outlive it).
+        EXPECT_EQ(MGraphicsSystem::m_bitmapCount, 0) << shot.name;
     }
 }
 

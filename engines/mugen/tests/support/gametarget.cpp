@@ -3,6 +3,9 @@
 #include "engine/platform/mgraphicssystem.h"
 #include "support/glsupport.h"
 
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+
 namespace EngineTest {
 
 namespace {
@@ -42,7 +45,7 @@ GameTarget::~GameTarget()
     MGraphicsSystem::release();
 }
 
-QImage GameTarget::frame(void (*draw)(), int* mode)
+void GameTarget::render(void (*draw)(), int* mode)
 {
     MGraphicsSystem::setResolution(m_screen);
     MGraphicsSystem::setBaseClipRect(Engine::MRect{0, 0, m_screen.width - 1, m_screen.height - 1});
@@ -51,8 +54,16 @@ QImage GameTarget::frame(void (*draw)(), int* mode)
     MGraphicsSystem::s_drawFrame = drawAndNoteMode;
     m_target.update();
     MGraphicsSystem::s_drawFrame = nullptr;
+    // The target's context is current after its update.
+    if (isOpenGL())
+        QOpenGLContext::currentContext()->functions()->glFinish();
     if (mode)
         *mode = s_mode;
+}
+
+QImage GameTarget::frame(void (*draw)(), int* mode)
+{
+    render(draw, mode);
     return m_target.output().convertToFormat(QImage::Format_RGB32);
 }
 

@@ -28,8 +28,10 @@ public:
 
     // Draws through OpenGL: asked for, and a context could be made.
     bool isOpenGL() const { return m_target.isOpenGL(); }
-    // One frame drawn by the function as the view draws it, in opaque 32-bit pixels;
-    // `mode` receives the render mode the frame was drawn in.
+    // One frame drawn by the function as the view draws it, to its end (OpenGL finishes
+    // its commands); `mode` receives the render mode the frame was drawn in.
+    void render(void (*draw)(), int* mode = nullptr);
+    // The same frame's picture, in opaque 32-bit pixels.
     QImage frame(void (*draw)(), int* mode = nullptr);
 
 private:
