@@ -302,6 +302,9 @@ public:
     void setMemberQuote(int team, int member, int quote);
     double cameraPositionX() const;
     void halveGroupPalettes();
+    // Frame end while a darkening pause runs: the stage's groups and those the pause darkens
+    // lose half their colour.
+    void darkenPausedGroups();
     // Registers the effect under the groups once; without memory it stays unregistered.
     void addPalGroup(MPalFXInfo* effect, const MPalGroupInfo& groups);
     void resetPalGroupsPalFX();

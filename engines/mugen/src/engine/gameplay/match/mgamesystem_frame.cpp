@@ -400,6 +400,7 @@ void MGameSystem::applyPalettes()
 
 void MGameSystem::gameLoopFrameEnd()
 {
+    darkenPausedGroups();
     applyPalettes();
     if (slowCounter == 0 && envColor.time > 0)
         --envColor.time;
