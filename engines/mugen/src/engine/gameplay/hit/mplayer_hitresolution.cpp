@@ -71,6 +71,7 @@ MTarget* MPlayer::targetEntry(MPlayer& target)
         return entry;
     MTarget entry;
     entry.player = &target;
+    entry.playerId = std::int32_t(target.id);
     entry.juggle = constants.airJuggle;
     const int index = targets->emplace(0, target.slot, std::move(entry));
     if (index < 0)

@@ -116,6 +116,7 @@ MTarget* projectileTargetEntry(MPlayer& owner, MPlayer& target)
     if (!entry) {
         MTarget made;
         made.player = &target;
+        made.playerId = std::int32_t(target.id);
         made.juggle = owner.constants.airJuggle;
         const int index = owner.targets->emplace(0, target.id, std::move(made));
         if (index < 0)
