@@ -78,6 +78,13 @@ void MatchRig::linkSet(const QString& set, bool withData)
     }
 }
 
+void MatchRig::characterFrom(const QString& name, const QString& from) const
+{
+    const QDir source(path() + QStringLiteral("/chars/") + from);
+    for (const QFileInfo& file : source.entryInfoList(QDir::Files))
+        m_folder.link(QStringLiteral("chars/") + name + QLatin1Char('/') + file.fileName(), file.absoluteFilePath());
+}
+
 bool MatchRig::guarded(bool (MatchRig::*step)())
 {
     try {

@@ -46,6 +46,9 @@ public:
     QString path() const { return m_folder.path(); }
     // A file of the game folder's own.
     void write(const QString& relative, const QByteArray& text) const { m_folder.write(relative, text); }
+    // A character folder of the test's own under chars/, holding the files of a linked one;
+    // the test writes its DEF and whatever files it replaces.
+    void characterFrom(const QString& name, const QString& from) const;
 
 private:
     bool guarded(bool (MatchRig::*step)());
