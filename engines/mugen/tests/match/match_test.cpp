@@ -4,6 +4,7 @@
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
 #include "engine/gameplay/player/mtarget.h"
+#include "engine/screens/mmotif.h"
 
 #include "match/matchrig.h"
 
@@ -87,6 +88,33 @@ TEST(Match, RyuuKnocksOutAStandingRaptorFromTheKeys)
     EXPECT_TRUE(s.roundInfo->decided);
     EXPECT_EQ(s.roundInfo->matchWinner, 1);
     EXPECT_EQ(s.roundInfo->wins[0], 1);
+}
+
+// The title's attract demo starts a match that plays itself: no time limit, no knock-out,
+// both sides computer-controlled at full power.
+TEST(Match, TheDemoPlaysItselfWithoutTimeOrKnockOut)
+{
+    MatchRig rig;
+    ASSERT_TRUE(rig.started()) << rig.failure();
+    Engine::MGameSystem& s = *Engine::g_system;
+    s.motif->demoActive = true;
+    ASSERT_TRUE(rig.startMatch("ryuu", "raptor", "stages/pacman.def")) << rig.failure();
+    ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
+    for (int slot = 1; slot <= 2; ++slot) {
+        const Engine::MPlayer& p = *rig.player(slot);
+        EXPECT_TRUE(p.ai.controlled) << "slot " << slot;
+        EXPECT_GT(int(p.power), 0) << "slot " << slot;
+        EXPECT_EQ(int(p.power), *p.powerMaxOwner) << "slot " << slot;
+    }
+    ASSERT_TRUE(rig.runFrames(400)) << rig.failure();
+    EXPECT_EQ(s.roundState, Engine::MGameSystem::RoundFight);
+    EXPECT_EQ(s.roundInfo->roundTime, -1);
+    EXPECT_TRUE(s.noKO);
+    rig.player(2)->setLife(0);
+    ASSERT_TRUE(rig.runFrames(60)) << rig.failure();
+    EXPECT_EQ(s.roundState, Engine::MGameSystem::RoundFight);
+    EXPECT_EQ(s.roundInfo->koType, 0);
+    s.motif->demoActive = false;
 }
 
 // A helper record taken into play in the running fight, as the Helper controller would
