@@ -117,9 +117,8 @@ TEST(Match, TheDemoPlaysItselfWithoutTimeOrKnockOut)
     s.motif->demoActive = false;
 }
 
-// A helper record taken into play in the running fight, as the Helper controller would
-// (not in this build yet): a fresh id, its root's team, placed at x, in move type H so that a
-// target entry of it stays held.
+// A helper record taken into play in the running fight by hand: a fresh id, its root's team,
+// placed at x, in move type H so that a target entry of it stays held.
 Engine::MPlayer& bringInHelper(int slot, Engine::MPlayer& root, double x)
 {
     Engine::MGameSystem& s = *Engine::g_system;
@@ -134,53 +133,103 @@ Engine::MPlayer& bringInHelper(int slot, Engine::MPlayer& root, double x)
     return h;
 }
 
+// Ryuu with states of the test's own: 9000 and 9010 make helper 9001 (Helper controller)
+// behind and ahead of him, in a state of move type H so that a target entry of it stays
+// held.
+const char c_helperRyuu[] = "[Info]\nname = \"Ryuu\"\nmugenversion = 1.0\n[Files]\ncmd = ryuu.cmd\ncns = ryuu.cns\n"
+                            "st = ryuu.cns\nst1 = helpers.st\nstcommon = common1.cns\nsprite = ryuu.sff\n"
+                            "anim = ryuu.air\nsound = ryuu.snd\npal1 = ryuu.act\n";
+const char c_helperStates[] =
+    "[Statedef 9000]\ntype = S\nctrl = 0\n[State 9000, make]\ntype = Helper\ntrigger1 = Time = 0\nid = 9001\n"
+    "name = \"Bound\"\npos = -100, 0\npostype = p1\nstateno = 9001\nkeyctrl = 0\n"
+    "[State 9000, back]\ntype = ChangeState\ntrigger1 = Time = 1\nvalue = 0\nctrl = 1\n"
+    "[Statedef 9010]\ntype = S\nctrl = 0\n[State 9010, make]\ntype = Helper\ntrigger1 = Time = 0\nid = 9001\n"
+    "name = \"Bound\"\npos = 100, 0\npostype = p1\nstateno = 9001\nkeyctrl = 0\n"
+    "[State 9010, back]\ntype = ChangeState\ntrigger1 = Time = 1\nvalue = 0\nctrl = 1\n"
+    "[Statedef 9001]\ntype = S\nmovetype = H\nphysics = N\nanim = 0\n[State 9001, stay]\ntype = Null\ntrigger1 = 1\n";
+
+enum Made { ByHand, ByController };
+
+Engine::MPlayer* helperOf(const Engine::MPlayer& root)
+{
+    const Engine::MPlayerList& list = *Engine::g_system->playerList;
+    for (int slot = 5; slot <= list.slotCount; ++slot) {
+        Engine::MPlayer* p = list.at(slot);
+        if (p && p->active && p->isHelper && p->root == &root && p->helperId == 9001)
+            return p;
+    }
+    return nullptr;
+}
+
+// A helper of ryuu's behind or ahead of him, by hand in the last slot or made by his state.
+Engine::MPlayer* makeHelper(MatchRig& rig, Made made, Engine::MPlayer& ryuu, bool ahead)
+{
+    if (made == ByHand)
+        return &bringInHelper(Engine::g_system->playerList->slotCount, ryuu, ahead ? 100 : -100);
+    ryuu.changeState(ahead ? 9010 : 9000);
+    return rig.runFrames(1) ? helperOf(ryuu) : nullptr;
+}
+
 // Binds to a helper that is destroyed and whose slot a new helper takes: raptor bound to the
 // helper, and the helper held by ryuu as a bound target. Neither follows the newcomer.
 TEST(Match, BindsEndWhenTheirHelpersSlotIsReused)
 {
     enum Bind { PlayerToHelper, HelperAsTarget };
-    for (const Bind bind : {PlayerToHelper, HelperAsTarget}) {
-        SCOPED_TRACE(bind == PlayerToHelper ? "player bound to the helper" : "helper held as a target");
-        MatchRig rig;
-        ASSERT_TRUE(rig.started()) << rig.failure();
-        ASSERT_TRUE(rig.startMatch("ryuu", "raptor", "stages/pacman.def")) << rig.failure();
-        ASSERT_TRUE(rig.runFrames(300)) << rig.failure();
-        Engine::MPlayer& ryuu = *rig.player(1);
-        Engine::MPlayer& raptor = *rig.player(2);
-        const int slot = Engine::g_system->playerList->slotCount;
-        Engine::MPlayer* helper = &bringInHelper(slot, ryuu, -100);
-        // Where the bound one stands while the bind holds.
-        auto boundSpot = [&](const Engine::MPlayer& to) {
-            return bind == PlayerToHelper ? to.pos.x + to.facing * 10.0 : ryuu.pos.x + ryuu.facing * 20.0;
-        };
-        Engine::MPlayer& bound = bind == PlayerToHelper ? raptor : *helper;
-        if (bind == PlayerToHelper) {
-            ASSERT_TRUE(raptor.bind.set(helper, false));
-            raptor.bind.time = -1;
-            raptor.bind.posX = 10.0f;
-        } else {
-            Engine::MTarget target;
-            target.player = helper;
-            target.bindTime = -1;
-            target.bindPosX = 20.0f;
-            ryuu.targets->emplace(0, slot, std::move(target));
-        }
-        ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
-        ASSERT_DOUBLE_EQ(bound.pos.x, boundSpot(*helper)) << "the bind holds";
-        helper->destroySelf(false, true);
-        helper = &bringInHelper(slot, ryuu, 100);
-        for (int f = 0; f < 30; ++f) {
-            ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
+    for (const Made made : {ByHand, ByController}) {
+        for (const Bind bind : {PlayerToHelper, HelperAsTarget}) {
+            SCOPED_TRACE(made == ByHand ? "helpers placed by hand" : "helpers made by the Helper controller");
+            SCOPED_TRACE(bind == PlayerToHelper ? "player bound to the helper" : "helper held as a target");
+            MatchRig rig;
+            ASSERT_TRUE(rig.started()) << rig.failure();
+            rig.characterFrom(QStringLiteral("helperryuu"), QStringLiteral("ryuu"));
+            rig.write(QStringLiteral("chars/helperryuu/helperryuu.def"), c_helperRyuu);
+            rig.write(QStringLiteral("chars/helperryuu/helpers.st"), c_helperStates);
+            ASSERT_TRUE(rig.startMatch(made == ByHand ? "ryuu" : "helperryuu", "raptor", "stages/pacman.def"))
+                << rig.failure();
+            ASSERT_TRUE(rig.runFrames(300)) << rig.failure();
+            Engine::MPlayer& ryuu = *rig.player(1);
+            Engine::MPlayer& raptor = *rig.player(2);
+            Engine::MPlayer* helper = makeHelper(rig, made, ryuu, false);
+            ASSERT_TRUE(helper) << rig.failure();
+            const int slot = helper->slot;
+            const int firstId = helper->id;
+            // Where the bound one stands while the bind holds.
+            auto boundSpot = [&](const Engine::MPlayer& to) {
+                return bind == PlayerToHelper ? to.pos.x + to.facing * 10.0 : ryuu.pos.x + ryuu.facing * 20.0;
+            };
+            Engine::MPlayer& bound = bind == PlayerToHelper ? raptor : *helper;
             if (bind == PlayerToHelper) {
-                EXPECT_FALSE(raptor.bind.player()) << "frame " << f;
-                EXPECT_EQ(raptor.bind.time, 0) << "frame " << f;
-                EXPECT_NE(raptor.pos.x, boundSpot(*helper)) << "frame " << f;
+                ASSERT_TRUE(raptor.bind.set(helper, false));
+                raptor.bind.time = -1;
+                raptor.bind.posX = 10.0f;
             } else {
-                EXPECT_FALSE(helper->findOnTargets(ryuu.targets.get())) << "frame " << f;
-                EXPECT_NE(helper->pos.x, boundSpot(*helper)) << "frame " << f;
+                Engine::MTarget target;
+                target.player = helper;
+                target.bindTime = -1;
+                target.bindPosX = 20.0f;
+                ryuu.targets->emplace(0, slot, std::move(target));
             }
+            ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
+            ASSERT_DOUBLE_EQ(bound.pos.x, boundSpot(*helper)) << "the bind holds";
+            // Destroyed as DestroySelf does, and the next one made in the same frame.
+            helper->destroySelf(false, true);
+            helper = makeHelper(rig, made, ryuu, true);
+            ASSERT_TRUE(helper) << rig.failure();
+            ASSERT_EQ(helper->slot, slot) << "the new helper takes the freed slot";
+            ASSERT_NE(int(helper->id), firstId);
+            for (int f = 0; f < 30; ++f) {
+                ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
+                if (bind == PlayerToHelper) {
+                    EXPECT_FALSE(raptor.bind.player()) << "frame " << f;
+                    EXPECT_EQ(raptor.bind.time, 0) << "frame " << f;
+                    EXPECT_NE(raptor.pos.x, boundSpot(*helper)) << "frame " << f;
+                } else {
+                    EXPECT_FALSE(helper->findOnTargets(ryuu.targets.get())) << "frame " << f;
+                    EXPECT_NE(helper->pos.x, boundSpot(*helper)) << "frame " << f;
+                }
+            }
+            helper->destroySelf(false, true);
         }
-        helper->destroySelf(false, true);
     }
 }
 

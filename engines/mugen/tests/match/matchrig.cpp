@@ -185,7 +185,7 @@ const std::vector<const char*>& MatchRig::completeCharacters()
     return names;
 }
 
-// Magneto has all its files, but its "IsHelper(009)" is refused by the state language's reader.
+// Magneto has all its files, but its NotHitBy "SCA, HTP" is refused (HTP is no attack type).
 const std::vector<const char*>& MatchRig::incompleteCharacters()
 {
     static const std::vector<const char*> names = {
