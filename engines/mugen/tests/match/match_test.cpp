@@ -1,5 +1,6 @@
 // Matches as the emulator runs them, on real characters and stages of both fixture sets.
 #include "engine/flow/mgamesystem.h"
+#include "engine/gameplay/character/mcharacterdata.h"
 #include "engine/gameplay/match/mroundinfo.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -49,45 +51,87 @@ TEST(Match, TakesTheLargestPlayerTable)
     EXPECT_TRUE(rig.runFrames(100)) << rig.failure();
 }
 
-// Ryuu walks in on a standing raptor and punches ("y", the "t" key) from the keys alone.
-TEST(Match, RyuuKnocksOutAStandingRaptorFromTheKeys)
+struct KnockOutCase
 {
-    MatchRig rig;
-    ASSERT_TRUE(rig.started()) << rig.failure();
-    ASSERT_TRUE(rig.startMatch("ryuu", "raptor", "stages/pacman.def")) << rig.failure();
-    Engine::MGameSystem& s = *Engine::g_system;
-    int life = rig.player(2)->lifeMax;
-    int hits = 0;
-    std::set<int> ratios;
-    bool posed = false;
-    for (int f = 0; f < 4000 && !s.roundInfo->decided; ++f) {
-        Engine::MPlayer& ryuu = *rig.player(1);
-        Engine::MPlayer& raptor = *rig.player(2);
-        const bool close = std::fabs(raptor.pos.x - ryuu.pos.x) <= 45;
-        MatchRig::key('d', !close);
-        MatchRig::key('t', close && f % 16 == 0);
-        ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
-        if (raptor.life != life) {
-            // Each hit takes its damage, the last what is left.
-            EXPECT_EQ(life - int(raptor.life), std::min(life, int(ryuu.hitDef.damage))) << "frame " << f;
-            life = raptor.life;
-            ++hits;
+    const char* opponent;
+    // Ryuu walks in to within 45 and backs off below this distance, kicking in between.
+    double nearest;
+    // The opponent restores its own life every tick (sonic's state -2) and falls at its
+    // fifth hit, its rings gone (its hit state sets life 0): only hits that leave life
+    // show their damage.
+    bool ownLifeRule;
+};
+
+// Ryuu walks in on a standing opponent and kicks ("b" of his remap, the "t" key) from the
+// keys alone, until the match is decided.
+TEST(Match, RyuuKnocksOutAStandingOpponentFromTheKeys)
+{
+    const KnockOutCase cases[] = {{"raptor", 0, false}, {"sonic", 40, true}};
+    for (const KnockOutCase& c : cases) {
+        SCOPED_TRACE(c.opponent);
+        MatchRig rig;
+        ASSERT_TRUE(rig.started()) << rig.failure();
+        ASSERT_TRUE(rig.startMatch("ryuu", c.opponent, "stages/pacman.def")) << rig.failure();
+        Engine::MGameSystem& s = *Engine::g_system;
+        int life = rig.player(2)->lifeMax;
+        int hits = 0;
+        std::set<int> ratios;
+        bool posed = false;
+        for (int f = 0; f < 4000 && !s.roundInfo->decided; ++f) {
+            Engine::MPlayer& ryuu = *rig.player(1);
+            Engine::MPlayer& opponent = *rig.player(2);
+            const double distance = std::fabs(opponent.pos.x - ryuu.pos.x);
+            const bool close = distance <= 45 && distance >= c.nearest;
+            MatchRig::key('d', distance > 45);
+            MatchRig::key('a', distance < c.nearest);
+            MatchRig::key('t', close && f % 16 == 0);
+            ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
+            if (opponent.life < life) {
+                // Each hit takes its damage, the last what is left.
+                const int damage = int(ryuu.hitDef.damage * opponent.defenceMultiplier + 0.5f);
+                if (!c.ownLifeRule || opponent.life > 0)
+                    EXPECT_EQ(life - int(opponent.life), std::min(life, damage)) << "frame " << f;
+                ++hits;
+            }
+            life = opponent.life;
+            ratios.insert(s.slowRatio);
+            // The win pose, 180, passes on to one of ryuu's own at once.
+            posed = posed || ryuu.stateNo == 180 || ryuu.prevStateNo == 180;
         }
-        ratios.insert(s.slowRatio);
-        // The win pose, 180, passes on to one of ryuu's own at once.
-        posed = posed || ryuu.stateNo == 180 || ryuu.prevStateNo == 180;
+        MatchRig::key('d', false);
+        MatchRig::key('a', false);
+        Engine::MPlayer& ryuu = *rig.player(1);
+        Engine::MPlayer& opponent = *rig.player(2);
+        EXPECT_FALSE(opponent.alive);
+        if (c.ownLifeRule)
+            EXPECT_EQ(hits, 5);
+        else
+            EXPECT_GT(hits, 10);
+        EXPECT_EQ(life, c.ownLifeRule ? int(opponent.lifeMax) : 0) << "sonic's own rule gives its life back";
+        // The knock-out's slow motion eases off in its steps.
+        EXPECT_EQ(ratios, (std::set<int>{0, 500, 25, 50, 100, 200}));
+        EXPECT_TRUE(posed);
+        // A knocked-out loser stays down: only a loser still alive takes pose 170.
+        EXPECT_NE(int(opponent.stateNo), 170);
+        EXPECT_EQ(s.roundInfo->koType, 1);
+        EXPECT_STREQ(s.roundInfo->winText, "Ryuu Wins");
+        EXPECT_TRUE(s.roundInfo->decided);
+        EXPECT_EQ(s.roundInfo->matchWinner, 1);
+        EXPECT_EQ(s.roundInfo->wins[0], 1);
+        // The winner's quote, chosen as the match finishes.
+        std::set<std::string> quotes;
+        for (const auto& quote : ryuu.charData->victoryQuotes) {
+            if (quote)
+                quotes.insert(quote.get());
+        }
+        EXPECT_EQ(quotes.size(), 2u) << "ryuu's [Quotes]";
+        // The decided match ends its loop: the step reports the run's end, and ending the
+        // flow finishes the match.
+        EXPECT_FALSE(rig.runFrames(30));
+        ASSERT_EQ(rig.failure(), "");
+        ASSERT_TRUE(rig.endFlow()) << rig.failure();
+        EXPECT_EQ(quotes.count(s.roundInfo->victoryQuote), 1u) << s.roundInfo->victoryQuote;
     }
-    MatchRig::key('d', false);
-    EXPECT_EQ(life, 0);
-    EXPECT_GT(hits, 10);
-    // The knock-out's slow motion eases off in its steps.
-    EXPECT_EQ(ratios, (std::set<int>{0, 500, 25, 50, 100, 200}));
-    EXPECT_TRUE(posed);
-    EXPECT_EQ(s.roundInfo->koType, 1);
-    EXPECT_STREQ(s.roundInfo->winText, "Ryuu Wins");
-    EXPECT_TRUE(s.roundInfo->decided);
-    EXPECT_EQ(s.roundInfo->matchWinner, 1);
-    EXPECT_EQ(s.roundInfo->wins[0], 1);
 }
 
 // The title's attract demo starts a match that plays itself: no time limit, no knock-out,

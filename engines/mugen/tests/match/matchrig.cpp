@@ -145,6 +145,17 @@ bool MatchRig::runFrames(int frames)
     return true;
 }
 
+bool MatchRig::endFlow()
+{
+    return guarded(&MatchRig::end);
+}
+
+bool MatchRig::end()
+{
+    Engine::g_system->endGameFlow();
+    return true;
+}
+
 void MatchRig::key(char name, bool pressed)
 {
     Engine::MInputSystem::keyPressed(int(name >= 'a' && name <= 'z' ? name - 'a' + 'A' : name), 0, pressed);

@@ -32,6 +32,9 @@ public:
     bool startMatch(const char* first, const char* second, const char* stage);
     // Steps the game flow through whole frames; false when the run ended or threw.
     bool runFrames(int frames);
+    // Ends the game flow as the emulator does once a step reports the run's end (the match
+    // finished); false when that threw.
+    bool endFlow();
     // A key of player 1's configuration ("w", "a", "s", "d", "f" ...) pressed or released,
     // as the emulator view hands it on.
     static void key(char name, bool pressed);
@@ -54,6 +57,7 @@ private:
     bool guarded(bool (MatchRig::*step)());
     bool begin();
     bool frame();
+    bool end();
     void linkSet(const QString& set, bool withData);
 
     FlowTest::GameFolder m_folder;
