@@ -5,6 +5,7 @@
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
 #include "engine/gameplay/player/mtarget.h"
+#include "engine/platform/minputsystem.h"
 #include "engine/screens/mmotif.h"
 
 #include "match/matchrig.h"
@@ -158,6 +159,18 @@ TEST(Match, TheDemoPlaysItselfWithoutTimeOrKnockOut)
     ASSERT_TRUE(rig.runFrames(60)) << rig.failure();
     EXPECT_EQ(s.roundState, Engine::MGameSystem::RoundFight);
     EXPECT_EQ(s.roundInfo->koType, 0);
+    // Pause leaves the demo running (pressed twice: it toggles the engine's own pause); any
+    // other key ends it.
+    constexpr int pauseKey = 0x1000008;
+    for (const bool pressed : {true, false, true, false}) {
+        Engine::MInputSystem::keyPressed(pauseKey, 0, pressed);
+        ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
+    }
+    EXPECT_FALSE(s.loop.ended);
+    MatchRig::key('f', true);
+    ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
+    MatchRig::key('f', false);
+    EXPECT_TRUE(s.loop.ended);
     s.motif->demoActive = false;
 }
 
