@@ -86,10 +86,11 @@ void MGameSystem::resetRoundPlayers()
                 p->life = life;
             p->lifeBar = p->redLife = p->life;
             // The demo starts every round at the side's full power.
-            const int start = demoRunning() ? *p->powerMaxOwner : power;
+            const bool demo = demoRunning();
+            const int start = demo ? *p->powerMaxOwner : power;
             p->power = start;
             p->powerBar = start;
-            if (demoRunning())
+            if (demo)
                 p->powerLevel = start;
             p->ai.controlled = ai;
         }
