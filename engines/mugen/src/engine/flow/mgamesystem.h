@@ -247,6 +247,8 @@ public:
     int startRoundTime() const;
     // The title screen's attract demo runs this match.
     bool demoRunning() const;
+    // The stage's music plays: outside the demo, or when the screenpack's demo mode asks.
+    bool fightMusicWanted() const;
     // The slow-motion ratio a knock-out sets at its time, 0 none.
     static int koSlowRatio(int time, int slowTime);
     // Whether an attack that reaches lands when the victim's attack reaches back too.

@@ -43,6 +43,11 @@ bool MGameSystem::demoRunning() const
     return motif && motif->demoActive;
 }
 
+bool MGameSystem::fightMusicWanted() const
+{
+    return !demoRunning() || motif->demoMode.fightPlayBGM;
+}
+
 int MGameSystem::startRoundTime() const
 {
     if (matchMode == 3 || demoRunning() || survivalSide)
