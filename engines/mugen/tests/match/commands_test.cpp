@@ -15,8 +15,8 @@
 
 namespace {
 
-// Ryuu's files under a command file of the test's own. The names ryuu's and the common
-// states test are all there; "a" and "a3" share the a button (the "f" key).
+// Ryuu's files under a command file of the test's own, with every command name that ryuu's
+// and the common states test; "a" and "a3" share the a button (the "f" key).
 const char c_def[] = "[Info]\nname = \"Commands\"\nmugenversion = 1.0\n[Files]\ncmd = commands.cmd\ncns = ryuu.cns\n"
                      "st = ryuu.cns\nstcommon = common1.cns\nsprite = ryuu.sff\nanim = ryuu.air\nsound = ryuu.snd\n"
                      "pal1 = ryuu.act\n";
