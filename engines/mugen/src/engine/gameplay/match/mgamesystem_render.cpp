@@ -1,5 +1,6 @@
 // The fight's drawing: stage layers, cut bars, screen colour, shadows, players, projectiles,
-// explods, after-images, layered sprites, debug overlays and the combo counters, in order.
+// explods, after-images, layered sprites, persistent animations, debug overlays and the combo
+// counters, in order.
 #include "engine/flow/mgamesystem.h"
 
 #include "engine/gameplay/afterimage/mafterimage.h"
@@ -16,6 +17,7 @@
 #include "engine/platform/msprite.h"
 #include "engine/platform/msprites.h"
 #include "engine/screens/mfightscreen.h"
+#include "engine/screens/mmotif.h"
 
 #include <algorithm>
 
@@ -168,8 +170,9 @@ void MGameSystem::gameLoopRender()
     if (!playerList)
         return;
     const bool assets = roundInfo && roundInfo->assetsCreated;
-    // The fight screen's bars; the demo's own switch for them is not kept here.
-    const bool barsShown = assets && loop.id == MCommonLoop::Match && !assertSpecial[NoBarDisplay];
+    // The fight screen's bars; the demo shows them only when its screenpack asks.
+    const bool barsShown = assets && loop.id == MCommonLoop::Match && !assertSpecial[NoBarDisplay]
+                           && (!demoRunning() || motif->demoMode.fightBarsDisplay);
     const MFightScreen* bars = barsShown ? fightScreen : nullptr;
     if (bars)
         bars->render(0);
@@ -183,6 +186,8 @@ void MGameSystem::gameLoopRender()
         MGraphicsSystem::clearScreen(packed(envColor.color));
     if (!colour && drawShadows && !assertSpecial[GlobalNoShadow])
         renderShadows();
+    if (!colour)
+        drawPersistAnims(true);
     drawPlayers();
     drawExplods(explods, 0);
     drawExplods(sysExplods, 0);
@@ -197,6 +202,7 @@ void MGameSystem::gameLoopRender()
     drawExplods(sysExplods, 1);
     if (colour && !envColor.under)
         MGraphicsSystem::clearScreen(packed(envColor.color));
+    drawPersistAnims(false);
     drawExplods(explods, 2);
     renderPrioritySprites();
     if (loop.id != MCommonLoop::Match)

@@ -2,8 +2,8 @@
 
 #include "mugenglobal.h"
 
-#include "debugdata/mafterimageslot.h"
 #include "debugdata/mdebugdatavalue.h"
+#include "engine/gameplay/afterimage/mafterimageslot.h"
 #include "engine/gameplay/ai/records/maiwork.h"
 #include "engine/gameplay/background/mdebuggroupedmap.h"
 #include "engine/gameplay/character/maihints.h"
@@ -528,7 +528,8 @@ public:
     MCommands* commands = nullptr;
     // The debugger's view of `commands`, which its data model keeps showing that table.
     MPlayerCommandList commandList;
-    MWatched<bool> commandActive[CommandCount];
+    // Ticks each command stays active after its match: its buffer time, counted down each frame.
+    MWatched<std::uint8_t> commandActive[CommandCount];
     std::int32_t commandTick[CommandCount] = {};
 
     // Custom states.
@@ -553,7 +554,8 @@ public:
     bool invalidAnim = false;
 
     // Lent by the game's pool; null when none.
-    MAfterImageSlot afterImage;
+    MAfterImage* afterImage = nullptr;
+    MAfterImageSlot afterImageSlot;
     MPlayerBind bind;
     MPlayerAI ai;
     // Learned while playing; kept by reset and given back to the character on release.
@@ -567,7 +569,9 @@ private:
     void keepInStageBounds();
     bool takesRemainingLife(int damage, bool mayKill) const;
     const MHitOverride* catchingOverride(int attr) const;
-    MTarget* targetEntry(MPlayer& target);
+    // The entry for the target in this player's targets, added when it has none (with the
+    // juggle points of airJuggle), its hit id set and its bind cleared; null when full.
+    MTarget* targetEntry(MPlayer& target, int hitId);
     MVector3D sparkPlace(const MPlayer& target) const;
     bool landHit(MPlayer& target, MTarget* entry, const MHitOverride* override, bool knockOut,
                  const MVector3D& spark, int sparkFacing);
