@@ -408,8 +408,16 @@ const ComingAndGoing c_comingAndGoing[] = {
 class ModelTesterReports
 {
 public:
-    ModelTesterReports() { s_previous = qInstallMessageHandler(record); }
-    ~ModelTesterReports() { qInstallMessageHandler(s_previous); }
+    ModelTesterReports()
+    {
+        s_current = this;
+        m_previous = qInstallMessageHandler(record);
+    }
+    ~ModelTesterReports()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
     ModelTesterReports(const ModelTesterReports&) = delete;
     ModelTesterReports& operator=(const ModelTesterReports&) = delete;
 
@@ -418,29 +426,28 @@ public:
     {
         static const QRegularExpression renamed(
             QStringLiteral("QVariant\\(QString,\\d+ (\\(-?\\d+\\))\\)\\s+Expected \\(c\\.(next|last)\\) QVariant\\(QString,\\d+ \\1\\)"));
-
         QStringList faults;
-        for (const QString& report : s_reports) {
+        for (const QString& report : m_reports) {
             if (!renamed.match(report).hasMatch())
                 faults << report;
         }
         return faults;
     }
-    int count() const { return s_reports.size(); }
 
 private:
     static void record(QtMsgType type, const QMessageLogContext& context, const QString& text)
     {
-        if (context.category && std::strcmp(context.category, "qt.modeltest") == 0 && type != QtDebugMsg)
-            s_reports << text;
-        else if (context.category && std::strcmp(context.category, "qt.modeltest") == 0)
-            return;
-        else
-            s_previous(type, context, text);
+        ModelTesterReports& self = *s_current;
+        const bool tester = context.category && std::strcmp(context.category, "qt.modeltest") == 0;
+        if (!tester && self.m_previous)
+            self.m_previous(type, context, text);
+        else if (tester && type != QtDebugMsg)
+            self.m_reports << text;
     }
 
-    static inline QStringList s_reports;
-    static inline QtMessageHandler s_previous = nullptr;
+    static inline ModelTesterReports* s_current = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    QStringList m_reports;
 };
 
 class FixtureMatchTree : public ::testing::TestWithParam<ComingAndGoing>
