@@ -3,7 +3,6 @@
 #include "mugenglobal.h"
 
 #include "debugdata/mdebugdatavalue.h"
-#include "engine/gameplay/afterimage/mafterimageslot.h"
 #include "engine/gameplay/ai/records/maiwork.h"
 #include "engine/gameplay/background/mdebuggroupedmap.h"
 #include "engine/gameplay/character/maihints.h"
@@ -554,7 +553,6 @@ public:
 
     // Lent by the game's pool; null when none.
     MAfterImage* afterImage = nullptr;
-    MAfterImageSlot afterImageSlot;
     MPlayerBind bind;
     MPlayerAI ai;
     // Learned while playing; kept by reset and given back to the character on release.
