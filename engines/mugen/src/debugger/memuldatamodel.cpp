@@ -57,11 +57,10 @@ void showStateName(Engine::MDebuggerView& view, const char* name)
     view.stateNameHead.assignText(view.stateName, sizeof view.stateName, name);
 }
 
-// The after-image of projectile b (bits 20 to 31 of the key) of the player.
-Engine::MAfterImage* projectileTrail(MPlayer* player, std::uint32_t key)
+// Projectile b (bits 20 to 31 of the key) of the player, or null.
+Engine::MProjectile* projectileOf(MPlayer* player, std::uint32_t key)
 {
-    Engine::MProjectile* projectile = player && player->projectiles ? player->projectiles->itemAt(int((key >> 20) & 0xFFF)) : nullptr;
-    return projectile ? projectile->afterImage : nullptr;
+    return player && player->projectiles ? player->projectiles->itemAt(int((key >> 20) & 0xFFF)) : nullptr;
 }
 
 void publishPlayer(MPlayer& player, const Engine::MPlayerList& list)
@@ -204,17 +203,25 @@ void MEmulDataModel::doRegisterListObserver(MDebugListObserver* observer)
         if (player && player->afterImage)
             player->afterImage->setObserver(observer);
         break;
-    case MDebugListObserver::ProjectileAfterImageFrames:
-        if (Engine::MAfterImage* trail = projectileTrail(player, observer->m_key))
-            trail->setObserver(observer);
+    case MDebugListObserver::PlayerAfterImage:
+        if (player)
+            player->afterImage.setObserver(observer);
         break;
+    case MDebugListObserver::ProjectileAfterImage:
+        if (Engine::MProjectile* projectile = projectileOf(player, observer->m_key))
+            projectile->afterImage.setObserver(observer);
+        break;
+    case MDebugListObserver::ProjectileAfterImageFrames: {
+        Engine::MProjectile* projectile = projectileOf(player, observer->m_key);
+        if (projectile && projectile->afterImage)
+            projectile->afterImage->setObserver(observer);
+        break;
+    }
     case MDebugListObserver::Explods:
         if (block->explods)
             block->explods->setObserver(observer);
         break;
     case MDebugListObserver::TriggerLines: block->stateMachineView.setObserver(observer); break;
-    default:
-        // The players and projectiles hold their after-images themselves: no slot lists.
-        break;
+    default: break;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "mugenglobal.h"
 
+#include "debugdata/mafterimageslot.h"
 #include "debugdata/mdebugdatavalue.h"
 #include "engine/gameplay/ai/records/maiwork.h"
 #include "engine/gameplay/background/mdebuggroupedmap.h"
@@ -552,7 +553,7 @@ public:
     bool invalidAnim = false;
 
     // Lent by the game's pool; null when none.
-    MAfterImage* afterImage = nullptr;
+    MAfterImageSlot afterImage;
     MPlayerBind bind;
     MPlayerAI ai;
     // Learned while playing; kept by reset and given back to the character on release.
