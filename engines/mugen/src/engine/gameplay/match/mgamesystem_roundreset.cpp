@@ -122,6 +122,7 @@ void MGameSystem::resetRound()
     clearExplodPools();
     envShake = MEnvShake();
     resetPlayersPos();
+    clearPersistAnims();
     for (MWatched<bool>& flag : assertSpecial)
         flag = false;
     matchPaused = false;
