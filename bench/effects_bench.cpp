@@ -29,8 +29,11 @@ namespace {
 
 using Engine::MPlayer;
 
-// Each tick an explod and a projectile with its own trail; an endless trail of the player.
+// Each tick an explod and a projectile with its own trail; an endless trail of the player and
+// a lasting palette effect on its palette group.
 const char* const EffectStates = "[Statedef 9000]\ntype = S\nphysics = N\nanim = 0\n"
+                                 "[State 9000, f]\ntype = PalFX\ntrigger1 = time = 0\ntime = 100000\n"
+                                 "add = 20, 0, 0\nmul = 256, 200, 256\nsinadd = 30, 30, 30, 60\n"
                                  "[State 9000, e]\ntype = Explod\ntrigger1 = 1\nanim = 0\nremovetime = -1\n"
                                  "shadow = 1, 2, 3\n"
                                  "[State 9000, p]\ntype = Projectile\ntrigger1 = 1\nprojanim = 0\noffset = 30, 0\n"
@@ -65,9 +68,12 @@ public:
     }
     bool ready() const { return m_fight.ready(); }
 
+    // The player with its palette group, which the game registers afresh.
     MPlayer& place(int slot, int team, int stateNo)
     {
         MPlayer& player = m_fight.place(slot, slot - 1, team);
+        player.palGroup.masks[1] = 1u << (slot - 1);
+        Engine::g_system->registerPalGroups();
         player.changeState(stateNo);
         return player;
     }
@@ -100,6 +106,8 @@ public:
             s.resolveProjectileHits();
             for (unsigned i = 0; i < s.explods->capacity(); ++i)
                 s.explods->update(int(i));
+            s.resetPalGroupsPalFX();
+            s.gameLoopFrameEnd();
         } catch (const char*) {
             return false;
         }
@@ -169,6 +177,10 @@ void BM_EffectsFightFrame(benchmark::State& state)
     }
     if (effects && (Engine::g_system->explods->activeCount() != 256 || a.projectiles->count() != 50u)) {
         state.SkipWithError("the pools did not fill");
+        return;
+    }
+    if (effects && a.ownPalFX.addR.value() == 0) {
+        state.SkipWithError("the palette effect did not reach the player's group");
         return;
     }
     double worst = 0;

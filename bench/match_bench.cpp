@@ -1,17 +1,16 @@
 // One complete frame of a running round (the fight's logic, then its drawing on a 320 by 240
-// painter target) with ryuu and raptor on a fixture stage.
-// The anchor is the 16.7 ms of a frame at 60 Hz; frame_share_of_16.7ms is the ratio.
+// target, OpenGL to the end of its commands) with ryuu and raptor on a fixture stage, on the
+// painter and on OpenGL (under xvfb-run).
+// The anchor is the 16.7 ms of a frame at 60 Hz; frame_share_of_16.7ms is the ratio, in wall
+// time, since OpenGL draws on its own threads.
 #include "common/benchapplication.h"
 #include "engine/flow/mgamesystem.h"
-#include "engine/platform/mgraphicssystem.h"
-#include "kv/render/offscreenrenderwidget.h"
 #include "match/matchrig.h"
+#include "support/gametarget.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
-
-using Engine::MGraphicsSystem;
 
 const char* const s_stages[] = {"stages/mrhodesert.def", "stages/outback.def"};
 
@@ -21,20 +20,22 @@ void drawMatch()
         Engine::g_system->render();
 }
 
-// Arg: the stage (0 mrhodesert, 1 the corpus's outback).
+// Args: the stage (0 mrhodesert, 1 the corpus's outback), the renderer (0 painter, 1 OpenGL).
 void BM_MatchFrame(benchmark::State& state)
 {
     ensureBenchApplication();
-    KV::OffScreenRenderWidget target(false, QSize(320, 240));
+    const bool openGL = state.range(1) != 0;
+    // The target before the match: its sprites are made for the target's renderer.
+    EngineTest::GameTarget target(openGL, Engine::MSize{320, 240});
+    if (openGL && !target.isOpenGL()) {
+        state.SkipWithError("no OpenGL here (run under xvfb-run)");
+        return;
+    }
     {
         MatchRig rig(QStringLiteral(KV_FIXTURES_DIR), QStringLiteral(KV_FIXTURES_DIR "/../corpus"));
         if (!rig.started() || !rig.startMatch("ryuu", "raptor", s_stages[state.range(0)]) || !rig.runFrames(400)) {
             state.SkipWithError(rig.failure().c_str());
         } else {
-            target.setRenderer(&Engine::g_sys);
-            MGraphicsSystem::setResolution(Engine::MSize{320, 240});
-            MGraphicsSystem::setBaseClipRect(Engine::MRect{0, 0, 319, 239});
-            MGraphicsSystem::s_drawFrame = drawMatch;
             // Walking in and attacking, so the camera moves and hits land.
             MatchRig::key('d', true);
             int frame = 0;
@@ -44,11 +45,9 @@ void BM_MatchFrame(benchmark::State& state)
                     state.SkipWithError(rig.failure().c_str());
                     break;
                 }
-                target.update();
+                target.render(drawMatch);
             }
             MatchRig::key('d', false);
-            MGraphicsSystem::s_drawFrame = nullptr;
-            target.setRenderer(nullptr);
         }
     }
     state.counters["frame_share_of_16.7ms"] = benchmark::Counter(
@@ -57,4 +56,4 @@ void BM_MatchFrame(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_MatchFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchFrame)->ArgsProduct({{0, 1}, {0, 1}})->UseRealTime()->Unit(benchmark::kMillisecond);

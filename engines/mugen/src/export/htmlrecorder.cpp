@@ -10,6 +10,7 @@
 
 #include "kv/core/jobstats.h"
 #include "kv/render/offscreenrenderwidget.h"
+#include "kv/render/texture.h"
 
 #include <algorithm>
 
@@ -28,12 +29,13 @@ bool HTMLRecorder::start()
     m_emulator->initFromProject(&m_project, 0);
     m_emulator->m_exporting = true;
     m_emulator->m_exportBackground = m_info.background;
+    // OpenGL only where sprites can become textures; the render mode then follows the
+    // target, so the run's bitmaps are of the renderer that draws them.
     const bool painter = m_project.option(QStringLiteral("native_painting"), false).toBool();
-    Engine::MGraphicsSystem::m_renderMode = painter ? Engine::MGraphicsSystem::PainterMode
-                                                    : Engine::MGraphicsSystem::OpenGLMode;
-    m_openGL = !painter;
-    // Attached first: the run loads its sprites as textures of the target's context.
+    m_openGL = !painter && KV::Texture::isOpenGLEnabled();
+    // Attached first: the run loads its sprites for the target's renderer.
     recordTarget().setRenderer(m_emulator->renderer());
+    m_openGL = recordTarget().isOpenGL();
     return m_emulator->start(&m_project);
 }
 

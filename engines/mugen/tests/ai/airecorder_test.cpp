@@ -66,6 +66,37 @@ TEST(AIRecorder, LearnsAMoveIntoItsStateTable)
     EXPECT_FLOAT_EQ(learned.startup.duration.mean, 0.95f * 3);
 }
 
+TEST(AIRecorder, LearnsTheReversalAttributeAsTheSecondMask)
+{
+    struct Case
+    {
+        const char* move;
+        std::int32_t attr;
+        std::int32_t reversalAttr;
+    };
+    // S, NA; and a ReversalDef catching SCA, AA.
+    const Case cases[] = {{"HitDef", 9, 0}, {"ReversalDef", 0, 63}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.move);
+        AITest::AIRig rig;
+        Engine::MPlayer& foe = *rig.foe;
+        Engine::MAITable unknown = AITest::moveTable(210, 0, 0, 0, 7);
+        rig.foeStarts(unknown, 210);
+        foe.hitDef.active = true;
+        foe.hitDef.attr = c.attr;
+        foe.hitDef.reversalAttr = c.reversalAttr;
+        foe.updateAITables(true);
+        foe.hitDef.active = false;
+        foe.moveType = 0;
+        foe.ctrl = true;
+        foe.updateAITables(true);
+        const int found = foe.aiHints.ground->find(0, 210);
+        ASSERT_GE(found, 0);
+        EXPECT_EQ(foe.aiHints.ground->itemAt(found)->attr, c.attr);
+        EXPECT_EQ(foe.aiHints.ground->itemAt(found)->attr2, c.reversalAttr);
+    }
+}
+
 TEST(AIRecorder, KeepsTheHurtReachOfTheBasicStates)
 {
     AITest::AIRig rig;

@@ -121,4 +121,28 @@ TEST(EffectsMatch, TwoRaptorsDinosCancelEachOther)
     EXPECT_EQ(b->projectileContact.kind, 3);
 }
 
+// Raptor's super (state 3200) starts a darkening SuperPause: while it runs the stage and
+// sonic are drawn at half colour, raptor in his own; afterwards every group is whole again.
+TEST(EffectsMatch, RaptorsSuperPauseDarkensTheStageAndSonic)
+{
+    MatchRig rig;
+    ASSERT_TRUE(startFight(rig, "raptor", "sonic")) << rig.failure();
+    MPlayer& raptor = *rig.player(1);
+    MPlayer& sonic = *rig.player(2);
+    raptor.changeState(3200);
+    for (int i = 0; i < 10 && g_system->pauseRecords[1].time < 2; ++i)
+        ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
+    ASSERT_GE(g_system->pauseRecords[1].time.value(), 2) << "the super pauses at its first element";
+    ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
+    EXPECT_EQ(g_system->bgGroupPalFX.mulR.value(), 128);
+    EXPECT_EQ(g_system->fightGroupPalFX.mulG.value(), 128);
+    EXPECT_EQ(sonic.ownPalFX.mulB.value(), 128);
+    EXPECT_EQ(raptor.ownPalFX.mulR.value(), 256);
+    for (int i = 0; i < 100 && g_system->pauseRecords[1].time != 0; ++i)
+        ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
+    ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
+    EXPECT_EQ(g_system->bgGroupPalFX.mulR.value(), 256);
+    EXPECT_EQ(sonic.ownPalFX.mulB.value(), 256);
+}
+
 } // namespace

@@ -2,7 +2,10 @@
 
 #include "support/machinerig.h"
 
+#include "debugdata/mdebuglistobserver.h"
+
 #include <string>
+#include <vector>
 
 namespace Engine {
 class MExplod;
@@ -11,6 +14,23 @@ struct MProjectile;
 } // namespace Engine
 
 namespace EffectsTest {
+
+// The debugger's view of a list: its rows as the engine indexes they stand for.
+class RowRecorder : public MDebugListObserver
+{
+public:
+    explicit RowRecorder(ListType kind) : MDebugListObserver(kind, 0, 0) {}
+    void itemRemoved(int position, int count) override
+    {
+        rows.erase(rows.begin() + position, rows.begin() + position + count);
+    }
+    void itemAdded(int position, int first, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            rows.insert(rows.begin() + position + i, first + i);
+    }
+    std::vector<int> rows;
+};
 
 // Actions of the test characters: 0 lasts 7 ticks with a hurt box, 1 is endless, 2 lasts 4
 // ticks with attack and hurt boxes, 3 is a 3-tick hit action, 200 is an attack.

@@ -1,5 +1,6 @@
 // The explod pool: creation into fixed slots, removal times, motion, pauses, binds, the
 // debugger's rows and the explod's screen placement.
+#include "effects/effectsrig.h"
 #include "gameplay/airtext.h"
 #include "support/machinerig.h"
 
@@ -31,20 +32,6 @@ struct PoolDeleter
     void operator()(MExplods* pool) const { pool->release(); }
 };
 using Pool = std::unique_ptr<MExplods, PoolDeleter>;
-
-// The debugger's view of the pool: its rows as the engine indexes they stand for.
-class RowRecorder : public MDebugListObserver
-{
-public:
-    RowRecorder() : MDebugListObserver(MDebugListObserver::Explods, 0, 0) {}
-    void itemRemoved(int position, int count) override { rows.erase(rows.begin() + position, rows.begin() + position + count); }
-    void itemAdded(int position, int first, int count) override
-    {
-        for (int i = 0; i < count; ++i)
-            rows.insert(rows.begin() + position + i, first + i);
-    }
-    std::vector<int> rows;
-};
 
 class Explods : public testing::Test, protected MachineTest::MachineRig
 {
@@ -291,7 +278,7 @@ TEST_F(Explods, TextsAreCutAndColoursCapped)
 
 TEST_F(Explods, TheDebuggerSeesRowsInSlotOrder)
 {
-    RowRecorder recorder;
+    EffectsTest::RowRecorder recorder(MDebugListObserver::Explods);
     pool->setObserver(&recorder);
     for (int i = 0; i < 3; ++i)
         animated().removeTime = i == 1 ? 0 : -1;

@@ -5,11 +5,22 @@
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/animation/manimationstate.h"
 #include "engine/gameplay/player/mplayer.h"
+#include "engine/gameplay/character/mcharacterdata.h"
+#include "engine/gameplay/player/mhitdef.h"
+#include "engine/gameplay/player/mtarget.h"
 #include "engine/gameplay/projectile/mprojectiles.h"
+#include "engine/platform/msounds.h"
+#include "engine/platform/msoundsystem.h"
+
+#include "support/soundtestdata.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -24,6 +35,35 @@ std::string shot(const std::string& keys)
     return "type = Projectile\n" + keys +
            "\nprojanim = 2\nprojhitanim = 3\nattr = S, NP\ndamage = 10\nguardflag = MA\noffset = 70, -30\n";
 }
+
+// The mixer open for one test, with a sound set of one second of tone.
+class Mixer
+{
+public:
+    Mixer() : m_opened(Engine::MSoundSystem::initMixer(2, 11, 16, 8, 44100, 0, 0)) {}
+    ~Mixer()
+    {
+        if (m_opened)
+            Engine::MSoundSystem::releaseMixer();
+    }
+    Mixer(const Mixer&) = delete;
+    Mixer& operator=(const Mixer&) = delete;
+
+    // A set whose only sound stands under (0, 0); null on failure.
+    Engine::MSounds* oneSound() const
+    {
+        const QString path = m_folder.filePath(QStringLiteral("tone.wav"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(SoundTest::encode("WAV", SoundTest::sine(1, 22050, 22050))) <= 0)
+            return nullptr;
+        file.close();
+        return Engine::MSounds::fromFile(path.toUtf8().constData());
+    }
+
+private:
+    QTemporaryDir m_folder;
+    bool m_opened;
+};
 
 class ProjectileHits : public testing::Test, protected EffectsRig
 {
@@ -84,6 +124,36 @@ TEST_F(ProjectileHits, ACommittedLastHitPlaysTheHitAction)
     EXPECT_EQ(p->animation.actionNo, 3) << "state 4 plays its hit action";
 }
 
+TEST_F(ProjectileHits, ProjectilesAndAttacksShareTheOwnersTargetEntries)
+{
+    MPlayer& owner = shooter(1, 1, "projhits = 2");
+    MPlayer& a = target(2, 0);
+    MPlayer& b = target(4, 4);
+    EffectsTest::RowRecorder rows(MDebugListObserver::Targets);
+    owner.targets->setObserver(&rows);
+    hitPass({&owner, &a, &b});
+    ASSERT_EQ(owner.numTargets(-1), 2);
+    Engine::MTarget* entry = a.findOnTargets(owner.targets.get());
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->hitId, -1) << "a projectile's hit has no activation";
+    entry->bindTime = 9;
+    Engine::MHitDef& attack = owner.hitDef;
+    attack.active = true;
+    attack.attr = 9;
+    attack.activationId = 7;
+    owner.regularHit(a);
+    EXPECT_EQ(owner.numTargets(-1), 2);
+    EXPECT_EQ(entry->hitId, 7);
+    EXPECT_EQ(entry->bindTime, 0);
+    // A new entry may take the slot before the used ones; the debugger's rows follow it.
+    owner.dropTarget(a);
+    MPlayer& c = target(3, 0);
+    owner.regularHit(c);
+    EXPECT_EQ(owner.numTargets(-1), 2);
+    EXPECT_EQ(rows.rows, (std::vector<int>{0, 1}));
+    owner.targets->setObserver(nullptr);
+}
+
 TEST_F(ProjectileHits, MissTimeAndUnhittableTargetsKeepProjectilesFromHitting)
 {
     MPlayer& owner = shooter(1, 1, "projhits = 3");
@@ -114,9 +184,14 @@ TEST_F(ProjectileHits, AGuardedProjectileThatTakesTheLastLifeHitsInstead)
     }
 }
 
-TEST_F(ProjectileHits, AnAttackWithHitFlagPRemovesAOneHitProjectile)
+TEST_F(ProjectileHits, AnAttackWithHitFlagPRemovesAOneHitProjectileWithItsGuardSound)
 {
-    MPlayer& owner = shooter(1, 1, "projremanim = 1");
+    const Mixer mixer;
+    ASSERT_TRUE(Engine::MSoundSystem::isMixerOpen());
+    Engine::g_system->soundOn = true;
+    MPlayer& owner = shooter(1, 1, "projremanim = 1\nguardsound = S0, 0");
+    owner.charData->sounds.reset(mixer.oneSound());
+    ASSERT_TRUE(owner.charData->sounds);
     Engine::MCharacterData* data = effectCharacter("type = Null");
     MPlayer& attacker = player(2, data, 2);
     attacker.pos.x = -20;
@@ -130,6 +205,9 @@ TEST_F(ProjectileHits, AnAttackWithHitFlagPRemovesAOneHitProjectile)
     ASSERT_TRUE(p);
     EXPECT_EQ(p->state, MProjectile::Removing);
     EXPECT_EQ(p->numHits, 0);
+    EXPECT_TRUE(Engine::MSoundSystem::isPlayingSound(owner.charData->sounds.get(), 0, 0));
+    EXPECT_FALSE(Engine::MSoundSystem::isPlayingSound(owner.charData->sounds.get(), 0, 1));
+    owner.charData->sounds.reset();
 }
 
 TEST_F(ProjectileHits, PrioritiesDecideClashes)

@@ -3,6 +3,7 @@
 #include "engine/flow/mgamesystem.h"
 #include "engine/platform/mgraphicssystem.h"
 #include "engine/platform/minputsystem.h"
+#include "engine/platform/msprite.h"
 #include "engine/support/criticalerror.h"
 #include "engine/support/mlogger.h"
 #include "support/gamefolder.h"
@@ -298,6 +299,97 @@ TEST_F(HandlerErrors, ACriticalErrorInAKeyOrResizeHandlerReachesTheEmulator)
     EXPECT_EQ(s_resizes, 1);
     EXPECT_EQ(spy.count(), 2);
     s_typed.clear();
+}
+
+} // namespace
+
+namespace {
+
+// A 2 by 2 opaque red true-colour sprite of the render mode at the time it is made.
+struct RedSprite
+{
+    RedSprite()
+    {
+        const std::uint8_t red[16] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+        sprite.m_width = sprite.m_height = 2;
+        sprite.m_depth = 32;
+        sprite.m_data = MGraphicsSystem::createBitmap(Engine::MSize{2, 2}, 32, red, 1);
+        sprite.m_storage = Engine::MSprite::Bitmap | Engine::MSprite::OwnsData;
+    }
+    ~RedSprite() { sprite.destroy(); }
+    RedSprite(const RedSprite&) = delete;
+    RedSprite& operator=(const RedSprite&) = delete;
+
+    Engine::MSprite sprite;
+};
+
+const RedSprite* s_red = nullptr;
+
+void redFrame()
+{
+    MGraphicsSystem::clearScreen(0);
+    Engine::MRenderPacket at;
+    at.posX = at.posY = 1;
+    MGraphicsSystem::drawSprite(&s_red->sprite, nullptr, at);
+}
+
+// The sprite's frame on a target of the kind: red at (1, 1) when it was drawn.
+bool drawsRed(bool openGL, int* mode)
+{
+    KV::OffScreenRenderWidget target(openGL, QSize(4, 4));
+    target.setRenderer(&g_sys);
+    MGraphicsSystem::setResolution(Engine::MSize{4, 4});
+    MGraphicsSystem::setBaseClipRect(MRect{0, 0, 3, 3});
+    MGraphicsSystem::s_drawFrame = redFrame;
+    target.update();
+    MGraphicsSystem::s_drawFrame = nullptr;
+    *mode = MGraphicsSystem::m_renderMode;
+    const QRgb pixel = target.output().pixel(1, 1) & 0xFFFFFF;
+    target.setRenderer(nullptr);
+    return pixel == 0xFF0000;
+}
+
+// Bitmaps are made for one host and drawn on the other: the mode keeps the bitmaps' kind
+// (images draw on an OpenGL host's painter; textures draw nothing on a painter host), and
+// they are destroyed as what they are.
+TEST(GraphicsSystemBitmaps, LiveBitmapsKeepTheirRenderMode)
+{
+    KV_REQUIRE_OPENGL();
+    KVTest::TexturesOn textures;
+    struct Case
+    {
+        bool madeOnOpenGL;
+        bool drawnOnOpenGL;
+        int mode;
+        bool red;
+    };
+    const Case cases[] = {{false, false, MGraphicsSystem::PainterMode, true},
+                          {false, true, MGraphicsSystem::PainterMode, true},
+                          {true, true, MGraphicsSystem::OpenGLMode, true},
+                          {true, false, MGraphicsSystem::OpenGLMode, false}};
+    for (const Case& c : cases) {
+        MGraphicsSystem::release();
+        // The host the bitmap is made for stays attached while it is made.
+        KV::OffScreenRenderWidget maker(c.madeOnOpenGL, QSize(4, 4));
+        maker.setRenderer(&g_sys);
+        {
+            const RedSprite red;
+            ASSERT_NE(red.sprite.m_data, nullptr);
+            maker.setRenderer(nullptr);
+            s_red = &red;
+            int mode = -1;
+            EXPECT_EQ(drawsRed(c.drawnOnOpenGL, &mode), c.red) << c.madeOnOpenGL << c.drawnOnOpenGL;
+            EXPECT_EQ(mode, c.mode) << c.madeOnOpenGL << c.drawnOnOpenGL;
+            s_red = nullptr;
+            // A game released while its textures live keeps their mode for destroying them.
+            MGraphicsSystem::release();
+            EXPECT_EQ(MGraphicsSystem::m_renderMode,
+                      c.madeOnOpenGL ? MGraphicsSystem::OpenGLMode : MGraphicsSystem::Released);
+        }
+        EXPECT_EQ(MGraphicsSystem::m_bitmapCount, 0);
+        MGraphicsSystem::release();
+        EXPECT_EQ(MGraphicsSystem::m_renderMode, MGraphicsSystem::Released);
+    }
 }
 
 } // namespace

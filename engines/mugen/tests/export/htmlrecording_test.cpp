@@ -12,6 +12,7 @@
 #include "support/projectfixture.h"
 
 #include "kv/image/gifimage.h"
+#include "support/glsupport.h"
 #include "support/kvtest.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <cstdlib>
 #include <numeric>
 
 namespace {
@@ -50,12 +52,13 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // The project, drawn with the painter: the OpenGL mode cannot load sprites here.
-    MProject* open(const char* definition) const
+    // The project, drawn with the painter unless asked otherwise (the tests below that draw
+    // with OpenGL switch texture uploads on themselves).
+    MProject* open(const char* definition, bool painter = true) const
     {
         MProject* project = ProjectTest::open(folder.path() + QLatin1String(definition));
         if (project)
-            project->setOption(QStringLiteral("native_painting"), true, false);
+            project->setOption(QStringLiteral("native_painting"), painter, false);
         return project;
     }
 
@@ -176,6 +179,58 @@ TEST_P(RecorderRun, CapturesEveryNthTick)
         EXPECT_EQ(delaySum(gif), c.hundredths);
     }
     expectEmulatorReleased();
+}
+
+// Pixels whose channels differ by more than 8.
+int differingPixels(const QImage& a, const QImage& b)
+{
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 8 || std::abs(qGreen(p) - qGreen(q)) > 8
+                || std::abs(qBlue(p) - qBlue(q)) > 8)
+                ++differing;
+        }
+    return differing;
+}
+
+// The OpenGL render mode records where textures can be made, and takes the painter where
+// they cannot, instead of failing to load the stage's sprites; either way the still shows
+// what the painter's shows.
+TEST_F(Recording, OpenGLRecordsWhereTexturesCanBeMade)
+{
+    KV_REQUIRE_OPENGL();
+    struct Case
+    {
+        bool painter;
+        bool textures;
+        const char* name;
+    };
+    const Case cases[] = {{true, false, "painter"}, {false, true, "opengl"}, {false, false, "opengl-without-textures"}};
+    QImage painted;
+    for (const Case& c : cases) {
+        std::unique_ptr<KVTest::TexturesOn> textures(c.textures ? new KVTest::TexturesOn : nullptr);
+        Project stage(open("stages/pacman.def", c.painter));
+        ASSERT_TRUE(stage);
+        MProject::HTMLReport report;
+        const QString page = out.filePath(QStringLiteral("%1.html").arg(QLatin1String(c.name)));
+        ASSERT_TRUE(stage->exportToHTML(page, info("stage", 15), {}, nullptr, &report));
+        expectEmulatorReleased();
+        EXPECT_EQ(report.failures, 0u) << c.name << report.messages.join(QLatin1Char('\n')).toStdString()
+                                       << EngineTest::ringText(Engine::MLogger::clipboard());
+        EXPECT_EQ(delaySum(out.filePath(QStringLiteral("images/%1.gif").arg(QLatin1String(c.name)))), 500) << c.name;
+        const QImage still(out.filePath(QStringLiteral("images/%1.png").arg(QLatin1String(c.name))));
+        ASSERT_FALSE(still.isNull()) << c.name;
+        still.save(KVTest::outputPath(QStringLiteral("export_still_%1.png").arg(QLatin1String(c.name))));
+        if (painted.isNull())
+            painted = still.convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(still.size(), painted.size()) << c.name;
+        EXPECT_LT(differingPixels(still.convertToFormat(QImage::Format_RGB32), painted), still.width() * still.height() / 100)
+            << c.name;
+    }
+    EXPECT_FALSE(uniform(painted));
 }
 
 // A project the emulator cannot start gets its page all the same, without the pictures, and

@@ -1,5 +1,6 @@
 // A running round allocates nothing on the heap from one frame to the next.
 #include "engine/flow/mgamesystem.h"
+#include "engine/gameplay/player/mplayer.h"
 
 #include "match/matchrig.h"
 
@@ -63,6 +64,27 @@ TEST(Allocation, NoneInAHundredFramesOfARound)
     }
     s_counting = false;
     MatchRig::key('d', false);
+    ASSERT_TRUE(ran) << rig.failure();
+    EXPECT_EQ(s_allocations.load(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// GameMakeAnim's animations take playbacks made with the game.
+TEST(Allocation, NoneWhileAGameAnimationPlays)
+{
+    MatchRig rig;
+    ASSERT_TRUE(rig.started()) << rig.failure();
+    ASSERT_TRUE(rig.startMatch("ryuu", "sonic", "stages/pacman.def")) << rig.failure();
+    ASSERT_TRUE(rig.runFrames(300)) << rig.failure();
+    // Sonic's recovery on the ground makes a shockwave on its second tick.
+    rig.player(2)->changeState(5201);
+    s_allocations = 0;
+    s_counting = true;
+    const bool ran = rig.runFrames(30);
+    s_counting = false;
     ASSERT_TRUE(ran) << rig.failure();
     EXPECT_EQ(s_allocations.load(), 0);
 }

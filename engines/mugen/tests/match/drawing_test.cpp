@@ -1,10 +1,9 @@
-// The fight drawn as the view draws it: stage, players and texts on an offscreen painter
-// target. The pictures are kept in the temporary folder to be looked at.
+// The fight drawn as the view draws it: stage, players and texts on an offscreen target, on
+// the painter and on OpenGL. The pictures are kept in the temporary folder to be looked at.
 #include "engine/flow/mgamesystem.h"
 #include "engine/platform/mgraphicssystem.h"
 #include "match/matchrig.h"
-
-#include "kv/render/offscreenrenderwidget.h"
+#include "support/gametarget.h"
 
 #include <QDir>
 #include <QImage>
@@ -12,23 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
+
+using Engine::MGraphicsSystem;
 
 void drawMatch()
 {
     if (Engine::g_system)
         Engine::g_system->render();
-}
-
-// The rig's current frame on the target, of the game's size.
-QImage picture(KV::OffScreenRenderWidget& target)
-{
-    Engine::MGraphicsSystem::setResolution(Engine::MSize{320, 240});
-    Engine::MGraphicsSystem::setBaseClipRect(Engine::MRect{0, 0, 319, 239});
-    Engine::MGraphicsSystem::s_drawFrame = drawMatch;
-    target.update();
-    Engine::MGraphicsSystem::s_drawFrame = nullptr;
-    return target.output().convertToFormat(QImage::Format_RGB32);
 }
 
 int colours(const QImage& image)
@@ -49,27 +41,94 @@ struct Shot
     const char* name;
 };
 
-TEST(Drawing, ShowsTheStageBehindTheFight)
+struct Renderer
 {
+    bool openGL;
+    int mode;
+    const char* name;
+};
+
+class Drawing : public testing::TestWithParam<Renderer>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Renderers, Drawing,
+                         testing::Values(Renderer{false, MGraphicsSystem::PainterMode, "painter"},
+                                         Renderer{true, MGraphicsSystem::OpenGLMode, "opengl"}),
+                         [](const testing::TestParamInfo<Renderer>& info) { return std::string(info.param.name); });
+
+TEST_P(Drawing, ShowsTheStageBehindTheFight)
+{
+    const Renderer& renderer = GetParam();
     const Shot shots[] = {{"raptor", "stages/pacman.def", 0, "raptor-sonic-pacman"},
                           {"ryuu", "stages/LightHouse1.1.def", 400, "ryuu-lighthouse-edge"}};
     for (const Shot& shot : shots) {
-        MatchRig rig;
-        ASSERT_TRUE(rig.started()) << rig.failure();
-        ASSERT_TRUE(rig.startMatch(shot.first, "sonic", shot.stage)) << rig.failure();
-        ASSERT_TRUE(rig.runFrames(300)) << rig.failure();
-        MatchRig::key('a', true);
-        ASSERT_TRUE(rig.runFrames(shot.walkLeft)) << rig.failure();
-        MatchRig::key('a', false);
-        KV::OffScreenRenderWidget target(false, QSize(320, 240));
-        target.setRenderer(&Engine::g_sys);
-        const QImage image = picture(target);
-        target.setRenderer(nullptr);
-        ASSERT_FALSE(image.isNull()) << shot.name;
-        image.save(QDir::temp().filePath(QStringLiteral("match-%1.png").arg(QLatin1String(shot.name))));
-        // The stage's layers, not a cleared screen.
-        EXPECT_GT(colours(image), 32) << shot.name;
+        // The target before the game: its sprites are made for the target's renderer.
+        EngineTest::GameTarget target(renderer.openGL, Engine::MSize{320, 240});
+        if (renderer.openGL && !target.isOpenGL())
+            GTEST_SKIP() << "no OpenGL here (run under xvfb-run)";
+        {
+            MatchRig rig;
+            ASSERT_TRUE(rig.started()) << rig.failure();
+            ASSERT_TRUE(rig.startMatch(shot.first, "sonic", shot.stage)) << rig.failure();
+            ASSERT_TRUE(rig.runFrames(300)) << rig.failure();
+            MatchRig::key('a', true);
+            ASSERT_TRUE(rig.runFrames(shot.walkLeft)) << rig.failure();
+            MatchRig::key('a', false);
+            int mode = -1;
+            const QImage image = target.frame(drawMatch, &mode);
+            ASSERT_FALSE(image.isNull()) << shot.name;
+            EXPECT_EQ(mode, renderer.mode) << shot.name;
+            image.save(QDir::temp().filePath(
+                QStringLiteral("match-%1-%2.png").arg(QLatin1String(shot.name), QLatin1String(renderer.name))));
+            // The stage's layers, not a cleared screen.
+            EXPECT_GT(colours(image), 32) << shot.name;
+        }
+        // The released game leaves no bitmap behind (its textures would outlive it).
+        EXPECT_EQ(MGraphicsSystem::m_bitmapCount, 0) << shot.name;
     }
+}
+
+// The pacman fight after the intro, drawn on a target of the kind.
+QImage pacmanFight(bool openGL, int* mode)
+{
+    EngineTest::GameTarget target(openGL, Engine::MSize{320, 240});
+    MatchRig rig;
+    if (!rig.started() || !rig.startMatch("raptor", "sonic", "stages/pacman.def") || !rig.runFrames(300)) {
+        ADD_FAILURE() << rig.failure();
+        return QImage();
+    }
+    return target.frame(drawMatch, mode);
+}
+
+// Pixels whose channels differ by more than the tolerance.
+int differingPixels(const QImage& a, const QImage& b, int tolerance)
+{
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance
+                || std::abs(qBlue(p) - qBlue(q)) > tolerance)
+                ++differing;
+        }
+    return differing;
+}
+
+// Both renderers on one fight: a blank, shifted or unwarped layer would differ in thousands
+// of pixels; a fractional layer position rounds its last row differently (one row of 320).
+TEST(DrawingOnBoth, TheRenderersDrawTheSameFight)
+{
+    int paintedMode = -1;
+    int glMode = -1;
+    const QImage painted = pacmanFight(false, &paintedMode);
+    const QImage gl = pacmanFight(true, &glMode);
+    if (glMode != MGraphicsSystem::OpenGLMode)
+        GTEST_SKIP() << "no OpenGL here (run under xvfb-run)";
+    EXPECT_EQ(paintedMode, MGraphicsSystem::PainterMode);
+    ASSERT_EQ(painted.size(), gl.size());
+    EXPECT_LT(differingPixels(painted, gl, 8), painted.width() * painted.height() / 100);
 }
 
 } // namespace

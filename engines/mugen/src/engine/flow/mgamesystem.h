@@ -34,6 +34,7 @@ class MCharacter;
 class MCharacterData;
 class MCharacters;
 class MErrorClipboard;
+class MExplod;
 class MExplods;
 class MFade;
 class MFightInput;
@@ -44,6 +45,7 @@ struct MMenuItem;
 struct MMotif;
 class MFont;
 class MPlayer;
+class MPersistAnims;
 class MPlayerList;
 class MPrioritySprites;
 struct MRoundInfo;
@@ -287,9 +289,10 @@ public:
     // players, the commit of their hits, then projectiles against projectiles.
     void resolveProjectileHits();
     void createSpark(MPlayer& owner, int anim, bool ownAnim, const MVector3D& place, bool flip, bool guard);
-    // A dust cloud of the common effects (action 120) at a screen point (MakeDust); false when
-    // none is made.
-    bool createDust(MPointF screenAt, int sprPriority);
+    // A dust cloud of the common effects (action 120) at their scale, drawn with the sprite
+    // priority, not placed yet (MakeDust and the fight's ground dust); null when none is made.
+    MExplod* createDust(int sprPriority);
+    void placeDust(MExplod& dust, MPointF screenAt);
     void removeHitExplods(int playerId);
     void removeExplods(int playerId);
     void updateComboCounter(int team, int hits);
@@ -304,6 +307,9 @@ public:
     void setMemberQuote(int team, int member, int quote);
     double cameraPositionX() const;
     void halveGroupPalettes();
+    // Frame end while a darkening pause runs: the stage's groups and those the pause darkens
+    // lose half their colour.
+    void darkenPausedGroups();
     // Registers the effect under the groups once; without memory it stays unregistered.
     void addPalGroup(MPalFXInfo* effect, const MPalGroupInfo& groups);
     void resetPalGroupsPalFX();
@@ -365,6 +371,16 @@ public:
     void releaseAfterImages();
     bool createPersistAnims();
     void releasePersistAnims();
+    // GameMakeAnim's animation of the common effects at a screen point, kept on its spot of
+    // the stage; false when none is made.
+    bool makePersistAnim(int action, MPointF screenAt, bool flip, bool under);
+    void tickPersistAnims();
+    void clearPersistAnims();
+    // The animations made under the players, or the others.
+    void drawPersistAnims(bool under);
+    // Where the stage's screen points are measured from: the camera's x and its height with
+    // the stage cut.
+    MPointF cameraScreenOrigin();
     void updateScreenBackground();
     void renderScreenBackground(int layer);
     void resetScreenBackground();
@@ -554,7 +570,7 @@ public:
         unsigned count = 0;
         unsigned capacity = 0;
     }* palGroups;
-    void* persistAnims;
+    MPersistAnims* persistAnims;
 
     int afterImageMax;
     int layeredSpriteMax;

@@ -27,11 +27,6 @@ bool MGameSystem::settleMatch(int) { return notAvailable("The match result"); }
 void MGameSystem::playPowerLevelSound(int) {}
 
 
-// The pool stays null: nothing creates persistent animations.
-bool MGameSystem::createPersistAnims() { return true; }
-void MGameSystem::releasePersistAnims() {}
-
-
 void MGameSystem::attachDebugBackground() {}
 void MGameSystem::startScreenMusic() {}
 

@@ -57,4 +57,20 @@ void MGameSystem::halveGroupPalettes()
             palGroups->entries[i].effect->halfMul();
 }
 
+void MGameSystem::darkenPausedGroups()
+{
+    if (!palGroups || matchPaused || activePause < 0 || activePause > 1)
+        return;
+    const MPauseRecord& pause = pauseRecords[activePause];
+    if (pause.time == 0 || !pause.darken)
+        return;
+    MPalGroupInfo darkened;
+    for (int i = 0; i < 5; ++i)
+        darkened.masks[i] = std::uint32_t(pause.groups[i]);
+    halveGroupPalettes();
+    for (unsigned i = 0; i < palGroups->count; ++i)
+        if (palGroups->entries[i].groups.intersects(darkened))
+            palGroups->entries[i].effect->halfMul();
+}
+
 } // namespace Engine

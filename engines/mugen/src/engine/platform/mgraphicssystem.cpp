@@ -23,6 +23,7 @@ QPainter* MGraphicsSystem::m_painter = nullptr;
 MGraphicsSystem::Renderer* MGraphicsSystem::m_renderer = nullptr;
 bool MGraphicsSystem::m_rendererInitied = false;
 int MGraphicsSystem::m_renderMode = MGraphicsSystem::Released;
+int MGraphicsSystem::m_bitmapCount = 0;
 MSize MGraphicsSystem::m_screenSize;
 MSize MGraphicsSystem::m_size;
 MPointF MGraphicsSystem::m_viewOffset;
@@ -155,7 +156,7 @@ void MGraphicsSystem::sizeChanged(int width, int height)
 void MGraphicsSystem::render(QPainter& painter)
 {
     selectRenderer();
-    if (s_drawFrame) {
+    if (s_drawFrame && canDraw()) {
         beginFrame(&painter);
         // The frame is closed before the emulator hears of an error, so the next run
         // starts clean.
@@ -303,7 +304,9 @@ void MGraphicsSystem::endFrame()
 
 void MGraphicsSystem::release()
 {
-    m_renderMode = Released;
+    // Textures still alive are destroyed as textures.
+    if (m_bitmapCount == 0 || m_renderMode != OpenGLMode)
+        m_renderMode = Released;
 }
 
 void MGraphicsSystem::clearScreen(MColor c)
@@ -380,6 +383,7 @@ void* MGraphicsSystem::createBitmap(MSize size, unsigned bpp, const void* pixels
             delete texture;
             return nullptr;
         }
+        ++m_bitmapCount;
         return texture;
     }
     const auto* in = static_cast<const std::uint8_t*>(pixels);
@@ -401,6 +405,7 @@ void* MGraphicsSystem::createBitmap(MSize size, unsigned bpp, const void* pixels
     } else {
         image = new QImage;
     }
+    ++m_bitmapCount;
     return image;
 }
 
@@ -408,6 +413,7 @@ void MGraphicsSystem::destroyBitmap(void* bitmap)
 {
     if (!bitmap)
         return;
+    --m_bitmapCount;
     if (m_renderMode == OpenGLMode)
         delete static_cast<KV::Texture*>(bitmap);
     else
@@ -442,19 +448,36 @@ void MGraphicsSystem::setPaletteFX(const MPalFXInfo* fx)
 
 void MGraphicsSystem::selectRenderer()
 {
-    const int wanted = g_sys.isOpenGL() ? OpenGLMode : PainterMode;
+    const bool openGL = g_sys.isOpenGL();
+    int wanted = openGL ? OpenGLMode : PainterMode;
+    // Live bitmaps keep their kind: images draw through any painter, textures only through
+    // OpenGL; a renderer of the other kind would read them as its own.
+    if (m_bitmapCount > 0)
+        wanted = m_renderMode == OpenGLMode ? OpenGLMode : PainterMode;
     if (m_rendererInitied && m_renderMode == wanted)
+        return;
+    // Textures without an OpenGL host: nothing can draw them until one comes back.
+    if (wanted == OpenGLMode && !openGL)
         return;
     if (m_renderer)
         m_renderer->finalize();
     m_renderMode = wanted;
     m_renderer = s_renderers[wanted];
     if (!m_renderer->initialize()) {
+        // The textures stay with the OpenGL renderer, which draws nothing uninitialised and
+        // is tried again next frame.
+        if (m_bitmapCount > 0)
+            return;
         m_renderMode = PainterMode;
         m_renderer = &s_qtRenderer;
         m_renderer->initialize();
     }
     m_rendererInitied = true;
+}
+
+bool MGraphicsSystem::canDraw()
+{
+    return m_renderer && (m_renderMode != OpenGLMode || g_sys.isOpenGL());
 }
 
 void MGraphicsSystem::repaint()

@@ -98,6 +98,7 @@ public:
     static void initRenderer();
     static void beginFrame(QPainter* painter);
     static void endFrame();
+    // Render mode 2, unless textures are still alive: they are destroyed as textures.
     static void release();
     static bool isRenderThread() { return true; }
     static void processEvent(void*) {}
@@ -118,7 +119,7 @@ public:
     // A bitmap of the current mode: a QImage (painter mode and released) or a KV::Texture
     // (OpenGL mode, null when the upload fails). bpp 5 or 8 indexed, 24 R G B, 32 R G B A
     // (premultiplied); other depths give a null image. Owned by the caller; destroyed in the
-    // mode it was made in.
+    // mode it was made in, which the renderer selection keeps while bitmaps are alive.
     static void* createBitmap(MSize size, unsigned bpp, const void* pixels, unsigned trueColor);
     static void destroyBitmap(void* bitmap);
     static int bitmapWidth(void* bitmap);
@@ -204,6 +205,8 @@ public:
     static Renderer* m_renderer;
     static bool m_rendererInitied;
     static int m_renderMode;
+    // Bitmaps made and not yet destroyed, all of the render mode's kind.
+    static int m_bitmapCount;
     static MSize m_screenSize;
     static MSize m_size;
     static MPointF m_viewOffset;
@@ -227,6 +230,8 @@ signals:
 
 private:
     static void selectRenderer();
+    // A frame can be drawn: the renderer's bitmaps suit the host widget.
+    static bool canDraw();
     static void repaint();
 };
 

@@ -1,5 +1,6 @@
 #include "mpalfxinfo.h"
 
+#include "engine/flow/mgamesystem.h"
 #include "engine/platform/mgraphicssystem.h"
 
 #include <algorithm>
@@ -8,6 +9,16 @@
 namespace Engine {
 
 namespace {
+
+// Each registered effect of the game whose groups intersect `groups`.
+template <typename Change>
+void forEachGroup(const MPalGroupInfo& groups, Change change)
+{
+    const MGameSystem::PalGroups* registry = g_system ? g_system->palGroups : nullptr;
+    for (unsigned i = 0; registry && i < registry->count; ++i)
+        if (registry->entries[i].groups.intersects(groups))
+            change(*registry->entries[i].effect);
+}
 
 std::int32_t wrapAdd(std::int32_t value, unsigned amount)
 {
@@ -154,10 +165,10 @@ void MPalFX::applyTo(MPalFXInfo& target) const
 void MPalFX::apply(const MPalGroupInfo& groups, bool screen)
 {
     if (resetPending) {
-        // Without screen the registered effects of the game block whose groups intersect
-        // are reset to neutral here, with screen the game's screen base effect; the game
-        // block's registry is walked here once the game system holds it.
-        (void)groups;
+        if (!screen)
+            forEachGroup(groups, [](MPalFXInfo& effect) { effect = MPalFXInfo{}; });
+        else if (g_system)
+            g_system->screenPalFX = MPalFXInfo{};
         resetPending = false;
     }
     if (time == 0)
@@ -166,9 +177,11 @@ void MPalFX::apply(const MPalGroupInfo& groups, bool screen)
         MPalFXInfo target = MGraphicsSystem::m_palFX;
         applyTo(target);
         MGraphicsSystem::setScreenPaletteFX(target);
+        return;
     }
-    // Without screen, and while the game is not paused, every registered effect of the game
-    // block whose groups intersect `groups` is changed by applyTo.
+    // A paused match keeps its groups' colours.
+    if (g_system && !g_system->matchPaused)
+        forEachGroup(groups, [this](MPalFXInfo& effect) { applyTo(effect); });
 }
 
 } // namespace Engine

@@ -147,7 +147,7 @@ int MSoundSystem::prepareItemForPlay(int index, MSounds* sounds, int slot)
     for (int i = 0; i < m_itemCount; ++i) {
         Item& item = m_items[i];
         if (item.channel != -1 && !s_player->isPlaying(item.channel))
-            item = {-1, -1, nullptr, item.volume, item.loop};
+            item = {-1, -1, nullptr, item.volume, item.loop, nullptr, -1, -1};
     }
     KV::SoundBuffer* const* buffer = sounds ? sounds->itemAt(slot) : nullptr;
     if (slot < 0 || !buffer || !*buffer)
@@ -173,6 +173,9 @@ bool MSoundSystem::playItem(int index, MSounds* sounds, int group, int number, f
     Item& item = m_items[index];
     item.volume = clampPercent(volume) / 100;
     item.loop = loop ? 1 : 0;
+    item.sounds = sounds;
+    item.group = group;
+    item.number = number;
     item.channel = s_player->play(item.buffer, item.loop != 0, playerVolume(item.volume));
     return item.channel >= 0;
 }
@@ -233,6 +236,18 @@ bool MSoundSystem::isPlaying(int id)
     for (int i = 0; i < m_itemCount; ++i)
         if (m_items[i].id == id && m_items[i].channel != -1)
             return s_player->isPlaying(m_items[i].channel);
+    return false;
+}
+
+bool MSoundSystem::isPlayingSound(const MSounds* sounds, int group, int number)
+{
+    if (!m_enableSound || !sounds)
+        return false;
+    for (int i = 0; i < m_itemCount; ++i) {
+        const Item& item = m_items[i];
+        if (item.sounds == sounds && item.group == group && item.number == number && !isFree(item))
+            return true;
+    }
     return false;
 }
 

@@ -46,6 +46,8 @@ public:
     static int popItem();
     static int findItem(int id);
     static bool isPlaying(int id);
+    // Whether an item plays that sound of that set now.
+    static bool isPlayingSound(const MSounds* sounds, int group, int number);
     static bool isChannelPlaying(int channel);
     static void stopItem(int id);
     static void stop();
@@ -90,6 +92,10 @@ private:
         const KV::SoundBuffer* buffer;
         float volume;
         int loop;
+        // The sound last asked of the item.
+        const MSounds* sounds;
+        int group;
+        int number;
     };
 
     static bool isFree(const Item& item);

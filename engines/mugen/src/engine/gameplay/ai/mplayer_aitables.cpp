@@ -105,6 +105,8 @@ void attackBegins(MPlayer& p, const MAnimElement* frame)
     r.table.hitFlags = p.hitDef.hitFlag;
     r.table.guardFlags = p.hitDef.guardFlag;
     r.table.attr = p.hitDef.attr;
+    // A hit definition's second attribute mask: what its reversal catches (0 for a HitDef).
+    r.table.attr2 = p.hitDef.reversalAttr;
     r.hitsCounted = p.hitCounters[1];
 }
 

@@ -53,21 +53,25 @@ void MGameSystem::createSpark(MPlayer& owner, int anim, bool ownAnim, const MVec
         explods->createFromPlayer(owner, anim, ownAnim, place, flip ? 1 : 0, guard);
 }
 
-bool MGameSystem::createDust(MPointF screenAt, int sprPriority)
+MExplod* MGameSystem::createDust(int sprPriority)
 {
     if (!explods || !fightScreen)
-        return false;
+        return nullptr;
     const int index =
         explods->createFromAnimation(120, fightScreen->commonFxAnimations, fightScreen->commonFxSprites, true);
     if (index < 0)
-        return false;
+        return nullptr;
     MExplod& dust = *explods->slot(index);
+    dust.scale[0] = dust.scale[1] = double(fightScreen->commonFxScale) * motifScale;
+    dust.animation->sprPriority = sprPriority;
+    return &dust;
+}
+
+void MGameSystem::placeDust(MExplod& dust, MPointF screenAt)
+{
     screenToStage(screenAt);
     dust.pos[0] = screenAt.x;
     dust.pos[1] = screenAt.y;
-    dust.scale[0] = dust.scale[1] = double(fightScreen->commonFxScale) * motifScale;
-    dust.animation->sprPriority = sprPriority;
-    return true;
 }
 
 void MGameSystem::removeHitExplods(int playerId)

@@ -236,12 +236,7 @@ void MPlayer::reversalHit(MPlayer& attacker)
     const MHitOverride* override = attacker.catchingOverride(r.attr);
     MTarget* entry = nullptr;
     if (!override || r.p2StateNo == -1) {
-        entry = targetEntry(attacker);
-        if (entry) {
-            entry->hitId = r.activationId;
-            entry->bindPosX = entry->bindPosY = 0;
-            entry->bindTime = 0;
-        }
+        entry = targetEntry(attacker, r.activationId);
     }
     makeReversalSpark(attacker);
     if (!override || r.p2StateNo == -1) {

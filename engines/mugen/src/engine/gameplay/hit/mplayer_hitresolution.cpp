@@ -65,18 +65,28 @@ const MHitOverride* MPlayer::catchingOverride(int attr) const
     return nullptr;
 }
 
-MTarget* MPlayer::targetEntry(MPlayer& target)
+MTarget* MPlayer::targetEntry(MPlayer& target, int hitId)
 {
-    if (MTarget* entry = target.findOnTargets(targets.get()))
-        return entry;
-    MTarget entry;
-    entry.player = &target;
-    entry.juggle = constants.airJuggle;
-    const int index = targets->emplace(0, target.slot, std::move(entry));
-    if (index < 0)
-        return nullptr;
-    targets->itemAdded(int(targets->count()) - 1, index, 1);
-    return targets->itemAt(index);
+    MTarget* entry = target.findOnTargets(targets.get());
+    if (!entry) {
+        MTarget made;
+        made.player = &target;
+        made.juggle = constants.airJuggle;
+        const int index = targets->emplace(0, target.slot, std::move(made));
+        if (index < 0)
+            return nullptr;
+        // A new entry may take a slot before the used ones: its row counts the used slots.
+        int row = 0;
+        for (int i = 0; i < index; ++i)
+            row += targets->itemAt(i) ? 1 : 0;
+        targets->itemAdded(row, index, 1);
+        entry = targets->itemAt(index);
+    }
+    entry->hitId = hitId;
+    entry->bindPosX = 0.0f;
+    entry->bindPosY = 0.0f;
+    entry->bindTime = 0;
+    return entry;
 }
 
 MVector3D MPlayer::sparkPlace(const MPlayer& target) const
@@ -134,13 +144,7 @@ void MPlayer::regularHit(MPlayer& target)
     }
     if (override)
         knockOut = false;
-    MTarget* entry = override ? nullptr : targetEntry(target);
-    if (entry) {
-        entry->hitId = h.activationId;
-        entry->bindPosX = 0;
-        entry->bindPosY = 0;
-        entry->bindTime = 0;
-    }
+    MTarget* entry = override ? nullptr : targetEntry(target, h.activationId);
     const MVector3D spark = sparkPlace(target);
     const int sparkFacing = sparkFacingOf(*this, h.sparkFacing);
     bool changed = false;

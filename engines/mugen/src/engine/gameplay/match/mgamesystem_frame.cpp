@@ -325,7 +325,7 @@ void MGameSystem::tickProjectiles()
 
 void MGameSystem::makeGroundDust()
 {
-    if (activePause >= 0 || !explods || !fightScreen || !fightScreen->commonFxAnimations)
+    if (activePause >= 0)
         return;
     for (int slot = playerList->first; slot <= playerList->last && slot <= SlotLimit; ++slot) {
         MPlayer* p = playerList->at(slot);
@@ -334,20 +334,14 @@ void MGameSystem::makeGroundDust()
         const bool sliding = p->pos.y == 0 && (p->stateType == 1 || p->stateType == 2) && p->moveType == 2;
         if (p->stateNo != 52 && !sliding)
             continue;
-        const int index =
-            explods->createFromAnimation(120, fightScreen->commonFxAnimations, fightScreen->commonFxSprites, true);
-        if (index < 0)
+        // The cloud first: a full pool draws no random numbers.
+        MExplod* dust = createDust(0);
+        if (!dust)
             continue;
-        MExplod& dust = *explods->slot(index);
         const int dx = rng.next() % 3 - 1;
         const int dy = rng.next() % 3 - 1;
-        MPointF at{p->screenPacket.posX + dx, p->screenPacket.posY + dy};
-        screenToStage(at);
-        dust.pos[0] = at.x;
-        dust.pos[1] = at.y;
-        const double scale = double(fightScreen->commonFxScale) * motifScale;
-        dust.scale[0] = dust.scale[1] = scale;
-        dust.ignoreHitPause = false;
+        placeDust(*dust, MPointF{p->screenPacket.posX + dx, p->screenPacket.posY + dy});
+        dust->ignoreHitPause = false;
     }
 }
 
@@ -373,6 +367,7 @@ void MGameSystem::gameLoopLogicEnd()
         if (p && p->active)
             p->updateScreenSpacePacket(true);
     }
+    tickPersistAnims();
     for (int slot = playerList->last; slot >= playerList->first; --slot) {
         MPlayer* p = playerList->at(slot);
         if (p && p->active && p->team != 0)
@@ -405,6 +400,7 @@ void MGameSystem::applyPalettes()
 
 void MGameSystem::gameLoopFrameEnd()
 {
+    darkenPausedGroups();
     applyPalettes();
     if (slowCounter == 0 && envColor.time > 0)
         --envColor.time;

@@ -1,5 +1,6 @@
 // The fight's drawing: stage layers, cut bars, screen colour, shadows, players, projectiles,
-// explods, after-images, layered sprites, debug overlays and the combo counters, in order.
+// explods, after-images, layered sprites, persistent animations, debug overlays and the combo
+// counters, in order.
 #include "engine/flow/mgamesystem.h"
 
 #include "engine/gameplay/afterimage/mafterimage.h"
@@ -185,6 +186,8 @@ void MGameSystem::gameLoopRender()
         MGraphicsSystem::clearScreen(packed(envColor.color));
     if (!colour && drawShadows && !assertSpecial[GlobalNoShadow])
         renderShadows();
+    if (!colour)
+        drawPersistAnims(true);
     drawPlayers();
     drawExplods(explods, 0);
     drawExplods(sysExplods, 0);
@@ -199,6 +202,7 @@ void MGameSystem::gameLoopRender()
     drawExplods(sysExplods, 1);
     if (colour && !envColor.under)
         MGraphicsSystem::clearScreen(packed(envColor.color));
+    drawPersistAnims(false);
     drawExplods(explods, 2);
     renderPrioritySprites();
     if (loop.id != MCommonLoop::Match)

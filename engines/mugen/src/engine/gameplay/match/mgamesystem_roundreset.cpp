@@ -138,6 +138,7 @@ void MGameSystem::resetRound()
     clearExplodPools();
     envShake = MEnvShake();
     resetPlayersPos();
+    clearPersistAnims();
     for (MWatched<bool>& flag : assertSpecial)
         flag = false;
     matchPaused = false;

@@ -567,7 +567,9 @@ private:
     void keepInStageBounds();
     bool takesRemainingLife(int damage, bool mayKill) const;
     const MHitOverride* catchingOverride(int attr) const;
-    MTarget* targetEntry(MPlayer& target);
+    // The entry for the target in this player's targets, added when it has none (with the
+    // juggle points of airJuggle), its hit id set and its bind cleared; null when full.
+    MTarget* targetEntry(MPlayer& target, int hitId);
     MVector3D sparkPlace(const MPlayer& target) const;
     bool landHit(MPlayer& target, MTarget* entry, const MHitOverride* override, bool knockOut,
                  const MVector3D& spark, int sparkFacing);

@@ -109,30 +109,6 @@ const MHitOverride* overrideFor(const MPlayer& target, const MProjectile& p)
     return nullptr;
 }
 
-// The owner's entry for the target, made with the owner's juggle points; null when full.
-MTarget* projectileTargetEntry(MPlayer& owner, MPlayer& target)
-{
-    MTarget* entry = target.findOnTargets(owner.targets.get());
-    if (!entry) {
-        MTarget made;
-        made.player = &target;
-        made.juggle = owner.constants.airJuggle;
-        const int index = owner.targets->emplace(0, target.id, std::move(made));
-        if (index < 0)
-            return nullptr;
-        int row = 0;
-        for (int i = 0; i < index; ++i)
-            row += owner.targets->itemAt(i) ? 1 : 0;
-        owner.targets->itemAdded(row, index, 1);
-        entry = owner.targets->itemAt(index);
-    }
-    entry->hitId = -1;
-    entry->bindPosX = 0.0f;
-    entry->bindPosY = 0.0f;
-    entry->bindTime = 0;
-    return entry;
-}
-
 struct HitOutcome
 {
     bool guarded = false;
@@ -288,7 +264,8 @@ void MPlayer::projectileHit(MPlayer* target)
         const HitOutcome out = decide(*this, *target, *p);
         MTarget* entry = nullptr;
         if (!out.override) {
-            entry = projectileTargetEntry(*this, *target);
+            // A projectile's hit has no activation of its own.
+            entry = targetEntry(*target, -1);
             if (!entry)
                 continue;
             if (!assertSpecial[NoJuggleCheck] && entry->juggle < p->hitDef.juggle)

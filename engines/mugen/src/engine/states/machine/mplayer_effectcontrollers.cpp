@@ -1,12 +1,15 @@
-// The controllers of screen effects, palettes, the clipboard, the parent's variables, helpers
-// and team play.
+// The controllers of screen effects, palettes, the clipboard, the parent's variables, helpers,
+// team play and the stage's background.
 #include "engine/gameplay/player/mplayer.h"
 
 #include "engine/flow/mgamesystem.h"
+#include "engine/gameplay/background/mbg.h"
+#include "engine/gameplay/background/mbgdef.h"
 #include "engine/platform/msprites.h"
 #include "engine/states/controllerrecords.h"
 #include "engine/states/machine/controllerrun.h"
 #include "engine/states/mhelpercontroller.h"
+#include "engine/states/mmodifybgcontroller.h"
 #include "engine/states/statecontroller.h"
 #include "engine/support/mlogger.h"
 
@@ -212,7 +215,8 @@ void dustAt(MPlayer& p, int x, int y)
     const int second = int(g_system->rng.next());
     const MPointF at{p.screenPacket.posX + p.facing * p.localToScreen(float(x)) + float(first % 3 - 1),
                      p.screenPacket.posY + p.localToScreen(float(y)) + float(second % 3 - 1)};
-    g_system->createDust(at, 10);
+    if (MExplod* dust = g_system->createDust(10))
+        g_system->placeDust(*dust, at);
 }
 
 void makeDust(ControllerRun& run)
@@ -229,6 +233,50 @@ void makeDust(ControllerRun& run)
     dustAt(p, run.i(0), run.i(1));
     if (run.i(5) != 0)
         dustAt(p, int(run.f(3)), int(run.f(4)));
+}
+
+// An animation of the common effects by the player, spread at random over `random` pixels
+// (half of them across) around the point.
+void gameMakeAnim(ControllerRun& run)
+{
+    MPlayer& p = run.player;
+    if (!g_system)
+        return;
+    p.updateScreenSpacePacket(false);
+    int action = run.i(0);
+    if (action < 0) {
+        p.warningFmt(run.line(), "made negative gameanim");
+        action = 0;
+    }
+    MPointF at{p.screenPacket.posX + p.facing * p.localToScreen(run.f(3)),
+               p.screenPacket.posY + p.localToScreen(run.f(4))};
+    const int random = run.i(2);
+    if (random < 0)
+        p.warningFmt(run.line(), "negative random param for GameMakeAnim");
+    // Below 2 the spread across is empty: nothing is added and nothing drawn.
+    if (random >= 2) {
+        const int first = g_system->rng.next();
+        const int second = g_system->rng.next();
+        at.x += float(p.facing * (first % (random / 2) - random / 4));
+        at.y += float(second % random - random / 2);
+    }
+    g_system->makePersistAnim(action, at, p.facing != 1, run.i(1) != 0);
+}
+
+// The player's ModifyBG acts on every element of the stage's background with its id.
+void modifyStageBackground(ControllerRun& run)
+{
+    MModifyBGController::Info info;
+    run.record<MModifyBGController>().execute(run.context, run.line(), info);
+    MBGDef* background = g_system ? g_system->stageBG : nullptr;
+    if (!background)
+        return;
+    const auto& elements = *background->elements;
+    for (int i = 0; i < int(elements.capacity()); ++i) {
+        MBG* element = elements.itemAt(i);
+        if (element && element->id == info.id)
+            MModifyBGController::applyInfo(background, element, info);
+    }
 }
 
 // The team keeps one quote per member, which the match's end reads.
@@ -289,9 +337,11 @@ int executeEffectController(ControllerRun& run)
     case CtrlMakeDust:
         makeDust(run);
         return 0;
-    // Their parts are not in this build yet.
     case CtrlGameMakeAnim:
+        gameMakeAnim(run);
+        return 0;
     case CtrlModifyBG:
+        modifyStageBackground(run);
         return 0;
     default:
         return -1;
