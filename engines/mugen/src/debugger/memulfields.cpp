@@ -719,13 +719,13 @@ MAfterImageFrame* ringItem(MAfterImage* trail, Item item)
 MAfterImage* playerTrail(MGameSystem& block, Item item)
 {
     MPlayer* p = playerOf(block, item);
-    return p ? p->afterImage : nullptr;
+    return p ? static_cast<MAfterImage*>(p->afterImage) : nullptr;
 }
 
 MAfterImage* projectileTrail(MGameSystem& block, Item item)
 {
     MProjectile* p = projectileOf(block, item);
-    return p ? p->afterImage : nullptr;
+    return p ? static_cast<MAfterImage*>(p->afterImage) : nullptr;
 }
 
 template <MAfterImage* (*Trail)(MGameSystem&, Item)>

@@ -765,7 +765,9 @@ TEST_F(EmulDataModelTest, AfterImageSlotsShowWhetherTheOwnerTrailsOne)
     const int shotIndex = p.projectiles->add(Engine::MProjectile{});
     ASSERT_GE(shotIndex, 0);
     Engine::MProjectile& shot = *p.projectiles->itemAt(shotIndex);
-    shot.afterImageSlot.show(true);
+    Engine::MAfterImage first(4);
+    Engine::MAfterImage second(4);
+    shot.afterImage = &first;
 
     RecordingObserver own(MDebugListObserver::PlayerAfterImage, 1);
     RecordingObserver ofShot(MDebugListObserver::ProjectileAfterImage, 1, unsigned(shotIndex));
@@ -773,8 +775,8 @@ TEST_F(EmulDataModelTest, AfterImageSlotsShowWhetherTheOwnerTrailsOne)
     RecordingObserver noPlayer(MDebugListObserver::PlayerAfterImage, 2);
     for (RecordingObserver* observer : {&own, &ofShot, &beyond, &noPlayer})
         model.doRegisterListObserver(observer);
-    EXPECT_EQ(own.m_list, static_cast<MDebugList*>(&p.afterImageSlot));
-    EXPECT_EQ(ofShot.m_list, static_cast<MDebugList*>(&shot.afterImageSlot));
+    EXPECT_EQ(own.m_list, static_cast<MDebugList*>(&p.afterImage));
+    EXPECT_EQ(ofShot.m_list, static_cast<MDebugList*>(&shot.afterImage));
     EXPECT_EQ(beyond.m_list, nullptr);
     EXPECT_EQ(noPlayer.m_list, nullptr);
     // A trail already there is replayed; a player without one shows nothing yet.
@@ -784,23 +786,35 @@ TEST_F(EmulDataModelTest, AfterImageSlotsShowWhetherTheOwnerTrailsOne)
     // Each change of the player's trail, and what its slot reports.
     const struct
     {
-        bool shown;
+        Engine::MAfterImage* trail;
         std::vector<std::string> reported;
-    } changes[] = {{true, {"+0,0,1"}}, {true, {}}, {false, {"-0,1"}}, {false, {}}};
+    } changes[] = {
+        {&first, {"+0,0,1"}},
+        {&first, {}},
+        {&second, {"-0,1", "+0,0,1"}},
+        {nullptr, {"-0,1"}},
+        {nullptr, {}},
+    };
     for (const auto& change : changes) {
         own.events.clear();
-        p.afterImageSlot.show(change.shown);
-        EXPECT_EQ(own.events, change.reported) << change.shown;
+        p.afterImage = change.trail;
+        EXPECT_EQ(own.events, change.reported) << (change.trail == &first ? "first" : change.trail ? "second" : "none");
+        EXPECT_EQ(static_cast<Engine::MAfterImage*>(p.afterImage), change.trail);
     }
 
-    // A new observer takes the slot's entry over.
+    // A copy carries the trail, not the observer; a new observer takes the slot's entry over.
+    const Engine::MProjectile copy = shot;
+    EXPECT_EQ(static_cast<Engine::MAfterImage*>(copy.afterImage), &first);
+    EXPECT_EQ(copy.afterImage.m_observer, nullptr);
     RecordingObserver next(MDebugListObserver::ProjectileAfterImage, 1, unsigned(shotIndex));
     ofShot.events.clear();
     model.doRegisterListObserver(&next);
     EXPECT_EQ(ofShot.events, std::vector<std::string>{"-0,1"});
     EXPECT_EQ(ofShot.m_list, nullptr);
     EXPECT_EQ(next.events, std::vector<std::string>{"+0,0,1"});
+    // The projectile's removal ends its trail's entry before the projectile goes.
     p.projectiles->remove(shotIndex);
+    EXPECT_EQ(next.events, (std::vector<std::string>{"+0,0,1", "-0,1"}));
     EXPECT_EQ(next.m_list, nullptr);
 }
 
