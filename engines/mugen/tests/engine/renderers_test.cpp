@@ -9,6 +9,7 @@
 #include "kv/render/offscreenrenderwidget.h"
 #include "support/glsupport.h"
 #include "support/kvtest.h"
+#include "support/screencapture.h"
 
 #include <QFile>
 #include <QImage>
@@ -246,25 +247,6 @@ void saveShot(const QImage& image, const char* name)
     image.save(KVTest::outputPath(QString::fromLatin1(name)));
 }
 
-// Pixels whose channels differ by more than the tolerance, white in `marks`.
-int differingPixels(const QImage& a, const QImage& b, int tolerance, QImage& marks)
-{
-    marks = QImage(a.size(), QImage::Format_RGB32);
-    marks.fill(Qt::black);
-    int differing = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance
-                || std::abs(qBlue(p) - qBlue(q)) > tolerance) {
-                ++differing;
-                marks.setPixel(x, y, qRgb(255, 255, 255));
-            }
-        }
-    return differing;
-}
-
 // The shared list on a target of the given kind, its bitmaps made in the target's mode;
 // `mode` receives the render mode the frame drew in.
 QImage renderList(bool openGL, int* mode)
@@ -298,7 +280,7 @@ TEST(Renderers, OneListTheSamePixelsOnBoth)
     EXPECT_EQ(painted.size(), gl.size());
     QImage marks;
     // Blended pixels may differ by 2; none here differs by more than 1.
-    EXPECT_EQ(differingPixels(painted, gl, 1, marks), 0);
+    EXPECT_EQ(EngineTest::differingPixels(painted, gl, 1, &marks), 0);
     saveShot(marks, "renderers_difference.png");
 }
 

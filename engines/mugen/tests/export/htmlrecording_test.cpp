@@ -14,6 +14,7 @@
 #include "kv/image/gifimage.h"
 #include "support/glsupport.h"
 #include "support/kvtest.h"
+#include "support/screencapture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -181,21 +182,6 @@ TEST_P(RecorderRun, CapturesEveryNthTick)
     expectEmulatorReleased();
 }
 
-// Pixels whose channels differ by more than 8.
-int differingPixels(const QImage& a, const QImage& b)
-{
-    int differing = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > 8 || std::abs(qGreen(p) - qGreen(q)) > 8
-                || std::abs(qBlue(p) - qBlue(q)) > 8)
-                ++differing;
-        }
-    return differing;
-}
-
 // The OpenGL render mode records where textures can be made, and takes the painter where
 // they cannot, instead of failing to load the stage's sprites; either way the still shows
 // what the painter's shows.
@@ -227,7 +213,7 @@ TEST_F(Recording, OpenGLRecordsWhereTexturesCanBeMade)
         if (painted.isNull())
             painted = still.convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(still.size(), painted.size()) << c.name;
-        EXPECT_LT(differingPixels(still.convertToFormat(QImage::Format_RGB32), painted), still.width() * still.height() / 100)
+        EXPECT_LT(EngineTest::differingPixels(still.convertToFormat(QImage::Format_RGB32), painted, 8), still.width() * still.height() / 100)
             << c.name;
     }
     EXPECT_FALSE(uniform(painted));

@@ -5,6 +5,7 @@
 #include "engine/platform/msprite.h"
 
 #include "gameplay/bgsupport.h"
+#include "support/screencapture.h"
 
 #include <QImage>
 #include <QPainter>
@@ -20,35 +21,18 @@ using Engine::MBG;
 using Engine::MGraphicsSystem;
 using Engine::MRenderPacket;
 
-// Keeps every sprite packet and clear colour it is given.
-class RecordingRenderer : public MGraphicsSystem::Renderer
+// Keeps what the recorder keeps and the axis of each sprite drawn.
+class AxisRecorder : public EngineTest::RecordingRenderer
 {
 public:
-    bool initialize() override { return true; }
-    void finalize() override {}
-    void beginFrame() override {}
-    void endFrame() override {}
-    void setClipRect(Engine::MRect r) override { clips.push_back(r); }
-    void clearScreen(Engine::MColor c) override { clears.push_back(c); }
-    void fillRectSub(Engine::MRect, Engine::MColor) override {}
-    void fillRectAdd(Engine::MRect, Engine::MColor, int, int) override {}
-    void strokedRectSub(Engine::MRect, Engine::MColor) override {}
-    void strokedRectAdd(Engine::MRect, Engine::MColor, int, int) override {}
-    void drawLine(Engine::MPointF, Engine::MPointF, Engine::MColor) override {}
-    void drawLineAdd(Engine::MPointF, Engine::MPointF, Engine::MColor) override {}
-    void drawPoint(Engine::MPoint, Engine::MColor) override {}
-    void drawPointAdd(Engine::MPoint, Engine::MColor) override {}
-    void drawSprite(const Engine::MSprite* sprite, const Engine::MPalette*, const MRenderPacket& packet,
-                    const Engine::MPalFXInfo&) override
+    void drawSprite(const Engine::MSprite* sprite, const Engine::MPalette* palette, const MRenderPacket& packet,
+                    const Engine::MPalFXInfo& effect) override
     {
-        packets.push_back(packet);
+        RecordingRenderer::drawSprite(sprite, palette, packet, effect);
         axes.push_back(sprite->m_axis);
     }
 
-    std::vector<MRenderPacket> packets;
     std::vector<Engine::MPoint> axes;
-    std::vector<Engine::MColor> clears;
-    std::vector<Engine::MRect> clips;
 };
 
 // A 320 x 240 game drawn into the recorder.
@@ -86,7 +70,7 @@ protected:
             d.tick();
     }
 
-    RecordingRenderer recorder;
+    AxisRecorder recorder;
 
 private:
     BGTest::SpriteSet m_sprites = BGTest::testSprites();

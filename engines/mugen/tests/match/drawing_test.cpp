@@ -4,6 +4,7 @@
 #include "engine/platform/mgraphicssystem.h"
 #include "match/matchrig.h"
 #include "support/gametarget.h"
+#include "support/screencapture.h"
 
 #include <QDir>
 #include <QImage>
@@ -106,21 +107,6 @@ QImage pacmanFight(bool openGL, int* mode)
     return target.frame(drawMatch, mode);
 }
 
-// Pixels whose channels differ by more than the tolerance.
-int differingPixels(const QImage& a, const QImage& b, int tolerance)
-{
-    int differing = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance
-                || std::abs(qBlue(p) - qBlue(q)) > tolerance)
-                ++differing;
-        }
-    return differing;
-}
-
 // Both renderers on one fight: a blank, shifted or unwarped layer would differ in thousands
 // of pixels; a fractional layer position rounds its last row differently (one row of 320).
 TEST(DrawingOnBoth, TheRenderersDrawTheSameFight)
@@ -133,7 +119,7 @@ TEST(DrawingOnBoth, TheRenderersDrawTheSameFight)
         GTEST_SKIP() << "no OpenGL here (run under xvfb-run)";
     EXPECT_EQ(paintedMode, MGraphicsSystem::PainterMode);
     ASSERT_EQ(painted.size(), gl.size());
-    EXPECT_LT(differingPixels(painted, gl, 8), painted.width() * painted.height() / 100);
+    EXPECT_LT(EngineTest::differingPixels(painted, gl, 8), painted.width() * painted.height() / 100);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // effects, kept on their spot of the stage until they end, and a character's ModifyBG.
 #include "gameplay/airtext.h"
 #include "support/machinerig.h"
+#include "support/nullrenderer.h"
 
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/animation/manimationstate.h"
@@ -229,23 +230,10 @@ struct SpritesRelease
 
 // What the fight's drawing hands the renderer, in order: screen clears ("clear" and the
 // colour) and sprites ("sprite" and the x they are drawn at).
-class OrderRecorder : public Engine::MGraphicsSystem::Renderer
+class OrderRecorder : public EngineTest::NullRenderer
 {
 public:
-    bool initialize() override { return true; }
-    void finalize() override {}
-    void beginFrame() override {}
-    void endFrame() override {}
-    void setClipRect(Engine::MRect) override {}
     void clearScreen(Engine::MColor c) override { events.push_back("clear " + std::to_string(c)); }
-    void fillRectSub(Engine::MRect, Engine::MColor) override {}
-    void fillRectAdd(Engine::MRect, Engine::MColor, int, int) override {}
-    void strokedRectSub(Engine::MRect, Engine::MColor) override {}
-    void strokedRectAdd(Engine::MRect, Engine::MColor, int, int) override {}
-    void drawLine(Engine::MPointF, Engine::MPointF, Engine::MColor) override {}
-    void drawLineAdd(Engine::MPointF, Engine::MPointF, Engine::MColor) override {}
-    void drawPoint(Engine::MPoint, Engine::MColor) override {}
-    void drawPointAdd(Engine::MPoint, Engine::MColor) override {}
     void drawSprite(const Engine::MSprite*, const Engine::MPalette*, const Engine::MRenderPacket& packet,
                     const Engine::MPalFXInfo&) override
     {

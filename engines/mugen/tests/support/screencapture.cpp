@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QPainter>
 
+#include <cstdlib>
+
 namespace EngineTest {
 
 void RecordingRenderer::clear()
@@ -54,6 +56,27 @@ QString saveCapture(const QImage& image, const QString& name)
     QDir().mkpath(QFileInfo(path).absolutePath());
     image.save(path);
     return path;
+}
+
+int differingPixels(const QImage& a, const QImage& b, int tolerance, QImage* marks)
+{
+    if (marks) {
+        *marks = QImage(a.size(), QImage::Format_RGB32);
+        marks->fill(Qt::black);
+    }
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) <= tolerance && std::abs(qGreen(p) - qGreen(q)) <= tolerance
+                && std::abs(qBlue(p) - qBlue(q)) <= tolerance)
+                continue;
+            ++differing;
+            if (marks)
+                marks->setPixel(x, y, qRgb(255, 255, 255));
+        }
+    return differing;
 }
 
 } // namespace EngineTest

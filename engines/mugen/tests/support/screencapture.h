@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/nullrenderer.h"
+
 #include "engine/platform/mgraphicssystem.h"
 
 #include <QImage>
@@ -11,7 +13,7 @@
 namespace EngineTest {
 
 // Keeps what the graphics system is asked to draw: fills, clips and sprite packets.
-class RecordingRenderer : public Engine::MGraphicsSystem::Renderer
+class RecordingRenderer : public NullRenderer
 {
 public:
     struct Fill
@@ -20,20 +22,10 @@ public:
         Engine::MColor color;
     };
 
-    bool initialize() override { return true; }
-    void finalize() override {}
-    void beginFrame() override {}
-    void endFrame() override {}
     void setClipRect(Engine::MRect r) override { clips.push_back(r); }
     void clearScreen(Engine::MColor c) override { clears.push_back(c); }
     void fillRectSub(Engine::MRect r, Engine::MColor c) override { fills.push_back({r, c}); }
     void fillRectAdd(Engine::MRect r, Engine::MColor c, int, int) override { fills.push_back({r, c}); }
-    void strokedRectSub(Engine::MRect, Engine::MColor) override {}
-    void strokedRectAdd(Engine::MRect, Engine::MColor, int, int) override {}
-    void drawLine(Engine::MPointF, Engine::MPointF, Engine::MColor) override {}
-    void drawLineAdd(Engine::MPointF, Engine::MPointF, Engine::MColor) override {}
-    void drawPoint(Engine::MPoint, Engine::MColor) override {}
-    void drawPointAdd(Engine::MPoint, Engine::MColor) override {}
     void drawSprite(const Engine::MSprite*, const Engine::MPalette*, const Engine::MRenderPacket& packet,
                     const Engine::MPalFXInfo&) override
     {
@@ -67,5 +59,8 @@ private:
 QImage captureFrame(Engine::MSize screen, const std::function<void()>& draw);
 // Saves the image beside the test executable for people to look at; its path.
 QString saveCapture(const QImage& image, const QString& name);
+
+// Pixels whose channels differ by more than the tolerance; white in `marks` when given.
+int differingPixels(const QImage& a, const QImage& b, int tolerance, QImage* marks = nullptr);
 
 } // namespace EngineTest
