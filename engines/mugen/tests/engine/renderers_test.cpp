@@ -6,10 +6,11 @@
 #include "engine/platform/mpalette.h"
 #include "engine/platform/msprite.h"
 #include "engine/platform/qtrenderer.h"
+#include "support/screencapture.h"
+
 #include "kv/render/offscreenrenderwidget.h"
 #include "support/glsupport.h"
 #include "support/kvtest.h"
-#include "support/screencapture.h"
 
 #include <QFile>
 #include <QImage>

@@ -10,11 +10,11 @@
 #include "support/ringtext.h"
 #include "engine/support/mlogger.h"
 #include "support/projectfixture.h"
+#include "support/screencapture.h"
 
 #include "kv/image/gifimage.h"
 #include "support/glsupport.h"
 #include "support/kvtest.h"
-#include "support/screencapture.h"
 
 #include <QCoreApplication>
 #include <QDir>
