@@ -528,7 +528,8 @@ public:
     MCommands* commands = nullptr;
     // The debugger's view of `commands`, which its data model keeps showing that table.
     MPlayerCommandList commandList;
-    MWatched<bool> commandActive[CommandCount];
+    // Ticks each command stays active after its match: its buffer time, counted down each frame.
+    MWatched<std::uint8_t> commandActive[CommandCount];
     std::int32_t commandTick[CommandCount] = {};
 
     // Custom states.
