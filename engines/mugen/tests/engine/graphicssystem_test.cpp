@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -351,44 +352,51 @@ bool drawsRed(bool openGL, int* mode)
 
 // Bitmaps are made for one host and drawn on the other: the mode keeps the bitmaps' kind
 // (images draw on an OpenGL host's painter; textures draw nothing on a painter host), and
-// they are destroyed as what they are.
+// they are destroyed as what they are. Without texture uploads an OpenGL host draws images.
 TEST(GraphicsSystemBitmaps, LiveBitmapsKeepTheirRenderMode)
 {
     KV_REQUIRE_OPENGL();
-    KVTest::TexturesOn textures;
     struct Case
     {
+        bool textures;
         bool madeOnOpenGL;
         bool drawnOnOpenGL;
         int mode;
         bool red;
     };
-    const Case cases[] = {{false, false, MGraphicsSystem::PainterMode, true},
-                          {false, true, MGraphicsSystem::PainterMode, true},
-                          {true, true, MGraphicsSystem::OpenGLMode, true},
-                          {true, false, MGraphicsSystem::OpenGLMode, false}};
+    const Case cases[] = {{true, false, false, MGraphicsSystem::PainterMode, true},
+                          {true, false, true, MGraphicsSystem::PainterMode, true},
+                          {true, true, true, MGraphicsSystem::OpenGLMode, true},
+                          {true, true, false, MGraphicsSystem::OpenGLMode, false},
+                          {false, true, true, MGraphicsSystem::PainterMode, true}};
     for (const Case& c : cases) {
+        const auto name = [&c] {
+            return testing::Message() << (c.textures ? "" : "no uploads, ") << (c.madeOnOpenGL ? "OpenGL" : "painter")
+                                      << " to " << (c.drawnOnOpenGL ? "OpenGL" : "painter");
+        };
+        std::unique_ptr<KVTest::TexturesOn> textures(c.textures ? new KVTest::TexturesOn : nullptr);
         MGraphicsSystem::release();
         // The host the bitmap is made for stays attached while it is made.
         KV::OffScreenRenderWidget maker(c.madeOnOpenGL, QSize(4, 4));
         maker.setRenderer(&g_sys);
         {
             const RedSprite red;
-            ASSERT_NE(red.sprite.m_data, nullptr);
+            ASSERT_NE(red.sprite.m_data, nullptr) << name();
             maker.setRenderer(nullptr);
             s_red = &red;
             int mode = -1;
-            EXPECT_EQ(drawsRed(c.drawnOnOpenGL, &mode), c.red) << c.madeOnOpenGL << c.drawnOnOpenGL;
-            EXPECT_EQ(mode, c.mode) << c.madeOnOpenGL << c.drawnOnOpenGL;
+            EXPECT_EQ(drawsRed(c.drawnOnOpenGL, &mode), c.red) << name();
+            EXPECT_EQ(mode, c.mode) << name();
             s_red = nullptr;
             // A game released while its textures live keeps their mode for destroying them.
             MGraphicsSystem::release();
             EXPECT_EQ(MGraphicsSystem::m_renderMode,
-                      c.madeOnOpenGL ? MGraphicsSystem::OpenGLMode : MGraphicsSystem::Released);
+                      c.mode == MGraphicsSystem::OpenGLMode ? MGraphicsSystem::OpenGLMode : MGraphicsSystem::Released)
+                << name();
         }
-        EXPECT_EQ(MGraphicsSystem::m_bitmapCount, 0);
+        EXPECT_EQ(MGraphicsSystem::m_bitmapCount, 0) << name();
         MGraphicsSystem::release();
-        EXPECT_EQ(MGraphicsSystem::m_renderMode, MGraphicsSystem::Released);
+        EXPECT_EQ(MGraphicsSystem::m_renderMode, MGraphicsSystem::Released) << name();
     }
 }
 

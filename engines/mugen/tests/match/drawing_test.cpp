@@ -48,6 +48,11 @@ struct Renderer
     const char* name;
 };
 
+void PrintTo(const Renderer& r, std::ostream* out)
+{
+    *out << r.name;
+}
+
 class Drawing : public testing::TestWithParam<Renderer>
 {
 };

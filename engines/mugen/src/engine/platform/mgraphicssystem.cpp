@@ -449,7 +449,9 @@ void MGraphicsSystem::setPaletteFX(const MPalFXInfo* fx)
 void MGraphicsSystem::selectRenderer()
 {
     const bool openGL = g_sys.isOpenGL();
-    int wanted = openGL ? OpenGLMode : PainterMode;
+    // Without texture uploads OpenGL mode would make no sprite; the painter draws on an
+    // OpenGL host's painter as well.
+    int wanted = openGL && KV::Texture::isOpenGLEnabled() ? OpenGLMode : PainterMode;
     // Live bitmaps keep their kind: images draw through any painter, textures only through
     // OpenGL; a renderer of the other kind would read them as its own.
     if (m_bitmapCount > 0)
