@@ -5,14 +5,18 @@
 #include "kv/core/names.h"
 #include "kv/editor/editor.h"
 #include "kv/editor/fileeditor.h"
+#include "kv/editor/workspace.h"
 #include "kv/models/organizableobject.h"
 #include "kv/organizer/organizereditor.h"
 #include "kv/project/project.h"
+#include "kv/render/glrenderwidget.h"
+#include "support/glsupport.h"
 #include "support/kvtest.h"
 
 #include <QAction>
 #include <QFile>
 #include <QScrollBar>
+#include <QWidget>
 
 // Each open stage has a working background editor: its menu makes the editor current
 // on the stage shown, also after another stage had it.
@@ -37,6 +41,31 @@ TEST_F(WindowTest, EveryStageGetsAWorkingBackgroundEditor)
         ASSERT_TRUE(backgrounds->currentFile());
         EXPECT_EQ(backgrounds->currentFile()->project(), window->currentProject());
         EXPECT_TRUE(window->action("bgs_play")->isChecked()) << "playing";
+    }
+}
+
+// A background editor drawn with OpenGL, shown and then closed with its window, leaves
+// nothing behind that the style sheet of the next window would reach.
+TEST_F(WindowTest, AClosedOpenGLBackgroundEditorLeavesNothingForTheNextWindow)
+{
+    KV_REQUIRE_OPENGL();
+    const QString second = m_folder.filePath(QStringLiteral("stages/mrhodesert.def"));
+    content(QStringLiteral("stages/pacman.def"));
+    for (const char* file : {"stages/mrhodesert.def", "stages/mrhodesert.sff"})
+        ASSERT_TRUE(QFile::copy(KVTest::fixturePath(QLatin1String(file)), m_folder.filePath(QLatin1String(file))));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        for (const QString& stage : {content(QStringLiteral("stages/pacman.def")), second}) {
+            window->openProject(stage);
+            window->action("bgs_play")->trigger();
+            ASSERT_TRUE(window->currentWorkspace());
+            QWidget* pane = window->currentWorkspace()->widget();
+            ASSERT_TRUE(pane);
+            EXPECT_TRUE(pane->findChild<KV::GLRenderWidget*>()) << "drawn with OpenGL";
+        }
+        // The next window applies its configuration, style sheet included.
+        TearDown();
+        SetUp();
     }
 }
 

@@ -78,6 +78,9 @@ GraphicsWorkspacePrivate::~GraphicsWorkspacePrivate()
 {
     if (renderWidget)
         renderWidget->setRenderer(nullptr);
+    // Hidden first: deleting the shown pane with its OpenGL view inside leaves the pane
+    // in the style sheet's caches, and the next style sheet applied reaches the freed pane.
+    pane->hide();
     delete pane;
 }
 
