@@ -37,6 +37,7 @@
 
 #include "kv/core/names.h"
 #include "kv/widgets/control.h"
+#include "kv/codeeditor/codeeditor.h"
 #include "kv/editor/codeworkspace.h"
 #include "kv/editor/editor.h"
 #include "kv/editor/fileeditor.h"
@@ -813,6 +814,7 @@ void EInterface::applyConfig()
                               option(QLatin1String(KVS::Names::iconset), QString()).toString(),
                               option(QLatin1String(KVS::Names::stylesheet), QString()).toString(),
                               option(QLatin1String(KVS::Names::colorset), QString()).toString());
+    KV::CodeEditor::setLineMarkIcon(icon(QLatin1String(KVS::Names::debugCurrentLine)));
     const QString language = option(QLatin1String(KVS::Names::language), QString()).toString();
     KVS::LanguageManager::instance()->setActive(language);
     retranslate();

@@ -9,7 +9,9 @@
 
 #include "kv/archive/archive.h"
 #include "kv/archive/filesystemarchive.h"
+#include "kv/codeeditor/codeeditor.h"
 #include "kv/core/regexp.h"
+#include "kv/editor/codeworkspace.h"
 #include "kv/editor/editor.h"
 #include "kv/editor/fileeditor.h"
 #include "kv/engineapi/engine.h"
@@ -236,7 +238,6 @@ void EInterface::handEditorOver(KV::Editor* editor)
 
 bool EInterface::navigateTo(const QString& path, int fileType, unsigned line, unsigned column, bool markLine)
 {
-    Q_UNUSED(markLine)
     // Each pass adds the file under the wanted type at most once; the next one shows it.
     for (int pass = 0; pass < 3 && m_currentProject; ++pass) {
         EEngine* engine = EEngine::fromProject(m_currentProject);
@@ -268,6 +269,8 @@ bool EInterface::navigateTo(const QString& path, int fileType, unsigned line, un
             if (index >= 0 && unsigned(index) != m_currentProject->selectedFile(fileType))
                 m_fileTabs->setCurrentIndex(index);
             editor->navigateTo(line, column);
+            if (auto* code = qobject_cast<KV::CodeWorkspace*>(m_currentWorkspace))
+                code->editor()->markCurrentLine(markLine);
             return true;
         }
         KV::ProjectFile* main = m_currentProject->mainFile();

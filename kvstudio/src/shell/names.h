@@ -44,6 +44,7 @@ constexpr char debugStepOut[] = "debug_step_out";
 constexpr char debugStepFrame[] = "debug_step_frame";
 constexpr char debugBreakpoint[] = "debug_breakpoint";
 constexpr char debugBreakpointAdd[] = "debug_breakpoint_add";
+constexpr char debugCurrentLine[] = "debug_curr_line";
 constexpr char toolsOptions[] = "tools_options";
 constexpr char toolsPalEditor[] = "tools_pal_editor";
 constexpr char toolsScriptEditor[] = "tools_script_editor";

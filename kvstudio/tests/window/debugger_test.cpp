@@ -23,6 +23,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTreeView>
 
@@ -85,6 +87,16 @@ QModelIndex rowNamed(const QAbstractItemModel& model, const QModelIndex& parent,
             return child;
     }
     return QModelIndex();
+}
+
+// The middle of the mark area's square beside a line (from 0), where the current-line mark is
+// drawn, clear of the line number after it.
+QImage markSquare(KV::CodeEditor& editor, int line)
+{
+    const QRect text = editor.cursorRect(QTextCursor(editor.document()->findBlockByNumber(line)));
+    const int side = text.height();
+    return editor.grab().toImage().copy(editor.contentsRect().left() + side / 4,
+                                        editor.viewport()->y() + text.top() + side / 4, side / 2, side / 2);
 }
 
 void processEventsFor(int ms)
@@ -160,6 +172,10 @@ TEST_F(WindowTest, DebuggingACharacterInTheEmulator)
     ASSERT_GT(tree->rowCount(players), 0);
     const QModelIndex first = tree->index(0, 0, players);
     EXPECT_EQ(first.data().toString(), QLatin1String("P1: Ryuu"));
+    // The state machine lists the controller's trigger lines by the file's own lines.
+    const QModelIndex machine = rowNamed(*tree, QModelIndex(), QStringLiteral("State Machine"));
+    ASSERT_TRUE(machine.isValid());
+    EXPECT_TRUE(rowNamed(*tree, machine, QStringLiteral("trigger1: %1").arg(line)).isValid());
 
     // Step over: the mark moves on to the next controller's first trigger line.
     debug->debugStepOver();
@@ -182,9 +198,17 @@ TEST_F(WindowTest, DebuggingACharacterInTheEmulator)
     processEventsFor(200);
     EXPECT_TRUE(window->grab().toImage().save(KVTest::outputPath(QStringLiteral("main_window_debugging.png"))));
 
+    // The current-line mark beside the line the run stands at, none beside a line without a
+    // breakpoint next to it; Stop takes the mark away.
+    const int last = code->editor()->currentLine().line;
+    const int beside = last - 1 == line - 1 ? last + 1 : last - 1;
+    EXPECT_FALSE(markSquare(*code->editor(), last) == markSquare(*code->editor(), beside));
+
     debug->debugStop();
     EXPECT_EQ(debug->state(), KVS::DebugSession::Idle);
     EXPECT_EQ(breakpoint->state(), KVS::Breakpoint::Pending);
+    processEventsFor(50);
+    EXPECT_TRUE(markSquare(*code->editor(), last) == markSquare(*code->editor(), beside));
 }
 
 } // namespace

@@ -57,10 +57,15 @@ void showStateName(Engine::MDebuggerView& view, const char* name)
     view.stateNameHead.assignText(view.stateName, sizeof view.stateName, name);
 }
 
-// The after-image of projectile b (bits 20 to 31 of the key) of the player.
+// Projectile b (bits 20 to 31 of the key) of the player.
+Engine::MProjectile* projectileOf(MPlayer* player, std::uint32_t key)
+{
+    return player && player->projectiles ? player->projectiles->itemAt(int((key >> 20) & 0xFFF)) : nullptr;
+}
+
 Engine::MAfterImage* projectileTrail(MPlayer* player, std::uint32_t key)
 {
-    Engine::MProjectile* projectile = player && player->projectiles ? player->projectiles->itemAt(int((key >> 20) & 0xFFF)) : nullptr;
+    Engine::MProjectile* projectile = projectileOf(player, key);
     return projectile ? projectile->afterImage : nullptr;
 }
 
@@ -200,6 +205,14 @@ void MEmulDataModel::doRegisterListObserver(MDebugListObserver* observer)
         if (player && player->projectiles)
             player->projectiles->setObserver(observer);
         break;
+    case MDebugListObserver::PlayerAfterImage:
+        if (player)
+            player->afterImageSlot.setObserver(observer);
+        break;
+    case MDebugListObserver::ProjectileAfterImage:
+        if (Engine::MProjectile* projectile = projectileOf(player, observer->m_key))
+            projectile->afterImageSlot.setObserver(observer);
+        break;
     case MDebugListObserver::PlayerAfterImageFrames:
         if (player && player->afterImage)
             player->afterImage->setObserver(observer);
@@ -213,8 +226,6 @@ void MEmulDataModel::doRegisterListObserver(MDebugListObserver* observer)
             block->explods->setObserver(observer);
         break;
     case MDebugListObserver::TriggerLines: block->stateMachineView.setObserver(observer); break;
-    default:
-        // The players and projectiles hold their after-images themselves: no slot lists.
-        break;
+    default: break;
     }
 }

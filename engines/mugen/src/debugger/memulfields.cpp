@@ -255,11 +255,11 @@ const MEmulField c_afterImageFrame[] = {
 };
 
 using Engine::MTarget;
-// The target record keeps no watched target id or hit counter in this build.
+// The hit counter is the id of the hit definition that hit the target last.
 const MEmulField c_target[] = {
-    {"player", Int32, 0, No, nullptr},
+    {"player", Int32, 0, No, field<&MTarget::playerId>},
     {"air.juggle", Int32, 0, Yes, field<&MTarget::juggle>},
-    {"hit.counter", Int32, 0, Yes, nullptr},
+    {"hit.counter", Int32, 0, Yes, field<&MTarget::hitId>},
     {"bind.pos.x", Float, 0, Yes, field<&MTarget::bindPosX>},
     {"bind.pos.y", Float, 0, Yes, field<&MTarget::bindPosY>},
     {"bind.time", Int32, 0, Yes, field<&MTarget::bindTime>},
@@ -373,8 +373,15 @@ MEmulFieldRef elementVelocity(void* record, Item)
     return MEmulFieldRef::of(element->*Total).offsetting(element->ctrlVelocity.*Axis, element->velocity.*Axis);
 }
 
-// The element keeps its sine clock watched, not its period; its name and the controllers'
-// names and target ids are not watched.
+// The name of an element or a controller, which never changes once read.
+template <typename Record>
+MEmulFieldRef sectionName(void* record, Item)
+{
+    auto* named = static_cast<Record*>(record);
+    return MEmulFieldRef::text(named->nameHead, named->name.data(), unsigned(named->name.size() + 1));
+}
+
+// The element keeps its sine clock watched, not its period.
 const MEmulField c_backgroundElement[] = {
     {"type", Int32, 0, No, field<&MBG::type>},
     {"id", Int32, 0, Yes, field<&MBG::id>},
@@ -386,7 +393,7 @@ const MEmulField c_backgroundElement[] = {
     {"velocity.y", Float, 0, MEmulWrite::Offset, elementVelocity<&MBG::totalVelocityY, &Engine::MPointF::y>},
     {"sin.period.x", Float, 0, Yes, field<&MBG::sinTimeX>},
     {"sin.period.y", Float, 0, Yes, field<&MBG::sinTimeY>},
-    {"name", String, 255, No, nullptr},
+    {"name", String, 255, No, sectionName<MBG>},
 };
 
 const MEmulField c_backgroundController[] = {
@@ -395,11 +402,11 @@ const MEmulField c_backgroundController[] = {
     {"end.time", Int32, 0, Yes, field<&MBGCtrl::endTime>},
     {"loop.time", Int32, 0, Yes, field<&MBGCtrl::loopTime>},
     {"time", Int32, 0, Yes, field<&MBGCtrl::time>},
-    {"name", String, 255, No, nullptr},
+    {"name", String, 255, No, sectionName<MBGCtrl>},
 };
 
 const MEmulField c_backgroundControllerIds[] = {
-    {"ids", Int32, 0, Yes, nullptr},
+    {"ids", Int32, 0, Yes, element<&MBGCtrl::ctrlIds>},
 };
 
 const MEmulField c_globalAssert[] = {

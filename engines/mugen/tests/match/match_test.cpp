@@ -1,9 +1,12 @@
 // Matches as the emulator runs them, on real characters and stages of both fixture sets.
 #include "engine/flow/mgamesystem.h"
+#include "engine/gameplay/character/mcharacterdata.h"
 #include "engine/gameplay/match/mroundinfo.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
 #include "engine/gameplay/player/mtarget.h"
+#include "engine/platform/minputsystem.h"
+#include "engine/screens/mmotif.h"
 
 #include "match/matchrig.h"
 
@@ -12,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -48,50 +52,130 @@ TEST(Match, TakesTheLargestPlayerTable)
     EXPECT_TRUE(rig.runFrames(100)) << rig.failure();
 }
 
-// Ryuu walks in on a standing raptor and punches ("y", the "t" key) from the keys alone.
-TEST(Match, RyuuKnocksOutAStandingRaptorFromTheKeys)
+struct KnockOutCase
+{
+    const char* opponent;
+    // Ryuu walks in to within 45 and backs off below this distance, kicking in between.
+    double nearest;
+    // The opponent restores its own life every tick (sonic's state -2) and falls at its
+    // fifth hit, its rings gone (its hit state sets life 0): only hits that leave life
+    // show their damage.
+    bool ownLifeRule;
+};
+
+// Ryuu walks in on a standing opponent and kicks ("b" of his remap, the "t" key) from the
+// keys alone, until the match is decided.
+TEST(Match, RyuuKnocksOutAStandingOpponentFromTheKeys)
+{
+    const KnockOutCase cases[] = {{"raptor", 0, false}, {"sonic", 40, true}};
+    for (const KnockOutCase& c : cases) {
+        SCOPED_TRACE(c.opponent);
+        MatchRig rig;
+        ASSERT_TRUE(rig.started()) << rig.failure();
+        ASSERT_TRUE(rig.startMatch("ryuu", c.opponent, "stages/pacman.def")) << rig.failure();
+        Engine::MGameSystem& s = *Engine::g_system;
+        int life = rig.player(2)->lifeMax;
+        int hits = 0;
+        std::set<int> ratios;
+        bool posed = false;
+        for (int f = 0; f < 4000 && !s.roundInfo->decided; ++f) {
+            Engine::MPlayer& ryuu = *rig.player(1);
+            Engine::MPlayer& opponent = *rig.player(2);
+            const double distance = std::fabs(opponent.pos.x - ryuu.pos.x);
+            const bool close = distance <= 45 && distance >= c.nearest;
+            MatchRig::key('d', distance > 45);
+            MatchRig::key('a', distance < c.nearest);
+            MatchRig::key('t', close && f % 16 == 0);
+            ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
+            if (opponent.life < life) {
+                // Each hit takes its damage, the last what is left.
+                const int damage = int(ryuu.hitDef.damage * opponent.defenceMultiplier + 0.5f);
+                if (!c.ownLifeRule || opponent.life > 0)
+                    EXPECT_EQ(life - int(opponent.life), std::min(life, damage)) << "frame " << f;
+                ++hits;
+            }
+            life = opponent.life;
+            ratios.insert(s.slowRatio);
+            // The win pose, 180, passes on to one of ryuu's own at once.
+            posed = posed || ryuu.stateNo == 180 || ryuu.prevStateNo == 180;
+        }
+        MatchRig::key('d', false);
+        MatchRig::key('a', false);
+        Engine::MPlayer& ryuu = *rig.player(1);
+        Engine::MPlayer& opponent = *rig.player(2);
+        EXPECT_FALSE(opponent.alive);
+        if (c.ownLifeRule)
+            EXPECT_EQ(hits, 5);
+        else
+            EXPECT_GT(hits, 10);
+        EXPECT_EQ(life, c.ownLifeRule ? int(opponent.lifeMax) : 0) << "sonic's own rule gives its life back";
+        // The knock-out's slow motion eases off in its steps.
+        EXPECT_EQ(ratios, (std::set<int>{0, 500, 25, 50, 100, 200}));
+        EXPECT_TRUE(posed);
+        // A knocked-out loser stays down: only a loser still alive takes pose 170.
+        EXPECT_NE(int(opponent.stateNo), 170);
+        EXPECT_EQ(s.roundInfo->koType, 1);
+        EXPECT_STREQ(s.roundInfo->winText, "Ryuu Wins");
+        EXPECT_TRUE(s.roundInfo->decided);
+        EXPECT_EQ(s.roundInfo->matchWinner, 1);
+        EXPECT_EQ(s.roundInfo->wins[0], 1);
+        // The winner's quote, chosen as the match finishes.
+        std::set<std::string> quotes;
+        for (const auto& quote : ryuu.charData->victoryQuotes) {
+            if (quote)
+                quotes.insert(quote.get());
+        }
+        EXPECT_EQ(quotes.size(), 2u) << "ryuu's [Quotes]";
+        // The decided match ends its loop: the step reports the run's end, and ending the
+        // flow finishes the match.
+        EXPECT_FALSE(rig.runFrames(30));
+        ASSERT_EQ(rig.failure(), "");
+        ASSERT_TRUE(rig.endFlow()) << rig.failure();
+        EXPECT_EQ(quotes.count(s.roundInfo->victoryQuote), 1u) << s.roundInfo->victoryQuote;
+    }
+}
+
+// The title's attract demo starts a match that plays itself: no time limit, no knock-out,
+// both sides computer-controlled at full power.
+TEST(Match, TheDemoPlaysItselfWithoutTimeOrKnockOut)
 {
     MatchRig rig;
     ASSERT_TRUE(rig.started()) << rig.failure();
-    ASSERT_TRUE(rig.startMatch("ryuu", "raptor", "stages/pacman.def")) << rig.failure();
     Engine::MGameSystem& s = *Engine::g_system;
-    int life = rig.player(2)->lifeMax;
-    int hits = 0;
-    std::set<int> ratios;
-    bool posed = false;
-    for (int f = 0; f < 4000 && !s.roundInfo->decided; ++f) {
-        Engine::MPlayer& ryuu = *rig.player(1);
-        Engine::MPlayer& raptor = *rig.player(2);
-        const bool close = std::fabs(raptor.pos.x - ryuu.pos.x) <= 45;
-        MatchRig::key('d', !close);
-        MatchRig::key('t', close && f % 16 == 0);
-        ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
-        if (raptor.life != life) {
-            // Each hit takes its damage, the last what is left.
-            EXPECT_EQ(life - int(raptor.life), std::min(life, int(ryuu.hitDef.damage))) << "frame " << f;
-            life = raptor.life;
-            ++hits;
-        }
-        ratios.insert(s.slowRatio);
-        // The win pose, 180, passes on to one of ryuu's own at once.
-        posed = posed || ryuu.stateNo == 180 || ryuu.prevStateNo == 180;
+    s.motif->demoActive = true;
+    ASSERT_TRUE(rig.startMatch("ryuu", "raptor", "stages/pacman.def")) << rig.failure();
+    ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
+    for (int slot = 1; slot <= 2; ++slot) {
+        const Engine::MPlayer& p = *rig.player(slot);
+        EXPECT_TRUE(p.ai.controlled) << "slot " << slot;
+        EXPECT_GT(int(p.power), 0) << "slot " << slot;
+        EXPECT_EQ(int(p.power), *p.powerMaxOwner) << "slot " << slot;
     }
-    MatchRig::key('d', false);
-    EXPECT_EQ(life, 0);
-    EXPECT_GT(hits, 10);
-    // The knock-out's slow motion eases off in its steps.
-    EXPECT_EQ(ratios, (std::set<int>{0, 500, 25, 50, 100, 200}));
-    EXPECT_TRUE(posed);
-    EXPECT_EQ(s.roundInfo->koType, 1);
-    EXPECT_STREQ(s.roundInfo->winText, "Ryuu Wins");
-    EXPECT_TRUE(s.roundInfo->decided);
-    EXPECT_EQ(s.roundInfo->matchWinner, 1);
-    EXPECT_EQ(s.roundInfo->wins[0], 1);
+    ASSERT_TRUE(rig.runFrames(400)) << rig.failure();
+    EXPECT_EQ(s.roundState, Engine::MGameSystem::RoundFight);
+    EXPECT_EQ(s.roundInfo->roundTime, -1);
+    EXPECT_TRUE(s.noKO);
+    rig.player(2)->setLife(0);
+    ASSERT_TRUE(rig.runFrames(60)) << rig.failure();
+    EXPECT_EQ(s.roundState, Engine::MGameSystem::RoundFight);
+    EXPECT_EQ(s.roundInfo->koType, 0);
+    // Pause leaves the demo running (pressed twice: it toggles the engine's own pause); any
+    // other key ends it.
+    constexpr int pauseKey = 0x1000008;
+    for (const bool pressed : {true, false, true, false}) {
+        Engine::MInputSystem::keyPressed(pauseKey, 0, pressed);
+        ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
+    }
+    EXPECT_FALSE(s.loop.ended);
+    MatchRig::key('f', true);
+    ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
+    MatchRig::key('f', false);
+    EXPECT_TRUE(s.loop.ended);
+    s.motif->demoActive = false;
 }
 
-// A helper record taken into play in the running fight, as the Helper controller would
-// (not in this build yet): a fresh id, its root's team, placed at x, in move type H so that a
-// target entry of it stays held.
+// A helper record taken into play in the running fight by hand: a fresh id, its root's team,
+// placed at x, in move type H so that a target entry of it stays held.
 Engine::MPlayer& bringInHelper(int slot, Engine::MPlayer& root, double x)
 {
     Engine::MGameSystem& s = *Engine::g_system;
@@ -106,53 +190,103 @@ Engine::MPlayer& bringInHelper(int slot, Engine::MPlayer& root, double x)
     return h;
 }
 
+// Ryuu with states of the test's own: 9000 and 9010 make helper 9001 (Helper controller)
+// behind and ahead of him, in a state of move type H so that a target entry of it stays
+// held.
+const char c_helperRyuu[] = "[Info]\nname = \"Ryuu\"\nmugenversion = 1.0\n[Files]\ncmd = ryuu.cmd\ncns = ryuu.cns\n"
+                            "st = ryuu.cns\nst1 = helpers.st\nstcommon = common1.cns\nsprite = ryuu.sff\n"
+                            "anim = ryuu.air\nsound = ryuu.snd\npal1 = ryuu.act\n";
+const char c_helperStates[] =
+    "[Statedef 9000]\ntype = S\nctrl = 0\n[State 9000, make]\ntype = Helper\ntrigger1 = Time = 0\nid = 9001\n"
+    "name = \"Bound\"\npos = -100, 0\npostype = p1\nstateno = 9001\nkeyctrl = 0\n"
+    "[State 9000, back]\ntype = ChangeState\ntrigger1 = Time = 1\nvalue = 0\nctrl = 1\n"
+    "[Statedef 9010]\ntype = S\nctrl = 0\n[State 9010, make]\ntype = Helper\ntrigger1 = Time = 0\nid = 9001\n"
+    "name = \"Bound\"\npos = 100, 0\npostype = p1\nstateno = 9001\nkeyctrl = 0\n"
+    "[State 9010, back]\ntype = ChangeState\ntrigger1 = Time = 1\nvalue = 0\nctrl = 1\n"
+    "[Statedef 9001]\ntype = S\nmovetype = H\nphysics = N\nanim = 0\n[State 9001, stay]\ntype = Null\ntrigger1 = 1\n";
+
+enum Made { ByHand, ByController };
+
+Engine::MPlayer* helperOf(const Engine::MPlayer& root)
+{
+    const Engine::MPlayerList& list = *Engine::g_system->playerList;
+    for (int slot = 5; slot <= list.slotCount; ++slot) {
+        Engine::MPlayer* p = list.at(slot);
+        if (p && p->active && p->isHelper && p->root == &root && p->helperId == 9001)
+            return p;
+    }
+    return nullptr;
+}
+
+// A helper of ryuu's behind or ahead of him, by hand in the last slot or made by his state.
+Engine::MPlayer* makeHelper(MatchRig& rig, Made made, Engine::MPlayer& ryuu, bool ahead)
+{
+    if (made == ByHand)
+        return &bringInHelper(Engine::g_system->playerList->slotCount, ryuu, ahead ? 100 : -100);
+    ryuu.changeState(ahead ? 9010 : 9000);
+    return rig.runFrames(1) ? helperOf(ryuu) : nullptr;
+}
+
 // Binds to a helper that is destroyed and whose slot a new helper takes: raptor bound to the
 // helper, and the helper held by ryuu as a bound target. Neither follows the newcomer.
 TEST(Match, BindsEndWhenTheirHelpersSlotIsReused)
 {
     enum Bind { PlayerToHelper, HelperAsTarget };
-    for (const Bind bind : {PlayerToHelper, HelperAsTarget}) {
-        SCOPED_TRACE(bind == PlayerToHelper ? "player bound to the helper" : "helper held as a target");
-        MatchRig rig;
-        ASSERT_TRUE(rig.started()) << rig.failure();
-        ASSERT_TRUE(rig.startMatch("ryuu", "raptor", "stages/pacman.def")) << rig.failure();
-        ASSERT_TRUE(rig.runFrames(300)) << rig.failure();
-        Engine::MPlayer& ryuu = *rig.player(1);
-        Engine::MPlayer& raptor = *rig.player(2);
-        const int slot = Engine::g_system->playerList->slotCount;
-        Engine::MPlayer* helper = &bringInHelper(slot, ryuu, -100);
-        // Where the bound one stands while the bind holds.
-        auto boundSpot = [&](const Engine::MPlayer& to) {
-            return bind == PlayerToHelper ? to.pos.x + to.facing * 10.0 : ryuu.pos.x + ryuu.facing * 20.0;
-        };
-        Engine::MPlayer& bound = bind == PlayerToHelper ? raptor : *helper;
-        if (bind == PlayerToHelper) {
-            ASSERT_TRUE(raptor.bind.set(helper, false));
-            raptor.bind.time = -1;
-            raptor.bind.posX = 10.0f;
-        } else {
-            Engine::MTarget target;
-            target.player = helper;
-            target.bindTime = -1;
-            target.bindPosX = 20.0f;
-            ryuu.targets->emplace(0, slot, std::move(target));
-        }
-        ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
-        ASSERT_DOUBLE_EQ(bound.pos.x, boundSpot(*helper)) << "the bind holds";
-        helper->destroySelf(false, true);
-        helper = &bringInHelper(slot, ryuu, 100);
-        for (int f = 0; f < 30; ++f) {
-            ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
+    for (const Made made : {ByHand, ByController}) {
+        for (const Bind bind : {PlayerToHelper, HelperAsTarget}) {
+            SCOPED_TRACE(made == ByHand ? "helpers placed by hand" : "helpers made by the Helper controller");
+            SCOPED_TRACE(bind == PlayerToHelper ? "player bound to the helper" : "helper held as a target");
+            MatchRig rig;
+            ASSERT_TRUE(rig.started()) << rig.failure();
+            rig.characterFrom(QStringLiteral("helperryuu"), QStringLiteral("ryuu"));
+            rig.write(QStringLiteral("chars/helperryuu/helperryuu.def"), c_helperRyuu);
+            rig.write(QStringLiteral("chars/helperryuu/helpers.st"), c_helperStates);
+            ASSERT_TRUE(rig.startMatch(made == ByHand ? "ryuu" : "helperryuu", "raptor", "stages/pacman.def"))
+                << rig.failure();
+            ASSERT_TRUE(rig.runFrames(300)) << rig.failure();
+            Engine::MPlayer& ryuu = *rig.player(1);
+            Engine::MPlayer& raptor = *rig.player(2);
+            Engine::MPlayer* helper = makeHelper(rig, made, ryuu, false);
+            ASSERT_TRUE(helper) << rig.failure();
+            const int slot = helper->slot;
+            const int firstId = helper->id;
+            // Where the bound one stands while the bind holds.
+            auto boundSpot = [&](const Engine::MPlayer& to) {
+                return bind == PlayerToHelper ? to.pos.x + to.facing * 10.0 : ryuu.pos.x + ryuu.facing * 20.0;
+            };
+            Engine::MPlayer& bound = bind == PlayerToHelper ? raptor : *helper;
             if (bind == PlayerToHelper) {
-                EXPECT_FALSE(raptor.bind.player()) << "frame " << f;
-                EXPECT_EQ(raptor.bind.time, 0) << "frame " << f;
-                EXPECT_NE(raptor.pos.x, boundSpot(*helper)) << "frame " << f;
+                ASSERT_TRUE(raptor.bind.set(helper, false));
+                raptor.bind.time = -1;
+                raptor.bind.posX = 10.0f;
             } else {
-                EXPECT_FALSE(helper->findOnTargets(ryuu.targets.get())) << "frame " << f;
-                EXPECT_NE(helper->pos.x, boundSpot(*helper)) << "frame " << f;
+                Engine::MTarget target;
+                target.player = helper;
+                target.bindTime = -1;
+                target.bindPosX = 20.0f;
+                ryuu.targets->emplace(0, slot, std::move(target));
             }
+            ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
+            ASSERT_DOUBLE_EQ(bound.pos.x, boundSpot(*helper)) << "the bind holds";
+            // Destroyed as DestroySelf does, and the next one made in the same frame.
+            helper->destroySelf(false, true);
+            helper = makeHelper(rig, made, ryuu, true);
+            ASSERT_TRUE(helper) << rig.failure();
+            ASSERT_EQ(helper->slot, slot) << "the new helper takes the freed slot";
+            ASSERT_NE(int(helper->id), firstId);
+            for (int f = 0; f < 30; ++f) {
+                ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
+                if (bind == PlayerToHelper) {
+                    EXPECT_FALSE(raptor.bind.player()) << "frame " << f;
+                    EXPECT_EQ(raptor.bind.time, 0) << "frame " << f;
+                    EXPECT_NE(raptor.pos.x, boundSpot(*helper)) << "frame " << f;
+                } else {
+                    EXPECT_FALSE(helper->findOnTargets(ryuu.targets.get())) << "frame " << f;
+                    EXPECT_NE(helper->pos.x, boundSpot(*helper)) << "frame " << f;
+                }
+            }
+            helper->destroySelf(false, true);
         }
-        helper->destroySelf(false, true);
     }
 }
 

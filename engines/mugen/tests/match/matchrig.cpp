@@ -78,6 +78,13 @@ void MatchRig::linkSet(const QString& set, bool withData)
     }
 }
 
+void MatchRig::characterFrom(const QString& name, const QString& from) const
+{
+    const QDir source(path() + QStringLiteral("/chars/") + from);
+    for (const QFileInfo& file : source.entryInfoList(QDir::Files))
+        m_folder.link(QStringLiteral("chars/") + name + QLatin1Char('/') + file.fileName(), file.absoluteFilePath());
+}
+
 bool MatchRig::guarded(bool (MatchRig::*step)())
 {
     try {
@@ -138,6 +145,17 @@ bool MatchRig::runFrames(int frames)
     return true;
 }
 
+bool MatchRig::endFlow()
+{
+    return guarded(&MatchRig::end);
+}
+
+bool MatchRig::end()
+{
+    Engine::g_system->endGameFlow();
+    return true;
+}
+
 void MatchRig::key(char name, bool pressed)
 {
     Engine::MInputSystem::keyPressed(int(name >= 'a' && name <= 'z' ? name - 'a' + 'A' : name), 0, pressed);
@@ -178,7 +196,7 @@ const std::vector<const char*>& MatchRig::completeCharacters()
     return names;
 }
 
-// Magneto has all its files, but its "IsHelper(009)" is refused by the state language's reader.
+// Magneto has all its files, but its NotHitBy "SCA, HTP" is refused (HTP is no attack type).
 const std::vector<const char*>& MatchRig::incompleteCharacters()
 {
     static const std::vector<const char*> names = {

@@ -32,6 +32,9 @@ public:
     bool startMatch(const char* first, const char* second, const char* stage);
     // Steps the game flow through whole frames; false when the run ended or threw.
     bool runFrames(int frames);
+    // Ends the game flow as the emulator does once a step reports the run's end (the match
+    // finished); false when that threw.
+    bool endFlow();
     // A key of player 1's configuration ("w", "a", "s", "d", "f" ...) pressed or released,
     // as the emulator view hands it on.
     static void key(char name, bool pressed);
@@ -46,11 +49,15 @@ public:
     QString path() const { return m_folder.path(); }
     // A file of the game folder's own.
     void write(const QString& relative, const QByteArray& text) const { m_folder.write(relative, text); }
+    // A character folder of the test's own under chars/, holding the files of a linked one;
+    // the test writes its DEF and whatever files it replaces.
+    void characterFrom(const QString& name, const QString& from) const;
 
 private:
     bool guarded(bool (MatchRig::*step)());
     bool begin();
     bool frame();
+    bool end();
     void linkSet(const QString& set, bool withData);
 
     FlowTest::GameFolder m_folder;

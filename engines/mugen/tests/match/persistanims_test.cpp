@@ -49,3 +49,21 @@ TEST(PersistAnims, SonicsGroundRecoveryLeavesAShockwaveThatPlaysOut)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PersistAnims, ARoundResetEmptiesTheMap)
+{
+    MatchRig rig;
+    ASSERT_TRUE(rig.started()) << rig.failure();
+    ASSERT_TRUE(rig.startMatch("ryuu", "sonic", "stages/pacman.def")) << rig.failure();
+    ASSERT_TRUE(rig.runFrames(300)) << rig.failure();
+    rig.player(2)->changeState(5201);
+    ASSERT_TRUE(rig.runFrames(3)) << rig.failure();
+    Engine::MGameSystem& s = *Engine::g_system;
+    ASSERT_EQ(s.persistAnims->count(), 1u);
+    s.resetRound();
+    EXPECT_EQ(s.persistAnims->count(), 0u);
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include "engine/gameplay/match/mteam.h"
 #include "engine/gameplay/player/mhitdef.h"
 #include "engine/gameplay/player/mplayer.h"
+#include "engine/screens/mmotif.h"
 
 #include "match/matchrig.h"
 
@@ -43,6 +44,10 @@ TEST_F(RoundTest, StartsItsTimeFromTheLimit)
     s.survivalSide = 1;
     EXPECT_EQ(s.startRoundTime(), -1);
     s.survivalSide = 0;
+    s.motif->demoActive = true;
+    EXPECT_EQ(s.startRoundTime(), -1);
+    s.motif->demoActive = false;
+    EXPECT_EQ(s.startRoundTime(), 5999);
 }
 
 TEST_F(RoundTest, SlowsTheLogicByItsRatio)

@@ -35,6 +35,8 @@ TEST(Expressions, IntResultsWithTheirWarnings)
         {"2 ** 31", 2147483647, "int exponentiation clamped to INT_MAX"},
         {"0 ** 0", 1, nullptr},
         {"3-5", -2, nullptr},
+        // Leading zeros are decimal, as a helper number like 009 is written.
+        {"009 + 010", 19, nullptr},
         {"3 - -5", 8, nullptr},
         {"- 5", -5, nullptr},
         {"7 / 2", 3, nullptr},

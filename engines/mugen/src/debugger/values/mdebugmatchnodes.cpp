@@ -1,5 +1,7 @@
 #include "mdebugmatchnodes.h"
 
+#include "debugdata/mdebugdatamodel.h"
+#include "debugger/mdebugvalue.h"
 #include "debugger/mdebugvaluearray.h"
 #include "debugger/memulfields.h"
 #include "debugger/values/mdebugdisplaytypes.h"
@@ -39,12 +41,16 @@ const MDebugRow c_bgsRows[] = {
     {1, Row::plain},
     {2, Row::plain},
     {3, Row::plain},
-    {-1, [](MDebugParent* p, const MDebugIndexes&, const MDebugRow&) -> MDebugChild* { return new MDebugBGList(p); },
-     "items"},
     {-1, [](MDebugParent* p, const MDebugIndexes&, const MDebugRow&) -> MDebugChild* {
-         return new MDebugBGCtrlList(p);
+         return new MDebugBGList(static_cast<MDebugBGs*>(p));
+     }, "items"},
+    {-1, [](MDebugParent* p, const MDebugIndexes&, const MDebugRow&) -> MDebugChild* {
+         return new MDebugBGCtrlList(static_cast<MDebugBGs*>(p));
      }, "controllers"},
 };
+
+// The definition's own values: its clock and clear colour.
+constexpr int c_bgsValueRows = 4;
 
 const MDebugRow c_bgRows[] = {
     {0, Row::shown<MDebugBGType>}, {1, Row::plain}, {2, Row::plain}, {3, Row::plain}, {4, Row::plain},
@@ -123,8 +129,30 @@ QString MDebugBGs::displayName() const
     return trObject("Backgrounds");
 }
 
-MDebugBGList::MDebugBGList(MDebugParent* parent)
-    : MDebugListNode(ArrayType, parent, BackgroundElements, 0, 0)
+void MDebugBGs::followDefinition()
+{
+    for (int row = 0; row < c_bgsValueRows && row < items().size(); ++row) {
+        if (MDebugValue* value = items().at(row)->asValue()) {
+            value->detachOwner();
+            MDebugDataModel::registerData(value);
+        }
+    }
+}
+
+MDebugBGItemList::MDebugBGItemList(MDebugBGs* parent, ListType kind)
+    : MDebugListNode(ArrayType, parent, kind, 0, 0)
+    , m_backgrounds(parent)
+{
+}
+
+void MDebugBGItemList::itemAdded(int position, int first, int count)
+{
+    MDebugListNode::itemAdded(position, first, count);
+    m_backgrounds->followDefinition();
+}
+
+MDebugBGList::MDebugBGList(MDebugBGs* parent)
+    : MDebugBGItemList(parent, BackgroundElements)
 {
 }
 
@@ -133,8 +161,8 @@ MDebugChild* MDebugBGList::makeRow(unsigned element)
     return new MDebugBG(this, element);
 }
 
-MDebugBGCtrlList::MDebugBGCtrlList(MDebugParent* parent)
-    : MDebugListNode(ArrayType, parent, BackgroundControllers, 0, 0)
+MDebugBGCtrlList::MDebugBGCtrlList(MDebugBGs* parent)
+    : MDebugBGItemList(parent, BackgroundControllers)
 {
 }
 

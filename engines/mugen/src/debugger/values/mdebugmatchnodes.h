@@ -49,21 +49,35 @@ class MDebugBGs : public MDebugRowNode
 public:
     explicit MDebugBGs(MDebugParent* parent);
     QString displayName() const override;
+    // Binds the definition's own values again: the engine shows another definition.
+    void followDefinition();
 };
 
-class MDebugBGList : public MDebugListNode
+// The elements or the controllers of the background definition. The engine reports them
+// when it shows a definition, whose own values the "bgs" rows then follow.
+class MDebugBGItemList : public MDebugListNode
 {
 public:
-    explicit MDebugBGList(MDebugParent* parent);
+    MDebugBGItemList(MDebugBGs* parent, ListType kind);
+    void itemAdded(int position, int first, int count) override;
+
+private:
+    MDebugBGs* m_backgrounds;
+};
+
+class MDebugBGList : public MDebugBGItemList
+{
+public:
+    explicit MDebugBGList(MDebugBGs* parent);
 
 protected:
     MDebugChild* makeRow(unsigned element) override;
 };
 
-class MDebugBGCtrlList : public MDebugListNode
+class MDebugBGCtrlList : public MDebugBGItemList
 {
 public:
-    explicit MDebugBGCtrlList(MDebugParent* parent);
+    explicit MDebugBGCtrlList(MDebugBGs* parent);
 
 protected:
     MDebugChild* makeRow(unsigned controller) override;
@@ -82,6 +96,8 @@ public:
     }
     ~MDebugNamedNode() override;
     QString displayName() const override;
+
+    const MDebugData& nameRecord() const { return m_name; }
 
 private:
     MDebugData m_name;

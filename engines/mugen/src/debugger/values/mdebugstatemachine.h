@@ -26,6 +26,9 @@ public:
 
     static constexpr int FixedRows = 7;
 
+    // The key record of each trigger row, in row order.
+    const std::vector<std::unique_ptr<MDebugData>>& keyRecords() const { return m_keys; }
+
 private:
     std::vector<std::unique_ptr<MDebugData>> m_keys;
 };

@@ -57,6 +57,7 @@ class MSprites;
 class MStage;
 class MStoryboard;
 class MTeam;
+struct MTeamCharInfo;
 struct MRoundInfo;
 class MTextFile;
 
@@ -244,8 +245,12 @@ public:
     // outside the KO state); the kind of an attack's attributes.
     void setWinIcon(int side, int icon);
     static int winIconOfAttack(int attr);
-    // The round's first time: -1 (no limit) in training and survival.
+    // The round's first time: -1 (no limit) in training, the demo and survival.
     int startRoundTime() const;
+    // The title screen's attract demo runs this match.
+    bool demoRunning() const;
+    // The stage's music plays: outside the demo, or when the screenpack's demo mode asks.
+    bool fightMusicWanted() const;
     // The slow-motion ratio a knock-out sets at its time, 0 none.
     static int koSlowRatio(int time, int slowTime);
     // Whether an attack that reaches lands when the victim's attack reaches back too.
@@ -322,6 +327,7 @@ public:
     // released first, the member order rotated by the held keys.
     void loadTeamPlayers(unsigned team);
     void reloadTeam(unsigned team);
+    void computerControlMember(const MTeamCharInfo& member);
     void shiftTeam(unsigned team);
     void freeTeamSprites();
     // The records a match works with (teams, stage, camera, fade), made with the game

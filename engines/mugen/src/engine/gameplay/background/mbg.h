@@ -100,8 +100,9 @@ struct MBG
     // velocity + ctrlVelocity, for display.
     MWatched<float> totalVelocityX{0};
     MWatched<float> totalVelocityY{0};
-    // The section name after the prefix.
+    // The section name after the prefix; the head of its debugger copies (it never changes).
     std::string name;
+    MDebugDataValue nameHead;
 };
 
 } // namespace Engine

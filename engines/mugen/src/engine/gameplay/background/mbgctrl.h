@@ -36,11 +36,12 @@ struct MBGCtrl
     bool actsOn(int elementId) const;
 
     // Element ids ended by -1; a first -1 means every element.
-    int ctrlIds[MaxIds + 1] = {-1};
+    MWatched<std::int32_t> ctrlIds[MaxIds + 1] = {-1};
     std::int32_t eventId = -1;
     MWatched<std::int32_t> type{Null};
-    // The section name after the prefix.
+    // The section name after the prefix; the head of its debugger copies (it never changes).
     std::string name;
+    MDebugDataValue nameHead;
     MWatched<std::int32_t> startTime{0};
     MWatched<std::int32_t> endTime{0};
     // -1: the clock never wraps.

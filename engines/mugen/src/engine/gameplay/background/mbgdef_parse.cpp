@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace Engine {
@@ -514,7 +515,7 @@ bool MBGDef::parseController(MExecContextInfo* context, MTextFile* text, const c
                              unsigned count)
 {
     MBGCtrl& controller = controllers[index];
-    std::memcpy(controller.ctrlIds, current.ids, sizeof controller.ctrlIds);
+    std::copy(std::begin(current.ids), std::end(current.ids), controller.ctrlIds);
     controller.eventId = current.eventId;
     controller.name = sectionName(header, prefixLength);
     const char* word = text->parameterValue("type");
@@ -530,7 +531,7 @@ bool MBGDef::parseController(MExecContextInfo* context, MTextFile* text, const c
     controller.type = type;
     int ids[MBGCtrl::MaxIds + 1];
     if (readControllerIds(text, ids) && ids[0] != -1)
-        std::memcpy(controller.ctrlIds, ids, sizeof controller.ctrlIds);
+        std::copy(std::begin(ids), std::end(ids), controller.ctrlIds);
     readControllerTime(text, controller, current.loopTime);
     readControllerValues(text, controller);
     if (type == MBGCtrl::ModifyBG && !controller.script.parseModifyBG(context, text)) {

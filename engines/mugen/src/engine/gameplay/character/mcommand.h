@@ -22,6 +22,9 @@ struct MCommand
     // 1 or more; commands of one name share it; 0 for the recovery command.
     std::int32_t label = 0;
     std::int32_t type = Ordinary;
+
+    // The ticks a match keeps the command active; a buffer time below 1 still shows the match once.
+    std::uint8_t activeTicks() const { return std::uint8_t(bufferTime < 1 ? 1 : bufferTime); }
 };
 
 } // namespace Engine

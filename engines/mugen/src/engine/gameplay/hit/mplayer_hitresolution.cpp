@@ -71,6 +71,7 @@ MTarget* MPlayer::targetEntry(MPlayer& target, int hitId)
     if (!entry) {
         MTarget made;
         made.player = &target;
+        made.playerId = std::int32_t(target.id);
         made.juggle = constants.airJuggle;
         const int index = targets->emplace(0, target.slot, std::move(made));
         if (index < 0)

@@ -111,7 +111,7 @@ void MFightInput::logicStart(MGameSystem& game)
             for (const std::int32_t id : p->ai.forcedCommands) {
                 if (id < 0 || id >= MPlayer::CommandCount)
                     break;
-                p->commandActive[id] = true;
+                p->commandActive[id] = 1;
             }
         }
         if (p->hitPauseTime <= 0 && game.runsThisFrame[slot])
@@ -181,22 +181,23 @@ void MFightInput::skips(MGameSystem& game, unsigned key)
     }
 }
 
-// A command stays active for one frame; at the end of a pause that froze the player, the
-// commands entered during it stay until the pause is over.
+// Each active command counts down its buffer time; at the end of a pause that froze the
+// player, the commands entered during it stay active until the pause is over.
 void MFightInput::expireCommands(const MGameSystem& game, MPlayer& p, const SlotState& state)
 {
     if (state.timerHold)
         return;
+    int floor = 0;
     const int pause = game.activePause;
     if (pause >= 0) {
         const MPauseRecord& record = game.pauseRecords[pause];
         const int moveTime = pause == 1 ? int(p.superPauseMoveTime) : int(p.pauseMoveTime);
         if (moveTime == 0 && record.time < record.endCmdBufferTime)
-            return;
+            floor = 2;
     }
-    for (MWatched<bool>& active : p.commandActive) {
-        if (active)
-            active = false;
+    for (MWatched<std::uint8_t>& active : p.commandActive) {
+        if (active > 0)
+            active = std::uint8_t(std::max(active - 1, floor));
     }
 }
 

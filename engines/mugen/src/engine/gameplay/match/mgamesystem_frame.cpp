@@ -186,7 +186,7 @@ void MGameSystem::gameLoopFrameStart()
         loop.ended = true;
         loop.endCountdown = 0;
     }
-    noKO = matchMode == 3 || loop.id != MCommonLoop::Match;
+    noKO = matchMode == 3 || loop.id != MCommonLoop::Match || demoRunning();
     markRunners();
     fightInput->deliverKeys(*this);
 }

@@ -37,8 +37,22 @@ bool matchDeinit(MCommonLoop*)
     return true;
 }
 
-bool matchPostInput(MCommonLoop*)
+constexpr int c_pauseKey = 0x1000008;
+constexpr int c_scrollLockKey = 0x1000026;
+constexpr int c_joystickAxis = 0x100;
+constexpr unsigned c_keyRelease = 0x80000000u;
+
+// Any key but Pause and Scroll Lock, pressed or let go, or a joystick button, ends the
+// attract demo.
+bool matchPostInput(MCommonLoop* loop)
 {
+    if (!g_system || !g_system->demoRunning())
+        return true;
+    const int key = int(unsigned(loop->keyboardKey) & ~c_keyRelease);
+    const bool keyboard = key && key != c_pauseKey && key != c_scrollLockKey;
+    const bool joystick = loop->joystickKey && !(loop->joystickKey & c_joystickAxis);
+    if (keyboard || joystick)
+        g_system->roundInfo->escapeSeen = true;
     return true;
 }
 
@@ -254,6 +268,7 @@ void MGameSystem::loadMatchPlayers()
     r.wins[0] = 0;
     r.draws = 0;
     r.decided = false;
+    r.escapeSeen = false;
     r.matchWinner = 0;
     introSkip = false;
     for (int t = 0; t < 2; ++t) {

@@ -17,6 +17,7 @@
 #include "engine/platform/msprite.h"
 #include "engine/platform/msprites.h"
 #include "engine/screens/mfightscreen.h"
+#include "engine/screens/mmotif.h"
 
 #include <algorithm>
 
@@ -169,8 +170,9 @@ void MGameSystem::gameLoopRender()
     if (!playerList)
         return;
     const bool assets = roundInfo && roundInfo->assetsCreated;
-    // The fight screen's bars; the demo's own switch for them is not kept here.
-    const bool barsShown = assets && loop.id == MCommonLoop::Match && !assertSpecial[NoBarDisplay];
+    // The fight screen's bars; the demo shows them only when its screenpack asks.
+    const bool barsShown = assets && loop.id == MCommonLoop::Match && !assertSpecial[NoBarDisplay]
+                           && (!demoRunning() || motif->demoMode.fightBarsDisplay);
     const MFightScreen* bars = barsShown ? fightScreen : nullptr;
     if (bars)
         bars->render(0);

@@ -159,7 +159,7 @@ void MGameSystem::updateIntro(MRoundInfo& r)
     const MFightScreen* screen = fightScreen;
     if (assertSpecial[Intro])
         introTime = 0;
-    if (screen && introTime == screen->round.roundSndTime + 1 && r.roundNo <= 9 && r.roundNo >= 1)
+    if (screen && introTime == screen->round.roundSndTime + 1 && r.roundNo <= 9 && r.roundNo >= 1 && !demoRunning())
         playRoundSound(screen, screen->round.roundSnds[r.roundNo]);
     if (introTime >= (screen ? screen->round.introLength : 0)) {
         resetPlayersPos();
@@ -181,7 +181,7 @@ void MGameSystem::updateFight(MRoundInfo& r)
             return;
         }
     }
-    if (screen && roundStateTime == screen->round.fightSndTime)
+    if (screen && roundStateTime == screen->round.fightSndTime && !demoRunning())
         playRoundSound(screen, screen->round.fightSnd);
     if (roundStateTime == ctrlTime)
         giveControl();

@@ -13,6 +13,7 @@
 #include "engine/platform/minputsystem.h"
 #include "engine/platform/msoundsystem.h"
 #include "engine/screens/mfightscreen.h"
+#include "engine/screens/mmotif.h"
 #include "engine/support/mlogger.h"
 
 namespace Engine {
@@ -37,9 +38,19 @@ float fullLifeShare(const MTeam& team, const MPlayerList& list)
 
 } // namespace
 
+bool MGameSystem::demoRunning() const
+{
+    return motif && motif->demoActive;
+}
+
+bool MGameSystem::fightMusicWanted() const
+{
+    return !demoRunning() || motif->demoMode.fightPlayBGM;
+}
+
 int MGameSystem::startRoundTime() const
 {
-    if (matchMode == 3 || survivalSide)
+    if (matchMode == 3 || demoRunning() || survivalSide)
         return -1;
     if (runRoundTime)
         return runRoundTime;
@@ -79,8 +90,13 @@ void MGameSystem::resetRoundPlayers()
             if (t >= 0 && t < 2 && !teams[t]->resetLifeEachRound)
                 p->life = life;
             p->lifeBar = p->redLife = p->life;
-            p->power = power;
-            p->powerBar = power;
+            // The demo starts every round at the side's full power.
+            const bool demo = demoRunning();
+            const int start = demo ? *p->powerMaxOwner : power;
+            p->power = start;
+            p->powerBar = start;
+            if (demo)
+                p->powerLevel = start;
             p->ai.controlled = ai;
         }
         p->ctrl = false;

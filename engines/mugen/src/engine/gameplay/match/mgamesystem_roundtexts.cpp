@@ -79,11 +79,11 @@ void MGameSystem::updateRoundTexts()
     const int stateTime = roundStateTime - 1;
     switch (roundState) {
     case RoundIntro:
-        if (introTime - 1 == round.roundTextTime + 1)
+        if (introTime - 1 == round.roundTextTime + 1 && !demoRunning())
             showRoundNumber();
         break;
     case RoundFight:
-        if (stateTime == round.fightTextTime)
+        if (stateTime == round.fightTextTime && !demoRunning())
             showRoundItem(fightScreen->round.fightItem, nullptr);
         break;
     case RoundKO:

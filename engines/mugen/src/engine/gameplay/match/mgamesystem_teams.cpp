@@ -108,6 +108,17 @@ void MGameSystem::reloadTeam(unsigned t)
     }
     team.loadedMember = team.currentMember();
     registerPalGroups();
+    if (demoRunning())
+        computerControlMember(team.loadedMember);
+}
+
+// The attract demo plays itself.
+void MGameSystem::computerControlMember(const MTeamCharInfo& member)
+{
+    for (int c = 0; c < member.charCount && c < 4; ++c) {
+        if (MPlayer* p = playerList->at(member.chars[c].playerNo))
+            p->ai.controlled = true;
+    }
 }
 
 void MGameSystem::registerPalGroups()

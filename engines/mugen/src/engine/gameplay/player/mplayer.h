@@ -3,6 +3,7 @@
 #include "mugenglobal.h"
 
 #include "debugdata/mdebugdatavalue.h"
+#include "engine/gameplay/afterimage/mafterimageslot.h"
 #include "engine/gameplay/ai/records/maiwork.h"
 #include "engine/gameplay/background/mdebuggroupedmap.h"
 #include "engine/gameplay/character/maihints.h"
@@ -527,7 +528,8 @@ public:
     MCommands* commands = nullptr;
     // The debugger's view of `commands`, which its data model keeps showing that table.
     MPlayerCommandList commandList;
-    MWatched<bool> commandActive[CommandCount];
+    // Ticks each command stays active after its match: its buffer time, counted down each frame.
+    MWatched<std::uint8_t> commandActive[CommandCount];
     std::int32_t commandTick[CommandCount] = {};
 
     // Custom states.
@@ -553,6 +555,7 @@ public:
 
     // Lent by the game's pool; null when none.
     MAfterImage* afterImage = nullptr;
+    MAfterImageSlot afterImageSlot;
     MPlayerBind bind;
     MPlayerAI ai;
     // Learned while playing; kept by reset and given back to the character on release.

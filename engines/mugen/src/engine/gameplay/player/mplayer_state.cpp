@@ -206,7 +206,7 @@ void MPlayer::matchCommands(unsigned tick, int pass)
             // A sequence that began before the last match was counted then.
             if (counts(command) && cmdProcessor.match(command, &first)
                 && std::int64_t(first) > commandTick[command.label]) {
-                commandActive[command.label] = true;
+                commandActive[command.label] = command.activeTicks();
                 commandTick[command.label] = std::int32_t(tick);
             }
         }
@@ -215,7 +215,7 @@ void MPlayer::matchCommands(unsigned tick, int pass)
         const MCommand& command = set->commands[i];
         if (counts(command) && command.steps.size() == 1 && (command.steps[0].code & HoldStep)
             && cmdProcessor.matchKey(command.steps[0].code, 0)) {
-            commandActive[command.label] = true;
+            commandActive[command.label] = 1;
             commandTick[command.label] = std::int32_t(tick);
         }
     }

@@ -14,6 +14,8 @@ class MPlayer;
 struct MTarget
 {
     MPlayer* player = nullptr;
+    // That player's id, for the debugger.
+    MWatched<std::int32_t> playerId;
     // Juggle points left against this target.
     MWatched<std::int32_t> juggle;
     // activationId of the hit definition that hit it last.

@@ -3,6 +3,7 @@
 #include "mugenglobal.h"
 
 #include "debugdata/mdebugdatavalue.h"
+#include "engine/gameplay/afterimage/mafterimageslot.h"
 #include "engine/gameplay/animation/manimationstate.h"
 #include "engine/gameplay/player/mhitdef.h"
 #include "engine/platform/mpaletteremaptable.h"
@@ -80,6 +81,7 @@ struct MProjectile
     MWatched<std::int32_t> superMoveTime;
     // Lent by the game's after-image pool; null when none.
     MAfterImage* afterImage = nullptr;
+    MAfterImageSlot afterImageSlot;
     MWatched<float> posMirror[2];
     MWatched<float> velMirror[2];
     MWatched<float> accelMirror[2];

@@ -115,6 +115,7 @@ void MProjectiles::detach(MProjectile& p)
     if (p.afterImage) {
         p.afterImage->reset();
         p.afterImage = nullptr;
+        p.afterImageSlot.show(false);
     }
     p.animation.animations = nullptr;
     p.animation.sprites = nullptr;

@@ -377,7 +377,7 @@ bool MStage::prepareForRun()
     s.camera->groundY = ground;
     s.stageBG = bgDef.get();
     s.debugBG = bgDef.get();
-    if (s.soundOn) {
+    if (s.soundOn && s.fightMusicWanted()) {
         MSoundSystem::BGMStopAndClose();
         MSoundSystem::BGMLoad(music);
     }
