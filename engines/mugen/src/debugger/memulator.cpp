@@ -19,6 +19,7 @@
 #include "kv/project/parentproject.h"
 #include "kv/project/project.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -50,10 +51,18 @@ bool MEmulator::distanceBounds(int distance, int& maximum, int& minimum)
 
 namespace {
 
-// The plug-in's one emulator; stopped before the plug-in goes, never throwing out.
+void stopPluginRun();
+
+// The plug-in's one emulator; stopped before the plug-in goes, never throwing out. A run
+// still going when the application ends stops there, while the windows, GL contexts and
+// engine systems it uses all exist: the plug-in's statics go later, in no fixed order.
 struct PluginEmulator
 {
-    PluginEmulator() { Engine::g_emulator = &emulator; }
+    PluginEmulator()
+    {
+        Engine::g_emulator = &emulator;
+        qAddPostRoutine(stopPluginRun);
+    }
     ~PluginEmulator()
     {
         if (Engine::g_emulator == &emulator)
@@ -61,6 +70,11 @@ struct PluginEmulator
     }
     MEmulator emulator;
 } s_pluginEmulator;
+
+void stopPluginRun()
+{
+    s_pluginEmulator.emulator.shutDown();
+}
 
 } // namespace
 

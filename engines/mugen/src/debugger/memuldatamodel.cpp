@@ -57,16 +57,10 @@ void showStateName(Engine::MDebuggerView& view, const char* name)
     view.stateNameHead.assignText(view.stateName, sizeof view.stateName, name);
 }
 
-// Projectile b (bits 20 to 31 of the key) of the player.
+// Projectile b (bits 20 to 31 of the key) of the player, or null.
 Engine::MProjectile* projectileOf(MPlayer* player, std::uint32_t key)
 {
     return player && player->projectiles ? player->projectiles->itemAt(int((key >> 20) & 0xFFF)) : nullptr;
-}
-
-Engine::MAfterImage* projectileTrail(MPlayer* player, std::uint32_t key)
-{
-    Engine::MProjectile* projectile = projectileOf(player, key);
-    return projectile ? projectile->afterImage : nullptr;
 }
 
 void publishPlayer(MPlayer& player, const Engine::MPlayerList& list)
@@ -205,22 +199,24 @@ void MEmulDataModel::doRegisterListObserver(MDebugListObserver* observer)
         if (player && player->projectiles)
             player->projectiles->setObserver(observer);
         break;
-    case MDebugListObserver::PlayerAfterImage:
-        if (player)
-            player->afterImageSlot.setObserver(observer);
-        break;
-    case MDebugListObserver::ProjectileAfterImage:
-        if (Engine::MProjectile* projectile = projectileOf(player, observer->m_key))
-            projectile->afterImageSlot.setObserver(observer);
-        break;
     case MDebugListObserver::PlayerAfterImageFrames:
         if (player && player->afterImage)
             player->afterImage->setObserver(observer);
         break;
-    case MDebugListObserver::ProjectileAfterImageFrames:
-        if (Engine::MAfterImage* trail = projectileTrail(player, observer->m_key))
-            trail->setObserver(observer);
+    case MDebugListObserver::PlayerAfterImage:
+        if (player)
+            player->afterImage.setObserver(observer);
         break;
+    case MDebugListObserver::ProjectileAfterImage:
+        if (Engine::MProjectile* projectile = projectileOf(player, observer->m_key))
+            projectile->afterImage.setObserver(observer);
+        break;
+    case MDebugListObserver::ProjectileAfterImageFrames: {
+        Engine::MProjectile* projectile = projectileOf(player, observer->m_key);
+        if (projectile && projectile->afterImage)
+            projectile->afterImage->setObserver(observer);
+        break;
+    }
     case MDebugListObserver::Explods:
         if (block->explods)
             block->explods->setObserver(observer);

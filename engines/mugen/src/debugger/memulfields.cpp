@@ -432,14 +432,21 @@ const MEmulField c_pause[] = {
 };
 
 using Engine::MRoundInfo;
-// The round state is not a watched value of the round logic.
+
+// The match's rows live in its round records; the round state is the game block's own.
+template <MEmulFieldRef (*Ref)(void*, Item)>
+MEmulFieldRef roundField(void* record, Item item)
+{
+    return Ref(static_cast<MGameSystem*>(record)->roundInfo, item);
+}
+
 const MEmulField c_match[] = {
-    {"round.no", Int32, 0, Yes, field<&MRoundInfo::roundNo>},
-    {"round.state", Int32, 0, No, nullptr},
-    {"round.time", Int32, 0, Yes, field<&MRoundInfo::roundTime>},
-    {"team1.wins", Int32, 0, No, fixed<&MRoundInfo::wins, 0>},
-    {"team2.wins", Int32, 0, No, fixed<&MRoundInfo::wins, 1>},
-    {"draws", Int32, 0, No, field<&MRoundInfo::draws>},
+    {"round.no", Int32, 0, Yes, roundField<field<&MRoundInfo::roundNo>>},
+    {"round.state", Int32, 0, No, field<&MGameSystem::roundState>},
+    {"round.time", Int32, 0, Yes, roundField<field<&MRoundInfo::roundTime>>},
+    {"team1.wins", Int32, 0, No, roundField<fixed<&MRoundInfo::wins, 0>>},
+    {"team2.wins", Int32, 0, No, roundField<fixed<&MRoundInfo::wins, 1>>},
+    {"draws", Int32, 0, No, roundField<field<&MRoundInfo::draws>>},
 };
 
 using Engine::MDebuggerView;
@@ -712,13 +719,13 @@ MAfterImageFrame* ringItem(MAfterImage* trail, Item item)
 MAfterImage* playerTrail(MGameSystem& block, Item item)
 {
     MPlayer* p = playerOf(block, item);
-    return p ? p->afterImage : nullptr;
+    return p ? static_cast<MAfterImage*>(p->afterImage) : nullptr;
 }
 
 MAfterImage* projectileTrail(MGameSystem& block, Item item)
 {
     MProjectile* p = projectileOf(block, item);
-    return p ? p->afterImage : nullptr;
+    return p ? static_cast<MAfterImage*>(p->afterImage) : nullptr;
 }
 
 template <MAfterImage* (*Trail)(MGameSystem&, Item)>
@@ -740,9 +747,10 @@ void* afterImageFramePalFX(MGameSystem& block, Item item)
     return frame ? &frame->palFX : nullptr;
 }
 
-void* roundInfo(MGameSystem& block, Item)
+// The match's rows exist while its round records do.
+void* match(MGameSystem& block, Item)
 {
-    return block.roundInfo;
+    return block.roundInfo ? &block : nullptr;
 }
 
 void* pauseRecord(MGameSystem& block, Item item)
@@ -789,7 +797,7 @@ const MEmulFields::Category c_categories[] = {
     table(c_backgroundControllerIds, backgroundController, 0, 0),
     table(c_globalAssert, gameBlock),
     table(c_pause, pauseRecord),
-    table(c_match, roundInfo),
+    table(c_match, match),
     table(c_stateMachine, gameBlock, -1, -1, false, true),
     table(c_envShake, gameBlock),
     table(c_stage, gameBlock),

@@ -6,6 +6,8 @@
 #include "support/projectgamefolder.h"
 #include "support/ringtext.h"
 
+#include "debugger/mdebugmodel.h"
+#include "debugger/mdebugvalue.h"
 #include "debugger/memulator.h"
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/character/mcharacterdata.h"
@@ -17,10 +19,12 @@
 
 #include "support/kvtest.h"
 
+#include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +70,9 @@ public:
     {
         QObject::connect(&emulator, &KV::BasicDebugger::interrupted, [this](bool) { ++interrupts; });
         QObject::connect(&emulator, &KV::BasicDebugger::exception, [this](const QString& text) { errors << text; });
+        // The engine's log goes to the plug-in's emulator.
+        QObject::connect(Engine::g_emulator, &KV::BasicDebugger::outputString, &emulator,
+                         [this](const QString& text) { output += text; });
         emulator.m_gameDir = folder.path();
         emulator.m_initFlags = Engine::StartSystemFonts | Engine::StartOptions | Engine::StartPlayerExplods
                                | Engine::StartSoundOff;
@@ -85,6 +92,7 @@ public:
     std::unique_ptr<KV::Project, ProjectTest::ProjectDeleter> project;
     int interrupts = 0;
     QStringList errors;
+    QString output;
 };
 
 class EmulatorProject : public ::testing::Test, public ProjectRun
@@ -196,7 +204,8 @@ TEST_F(EmulatorProject, CommonStatesAreWhereTheGameFoundThem)
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
 }
 
-// Every character of both fixture sets that has its files, as a project.
+// Every character of both fixture sets that has its sprites and loads, as a project (not
+// MVC_Magneto: the loader refuses its controller header "[State 3003]").
 struct Character
 {
     bool corpus;
@@ -209,7 +218,31 @@ const Character c_complete[] = {
     {true, "Krizalid/Krizalid.def"},    {true, "iceman/iceman.def"},      {true, "Kintaro/kintaro.def"},
     {true, "ChipsChallenge/ChipsChallenge.def"}, {true, "DC/Nightwing/Nightwing.def"}, {true, "Foxy/foxy.def"},
     {true, "bomberman/bomberman.def"},  {true, "levi/levi.def"},          {true, "alisson/alisson.def"},
+    {true, "jahlil/jahlil.def"},        {true, "Syo Kirishima/Syo Kirishima.def"}, {true, "m2y/m2y.def"},
 };
+
+// Characters the loader cannot load from the sets: the file it names is missing (null: the
+// sprite file; these have their text files only).
+struct Unloadable
+{
+    const char* definition;
+    const char* missing;
+};
+
+const Unloadable c_unloadable[] = {
+    {"RAOH/RAOH.def", nullptr},     {"pingu11/pingu.def", nullptr},   {"DC/Ares/ares.def", nullptr},
+    {"karnov/karnov.def", nullptr}, {"Chang/Chang.def", nullptr},     {"sf3_ken/sf3_ken.def", nullptr},
+    {"Garfield/Garfield.def", nullptr}, {"zang/zang.def", nullptr},   {"Ralf/Ralf.def", nullptr},
+    {"Kula_akof/Kula_akof.def", nullptr}, {"Gandalf/Gandalf.DEF", nullptr},
+    {"SF3 Elena (Umihei)/SF3 Elena (Umihei).def", nullptr}, {"sf3chunli/sf3chunli.DEF", nullptr},
+    {"Sean/sean.def", nullptr},     {"mrho/Mrho.def", nullptr},       {"Kyoudou_Senna/Kyoudou_Senna.def", nullptr},
+    {"TheShockmasterVTE/TheShockmasterVTE.def", nullptr}, {"Honda_Tadakatsu/Honda_Tadakatsu.def", nullptr},
+    {"SHIN/SHIN.def", nullptr},     {"K9999/k9999.def", nullptr},
+    // Their DEFs name a common-states file of their own that the corpus left out.
+    {"TFGAF-HOMAM3-Troglodyte/TFGAF-HOMAM3-Troglodyte.def", "Troglodytecommon1.cns"},
+    {"scrooge/scrooge.def", "commonscrooge.cns"},
+};
+
 
 // The text of a file's 1-based line.
 QString fileLine(const QString& path, unsigned line)
@@ -236,6 +269,49 @@ bool reachBreakableLine(ProjectRun& run, QString& file, unsigned& line)
     return false;
 }
 
+MDebugModel& treeOf(const MEmulator& emulator)
+{
+    return *static_cast<MDebugModel*>(emulator.liveVariables());
+}
+
+// The top-level row of that name, or an invalid index.
+QModelIndex topRow(const MDebugModel& tree, const QString& name)
+{
+    for (int row = 0; row < tree.rowCount(); ++row) {
+        if (tree.itemName(row) == name)
+            return tree.index(row, 0);
+    }
+    return QModelIndex();
+}
+
+QStringList rowNames(const MDebugModel& tree, const QModelIndex& parent)
+{
+    QStringList names;
+    for (int row = 0; row < tree.rowCount(parent); ++row)
+        names << tree.index(row, KV::VariablesModel::NameColumn, parent).data().toString();
+    return names;
+}
+
+// The value cell of the row of that name under parent.
+QVariant rowValue(const MDebugModel& tree, const QModelIndex& parent, const QString& name)
+{
+    const int row = rowNames(tree, parent).indexOf(name);
+    return row >= 0 ? tree.index(row, KV::VariablesModel::ValueColumn, parent).data() : QVariant();
+}
+
+QVariant valueOf(const MEmulator& emulator, const char* name)
+{
+    const KV::Variable* value = emulator.variable(QString::fromLatin1(name));
+    return value ? value->value() : QVariant();
+}
+
+// "trigger1 = ..." stands on trigger 1, "triggerAll = ..." on the triggerall lines.
+QString triggerOf(const QString& line)
+{
+    const QString word = line.section(QLatin1Char('='), 0, 0).trimmed().toLower();
+    return word.startsWith(QLatin1String("trigger")) ? word : QString();
+}
+
 class ProjectCharacters : public ::testing::TestWithParam<Character>
 {
 };
@@ -245,11 +321,16 @@ TEST_P(ProjectCharacters, FightAndStopAtALineTheyReach)
     const Character& c = GetParam();
     ProjectRun run(c.corpus ? KVTest::corpusPath({}) : KVTest::fixturePath({}), QString::fromLatin1(c.definition));
     ASSERT_TRUE(run.project);
-    ASSERT_TRUE(run.emulator.start(run.project.get())) << run.errors.join(QLatin1Char('\n')).toStdString();
-    for (int frame = 0; frame < 120; ++frame)
+    ASSERT_TRUE(run.emulator.start(run.project.get()))
+        << run.errors.join(QLatin1Char('\n')).toStdString() << EngineTest::ringText(Engine::MLogger::clipboard());
+    for (int frame = 0; frame < 600; ++frame)
         run.emulator.stepFrame();
     ASSERT_TRUE(run.errors.isEmpty()) << run.errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(g_system->playerList->at(1)->charData->charIndex, g_system->characters->count);
+    // The tree shows both sides with the game's values.
+    const MDebugModel& tree = treeOf(run.emulator);
+    EXPECT_GE(tree.rowCount(topRow(tree, QStringLiteral("players"))), 2);
+    EXPECT_EQ(valueOf(run.emulator, "players[0].life").toInt(), int(g_system->playerList->at(1)->life));
 
     QString file;
     unsigned line = 0;
@@ -267,11 +348,41 @@ TEST_P(ProjectCharacters, FightAndStopAtALineTheyReach)
     EXPECT_TRUE(run.emulator.currentCode(at, atLine));
     EXPECT_EQ(canonical(at), canonical(file));
     EXPECT_EQ(atLine, line);
+    // The stop's trigger and line, and one row per line of the controller, this one among them.
+    run.emulator.dumpStack();
+    const QString trigger = triggerOf(fileLine(file, line));
+    const QModelIndex machine = topRow(tree, QStringLiteral("state.machine"));
+    EXPECT_EQ(rowValue(tree, machine, QStringLiteral("current.trigger")).toString(), trigger);
+    EXPECT_EQ(rowValue(tree, machine, QStringLiteral("current.trigger.line")).toUInt(), line);
+    const QString row = QStringLiteral("%1: %2").arg(trigger).arg(line);
+    EXPECT_TRUE(rowNames(tree, machine).contains(row)) << row.toStdString() << " in "
+                                                       << rowNames(tree, machine).join(QLatin1Char('|')).toStdString();
     run.emulator.removeBreakpoint(&breakpoint);
 }
 
+class UnloadableCharacters : public ::testing::TestWithParam<Unloadable>
+{
+};
+
+// The run ends with the loader's message naming the file it could not read.
+TEST_P(UnloadableCharacters, FailWithTheLoadersMessage)
+{
+    const Unloadable& c = GetParam();
+    ProjectRun run(KVTest::corpusPath({}), QString::fromLatin1(c.definition));
+    ASSERT_TRUE(run.project);
+    const bool started = run.emulator.start(run.project.get());
+    for (int frame = 0; started && frame < 60 && run.errors.isEmpty(); ++frame)
+        run.emulator.stepFrame();
+    EXPECT_EQ(run.errors, QStringList{QStringLiteral("Exit with an error.\n")});
+    const QString missing = c.missing ? QRegularExpression::escape(QLatin1String(c.missing)) : QStringLiteral("[^\n]+\\.sff");
+    const QRegularExpression message(QStringLiteral("Can't read file %1\n").arg(missing),
+                                     QRegularExpression::CaseInsensitiveOption);
+    EXPECT_TRUE(message.match(run.output).hasMatch()) << run.output.toStdString();
+}
+
 // "DC/Nightwing/Nightwing.def" runs as Nightwing.
-std::string testName(const ::testing::TestParamInfo<Character>& info)
+template <typename Entry>
+std::string testName(const ::testing::TestParamInfo<Entry>& info)
 {
     std::string name = QFileInfo(QString::fromLatin1(info.param.definition)).completeBaseName().toStdString();
     for (char& ch : name) {
@@ -281,6 +392,7 @@ std::string testName(const ::testing::TestParamInfo<Character>& info)
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(BothSets, ProjectCharacters, ::testing::ValuesIn(c_complete), testName);
+INSTANTIATE_TEST_SUITE_P(BothSets, ProjectCharacters, ::testing::ValuesIn(c_complete), testName<Character>);
+INSTANTIATE_TEST_SUITE_P(Corpus, UnloadableCharacters, ::testing::ValuesIn(c_unloadable), testName<Unloadable>);
 
 } // namespace

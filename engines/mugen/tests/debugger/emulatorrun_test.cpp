@@ -16,6 +16,7 @@
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -279,6 +280,39 @@ TEST_F(EmulatorRun, StepsWithoutPlayersEndAtTheFrame)
     EXPECT_EQ(tick(), 3);
     EXPECT_TRUE(emulator.frameEnded());
     EXPECT_TRUE(errors.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// Run in a process of its own by the test below: the plug-in's emulator is still running
+// when the program ends.
+TEST(EmulatorExit, DISABLED_LeavesThePluginsRunGoing)
+{
+    static const FlowTest::GameFolder folder(FlowTest::configText());
+    MEmulator& emulator = *MEmulator::instance();
+    emulator.m_gameDir = folder.path();
+    emulator.m_initFlags = Engine::StartOptions | Engine::StartSoundOff;
+    emulator.m_startId = MCommonLoop::Options;
+    ASSERT_TRUE(emulator.start(nullptr));
+    for (int frame = 0; frame < 3; ++frame)
+        emulator.stepFrame();
+    ASSERT_TRUE(g_system);
+}
+
+TEST(EmulatorExit, TheProgramsEndStopsARunStillGoing)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=EmulatorExit.DISABLED_LeavesThePluginsRunGoing"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(child.waitForFinished(300000));
+    const QByteArray output = child.readAll();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
 }
 
 } // namespace

@@ -452,7 +452,8 @@ TEST_F(EmulDataModelTest, GameBlockRecordsFollowWritesBothWays)
         {F::item(F::Pause, 2, 2), [] {}, 0, intValue(12), false, [&] { return unchanged; }},
         {F::item(F::Match, 0), [&] { round.roundNo = 2; }, 2, intValue(3), true, [&] { return std::int64_t(round.roundNo); }},
         {F::item(F::Match, 4), [&] { round.wins[1] = 1; }, 1, intValue(5), false, [&] { return std::int64_t(round.wins[1]); }},
-        {F::item(F::Match, 1), [] {}, 0, intValue(3), false, [&] { return unchanged; }},
+        {F::item(F::Match, 1), [&] { b.roundState = Engine::MGameSystem::RoundKO; }, 3, intValue(2), false,
+         [&] { return std::int64_t(b.roundState); }},
         {F::item(F::EnvShake, 1), [&] { b.envShake.time = 40; }, 40, intValue(10), true,
          [&] { return std::int64_t(b.envShake.time); }},
         {F::item(F::Stage, 0), [&] { camera.groundY = 200; }, 200, intValue(190), true,
@@ -460,7 +461,7 @@ TEST_F(EmulDataModelTest, GameBlockRecordsFollowWritesBothWays)
         {F::item(F::Stage, 1), [&] { camera.cameraX = 12.5f; }, 0x41480000u, floatValue(3.0f), true,
          [&] { return std::int64_t(camera.cameraX); }},
     };
-    const std::int64_t expectedStored[] = {0, 12, unchanged, 3, 1, unchanged, 10, 190, 3};
+    const std::int64_t expectedStored[] = {0, 12, unchanged, 3, 1, 3, 10, 190, 3};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         const auto data = std::make_unique<MDebugData>(c.item);
@@ -751,6 +752,70 @@ TEST_F(EmulDataModelTest, AfterImageRowsFollowTheTrailsOfPlayersAndProjectiles)
     own.setObserver(nullptr);
     projectiles.setObserver(nullptr);
     p.projectiles->itemAt(shotIndex)->afterImage = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EmulDataModelTest, AfterImageSlotsShowWhetherTheOwnerTrailsOne)
+{
+    MPlayer& p = addPlayer(1);
+    ASSERT_NE(p.projectiles, nullptr);
+    const int shotIndex = p.projectiles->add(Engine::MProjectile{});
+    ASSERT_GE(shotIndex, 0);
+    Engine::MProjectile& shot = *p.projectiles->itemAt(shotIndex);
+    Engine::MAfterImage first(4);
+    Engine::MAfterImage second(4);
+    shot.afterImage = &first;
+
+    RecordingObserver own(MDebugListObserver::PlayerAfterImage, 1);
+    RecordingObserver ofShot(MDebugListObserver::ProjectileAfterImage, 1, unsigned(shotIndex));
+    RecordingObserver beyond(MDebugListObserver::ProjectileAfterImage, 1, unsigned(shotIndex) + 1);
+    RecordingObserver noPlayer(MDebugListObserver::PlayerAfterImage, 2);
+    for (RecordingObserver* observer : {&own, &ofShot, &beyond, &noPlayer})
+        model.doRegisterListObserver(observer);
+    EXPECT_EQ(own.m_list, static_cast<MDebugList*>(&p.afterImage));
+    EXPECT_EQ(ofShot.m_list, static_cast<MDebugList*>(&shot.afterImage));
+    EXPECT_EQ(beyond.m_list, nullptr);
+    EXPECT_EQ(noPlayer.m_list, nullptr);
+    // A trail already there is replayed; a player without one shows nothing yet.
+    EXPECT_EQ(ofShot.events, std::vector<std::string>{"+0,0,1"});
+    EXPECT_TRUE(own.events.empty());
+
+    // Each change of the player's trail, and what its slot reports.
+    const struct
+    {
+        Engine::MAfterImage* trail;
+        std::vector<std::string> reported;
+    } changes[] = {
+        {&first, {"+0,0,1"}},
+        {&first, {}},
+        {&second, {"-0,1", "+0,0,1"}},
+        {nullptr, {"-0,1"}},
+        {nullptr, {}},
+    };
+    for (const auto& change : changes) {
+        own.events.clear();
+        p.afterImage = change.trail;
+        EXPECT_EQ(own.events, change.reported) << (change.trail == &first ? "first" : change.trail ? "second" : "none");
+        EXPECT_EQ(static_cast<Engine::MAfterImage*>(p.afterImage), change.trail);
+    }
+
+    // A copy carries the trail, not the observer; a new observer takes the slot's entry over.
+    const Engine::MProjectile copy = shot;
+    EXPECT_EQ(static_cast<Engine::MAfterImage*>(copy.afterImage), &first);
+    EXPECT_EQ(copy.afterImage.m_observer, nullptr);
+    RecordingObserver next(MDebugListObserver::ProjectileAfterImage, 1, unsigned(shotIndex));
+    ofShot.events.clear();
+    model.doRegisterListObserver(&next);
+    EXPECT_EQ(ofShot.events, std::vector<std::string>{"-0,1"});
+    EXPECT_EQ(ofShot.m_list, nullptr);
+    EXPECT_EQ(next.events, std::vector<std::string>{"+0,0,1"});
+    // The projectile's removal ends its trail's entry before the projectile goes.
+    p.projectiles->remove(shotIndex);
+    EXPECT_EQ(next.events, (std::vector<std::string>{"+0,0,1", "-0,1"}));
+    EXPECT_EQ(next.m_list, nullptr);
 }
 
 } // namespace

@@ -27,9 +27,6 @@ namespace {
 using Engine::g_system;
 using Engine::MPlayer;
 
-// The one row whose engine value is not a watched value yet.
-const std::string c_unwatched = "match.round.state";
-
 // Every record of a tree with the name of its row, and the nodes by kind.
 class TreeWalk
 {
@@ -147,10 +144,8 @@ protected:
         const TreeWalk walk(tree);
         EXPECT_GT(walk.records(), 200u);
         std::string rows;
-        for (const std::string& row : walk.unbound(*g_system)) {
-            if (row != c_unwatched)
-                rows += row + "\n";
-        }
+        for (const std::string& row : walk.unbound(*g_system))
+            rows += row + "\n";
         EXPECT_TRUE(rows.empty()) << rows;
         for (MDebugChild::Type kind : {MDebugChild::PlayerType, MDebugChild::ExplodType, MDebugChild::ProjectileType,
                                        MDebugChild::AfterImageItemType, MDebugChild::TargetType,

@@ -737,7 +737,7 @@ public:
     // 0 Wait, 1 Intro, 2 Fight, 3 KO, 4 Win; the ticks since the state began; the fight
     // screen's over.hittime.
     enum RoundState { RoundWait = 0, RoundIntro = 1, RoundFight = 2, RoundKO = 3, RoundWin = 4 };
-    int roundState;
+    MWatched<std::int32_t> roundState;
     int roundStateTime;
     int overHitTime;
     // Start overrides of the players (position x, y, facing), -1 none.

@@ -58,7 +58,6 @@ int executeAfterImageController(ControllerRun& run)
             p.afterImage = g_system->afterImages->pop();
         if (p.afterImage)
             p.executeAfterImage(p.afterImage, p.animState.get(), &run.record<MAfterImageController>(), run.line());
-        p.afterImageSlot.show(p.afterImage != nullptr);
         return 0;
     case CtrlAfterImageTime:
         if (p.afterImage) {

@@ -2,8 +2,8 @@
 
 #include "mugenglobal.h"
 
+#include "debugdata/mafterimageslot.h"
 #include "debugdata/mdebugdatavalue.h"
-#include "engine/gameplay/afterimage/mafterimageslot.h"
 #include "engine/gameplay/ai/records/maiwork.h"
 #include "engine/gameplay/background/mdebuggroupedmap.h"
 #include "engine/gameplay/character/maihints.h"
@@ -554,8 +554,7 @@ public:
     bool invalidAnim = false;
 
     // Lent by the game's pool; null when none.
-    MAfterImage* afterImage = nullptr;
-    MAfterImageSlot afterImageSlot;
+    MAfterImageSlot afterImage;
     MPlayerBind bind;
     MPlayerAI ai;
     // Learned while playing; kept by reset and given back to the character on release.

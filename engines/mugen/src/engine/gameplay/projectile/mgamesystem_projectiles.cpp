@@ -37,7 +37,6 @@ void MPlayer::updateAfterImages()
     if (afterImage && !afterImage->update(screenPacket, remapTable, hitPauseTime <= 0)) {
         afterImage->reset();
         afterImage = nullptr;
-        afterImageSlot.show(false);
     }
     for (unsigned i = 0; projectiles && i < projectiles->capacity(); ++i) {
         MProjectile* p = projectiles->itemAt(int(i));
@@ -46,7 +45,6 @@ void MPlayer::updateAfterImages()
         if (!p->afterImage->update(p->packet, p->paletteRemap, p->hitPauseTime <= 0)) {
             p->afterImage->reset();
             p->afterImage = nullptr;
-            p->afterImageSlot.show(false);
         }
     }
 }

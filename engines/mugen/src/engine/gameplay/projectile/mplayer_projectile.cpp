@@ -137,7 +137,6 @@ void startAfterImage(MPlayer& self, MProjectile& p, const MProjectileController&
         p.afterImage = g_system->afterImages->pop();
     if (p.afterImage)
         self.executeAfterImage(p.afterImage, &p.animation, r.afterImage, line);
-    p.afterImageSlot.show(p.afterImage != nullptr);
 }
 
 } // namespace
@@ -205,7 +204,6 @@ void MPlayer::resetEffects()
     if (afterImage)
         afterImage->reset();
     afterImage = nullptr;
-    afterImageSlot.show(false);
     if (projectiles)
         projectiles->clear();
     projectileContact = MProjectileContact{};

@@ -2,8 +2,8 @@
 
 #include "mugenglobal.h"
 
+#include "debugdata/mafterimageslot.h"
 #include "debugdata/mdebugdatavalue.h"
-#include "engine/gameplay/afterimage/mafterimageslot.h"
 #include "engine/gameplay/animation/manimationstate.h"
 #include "engine/gameplay/player/mhitdef.h"
 #include "engine/platform/mpaletteremaptable.h"
@@ -13,8 +13,6 @@
 #include <cstdint>
 
 namespace Engine {
-
-class MAfterImage;
 
 // One projectile: an animation with its own hit definition, motion, bounds, hits and removal.
 struct MProjectile
@@ -80,8 +78,7 @@ struct MProjectile
     MWatched<std::int32_t> pauseMoveTime;
     MWatched<std::int32_t> superMoveTime;
     // Lent by the game's after-image pool; null when none.
-    MAfterImage* afterImage = nullptr;
-    MAfterImageSlot afterImageSlot;
+    MAfterImageSlot afterImage;
     MWatched<float> posMirror[2];
     MWatched<float> velMirror[2];
     MWatched<float> accelMirror[2];

@@ -115,7 +115,6 @@ void MProjectiles::detach(MProjectile& p)
     if (p.afterImage) {
         p.afterImage->reset();
         p.afterImage = nullptr;
-        p.afterImageSlot.show(false);
     }
     p.animation.animations = nullptr;
     p.animation.sprites = nullptr;
