@@ -163,7 +163,12 @@ int MDebugModel::rowCount(const QModelIndex& parent) const
     if (parent.column() > 0)
         return 0;
     const MDebugParent* node = parentNodeOf(parent);
-    return node ? node->items().size() : 0;
+    // A proxy's rows are its target's, whose parent is the target: shown under the proxy
+    // too, one node would have two parents. The proxy shows whom it names; the rows stay
+    // under the target's own row.
+    if (!node || dynamic_cast<const MDebugProxyParent*>(node))
+        return 0;
+    return node->items().size();
 }
 
 QVariant MDebugModel::valueCell(MDebugChild* node) const

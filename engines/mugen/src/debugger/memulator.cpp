@@ -63,8 +63,10 @@ struct PluginEmulator
         Engine::g_emulator = &emulator;
         qAddPostRoutine(stopPluginRun);
     }
+    // A plug-in unloaded before the application ends leaves no routine behind.
     ~PluginEmulator()
     {
+        qRemovePostRoutine(stopPluginRun);
         if (Engine::g_emulator == &emulator)
             Engine::g_emulator = nullptr;
     }

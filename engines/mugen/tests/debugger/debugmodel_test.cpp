@@ -284,6 +284,40 @@ TEST(DebugProxy, WithoutTargetHasNoRowsAndNoNames)
     EXPECT_EQ(&proxy.items(), &holder.items());
 }
 
+// A model whose second top-level row refers to a player, as a helper's "parent" row does.
+class ReferringModel : public FakeEngine::VariablesModel
+{
+public:
+    MDebugProxyParent* reference = nullptr;
+
+protected:
+    QList<TopLevelNode> createTopLevelNodes() override
+    {
+        QList<TopLevelNode> nodes = FakeEngine::VariablesModel::createTopLevelNodes();
+        reference = new MDebugProxyParent(MDebugChild::PlayerType, this);
+        nodes.append({reference, QStringLiteral("reference")});
+        return nodes;
+    }
+};
+
+TEST_F(DebugModelTest, AReferenceShowsItsPlayerButNotItsRows)
+{
+    ReferringModel referring;
+    referring.populate(nullptr, 0, -1);
+    const QModelIndex first = referring.index(0, 0, referring.index(0, 0));
+    auto* player = static_cast<MDebugChild*>(first.internalPointer())->asParent();
+    ASSERT_TRUE(player);
+    referring.reference->setTarget(player);
+    // The rows stay under the player: shown under the reference too, each would have two parents.
+    const QModelIndex reference = referring.index(1, 0);
+    EXPECT_EQ(referring.rowCount(reference), 0);
+    EXPECT_FALSE(referring.index(0, 0, reference).isValid());
+    EXPECT_EQ(referring.rowCount(first), int(FakeEngine::FieldCount));
+    QAbstractItemModelTester tester(&referring, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    referring.finish();
+    FakeEngine::deleteDisposed();
+}
+
 TEST(DebugValue, ConvertsEditsByType)
 {
     struct Case

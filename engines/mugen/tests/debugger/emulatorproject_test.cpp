@@ -24,11 +24,13 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QPersistentModelIndex>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -379,6 +381,150 @@ TEST_P(UnloadableCharacters, FailWithTheLoadersMessage)
                                      QRegularExpression::CaseInsensitiveOption);
     EXPECT_TRUE(message.match(run.output).hasMatch()) << run.output.toStdString();
 }
+
+// A fixture match whose tree the model tester follows while it fills, changes and empties:
+// player 1 enters a state that makes rows of a list come and go.
+struct ComingAndGoing
+{
+    const char* definition;
+    int state;
+    // The top-level list that gains and loses rows.
+    const char* list;
+    // The newcomer's row that, set to 40 in the tree, lets it go sooner; null: none.
+    const char* hurry;
+};
+
+// Sonic's 5601 makes a helper that destroys itself at time 40; ryuu's win pose 181 makes
+// balloon explods and removes them.
+const ComingAndGoing c_comingAndGoing[] = {
+    {"sonic/sonic.def", 5601, "players", "state.time"},
+    {"ryuu/ryuu.def", 181, "explods", nullptr},
+};
+
+// What the model tester reports while it is alive. The explod list names its rows by their
+// number ("0 (300)"), so a row inserted or removed before others renames those: the tester's
+// check that the row after the change keeps its data cannot hold there, and only that one
+// report is let pass.
+class ModelTesterReports
+{
+public:
+    ModelTesterReports()
+    {
+        s_current = this;
+        m_previous = qInstallMessageHandler(record);
+    }
+    ~ModelTesterReports()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    ModelTesterReports(const ModelTesterReports&) = delete;
+    ModelTesterReports& operator=(const ModelTesterReports&) = delete;
+
+    // Every report but the renamed rows'.
+    QStringList faults() const
+    {
+        static const QRegularExpression renamed(
+            QStringLiteral("QVariant\\(QString,\\d+ (\\(-?\\d+\\))\\)\\s+Expected \\(c\\.(next|last)\\) QVariant\\(QString,\\d+ \\1\\)"));
+        QStringList faults;
+        for (const QString& report : m_reports) {
+            if (!renamed.match(report).hasMatch())
+                faults << report;
+        }
+        return faults;
+    }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        ModelTesterReports& self = *s_current;
+        const bool tester = context.category && std::strcmp(context.category, "qt.modeltest") == 0;
+        if (!tester && self.m_previous)
+            self.m_previous(type, context, text);
+        else if (tester && type != QtDebugMsg)
+            self.m_reports << text;
+    }
+
+    static inline ModelTesterReports* s_current = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    QStringList m_reports;
+};
+
+class FixtureMatchTree : public ::testing::TestWithParam<ComingAndGoing>
+{
+};
+
+TEST_P(FixtureMatchTree, FollowsTheRunFromItsStartToItsStop)
+{
+    const ComingAndGoing& c = GetParam();
+    ProjectRun run(KVTest::fixturePath({}), QString::fromLatin1(c.definition));
+    ASSERT_TRUE(run.project);
+    MDebugModel& tree = treeOf(run.emulator);
+    const ModelTesterReports reports;
+    QAbstractItemModelTester tester(&tree, QAbstractItemModelTester::FailureReportingMode::Warning);
+    ASSERT_EQ(tree.rowCount(), 0);
+    ASSERT_TRUE(run.emulator.start(run.project.get())) << run.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(tree.rowCount(topRow(tree, QStringLiteral("players"))), 2);
+
+    // The round state breaks when it changes: on to the fight, one stop per change.
+    auto* roundState = dynamic_cast<MDebugValue*>(run.emulator.variable(QStringLiteral("match.round.state")));
+    ASSERT_TRUE(roundState);
+    TestBreakpoint onChange;
+    ASSERT_TRUE(roundState->setBreakpoint(&onChange, &run.emulator));
+    QStringList shown;
+    for (int frame = 0; frame < 900 && g_system->roundState != Engine::MGameSystem::RoundFight; ++frame) {
+        const int before = run.interrupts;
+        run.emulator.stepFrame();
+        if (run.interrupts > before) {
+            run.emulator.dumpStack();
+            shown << roundState->value().toString();
+        }
+    }
+    ASSERT_EQ(int(g_system->roundState), int(Engine::MGameSystem::RoundFight));
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last(), QStringLiteral("2 - Fight")) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(roundState->setBreakpoint(nullptr, &run.emulator));
+
+    const QPersistentModelIndex list = topRow(tree, QString::fromLatin1(c.list));
+    ASSERT_TRUE(list.isValid());
+    const int rowsBefore = tree.rowCount(list);
+    int inserted = 0;
+    int removed = 0;
+    int newcomer = -1;
+    QObject::connect(&tree, &QAbstractItemModel::rowsInserted, [&](const QModelIndex& parent, int first, int last) {
+        if (parent == list) {
+            inserted += last - first + 1;
+            newcomer = newcomer < 0 ? first : newcomer;
+        }
+    });
+    QObject::connect(&tree, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex& parent, int first, int last) {
+        removed += parent == list ? last - first + 1 : 0;
+    });
+    g_system->playerList->at(1)->changeState(c.state);
+    bool hurried = !c.hurry;
+    for (int frame = 0; frame < 60 && run.errors.isEmpty() && (inserted == 0 || removed == 0); ++frame) {
+        run.emulator.stepFrame();
+        if (!hurried && newcomer >= 0) {
+            const QString row = QStringLiteral("%1[%2].%3").arg(QLatin1String(c.list)).arg(newcomer).arg(QLatin1String(c.hurry));
+            KV::Variable* value = run.emulator.variable(row);
+            ASSERT_TRUE(value) << row.toStdString();
+            EXPECT_TRUE(value->setValue(40));
+            hurried = true;
+        }
+    }
+    EXPECT_TRUE(run.errors.isEmpty()) << run.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GT(inserted, 0);
+    EXPECT_GT(removed, 0);
+    EXPECT_EQ(tree.rowCount(list), rowsBefore + inserted - removed);
+
+    run.emulator.stop();
+    EXPECT_EQ(tree.rowCount(), 0);
+    EXPECT_FALSE(g_system);
+    EXPECT_TRUE(reports.faults().isEmpty()) << reports.faults().join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(SetA, FixtureMatchTree, ::testing::ValuesIn(c_comingAndGoing),
+                         [](const ::testing::TestParamInfo<ComingAndGoing>& info) { return std::string(info.param.list); });
 
 // "DC/Nightwing/Nightwing.def" runs as Nightwing.
 template <typename Entry>
