@@ -66,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(Renderers, Drawing,
 TEST_P(Drawing, ShowsTheStageBehindTheFight)
 {
     const Renderer& renderer = GetParam();
-    const Shot shots[] = {{"raptor", "stages/pacman.def", 0, "raptor-sonic-pacman"},
+    // Raptor walks the camera off the middle, so pacman's parallax floor is sheared.
+    const Shot shots[] = {{"raptor", "stages/pacman.def", 200, "raptor-sonic-pacman"},
                           {"ryuu", "stages/LightHouse1.1.def", 400, "ryuu-lighthouse-edge"}};
     for (const Shot& shot : shots) {
         // The target before the game: its sprites are made for the target's renderer.
@@ -95,8 +96,9 @@ TEST_P(Drawing, ShowsTheStageBehindTheFight)
     }
 }
 
-// The pacman fight after the intro, drawn on a target of the kind.
-QImage pacmanFight(bool openGL, int* mode)
+// The pacman fight after the intro, raptor walked left for `walkLeft` frames, drawn on a
+// target of the kind.
+QImage pacmanFight(bool openGL, int walkLeft, int* mode)
 {
     EngineTest::GameTarget target(openGL, Engine::MSize{320, 240});
     MatchRig rig;
@@ -104,22 +106,39 @@ QImage pacmanFight(bool openGL, int* mode)
         ADD_FAILURE() << rig.failure();
         return QImage();
     }
+    MatchRig::key('a', true);
+    const bool walked = rig.runFrames(walkLeft);
+    MatchRig::key('a', false);
+    if (!walked) {
+        ADD_FAILURE() << rig.failure();
+        return QImage();
+    }
     return target.frame(drawMatch, mode);
 }
 
-// Both renderers on one fight: a blank, shifted or unwarped layer would differ in thousands
-// of pixels; a fractional layer position rounds its last row differently (one row of 320).
+// Both renderers on one fight: a blank, shifted or missing layer would differ in most of the
+// pixels. With the camera in the middle only a fractional layer position rounds its last row
+// differently (one row of 320); with pacman's parallax floor sheared the two sample the
+// slanted edges at other rows (about 6 % of the pixels).
 TEST(DrawingOnBoth, TheRenderersDrawTheSameFight)
 {
-    int paintedMode = -1;
-    int glMode = -1;
-    const QImage painted = pacmanFight(false, &paintedMode);
-    const QImage gl = pacmanFight(true, &glMode);
-    if (glMode != MGraphicsSystem::OpenGLMode)
-        GTEST_SKIP() << "no OpenGL here (run under xvfb-run)";
-    EXPECT_EQ(paintedMode, MGraphicsSystem::PainterMode);
-    ASSERT_EQ(painted.size(), gl.size());
-    EXPECT_LT(EngineTest::differingPixels(painted, gl, 8), painted.width() * painted.height() / 100);
+    const struct
+    {
+        int walkLeft;
+        int percent;
+    } cases[] = {{0, 1}, {200, 10}};
+    for (const auto& c : cases) {
+        int paintedMode = -1;
+        int glMode = -1;
+        const QImage painted = pacmanFight(false, c.walkLeft, &paintedMode);
+        const QImage gl = pacmanFight(true, c.walkLeft, &glMode);
+        if (glMode != MGraphicsSystem::OpenGLMode)
+            GTEST_SKIP() << "no OpenGL here (run under xvfb-run)";
+        EXPECT_EQ(paintedMode, MGraphicsSystem::PainterMode);
+        ASSERT_EQ(painted.size(), gl.size());
+        EXPECT_LT(EngineTest::differingPixels(painted, gl, 8), painted.width() * painted.height() * c.percent / 100)
+            << "walked left " << c.walkLeft;
+    }
 }
 
 } // namespace
