@@ -8,6 +8,7 @@
 #include "debugger/breakpointmanager.h"
 #include "debugger/debugeditor.h"
 #include "debugger/debugsession.h"
+#include "debugger/varwatchmanager.h"
 
 #include "support/kvtest.h"
 
@@ -18,6 +19,7 @@
 #include "kv/project/project.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -204,9 +206,43 @@ TEST_F(WindowTest, DebuggingACharacterInTheEmulator)
     const int beside = last - 1 == line - 1 ? last + 1 : last - 1;
     EXPECT_FALSE(markSquare(*code->editor(), last) == markSquare(*code->editor(), beside));
 
+    // From the panel's menu: "life" watched, then a data breakpoint on it. With the line
+    // breakpoint gone only the data breakpoint can stop the run once the game takes a new life.
+    const auto panelCommand = [&](const char* name) {
+        panel->scrollTo(life);
+        emit panel->customContextMenuRequested(panel->visualRect(life).center());
+        QAction* command = window->action(name);
+        if (command)
+            command->trigger();
+        if (QWidget* menu = QApplication::activePopupWidget())
+            menu->close();
+        return command != nullptr;
+    };
+    ASSERT_TRUE(panelCommand("debug_data_watch1"));
+    KVS::VarWatchManager& watches = debug->watches(0);
+    ASSERT_EQ(watches.rowCount(), 1);
+    EXPECT_EQ(watches.data(watches.index(0, 1)).toInt(), 321);
+    answers.accept();
+    ASSERT_TRUE(panelCommand("debug_data_breakpoint"));
+    ASSERT_EQ(breakpoints->rowCount(), 2);
+    KVS::Breakpoint* onLife = breakpoints->breakpointAt(1);
+    EXPECT_EQ(onLife->type(), KV::BasicDebugger::Breakpoint::MemoryAccess);
+    EXPECT_EQ(onLife->state(), KVS::Breakpoint::Active);
+    emit code->editor()->markRequested(line);
+    ASSERT_EQ(breakpoints->rowCount(), 1);
+    EXPECT_TRUE(tree->setData(lifeValue, 250, Qt::EditRole));
+    debug->debugContinue();
+    clock.restart();
+    while (debug->state() == KVS::DebugSession::Running && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(debug->state(), KVS::DebugSession::Paused) << qPrintable(window->engineOutput()->toPlainText().right(400));
+    EXPECT_EQ(lifeValue.data().toInt(), 250);
+    debug->debugWatchUpdate();
+    EXPECT_EQ(watches.data(watches.index(0, 1)).toInt(), 250);
+
     debug->debugStop();
     EXPECT_EQ(debug->state(), KVS::DebugSession::Idle);
-    EXPECT_EQ(breakpoint->state(), KVS::Breakpoint::Pending);
+    EXPECT_EQ(onLife->state(), KVS::Breakpoint::Pending);
     processEventsFor(50);
     EXPECT_TRUE(markSquare(*code->editor(), last) == markSquare(*code->editor(), beside));
 }
