@@ -207,7 +207,7 @@ TEST_F(EmulatorProject, CommonStatesAreWhereTheGameFoundThem)
 }
 
 // Every character of both fixture sets that has its sprites and loads, as a project (not
-// MVC_Magneto: the loader refuses its controller header "[State 3003]").
+// MVC_Magneto: its [State 3003] NotHitBy "SCA, HTP" is refused, as HTP is no attack type).
 struct Character
 {
     bool corpus;
