@@ -1,5 +1,7 @@
 #include "mpaletteremaptable.h"
 
+#include "engine/platform/msprites.h"
+
 namespace Engine {
 
 MDebugPaletteRemapInfo& MDebugPaletteRemapInfo::operator=(const MPaletteRemapInfo& info)
@@ -42,6 +44,19 @@ bool MPaletteRemapTable::remap(const MPaletteRemapInfo& info)
         ++kept;
     }
     m_entryCount = kept;
+    return true;
+}
+
+bool MPaletteRemapTable::takeOwnPalette(const MPaletteRemapTable& from, const MSprites* sprites, int group,
+                                         int number)
+{
+    if (group == -1) {
+        *this = from;
+        return true;
+    }
+    if (!sprites || !sprites->hasPalette(group, number))
+        return false;
+    remap(MPaletteRemapInfo{-1, 0, group, number});
     return true;
 }
 

@@ -8,6 +8,8 @@
 
 namespace Engine {
 
+class MSprites;
+
 // Sprites whose palette is the source are drawn with the destination.
 struct MPaletteRemapInfo
 {
@@ -38,6 +40,9 @@ public:
     // Changes the source's entry, or adds one; false with 8 entries in use and none for the
     // source.
     bool remap(const MPaletteRemapInfo& info);
+    // The own palette of a helper or an effect: group -1 copies `from`, else the named
+    // palette of `sprites` stands for palette -1,0; false when the sprites have no such one.
+    bool takeOwnPalette(const MPaletteRemapTable& from, const MSprites* sprites, int group, int number);
 
     std::int32_t m_entryCount = 0;
     MDebugPaletteRemapInfo m_entries[Capacity];

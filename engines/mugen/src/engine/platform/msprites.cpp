@@ -35,6 +35,11 @@ MSprites* MSprites::create(unsigned spriteCapacity, unsigned paletteCapacity, un
     return set;
 }
 
+bool MSprites::hasPalette(int group, int number) const
+{
+    return m_palettes && m_palettes->find(group, number) >= 0;
+}
+
 void MSprites::release()
 {
     delete this;

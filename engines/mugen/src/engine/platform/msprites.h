@@ -51,6 +51,7 @@ public:
     bool validate() const;
     // The palette to draw a sprite whose palette slot is `index`, under s_remapTable.
     const MPalette* remappedPalette(int index) const;
+    bool hasPalette(int group, int number) const;
     // False without the palette, or when an indexed sprite would need more colours.
     bool linkToPalette(MSprite* sprite, int group, int number);
 

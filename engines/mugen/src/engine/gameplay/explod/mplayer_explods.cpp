@@ -287,11 +287,6 @@ void applyDrawing(const MPlayer& p, MExplod& e, const RecordReader& read, const 
     e.transDest = std::clamp(read.i(record.alpha[1]), 0, 256);
 }
 
-bool hasPalette(const MSprites* sprites, int group, int number)
-{
-    return sprites && sprites->m_palettes && sprites->m_palettes->find(group, number) >= 0;
-}
-
 // Own palette: a copy of the player's remap or the named palette; else the player's effect
 // and remap show on the explod.
 void applyPalette(MPlayer& p, MExplod& e, const RecordReader& read, bool common, int ownPal, int group, int number)
@@ -304,20 +299,8 @@ void applyPalette(MPlayer& p, MExplod& e, const RecordReader& read, bool common,
     }
     if (common)
         return;
-    if (group == -1) {
-        e.ownRemapTable = *p.remapTable;
-        return;
-    }
-    if (!hasPalette(p.sprites, group, number)) {
+    if (!e.ownRemapTable.takeOwnPalette(*p.remapTable, p.sprites, group, number))
         p.warningFmt(read.line(), "Explod invalid remappal %i,%i", group, number);
-        return;
-    }
-    MPaletteRemapInfo remap;
-    remap.sourceGroup = -1;
-    remap.sourceNumber = 0;
-    remap.destinationGroup = group;
-    remap.destinationNumber = number;
-    e.ownRemapTable.remap(remap);
 }
 
 // Every explod of the player with the id (-1 all).

@@ -96,11 +96,6 @@ void readBounds(MPlayer& self, MProjectile& p, const RecordReader& read, const M
     p.zLow = int(game(r.projZBound[0]));
 }
 
-bool hasPalette(const MSprites* sprites, int group, int number)
-{
-    return sprites && sprites->m_palettes && sprites->m_palettes->find(group, number) >= 0;
-}
-
 void readPalette(MProjectile& p, MPlayer& source, const RecordReader& read, const MProjectileController& r)
 {
     const int group = read.i(r.remapPal[0]);
@@ -112,21 +107,9 @@ void readPalette(MProjectile& p, MPlayer& source, const RecordReader& read, cons
     }
     p.palFX = nullptr;
     p.paletteRemap = &p.ownRemapTable;
-    if (group == -1) {
-        p.ownRemapTable = *source.remapTable;
-        return;
-    }
     const MSprites* sprites = source.projectiles ? source.projectiles->sprites : source.sprites;
-    if (!hasPalette(sprites, group, number)) {
+    if (!p.ownRemapTable.takeOwnPalette(*source.remapTable, sprites, group, number))
         source.warningFmt(read.line(), "Projectile invalid remappal %i,%i", group, number);
-        return;
-    }
-    MPaletteRemapInfo remap;
-    remap.sourceGroup = -1;
-    remap.sourceNumber = 0;
-    remap.destinationGroup = group;
-    remap.destinationNumber = number;
-    p.ownRemapTable.remap(remap);
 }
 
 void startAfterImage(MPlayer& self, MProjectile& p, const MProjectileController& r, const MLineInfo* line)

@@ -49,7 +49,7 @@ void zoom(ControllerRun& run)
 
 bool hasPalette(const MPlayer& p, int group, int number)
 {
-    return p.sprites && p.sprites->m_palettes && p.sprites->m_palettes->find(group, number) >= 0;
+    return p.sprites && p.sprites->hasPalette(group, number);
 }
 
 void remapPalette(ControllerRun& run)

@@ -47,24 +47,8 @@ void takePalettes(MPlayer& helper, const MPlayer& creator, const RecordReader& r
     helper.ownRemapTable.m_entryCount = 0;
     const int group = read.i(r.remapPal[0]);
     const int number = read.i(r.remapPal[1]);
-    if (group == -1) {
-        const MPaletteRemapTable& from = *creator.remapTable;
-        helper.ownRemapTable.m_entryCount = from.m_entryCount;
-        for (int i = 0; i < MPaletteRemapTable::Capacity; ++i)
-            helper.ownRemapTable.m_entries[i] = from.m_entries[i];
-        return;
-    }
-    const MSprites* sprites = creator.sprites;
-    if (!sprites || !sprites->m_palettes || sprites->m_palettes->find(group, number) < 0) {
+    if (!helper.ownRemapTable.takeOwnPalette(*creator.remapTable, creator.sprites, group, number))
         creator.warningFmt(read.line(), "Helper invalid remappal %i,%i", group, number);
-        return;
-    }
-    MPaletteRemapInfo remap;
-    remap.sourceGroup = -1;
-    remap.sourceNumber = 0;
-    remap.destinationGroup = group;
-    remap.destinationNumber = number;
-    helper.ownRemapTable.remap(remap);
 }
 
 // The size values that are given override the copied constants.
