@@ -152,13 +152,11 @@ TEST_F(WindowTest, DebuggingACharacterInTheEmulator)
     while (debug->state() == KVS::DebugSession::Running && clock.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     const QString output = window->engineOutput()->toPlainText();
-    if (debug->state() == KVS::DebugSession::Idle) {
-        // The engine ended the run before a match could play (parts of it are still missing
-        // from the engine): the breakpoint waits for the next run.
-        EXPECT_EQ(breakpoint->state(), KVS::Breakpoint::Pending);
-        GTEST_SKIP() << "the engine ended the run: " << qPrintable(answers.texts.join(QLatin1Char(' ')))
-                     << qPrintable(output.right(400));
-    }
+    // A run the engine ended before the match reached the breakpoint says why in its message
+    // boxes and its output.
+    ASSERT_NE(debug->state(), KVS::DebugSession::Idle)
+        << "the engine ended the run: " << qPrintable(answers.texts.join(QLatin1Char(' '))) << "\n"
+        << qPrintable(output.right(400));
 
     // Stopped at the breakpoint, its line marked: the call stack is the emulator's one frame
     // and the panel shows its players.

@@ -77,6 +77,12 @@ protected:
         return info;
     }
 
+    // Why the emulator did not run: its exceptions and the last lines of its log.
+    std::string emulatorErrors() const
+    {
+        return errors.join(QLatin1Char(' ')).toStdString() + EngineTest::ringText(Engine::MLogger::clipboard());
+    }
+
     static void expectEmulatorReleased()
     {
         const MEmulator& emulator = *MEmulator::instance();
@@ -257,10 +263,9 @@ TEST_F(Recording, AFailedStartBlanksThePicturesAndSaysSo)
     }
 }
 
-// Once the emulator runs the project's own screen.
+// The emulator runs the stage's own screen: a still that shows it and five seconds recorded.
 TEST_F(Recording, AStageGivesAPictureAndARecording)
 {
-    bool drawn = true;
     for (const char* definition : {"stages/mrhodesert.def", "stages/pacman.def"}) {
         Project stage(open(definition));
         ASSERT_TRUE(stage);
@@ -268,18 +273,16 @@ TEST_F(Recording, AStageGivesAPictureAndARecording)
         const QString page = out.filePath(QStringLiteral("my.stage.html"));
         ASSERT_TRUE(stage->exportToHTML(page, info("stage", 15), {}, nullptr, &report));
         expectEmulatorReleased();
-        if (report.failures == MProject::HTMLReport::EmulatorFailed)
-            GTEST_SKIP() << "the emulator cannot run a stage yet: " << errors.join(QLatin1Char(' ')).toStdString() << EngineTest::ringText(Engine::MLogger::clipboard());
+        ASSERT_EQ(report.failures & MProject::HTMLReport::EmulatorFailed, 0u)
+            << definition << ": the emulator cannot run the stage: " << emulatorErrors();
         EXPECT_EQ(report.failures, 0u) << report.messages.join(QLatin1Char('\n')).toStdString();
         QImage still(out.filePath(QStringLiteral("images/my.png")));
         EXPECT_FALSE(still.isNull());
         EXPECT_LE(still.width(), 320);
         EXPECT_EQ(delaySum(out.filePath(QStringLiteral("images/my.gif"))), 500);
         EXPECT_TRUE(readPage(page).contains(QLatin1String("<img src=\"images/my.gif\">")));
-        drawn = drawn && !uniform(still);
+        EXPECT_FALSE(uniform(still)) << definition << ": the emulator draws no frame";
     }
-    if (!drawn)
-        GTEST_SKIP() << "the emulator draws no frame yet";
 }
 
 TEST_F(Recording, ACharacterGetsOneRecordingPerPalette)
@@ -291,12 +294,9 @@ TEST_F(Recording, ACharacterGetsOneRecordingPerPalette)
         const QString page = out.filePath(QStringLiteral("raptor%1.html").arg(rate));
         ASSERT_TRUE(raptor->exportToHTML(page, info("char", rate), raptor->exportCommands(), nullptr, &report));
         expectEmulatorReleased();
-        if (report.failures == MProject::HTMLReport::EmulatorFailed)
-            GTEST_SKIP() << "the emulator cannot run a match yet: " << errors.join(QLatin1Char(' ')).toStdString()
-                         << EngineTest::ringText(Engine::MLogger::clipboard());
-        if (report.failures == MProject::HTMLReport::PicturesFailed
-            && report.messages.first().contains(QLatin1String("shows nothing")))
-            GTEST_SKIP() << "the emulator draws no frame yet";
+        ASSERT_EQ(report.failures & MProject::HTMLReport::EmulatorFailed, 0u)
+            << "the emulator cannot run a match: " << emulatorErrors();
+        // Blank recordings fail the pictures, and the messages say so.
         EXPECT_EQ(report.failures, 0u) << report.messages.join(QLatin1Char('\n')).toStdString();
         for (int p = 1; p <= 12; ++p) {
             int frames = 0;
@@ -328,8 +328,8 @@ TEST_F(Recording, AStoryboardGivesAPictureAndARecording)
         options.frameStart = c.frameStart;
         ASSERT_TRUE(scene->exportToHTML(page, options, {}, nullptr, &report));
         expectEmulatorReleased();
-        if (report.failures == MProject::HTMLReport::EmulatorFailed)
-            GTEST_SKIP() << "the emulator cannot run a storyboard yet: " << errors.join(QLatin1Char(' ')).toStdString();
+        ASSERT_EQ(report.failures & MProject::HTMLReport::EmulatorFailed, 0u)
+            << "the emulator cannot run a storyboard: " << emulatorErrors();
         EXPECT_EQ(report.failures, 0u) << report.messages.join(QLatin1Char('\n')).toStdString()
                                        << errors.join(QLatin1Char('\n')).toStdString();
         const QImage still(out.filePath(QStringLiteral("images/intro.png")));

@@ -70,17 +70,6 @@ protected:
         ASSERT_TRUE(rig.startMatch("ryuu", "raptor", stage)) << rig.failure();
         ASSERT_TRUE(runUntil([] { return g_system->roundState == MGameSystem::RoundFight; }, 900));
     }
-    // The readings of the round logic and of the stage, skipped while they are not built.
-    static bool roundReadingsBuilt()
-    {
-        int number = 0;
-        return Engine::MTriggerReadings::roundNumber(number);
-    }
-    static bool stageReadingsBuilt()
-    {
-        double width = 0;
-        return Engine::MTriggerReadings::stageCoordinateWidth(width);
-    }
     template <typename Condition>
     bool runUntil(Condition done, int frames)
     {
@@ -116,8 +105,6 @@ constexpr int count(const Case (&)[N])
 TEST_F(TriggerReadings, RoundResultsFollowTheRoundsAndTheMatch)
 {
     start("stages/pacman.def");
-    if (!roundReadingsBuilt())
-        GTEST_SKIP() << "the round logic's readings are not in this build";
     // Two rounds to win, whatever the screenpack says.
     g_system->teams[0]->winsNeeded = g_system->teams[1]->winsNeeded = 2;
     const Case fighting[] = {
@@ -152,8 +139,6 @@ TEST_F(TriggerReadings, RoundResultsFollowTheRoundsAndTheMatch)
 TEST_F(TriggerReadings, TimeOverWithEqualLifeIsADraw)
 {
     start("stages/pacman.def");
-    if (!roundReadingsBuilt())
-        GTEST_SKIP() << "the round logic's readings are not in this build";
     g_system->roundInfo->roundTime = 1;
     // The timer ends the fight a frame before the round logic judges the result; the round
     // is held in its win poses (AssertSpecial RoundNotOver, given anew each frame), since
@@ -174,8 +159,6 @@ TEST_F(TriggerReadings, TimeOverWithEqualLifeIsADraw)
 TEST_F(TriggerReadings, CameraAndStageOfPacman)
 {
     start("stages/pacman.def");
-    if (!stageReadingsBuilt())
-        GTEST_SKIP() << "the stage's readings are not in this build";
     // Nobody moved: the camera stands at the stage's start, the players on the ground.
     const Case standing[] = {
         {"CameraPos X", 0, 0},
@@ -216,8 +199,6 @@ TEST_F(TriggerReadings, StageUnitsOfAHighResolutionStage)
     // mrhodesert is 1280 wide: a background controller reads in its units, a character in
     // its own 320.
     start("stages/mrhodesert.def");
-    if (!stageReadingsBuilt())
-        GTEST_SKIP() << "the stage's readings are not in this build";
     Engine::MPlayer& first = *rig.player(1);
     const std::string self = "playerid(" + std::to_string(int(first.id)) + "), ";
     const float zOffset = 660;

@@ -6,7 +6,6 @@
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
-#include "engine/states/mstatebindings.h"
 
 #include <gtest/gtest.h>
 
@@ -16,19 +15,10 @@ namespace {
 
 using MachineTest::FixtureGame;
 
-// Real characters' triggers read the players; without that side of the state language bound
-// to the started game the runs would end at their first trigger.
-bool playerTriggersBound()
-{
-    return Engine::g_stateBindings.executeGameTrigger != nullptr;
-}
-
 TEST(FixtureRuns, SetACharactersInPairs)
 {
     FixtureGame game;
     ASSERT_TRUE(game.started());
-    if (!playerTriggersBound())
-        GTEST_SKIP() << "the player triggers are not in this build";
     Engine::MCharacterData* raptor = game.load("raptor", "raptor.def");
     Engine::MCharacterData* ryuu = game.load("ryuu", "ryuu.def");
     Engine::MCharacterData* sonic = game.load("sonic", "sonic.def");
@@ -48,8 +38,6 @@ TEST(FixtureRuns, EveryCorpusCharacterThatLoads)
 {
     FixtureGame game("corpus");
     ASSERT_TRUE(game.started());
-    if (!playerTriggersBound())
-        GTEST_SKIP() << "the player triggers are not in this build";
     int ran = 0;
     for (const auto& character : FixtureGame::characters("corpus")) {
         Engine::MCharacterData* data = game.load(character.first, character.second);
@@ -71,8 +59,6 @@ TEST(FixtureRuns, SteppingSideOneMatchesTheWholeTicksOfSideTwo)
 {
     FixtureGame game;
     ASSERT_TRUE(game.started());
-    if (!playerTriggersBound())
-        GTEST_SKIP() << "the player triggers are not in this build";
     for (const char* name : {"raptor", "ryuu", "sonic"}) {
         SCOPED_TRACE(name);
         Engine::MCharacterData* stepped = game.load(name, std::string(name) + ".def");
