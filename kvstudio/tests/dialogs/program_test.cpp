@@ -80,7 +80,7 @@ const QByteArray initialized = "<config name=\"initialized\" value=\"true\"/>"
 TEST_F(Program, ClosingTheFirstRunDialogEndsWithThreeAndSavesNothing)
 {
     if (!KVSTest::hasDisplay())
-        GTEST_SKIP() << "needs an X display";
+        KVTest::machineLacks("an X display");
     configure("<config name=\"preset\" value=\"Neo\"/>");
     const QByteArray before = KVTest::readFile(configPath());
     start(QStringLiteral("xcb"));
@@ -92,7 +92,7 @@ TEST_F(Program, ClosingTheFirstRunDialogEndsWithThreeAndSavesNothing)
 TEST_F(Program, ClosingTheMainWindowEndsWithZeroAndSavesTheLayout)
 {
     if (!KVSTest::hasDisplay())
-        GTEST_SKIP() << "needs an X display";
+        KVTest::machineLacks("an X display");
     configure(initialized);
     start(QStringLiteral("xcb"));
     EXPECT_TRUE(closeUntilFinished(QStringLiteral("Orventa Korvane")));
@@ -103,8 +103,10 @@ TEST_F(Program, ClosingTheMainWindowEndsWithZeroAndSavesTheLayout)
 TEST_F(Program, TheExitShortcutEndsWithZero)
 {
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (!KVSTest::hasDisplay() || xdotool.isEmpty())
-        GTEST_SKIP() << "needs an X display and xdotool";
+    if (!KVSTest::hasDisplay())
+        KVTest::machineLacks("an X display");
+    if (xdotool.isEmpty())
+        KVTest::machineLacks("xdotool (Debian package xdotool)");
     configure(initialized);
     start(QStringLiteral("xcb"));
     const unsigned long window = KVSTest::findWindow(child.processId(), QStringLiteral("Orventa Korvane"), 30000);

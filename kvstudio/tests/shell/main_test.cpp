@@ -139,8 +139,10 @@ TEST_F(Program, StartsAndShowsItsWindow)
 TEST_F(Program, UnreadableConfigurationEndsWithTwo)
 {
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (qEnvironmentVariableIsEmpty("DISPLAY") || xdotool.isEmpty())
-        GTEST_SKIP() << "needs an X display and xdotool";
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        KVTest::machineLacks("an X display (DISPLAY is not set)");
+    if (xdotool.isEmpty())
+        KVTest::machineLacks("xdotool (Debian package xdotool)");
     const QString tree = folder.path() + QStringLiteral("/tree");
     QDir(tree).mkpath(QStringLiteral("bin"));
     QDir(tree).mkpath(QStringLiteral("Resources"));

@@ -76,7 +76,7 @@ TEST(SFFv1, PCXSpritesDecodeLikeImageMagick)
         }
     }
     if (convert.isEmpty())
-        GTEST_SKIP() << "ImageMagick's convert is missing: decoded without comparison";
+        KVTest::machineLacks("ImageMagick's convert (Debian package imagemagick): the sprites were decoded, not compared");
     EXPECT_GT(compared, 10);
 }
 

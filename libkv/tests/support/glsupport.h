@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/kvtest.h"
+
 #include "kv/render/texture.h"
 
 #include <QOpenGLContext>
@@ -31,5 +33,5 @@ struct TexturesOn
 #define KV_REQUIRE_OPENGL()                                                                                \
     do {                                                                                                   \
         if (!KVTest::openGLAvailable())                                                                    \
-            GTEST_SKIP() << "no OpenGL here (run under xvfb-run)";                                         \
+            KVTest::machineLacks("OpenGL (an X display with Mesa: run under xvfb-run)");                   \
     } while (false)

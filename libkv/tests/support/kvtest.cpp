@@ -29,10 +29,16 @@ namespace {
         message.c_str()));
 }
 
+// Whether the environment variable is set to anything but 0.
+bool demanded(const char* variable)
+{
+    const QString value = qEnvironmentVariable(variable);
+    return !value.isEmpty() && value != QLatin1String("0");
+}
+
 [[noreturn]] void fixturesMissing(const QString& folder)
 {
-    const QString require = qEnvironmentVariable("KV_REQUIRE_FIXTURES");
-    const bool required = !require.isEmpty() && require != QLatin1String("0");
+    const bool required = demanded("KV_REQUIRE_FIXTURES");
     endTest(required,
             QStringLiteral("no shared fixtures in %1 (KV_FIXTURES_DIR names the folder that holds content/ and corpus/)%2")
                 .arg(folder, required ? QStringLiteral(", and KV_REQUIRE_FIXTURES fails the test") : QString())
@@ -60,6 +66,13 @@ QString under(const QString& folder, const QString& relative)
 void failTest(const std::string& message)
 {
     endTest(true, message);
+}
+
+void machineLacks(const std::string& what)
+{
+    const bool required = demanded("KV_REQUIRE_MACHINE");
+    const char* const promised = "; the test command's set-up provides it, so KV_REQUIRE_MACHINE fails the test";
+    endTest(required, "this machine lacks " + what + (required ? promised : ""));
 }
 
 QString fixturePath(const QString& relative)

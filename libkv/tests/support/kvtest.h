@@ -23,6 +23,12 @@ QString corpusPath(const QString& relative);
 // a helper that returns what the test goes on with, where ASSERT_* would end only the helper.
 [[noreturn]] void failTest(const std::string& message);
 
+// Ends the running test, however deep in helpers the call is, because this machine lacks
+// `what` (a program, a locale, an X display, OpenGL): skipped, or failed when
+// KV_REQUIRE_MACHINE is set to anything but 0, as the test command sets it, whose set-up
+// installs and starts all of them.
+[[noreturn]] void machineLacks(const std::string& what);
+
 // Absolute path of a file in the source tree; the tree itself for an empty path.
 QString sourcePath(const QString& relative = {});
 // Absolute path of a file in the staged program; the stage itself for an empty path.

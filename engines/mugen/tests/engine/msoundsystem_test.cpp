@@ -147,8 +147,8 @@ TEST_F(EmulatorSound, OpensTheMixerOnceInAFormatItKnows)
 
 TEST(EmulatorMixer, RefusesABitDepthItDoesNotKnow)
 {
-    if (MSoundSystem::isMixerOpen())
-        GTEST_SKIP() << "the mixer is open";
+    // The suites that open the mixer release it when they end.
+    ASSERT_FALSE(MSoundSystem::isMixerOpen()) << "a test before this one left the mixer open";
     EXPECT_FALSE(MSoundSystem::initMixer(2, 11, 24, 8, 44100, 0, 0));
     EXPECT_FALSE(MSoundSystem::isMixerOpen());
     EXPECT_EQ(MSoundSystem::popItem(), -1);

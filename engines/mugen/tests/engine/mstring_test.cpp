@@ -5,6 +5,8 @@
 
 #include "engine/decimalcommalocale.h"
 
+#include "support/kvtest.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -28,7 +30,7 @@ TEST(EmulatorStrings, ReadsNumbersWithADecimalPointWhateverTheLocale)
 {
     const DecimalCommaScope comma;
     if (!comma.isActive())
-        GTEST_SKIP() << "no decimal-comma locale: localedef or /usr/share/i18n/locales/de_DE is missing";
+        KVTest::machineLacks("a decimal-comma locale (localedef and /usr/share/i18n/locales/de_DE, Debian package locales)");
     double viaCLibrary = 0;
     ASSERT_EQ(std::sscanf("1,5", "%lf", &viaCLibrary), 1);
     ASSERT_EQ(viaCLibrary, 1.5) << "the locale does not use a decimal comma";

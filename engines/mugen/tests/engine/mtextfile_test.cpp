@@ -133,7 +133,7 @@ TEST(TextFile, ReadsNumbersWithADecimalPointUnderADecimalCommaLocale)
 {
     const DecimalCommaScope comma;
     if (!comma.isActive())
-        GTEST_SKIP() << "no decimal-comma locale: localedef or /usr/share/i18n/locales/de_DE is missing";
+        KVTest::machineLacks("a decimal-comma locale (localedef and /usr/share/i18n/locales/de_DE, Debian package locales)");
     Text text("[Size]\nxscale = 1.5\nyscale = 0.25\npair = 2.5,3.75\nbad = x\n");
     ASSERT_TRUE(text.loaded());
     MTextFile& reader = text.reader;

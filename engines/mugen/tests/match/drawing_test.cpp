@@ -6,6 +6,8 @@
 #include "support/gametarget.h"
 #include "support/screencapture.h"
 
+#include "support/glsupport.h"
+
 #include <QDir>
 #include <QImage>
 #include <QSet>
@@ -72,8 +74,8 @@ TEST_P(Drawing, ShowsTheStageBehindTheFight)
     for (const Shot& shot : shots) {
         // The target before the game: its sprites are made for the target's renderer.
         EngineTest::GameTarget target(renderer.openGL, Engine::MSize{320, 240});
-        if (renderer.openGL && !target.isOpenGL())
-            GTEST_SKIP() << "no OpenGL here (run under xvfb-run)";
+        if (renderer.openGL)
+            KV_REQUIRE_OPENGL();
         {
             MatchRig rig;
             ASSERT_TRUE(rig.started()) << rig.failure();
@@ -127,13 +129,13 @@ TEST(DrawingOnBoth, TheRenderersDrawTheSameFight)
         int walkLeft;
         int percent;
     } cases[] = {{0, 1}, {200, 10}};
+    KV_REQUIRE_OPENGL();
     for (const auto& c : cases) {
         int paintedMode = -1;
         int glMode = -1;
         const QImage painted = pacmanFight(false, c.walkLeft, &paintedMode);
         const QImage gl = pacmanFight(true, c.walkLeft, &glMode);
-        if (glMode != MGraphicsSystem::OpenGLMode)
-            GTEST_SKIP() << "no OpenGL here (run under xvfb-run)";
+        EXPECT_EQ(glMode, MGraphicsSystem::OpenGLMode);
         EXPECT_EQ(paintedMode, MGraphicsSystem::PainterMode);
         ASSERT_EQ(painted.size(), gl.size());
         EXPECT_LT(EngineTest::differingPixels(painted, gl, 8), painted.width() * painted.height() * c.percent / 100)

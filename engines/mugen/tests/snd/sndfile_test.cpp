@@ -272,7 +272,7 @@ TEST_P(SndFixtures, TheSamplesAreWhatSoxReadsOfEachSubFile)
 {
     const QString sox = QStandardPaths::findExecutable("sox");
     if (sox.isEmpty())
-        GTEST_SKIP() << "sox is missing (Debian package sox): the samples are not compared";
+        KVTest::machineLacks("sox (Debian package sox): the samples are not compared");
     MemoryArchive archive;
     const QByteArray original = KVTest::readFile(GetParam());
     archive.files[QStringLiteral("a.snd")] = original;
