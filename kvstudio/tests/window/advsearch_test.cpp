@@ -12,13 +12,13 @@
 #include "kv/project/project.h"
 #include "kv/project/projectfile.h"
 #include "support/kvtest.h"
+#include "support/ordinaryuser.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QRegularExpression>
 
 namespace {
@@ -43,28 +43,6 @@ KV::ProjectFile::SearchResult match(quint32 line, qint32 start, qint32 length, c
     result.text = text;
     return result;
 }
-
-// Keeps a file from being written, even by root, while it lives; `held` is false where
-// the file system does not allow it.
-class ImmutableFile
-{
-public:
-    explicit ImmutableFile(const QString& path)
-        : m_path(path), held(QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) == 0)
-    {
-    }
-    ~ImmutableFile()
-    {
-        if (held)
-            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_path});
-    }
-
-private:
-    QString m_path;
-
-public:
-    const bool held;
-};
 
 TEST(AdvancedSearchPatterns, WildcardListsBecomeAnchoredExpressions)
 {
@@ -329,16 +307,15 @@ TEST_F(AdvancedSearchTest, SearchesAFolderAndReportsWhatCannotBeWritten)
     chosen.folder = m_folder.path();
     ASSERT_TRUE(run().search(chosen, true, nullptr));
     ASSERT_EQ(run().results().rowCount(), 3);
-    const ImmutableFile immutable(locked);
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner));
     {
+        const KVTest::OrdinaryUser user(m_folder.path());
+        ASSERT_TRUE(user.held()) << user.failure();
         ModalAnswers answers;
         run().replace(QStringLiteral("[StateDef"));
-        if (immutable.held)
-            EXPECT_EQ(answers.titles, QStringList{QStringLiteral("Replace")});
+        EXPECT_EQ(answers.titles, QStringList{QStringLiteral("Replace")});
     }
     EXPECT_FALSE(KVTest::readFile(content(QStringLiteral("chars/ryuu/ryuu.cns"))).contains("[Statedef"));
-    if (!immutable.held)
-        GTEST_SKIP() << "no immutable files here: the failed write is not exercised";
     EXPECT_EQ(run().unwritten(), QStringList{locked});
     ASSERT_EQ(run().results().rowCount(), 1) << "the file that failed keeps its results";
     EXPECT_EQ(run().results().entries().at(0).name, locked);
@@ -356,21 +333,20 @@ TEST_F(AdvancedSearchTest, EngineFixesWriteClosedFilesBack)
         file.write(lazy);
     }
     const QString locked = content(QStringLiteral("lazy/two.cns"));
-    const ImmutableFile immutable(locked);
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner));
     ASSERT_FALSE(mugen()->engine()->searchInfo().customSearches.isEmpty()) << "the engine has search types of its own";
     SearchRun::Options chosen = options(SearchRun::FileSystem, QString(), QStringLiteral("*.cns"));
     chosen.type = 1;
     chosen.folder = content(QStringLiteral("lazy"));
     {
+        const KVTest::OrdinaryUser user(m_folder.path());
+        ASSERT_TRUE(user.held()) << user.failure();
         ModalAnswers answers;
         EXPECT_TRUE(run().search(chosen, true, nullptr)) << "a search type needs no text";
-        if (immutable.held)
-            EXPECT_EQ(answers.titles, QStringList{QStringLiteral("Replace")});
+        EXPECT_EQ(answers.titles, QStringList{QStringLiteral("Replace")});
     }
     EXPECT_TRUE(KVTest::readFile(content(QStringLiteral("lazy/one.cns"))).contains("animtype = Medium"))
         << "the fixed copy is written back";
-    if (!immutable.held)
-        GTEST_SKIP() << "no immutable files here: the failed write is not exercised";
     EXPECT_EQ(run().unwritten(), QStringList{locked});
     EXPECT_TRUE(KVTest::readFile(locked).contains("animtype = m\n"));
 }

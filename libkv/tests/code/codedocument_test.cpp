@@ -1,4 +1,5 @@
 #include "support/kvtest.h"
+#include "support/ordinaryuser.h"
 #include "support/testparser.h"
 
 #include "kv/code/codeblockdata.h"
@@ -548,8 +549,9 @@ TEST_F(CodeDocumentFileTest, ReadOnlyTargetChangesNothing)
     ASSERT_TRUE(doc->fromFile(fs, path, 0, nullptr));
     edit(0, 0, 0, QStringLiteral("; x\n"));
     QFile::setPermissions(path, QFileDevice::ReadOwner);
-    if (fs.isWritable(path))
-        GTEST_SKIP() << "running with rights that ignore file permissions";
+    const KVTest::OrdinaryUser user(dir.path());
+    ASSERT_TRUE(user.held()) << user.failure();
+    ASSERT_FALSE(fs.isWritable(path));
     EXPECT_FALSE(doc->toFile(fs, path, 0, nullptr));
     EXPECT_TRUE(doc->isModified());
     EXPECT_EQ(doc->fileName(), path);

@@ -4,6 +4,7 @@
 #include "project/mproject.h"
 
 #include "support/kvtest.h"
+#include "support/ordinaryuser.h"
 
 #include "kv/archive/filesystemarchive.h"
 #include "kv/project/parentproject.h"
@@ -14,7 +15,6 @@
 #include <QTextBlock>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <memory>
 
@@ -132,13 +132,15 @@ TEST_F(SaveProject, AFailedWriteOfTheDefinitionCopyGivesFalse)
 
 TEST_F(SaveProject, ReadOnlyTargetGivesFalse)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
     QDir().mkpath(path("locked"));
     QFile::setPermissions(path("locked"), QFile::ReadOwner | QFile::ExeOwner);
     Project project(open(path("chars/hero/hero.def")));
     ASSERT_TRUE(project);
-    EXPECT_FALSE(project->saveAll(*KV::FileSystemArchive::instance(), path("locked"), true, nullptr));
+    {
+        const KVTest::OrdinaryUser user(folder.path());
+        ASSERT_TRUE(user.held()) << user.failure();
+        EXPECT_FALSE(project->saveAll(*KV::FileSystemArchive::instance(), path("locked"), true, nullptr));
+    }
     QFile::setPermissions(path("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
