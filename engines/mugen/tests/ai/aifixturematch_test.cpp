@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -56,6 +57,18 @@ bool complete(const char* character)
     return std::find(names.begin(), names.end(), std::string(character)) != names.end();
 }
 
+// The engine's reason in a failed start ("Exit with an error.", its error lines, a blank line,
+// the log): the file it cannot read, else the error lines on one line.
+std::string whyNotLoaded(const std::string& failure)
+{
+    const std::size_t start = failure.find('\n') + 1;
+    const std::string errors = failure.substr(start, failure.find("\n\n", start) - start);
+    std::smatch missing;
+    if (std::regex_search(errors, missing, std::regex("Can't read file ([^\n]+)")))
+        return "the file " + missing[1].str() + " is missing";
+    return std::regex_replace(errors, std::regex("\n"), "; ");
+}
+
 class AIFixtureMatch : public ::testing::TestWithParam<const char*>
 {
 };
@@ -72,7 +85,7 @@ TEST_P(AIFixtureMatch, CpuAgainstRaptorAtEveryLevel)
             if (!rig.startMatch(character, "raptor", stage)) {
                 // A character with a file left out that does not load has nothing to fight.
                 if (!complete(character))
-                    GTEST_SKIP() << "does not load: " << rig.failure().substr(0, 200);
+                    GTEST_SKIP() << "does not load: " << whyNotLoaded(rig.failure());
                 FAIL() << "start: " << rig.failure();
             }
             rig.computerControlled(level);
