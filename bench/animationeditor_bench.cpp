@@ -2,7 +2,7 @@
 // characters: the player's step, the frame selector, fields and sprite following it, and
 // an off-screen repaint of the pane. The anchor is the repaint alone. Both run on the core
 // editor with a test renderer and on the engine's editor with its own renderer.
-#include "common/benchwidgetapplication.h"
+#include "common/benchpaths.h"
 #include "animeditor/manimfileeditor.h"
 #include "plugin/mengine.h"
 #include "support/spriterenderer.h"
@@ -19,7 +19,6 @@
 #include "kv/project/project.h"
 #include "kv/render/offscreenrenderwidget.h"
 
-#include <QFileInfo>
 #include <QScrollBar>
 
 #include <benchmark/benchmark.h>
@@ -49,7 +48,7 @@ public:
     // The parser finds the plug-in's descriptor below the source tree.
     QString resourcePath() const override
     {
-        return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/..");
+        return BenchPaths::sourcePath();
     }
 
 private:
@@ -75,8 +74,8 @@ struct Rig
         for (const char* name : {"raptor/raptor", "ryuu/ryuu", "sonic/sonic"}) {
             KV::Project* project = MEngine::instance(QStringLiteral("mugen"))
                                        ->createProjectFromFile(nullptr, *KV::FileSystemArchive::instance(),
-                                                               QStringLiteral(KV_FIXTURES_DIR "/chars/%1.def")
-                                                                   .arg(QLatin1String(name)),
+                                                               BenchPaths::contentPath(QStringLiteral("chars/%1.def")
+                                                                   .arg(QLatin1String(name))),
                                                                nullptr, 0x6);
             if (!project)
                 continue;
@@ -125,10 +124,6 @@ struct Rig
 
 void playing(benchmark::State& state, bool tick, bool engine)
 {
-    if (!ensureBenchWidgetApplication()) {
-        state.SkipWithError("needs a QApplication: run the widget benchmarks on their own");
-        return;
-    }
     Rig rig(engine);
     if (!rig.longest) {
         state.SkipWithError("the fixture characters cannot be read");
