@@ -1,10 +1,9 @@
 # Build helpers shared by the deliverables, their tests and the benchmarks.
 
 set(KV_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
-# The shared fixtures beside the source tree; the tests take another folder from the
-# environment variable KV_FIXTURES_DIR.
+# The shared fixtures beside the source tree; the tests and the benchmarks take another
+# folder from the environment variable KV_FIXTURES_DIR.
 set(KV_FIXTURES_ROOT ${CMAKE_SOURCE_DIR}/../shared/fixtures)
-set(KV_FIXTURES_DIR ${KV_FIXTURES_ROOT}/content)
 
 # A deliverable's strings are explicit: no implicit conversion between QString and
 # 8-bit text, whose encoding the code must name.
