@@ -1,3 +1,4 @@
+#include "common/benchapplication.h"
 #include "common/cachekindinterface.h"
 #include "common/residentmemory.h"
 #include "media/msprites.h"
@@ -5,7 +6,6 @@
 #include "kv/archive/filesystemarchive.h"
 #include "kv/core/progressivedeleter.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -102,16 +102,6 @@ void saveBytes(benchmark::State& state, const QByteArray& bytes)
 void BM_SFFSaveLargestFixture(benchmark::State& state) { saveBytes(state, largestFixture()); }
 void BM_SFFSaveGenerated5000(benchmark::State& state) { saveBytes(state, generated()); }
 
-// The sprite archive (model, stream cache and items) over the generated file.
-void ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "kvbench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
-}
-
 // A closed archive's items go to the progressive deleter, which the program's event loop runs
 // between user actions and this loop never does: run it, untimed, so that every open finds
 // the memory of the one before free again, as it does in the program.
@@ -140,9 +130,12 @@ const QString& generatedFile()
     return path;
 }
 
+// The sprite archive (model, stream cache and items) over the generated file. The archives
+// take the GUI application every benchmark shares: a bare core application made first could
+// not be replaced by the one a later benchmark of the run draws in.
 void BM_SpriteArchiveLoadGenerated5000(benchmark::State& state)
 {
-    ensureApplication();
+    ensureBenchApplication();
     const PoolThreads threads(state.range(0));
     KV::FileSystemArchive& fs = *KV::FileSystemArchive::instance();
     generatedFile();
@@ -158,7 +151,7 @@ void BM_SpriteArchiveLoadGenerated5000(benchmark::State& state)
 // Argument: 0 a synchronous save; 2 what an asynchronous save costs the calling thread.
 void BM_SpriteArchiveSaveGenerated5000(benchmark::State& state)
 {
-    ensureApplication();
+    ensureBenchApplication();
     KV::FileSystemArchive& fs = *KV::FileSystemArchive::instance();
     MSprites sprites(10);
     sprites.fromFile(fs, generatedFile(), 0, nullptr);
@@ -211,7 +204,7 @@ void BM_SFFReadCorpusFile(benchmark::State& state)
 
 void BM_SpriteArchiveOpenCorpus(benchmark::State& state)
 {
-    ensureApplication();
+    ensureBenchApplication();
     CacheKindInterface memoryCache(1);
     const PoolThreads threads(state.range(1));
     KV::FileSystemArchive& fs = *KV::FileSystemArchive::instance();
@@ -246,7 +239,7 @@ qint64 decodedBytes(const QString& path)
 // is reset through /proc/self/clear_refs before every open; freed memory goes back first.
 void BM_SpriteArchiveOpenPeakMemory(benchmark::State& state)
 {
-    ensureApplication();
+    ensureBenchApplication();
     CacheKindInterface memoryCache(1);
     const PoolThreads threads(state.range(1));
     KV::FileSystemArchive& fs = *KV::FileSystemArchive::instance();

@@ -1,3 +1,4 @@
+#include "common/benchapplication.h"
 #include "media/msprite.h"
 #include "media/msprites.h"
 #include "spriteeditor/spritebatches.h"
@@ -6,7 +7,6 @@
 #include "kv/archive/filesystemarchive.h"
 #include "kv/image/imageprocessing.h"
 
-#include <QCoreApplication>
 #include <QThreadPool>
 
 #include <benchmark/benchmark.h>
@@ -18,11 +18,7 @@ namespace {
 const QVector<SpriteChange>& rugalItems()
 {
     static const QVector<SpriteChange> items = [] {
-        static int argc = 1;
-        static char name[] = "kvbench";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
+        ensureBenchApplication();
         MSprites sprites(10);
         QVector<SpriteChange> out;
         if (!sprites.fromFile(*KV::FileSystemArchive::instance(),
