@@ -2,6 +2,7 @@
 // loading the same bytes as definition text, which every parse needs first. Then the
 // animation share of a frame: 64 states ticked and their boxes tested pair by pair, against
 // the 16.7 ms frame budget.
+#include "common/benchpaths.h"
 #include "engine/gameplay/animation/manimations.h"
 #include "engine/gameplay/animation/manimationstate.h"
 #include "engine/gameplay/animation/mclsns.h"
@@ -20,7 +21,7 @@ namespace {
 
 QByteArray largestAir()
 {
-    QFile file(QStringLiteral(KV_FIXTURES_DIR "/../corpus/chars/2002_rugal/2002_rugal.air"));
+    QFile file(BenchPaths::corpusPath(QStringLiteral("chars/2002_rugal/2002_rugal.air")));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 

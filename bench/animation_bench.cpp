@@ -3,7 +3,7 @@
 // stage's background to tick 36,000. Anchors: the same texts in a plain QTextDocument,
 // which builds no nodes; the optimisation's edits made there; the seek's bare motion
 // arithmetic.
-#include "common/benchapplication.h"
+#include "common/benchpaths.h"
 
 #include "animation/manimations.h"
 #include "background/mbackground.h"
@@ -15,7 +15,6 @@
 #include "kv/code/codedocument.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -28,8 +27,7 @@ namespace {
 MCodeFile* airParser()
 {
     MCodeFile* parser = MCodeFile::instance();
-    parser->readDescriptor(QFileInfo(QStringLiteral(__FILE__)).absolutePath()
-                           + QStringLiteral("/../engines/mugen/syntax.xml"));
+    parser->readDescriptor(BenchPaths::sourcePath(QStringLiteral("engines/mugen/syntax.xml")));
     return parser;
 }
 
@@ -48,7 +46,7 @@ public:
 
 QString fixture(const char* path)
 {
-    QFile file(QStringLiteral(KV_FIXTURES_DIR "/") + QLatin1String(path));
+    QFile file(BenchPaths::contentPath(QLatin1String(path)));
     file.open(QIODevice::ReadOnly);
     return QString::fromLatin1(file.readAll());
 }
@@ -60,7 +58,6 @@ const char* const LargestStage = "stages/mrhodesert.def";
 // file, the background definitions of a stage.
 void readWithNodes(benchmark::State& state, int kind, const char* path)
 {
-    ensureBenchApplication();
     const QString text = fixture(path);
     for (auto _ : state) {
         auto* doc = new AirDocument(kind);
@@ -80,7 +77,6 @@ void readWithNodes(benchmark::State& state, int kind, const char* path)
 
 void readPlainText(benchmark::State& state, const char* path)
 {
-    ensureBenchApplication();
     const QString text = fixture(path);
     for (auto _ : state) {
         QTextDocument doc;
@@ -127,7 +123,6 @@ QString repeatedBoxes()
 
 void BM_AirOptimize2000(benchmark::State& state)
 {
-    ensureBenchApplication();
     const QString text = repeatedBoxes();
     for (auto _ : state) {
         state.PauseTiming();
@@ -149,7 +144,6 @@ BENCHMARK(BM_AirOptimize2000)->Unit(benchmark::kMillisecond)->Iterations(2);
 // action's first list becomes its default list and the two lists after it go.
 void BM_AirOptimizeEditsAnchor(benchmark::State& state)
 {
-    ensureBenchApplication();
     const QString text = repeatedBoxes();
     const int linesPerAction = 10;
     for (auto _ : state) {
@@ -181,7 +175,6 @@ BENCHMARK(BM_AirOptimizeEditsAnchor)->Unit(benchmark::kMillisecond)->Iterations(
 // only the last with its draw records.
 void BM_PacmanSeek36000(benchmark::State& state)
 {
-    ensureBenchApplication();
     auto* doc = new AirDocument(MCodeFile::StageFile);
     doc->fromString(fixture("stages/pacman.def"));
     MBackgroundDef* definition = nullptr;

@@ -1,8 +1,10 @@
-// One playing tick of the animation editor on the longest animation of the fixture
-// characters: the player's step, the frame selector, fields and sprite following it, and
-// an off-screen repaint of the pane. The anchor is the repaint alone. Both run on the core
-// editor with a test renderer and on the engine's editor with its own renderer.
-#include "common/benchwidgetapplication.h"
+// One playing tick of the animation editor on the animation of the fixture characters with
+// the most frames that draw a sprite: the player's step, the frame selector, fields and
+// sprite following it, and an off-screen repaint of the pane. The anchor is the repaint
+// alone. Both run on the core editor with a test renderer and on the engine's editor with
+// its own renderer. The counters show that the ticks play it: the share of ticks that
+// change the frame and of ticks that draw a sprite.
+#include "common/benchpaths.h"
 #include "animeditor/manimfileeditor.h"
 #include "plugin/mengine.h"
 #include "support/spriterenderer.h"
@@ -19,7 +21,6 @@
 #include "kv/project/project.h"
 #include "kv/render/offscreenrenderwidget.h"
 
-#include <QFileInfo>
 #include <QScrollBar>
 
 #include <benchmark/benchmark.h>
@@ -49,7 +50,7 @@ public:
     // The parser finds the plug-in's descriptor below the source tree.
     QString resourcePath() const override
     {
-        return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/..");
+        return BenchPaths::sourcePath();
     }
 
 private:
@@ -68,6 +69,25 @@ public:
     void release() override {}
 };
 
+// What playing an animation shows: its frames that draw a sprite, and its ticks (-1 when a
+// frame stays for ever).
+struct Playback
+{
+    int spriteFrames = 0;
+    int ticks = 0;
+};
+
+Playback playbackOf(const KV::AnimationCode& animation)
+{
+    Playback playback;
+    for (const KV::FrameCode* frame : animation.frames()) {
+        if (frame->sprite())
+            ++playback.spriteFrames;
+        playback.ticks = frame->delay() < 0 || playback.ticks < 0 ? -1 : playback.ticks + frame->delay();
+    }
+    return playback;
+}
+
 struct Rig
 {
     explicit Rig(bool engine)
@@ -75,32 +95,34 @@ struct Rig
         for (const char* name : {"raptor/raptor", "ryuu/ryuu", "sonic/sonic"}) {
             KV::Project* project = MEngine::instance(QStringLiteral("mugen"))
                                        ->createProjectFromFile(nullptr, *KV::FileSystemArchive::instance(),
-                                                               QStringLiteral(KV_FIXTURES_DIR "/chars/%1.def")
-                                                                   .arg(QLatin1String(name)),
+                                                               BenchPaths::contentPath(QStringLiteral("chars/%1.def")
+                                                                   .arg(QLatin1String(name))),
                                                                nullptr, 0x6);
             if (!project)
                 continue;
             projects.push_back(project);
             const auto* list = dynamic_cast<KV::Animations*>(project->file(KV::Project::Animations));
             for (unsigned a = 0; list && a < list->count(); ++a) {
-                int total = 0;
-                for (const KV::FrameCode* frame : list->at(a)->frames())
-                    total = frame->delay() < 0 || total < 0 ? -1 : total + frame->delay();
-                if (total > longestTime) {
-                    longestTime = total;
-                    longest = project;
+                // The timeline plays it three times over, so it must end.
+                const Playback candidate = playbackOf(*list->at(a));
+                if (candidate.ticks > 0 && candidate.spriteFrames > played.spriteFrames) {
+                    played = candidate;
+                    chosen = project;
                     row = a;
                 }
             }
         }
-        if (engine)
-            editor = std::make_unique<MAnimFileEditor>(&code, &graphics, nullptr);
-        else
+        if (engine) {
+            auto engineEditor = std::make_unique<MAnimFileEditor>(&code, &graphics, nullptr);
+            drawn = &engineEditor->spriteInfo();
+            editor = std::move(engineEditor);
+        } else {
             editor = std::make_unique<BenchEditor>(&code, &graphics, nullptr, new KVTest::SpriteRenderer, info,
                                                    KV::GraphicsRenderer::ProviderSpriteItem);
+        }
         editor->setEditCodeMode(false, nullptr);
         editor->activate();
-        editor->setCurrentFile(longest ? longest->file(KV::Project::Animations) : nullptr);
+        editor->setCurrentFile(chosen ? chosen->file(KV::Project::Animations) : nullptr);
         static_cast<QScrollBar*>(ui.control(QStringLiteral("anim_sel")))->setValue(int(row));
     }
     ~Rig()
@@ -116,21 +138,19 @@ struct Rig
     KV::CodeWorkspace code{ui};
     KV::GraphicsWorkspace graphics{ui};
     KV::SpriteProvider::Info info;
+    // The record the renderer draws the frame's sprite with.
+    const KV::SpriteProvider::Info* drawn = &info;
     std::unique_ptr<KV::AnimationEditor> editor;
     std::vector<KV::Project*> projects;
-    KV::Project* longest = nullptr;
+    KV::Project* chosen = nullptr;
     unsigned row = 0;
-    int longestTime = 0;
+    Playback played;
 };
 
 void playing(benchmark::State& state, bool tick, bool engine)
 {
-    if (!ensureBenchWidgetApplication()) {
-        state.SkipWithError("needs a QApplication: run the widget benchmarks on their own");
-        return;
-    }
     Rig rig(engine);
-    if (!rig.longest) {
+    if (!rig.chosen) {
         state.SkipWithError("the fixture characters cannot be read");
         return;
     }
@@ -141,14 +161,24 @@ void playing(benchmark::State& state, bool tick, bool engine)
     KV::TimeLineWidget* line = rig.graphics.timeLine();
     rig.ui.actions.value(QStringLiteral("anim_play"))->trigger();
     unsigned now = 0;
+    const KV::FrameCode* shown = rig.editor->currentFrame();
+    double frameChanges = 0;
+    double spriteDraws = 0;
     for (auto _ : state) {
         if (tick)
-            line->setCurrentTick(++now % unsigned(rig.longestTime * 3));
+            line->setCurrentTick(++now % unsigned(rig.played.ticks * 3));
         target.update();
         benchmark::DoNotOptimize(target.output());
+        const KV::FrameCode* frame = rig.editor->currentFrame();
+        frameChanges += frame != shown;
+        spriteDraws += rig.drawn->sprite != nullptr;
+        shown = frame;
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["animation ticks"] = rig.longestTime;
+    state.counters["animation ticks"] = rig.played.ticks;
+    state.counters["sprite frames"] = rig.played.spriteFrames;
+    state.counters["frame changes"] = benchmark::Counter(frameChanges, benchmark::Counter::kAvgIterations);
+    state.counters["sprite draws"] = benchmark::Counter(spriteDraws, benchmark::Counter::kAvgIterations);
     target.setRenderer(nullptr);
 }
 

@@ -2,6 +2,7 @@
 // controllers) ticked, placed and drawn on the painter path of a 320 by 240 target. The
 // anchor draws one frame's elements again without ticking or placing them; the frame
 // budget is 16.7 ms.
+#include "common/benchpaths.h"
 #include "engine/gameplay/background/mbgdef.h"
 #include "engine/platform/mfile.h"
 #include "engine/platform/mgraphicssystem.h"
@@ -31,7 +32,7 @@ struct Outback
 {
     Outback() : previous(QDir::currentPath()), target(false, QSize(320, 240))
     {
-        QDir::setCurrent(QStringLiteral(KV_FIXTURES_DIR "/../corpus"));
+        QDir::setCurrent(BenchPaths::corpusPath());
         target.setRenderer(&Engine::g_sys);
         MGraphicsSystem::setResolution(Engine::MSize{320, 240});
         MGraphicsSystem::setBaseClipRect(Engine::MRect{0, 0, 319, 239});

@@ -3,7 +3,7 @@
 // whose cost must not grow with the element count, anchored by the element's own setter
 // on the same document; and one playing tick of pacman.def, the busiest fixture stage,
 // with an off-screen repaint, anchored by the repaint alone.
-#include "common/benchwidgetapplication.h"
+#include "common/benchpaths.h"
 #include "plugin/mengine.h"
 #include "support/workspaceinterface.h"
 
@@ -20,7 +20,6 @@
 #include "kv/project/project.h"
 #include "kv/render/offscreenrenderwidget.h"
 
-#include <QFileInfo>
 
 #include <benchmark/benchmark.h>
 
@@ -36,7 +35,7 @@ public:
     // The parser finds the plug-in's descriptor below the source tree.
     QString resourcePath() const override
     {
-        return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/..");
+        return BenchPaths::sourcePath();
     }
 };
 
@@ -63,10 +62,6 @@ struct Stage
 
 void BM_BgEditorFieldEdit(benchmark::State& state)
 {
-    if (!ensureBenchWidgetApplication()) {
-        state.SkipWithError("needs a widget application (filter the widget benchmarks)");
-        return;
-    }
     BenchInterface ui;
     KV::GraphicsWorkspace graphics(ui);
     auto* controllers = new MControllerEditor;
@@ -91,10 +86,6 @@ void BM_BgEditorFieldEdit(benchmark::State& state)
 
 void BM_BgElementSetIDAnchor(benchmark::State& state)
 {
-    if (!ensureBenchWidgetApplication()) {
-        state.SkipWithError("needs a widget application (filter the widget benchmarks)");
-        return;
-    }
     BenchInterface ui;
     Stage stage(int(state.range(0)));
     MBackground* element =
@@ -107,15 +98,11 @@ void BM_BgElementSetIDAnchor(benchmark::State& state)
 
 void playing(benchmark::State& state, bool tick)
 {
-    if (!ensureBenchWidgetApplication()) {
-        state.SkipWithError("needs a widget application (filter the widget benchmarks)");
-        return;
-    }
     BenchInterface ui;
     KV::GraphicsWorkspace graphics(ui);
     KV::Project* project = MEngine::instance(QStringLiteral("mugen"))
                                ->createProjectFromFile(nullptr, *KV::FileSystemArchive::instance(),
-                                                       QStringLiteral(KV_FIXTURES_DIR "/stages/pacman.def"), nullptr,
+                                                       BenchPaths::contentPath(QStringLiteral("stages/pacman.def")), nullptr,
                                                        0x6);
     if (!project) {
         state.SkipWithError("pacman.def cannot be read");

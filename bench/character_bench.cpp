@@ -1,6 +1,5 @@
 // Loading a character into the emulator (DEF, commands, constants, states, sprites,
 // animations, palettes; sound off) against its anchor, reading the same files' bytes.
-#include "common/benchapplication.h"
 #include "common/benchgame.h"
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/character/mcharacterdata.h"
@@ -30,7 +29,6 @@ const BenchCharacter s_characters[3] = {
 
 void BM_CharacterLoad(benchmark::State& state)
 {
-    ensureBenchApplication();
     const BenchCharacter& c = s_characters[state.range(0)];
     BenchGame game(c.set);
     if (!game.started()) {

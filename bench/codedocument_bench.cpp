@@ -1,6 +1,6 @@
 // Loading and parsing a large code document, reading one from a file, the re-parse of one
 // keystroke in it, and a typed setter of the engine document.
-#include "common/benchapplication.h"
+#include "common/benchpaths.h"
 #include "content/keystroke.h"
 #include "document/mcodedocument.h"
 #include "parser/mcodefile.h"
@@ -13,7 +13,6 @@
 #include "kv/code/valuecode.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTextBlock>
@@ -110,7 +109,6 @@ QString documentText(int lines)
 
 void BM_LoadAndParseDocument(benchmark::State& state)
 {
-    ensureBenchApplication();
     const QString text = documentText(int(state.range(0)));
     for (auto _ : state) {
         auto* document = new BenchDocument;
@@ -128,7 +126,6 @@ BENCHMARK(BM_LoadAndParseDocument)->Arg(50000)->Unit(benchmark::kMillisecond);
 // no character, so those lines take the character by character walk.
 void BM_LoadFile(benchmark::State& state)
 {
-    ensureBenchApplication();
     QString text;
     for (int i = 0; i < 50000; ++i)
         text += (i % 10 == 0 ? QStringLiteral("; \u97f3\u3092\u9cf4\u3089\u3059 %1\n") : QStringLiteral("key = %1\n")).arg(i);
@@ -163,7 +160,6 @@ BENCHMARK(BM_LoadFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // One character typed into an entry in the middle of the document, then deleted again.
 void BM_KeystrokeInTheMiddle(benchmark::State& state)
 {
-    ensureBenchApplication();
     auto* document = new BenchDocument;
     document->fromString(documentText(int(state.range(0))));
     Keystroke::typeAtLineEnd(state, *document, int(state.range(0)) / 2 + 1);
@@ -187,15 +183,13 @@ QString stateFileText(int lines)
 MCodeFile* engineParser()
 {
     MCodeFile* parser = MCodeFile::instance();
-    parser->readDescriptor(QFileInfo(QStringLiteral(__FILE__)).absolutePath()
-                           + QStringLiteral("/../engines/mugen/syntax.xml"));
+    parser->readDescriptor(BenchPaths::sourcePath(QStringLiteral("engines/mugen/syntax.xml")));
     return parser;
 }
 
 // changeIntValue rewriting [Data] life, alternating between two values.
 void BM_TypedSetter(benchmark::State& state)
 {
-    ensureBenchApplication();
     MCodeFile* parser = engineParser();
     auto* document = new MCodeDocument(MCodeFile::StateFile);
     document->setOption(QStringLiteral("highlightCode"), true);
@@ -217,7 +211,6 @@ BENCHMARK(BM_TypedSetter)->Arg(20)->Arg(20000)->Unit(benchmark::kMicrosecond);
 // The anchor: the same line replaced in a plain text document.
 void BM_TextDocumentLineReplace(benchmark::State& state)
 {
-    ensureBenchApplication();
     QTextDocument document;
     document.setPlainText(stateFileText(int(state.range(0))));
     document.setUndoRedoEnabled(false);

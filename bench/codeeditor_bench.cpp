@@ -1,13 +1,12 @@
 // The code editor widget over a long state file: a keystroke with its repaint, one screen
 // painted at the end of a short and of a long file, and folding every block and back; the
-// anchor is Qt's own plain-text editor painting the same screen. Run on their own:
-// kvbench --benchmark_filter=CodeEditor
-#include "common/benchwidgetapplication.h"
+// anchor is Qt's own plain-text editor painting the same screen.
 #include "content/statefile.h"
 
 #include "kv/codeeditor/codeeditor.h"
 #include "kv/code/codeblockdata.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -59,10 +58,6 @@ void sendKey(QWidget* widget, int key, const QString& text)
 // The anchor: Qt's own plain-text editor painting the same screen.
 void BM_CodeEditorAnchorPlainTextEdit(benchmark::State& state)
 {
-    if (!ensureBenchWidgetApplication()) {
-        state.SkipWithError("needs a QApplication: run the CodeEditor benchmarks on their own");
-        return;
-    }
     QPlainTextEdit edit;
     edit.setFont(QFont(QStringLiteral("Courier"), 10));
     edit.setPlainText(textEndingAlike(int(state.range(0))));
@@ -77,10 +72,6 @@ BENCHMARK(BM_CodeEditorAnchorPlainTextEdit)->Arg(50000)->Unit(benchmark::kMicros
 
 void BM_CodeEditorKeystroke(benchmark::State& state)
 {
-    if (!ensureBenchWidgetApplication()) {
-        state.SkipWithError("needs a QApplication: run the CodeEditor benchmarks on their own");
-        return;
-    }
     ShownEditor shown(int(state.range(0)));
     QTextCursor cursor(shown.document->findBlockByNumber(shown.document->blockCount() / 2));
     cursor.movePosition(QTextCursor::EndOfBlock);
@@ -100,10 +91,6 @@ BENCHMARK(BM_CodeEditorKeystroke)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
 void BM_CodeEditorPaintAtEnd(benchmark::State& state)
 {
-    if (!ensureBenchWidgetApplication()) {
-        state.SkipWithError("needs a QApplication: run the CodeEditor benchmarks on their own");
-        return;
-    }
     ShownEditor shown(int(state.range(0)));
     shown.editor.verticalScrollBar()->setValue(shown.editor.verticalScrollBar()->maximum());
     for (auto _ : state)
@@ -113,10 +100,6 @@ BENCHMARK(BM_CodeEditorPaintAtEnd)->Arg(500)->Arg(50000)->Unit(benchmark::kMicro
 
 void BM_CodeEditorFoldAllUnfoldAll(benchmark::State& state)
 {
-    if (!ensureBenchWidgetApplication()) {
-        state.SkipWithError("needs a QApplication: run the CodeEditor benchmarks on their own");
-        return;
-    }
     ShownEditor shown(int(state.range(0)));
     QList<QTextBlock> headers;
     for (QTextBlock b = shown.document->begin(); b.isValid(); b = b.next()) {

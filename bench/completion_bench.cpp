@@ -1,14 +1,11 @@
 // A completion key press in a long state file: with the list of the previous key still valid
 // (only the line is read, so the cost must not grow with the file) and with the list built
 // again; against a plain search of the same text.
-#include "common/benchapplication.h"
-#include "common/benchwidgetapplication.h"
-
+#include "common/benchpaths.h"
 #include "document/mcodedocument.h"
 #include "parser/mcodefile.h"
 
 #include <QCompleter>
-#include <QFileInfo>
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -32,10 +29,7 @@ QString stateText(int lines)
 
 std::unique_ptr<MCodeDocument> document(int lines)
 {
-    ensureBenchApplication();
-    ensureBenchWidgetApplication();
-    MCodeFile::instance()->readDescriptor(QFileInfo(QStringLiteral(__FILE__)).absolutePath()
-                                          + QStringLiteral("/../engines/mugen/syntax.xml"));
+    MCodeFile::instance()->readDescriptor(BenchPaths::sourcePath(QStringLiteral("engines/mugen/syntax.xml")));
     auto doc = std::make_unique<MCodeDocument>(MCodeFile::StateFile);
     doc->fromString(stateText(lines));
     return doc;

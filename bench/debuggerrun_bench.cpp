@@ -2,7 +2,6 @@
 // block row watched against a bare frame and the 16.7 ms of a frame at 60 Hz; one scan of the
 // line breakpoints at a code position; a tree refresh and a name lookup among helpers against
 // plain C++ over the same values.
-#include "common/benchapplication.h"
 #include "debugger/fakeengine.h"
 #include "debugger/testbreakpoint.h"
 #include "support/gamefolder.h"
@@ -97,7 +96,6 @@ bool runs(const Run& run, benchmark::State& state)
 // One frame of the options screen: 0 bare, 1 with the breakpoints and the watched rows.
 void BM_EmulatorStepFrame(benchmark::State& state)
 {
-    ensureBenchApplication();
     Run run;
     if (!runs(run, state))
         return;
@@ -116,7 +114,6 @@ BENCHMARK(BM_EmulatorStepFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // The test each step makes at a code position of the breakpoints' file, no line matching.
 void BM_LineBreakpointScan(benchmark::State& state)
 {
-    ensureBenchApplication();
     Run run;
     if (!runs(run, state))
         return;
@@ -184,7 +181,6 @@ void changeAll(FakeEngine::Players& players, int step)
 
 void BM_TreeRefresh(benchmark::State& state)
 {
-    ensureBenchApplication();
     Tree tree;
     int step = 0;
     for (auto _ : state) {
@@ -223,7 +219,6 @@ const QString LastHelperLife = QStringLiteral("players[57].life");
 
 void BM_TreeNameLookup(benchmark::State& state)
 {
-    ensureBenchApplication();
     Tree tree;
     if (!tree.model.variable(LastHelperLife)) {
         state.SkipWithError("the row is not in the tree");

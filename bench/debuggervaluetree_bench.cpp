@@ -2,7 +2,7 @@
 // raptor on pacman, with sonic's helper, raptor's dino and explods and an after-image coming
 // and going. The value tree's refresh after a frame has the frame itself as its anchor, 16.7 ms
 // at 60 frames per second; the refresh of a hundred watched values, the watch period, 100 ms.
-#include "common/benchapplication.h"
+#include "common/benchpaths.h"
 #include "debugger/memuldatamodel.h"
 #include "debugger/mdebugvalue.h"
 #include "debugger/values/mdebugvaluetree.h"
@@ -32,7 +32,7 @@ class DebuggedMatch
 {
 public:
     DebuggedMatch()
-        : m_rig(QStringLiteral(KV_FIXTURES_DIR), QStringLiteral(KV_FIXTURES_DIR "/../corpus"))
+        : m_rig(BenchPaths::contentPath(), BenchPaths::corpusPath())
     {
         m_previous = MDebugDataModel::m_currModel;
         MDebugDataModel::m_currModel = &model;
@@ -89,7 +89,6 @@ private:
 // changed rows.
 void BM_ValueTreeRefreshInAFixtureMatch(benchmark::State& state)
 {
-    ensureBenchApplication();
     DebuggedMatch match;
     if (!match.fighting()) {
         state.SkipWithError(match.failure().c_str());
@@ -160,7 +159,6 @@ void watchAHundred(MDebugValueTree& tree, KVS::VarWatchManager& watches)
 // lost their value look for it again and the list's view reads every value.
 void BM_WatchRefreshOfAHundredInAFixtureMatch(benchmark::State& state)
 {
-    ensureBenchApplication();
     DebuggedMatch match;
     if (!match.fighting()) {
         state.SkipWithError(match.failure().c_str());

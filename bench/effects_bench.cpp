@@ -5,7 +5,6 @@
 // 100 the cost of a tick whose decision machine runs to its limit of 100 passes (each think
 // makes one pass at least). worst_frame_share_of_16.7ms is the slowest timed frame,
 // ai_share_of_frame the AI's part of the timed frames.
-#include "common/benchapplication.h"
 #include "common/benchfight.h"
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/afterimage/mafterimage.h"
@@ -151,7 +150,6 @@ private:
 
 void BM_EffectsFightFrame(benchmark::State& state)
 {
-    ensureBenchApplication();
     EffectsFight fight;
     if (!fight.ready()) {
         state.SkipWithError("fixture characters did not load");

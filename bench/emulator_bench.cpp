@@ -1,7 +1,7 @@
 // The emulator's sprite sets and renderers: SFF loading against the editor's reader on one
 // core, and 200 fixture sprites a frame on each renderer against plain drawImage and the
 // 16.7 ms of a frame at 60 Hz.
-#include "common/benchapplication.h"
+#include "common/benchpaths.h"
 #include "engine/platform/mfile.h"
 #include "engine/platform/mgraphicssystem.h"
 #include "engine/platform/msprites.h"
@@ -31,7 +31,7 @@ const char* const s_characters[3] = {"chars/2002_rugal/2002_rugal.sff", "chars/m
 
 QByteArray corpus(const char* path)
 {
-    QFile file(QStringLiteral(KV_FIXTURES_DIR "/../corpus/") + QString::fromUtf8(path));
+    QFile file(BenchPaths::corpusPath(QString::fromUtf8(path)));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -46,7 +46,6 @@ Engine::MSprites* loadSet(const QByteArray& bytes)
 
 void BM_EmulatorSpritesFromFile(benchmark::State& state)
 {
-    ensureBenchApplication();
     MGraphicsSystem::release();
     const QByteArray bytes = corpus(s_characters[state.range(0)]);
     if (bytes.isEmpty()) {
@@ -67,7 +66,6 @@ void BM_EmulatorSpritesFromFile(benchmark::State& state)
 // The anchor: the editor's reader, its decoding pool held to one thread.
 void BM_EditorSFFReadOneCore(benchmark::State& state)
 {
-    ensureBenchApplication();
     const QByteArray bytes = corpus(s_characters[state.range(0)]);
     if (bytes.isEmpty()) {
         state.SkipWithError("corpus file missing");
@@ -114,7 +112,6 @@ void drawFrame()
 // 1 painter), waited for.
 void BM_EmulatorFrame200Sprites(benchmark::State& state)
 {
-    ensureBenchApplication();
     const bool openGL = state.range(0) == 0;
     if (openGL)
         KV::Texture::setOpenGLEnabled(true);
@@ -127,7 +124,7 @@ void BM_EmulatorFrame200Sprites(benchmark::State& state)
     target.setRenderer(&Engine::g_sys);
     MGraphicsSystem::setResolution(Engine::MSize{FrameWidth, FrameHeight});
     MGraphicsSystem::setBaseClipRect(Engine::MRect{0, 0, FrameWidth - 1, FrameHeight - 1});
-    QFile file(QStringLiteral(KV_FIXTURES_DIR "/chars/ryuu/ryuu.sff"));
+    QFile file(BenchPaths::contentPath(QStringLiteral("chars/ryuu/ryuu.sff")));
     Engine::MSprites* set = file.open(QIODevice::ReadOnly) ? loadSet(file.readAll()) : nullptr;
     if (!set) {
         state.SkipWithError("fixture missing");
@@ -153,9 +150,8 @@ void BM_EmulatorFrame200Sprites(benchmark::State& state)
 // The anchor: the same 200 images drawn with plain QPainter::drawImage, colour tables set.
 void BM_PlainDrawImage200Sprites(benchmark::State& state)
 {
-    ensureBenchApplication();
     MGraphicsSystem::release();
-    QFile file(QStringLiteral(KV_FIXTURES_DIR "/chars/ryuu/ryuu.sff"));
+    QFile file(BenchPaths::contentPath(QStringLiteral("chars/ryuu/ryuu.sff")));
     Engine::MSprites* set = file.open(QIODevice::ReadOnly) ? loadSet(file.readAll()) : nullptr;
     if (!set) {
         state.SkipWithError("fixture missing");

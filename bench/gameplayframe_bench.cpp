@@ -2,6 +2,7 @@
 // animations of ryuu ticked and drawn, the boxes of every pair of them tested, and
 // stages/outback.def (1490 Visible controllers) ticked and drawn. The anchor is the frame
 // budget of 16.7 ms at 60 Hz.
+#include "common/benchpaths.h"
 #include "engine/gameplay/animation/manimations.h"
 #include "engine/gameplay/animation/manimationstate.h"
 #include "engine/gameplay/animation/mclsns.h"
@@ -13,6 +14,7 @@
 #include "kv/render/offscreenrenderwidget.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <benchmark/benchmark.h>
 
@@ -35,15 +37,16 @@ class GameplayFrame
 public:
     GameplayFrame() : m_previous(QDir::currentPath()), m_target(false, QSize(320, 240))
     {
-        QDir::setCurrent(QStringLiteral(KV_FIXTURES_DIR "/../corpus"));
+        QDir::setCurrent(BenchPaths::corpusPath());
         m_target.setRenderer(&Engine::g_sys);
         MGraphicsSystem::setResolution(Engine::MSize{320, 240});
         MGraphicsSystem::setBaseClipRect(Engine::MRect{0, 0, 319, 239});
         Engine::MFile file;
         if (file.open("stages/outback.def", "rb") && m_text.load(file, 0))
             m_bg = Engine::MBGDef::parse(nullptr, &m_text, "BG", "stages", false, nullptr, nullptr, nullptr);
-        m_sprites.reset(Engine::MSprites::fromFile(KV_FIXTURES_DIR "/chars/ryuu/ryuu.sff", nullptr));
-        m_animations = Engine::MAnimations::parse(KV_FIXTURES_DIR "/chars/ryuu/ryuu.air", false, nullptr);
+        const QByteArray ryuu = QFile::encodeName(BenchPaths::contentPath(QStringLiteral("chars/ryuu/ryuu")));
+        m_sprites.reset(Engine::MSprites::fromFile((ryuu + ".sff").constData(), nullptr));
+        m_animations = Engine::MAnimations::parse((ryuu + ".air").constData(), false, nullptr);
         if (m_animations && m_animations->count() > 0) {
             m_players.assign(Players, Engine::MAnimationState(m_animations.get(), m_sprites.get(), nullptr));
             for (int i = 0; i < Players; ++i)

@@ -1,6 +1,7 @@
 // Frames of the graphics renderer: every sprite of a fixture stage at its axis, 640 by 480,
 // on the painter path (converting each image, or from cached pixmaps) and through OpenGL.
 // The anchor is the bare frame of the same target: its clear, background and read-back.
+#include "common/runshared.h"
 #include "content/stagesprites.h"
 #include "support/spriterenderer.h"
 
@@ -46,8 +47,7 @@ struct Stage
 
 Stage& stage()
 {
-    static Stage shared;
-    return shared;
+    return runShared<Stage>();
 }
 
 void frames(benchmark::State& state, bool openGL, bool withSprites, bool cached)

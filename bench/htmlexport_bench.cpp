@@ -1,5 +1,4 @@
 // The HTML export's recordings: collecting captures and writing them as animated GIFs.
-#include "common/benchapplication.h"
 #include "common/residentmemory.h"
 #include "export/gifframe.h"
 
@@ -39,7 +38,6 @@ QImage capture(QSize size, int step)
 const QVector<QImage>& distinct640x480()
 {
     static const QVector<QImage> captures = [] {
-        ensureBenchApplication();
         QVector<QImage> out;
         for (int i = 0; i < 300; ++i)
             out.append(capture(QSize(640, 480), i));
@@ -81,7 +79,6 @@ void BM_AdaptImageToPalette300OneCore(benchmark::State& state)
 // appendFrame of a capture identical to the last one, 1920 x 1080.
 void BM_AppendFrameIdentical1080p(benchmark::State& state)
 {
-    ensureBenchApplication();
     const QImage first = capture(QSize(1920, 1080), 0);
     const QImage again = first.copy();
     QVector<GIFFrame> frames;
@@ -95,7 +92,6 @@ void BM_AppendFrameIdentical1080p(benchmark::State& state)
 // The anchor: memcmp of two 1920 x 1080 captures.
 void BM_Memcmp1080p(benchmark::State& state)
 {
-    ensureBenchApplication();
     const QImage first = capture(QSize(1920, 1080), 0);
     const QImage again = first.copy();
     for (auto _ : state)
@@ -107,7 +103,6 @@ void BM_Memcmp1080p(benchmark::State& state)
 // 1920 x 1080 and different from the one before, against the captures' own size.
 void BM_RecordingPeakMemory60s1080p(benchmark::State& state)
 {
-    ensureBenchApplication();
     constexpr int Captures = 60 * 60;
     QVector<QImage> poses;
     for (int i = 0; i < 64; ++i)

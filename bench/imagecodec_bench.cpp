@@ -1,5 +1,7 @@
 // Decoding speed of the sprite pixel codecs on real sprites, against memcpy of the same
 // decoded size.
+#include "common/benchpaths.h"
+
 #include "kv/image/pcx.h"
 #include "kv/image/pixelcodecs.h"
 
@@ -27,7 +29,7 @@ struct FixtureBytes
 {
     explicit FixtureBytes(const char* file)
     {
-        QFile f(QString(KV_FIXTURES_DIR "/") + file);
+        QFile f(BenchPaths::contentPath(QLatin1String(file)));
         if (f.open(QIODevice::ReadOnly))
             bytes = f.readAll();
     }

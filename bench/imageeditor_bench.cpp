@@ -1,5 +1,3 @@
-#include "common/benchwidgetapplication.h"
-
 #include "support/tablepalette.h"
 
 #include "kv/imageeditor/imagecanvas.h"
@@ -93,10 +91,6 @@ QImage argbLayer(int layer)
 
 void CompositeRebuild(benchmark::State& state)
 {
-    if (!ensureBenchWidgetApplication()) {
-        state.SkipWithError("needs a QApplication: run the widget benchmarks on their own");
-        return;
-    }
     auto palette = std::make_unique<Palette>();
     auto* renderer = new KV::ImageRenderer(palette.get());
     KV::ImageCanvas& canvas = renderer->canvas();

@@ -1,5 +1,3 @@
-#include "common/benchwidgetapplication.h"
-
 #include "kv/widgets/eimagewidget.h"
 
 #include <QImage>
@@ -43,10 +41,6 @@ QRect exposedPart()
 
 void ImageWidgetRepaintZoom8(benchmark::State& state)
 {
-    if (!ensureBenchWidgetApplication()) {
-        state.SkipWithError("needs a QApplication: run the widget benchmarks on their own");
-        return;
-    }
     QScrollArea area;
     area.viewport()->resize(viewport);
     auto* widget = new EImageWidget;

@@ -2,10 +2,8 @@
 // program's documents highlight and parse them, and opening either file; the anchor beside
 // each is a QTextDocument highlighted by KSyntaxHighlighting's INI grammar, with the same
 // text and the same edit. The EditorKeystroke ones type into the document shown in an
-// editor (ours, and a QPlainTextEdit for the anchor) until it is laid out and painted again;
-// they need a QApplication, so run them on their own: kvbench --benchmark_filter=EditorKeystroke
-#include "common/benchapplication.h"
-#include "common/benchwidgetapplication.h"
+// editor (ours, and a QPlainTextEdit for the anchor) until it is laid out and painted again.
+#include "common/benchpaths.h"
 #include "content/keystroke.h"
 #include "content/statefile.h"
 
@@ -17,8 +15,8 @@
 #include "kv/codeeditor/codeeditor.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -43,7 +41,7 @@ const int Lines = 50000;
 // after the last copy's, so that no action number repeats.
 QString airText(int lines)
 {
-    QFile file(QStringLiteral(KV_FIXTURES_DIR "/chars/raptor/raptor.air"));
+    QFile file(BenchPaths::contentPath(QStringLiteral("chars/raptor/raptor.air")));
     file.open(QIODevice::ReadOnly);
     const QStringList source = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'));
     static const QRegularExpression header(QStringLiteral("^\\s*\\[\\s*Begin\\s+Action\\s+(\\d+)"),
@@ -66,8 +64,7 @@ QString airText(int lines)
 void readDescriptor()
 {
     static const bool read = [] {
-        MCodeFile::instance()->readDescriptor(QFileInfo(QStringLiteral(__FILE__)).absolutePath()
-                                              + QStringLiteral("/../engines/mugen/syntax.xml"));
+        MCodeFile::instance()->readDescriptor(BenchPaths::sourcePath(QStringLiteral("engines/mugen/syntax.xml")));
         return true;
     }();
     (void)read;
@@ -155,7 +152,6 @@ void typeInTheMiddle(benchmark::State& state, QTextDocument& document)
 
 void BM_KeystrokeAir(benchmark::State& state)
 {
-    ensureBenchApplication();
     AirFile air;
     air.document->fromString(airText(Lines));
     typeInTheMiddle(state, *air.document);
@@ -164,7 +160,6 @@ BENCHMARK(BM_KeystrokeAir)->Unit(benchmark::kMicrosecond);
 
 void BM_KeystrokeAirAnchorIni(benchmark::State& state)
 {
-    ensureBenchApplication();
     IniDocument ini;
     ini.document.setPlainText(airText(Lines));
     typeInTheMiddle(state, ini.document);
@@ -173,7 +168,6 @@ BENCHMARK(BM_KeystrokeAirAnchorIni)->Unit(benchmark::kMicrosecond);
 
 void BM_KeystrokeCns(benchmark::State& state)
 {
-    ensureBenchApplication();
     auto* document = new StateFile::Document;
     document->fromString(StateFile::longText(Lines));
     typeInTheMiddle(state, *document);
@@ -183,7 +177,6 @@ BENCHMARK(BM_KeystrokeCns)->Unit(benchmark::kMicrosecond);
 
 void BM_KeystrokeCnsAnchorIni(benchmark::State& state)
 {
-    ensureBenchApplication();
     IniDocument ini;
     ini.document.setPlainText(StateFile::longText(Lines));
     typeInTheMiddle(state, ini.document);
@@ -249,18 +242,8 @@ void typeInPlainTextEdit(benchmark::State& state, const QString& text)
     typeInEditor(state, editor);
 }
 
-bool widgetApplication(benchmark::State& state)
-{
-    if (ensureBenchWidgetApplication())
-        return true;
-    state.SkipWithError("needs a QApplication: run the EditorKeystroke benchmarks on their own");
-    return false;
-}
-
 void BM_EditorKeystrokeAir(benchmark::State& state)
 {
-    if (!widgetApplication(state))
-        return;
     AirFile air;
     typeInCodeEditor(state, air.document, airText(Lines));
 }
@@ -268,15 +251,12 @@ BENCHMARK(BM_EditorKeystrokeAir)->Unit(benchmark::kMicrosecond);
 
 void BM_EditorKeystrokeAirAnchorPlainTextEdit(benchmark::State& state)
 {
-    if (widgetApplication(state))
-        typeInPlainTextEdit(state, airText(Lines));
+    typeInPlainTextEdit(state, airText(Lines));
 }
 BENCHMARK(BM_EditorKeystrokeAirAnchorPlainTextEdit)->Unit(benchmark::kMicrosecond);
 
 void BM_EditorKeystrokeCns(benchmark::State& state)
 {
-    if (!widgetApplication(state))
-        return;
     auto* document = new StateFile::Document;
     typeInCodeEditor(state, document, StateFile::longText(Lines));
     document->release();
@@ -285,8 +265,7 @@ BENCHMARK(BM_EditorKeystrokeCns)->Unit(benchmark::kMicrosecond);
 
 void BM_EditorKeystrokeCnsAnchorPlainTextEdit(benchmark::State& state)
 {
-    if (widgetApplication(state))
-        typeInPlainTextEdit(state, StateFile::longText(Lines));
+    typeInPlainTextEdit(state, StateFile::longText(Lines));
 }
 BENCHMARK(BM_EditorKeystrokeCnsAnchorPlainTextEdit)->Unit(benchmark::kMicrosecond);
 
@@ -303,28 +282,24 @@ void openEach(benchmark::State& state, const QString& text)
 
 void BM_OpenAir(benchmark::State& state)
 {
-    ensureBenchApplication();
     openEach<AirFile>(state, airText(Lines));
 }
 BENCHMARK(BM_OpenAir)->Unit(benchmark::kMillisecond);
 
 void BM_OpenAirAnchorIni(benchmark::State& state)
 {
-    ensureBenchApplication();
     openEach<IniDocument>(state, airText(Lines));
 }
 BENCHMARK(BM_OpenAirAnchorIni)->Unit(benchmark::kMillisecond);
 
 void BM_OpenCns(benchmark::State& state)
 {
-    ensureBenchApplication();
     openEach<CnsFile>(state, StateFile::longText(Lines));
 }
 BENCHMARK(BM_OpenCns)->Unit(benchmark::kMillisecond);
 
 void BM_OpenCnsAnchorIni(benchmark::State& state)
 {
-    ensureBenchApplication();
     openEach<IniDocument>(state, StateFile::longText(Lines));
 }
 BENCHMARK(BM_OpenCnsAnchorIni)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 // LZ5 encoding of the worst case, pixels that every distance matches in full (one colour,
 // 58 x 65535), against the encoder on real sprites; zlib over the same real pixels is the
 // anchor. All three count decoded pixels a second, so their ratio is per pixel.
+#include "common/benchpaths.h"
 #include "media/sfffile.h"
 
 #include "kv/image/pixelcodecs.h"
@@ -22,7 +23,7 @@ const std::vector<QImage>& realSprites()
     static const std::vector<QImage> sprites = [] {
         std::vector<QImage> out;
         for (const char* path : {"chars/ryuu/ryuu.sff", "stages/LightHouse.sff", "data/3S/intro.sff"}) {
-            QFile file(QStringLiteral(KV_FIXTURES_DIR "/") + QLatin1String(path));
+            QFile file(BenchPaths::contentPath(QLatin1String(path)));
             SFFFile sff;
             if (!file.open(QIODevice::ReadOnly) || !sff.read(file.readAll(), false, nullptr))
                 continue;

@@ -3,7 +3,7 @@
 // painter and on OpenGL (under xvfb-run).
 // The anchor is the 16.7 ms of a frame at 60 Hz; frame_share_of_16.7ms is the ratio, in wall
 // time, since OpenGL draws on its own threads.
-#include "common/benchapplication.h"
+#include "common/benchpaths.h"
 #include "engine/flow/mgamesystem.h"
 #include "match/matchrig.h"
 #include "support/gametarget.h"
@@ -23,7 +23,6 @@ void drawMatch()
 // Args: the stage (0 mrhodesert, 1 the corpus's outback), the renderer (0 painter, 1 OpenGL).
 void BM_MatchFrame(benchmark::State& state)
 {
-    ensureBenchApplication();
     const bool openGL = state.range(1) != 0;
     // The target before the match: its sprites are made for the target's renderer.
     EngineTest::GameTarget target(openGL, Engine::MSize{320, 240});
@@ -32,7 +31,7 @@ void BM_MatchFrame(benchmark::State& state)
         return;
     }
     {
-        MatchRig rig(QStringLiteral(KV_FIXTURES_DIR), QStringLiteral(KV_FIXTURES_DIR "/../corpus"));
+        MatchRig rig(BenchPaths::contentPath(), BenchPaths::corpusPath());
         if (!rig.started() || !rig.startMatch("ryuu", "raptor", s_stages[state.range(0)]) || !rig.runFrames(400)) {
             state.SkipWithError(rig.failure().c_str());
         } else {

@@ -1,6 +1,6 @@
 // Engine nodes on a real state file: lookups by key, rewriting a value line, writing a new
 // controller block into a definition (and undoing it).
-#include "common/benchapplication.h"
+#include "common/benchpaths.h"
 
 #include "kv/code/codedocument.h"
 #include "parser/mcodefile.h"
@@ -12,8 +12,6 @@
 #include "kv/script/scriptclasses.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QTextBlock>
 
 #include <benchmark/benchmark.h>
@@ -24,8 +22,7 @@ namespace {
 MCodeFile* nodeParser()
 {
     MCodeFile* parser = MCodeFile::instance();
-    parser->readDescriptor(QFileInfo(QStringLiteral(__FILE__)).absolutePath()
-                           + QStringLiteral("/../engines/mugen/syntax.xml"));
+    parser->readDescriptor(BenchPaths::sourcePath(QStringLiteral("engines/mugen/syntax.xml")));
     return parser;
 }
 
@@ -57,7 +54,7 @@ public:
 
 QString commonStates()
 {
-    QFile file(QStringLiteral(KV_FIXTURES_DIR "/data/common1.cns"));
+    QFile file(BenchPaths::contentPath(QStringLiteral("data/common1.cns")));
     file.open(QIODevice::ReadOnly);
     return QString::fromLatin1(file.readAll());
 }
@@ -65,7 +62,6 @@ QString commonStates()
 // The line in force of a key that is written first among 1000 lines of its block.
 void BM_NodeLookupLastOfKey(benchmark::State& state)
 {
-    ensureBenchApplication();
     QString text = QStringLiteral("[Data]\npower = 3000\n");
     for (int i = 0; i < 1000; ++i)
         text += QStringLiteral("life = %1\n").arg(i);
@@ -79,7 +75,6 @@ BENCHMARK(BM_NodeLookupLastOfKey);
 
 void BM_NodeRewriteValue(benchmark::State& state)
 {
-    ensureBenchApplication();
     NodeDocument doc(commonStates());
     const MGroupDef* def = doc.first<MGroupDef>();
     const quint32 key = MValue::strToKey(QStringLiteral("value"));
@@ -95,7 +90,6 @@ BENCHMARK(BM_NodeRewriteValue);
 
 void BM_NodeAddControllerAndUndo(benchmark::State& state)
 {
-    ensureBenchApplication();
     NodeDocument doc(commonStates());
     MGroupDef* def = doc.first<MGroupDef>();
     if (!def) {
@@ -114,7 +108,6 @@ BENCHMARK(BM_NodeAddControllerAndUndo);
 // member lookup and call thunk.
 void runValueReads(benchmark::State& state, bool handle)
 {
-    ensureBenchApplication();
     NodeDocument doc(QStringLiteral("[Data]\nlife = 1000\n"));
     KV::ValueCode* life = doc.first<KV::ValueCode>();
     if (!life) {

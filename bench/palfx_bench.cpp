@@ -1,4 +1,3 @@
-#include "common/benchwidgetapplication.h"
 #include "twoplayer/palfxeffect.h"
 
 #include "kv/widgets/eimagewidget.h"
@@ -32,10 +31,6 @@ QImage indexedSprite(int width, int height)
 // table handed to the image view and the view painted.
 void PalFXStep(benchmark::State& state)
 {
-    if (!ensureBenchWidgetApplication()) {
-        state.SkipWithError("needs a QApplication: run the widget benchmarks on their own");
-        return;
-    }
     const QImage image = indexedSprite(int(state.range(0)), int(state.range(1)));
     EImageWidget view;
     view.setImage(image);

@@ -14,7 +14,6 @@ using StateDocument = StateFile::Document;
 // Loading and parsing a whole state file with highlighting and messages.
 void parseDocument(benchmark::State& state, const QString& text)
 {
-    ensureBenchApplication();
     const int lines = text.count(QLatin1Char('\n')) + 1;
     for (auto _ : state) {
         auto* document = new StateDocument;
@@ -44,7 +43,6 @@ BENCHMARK(BM_ParseTenThousandLineStateFile)->Unit(benchmark::kMillisecond);
 // deleted again: two re-parses of that line.
 void BM_ReparseMiddleLine(benchmark::State& state)
 {
-    ensureBenchApplication();
     auto* document = new StateDocument;
     document->fromString(StateFile::text());
     document->setUndoRedoEnabled(false);

@@ -2,7 +2,7 @@
 // with ryuu and sonic on pacman.def, sonic's recovery on the ground leaving a shockwave of
 // the common effects every twelve frames (Arg 1) or not (Arg 0).
 // The anchor is the 16.7 ms of a frame at 60 Hz; frame_share_of_16.7ms is the ratio.
-#include "common/benchapplication.h"
+#include "common/benchpaths.h"
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/platform/mgraphicssystem.h"
@@ -23,10 +23,9 @@ void drawFight()
 
 void BM_FrameWithGameAnims(benchmark::State& state)
 {
-    ensureBenchApplication();
     KV::OffScreenRenderWidget target(false, QSize(320, 240));
     {
-        MatchRig rig(QStringLiteral(KV_FIXTURES_DIR), QStringLiteral(KV_FIXTURES_DIR "/../corpus"));
+        MatchRig rig(BenchPaths::contentPath(), BenchPaths::corpusPath());
         if (!rig.started() || !rig.startMatch("ryuu", "sonic", "stages/pacman.def") || !rig.runFrames(300)) {
             state.SkipWithError(rig.failure().c_str());
         } else {

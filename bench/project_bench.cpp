@@ -1,7 +1,8 @@
 // Opening the fixture characters as projects (definition, sprites, sounds, animations,
 // commands and states all read and parsed), against loading the same files one by one
 // without a project and against reading their bytes.
-#include "common/benchapplication.h"
+#include "common/benchpaths.h"
+#include "common/runshared.h"
 
 #include "document/mcodedocument.h"
 #include "plugin/mengine.h"
@@ -12,12 +13,9 @@
 #include "support/nullinterface.h"
 
 #include "kv/archive/filesystemarchive.h"
-#include "kv/code/textcodecs.h"
 #include "kv/project/project.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -29,21 +27,19 @@ class SourceInterface : public KVTest::NullInterface
 public:
     QString resourcePath() const override
     {
-        return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/..");
+        return BenchPaths::sourcePath();
     }
 };
 
-void ensureApplication()
+void publishInterface()
 {
-    ensureBenchApplication();
-    static SourceInterface published;
     if (!KV::Interface::instance())
-        setGlobalInterface(&published);
+        setGlobalInterface(&runShared<SourceInterface>());
 }
 
 QString fixture(const char* relative)
 {
-    return QStringLiteral(KV_FIXTURES_DIR "/") + QLatin1String(relative);
+    return BenchPaths::contentPath(QLatin1String(relative));
 }
 
 const char* const characters[] = {"chars/raptor/raptor.def", "chars/ryuu/ryuu.def", "chars/sonic/sonic.def"};
@@ -71,7 +67,7 @@ constexpr unsigned ParsedAndModelled = 0x4;
 
 void BM_OpenFixtureCharactersAsProjects(benchmark::State& state)
 {
-    ensureApplication();
+    publishInterface();
     MEngine* engine = MEngine::instance(QStringLiteral("mugen"));
     for (auto _ : state) {
         for (const char* definition : characters) {
@@ -99,7 +95,7 @@ KV::ProjectFile* bareFile(int kind)
 // The anchor: the same files, each loaded on its own.
 void BM_LoadTheSameFilesWithoutProjects(benchmark::State& state)
 {
-    ensureApplication();
+    publishInterface();
     for (auto _ : state) {
         for (const auto& member : memberFiles) {
             KV::ProjectFile* file = bareFile(member.kind);

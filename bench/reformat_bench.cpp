@@ -20,7 +20,6 @@ void reformatWhole(KV::CodeDocument& document)
 // out; 1: it is parsed; 2: it is already formatted, so only the passes over the text run.
 void BM_ReformatStateFile(benchmark::State& state)
 {
-    ensureBenchApplication();
     const QString text = StateFile::longText(Lines);
     for (auto _ : state) {
         state.PauseTiming();

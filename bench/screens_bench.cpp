@@ -2,7 +2,7 @@
 // of the 3S fight screen over two players, each drawn on the painter path, against the
 // 16.7 ms of a frame at 60 Hz; starting the game on the 3S and the corpus screenpack with the
 // select's portraits against reading the bytes of the files that start reads.
-#include "common/benchapplication.h"
+#include "common/benchpaths.h"
 #include "support/screenpackrun.h"
 
 #include "engine/flow/mgamesystem.h"
@@ -42,7 +42,7 @@ const Screenpack s_corpus{"corpus", "data/system.def"};
 
 QString setRoot(const Screenpack& pack)
 {
-    return QStringLiteral(KV_FIXTURES_DIR) + (QByteArray(pack.set) == "corpus" ? "/../corpus" : "");
+    return QByteArray(pack.set) == "corpus" ? BenchPaths::corpusPath() : BenchPaths::contentPath();
 }
 
 // The painter path's target: frames are drawn into one picture.
@@ -95,7 +95,6 @@ void perFrameBudget(benchmark::State& state)
 
 void BM_TitleFrame(benchmark::State& state)
 {
-    ensureBenchApplication();
     FlowTest::ScreenpackRun run(setRoot(s_3s), s_3s.motif);
     if (!started(run, state))
         return;
@@ -112,7 +111,6 @@ BENCHMARK(BM_TitleFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_SelectFrame(benchmark::State& state)
 {
-    ensureBenchApplication();
     FlowTest::ScreenpackRun run(setRoot(s_corpus), s_corpus.motif);
     if (!started(run, state))
         return;
@@ -142,7 +140,6 @@ void setPlayer(Engine::MPlayer& player, int life, int power)
 
 void BM_FightScreenFrame(benchmark::State& state)
 {
-    ensureBenchApplication();
     FlowTest::ScreenpackRun run(setRoot(s_3s), s_3s.motif);
     if (!started(run, state))
         return;
@@ -178,7 +175,6 @@ BENCHMARK(BM_FightScreenFrame)->Unit(benchmark::kMicrosecond);
 // 1 the corpus.
 void BM_ScreenpackStart(benchmark::State& state)
 {
-    ensureBenchApplication();
     const Screenpack& pack = state.range(0) ? s_corpus : s_3s;
     for (auto _ : state) {
         FlowTest::ScreenpackRun run(setRoot(pack), pack.motif);
@@ -263,7 +259,6 @@ std::vector<QString> startFiles(const Screenpack& pack)
 
 void BM_ScreenpackBytes(benchmark::State& state)
 {
-    ensureBenchApplication();
     const std::vector<QString> files = startFiles(state.range(0) ? s_corpus : s_3s);
     qint64 total = 0;
     for (auto _ : state) {

@@ -1,3 +1,4 @@
+#include "common/benchpaths.h"
 #include "common/cachekindinterface.h"
 #include "common/residentmemory.h"
 #include "media/msprites.h"
@@ -5,7 +6,6 @@
 #include "kv/archive/filesystemarchive.h"
 #include "kv/core/progressivedeleter.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -20,7 +20,7 @@ namespace {
 
 QByteArray fixture(const char* path)
 {
-    QFile file(QStringLiteral(KV_FIXTURES_DIR "/") + path);
+    QFile file(BenchPaths::contentPath(QLatin1String(path)));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -83,7 +83,7 @@ void BM_SFFLoadGenerated5000(benchmark::State& state) { loadBytes(state, generat
 // What reading the file's bytes alone costs.
 void BM_SFFReadFileBytes(benchmark::State& state)
 {
-    const QString path = QStringLiteral(KV_FIXTURES_DIR "/data/3S/intro.sff");
+    const QString path = BenchPaths::contentPath(QStringLiteral("data/3S/intro.sff"));
     for (auto _ : state) {
         QFile file(path);
         file.open(QIODevice::ReadOnly);
@@ -103,14 +103,6 @@ void BM_SFFSaveLargestFixture(benchmark::State& state) { saveBytes(state, larges
 void BM_SFFSaveGenerated5000(benchmark::State& state) { saveBytes(state, generated()); }
 
 // The sprite archive (model, stream cache and items) over the generated file.
-void ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "kvbench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
-}
 
 // A closed archive's items go to the progressive deleter, which the program's event loop runs
 // between user actions and this loop never does: run it, untimed, so that every open finds
@@ -142,7 +134,6 @@ const QString& generatedFile()
 
 void BM_SpriteArchiveLoadGenerated5000(benchmark::State& state)
 {
-    ensureApplication();
     const PoolThreads threads(state.range(0));
     KV::FileSystemArchive& fs = *KV::FileSystemArchive::instance();
     generatedFile();
@@ -158,7 +149,6 @@ void BM_SpriteArchiveLoadGenerated5000(benchmark::State& state)
 // Argument: 0 a synchronous save; 2 what an asynchronous save costs the calling thread.
 void BM_SpriteArchiveSaveGenerated5000(benchmark::State& state)
 {
-    ensureApplication();
     KV::FileSystemArchive& fs = *KV::FileSystemArchive::instance();
     MSprites sprites(10);
     sprites.fromFile(fs, generatedFile(), 0, nullptr);
@@ -179,7 +169,7 @@ const char* const corpusFiles[] = {"chars/iceman/iceman.sff", "chars/m2y/m2y.sff
 
 QString corpusFile(const benchmark::State& state)
 {
-    return QStringLiteral(KV_FIXTURES_DIR "/../corpus/") + QLatin1String(corpusFiles[state.range(0)]);
+    return BenchPaths::corpusPath(QLatin1String(corpusFiles[state.range(0)]));
 }
 
 void BM_SFFReadCorpus(benchmark::State& state)
@@ -211,7 +201,6 @@ void BM_SFFReadCorpusFile(benchmark::State& state)
 
 void BM_SpriteArchiveOpenCorpus(benchmark::State& state)
 {
-    ensureApplication();
     CacheKindInterface memoryCache(1);
     const PoolThreads threads(state.range(1));
     KV::FileSystemArchive& fs = *KV::FileSystemArchive::instance();
@@ -246,7 +235,6 @@ qint64 decodedBytes(const QString& path)
 // is reset through /proc/self/clear_refs before every open; freed memory goes back first.
 void BM_SpriteArchiveOpenPeakMemory(benchmark::State& state)
 {
-    ensureApplication();
     CacheKindInterface memoryCache(1);
     const PoolThreads threads(state.range(1));
     KV::FileSystemArchive& fs = *KV::FileSystemArchive::instance();

@@ -1,6 +1,7 @@
 // Open and save of the largest SND of the fixtures and of the corpus, each beside its
 // anchor: reading the file's bytes, and writing the same bytes through the safe save.
 // Arguments: the file; the cache type (1 memory, the program's default; 2 disk).
+#include "common/benchpaths.h"
 #include "common/cachekindinterface.h"
 #include "kv/archive/filesystemarchive.h"
 #include "media/msound.h"
@@ -19,8 +20,8 @@
 namespace {
 
 const QString Files[] = {
-    QStringLiteral(KV_FIXTURES_DIR "/data/3S/sf3ts_lifebars.snd"),
-    QStringLiteral(KV_FIXTURES_DIR "/../corpus/chars/2002_rugal/2002_rugal.snd"),
+    BenchPaths::contentPath(QStringLiteral("data/3S/sf3ts_lifebars.snd")),
+    BenchPaths::corpusPath(QStringLiteral("chars/2002_rugal/2002_rugal.snd")),
 };
 
 const QString& fileOf(const benchmark::State& state)

@@ -1,5 +1,6 @@
 // Decoding the sounds of the largest fixture SND, and FLAC encoding of the same sounds
 // against the `flac` command-line encoder (Debian package "flac": scripts/install-deps --bench).
+#include "common/benchpaths.h"
 #include "kv/archive/filesystemarchive.h"
 #include "kv/sound_editor/resample.h"
 #include "kv/sound_editor/wav.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-const QString Largest = QStringLiteral(KV_FIXTURES_DIR "/data/3S/sf3ts_lifebars.snd");
+const QString Largest = BenchPaths::contentPath(QStringLiteral("data/3S/sf3ts_lifebars.snd"));
 
 // Every sound of the fixture as the WAV image the archive stores.
 const QVector<QByteArray>& images()

@@ -1,3 +1,4 @@
+#include "common/benchpaths.h"
 #include "media/msprite.h"
 #include "media/msprites.h"
 #include "spriteeditor/spritebatches.h"
@@ -6,7 +7,6 @@
 #include "kv/archive/filesystemarchive.h"
 #include "kv/image/imageprocessing.h"
 
-#include <QCoreApplication>
 #include <QThreadPool>
 
 #include <benchmark/benchmark.h>
@@ -18,15 +18,10 @@ namespace {
 const QVector<SpriteChange>& rugalItems()
 {
     static const QVector<SpriteChange> items = [] {
-        static int argc = 1;
-        static char name[] = "kvbench";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
         MSprites sprites(10);
         QVector<SpriteChange> out;
         if (!sprites.fromFile(*KV::FileSystemArchive::instance(),
-                              QStringLiteral(KV_FIXTURES_DIR "/../corpus/chars/2002_rugal/2002_rugal.sff"), 0, nullptr))
+                              BenchPaths::corpusPath(QStringLiteral("chars/2002_rugal/2002_rugal.sff")), 0, nullptr))
             return out;
         for (unsigned i = 0; i < sprites.count(); ++i)
             out.append({nullptr, sprites.sprite(i)->image(MSprite::NoPalette), QPoint(), false});

@@ -3,6 +3,7 @@
 // target in stage mode: through OpenGL, on the painter path from cached pixmaps (a warm
 // repaint), and on the painter path rebuilding every pixmap. The anchors are a bare frame of
 // the same target (its clear and background fill) and a copy of the frame's bytes.
+#include "common/runshared.h"
 #include "content/stagesprites.h"
 #include "graphics/mgraphicsrenderer.h"
 #include "media/msprite.h"
@@ -78,8 +79,7 @@ struct Stage
 
 Stage& stage()
 {
-    static Stage shared;
-    return shared;
+    return runShared<Stage>();
 }
 
 enum class Frame { Bare, Warm, Rebuilt };

@@ -2,7 +2,6 @@
 // command sequence, against the 16.7 ms of a frame at 60 Hz (the logic's share should stay
 // within a quarter of it); and a player stepped line by line, as side 1 runs under the
 // debugger, against the same player run in one call a tick.
-#include "common/benchapplication.h"
 #include "common/benchfight.h"
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/animation/manimationstate.h"
@@ -46,7 +45,6 @@ bool runTick(MPlayer& player, int tick)
 
 void BM_StateMachineFightTick(benchmark::State& state)
 {
-    ensureBenchApplication();
     BenchFight fight;
     fight.loadCharacters();
     if (!fight.ready()) {
@@ -74,7 +72,6 @@ void BM_StateMachineFightTick(benchmark::State& state)
 // on side 2, each tick in one call.
 void BM_StateMachinePlayerTick(benchmark::State& state)
 {
-    ensureBenchApplication();
     BenchFight fight;
     fight.loadCharacters();
     if (!fight.ready()) {

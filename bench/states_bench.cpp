@@ -1,5 +1,6 @@
 // Compiling a character's state files into postfix programs, against the definition-file
 // parser's full parse of the same texts.
+#include "common/benchpaths.h"
 #include "content/statefile.h"
 
 #include "engine/platform/mfile.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-const char* const RaohFolder = KV_FIXTURES_DIR "/../corpus/chars/RAOH/";
 // The loader's order: st, st1, st2, the command file, stcommon.
 const char* const RaohStateFiles[] = {"AI/SeikimatuHasya.cns", "AI/hokuto.cns", "arcana.cns", "AI/raoh.cmd",
                                       "Scommon.cns"};
@@ -37,7 +37,7 @@ public:
 
 QByteArray readFixture(const char* name)
 {
-    QFile file(QString::fromLatin1(RaohFolder) + QString::fromLatin1(name));
+    QFile file(BenchPaths::corpusPath(QStringLiteral("chars/RAOH/") + QString::fromLatin1(name)));
     file.open(QIODevice::ReadOnly);
     return file.readAll();
 }
@@ -99,7 +99,6 @@ BENCHMARK(BM_CompileRaohStates)->Unit(benchmark::kMillisecond);
 // The anchor: the definition-file parser's full parse of the same files as code documents.
 void BM_ParseRaohStatesDocuments(benchmark::State& state)
 {
-    ensureBenchApplication();
     std::vector<QString> texts;
     std::int64_t bytes = 0;
     for (const char* name : RaohStateFiles) {

@@ -1,11 +1,11 @@
 // The variable-usage rebuild of a 20,000-line state file, against a plain scan of the same
 // lines for "var(".
+#include "common/benchpaths.h"
 #include "content/statefile.h"
 
 #include "document/mvarcodedocument.h"
 #include "parser/mcodefile.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextBlock>
 
@@ -19,11 +19,9 @@ const int Lines = 20000;
 
 void ensureParser()
 {
-    ensureBenchApplication();
     // The process-wide parser, which the documents and nodes use, with the source tree's
     // descriptor.
-    MCodeFile::instance()->readDescriptor(QFileInfo(QStringLiteral(__FILE__)).absolutePath()
-                                          + QStringLiteral("/../engines/mugen/syntax.xml"));
+    MCodeFile::instance()->readDescriptor(BenchPaths::sourcePath(QStringLiteral("engines/mugen/syntax.xml")));
 }
 
 std::unique_ptr<MVarCodeDocument> loadedDocument()

@@ -1,10 +1,9 @@
 # Build helpers shared by the deliverables, their tests and the benchmarks.
 
 set(KV_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
-# The shared fixtures beside the source tree; the tests take another folder from the
-# environment variable KV_FIXTURES_DIR.
+# The shared fixtures beside the source tree; the tests and the benchmarks take another
+# folder from the environment variable KV_FIXTURES_DIR.
 set(KV_FIXTURES_ROOT ${CMAKE_SOURCE_DIR}/../shared/fixtures)
-set(KV_FIXTURES_DIR ${KV_FIXTURES_ROOT}/content)
 
 # A deliverable's strings are explicit: no implicit conversion between QString and
 # 8-bit text, whose encoding the code must name.
@@ -34,7 +33,8 @@ function(kv_use_test_pch target)
   if(NOT TARGET kvtestpch)
     add_executable(kvtestpch ${KV_PCH_DIR}/kvtestpch.cpp)
     target_link_libraries(kvtestpch PRIVATE kvtestsupport)
-    kv_use_pch(kvtestpch GUI)
+    target_include_directories(kvtestpch PRIVATE ${KV_PCH_DIR})
+    target_precompile_headers(kvtestpch PRIVATE <kvpch_test.h>)
   endif()
   target_precompile_headers(${target} REUSE_FROM kvtestpch)
 endfunction()
@@ -122,21 +122,17 @@ function(kv_add_test_areas dir prefix)
     set(target ${prefix}_${area}_tests)
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE kvtestsupport ${ARG_LIBS})
+    # A position-dependent test program has no relocations of its own to apply at each of
+    # its hundreds of starts (over a million in a sanitized one that links the plug-in).
+    target_link_options(${target} PRIVATE -no-pie)
     # Test helpers are included by their area folder: "<area>/<file>.h".
     target_include_directories(${target} PRIVATE ${dir})
     kv_use_test_pch(${target})
     set(lock)
     if(ARG_SERIAL)
-      set(lock RESOURCE_LOCK ${target})
+      set(lock SERIAL)
     endif()
-    gtest_discover_tests(${target}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 300 ${lock}
-                 # One value only: the discovered tests' property list is flattened, so a
-                 # list here would shift every property after it. The sanitizer options
-                 # come from the test main.
-                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    kv_add_test_batches(${target} ${lock})
     if(EXISTS ${dir}/${area}/CMakeLists.txt)
       set(KV_TEST_TARGET ${target})
       add_subdirectory(${dir}/${area} ${CMAKE_CURRENT_BINARY_DIR}/${area})
@@ -144,16 +140,34 @@ function(kv_add_test_areas dir prefix)
   endforeach()
 endfunction()
 
+# The CTest tests of a test executable, listed when CTest starts (again whenever the
+# executable is newer than the list): its cases in batches of one suite each
+# (scripts/test-batches). SERIAL: the batches of the executable run one at a time.
+function(kv_add_test_batches target)
+  cmake_parse_arguments(ARG "SERIAL" "" "" ${ARGN})
+  set(lock)
+  if(ARG_SERIAL)
+    set(lock --lock ${target})
+  endif()
+  set_property(TARGET ${target} APPEND PROPERTY KV_TEST_ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  set(list ${CMAKE_CURRENT_BINARY_DIR}/${target}_tests.cmake)
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  set(environment "$<TARGET_PROPERTY:${target},KV_TEST_ENVIRONMENT>")
+  file(GENERATE OUTPUT ${include} CONTENT
+"set(executable [==[$<TARGET_FILE:${target}>]==])
+set(list [==[${list}]==])
+if(NOT EXISTS \"\${list}\" OR \"\${executable}\" IS_NEWER_THAN \"\${list}\")
+  execute_process(COMMAND python3 [==[${PROJECT_SOURCE_DIR}/scripts/test-batches]==]
+    --executable \"\${executable}\" --output \"\${list}\" --name ${target} ${lock}
+    --directory [==[${CMAKE_CURRENT_BINARY_DIR}]==] --env $<JOIN:${environment}, --env >)
+endif()
+include(\"\${list}\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
+endfunction()
+
 # No audio device here: OpenAL Soft plays into its null back-end while the tests of the
-# area (KV_TEST_TARGET, from its CMakeLists.txt) run. The discovered tests take one
-# environment value from kv_add_test_areas; this script, run by CTest after the discovery,
-# gives them the audio driver as well.
+# area (KV_TEST_TARGET, from its CMakeLists.txt) run.
 function(kv_audio_test_environment)
-  set(audio_environment ${CMAKE_CURRENT_BINARY_DIR}/audio_environment.cmake)
-  file(WRITE ${audio_environment}
-    "foreach(test IN LISTS ${KV_TEST_TARGET}_TESTS)\n"
-    "  set_tests_properties(\"\${test}\" PROPERTIES ENVIRONMENT \"QT_QPA_PLATFORM=offscreen;ALSOFT_DRIVERS=null\")\n"
-    "endforeach()\n")
-  get_directory_property(tests_directory PARENT_DIRECTORY)
-  set_property(DIRECTORY ${tests_directory} APPEND PROPERTY TEST_INCLUDE_FILES ${audio_environment})
+  set_property(TARGET ${KV_TEST_TARGET} APPEND PROPERTY KV_TEST_ENVIRONMENT ALSOFT_DRIVERS=null)
 endfunction()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/benchpaths.h"
 #include "engine/flow/mgamesystem.h"
 
 #include <QDir>
@@ -10,7 +11,7 @@
 // The folder of a fixture set: "content" (set A) or "corpus".
 inline QString benchSetPath(const char* set)
 {
-    return QStringLiteral(KV_FIXTURES_DIR) + (QByteArray(set) == "corpus" ? "/../corpus" : "");
+    return QByteArray(set) == "corpus" ? BenchPaths::corpusPath() : BenchPaths::contentPath();
 }
 
 // A game folder over a fixture set with set A's data/ beside it, and the game system on it.

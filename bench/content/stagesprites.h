@@ -2,7 +2,8 @@
 
 // The sprites of the fixture stage mrhodesert, loaded once with textures on, for the
 // benchmarks that draw a stage.
-#include "common/benchapplication.h"
+#include "common/benchpaths.h"
+#include "common/runshared.h"
 #include "media/msprites.h"
 
 #include "kv/archive/filesystemarchive.h"
@@ -10,17 +11,20 @@
 
 namespace StageSprites {
 
+struct Loaded
+{
+    Loaded()
+    {
+        KV::Texture::setOpenGLEnabled(true);
+        sprites.fromFile(*KV::FileSystemArchive::instance(), BenchPaths::contentPath(QStringLiteral("stages/mrhodesert.sff")),
+                         0, nullptr);
+    }
+    MSprites sprites{1};
+};
+
 inline MSprites& sprites()
 {
-    static MSprites* shared = [] {
-        ensureBenchApplication();
-        KV::Texture::setOpenGLEnabled(true);
-        auto* loaded = new MSprites(1);
-        loaded->fromFile(*KV::FileSystemArchive::instance(), QStringLiteral(KV_FIXTURES_DIR "/stages/mrhodesert.sff"),
-                         0, nullptr);
-        return loaded;
-    }();
-    return *shared;
+    return runShared<Loaded>().sprites;
 }
 
 } // namespace StageSprites

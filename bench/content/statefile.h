@@ -2,20 +2,19 @@
 
 // The fixtures' largest state file as a code document parsed by the engine's parser, for
 // the benchmarks of parsing and of editing state files.
-#include "common/benchapplication.h"
+#include "common/benchpaths.h"
 #include "parser/mcodefile.h"
 
 #include "kv/code/codedocument.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 
 namespace StateFile {
 
 inline QString text()
 {
-    QFile file(QStringLiteral(KV_FIXTURES_DIR "/chars/ryuu/ryuu.cns"));
+    QFile file(BenchPaths::contentPath(QStringLiteral("chars/ryuu/ryuu.cns")));
     file.open(QIODevice::ReadOnly);
     return QString::fromLatin1(file.readAll());
 }
@@ -32,9 +31,8 @@ inline QString longText(int lines)
 
 inline MCodeFile& engineParser()
 {
-    // The descriptor of the source tree beside this folder.
-    static MCodeFile file(QFileInfo(QStringLiteral(__FILE__)).absolutePath()
-                          + QStringLiteral("/../engines/mugen/syntax.xml"));
+    // The descriptor of the source tree.
+    static MCodeFile file(BenchPaths::sourcePath(QStringLiteral("engines/mugen/syntax.xml")));
     return file;
 }
 

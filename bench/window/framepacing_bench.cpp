@@ -3,7 +3,6 @@
 // take, with the steady clock (sleep, then spin) against a clock that spins the whole wait.
 #include "debugger/framepacer.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -30,19 +29,9 @@ public:
     }
 };
 
-void ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "kvwindowbench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
-}
-
 template<class Clock>
 void runFrames(benchmark::State& state)
 {
-    ensureApplication();
     std::vector<double> intervals;
     intervals.reserve(Frames);
     int stepped = 0;

@@ -2,12 +2,17 @@
 // main window with the same shared OpenGL context): the time from starting the process to
 // the map of its first window, and from a close request on that window (the window manager's
 // WM_DELETE_WINDOW) to the end of the process. Run under xvfb-run; each run gets a settings
-// folder of its own, marked as past the first start and without the close confirmation.
+// folder of its own, marked as past the first start and without the close confirmation. The
+// windows of other clients of the display are never taken for the process's own. A cycle
+// fails when no window of the process is mapped, the process does not end, or it ends
+// otherwise than with exit code 0; why is printed on the standard error too, since a
+// benchmark's error text is not shown when only aggregates are.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <benchmark/benchmark.h>
@@ -17,6 +22,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -31,11 +38,29 @@ struct Cycle
 {
     double start = 0; // seconds to the first map
     double exit = 0; // seconds from the close request to the end
-    const char* error = nullptr;
+    std::string error; // empty when the cycle succeeded
 };
 
-// Waits for the first top-level window mapped on the display; None after the timeout.
-Window waitForMap(Display* display)
+// The process that owns a window, as Qt marks its windows (_NET_WM_PID); 0 when unmarked.
+pid_t ownerOf(Display* display, Window window)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const bool read = XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False,
+                                         XA_CARDINAL, &type, &format, &count, &after, &data)
+                      == Success;
+    const pid_t owner = read && data && format == 32 && count == 1 ? pid_t(*reinterpret_cast<unsigned long*>(data)) : 0;
+    if (data)
+        XFree(data);
+    return owner;
+}
+
+// Waits for the first top-level window of `pid` mapped on the display; None after the
+// timeout. Windows of other clients of the display are passed over.
+Window waitForMap(Display* display, pid_t pid)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(TimeoutMs);
     pollfd connection{ConnectionNumber(display), POLLIN, 0};
@@ -43,12 +68,19 @@ Window waitForMap(Display* display)
         while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == MapNotify && !event.xmap.override_redirect)
+            if (event.type == MapNotify && !event.xmap.override_redirect && ownerOf(display, event.xmap.window) == pid)
                 return event.xmap.window;
         }
         poll(&connection, 1, 50);
     }
     return None;
+}
+
+// A window gone before a request on it (its process ended) is an X error, which would end
+// this process; the cycle reports how the process ended instead.
+int ignoreError(Display*, XErrorEvent*)
+{
+    return 0;
 }
 
 void requestClose(Display* display, Window window)
@@ -64,19 +96,30 @@ void requestClose(Display* display, Window window)
     XFlush(display);
 }
 
-// False when the process has not ended within the timeout (it is then killed).
-bool waitForEnd(pid_t pid)
+// How an ended process went, for an error text; empty for exit code 0.
+std::string endOf(int status)
+{
+    if (WIFSIGNALED(status))
+        return "the process ended by signal " + std::to_string(WTERMSIG(status));
+    if (WEXITSTATUS(status) != 0)
+        return "the process ended with exit code " + std::to_string(WEXITSTATUS(status));
+    return {};
+}
+
+// Why the process did not end well: empty for exit code 0; a process that has not ended
+// within the timeout is killed.
+std::string waitForEnd(pid_t pid)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(TimeoutMs);
     while (Clock::now() < deadline) {
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid)
-            return true;
+            return endOf(status);
         usleep(200);
     }
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
-    return false;
+    return "the process did not end after the close request";
 }
 
 // The environment of a run: the parent's with the X platform and a settings folder of its own.
@@ -131,20 +174,25 @@ Cycle runOnce(Display* display, const char* program)
         execve(program, argv, envp.data());
         _exit(127);
     }
-    const Window window = waitForMap(display);
+    const Window window = waitForMap(display, pid);
     const auto mapped = Clock::now();
     if (window == None) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        cycle.error = "no window was mapped";
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            const std::string end = endOf(status);
+            cycle.error = "no window was mapped; " + (end.empty() ? std::string("the process ended") : end);
+        } else {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            cycle.error = "no window was mapped";
+        }
         return cycle;
     }
     // Both programs paint their first frame right after the map: that is not the exit's.
     usleep(300000);
     const auto requested = Clock::now();
     requestClose(display, window);
-    if (!waitForEnd(pid))
-        cycle.error = "the process did not end after the close request";
+    cycle.error = waitForEnd(pid);
     cycle.start = std::chrono::duration<double>(mapped - started).count();
     cycle.exit = std::chrono::duration<double>(Clock::now() - requested).count();
     return cycle;
@@ -159,13 +207,18 @@ void BM_StartAndExit(benchmark::State& state)
         state.SkipWithError("no X display: run under xvfb-run");
         return;
     }
+    const XErrorHandler previousHandler = XSetErrorHandler(ignoreError);
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     const char* program = state.range(0) == 0 ? Program : BareWindow;
     double exit = 0;
+    int cycles = 0;
     for (auto _ : state) {
         const Cycle cycle = runOnce(display, program);
-        if (cycle.error) {
-            state.SkipWithError(cycle.error);
+        ++cycles;
+        if (!cycle.error.empty()) {
+            std::fprintf(stderr, "BM_StartAndExit/%lld, cycle %d: %s\n", static_cast<long long>(state.range(0)), cycles,
+                         cycle.error.c_str());
+            state.SkipWithError(cycle.error.c_str());
             break;
         }
         state.SetIterationTime(cycle.start);
@@ -173,6 +226,7 @@ void BM_StartAndExit(benchmark::State& state)
     }
     state.counters["exit_ms"] = state.iterations() ? 1000 * exit / double(state.iterations()) : 0;
     XCloseDisplay(display);
+    XSetErrorHandler(previousHandler);
 }
 BENCHMARK(BM_StartAndExit)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 // usable window (every member read and parsed), against showing a bare window; and an
 // advanced search of a folder over all fixture content, against reading the same bytes and
 // counting the text in them.
+#include "common/benchpaths.h"
 #include "search/eadvancedsearch.h"
 #include "shell/einterface.h"
 
@@ -11,35 +12,28 @@
 #include <QComboBox>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-void ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "kvwindowbench";
-    static char* argv[] = {name, nullptr};
-    static QTemporaryDir home;
-    if (QCoreApplication::instance())
-        return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Settings of the run go to a folder of its own.
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
-    new QApplication(argc, argv);
-}
-
-const QString fixtures = QStringLiteral(KV_FIXTURES_DIR);
+const QString fixtures = BenchPaths::contentPath();
 const QString searched = QStringLiteral("statedef");
+
+// The searches over a missing folder would measure nothing: false, with the error set.
+bool fixturesPresent(benchmark::State& state)
+{
+    if (QFileInfo(fixtures).isDir())
+        return true;
+    state.SkipWithError("no fixture content: KV_FIXTURES_DIR names the folder that holds content/");
+    return false;
+}
 
 void BM_OpenRyuuToUsableWindow(benchmark::State& state)
 {
-    ensureApplication();
     for (auto _ : state) {
         EInterface window;
         window.start();
@@ -54,7 +48,6 @@ BENCHMARK(BM_OpenRyuuToUsableWindow)->Unit(benchmark::kMillisecond);
 
 void BM_BareWindowAnchor(benchmark::State& state)
 {
-    ensureApplication();
     for (auto _ : state) {
         QMainWindow window;
         window.show();
@@ -66,7 +59,8 @@ BENCHMARK(BM_BareWindowAnchor)->Unit(benchmark::kMillisecond);
 
 void BM_AdvancedSearchAllFixtures(benchmark::State& state)
 {
-    ensureApplication();
+    if (!fixturesPresent(state))
+        return;
     EInterface window;
     window.start();
     EAdvancedSearch* search = window.advancedSearch();
@@ -86,7 +80,8 @@ BENCHMARK(BM_AdvancedSearchAllFixtures)->Unit(benchmark::kMillisecond);
 
 void BM_ReadAndCountAnchor(benchmark::State& state)
 {
-    ensureApplication();
+    if (!fixturesPresent(state))
+        return;
     int matches = 0;
     for (auto _ : state) {
         matches = 0;

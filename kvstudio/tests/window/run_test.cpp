@@ -351,7 +351,12 @@ TEST_F(RunTest, ARunOutlivesTheProjectThatStartedIt)
 {
     KV::Project* project = openRyuu();
     ASSERT_TRUE(project);
-    writeFile(engine(QStringLiteral("mugen")), engineScript("sleep 1"), true);
+    // The engine runs until the test lets it end, after the project is closed, however slow
+    // the machine (at most 30 s).
+    writeFile(engine(QStringLiteral("mugen")),
+              engineScript("  i=0; while [ ! -e release ] && [ $i -lt 3000 ]; do sleep 0.01; i=$((i + 1)); done\n"
+                           "  rm -f release"),
+              true);
     addProgram(QStringLiteral("mugen"), QStringLiteral("%0"));
     const QStringList before = engineFolder();
     ModalAnswers answers;
@@ -364,6 +369,8 @@ TEST_F(RunTest, ARunOutlivesTheProjectThatStartedIt)
     m_run->start(project->parent());
     EXPECT_EQ(answers.texts, QStringList{QStringLiteral("Oops, you can run only one instance of the engine at the same time.")});
     window->closeProject(project, false);
+    EXPECT_EQ(m_run->process().state(), QProcess::Running);
+    writeFile(engine(QStringLiteral("release")), QByteArray());
     waitForEnd(*m_run);
     EXPECT_EQ(engineFolder(), before);
     EXPECT_TRUE(output.isEmpty()) << "a closed project reads nothing back";

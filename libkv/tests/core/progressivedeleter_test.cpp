@@ -3,9 +3,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 using KV::ProgressiveDeleter;
@@ -170,3 +172,51 @@ TEST_F(Deleter, ACycleIsBrokenInsteadOfKeptForever)
     ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(log.front(), 3); // c has nothing waiting on it
 }
+
+namespace {
+
+// Says on the standard error whether the application still existed when it went.
+class ExitWitness : public ProgressiveDeleter::Object
+{
+public:
+    explicit ExitWitness(const char* name) : m_name(name) {}
+    ~ExitWitness() override
+    {
+        std::fprintf(stderr, "%s deleted %s the application\n", m_name,
+                     QCoreApplication::instance() ? "with" : "after");
+    }
+
+private:
+    const char* m_name;
+};
+
+void queueLate()
+{
+    ProgressiveDeleter::enqueue(new ExitWitness("late"));
+}
+
+// Run in a process of its own by the test below. The end routine comes before the
+// deleter's, as the plug-in's emulator's does, so it runs after the deleter's drain.
+TEST(DeleterAtExit, DISABLED_LeavesObjectsQueued)
+{
+    qAddPostRoutine(queueLate);
+    ProgressiveDeleter::enqueue(new ExitWitness("queued"));
+}
+
+TEST(DeleterAtExit, EverythingGoesWhileTheApplicationExists)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=DeleterAtExit.DISABLED_LeavesObjectsQueued"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
+    const QString errors = QString::fromLocal8Bit(child.readAllStandardError());
+    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << errors.toStdString();
+    for (const char* line : {"queued deleted with the application", "late deleted with the application"})
+        EXPECT_TRUE(errors.contains(QLatin1String(line))) << line << "\n" << errors.toStdString();
+}
+
+} // namespace

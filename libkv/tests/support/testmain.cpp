@@ -1,4 +1,6 @@
 // The main of every test executable: a private home folder, then a Qt application.
+#include "support/testwatchdog.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -6,15 +8,17 @@
 #include <gtest/gtest.h>
 
 // Qt's platform plug-ins keep a few objects until the process ends; leak reports would
-// only show those.
+// only show those. An abort (the watchdog's among them) reports the stack it stopped.
 extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options()
 {
-    return "detect_leaks=0";
+    return "detect_leaks=0:handle_abort=1";
 }
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // CTest gives each test process 300 s: a hang is reported well before.
+    KVTest::TestWatchdog& watchdog = KVTest::TestWatchdog::start(std::chrono::seconds(240), std::chrono::seconds(60));
 
     // Tests never see the user's real settings.
     QTemporaryDir home;
@@ -29,5 +33,7 @@ int main(int argc, char** argv)
     // As the program does: the render targets' contexts see the textures of every thread.
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    watchdog.exiting();
+    return result;
 }

@@ -321,12 +321,11 @@ void MSprite::splitRGB()
     m_owner->endChange();
 }
 
-void MSprite::replaceData(Data* data)
+MSprite::Data* MSprite::replaceData(Data* data)
 {
     Data* old = m_data;
     m_data = data;
-    if (old)
-        QtConcurrent::run([old] { old->release(); });
+    return old;
 }
 
 bool MSprite::isEmpty() const

@@ -135,9 +135,9 @@ public:
     // there is none.
     unsigned previousGroup() const;
     unsigned nextGroup() const;
-    // Takes over one count of data without an undo command (loading only); the old block is
-    // released on the global thread pool.
-    void replaceData(Data* data);
+    // Takes over one count of data without an undo command (loading only) and returns the
+    // block held before, whose count the caller now owns.
+    Data* replaceData(Data* data);
 
 private:
     friend class SpriteChangeInfo;

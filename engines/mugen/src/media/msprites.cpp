@@ -115,7 +115,8 @@ MSprites::Data::Data(MSprites* archive, unsigned undoLimit)
 
 MSprites::Data::~Data()
 {
-    // The commands go before the cache their items belong to.
+    // The replaced blocks and the commands go before the cache their items belong to.
+    releases.waitForFinished();
     undoStack.clear();
     cache->release();
 }
@@ -648,6 +649,7 @@ bool MSprites::fromFile(KV::Archive& archive, const QString& name, unsigned flag
 
 void MSprites::removeDuplicateSprites()
 {
+    QVector<MSprite::Data*> replaced;
     for (int i = 1; i < m_data->sprites.size(); ++i) {
         MSprite* sprite = m_data->sprites[i];
         if (sprite->isEmpty())
@@ -656,11 +658,17 @@ void MSprites::removeDuplicateSprites()
             MSprite::Data* candidate = m_data->sprites[j]->data();
             if (candidate && candidate != sprite->data() && candidate->isEqualTo(sprite->data())) {
                 candidate->addRef();
-                sprite->replaceData(candidate);
+                replaced.append(sprite->replaceData(candidate));
                 break;
             }
         }
     }
+    if (replaced.isEmpty())
+        return;
+    m_data->releases.addFuture(QtConcurrent::run(QThreadPool::globalInstance(), [replaced] {
+        for (MSprite::Data* block : replaced)
+            block->release();
+    }));
 }
 
 void MSprites::copy() const

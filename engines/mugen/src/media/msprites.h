@@ -8,6 +8,7 @@
 #include "kv/media/sprites.h"
 
 #include <QFuture>
+#include <QFutureSynchronizer>
 #include <QStack>
 #include <QUndoStack>
 
@@ -46,6 +47,9 @@ public:
         QList<MSprite*> sprites;
         QList<MPalette*> palettes;
         MSprites* owner;
+        // Blocks replaced by their duplicates, released on the global pool: their items
+        // belong to the cache, which goes only after them.
+        QFutureSynchronizer<void> releases;
     };
 
     // What an asynchronous save writes: a snapshot taken on the GUI thread.

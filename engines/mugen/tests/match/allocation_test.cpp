@@ -3,45 +3,9 @@
 #include "engine/gameplay/player/mplayer.h"
 
 #include "match/matchrig.h"
+#include "support/allocationcounter.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-
-std::atomic<bool> s_counting{false};
-std::atomic<long> s_allocations{0};
-
-void* allocate(std::size_t size)
-{
-    if (s_counting.load(std::memory_order_relaxed))
-        s_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-} // namespace
-
-// This program's allocations, counted while a test asks.
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return allocate(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -55,17 +19,19 @@ TEST(Allocation, NoneInAHundredFramesOfARound)
     // Walking in and attacking, as a round goes.
     MatchRig::key('d', true);
     ASSERT_TRUE(rig.runFrames(30)) << rig.failure();
-    s_allocations = 0;
-    s_counting = true;
+    long allocations = 0;
     bool ran = true;
-    for (int f = 0; f < 100 && ran; ++f) {
-        MatchRig::key('f', f % 10 == 0);
-        ran = rig.runFrames(1);
+    {
+        const EngineTest::AllocationCounter counter;
+        for (int f = 0; f < 100 && ran; ++f) {
+            MatchRig::key('f', f % 10 == 0);
+            ran = rig.runFrames(1);
+        }
+        allocations = counter.count();
     }
-    s_counting = false;
     MatchRig::key('d', false);
     ASSERT_TRUE(ran) << rig.failure();
-    EXPECT_EQ(s_allocations.load(), 0);
+    EXPECT_EQ(allocations, 0);
 }
 
 } // namespace
@@ -81,12 +47,15 @@ TEST(Allocation, NoneWhileAGameAnimationPlays)
     ASSERT_TRUE(rig.runFrames(300)) << rig.failure();
     // Sonic's recovery on the ground makes a shockwave on its second tick.
     rig.player(2)->changeState(5201);
-    s_allocations = 0;
-    s_counting = true;
-    const bool ran = rig.runFrames(30);
-    s_counting = false;
+    long allocations = 0;
+    bool ran = false;
+    {
+        const EngineTest::AllocationCounter counter;
+        ran = rig.runFrames(30);
+        allocations = counter.count();
+    }
     ASSERT_TRUE(ran) << rig.failure();
-    EXPECT_EQ(s_allocations.load(), 0);
+    EXPECT_EQ(allocations, 0);
 }
 
 } // namespace

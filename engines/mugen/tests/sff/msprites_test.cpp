@@ -5,6 +5,7 @@
 #include "sff/countingstats.h"
 
 #include "kv/archive/filesystemarchive.h"
+#include "kv/core/progressivedeleter.h"
 #include "support/askinginterface.h"
 #include "support/kvtest.h"
 #include "kv/core/rgba.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -24,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,6 +71,37 @@ QByteArray pixels(const QImage& image)
         bytes.append(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * image.depth() / 8);
     return bytes;
 }
+
+// The global pool held to one thread, which waits until this goes: tasks queued meanwhile
+// have not started.
+class BusyPool
+{
+public:
+    BusyPool() : m_threads(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        pool->waitForDone();
+        pool->setMaxThreadCount(1);
+        pool->start([this] {
+            m_started.release();
+            m_go.acquire();
+        });
+        m_started.acquire();
+    }
+    ~BusyPool()
+    {
+        m_go.release();
+        QThreadPool::globalInstance()->waitForDone();
+        QThreadPool::globalInstance()->setMaxThreadCount(m_threads);
+    }
+    BusyPool(const BusyPool&) = delete;
+    BusyPool& operator=(const BusyPool&) = delete;
+
+private:
+    int m_threads;
+    QSemaphore m_started;
+    QSemaphore m_go;
+};
 
 void drainSave(MSprites& sprites)
 {
@@ -226,6 +260,25 @@ TEST_F(MSpritesTest, DuplicateSpritesMergeOnLoad)
     EXPECT_FALSE(plain.sprite(0)->isEqualTo(plain.sprite(1)));
     EXPECT_TRUE(merged.sprite(0)->isEqualTo(merged.sprite(1)));
     QThreadPool::globalInstance()->waitForDone();
+}
+
+TEST_F(MSpritesTest, BlocksAMergeReplacedGoBeforeTheirCache)
+{
+    MSprites sprites(10);
+    QImage image(4, 4, QImage::Format_Indexed8);
+    image.fill(3);
+    for (int i = 0; i < 3; ++i)
+        sprites.add(QVariant::fromValue(KV::SubItem{0, i}), image, KV::NoShare);
+    ASSERT_TRUE(sprites.toFile(fs, target(), 0, nullptr));
+    auto merged = std::make_unique<MSprites>(10);
+    ASSERT_TRUE(merged->fromFile(fs, target(), 0, nullptr));
+    // The replaced blocks' release has not begun when the closed archive's content goes:
+    // it still ends before their cache (a sanitizer reports the freed cache otherwise).
+    BusyPool busy;
+    merged->removeDuplicateSprites();
+    EXPECT_TRUE(merged->sprite(0)->isEqualTo(merged->sprite(2)));
+    merged.reset();
+    KV::ProgressiveDeleter::deleteAll();
 }
 
 TEST_F(MSpritesTest, AsyncSaveMarksCleanOnlyWhenWritten)

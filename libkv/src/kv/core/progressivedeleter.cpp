@@ -59,23 +59,42 @@ void ProgressiveDeleter::deleteAll()
     instance().deleteQueued();
 }
 
+void ProgressiveDeleter::applicationEnds()
+{
+    ProgressiveDeleter& deleter = instance();
+    deleter.m_applicationEnded = true;
+    deleter.deleteQueued();
+}
+
 void ProgressiveDeleter::add(Object* object, Object* after)
 {
     if (!object || object->m_queued)
         return;
-    static bool postRoutineAdded = false;
-    if (!postRoutineAdded && QCoreApplication::instance()) {
-        postRoutineAdded = true;
-        qAddPostRoutine(&ProgressiveDeleter::deleteAll);
-    }
+    watchApplication();
     if (after && after != object) {
         object->m_waitsOn = after;
         ++after->m_dependants;
     }
     object->m_queued = true;
     m_queue.enqueue(object);
-    if (!m_timer.isActive())
+    if (m_applicationEnded) {
+        // Queued after the drain at the application's end, by a later end routine or the
+        // application's teardown: no tick comes.
+        if (!m_deleting)
+            deleteQueued();
+    } else if (!m_timer.isActive()) {
         m_timer.start();
+    }
+}
+
+// The application's end routines run at the start of its destruction, while its windows
+// and contexts exist; the statics go much later, after Qt's own.
+void ProgressiveDeleter::watchApplication()
+{
+    if (m_watching || !QCoreApplication::instance())
+        return;
+    m_watching = true;
+    qAddPostRoutine(&ProgressiveDeleter::applicationEnds);
 }
 
 void ProgressiveDeleter::deleteOne()
@@ -90,8 +109,10 @@ void ProgressiveDeleter::deleteOne()
 void ProgressiveDeleter::deleteQueued()
 {
     m_timer.stop();
+    m_deleting = true;
     while (!m_queue.isEmpty())
         deleteStep(m_queue.dequeue());
+    m_deleting = false;
 }
 
 // Deletes the first object, in queue order from `first` on, that nothing waits on.

@@ -12,8 +12,9 @@ class Object;
 
 // Deletes queued objects one per 10 ms tick on the GUI thread's event loop, so that
 // freeing thousands of objects does not freeze the interface. An object may name another
-// one that must outlive it. Whatever is still queued when the application ends is
-// deleted then.
+// one that must outlive it. Whatever is still queued when the application ends is deleted
+// then, while the application still exists (a texture asks it for its context); what is
+// queued later, with no tick to come, is deleted at once.
 class KV_EXPORT ProgressiveDeleter : public QObject
 {
     Q_OBJECT
@@ -47,14 +48,19 @@ private:
     ProgressiveDeleter();
     ~ProgressiveDeleter() override;
     static ProgressiveDeleter& instance();
+    static void applicationEnds();
 
     void add(Object* object, Object* after);
+    void watchApplication();
     void deleteQueued();
     void deleteStep(Object* first);
     void destroy(Object* object);
 
     QQueue<Object*> m_queue;
     QTimer m_timer;
+    bool m_watching = false; // the application's end is watched
+    bool m_applicationEnded = false;
+    bool m_deleting = false; // in deleteQueued, whose loop takes what is queued meanwhile
 };
 
 } // namespace KV
