@@ -33,6 +33,7 @@ function(kv_use_test_pch target)
   if(NOT TARGET kvtestpch)
     add_executable(kvtestpch ${KV_PCH_DIR}/kvtestpch.cpp)
     target_link_libraries(kvtestpch PRIVATE kvtestsupport)
+    kv_visible_symbols(kvtestpch)
     target_include_directories(kvtestpch PRIVATE ${KV_PCH_DIR})
     target_precompile_headers(kvtestpch PRIVATE <kvpch_test.h>)
   endif()
@@ -102,6 +103,28 @@ function(kv_style name description images radii)
   endforeach()
 endfunction()
 
+# Test code, and the deliverables' objects in a build with tests, keep every symbol visible:
+# the test programs link a deliverable's code through one shared library made of its objects
+# (kv_shared_objects), and an inline function's statics must be one for both sides.
+function(kv_visible_symbols)
+  set_target_properties(${ARGN} PROPERTIES CXX_VISIBILITY_PRESET default VISIBILITY_INLINES_HIDDEN OFF)
+endfunction()
+
+# The shared library <library> of the object library <objects>, for the test programs: one
+# link of the objects instead of one in each program (the plug-in's take seconds each and
+# about 90 MB a program). Nothing replaces their functions at load time, so calls among them
+# stay direct and inlined as with hidden symbols. The deliverable itself exports only its
+# entry points (the version script <exports>), so that a program loading it sees none of
+# the objects' symbols.
+function(kv_shared_objects objects library deliverable exports)
+  kv_visible_symbols(${objects})
+  target_compile_options(${objects} PRIVATE -fno-semantic-interposition)
+  add_library(${library} SHARED)
+  target_link_libraries(${library} PUBLIC ${objects})
+  target_link_options(${deliverable} PRIVATE -Wl,--version-script=${exports})
+  set_property(TARGET ${deliverable} APPEND PROPERTY LINK_DEPENDS ${exports})
+endfunction()
+
 # Every sub-folder of <dir> (except "support" and "data") that holds C++ files becomes one
 # GoogleTest executable named <prefix>_<folder>_tests. A CMakeLists.txt in such a folder is
 # included afterwards with KV_TEST_TARGET set, for extra targets the tests need.
@@ -122,6 +145,7 @@ function(kv_add_test_areas dir prefix)
     set(target ${prefix}_${area}_tests)
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE kvtestsupport ${ARG_LIBS})
+    kv_visible_symbols(${target})
     # A position-dependent test program has no relocations of its own to apply at each of
     # its hundreds of starts (over a million in a sanitized one that links the plug-in).
     target_link_options(${target} PRIVATE -no-pie)

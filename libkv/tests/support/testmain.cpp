@@ -17,7 +17,7 @@ extern "C" __attribute__((visibility("default"), used)) const char* __asan_defau
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    // CTest gives each test process 300 s: a hang is reported well before.
+    // A hang is reported well before CTest stops the process.
     KVTest::TestWatchdog& watchdog = KVTest::TestWatchdog::start(std::chrono::seconds(240), std::chrono::seconds(60));
 
     // Tests never see the user's real settings.

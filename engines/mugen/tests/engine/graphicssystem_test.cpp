@@ -263,8 +263,8 @@ TEST(GraphicsSystemKeys, TheViewsKeysReachTheInput)
 TEST_F(HandlerErrors, ACriticalErrorInAPaintReachesTheEmulator)
 {
     for (const bool openGL : {false, true}) {
-        if (openGL && !KVTest::openGLAvailable())
-            continue;
+        if (openGL)
+            KV_REQUIRE_OPENGL();
         spy.clear();
         KV::OffScreenRenderWidget target(openGL, QSize(4, 4));
         target.setRenderer(&g_sys);

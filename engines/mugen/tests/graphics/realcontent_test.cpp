@@ -127,7 +127,9 @@ TEST(RealStage, EndlessLayerCoversTheScreen)
     KV::GraphicsRenderer::setOrigin(QPoint(320, 100));
     const QRgb background = qRgb(1, 2, 3);
     for (bool openGL : {false, true}) {
-        if (openGL && (!KVTest::openGLAvailable() || !sky->texture()))
+        if (openGL)
+            KV_REQUIRE_OPENGL();
+        if (openGL && !sky->texture())
             continue;
         SCOPED_TRACE(openGL ? "OpenGL" : "painter");
         const QImage out = KVTest::frame(renderer, openGL, QSize(640, 480));
