@@ -11,6 +11,7 @@
 #include "kv/project/parentproject.h"
 #include "kv/core/rgba.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <cstring>
@@ -189,10 +190,21 @@ void MPalette::setColors(const KV::RGBA* table, KV::ShareMode share)
         --used;
     if (used == 1)
         used = 0;
-    const bool batch = (used <= 32) != (m_colorCount <= 32) && m_colorCount != 0;
+    // The count decides how a version 2 file stores the sprites: it drops to 32 only when the
+    // user agrees.
+    const quint16 count = used <= 32 ? 32 : 256;
+    const bool batch =
+        count != m_colorCount
+        && (count != 32
+            || KV::Interface::askUser(KV::Interface::Question, QCoreApplication::translate("MPalette", "Color Count"),
+                                      QCoreApplication::translate("MPalette", "This palette has less colors than the "
+                                                                              "previous. Do you want to set color "
+                                                                              "count to 32 (5 bits)?"),
+                                      KV::Interface::Yes | KV::Interface::No, KV::Interface::Yes)
+                   == KV::Interface::Yes);
     if (batch) {
         archive->beginChange();
-        setColorCount(used <= 32 ? 32 : 256);
+        setColorCount(count);
     }
     if (found) {
         if (found->m_data != m_data) {

@@ -6,6 +6,8 @@
 #include "kv/media/subitem.h"
 #include "kv/render/texture.h"
 
+#include <QByteArray>
+
 class MPalettes;
 class QString;
 
@@ -61,6 +63,15 @@ public:
     // Writes the colours as ACT.
     bool toFile(KV::Archive& archive, const QString& path) const;
     bool canSharePalette() const;
+    // The palette's node in the file it was read from, and its colours as read (see
+    // SFFFile::Palette).
+    const QByteArray& record() const { return m_record; }
+    void setRecord(const QByteArray& record) { m_record = record; }
+    const QByteArray& loadedColours() const { return m_loaded; }
+    void setLoadedColours(const QByteArray& colours) { m_loaded = colours; }
+    // The colours came from one of the project's palette files, where a save puts them back.
+    bool isFromPaletteFile() const { return m_fromPaletteFile; }
+    void setFromPaletteFile(bool fromFile) { m_fromPaletteFile = fromFile; }
     // List positions of the first palette of the previous group and of the next group; 0 when
     // there is none.
     unsigned previousGroup() const;
@@ -76,5 +87,8 @@ private:
     Data* m_data;
     KV::SubItem m_id;
     quint16 m_colorCount;
+    QByteArray m_record;
+    QByteArray m_loaded;
+    bool m_fromPaletteFile = false;
     int m_holders = 0;
 };

@@ -7,6 +7,7 @@
 #include "kv/cache/streamcachedata.h"
 #include "kv/render/texture.h"
 
+#include <QByteArray>
 #include <QFuture>
 #include <QMetaType>
 #include <QString>
@@ -138,6 +139,10 @@ public:
     // Takes over one count of data without an undo command (loading only) and returns the
     // block held before, whose count the caller now owns.
     Data* replaceData(Data* data);
+    // The sprite's record in the file it was read from, which the writer takes again where
+    // it still says the same (see SFFFile::Sprite::record).
+    const QByteArray& record() const { return m_record; }
+    void setRecord(const QByteArray& record) { m_record = record; }
 
 private:
     friend class SpriteChangeInfo;
@@ -147,6 +152,7 @@ private:
     MSprites* m_owner;
     Data* m_data;
     Properties m_properties;
+    QByteArray m_record;
     int m_holders = 0;
 };
 

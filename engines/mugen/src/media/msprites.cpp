@@ -16,6 +16,7 @@
 #include "kv/core/jobstats.h"
 #include "kv/image/paletteobject.h"
 #include "kv/project/parentproject.h"
+#include "kv/project/project.h"
 #include "kv/project/simplemessages.h"
 #include "kv/cache/packedcache.h"
 #include "kv/cache/streamcache.h"
@@ -483,11 +484,21 @@ void MSprites::reset()
 {
     waitForSave();
     beginResetModel();
-    m_palettes->beginRemove(0, -1);
+    replaceData();
+    m_fileName.clear();
+    m_header.clear();
+    endResetModel();
+}
+
+void MSprites::replaceData()
+{
+    const int palettes = m_data->palettes.size();
+    if (palettes > 0)
+        m_palettes->beginRemove(0, palettes - 1);
     deleteData();
     m_data = new Data(this, m_undoLimit);
-    m_fileName.clear();
-    endResetModel();
+    if (palettes > 0)
+        m_palettes->endRemove();
 }
 
 unsigned MSprites::capabilities() const
@@ -507,7 +518,11 @@ bool MSprites::isEmpty() const
 
 void MSprites::reload()
 {
-    fromFile(*archive(), fileName(), 0, nullptr);
+    // As the project opens it: the palette files first, then the file with the same flags.
+    const QString name = fileName();
+    reset();
+    loadPaletteFiles();
+    fromFile(*archive(), name, m_loadFlags & ~KV::ProjectFile::CopyFlag, nullptr);
 }
 
 void MSprites::deleteThis()
@@ -546,7 +561,11 @@ void MSprites::load(const SFFFile& file, MSprite::Data::UploadMethod upload)
                 data->fromPalette(reinterpret_cast<const KV::RGBA*>(source.rgba.constData()), true);
         }
         paletteData.append(data);
-        m_data->palettes.append(new MPalette(m_palettes, KV::SubItem{source.group, source.index}, source.colours, data));
+        auto* palette = new MPalette(m_palettes, KV::SubItem{source.group, source.index}, source.colours, data);
+        palette->setRecord(source.record);
+        palette->setLoadedColours(source.loaded);
+        palette->setFromPaletteFile(source.external);
+        m_data->palettes.append(palette);
     }
     const QVector<KV::Texture::ImageData*> textures =
         upload == MSprite::Data::UploadOnUse ? QVector<KV::Texture::ImageData*>() : textureData(file);
@@ -576,7 +595,9 @@ void MSprites::load(const SFFFile& file, MSprite::Data::UploadMethod upload)
         properties.y = source.y;
         properties.flags = source.flags;
         properties.name = source.comment;
-        m_data->sprites.append(new MSprite(this, properties, data));
+        auto* sprite = new MSprite(this, properties, data);
+        sprite->setRecord(source.record);
+        m_data->sprites.append(sprite);
     }
     m_data->cache->addItems(items);
 }
@@ -611,14 +632,21 @@ bool MSprites::fromFile(KV::Archive& archive, const QString& name, unsigned flag
     }
     fileLoaded(archive, name, flags & KV::ProjectFile::CopyFlag);
     waitForSave();
+    // Without undo history the archive's palettes stay (those of the project's palette
+    // files): the file's join them.
+    SFFFile file;
+    if (m_data->undoStack.count() == 0)
+        file.palettes = palettesForFile();
+    // They go to a new cache, each with colours of its own: the file may replace the one
+    // another shares.
+    for (SFFFile::Palette& palette : file.palettes)
+        palette.link = -1;
     beginResetModel();
-    m_palettes->beginRemove(0, -1);
-    deleteData();
-    m_data = new Data(this, m_undoLimit);
+    replaceData();
     flags |= SpriteArchiveFlag;
+    m_loadFlags = flags;
     m_character = flags & CharacterFlag;
     const MSprite::Data::UploadMethod upload = textureUpload();
-    SFFFile file;
     // Textures made now need the images; else only the stored forms go to the cache.
     file.keepImages = upload != MSprite::Data::UploadOnUse;
     file.progress = stats;
@@ -627,8 +655,13 @@ bool MSprites::fromFile(KV::Archive& archive, const QString& name, unsigned flag
     const bool ok = file.read(device, m_character, &error);
     archive.closeFile(device);
     m_version = file.version;
+    m_header = file.header;
+    if (ok && !file.palettes.isEmpty())
+        m_palettes->beginInsert(0, file.palettes.size() - 1);
     if (ok)
         load(file, upload);
+    if (ok && !file.palettes.isEmpty())
+        m_palettes->endInsert();
     if (ok && (flags & RemoveDuplicatesFlag))
         removeDuplicateSprites();
     endResetModel();
@@ -735,21 +768,49 @@ bool MSprites::hasNonIndexedSprites() const
     return false;
 }
 
-std::unique_ptr<MSprites::SaveData> MSprites::snapshot() const
+QVector<SFFFile::Palette> MSprites::palettesForFile() const
 {
-    auto save = std::make_unique<SaveData>();
-    save->file.version = m_version;
-    QHash<const MPalette::Data*, int> paletteRoots;
+    QVector<SFFFile::Palette> list;
+    QHash<const MPalette::Data*, int> roots;
     for (MPalette* palette : qAsConst(m_data->palettes)) {
         SFFFile::Palette out;
         out.group = quint16(palette->subItem().group);
         out.index = quint16(palette->subItem().number);
         out.colours = palette->colorCount();
-        out.link = paletteRoots.value(palette->data(), -1);
+        out.link = roots.value(palette->data(), -1);
         if (palette->data() && out.link < 0)
-            paletteRoots.insert(palette->data(), save->file.palettes.size());
+            roots.insert(palette->data(), list.size());
         if (!palette->isEmpty())
             out.rgba = palette->data()->item()->data();
+        out.record = palette->record();
+        out.loaded = palette->loadedColours();
+        out.external = palette->isFromPaletteFile();
+        list.append(out);
+    }
+    return list;
+}
+
+std::unique_ptr<MSprites::SaveData> MSprites::snapshot() const
+{
+    auto save = std::make_unique<SaveData>();
+    save->file.version = m_version;
+    save->file.header = m_header;
+    save->file.character = m_character;
+    // A version 2 file holds its palettes itself: those of the palette files go in only when
+    // a sprite uses them.
+    QSet<const KV::Palette*> used;
+    for (MSprite* sprite : qAsConst(m_data->sprites))
+        used.insert(sprite->properties().palette);
+    QVector<int> position(m_data->palettes.size(), -1);
+    const QVector<SFFFile::Palette> palettes = palettesForFile();
+    for (int i = 0; i < palettes.size(); ++i) {
+        MPalette* palette = m_data->palettes[i];
+        if (m_version != SFFFile::V101 && palette->isFromPaletteFile() && !used.contains(palette))
+            continue;
+        SFFFile::Palette out = palettes[i];
+        // Sharing the colours of one left out, it holds them itself.
+        out.link = out.link >= 0 ? position[out.link] : -1;
+        position[i] = save->file.palettes.size();
         save->file.palettes.append(out);
     }
     QHash<const MSprite::Data*, int> spriteRoots;
@@ -763,7 +824,8 @@ std::unique_ptr<MSprites::SaveData> MSprites::snapshot() const
         out.y = qint16(p.y);
         out.flags = p.flags;
         out.comment = p.name;
-        out.palette = p.palette ? m_data->palettes.indexOf(static_cast<MPalette*>(p.palette)) : -1;
+        out.record = sprite->record();
+        out.palette = p.palette ? position.value(m_data->palettes.indexOf(static_cast<MPalette*>(p.palette)), -1) : -1;
         out.link = spriteRoots.value(sprite->data(), -1);
         if (out.link < 0 && !sprite->isEmpty()) {
             spriteRoots.insert(sprite->data(), save->file.sprites.size());
@@ -777,6 +839,70 @@ std::unique_ptr<MSprites::SaveData> MSprites::snapshot() const
         save->sprites.append(sprite);
     }
     return save;
+}
+
+void MSprites::loadPaletteFiles()
+{
+    if (!m_paletteFiles || !project() || !archive())
+        return;
+    const QMap<unsigned, QString> files = m_paletteFiles();
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        KV::RGBA table[256];
+        if (!readPaletteFile(*archive(), project()->absolutePath() + QLatin1Char('/') + it.value(), table))
+            continue;
+        MPalette* palette = m_palettes->insertAt(m_palettes->count(), table, KV::NoShare, 1, int(it.key()));
+        palette->setFromPaletteFile(true);
+        palette->setLoadedColours(palette->data()->item()->data());
+    }
+    m_data->undoStack.clear();
+}
+
+bool MSprites::readPaletteFile(KV::Archive& archive, const QString& path, KV::RGBA (&table)[256])
+{
+    QIODevice* device = archive.openFile(path, QIODevice::ReadOnly);
+    if (!device)
+        return false;
+    for (KV::RGBA& colour : table)
+        colour = KV::RGBA(0, 0, 0, 255);
+    KV::PaletteObject reader(table);
+    const bool read = reader.fromFile(device, KV::fileExtension(path).constData());
+    archive.closeFile(device);
+    return read;
+}
+
+bool MSprites::savePalettes(KV::Archive& archive, const QString& folder) const
+{
+    if (!m_paletteFiles)
+        return true;
+    const QMap<unsigned, QString> files = m_paletteFiles();
+    bool written = true;
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        // Never beside the target folder.
+        if (it.value().startsWith(QLatin1String("../")))
+            continue;
+        const int found = m_palettes->find(0, QVariant::fromValue(KV::SubItem{1, int(it.key())}));
+        MPalette* palette = found >= 0 ? m_palettes->palette(unsigned(found)) : nullptr;
+        KV::RGBA table[256];
+        if (!palette || !palette->colors(table) || (m_version != SFFFile::V101 && !palette->isFromPaletteFile()))
+            continue;
+        const QString path = folder + it.value();
+        KV::RGBA current[256];
+        const auto sameColour = [](const KV::RGBA& a, const KV::RGBA& b) {
+            return a.red == b.red && a.green == b.green && a.blue == b.blue;
+        };
+        if (readPaletteFile(archive, path, current) && std::equal(table, table + 256, current, sameColour))
+            continue;
+        QIODevice* device = archive.openFile(path, QIODevice::WriteOnly);
+        if (!device) {
+            written = false;
+        } else if (KV::PaletteObject(table).toFile(device, "ACT")) {
+            written = archive.closeFile(device) && written;
+        } else {
+            archive.discardFile(device);
+            written = false;
+        }
+    }
+    return written;
 }
 
 bool MSprites::toFile(KV::Archive& archive, const QString& name, unsigned flags, KV::JobStats* stats)
@@ -815,6 +941,12 @@ bool MSprites::commitSave(KV::Archive* archive, QIODevice* device, unsigned flag
     m_pendingSave.reset();
     if (!m_save.commit(*archive, device, flags, &m_data->undoStack)) {
         saveFailed(QStringLiteral("The file could not be written."));
+        return false;
+    }
+    // A copy goes with its project's copy, which writes the palettes beside it.
+    if (!(flags & KV::ProjectFile::CopyFlag) && project()
+        && !savePalettes(*archive, project()->absolutePath() + QLatin1Char('/'))) {
+        saveFailed(QStringLiteral("A palette file could not be written."));
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "media/archivesave.h"
 #include "media/msprite.h"
+#include "media/sfffile.h"
 
 #include "kv/archive/filewatchobject.h"
 #include "kv/core/rgba.h"
@@ -9,16 +10,17 @@
 
 #include <QFuture>
 #include <QFutureSynchronizer>
+#include <QMap>
 #include <QStack>
 #include <QUndoStack>
 
+#include <functional>
 #include <memory>
 
 class MPalette;
 class MPalettes;
 class QIODevice;
 class QUndoCommand;
-class SFFFile;
 
 namespace KV {
 class SimpleMessages;
@@ -132,6 +134,17 @@ public:
     // The file option "texUploadMethod" (see MSprite::Data).
     MSprite::Data::UploadMethod textureUpload() const;
     MPalettes* paletteList() const { return m_palettes; }
+    // The project's palette files: palette number to file path, relative to the project's
+    // folder. Without, the archive has none.
+    using PaletteFiles = std::function<QMap<unsigned, QString>()>;
+    void setPaletteFiles(PaletteFiles files) { m_paletteFiles = std::move(files); }
+    // Appends the colours of every palette file that reads as palette 1 of its number (group 1)
+    // and clears the undo history: what the archive starts from before its file loads.
+    void loadPaletteFiles();
+    // Writes the character palettes to the palette files in `folder` (ending in a slash): for
+    // version 1.01 every palette 1 of a file's number, for version 2 those that came from
+    // the files; a file whose colours are already the palette's is left as it is.
+    bool savePalettes(KV::Archive& archive, const QString& folder) const;
     MSprite* sprite(unsigned index) const;
     Data* content() const { return m_data; }
     unsigned undoLimit() const { return m_undoLimit; }
@@ -167,6 +180,11 @@ private:
     // The texture data of every sprite with own pixels, prepared on the global pool.
     static QVector<KV::Texture::ImageData*> textureData(const SFFFile& file);
     std::unique_ptr<SaveData> snapshot() const;
+    // The palettes as the file reader and writer take them, in list order.
+    QVector<SFFFile::Palette> palettesForFile() const;
+    // Drops the content for a fresh data block, telling the palette list.
+    void replaceData();
+    static bool readPaletteFile(KV::Archive& archive, const QString& path, KV::RGBA (&table)[256]);
     // Tells the user why the archive cannot be saved; always false.
     static bool refuseSave(const QString& reason);
     void saveFailed(const QString& error);
@@ -175,6 +193,10 @@ private:
 
     unsigned m_selected = 0;
     KV::SimpleMessages* m_messages;
+    PaletteFiles m_paletteFiles;
+    // The header of the file as read (see SFFFile::header) and the flags of its load.
+    QByteArray m_header;
+    unsigned m_loadFlags = 0;
     QString m_fileName;
     Version m_version = 0x02000100;
     unsigned m_undoLimit;

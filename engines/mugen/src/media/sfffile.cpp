@@ -17,6 +17,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -27,7 +28,7 @@
 namespace {
 
 const char Signature[12] = {'E', 'l', 'e', 'c', 'b', 'y', 't', 'e', 'S', 'p', 'r', 0};
-const char Banner[] = "Saved by Korvane - https://korvane.org/";
+const char Banner[] = "Saved by Korvane";
 constexpr int HeaderSize = 512;
 constexpr int V1SubHeaderSize = 32;
 constexpr int V2PaletteNodeSize = 16;
@@ -36,6 +37,9 @@ constexpr int PaletteBytes = 1024;
 constexpr int PCXColourBytes = 768;
 constexpr int PCXHeaderBytes = 128;
 constexpr char PCXPaletteMarker = 12;
+// What reading added to the PCX bytes of a version 1.01 sprite, kept after its subheader.
+constexpr char AddedColours = 1;
+constexpr char AddedMarker = 2;
 
 // Whether [offset, offset + length) lies inside a range of `size` bytes.
 bool fits(quint64 offset, quint64 length, quint64 size)
@@ -113,6 +117,7 @@ struct SpriteItem1
 {
     static constexpr unsigned codec = SFFFile::PCX;
     SFFv1SubHeader header;
+    QByteArray record;
     QByteArray data;
     QImage image;
     // The image's colour table, kept when the image is dropped.
@@ -138,16 +143,19 @@ void decodeSprite1(SpriteItem1& item)
     const bool carriesColours = item.header.samePalette != 1;
     if (carriesColours && markerAt >= PCXHeaderBytes && item.data.at(markerAt) == PCXPaletteMarker) {
         // The pixel packets run into the palette behind them: its colours are the last 768
-        // bytes. Stored again as a sound PCX, so that writing its colours leaves the pixels be.
+        // bytes. The bytes stay as they are; the writer encodes the image again only when it
+        // must give it other colours.
         item.image.setColorTable(colourTableOf(item.data.constData() + markerAt + 1));
-        item.data = SFFCodec::encodeImage(SFFFile::PCX, item.image);
-        if (item.data.isEmpty())
-            item.image = QImage();
         return;
     }
-    // Kept with a palette of its own so that the stored PCX always carries its colours.
-    if (!item.data.endsWith(PCXPaletteMarker))
+    // Kept with a palette of its own so that the stored PCX always carries its colours; the
+    // record remembers what the file did not have, which the writer leaves out again.
+    char added = AddedColours;
+    if (!item.data.endsWith(PCXPaletteMarker)) {
         item.data.append(PCXPaletteMarker);
+        added |= AddedMarker;
+    }
+    item.record.append(added);
     QByteArray colours(PCXColourBytes, 0);
     const QVector<QRgb> table = item.image.colorTable();
     for (int i = 0; i < qMin(256, table.size()); ++i) {
@@ -156,6 +164,9 @@ void decodeSprite1(SpriteItem1& item)
         colours[3 * i + 2] = char(qBlue(table[i]));
     }
     item.data.append(colours);
+    char length[4];
+    qToLittleEndian(quint32(item.data.size()), length);
+    item.record.append(length, 4);
 }
 
 void processSprite1(SpriteItem1& item)
@@ -225,6 +236,7 @@ QString sizeDisagreement(const SFFv2Sprite& node, const uchar* data, quint64 len
 struct SpriteItem2
 {
     SFFv2Sprite node;
+    QByteArray record;
     QByteArray data;
     unsigned codec = 0;
     QImage image;
@@ -420,8 +432,11 @@ bool SFFFile::read(QIODevice* device, bool character, QString* error)
 bool SFFFile::read(const QByteArray& file, bool character, QString* error)
 {
     sprites.clear();
-    palettes.clear();
+    header.clear();
     messages.clear();
+    this->character = character;
+    for (int i = 0; i < palettes.size(); ++i)
+        palettes[i].existing = i;
     QString failure;
     bool ok = false;
     if (file.size() < 16 || std::memcmp(file.constData(), Signature, sizeof Signature) != 0) {
@@ -437,6 +452,7 @@ bool SFFFile::read(const QByteArray& file, bool character, QString* error)
         stream.setByteOrder(QDataStream::LittleEndian);
         buffer.seek(16);
         const bool known = version == V101 || version == V200 || version == V201;
+        header = file.left(HeaderSize);
         if (known && file.size() < HeaderSize)
             failure = QStringLiteral("The header is truncated.");
         else if (version == V101)
@@ -448,6 +464,7 @@ bool SFFFile::read(const QByteArray& file, bool character, QString* error)
     }
     if (!ok) {
         version = 0;
+        header.clear();
         sprites.clear();
         palettes.clear();
         if (error)
@@ -520,6 +537,7 @@ bool SFFFile::readV1(const QByteArray& file, QBuffer& buffer, QDataStream& strea
         SpriteItem1 item;
         buffer.seek(qint64(pos));
         stream >> item.header;
+        item.record = file.mid(int(pos), V1SubHeaderSize);
         const quint64 dataStart = pos + V1SubHeaderSize;
         const quint32 next = item.header.next;
         if (next != 0 && next < dataStart) {
@@ -550,15 +568,30 @@ bool SFFFile::readV1(const QByteArray& file, QBuffer& buffer, QDataStream& strea
         palette.index = index;
         palette.colours = colours;
         palette.rgba = rgba;
+        palette.loaded = rgba;
         palettes.append(palette);
         return palettes.size() - 1;
     };
-    int characterPalette = -1;
-    if (character && !items.isEmpty() && !items[0].colours.isEmpty())
-        characterPalette = appendPalette(1, 1, paletteFromTable(items[0].colours), 256);
-
-    QHash<QByteArray, int> ownColours; // colours → first palette outside group 1
+    // Own colours are matched against the palettes outside group 1; a group's next palette
+    // number counts every palette of the group, the character palette 1,1 among them.
+    QHash<QByteArray, int> ownColours;
     QHash<quint16, int> highestIndex;
+    int characterPalette = -1;
+    for (int p = 0; p < palettes.size(); ++p) {
+        const Palette& palette = palettes[p];
+        if (palette.group == 1 && palette.index == 1 && characterPalette < 0)
+            characterPalette = p;
+        if (palette.group != 1 && !palette.rgba.isEmpty() && !ownColours.contains(palette.rgba))
+            ownColours.insert(palette.rgba, p);
+        highestIndex[palette.group] = qMax(highestIndex.value(palette.group, -1), int(palette.index));
+    }
+    auto appendCharacterPalette = [&](const QByteArray& rgba) {
+        characterPalette = appendPalette(1, 1, rgba, 256);
+        highestIndex[1] = qMax(highestIndex.value(1, -1), 1);
+    };
+    if (character && characterPalette < 0 && !items.isEmpty() && !items[0].colours.isEmpty())
+        appendCharacterPalette(paletteFromTable(items[0].colours));
+
     int previous = -1;
     sprites.reserve(items.size());
     for (int i = 0; i < items.size(); ++i) {
@@ -569,6 +602,7 @@ bool SFFFile::readV1(const QByteArray& file, QBuffer& buffer, QDataStream& strea
         sprite.x = item.header.x;
         sprite.y = item.header.y;
         sprite.comment = QString::fromLatin1(item.header.comment, int(qstrnlen(item.header.comment, 13)));
+        sprite.record = item.record;
         const bool samePalette = item.header.samePalette == 1;
         if (item.header.length == 0) {
             if (item.header.link >= i) {
@@ -591,7 +625,7 @@ bool SFFFile::readV1(const QByteArray& file, QBuffer& buffer, QDataStream& strea
             const QVector<QRgb>& table = item.colours;
             if (character && (sprite.group == 0 || sprite.group == 9000) && sprite.index == 0) {
                 if (characterPalette < 0)
-                    characterPalette = appendPalette(1, 1, table.isEmpty() ? askCharacterColours() : paletteFromTable(table), 256);
+                    appendCharacterPalette(table.isEmpty() ? askCharacterColours() : paletteFromTable(table));
                 sprite.palette = characterPalette;
             } else if (samePalette && i > 0) {
                 sprite.palette = previous;
@@ -601,11 +635,11 @@ bool SFFFile::readV1(const QByteArray& file, QBuffer& buffer, QDataStream& strea
                 if (found != ownColours.constEnd()) {
                     sprite.palette = found.value();
                 } else {
-                    const auto highest = highestIndex.constFind(sprite.group);
-                    const quint16 number = highest == highestIndex.constEnd() ? 0 : quint16(highest.value() + 1);
+                    const quint16 number = quint16(highestIndex.value(sprite.group, -1) + 1);
                     sprite.palette = appendPalette(sprite.group, number, colours, usedColours(colours));
                     highestIndex[sprite.group] = number;
-                    ownColours.insert(colours, sprite.palette);
+                    if (sprite.group != 1)
+                        ownColours.insert(colours, sprite.palette);
                 }
             }
         }
@@ -631,11 +665,14 @@ bool SFFFile::readV2(const QByteArray& file, QBuffer& buffer, QDataStream& strea
     }
 
     buffer.seek(paletteOffset);
-    palettes.reserve(int(paletteCount));
+    QVector<Palette> own;
+    own.reserve(int(paletteCount));
     for (quint32 i = 0; i < paletteCount; ++i) {
         SFFv2Palette node;
+        const qint64 at = buffer.pos();
         stream >> node;
         Palette palette;
+        palette.record = file.mid(int(at), V2PaletteNodeSize);
         palette.group = node.group;
         palette.index = node.index;
         palette.colours = qMin<quint16>(node.colours, 256);
@@ -645,18 +682,32 @@ bool SFFFile::readV2(const QByteArray& file, QBuffer& buffer, QDataStream& strea
                 return false;
             }
             palette.rgba = blackPalette();
-            std::memcpy(palette.rgba.data(), file.constData() + literalOffset + node.offset,
-                        qMin<quint32>(node.length, PaletteBytes));
+            palette.loaded = file.mid(int(literalOffset + node.offset), int(qMin<quint32>(node.length, PaletteBytes)));
+            std::memcpy(palette.rgba.data(), palette.loaded.constData(), size_t(palette.loaded.size()));
             if (version == V200)
                 for (int c = 0; c < 256; ++c)
                     palette.rgba[4 * c + 3] = char(c == 0 ? 0 : 255);
         } else if (node.link < i) {
             palette.link = node.link;
-            palette.rgba = palettes[node.link].rgba;
+            palette.rgba = own[node.link].rgba;
         } else {
             messages << QStringLiteral("Palette %1 incorrectly linked to index %2").arg(i).arg(node.link);
             palette.colours = 0;
         }
+        own.append(palette);
+    }
+    // The file's palettes replace the archive's of the same group and number and follow the
+    // others; links and the sprites' palette indices count from there.
+    QSet<QPair<quint16, quint16>> held;
+    for (const Palette& palette : qAsConst(own))
+        held.insert({palette.group, palette.index});
+    palettes.erase(std::remove_if(palettes.begin(), palettes.end(),
+                                  [&held](const Palette& p) { return held.contains({p.group, p.index}); }),
+                   palettes.end());
+    const int firstOwn = palettes.size();
+    for (Palette& palette : own) {
+        if (palette.link >= 0)
+            palette.link += firstOwn;
         palettes.append(palette);
     }
 
@@ -665,6 +716,7 @@ bool SFFFile::readV2(const QByteArray& file, QBuffer& buffer, QDataStream& strea
     items.reserve(int(spriteCount));
     for (quint32 i = 0; i < spriteCount; ++i) {
         SpriteItem2 item;
+        item.record = file.mid(int(buffer.pos()), V2SpriteNodeSize);
         stream >> item.node;
         const SFFv2Sprite& node = item.node;
         if (node.length != 0) {
@@ -681,6 +733,8 @@ bool SFFFile::readV2(const QByteArray& file, QBuffer& buffer, QDataStream& strea
                 return false;
             }
             const auto* data = reinterpret_cast<const uchar*>(file.constData() + start);
+            if (length >= 4)
+                item.record.append(file.constData() + start, 4);
             const QString disagreement = sizeDisagreement(node, data, length);
             if (!disagreement.isEmpty()) {
                 // It fails alone: no pixels of a size its data cannot be.
@@ -710,9 +764,10 @@ bool SFFFile::readV2(const QByteArray& file, QBuffer& buffer, QDataStream& strea
         sprite.x = node.x;
         sprite.y = node.y;
         sprite.flags = node.flags;
+        sprite.record = item.record;
         if (node.depth <= 8) {
-            if (node.palette < palettes.size())
-                sprite.palette = node.palette;
+            if (node.palette < own.size())
+                sprite.palette = firstOwn + node.palette;
             else
                 messages << QStringLiteral("Sprite %1 incorrectly linked to palette index %2").arg(i).arg(node.palette);
         }
@@ -750,6 +805,17 @@ bool SFFFile::write(QIODevice* device, QString* error, QVector<Encoded>* encoded
 
 QByteArray SFFFile::write(QString* error, QVector<Encoded>* encoded) const
 {
+    // Records of a file of another version say nothing about this one.
+    if (!header.isEmpty() && (header.size() != HeaderSize || qFromLittleEndian<quint32>(header.constData() + 12) != version)) {
+        SFFFile fresh = *this;
+        fresh.header.clear();
+        for (Sprite& sprite : fresh.sprites)
+            sprite.record.clear();
+        for (Palette& palette : fresh.palettes)
+            if (palette.record.size() != PaletteBytes)
+                palette.record.clear();
+        return fresh.write(error, encoded);
+    }
     // One step a sprite, and for version 2 one a palette and one for the header.
     const unsigned steps = unsigned(sprites.size() + (version == V101 ? 0 : palettes.size() + 1));
     if (progress)
@@ -769,14 +835,25 @@ QByteArray SFFFile::write(QString* error, QVector<Encoded>* encoded) const
     return bytes;
 }
 
-QByteArray SFFFile::writeV1(QString* error, QVector<Encoded>* encoded) const
+QByteArray SFFFile::startHeader(quint32 count) const
 {
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    QDataStream stream(&buffer);
-    stream.setByteOrder(QDataStream::LittleEndian);
-
+    QByteArray out(HeaderSize, 0);
+    const bool kept = header.size() == HeaderSize && qFromLittleEndian<quint32>(header.constData() + 12) == version;
+    if (kept)
+        out = header;
+    else
+        std::memcpy(out.data() + (version == V101 ? 36 : 76), Banner, sizeof Banner - 1);
+    std::memcpy(out.data(), Signature, sizeof Signature);
+    qToLittleEndian(version, out.data() + 12);
+    if (version != V101) {
+        if (!kept)
+            qToLittleEndian(version, out.data() + 24);
+        return out;
+    }
+    qToLittleEndian(count, out.data() + 20);
+    qToLittleEndian(quint32(HeaderSize), out.data() + 24);
+    if (kept)
+        return out;
     QSet<quint16> groups;
     bool samePaletteForAll = true;
     for (const Sprite& sprite : sprites) {
@@ -784,12 +861,147 @@ QByteArray SFFFile::writeV1(QString* error, QVector<Encoded>* encoded) const
         if (sprite.palette != sprites.first().palette && !(sprite.group == 9000 && sprite.index == 1))
             samePaletteForAll = false;
     }
-    stream.writeRawData(Signature, sizeof Signature);
-    stream << version << quint32(groups.size()) << quint32(sprites.size()) << quint32(HeaderSize)
-           << quint32(V1SubHeaderSize) << quint8(samePaletteForAll ? 1 : 0);
-    QByteArray comment(HeaderSize - 33, 0);
-    std::memcpy(comment.data() + 3, Banner, sizeof Banner - 1);
-    stream.writeRawData(comment.constData(), comment.size());
+    qToLittleEndian(quint32(groups.size()), out.data() + 16);
+    qToLittleEndian(quint32(V1SubHeaderSize), out.data() + 28);
+    out[32] = char(samePaletteForAll ? 1 : 0);
+    return out;
+}
+
+namespace {
+
+// A record of `size` bytes, or of `size` and the few bytes the reader keeps after it.
+template <typename Record>
+bool readRecord(const QByteArray& bytes, int size, Record& record)
+{
+    if (bytes.size() < size || bytes.size() > size + 8)
+        return false;
+    QDataStream in(bytes);
+    in.setByteOrder(QDataStream::LittleEndian);
+    in >> record;
+    return true;
+}
+
+// The subheader as the file held it where it says what `computed` says (numbers, axis,
+// palette flag, own data or the same link, the comment up to its end): its length field
+// (some tools count the left-out colours in it), the link field of a sprite with data and
+// the bytes after the comment's end are the file's, the next offset the writer's.
+SFFv1SubHeader keptSubHeader(const QByteArray& record, const SFFv1SubHeader& computed)
+{
+    SFFv1SubHeader kept;
+    if (!readRecord(record, V1SubHeaderSize, kept))
+        return computed;
+    const bool own = computed.length != 0;
+    const size_t comment = qstrnlen(computed.comment, sizeof computed.comment);
+    if (kept.x != computed.x || kept.y != computed.y || kept.group != computed.group || kept.index != computed.index
+        || kept.samePalette != computed.samePalette || (kept.length != 0) != own || (!own && kept.link != computed.link)
+        || qstrnlen(kept.comment, sizeof kept.comment) != comment
+        || std::memcmp(kept.comment, computed.comment, comment) != 0)
+        return computed;
+    kept.next = computed.next;
+    return kept;
+}
+
+// Whether the record says the file stored the sprite's image itself, and the link it had.
+struct StoredLink
+{
+    bool known = false;
+    bool own = false;
+    int link = -1;
+};
+
+template <typename Node>
+StoredLink storedLink(const QByteArray& record, int size)
+{
+    Node node;
+    if (!readRecord(record, size, node))
+        return {};
+    return {true, node.length != 0, node.length != 0 ? -1 : int(node.link)};
+}
+
+} // namespace
+
+// The character palette takes the place of the colours of sprites 0,0 and 9000,0, which
+// keep their own while it is as it was read (from the file or a palette file).
+bool SFFFile::keepsOwnColours(const Sprite& sprite, const Palette& palette)
+{
+    return (sprite.group == 0 || sprite.group == 9000) && sprite.index == 0 && palette.group == 1
+           && palette.index == 1 && palette.rgba == palette.loaded;
+}
+
+// The PCX bytes of an image the writer stores: its stored ones, or the image encoded. Without
+// colours for a same-palette image; else with those of its palette where they are not the
+// colours it had when read (see keepsOwnColours). Bytes reading added go again.
+bool SFFFile::pcxData(const Sprite& source, int palette, bool withoutColours, QByteArray& data, const int* root,
+                      QVector<Encoded>* encoded) const
+{
+    if (source.pixelInfo().format != QImage::Format_Indexed8)
+        return false;
+    // What reading added, while the stored bytes are still those it made.
+    const bool asRead = source.codec == PCX && source.record.size() == V1SubHeaderSize + 5
+                        && qFromLittleEndian<quint32>(source.record.constData() + V1SubHeaderSize + 1)
+                               == quint32(source.data.size());
+    const char added = asRead ? source.record.at(V1SubHeaderSize) : char(0);
+    if (source.codec == PCX) {
+        data = source.data;
+    } else {
+        QImage pcx = source.pixels();
+        pcx.setColorTable(palette >= 0 ? sffColourTable(palettes[palette].rgba) : QVector<QRgb>(256, 0));
+        data = SFFCodec::encodeImage(PCX, pcx);
+        if (encoded && !data.isEmpty())
+            encoded->append({*root, PCX, data});
+    }
+    // A same-palette PCX drops its colours and keeps the 128-byte header.
+    if (data.size() < (withoutColours ? 128 + PCXColourBytes : PCXColourBytes))
+        return false;
+    const int addedBytes = (added & AddedColours ? PCXColourBytes : 0) + (added & AddedMarker ? 1 : 0);
+    if (withoutColours) {
+        // Colours the file itself held stay.
+        data.chop(source.codec == PCX ? addedBytes : PCXColourBytes);
+        return true;
+    }
+    const bool given = palette >= 0 && !keepsOwnColours(source, palettes[palette]);
+    if (given && !data.endsWith(colourBytes(palettes[palette])))
+        return giveColours(data, source, palettes[palette]);
+    if (!given)
+        data.chop(addedBytes);
+    return true;
+}
+
+QByteArray SFFFile::colourBytes(const Palette& palette)
+{
+    QByteArray colours(PCXColourBytes, 0);
+    for (int c = 0; c < 256 && 4 * c + 2 < palette.rgba.size(); ++c) {
+        colours[3 * c] = palette.rgba[4 * c];
+        colours[3 * c + 1] = palette.rgba[4 * c + 1];
+        colours[3 * c + 2] = palette.rgba[4 * c + 2];
+    }
+    return colours;
+}
+
+// Gives the PCX bytes of an unlinked sprite the colours of its palette: written over the
+// colours it carries, or encoded again when its pixel packets run into them.
+bool SFFFile::giveColours(QByteArray& data, const Sprite& source, const Palette& palette) const
+{
+    const QByteArray colours = colourBytes(palette);
+    const QImage before = source.pixels();
+    data.replace(data.size() - PCXColourBytes, PCXColourBytes, colours);
+    const QImage after = SFFCodec::decodeImage(PCX, source.pixelInfo(), data);
+    if (!after.isNull() && SFFCodec::imageBytes(after) == SFFCodec::imageBytes(before))
+        return true;
+    QImage pcx = before;
+    pcx.setColorTable(sffColourTable(palette.rgba));
+    data = SFFCodec::encodeImage(PCX, pcx);
+    return data.size() >= PCXColourBytes;
+}
+
+QByteArray SFFFile::writeV1(QString* error, QVector<Encoded>* encoded) const
+{
+    QByteArray out = startHeader(quint32(sprites.size()));
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::ReadWrite);
+    buffer.seek(out.size());
+    QDataStream stream(&buffer);
+    stream.setByteOrder(QDataStream::LittleEndian);
 
     QVector<int> paletteOf(sprites.size());
     QVector<int> roots(sprites.size());
@@ -800,13 +1012,28 @@ QByteArray SFFFile::writeV1(QString* error, QVector<Encoded>* encoded) const
         const Sprite& source = sprites[roots[i]];
         paletteOf[i] = source.hasPixels() ? sprite.palette : -1;
         const int palette = paletteOf[i];
+        const StoredLink stored = storedLink<SFFv1SubHeader>(sprite.record, V1SubHeaderSize);
+        const int recordedFlag = stored.known ? sprite.record.at(18) : -1;
+        // A sprite the file gave its own colours keeps them, even where they equal the
+        // previous sprite's.
+        const bool samePalette = palette == previous && recordedFlag != 0;
         int link = -1;
-        if (source.hasPixels())
+        const auto linkable = [&](int j) {
+            return j >= 0 && j < i && roots[j] == roots[i] && (paletteOf[j] == palette || samePalette);
+        };
+        if (source.hasPixels() && !(stored.known && stored.own)) {
+            if (linkable(stored.link))
+                link = stored.link;
             for (int j = 0; j < i && link < 0; ++j)
-                if (roots[j] == roots[i] && (paletteOf[j] == palette || palette == previous))
+                if (linkable(j))
                     link = j;
-        const bool samePalette = palette == previous;
+        }
         previous = palette;
+        // Reading takes no palette from the flag of the first image, nor of the images the
+        // character palette goes to: theirs is written as the file had it.
+        const bool flagIgnored = link < 0 && recordedFlag >= 0
+                                 && (i == 0 || (character && (sprite.group == 0 || sprite.group == 9000) && sprite.index == 0));
+        const bool flag = flagIgnored ? recordedFlag == 1 : samePalette;
 
         if (!source.hasPixels()) {
             // A length of 0 would make it a copy of another sprite.
@@ -814,36 +1041,9 @@ QByteArray SFFFile::writeV1(QString* error, QVector<Encoded>* encoded) const
             return QByteArray();
         }
         QByteArray data;
-        if (link < 0) {
-            if (source.pixelInfo().format != QImage::Format_Indexed8) {
-                *error = QStringLiteral("Sprite %1 is not indexed: version 1.01 stores only indexed images.").arg(i);
-                return QByteArray();
-            }
-            if (source.codec == PCX) {
-                data = source.data;
-            } else {
-                QImage pcx = source.pixels();
-                pcx.setColorTable(palette >= 0 ? sffColourTable(palettes[palette].rgba) : QVector<QRgb>(256, 0));
-                data = SFFCodec::encodeImage(PCX, pcx);
-                if (encoded && !data.isEmpty())
-                    encoded->append({roots[i], PCX, data});
-            }
-            // A same-palette PCX drops its colours and keeps the 128-byte header.
-            if (data.size() < (samePalette ? 128 + PCXColourBytes : PCXColourBytes)) {
-                *error = QStringLiteral("Sprite %1 could not be stored as PCX.").arg(i);
-                return QByteArray();
-            }
-            if (samePalette) {
-                data.chop(PCXColourBytes);
-            } else if (palette >= 0) {
-                char* colours = data.data() + data.size() - PCXColourBytes;
-                const QByteArray& rgba = palettes[palette].rgba;
-                for (int c = 0; c < 256 && 4 * c + 2 < rgba.size(); ++c) {
-                    colours[3 * c] = rgba[4 * c];
-                    colours[3 * c + 1] = rgba[4 * c + 1];
-                    colours[3 * c + 2] = rgba[4 * c + 2];
-                }
-            }
+        if (link < 0 && !pcxData(source, palette, flag && !flagIgnored, data, encoded ? &roots[i] : nullptr, encoded)) {
+            *error = QStringLiteral("Sprite %1 could not be stored as PCX.").arg(i);
+            return QByteArray();
         }
         SFFv1SubHeader header;
         header.next = quint32(buffer.pos() + V1SubHeaderSize + data.size());
@@ -853,10 +1053,10 @@ QByteArray SFFFile::writeV1(QString* error, QVector<Encoded>* encoded) const
         header.group = sprite.group;
         header.index = sprite.index;
         header.link = quint16(qMax(link, 0));
-        header.samePalette = samePalette ? 1 : 0;
+        header.samePalette = flag ? 1 : 0;
         const QByteArray text = sprite.comment.toLatin1().left(13);
         std::memcpy(header.comment, text.constData(), size_t(text.size()));
-        stream << header;
+        stream << keptSubHeader(sprite.record, header);
         stream.writeRawData(data.constData(), data.size());
         step();
     }
@@ -875,6 +1075,19 @@ int SFFFile::storedColours(const Palette& palette) const
     return colours;
 }
 
+QByteArray SFFFile::storedColourBytes(const Palette& palette, int length) const
+{
+    const QByteArray colours = palette.rgba.left(length);
+    if (palette.loaded.size() != length)
+        return colours;
+    // Version 2.00 reads no alpha: the fourth bytes the file held go back as they were.
+    QByteArray read = palette.loaded;
+    if (version == V200)
+        for (int c = 0; 4 * c + 3 < read.size(); ++c)
+            read[4 * c + 3] = char(c == 0 ? 0 : 255);
+    return read == colours ? palette.loaded : colours;
+}
+
 QByteArray SFFFile::defaultColours() const
 {
     // Version 2.00 gives colour 0 alpha 0 and every other colour alpha 255.
@@ -882,6 +1095,121 @@ QByteArray SFFFile::defaultColours() const
     if (version == V200)
         rgba[3] = 0;
     return rgba;
+}
+
+namespace {
+
+// The palette node as the file held it where it says what `computed` says: the link field of
+// a palette with colours of its own is the file's.
+SFFv2Palette keptPaletteNode(const QByteArray& record, const SFFv2Palette& computed)
+{
+    SFFv2Palette kept;
+    if (!readRecord(record, V2PaletteNodeSize, kept) || kept.group != computed.group || kept.index != computed.index
+        || kept.colours != computed.colours || (kept.length != 0) != (computed.length != 0) || computed.length == 0)
+        return computed;
+    SFFv2Palette node = computed;
+    node.link = kept.link;
+    return node;
+}
+
+// The sprite node as the file held it where it says what `computed` says: the link field of
+// a sprite with data, the palette index of one without a palette where it reads back as
+// none, and the compression code and depth of a link to the same sprite are the file's.
+SFFv2Sprite keptSpriteNode(const QByteArray& record, const SFFv2Sprite& computed, bool hasPalette, int palettes)
+{
+    SFFv2Sprite kept;
+    if (!readRecord(record, V2SpriteNodeSize, kept) || kept.group != computed.group || kept.index != computed.index
+        || kept.width != computed.width || kept.height != computed.height || kept.x != computed.x
+        || kept.y != computed.y || kept.flags != computed.flags || (kept.length != 0) != (computed.length != 0)
+        || (computed.length == 0 && kept.link != computed.link))
+        return computed;
+    const bool noPalette = !hasPalette && (kept.depth > 8 || kept.palette >= palettes);
+    if (kept.palette != computed.palette && !noPalette)
+        return computed;
+    SFFv2Sprite node = computed;
+    node.palette = kept.palette;
+    if (computed.length != 0) {
+        node.link = kept.link;
+    } else {
+        node.compression = kept.compression;
+        node.depth = kept.depth;
+    }
+    return node;
+}
+
+// Whether every pixel of an indexed image is below `colours`.
+bool indicesBelow(const QImage& image, int colours)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* line = image.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x)
+            if (line[x] >= colours)
+                return false;
+    }
+    return true;
+}
+
+// The rows of an indexed image without padding.
+QByteArray indexedRows(const QImage& image)
+{
+    QByteArray rows;
+    rows.reserve(image.width() * image.height());
+    for (int y = 0; y < image.height(); ++y)
+        rows.append(reinterpret_cast<const char*>(image.constScanLine(y)), image.width());
+    return rows;
+}
+
+} // namespace
+
+// The compression code, colour depth, size word and bytes of a sprite's own image: the file's,
+// where its bytes are still kept in the form its node names; else the writer's choice, a code
+// whose codec holds every pixel.
+bool SFFFile::spriteData(const Sprite& source, const QByteArray& record, bool colours32, SpriteBytes& out) const
+{
+    const KV::ImageInfo info = source.pixelInfo();
+    SFFv2Sprite kept;
+    if (readRecord(record, V2SpriteNodeSize, kept) && kept.length != 0 && kept.width == info.width
+        && kept.height == info.height && formatOfDepth(kept.depth) == info.format) {
+        const bool raw = kept.compression == 0 && source.codec == Decoded && kept.depth == 8;
+        const bool same = kept.compression != 0 && SFFCodec::codecOfCompression(kept.compression) == source.codec
+                          && !(source.codec == PNG && kept.compression == 10 && !source.data.contains("PLTE"));
+        if (raw || same) {
+            out.compression = kept.compression;
+            out.depth = kept.depth;
+            const QByteArray rows = raw ? indexedRows(source.pixels()) : source.data;
+            const bool sized = !raw || kept.length == quint32(rows.size()) + 4;
+            out.bytes = sized && record.size() >= V2SpriteNodeSize + 4 ? record.mid(V2SpriteNodeSize, 4) : QByteArray();
+            if (sized && out.bytes.isEmpty()) {
+                out.bytes.resize(4);
+                qToLittleEndian(quint32(info.width * info.height), out.bytes.data());
+            }
+            out.bytes += rows;
+            out.reencoded = false;
+            return !rows.isEmpty();
+        }
+    }
+    QImage pixels;
+    if (info.format == QImage::Format_RGB32) {
+        out.compression = 11;
+    } else if (info.format != QImage::Format_Indexed8) {
+        out.compression = 12;
+    } else {
+        // LZ5 holds indices below 32 only: other pixels go as 8 bits.
+        pixels = source.pixels();
+        colours32 = colours32 && indicesBelow(pixels, 32);
+        out.compression = colours32 ? 4 : version == V200 ? 2 : 10;
+    }
+    out.depth = quint8(colours32 ? 5 : SFFCodec::bitsPerPixel(info.format));
+    const unsigned codec = SFFCodec::codecOfCompression(out.compression);
+    const bool keep = source.codec == codec && !(out.compression == 10 && !source.data.contains("PLTE"));
+    const QByteArray data = keep ? source.data : SFFCodec::encodeImage(codec, pixels.isNull() ? source.pixels() : pixels);
+    if (data.isEmpty())
+        return false;
+    out.bytes.resize(4);
+    qToLittleEndian(quint32(qMax<int>(out.depth, 8) * info.height * info.width / 8), out.bytes.data());
+    out.bytes += data;
+    out.reencoded = !keep;
+    return true;
 }
 
 QByteArray SFFFile::writeV2(QString* error, QVector<Encoded>* encoded) const
@@ -901,18 +1229,24 @@ QByteArray SFFFile::writeV2(QString* error, QVector<Encoded>* encoded) const
         node.index = palette.index;
         node.colours = palette.colours;
         node.offset = quint32(literal.size());
+        const StoredLink stored = storedLink<SFFv2Palette>(palette.record, V2PaletteNodeSize);
+        const auto linkable = [&](int j) { return j >= 0 && j < i && paletteRoots[j] == paletteRoots[i]; };
         int link = -1;
-        for (int j = 0; j < i && link < 0; ++j)
-            if (paletteRoots[j] == paletteRoots[i])
-                link = j;
+        if (!(stored.known && stored.own)) {
+            if (linkable(stored.link))
+                link = stored.link;
+            for (int j = 0; j < i && link < 0; ++j)
+                if (linkable(j))
+                    link = j;
+        }
         // A palette without colours links to itself, which reads back as no colours.
         node.link = quint16(link >= 0 ? link : palette.rgba.isEmpty() ? i : 0);
-        if (link < 0) {
+        if (link < 0 && !palette.rgba.isEmpty()) {
             const int length = 4 * storedColours(palette);
             node.length = quint32(length);
-            literal.append(palette.rgba.constData(), length);
+            literal.append(storedColourBytes(palette, length));
         }
-        nodeStream << node;
+        nodeStream << keptPaletteNode(palette.record, node);
         step();
     }
 
@@ -925,10 +1259,16 @@ QByteArray SFFFile::writeV2(QString* error, QVector<Encoded>* encoded) const
         const KV::ImageInfo info = source.pixelInfo();
         const bool colours32 = sprite.palette >= 0 && sprite.palette < palettes.size()
                                && palettes[sprite.palette].colours == 32;
+        const StoredLink stored = storedLink<SFFv2Sprite>(sprite.record, V2SpriteNodeSize);
+        const auto linkable = [&](int j) { return j >= 0 && j < i && roots[j] == roots[i]; };
         int link = -1;
-        for (int j = 0; j < i && link < 0; ++j)
-            if (roots[j] == roots[i])
-                link = j;
+        if (source.hasPixels() && !(stored.known && stored.own)) {
+            if (linkable(stored.link))
+                link = stored.link;
+            for (int j = 0; j < i && link < 0; ++j)
+                if (linkable(j))
+                    link = j;
+        }
         SFFv2Sprite node;
         node.group = sprite.group;
         node.index = sprite.index;
@@ -959,50 +1299,36 @@ QByteArray SFFFile::writeV2(QString* error, QVector<Encoded>* encoded) const
                 *error = QStringLiteral("Sprite %1 is not indexed: version 2.00 stores only indexed images.").arg(i);
                 return QByteArray();
             }
-            if (info.format == QImage::Format_RGB32)
-                codes[i] = 11;
-            else if (info.format != QImage::Format_Indexed8)
-                codes[i] = 12;
-            else if (colours32)
-                codes[i] = 4;
-            else
-                codes[i] = version == V200 ? 2 : 10;
-            const unsigned codec = SFFCodec::codecOfCompression(codes[i]);
-            const bool keep = source.codec == codec && !(codes[i] == 10 && !source.data.contains("PLTE"));
-            const QByteArray data = keep ? source.data : SFFCodec::encodeImage(codec, source.pixels());
-            if (data.isEmpty()) {
+            SpriteBytes data;
+            if (!spriteData(source, sprite.record, colours32, data)) {
                 *error = QStringLiteral("Sprite %1 could not be encoded.").arg(i);
                 return QByteArray();
             }
-            if (encoded && !keep)
-                encoded->append({i, codec, data});
-            node.length = quint32(data.size() + 4);
-            const quint32 uncompressed = quint32(qMax<int>(node.depth, 8) * node.height * node.width / 8);
-            char size[4];
-            qToLittleEndian(uncompressed, size);
-            block.append(size, 4);
-            block.append(data);
+            codes[i] = data.compression;
+            node.depth = data.depth;
+            if (encoded && data.reencoded)
+                encoded->append({i, SFFCodec::codecOfCompression(data.compression), data.bytes.mid(4)});
+            node.length = quint32(data.bytes.size());
+            block.append(data.bytes);
         }
         node.compression = codes[i];
-        nodeStream << node;
+        nodeStream << keptSpriteNode(sprite.record, node, sprite.palette >= 0, palettes.size());
         step();
     }
 
     const quint32 spriteOffset = quint32(HeaderSize + V2PaletteNodeSize * palettes.size());
     const quint32 literalOffset = quint32(spriteOffset + V2SpriteNodeSize * sprites.size());
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    QDataStream stream(&buffer);
-    stream.setByteOrder(QDataStream::LittleEndian);
-    stream.writeRawData(Signature, sizeof Signature);
-    stream << version << quint32(0) << quint32(0) << version << quint32(0) << quint32(0) << spriteOffset
-           << quint32(sprites.size()) << quint32(HeaderSize) << quint32(palettes.size()) << literalOffset
-           << quint32(literal.size()) << quint32(literalOffset + quint32(literal.size()))
-           << quint32(translated.size()) << quint32(0) << quint32(0);
-    QByteArray comment(HeaderSize - 76, 0);
-    std::memcpy(comment.data(), Banner, sizeof Banner - 1);
-    stream.writeRawData(comment.constData(), comment.size());
+    QByteArray out = startHeader(quint32(sprites.size()));
+    const quint32 fields[] = {spriteOffset,
+                              quint32(sprites.size()),
+                              quint32(HeaderSize),
+                              quint32(palettes.size()),
+                              literalOffset,
+                              quint32(literal.size()),
+                              literalOffset + quint32(literal.size()),
+                              quint32(translated.size())};
+    for (int f = 0; f < 8; ++f)
+        qToLittleEndian(fields[f], out.data() + 36 + 4 * f);
     out.append(nodes);
     out.append(literal);
     out.append(translated);

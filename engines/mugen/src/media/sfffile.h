@@ -92,6 +92,17 @@ public:
         int link = -1;
         // 256 colours as red, green, blue, alpha bytes.
         QByteArray rgba;
+        // The version 2 node as the file held it, written again wherever it says what the
+        // writer would write.
+        QByteArray record;
+        // Position in the list handed to reading, for a palette the archive had before; -1
+        // for one read from the file.
+        int existing = -1;
+        // The colours as read: the bytes a version 2 file stored, the colours of a version
+        // 1.01 image or of a palette file.
+        QByteArray loaded;
+        // The colours belong to a palette file of the project.
+        bool external = false;
     };
 
     struct Sprite
@@ -118,6 +129,10 @@ public:
         KV::ImageInfo info;
         // CRC-32 of the decoded pixels, taken where they were decoded; 0 when not taken.
         unsigned crc = 0;
+        // The subheader (version 1.01) or the node followed by the data's size word (version
+        // 2) as the file held them; written again wherever they say what the writer would
+        // write, so that an unedited sprite keeps its bytes.
+        QByteArray record;
 
         bool hasPixels() const { return !image.isNull() || !data.isEmpty(); }
         // The bytes to keep under `codec`: the stored bytes, or the image's own bytes when it
@@ -130,6 +145,13 @@ public:
     };
 
     quint32 version = V201;
+    // A character's archive: version 1.01 gives sprites 0,0 and 9000,0 the character palette.
+    bool character = false;
+    // The header as read (512 bytes); the fields no reader takes (version 1.01: the group
+    // count, the subheader size, the palette type and the comment area; version 2: the
+    // reserved fields and the comment area) are written again as they were. Empty for a new
+    // file, which gets the computed values and the banner.
+    QByteArray header;
     QVector<Sprite> sprites;
     QVector<Palette> palettes;
     // Errors of the last read that did not stop it (broken links and palette indices).
@@ -147,7 +169,9 @@ public:
     std::function<void(KV::RGBA (&colours)[256])> characterColours;
 
     // Reads a whole file. `character` applies the engine's character palette rule to version
-    // 1.01 files. False with `error` set when the file is not a readable SFF; sprites are
+    // 1.01 files. Palettes in the list beforehand are the archive's own: version 1.01 takes
+    // their 1,1 as the character palette and adds its own after them, version 2 replaces
+    // those of a group and number it holds and adds the rest after them. False with `error` set when the file is not a readable SFF; sprites are
     // decoded on the global thread pool.
     bool read(const QByteArray& file, bool character, QString* error);
     // The same from the device's position on; a large file on disk is read in slices on the
@@ -186,11 +210,31 @@ private:
     void step() const;
     // The colours `characterColours` gives, as red, green, blue, alpha bytes.
     QByteArray askCharacterColours() const;
+    // The 512 header bytes: the kept ones of a file of this version, else the computed ones
+    // with the banner; the sprite count and the offsets are filled in by the writer.
+    QByteArray startHeader(quint32 count) const;
+    bool pcxData(const Sprite& source, int palette, bool withoutColours, QByteArray& data, const int* root,
+                 QVector<Encoded>* encoded) const;
+    static QByteArray colourBytes(const Palette& palette);
+    bool giveColours(QByteArray& data, const Sprite& source, const Palette& palette) const;
+    static bool keepsOwnColours(const Sprite& sprite, const Palette& palette);
     QByteArray writeV1(QString* error, QVector<Encoded>* encoded) const;
     QByteArray writeV2(QString* error, QVector<Encoded>* encoded) const;
+    // What a version 2 node stores of one image.
+    struct SpriteBytes
+    {
+        quint8 compression = 0;
+        quint8 depth = 0;
+        // The size word and the encoded bytes.
+        QByteArray bytes;
+        bool reencoded = false;
+    };
+    bool spriteData(const Sprite& source, const QByteArray& record, bool colours32, SpriteBytes& out) const;
     // Colours a version 2 palette node stores: its count, or more when later colours differ
     // from the unstored ones.
     int storedColours(const Palette& palette) const;
+    // The first `length` bytes of the colours as a version 2 node stores them.
+    QByteArray storedColourBytes(const Palette& palette, int length) const;
     // What reading leaves in the colours a version 2 palette node does not store.
     QByteArray defaultColours() const;
 };

@@ -650,6 +650,14 @@ void MProject::openCharacter(const QList<FileInfo>& list, KV::JobStats* stats, u
     if (!addFile(sprites, SpriteFile)) {
         sprites->release();
         sprites = nullptr;
+    } else {
+        // The character's palette files come first; the archive's own palettes join them.
+        sprites->setPaletteFiles([this] {
+            QMap<unsigned, QString> palettes;
+            paletteFileList(palettes);
+            return palettes;
+        });
+        sprites->loadPaletteFiles();
     }
     for (const FileInfo& info : list) {
         const QString path = memberPath(info.name);
@@ -685,35 +693,6 @@ void MProject::openCharacter(const QList<FileInfo>& list, KV::JobStats* stats, u
         if (stats)
             stats->incrementValue();
     }
-    if (sprites)
-        loadPalettes(*sprites);
-}
-
-void MProject::loadPalettes(MSprites& sprites)
-{
-    QMap<unsigned, QString> palettes;
-    paletteFileList(palettes);
-    MPalettes* list = sprites.paletteList();
-    for (auto it = palettes.cbegin(); it != palettes.cend(); ++it) {
-        QIODevice* device = archive()->openFile(absolutePath() + QLatin1Char('/') + it.value(), QIODevice::ReadOnly);
-        if (!device)
-            continue;
-        KV::RGBA table[256];
-        for (KV::RGBA& colour : table)
-            colour = KV::RGBA(0, 0, 0, 255);
-        KV::PaletteObject reader(table);
-        const bool read = reader.fromFile(device, KV::fileExtension(it.value()).constData());
-        archive()->closeFile(device);
-        if (!read)
-            continue;
-        // The archive's own character palette (1,1 of an SFF v1) takes the file's colours.
-        const int found = list->find(0, QVariant::fromValue(KV::SubItem{1, int(it.key())}));
-        if (found >= 0)
-            list->palette(unsigned(found))->setColors(table, KV::NoShare);
-        else
-            list->insertAt(list->count(), table, KV::NoShare, 1, int(it.key()));
-    }
-    sprites.content()->undoStack.clear();
 }
 
 void MProject::openStoryboard(const QList<FileInfo>& list, KV::JobStats* stats, unsigned flags)
@@ -949,32 +928,5 @@ bool MProject::writeDefinitionCopy(KV::Archive& target, const QString& name, con
 bool MProject::savePalettes(KV::Archive& target, const QString& folder) const
 {
     auto* sprites = dynamic_cast<MSprites*>(file(SpriteFile));
-    // Only an SFF v1 keeps a character's palettes outside, in the files the definition names.
-    if (!sprites || !sprites->fileExists() || (sprites->version() >> 24) != 1)
-        return true;
-    QMap<unsigned, QString> palettes;
-    paletteFileList(palettes);
-    bool written = true;
-    const MPalettes* list = sprites->paletteList();
-    for (auto it = palettes.cbegin(); it != palettes.cend(); ++it) {
-        // Never beside the target folder.
-        if (it.value().startsWith(QLatin1String("../")))
-            continue;
-        const int found = list->find(0, QVariant::fromValue(KV::SubItem{1, int(it.key())}));
-        KV::RGBA table[256];
-        if (found < 0 || !list->palette(unsigned(found))->colors(table))
-            continue;
-        QIODevice* device = target.openFile(folder + it.value(), QIODevice::WriteOnly);
-        if (!device) {
-            written = false;
-            continue;
-        }
-        if (KV::PaletteObject(table).toFile(device, "ACT"))
-            written = target.closeFile(device) && written;
-        else {
-            target.discardFile(device);
-            written = false;
-        }
-    }
-    return written;
+    return !sprites || !sprites->fileExists() || sprites->savePalettes(target, folder);
 }

@@ -154,7 +154,6 @@ private:
     // A member read from `path` of the project's archive.
     void openMember(KV::ProjectFile* file, int type, const QString& path, unsigned flags,
                     KV::JobStats* stats = nullptr);
-    void loadPalettes(MSprites& sprites);
     bool savePalettes(KV::Archive& archive, const QString& folder) const;
     QString memberPath(const QString& relative) const;
     // enginePath() with its "/", or empty.

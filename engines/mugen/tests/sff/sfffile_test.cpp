@@ -123,7 +123,8 @@ TEST_P(SFFFixtureTest, LoadsSavesAndLoadsAgain)
     EXPECT_EQ(again.version, fixture.version);
     expectSameSprites(file, again);
 
-    // The writer is deterministic: an unmodified archive is written byte for byte again.
+    // An unedited archive is written as the file it was read from, byte for byte.
+    EXPECT_TRUE(saved == bytes) << "unedited save differs from the file";
     EXPECT_EQ(again.write(&error), saved);
 }
 
@@ -373,6 +374,88 @@ TEST(SFFFile, ThirtyTwoColourPalettesGiveLZ5)
     EXPECT_EQ(quint8(bytes[s0 + 15]), 5);
     EXPECT_EQ(u16(bytes, 516), 32);
     EXPECT_EQ(u32(bytes, 524), 128u);
+}
+
+// The writer stores each sprite under a code that holds every pixel: LZ5 only for a
+// 32-colour palette whose sprite has no index past 31, whatever the palette's size.
+TEST(SFFFile, EveryPixelComesBackUnderEveryPaletteSize)
+{
+    struct Pixels {
+        const char* name;
+        int highest;
+    };
+    const Pixels pixelSets[] = {{"indices 0-31", 31}, {"up to 32", 32}, {"up to 255", 255}};
+    for (quint32 version : {quint32(SFFFile::V200), quint32(SFFFile::V201)}) {
+        for (int colours : {16, 32, 256}) {
+            for (const Pixels& set : pixelSets) {
+                SCOPED_TRACE(::testing::Message() << SFFFile::versionText(version).toStdString() << ", "
+                                                  << colours << " colours, " << set.name);
+                SFFFile file;
+                file.version = version;
+                SFFFile::Palette palette;
+                palette.group = 1;
+                palette.index = 1;
+                palette.colours = quint16(colours);
+                palette.rgba = rampPalette(256);
+                file.palettes << palette;
+                SFFFile::Sprite sprite;
+                sprite.palette = 0;
+                sprite.image = QImage(set.highest + 1, 3, QImage::Format_Indexed8);
+                sprite.image.setColorTable(QVector<QRgb>(256, 0));
+                for (int y = 0; y < 3; ++y)
+                    for (int x = 0; x <= set.highest; ++x)
+                        sprite.image.scanLine(y)[x] = uchar((x + y) % (set.highest + 1));
+                file.sprites << sprite;
+                QString error;
+                const QByteArray bytes = file.write(&error);
+                ASSERT_FALSE(bytes.isEmpty()) << error.toStdString();
+                const int node = int(u32(bytes, 36));
+                const bool lz5 = colours == 32 && set.highest < 32;
+                EXPECT_EQ(quint8(bytes[node + 14]), lz5 ? 4 : version == SFFFile::V200 ? 2 : 10);
+                EXPECT_EQ(quint8(bytes[node + 15]), lz5 ? 5 : 8);
+                SFFFile back;
+                ASSERT_TRUE(back.read(bytes, false, &error)) << error.toStdString();
+                EXPECT_EQ(pixels(back.sprites[0].image), pixels(sprite.image));
+            }
+        }
+    }
+}
+
+// A version 1.01 character numbers the palettes of group-1 sprites past the character
+// palette 1,1, and matches own colours only against palettes outside group 1.
+TEST(SFFFile, GroupOneSpritesNeverMakeASecondCharacterPalette)
+{
+    SFFFile file;
+    file.version = SFFFile::V101;
+    const struct {
+        quint16 group, index;
+        int colours;
+    } sprites[] = {{0, 0, 0}, {1, 5, 1}, {1, 6, 2}, {7, 0, 1}};
+    for (int c = 0; c < 3; ++c) {
+        SFFFile::Palette palette;
+        palette.group = quint16(10 + c);
+        palette.rgba = rampPalette(256);
+        palette.rgba[4] = char(c + 1);
+        file.palettes << palette;
+    }
+    for (const auto& s : sprites) {
+        SFFFile::Sprite sprite;
+        sprite.group = s.group;
+        sprite.index = s.index;
+        sprite.palette = s.colours;
+        sprite.image = indexedImage(4, 4, s.colours);
+        file.sprites << sprite;
+    }
+    QString error;
+    const QByteArray bytes = file.write(&error);
+    ASSERT_FALSE(bytes.isEmpty()) << error.toStdString();
+    SFFFile back;
+    ASSERT_TRUE(back.read(bytes, true, &error)) << error.toStdString();
+    QList<QPair<int, int>> ids;
+    for (const SFFFile::Palette& palette : qAsConst(back.palettes))
+        ids << qMakePair(int(palette.group), int(palette.index));
+    EXPECT_EQ(ids, (QList<QPair<int, int>>{{1, 1}, {1, 2}, {1, 3}, {7, 0}}));
+    EXPECT_EQ(back.sprites[3].palette, 3) << "the colours of sprite 1,5 are not shared outside group 1";
 }
 
 TEST(SFFFile, TrueColourNeedsVersion201)
