@@ -1,6 +1,7 @@
 // LZ5 encoding of the worst case, pixels that every distance matches in full (one colour,
-// 58 x 65535), against the encoder on real sprites; zlib over the same real pixels is the
-// anchor. All three count decoded pixels a second, so their ratio is per pixel.
+// 58 x 65535), against the encoder on real sprites and on noise (indices 0-31 at random, what
+// LZ5 holds); zlib over the same real and noisy pixels is the anchor. All count decoded
+// pixels a second, so their ratio is per pixel.
 #include "common/benchpaths.h"
 #include "media/sfffile.h"
 
@@ -13,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -63,6 +65,33 @@ void encodeAll(benchmark::State& state, const std::vector<QImage>& images)
     setPixelRate(state, images);
 }
 
+// Noisy sprites of 32 colours, 3.8 Mpx in all.
+const std::vector<QImage>& noisySprites()
+{
+    static const std::vector<QImage> sprites = [] {
+        std::vector<QImage> out;
+        std::uint32_t seed = 7;
+        for (int i = 0; i < 15; ++i) {
+            QImage image(640, 400, QImage::Format_Indexed8);
+            for (int y = 0; y < image.height(); ++y) {
+                uchar* line = image.scanLine(y);
+                for (int x = 0; x < image.width(); ++x) {
+                    seed = seed * 1103515245u + 12345u;
+                    line[x] = uchar((seed >> 16) & 31);
+                }
+            }
+            out.push_back(image);
+        }
+        return out;
+    }();
+    return sprites;
+}
+
+void BM_LZ5EncodeNoise(benchmark::State& state)
+{
+    encodeAll(state, noisySprites());
+}
+
 void BM_LZ5EncodeRealSprites(benchmark::State& state)
 {
     encodeAll(state, realSprites());
@@ -75,11 +104,11 @@ void BM_LZ5EncodeUniform(benchmark::State& state)
     encodeAll(state, {image});
 }
 
-// zlib's default level over the rows of the same real sprites.
-void BM_ZlibRealSprites(benchmark::State& state)
+// zlib's default level over the rows of the same sprites.
+void compressAll(benchmark::State& state, const std::vector<QImage>& images)
 {
     std::vector<QByteArray> rows;
-    for (const QImage& image : realSprites()) {
+    for (const QImage& image : images) {
         QByteArray bytes;
         for (int y = 0; y < image.height(); ++y)
             bytes.append(reinterpret_cast<const char*>(image.constScanLine(y)), image.width());
@@ -95,7 +124,17 @@ void BM_ZlibRealSprites(benchmark::State& state)
             benchmark::DoNotOptimize(out.data());
         }
     }
-    setPixelRate(state, realSprites());
+    setPixelRate(state, images);
+}
+
+void BM_ZlibRealSprites(benchmark::State& state)
+{
+    compressAll(state, realSprites());
+}
+
+void BM_ZlibNoise(benchmark::State& state)
+{
+    compressAll(state, noisySprites());
 }
 
 } // namespace
@@ -103,3 +142,5 @@ void BM_ZlibRealSprites(benchmark::State& state)
 BENCHMARK(BM_LZ5EncodeRealSprites)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LZ5EncodeUniform)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibRealSprites)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LZ5EncodeNoise)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibNoise)->Unit(benchmark::kMillisecond);

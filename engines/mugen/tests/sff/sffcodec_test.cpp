@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -83,6 +84,82 @@ TEST_P(SFFCodecRoundTrip, ThroughTheStreamCache)
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, SFFCodecRoundTrip, ::testing::Values(2u, 4u, 5u, 6u));
+
+// An image that holds every value below `values` in every byte of its pixels: each once,
+// then in runs of every length from 1 to 300, then in noise.
+QImage everyValue(QImage::Format format, int values)
+{
+    const int width = 301;
+    QImage image(width, 3 + values, format);
+    std::memset(image.bits(), 0, size_t(image.sizeInBytes()));
+    if (format == QImage::Format_Indexed8)
+        image.setColorTable(QVector<QRgb>(256, 0));
+    const int bytes = format == QImage::Format_Indexed8 ? 1 : 4;
+    const auto set = [&](int x, int y, int value) {
+        uchar* pixel = image.scanLine(y) + x * bytes;
+        for (int b = 0; b < bytes; ++b)
+            pixel[b] = uchar((value + 67 * b) % values);
+        // RGB32 has no alpha: its fourth byte is always 255.
+        if (format == QImage::Format_RGB32)
+            pixel[3] = 255;
+    };
+    for (int x = 0; x < width; ++x)
+        set(x, 0, x);
+    std::uint32_t noise = 12345;
+    for (int x = 0; x < width; ++x) {
+        noise = noise * 1103515245u + 12345u;
+        set(x, 1, int(noise >> 16));
+        set(x, 2, (x / 13) * 7);
+    }
+    for (int y = 3; y < image.height(); ++y)
+        for (int x = 0; x < width; ++x)
+            set(x, y, x < y - 2 ? y - 3 : (y - 3 + x) % values);
+    return image;
+}
+
+// Every codec gives back every value it can hold, and refuses an image it cannot hold
+// instead of storing other values.
+TEST(SFFCodec, RoundTripsItsWholeValueRange)
+{
+    struct Case {
+        const char* name;
+        unsigned codec;
+        QImage::Format format;
+        int values;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"RLE8 indices 0-255", 2, QImage::Format_Indexed8, 256, true},
+        {"RLE8 true colour", 2, QImage::Format_RGB32, 256, false},
+        {"LZ5 indices 0-31", 4, QImage::Format_Indexed8, 32, true},
+        {"LZ5 indices 0-32", 4, QImage::Format_Indexed8, 33, false},
+        {"LZ5 indices 0-255", 4, QImage::Format_Indexed8, 256, false},
+        {"LZ5 true colour", 4, QImage::Format_RGB32, 32, false},
+        {"PNG indices 0-255", 5, QImage::Format_Indexed8, 256, true},
+        {"PNG RGB 0-255", 5, QImage::Format_RGB32, 256, true},
+        {"PNG RGBA 0-255", 5, QImage::Format_ARGB32, 256, true},
+        {"PCX indices 0-255", 6, QImage::Format_Indexed8, 256, true},
+        {"raw rows (decode only)", 1, QImage::Format_Indexed8, 256, false},
+        {"RLE5 (decode only)", 3, QImage::Format_Indexed8, 32, false},
+    };
+    KV::StreamCache* cache = KV::StreamCache::instance(new SFFCodec, KV::StreamCache::Memory);
+    ASSERT_NE(cache, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage image = everyValue(c.format, c.values);
+        KV::ImageInfo info{quint16(image.width()), quint16(image.height()), c.format};
+        EXPECT_EQ(SFFCodec::encodeImage(c.codec, image).isEmpty(), !c.holds);
+        KV::StreamCache::Item* item = cache->addItem(QVariant());
+        EXPECT_EQ(item->setData(imageBytes(image), c.codec, &info, 0), c.holds);
+        if (c.holds) {
+            EXPECT_EQ(item->format(), c.codec);
+            EXPECT_EQ(item->data(), imageBytes(image));
+            EXPECT_EQ(imageBytes(SFFCodec::decodeImage(c.codec, info, item->rawData())), imageBytes(image));
+        }
+        item->release();
+    }
+    cache->release();
+}
 
 TEST(SFFCodec, PNG8CarriesOnlyTheNeededChunks)
 {

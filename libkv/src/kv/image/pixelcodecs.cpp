@@ -66,13 +66,113 @@ std::size_t encodedRowBytes(const QImage& image)
     return std::size_t(image.width()) * (image.depth() / 8);
 }
 
+// Farthest distance and longest copy of an LZ5 packet.
+constexpr int LZ5MaxDistance = 1024;
+constexpr unsigned LZ5MaxLength = 258;
+
+// The best match at the one distance, when it is one to take and longer than `best`; the
+// rules of lzFind. `needed` is the length of the run of one colour the data start with.
+bool matchAt(const unsigned char* data, int distance, unsigned maxLength, unsigned total, int pos,
+             unsigned needed, QPack& best)
+{
+    const unsigned char* back = data - distance;
+    if (back[needed] != data[needed])
+        return false;
+    unsigned length = 0;
+    unsigned changes = 0;
+    unsigned run = 0;
+    bool longRun = false;
+    while (length < maxLength && data[length] == back[length]) {
+        if (length == 0) {
+            run = 1;
+        } else if (data[length] == data[length - 1]) {
+            ++run;
+        } else {
+            ++changes;
+            run = 0;
+        }
+        longRun = longRun || run > 7;
+        ++length;
+    }
+    if (length <= best.length || changes == 0)
+        return false;
+    bool taken;
+    if (distance <= 256 && length <= 64) {
+        // At the end of the data there is no following byte: the match is taken.
+        const bool endsRun = length == total - unsigned(pos) || data[length] != data[length - 1];
+        taken = changes > 1 || endsRun;
+    } else {
+        taken = (changes == 2 && longRun) || (length >= 4 && changes >= 3);
+    }
+    if (taken)
+        best = QPack{1, std::uint8_t(distance <= 256 && length <= 64), std::uint16_t(distance), std::uint16_t(length)};
+    return taken;
+}
+
+// The length of the run of one colour at data, and the longest copy there; 0 when no match
+// can change a colour (the run fills the copy).
+unsigned runBeforeChange(const unsigned char* data, int pos, unsigned total, unsigned& maxLength)
+{
+    if (pos < 2 || unsigned(pos) >= total)
+        return 0;
+    maxLength = std::min(LZ5MaxLength, total - unsigned(pos));
+    unsigned needed = 1;
+    while (needed < maxLength && data[needed] == data[0])
+        ++needed;
+    return needed == maxLength ? 0 : needed;
+}
+
+// Earlier positions by the two bytes that start there, nearest first. A match worth taking
+// changes colour after the run it starts with, so it matches at least two bytes: only the
+// distances this finds can give one, in the order lzFind tries them.
+class PairChains
+{
+public:
+    PairChains(const std::uint8_t* data, unsigned total) : m_data(data), m_total(total), m_previous(total, -1) {}
+
+    QPack find(unsigned pos)
+    {
+        while (m_inserted < pos)
+            insert(m_inserted++);
+        QPack best{0, 0, 0, 1};
+        unsigned maxLength = 0;
+        unsigned needed = runBeforeChange(m_data + pos, int(pos), m_total, maxLength);
+        if (needed == 0)
+            return best;
+        const int limit = std::min(int(pos), LZ5MaxDistance);
+        for (int at = m_head[key(pos)]; at >= 0 && int(pos) - at <= limit && best.length < maxLength; at = m_previous[at]) {
+            const int distance = int(pos) - at;
+            if (distance >= 2 && matchAt(m_data + pos, distance, maxLength, m_total, int(pos), needed, best))
+                needed = std::max<unsigned>(needed, best.length);
+        }
+        return best;
+    }
+
+private:
+    unsigned key(unsigned pos) const { return unsigned(m_data[pos]) << 8 | m_data[pos + 1]; }
+    void insert(unsigned pos)
+    {
+        if (pos + 1 >= m_total)
+            return;
+        m_previous[pos] = m_head[key(pos)];
+        m_head[key(pos)] = int(pos);
+    }
+
+    const std::uint8_t* m_data;
+    unsigned m_total;
+    unsigned m_inserted = 0;
+    std::vector<int> m_head = std::vector<int>(65536, -1);
+    std::vector<int> m_previous;
+};
+
 std::vector<QPack> planLZ5(const std::uint8_t* data, unsigned total, bool lzMatching)
 {
     std::vector<QPack> plan;
+    PairChains chains(data, lzMatching ? total : 0);
     unsigned p = 0;
     while (p < total) {
         if (p > 0 && lzMatching) {
-            const QPack match = lzFind(data + p, int(p), total);
+            const QPack match = chains.find(p);
             if (match.isLZ) {
                 plan.push_back(match);
                 p += match.length;
@@ -84,7 +184,7 @@ std::vector<QPack> planLZ5(const std::uint8_t* data, unsigned total, bool lzMatc
         while (run < 7 && p + run < total && data[p + run] == colour)
             ++run;
         if (run == 7 && lzMatching) {
-            const QPack match = lzFind(data + p + 7, int(p + 7), total);
+            const QPack match = chains.find(p + 7);
             if (match.isLZ) {
                 plan.push_back(QPack{0, 1, colour, 7});
                 plan.push_back(match);
@@ -305,7 +405,8 @@ bool decodeRLE8(QImage& image, QIODevice* device, Undecoded undecoded)
 
 bool saveRLE8(const QImage& image, QIODevice* device)
 {
-    if (!ensureWritable(device))
+    // Its decoder reads three bytes of a true-colour pixel: only indices go round.
+    if (image.format() != QImage::Format_Indexed8 || !ensureWritable(device))
         return false;
     const QByteArray joined = joinedRows(image, encodedRowBytes(image));
     const auto* data = reinterpret_cast<const std::uint8_t*>(joined.constData());
@@ -356,9 +457,12 @@ bool decodeLZ5(QImage& image, QIODevice* device, Undecoded undecoded)
 
 bool saveLZ5(const QImage& image, QIODevice* device, bool lzMatching)
 {
-    if (!ensureWritable(device))
+    // Its runs hold five bits of colour: any other pixel would come back as another colour.
+    if (image.format() != QImage::Format_Indexed8 || !ensureWritable(device))
         return false;
     const QByteArray joined = joinedRows(image, encodedRowBytes(image));
+    if (std::any_of(joined.cbegin(), joined.cend(), [](char c) { return uchar(c) >= 32; }))
+        return false;
     const auto plan = planLZ5(reinterpret_cast<const std::uint8_t*>(joined.constData()),
                               unsigned(joined.size()), lzMatching);
     return writeAll(device, writeLZ5(plan));
@@ -367,57 +471,18 @@ bool saveLZ5(const QImage& image, QIODevice* device, bool lzMatching)
 QPack lzFind(const unsigned char* data, int pos, unsigned int total)
 {
     QPack best{0, 0, 0, 1};
-    if (pos < 2 || unsigned(pos) >= total)
-        return best;
-    const unsigned maxLength = std::min(258u, total - unsigned(pos));
+    unsigned maxLength = 0;
     // A match within the first run of one colour changes no colour, and one that changes none
     // is never taken: only a match longer than that run, and than the best so far, counts.
     // So each distance is first tried at the one byte it must match to count, and the search
     // ends with a match of full length; on uniform pixels it ends at once.
-    unsigned needed = 1;
-    while (needed < maxLength && data[needed] == data[0])
-        ++needed;
-    if (needed == maxLength)
+    unsigned needed = runBeforeChange(data, pos, total, maxLength);
+    if (needed == 0)
         return best;
-    const int maxDistance = std::min(pos, 1024);
-    unsigned bestLength = 1;
-    for (int distance = 2; distance <= maxDistance && bestLength < maxLength; ++distance) {
-        const unsigned char* back = data - distance;
-        if (back[needed] != data[needed])
-            continue;
-        unsigned length = 0;
-        unsigned changes = 0;
-        unsigned run = 0;
-        bool longRun = false;
-        while (length < maxLength && data[length] == back[length]) {
-            if (length == 0) {
-                run = 1;
-            } else if (data[length] == data[length - 1]) {
-                ++run;
-            } else {
-                ++changes;
-                run = 0;
-            }
-            longRun = longRun || run > 7;
-            ++length;
-        }
-        if (length <= bestLength || changes == 0)
-            continue;
-        bool taken;
-        if (distance <= 256 && length <= 64) {
-            // At the end of the data there is no following byte: the match is taken.
-            const bool endsRun = length == total - unsigned(pos) || data[length] != data[length - 1];
-            taken = changes > 1 || endsRun;
-        } else {
-            taken = (changes == 2 && longRun) || (length >= 4 && changes >= 3);
-        }
-        if (taken) {
-            best = QPack{1, std::uint8_t(distance <= 256 && length <= 64), std::uint16_t(distance),
-                         std::uint16_t(length)};
-            bestLength = length;
-            needed = std::max(needed, bestLength);
-        }
-    }
+    const int maxDistance = std::min(pos, LZ5MaxDistance);
+    for (int distance = 2; distance <= maxDistance && best.length < maxLength; ++distance)
+        if (matchAt(data, distance, maxLength, total, pos, needed, best))
+            needed = std::max<unsigned>(needed, best.length);
     return best;
 }
 

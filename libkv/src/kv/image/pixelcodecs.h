@@ -53,6 +53,7 @@ KV_EXPORT SpanDecoding decodeLZ5Span(const std::uint8_t* input, std::size_t inpu
 
 KV_EXPORT bool loadRLE8(QImage& image, QIODevice* device); // Undecoded::Keep
 KV_EXPORT bool decodeRLE8(QImage& image, QIODevice* device, Undecoded undecoded);
+// False for an image that is not indexed.
 KV_EXPORT bool saveRLE8(const QImage& image, QIODevice* device);
 
 KV_EXPORT bool loadRLE5(QImage& image, QIODevice* device); // Undecoded::Keep
@@ -62,7 +63,8 @@ KV_EXPORT bool saveRLE5(const QImage& image, QIODevice* device);
 
 KV_EXPORT bool loadLZ5(QImage& image, QIODevice* device); // Undecoded::Keep
 KV_EXPORT bool decodeLZ5(QImage& image, QIODevice* device, Undecoded undecoded);
-// With lzMatching false only RLE packets are written.
+// With lzMatching false only RLE packets are written. False, with nothing written, for an
+// image that is not indexed or holds an index of 32 or more: its packets hold five bits.
 KV_EXPORT bool saveLZ5(const QImage& image, QIODevice* device, bool lzMatching);
 
 // The best LZ5 match for the bytes at data, which has pos bytes before it out of total bytes
