@@ -12,7 +12,7 @@ std::optional<int> askGroupOfFile(QWidget* parent, const QString& fileName)
         QCoreApplication::translate("GroupQuestion",
                                     "Can't detect the group on filename: '%1'.\nChoose a group number to use:")
             .arg(fileName),
-        7777, -2147483647, 2147483647, 1, &ok);
+        InitialGroup, -2147483647, 2147483647, 1, &ok);
     return ok ? std::optional<int>(group) : std::nullopt;
 }
 

@@ -9,8 +9,10 @@
 
 class QWidget;
 
+// The group the question offers first.
+constexpr int InitialGroup = 7777;
 // Asks for the group of an item added from a file whose name holds none; nothing when the
-// question was cancelled, which discards the file.
+// question was cancelled.
 std::optional<int> askGroupOfFile(QWidget* parent, const QString& fileName);
 
 // Asks what to do with an item whose index is taken: `question` names the item's kind.

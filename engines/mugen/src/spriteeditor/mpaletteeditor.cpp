@@ -83,9 +83,12 @@ void MPaletteEditor::paletteIdentifiers(const QStringList& files, QList<QVariant
     if (!KV::runModal(new AddPal(window, true, true, true), [&info](AddPal& dialog) { info = dialog.getInfo(); }))
         return;
     reversed = info.reversed;
-    // Palettes are not checked against the identifiers already in the list.
+    // Palettes are not checked against the identifiers already in the list. A cancelled group
+    // question gives the question's initial group: the file is still added.
     AddedIdentifiers identifiers([](int, int) { return false; }, info.group, info.index, info.oneInc ? 1 : 10,
-                                 [window](const QString& fileName) { return askGroupOfFile(window, fileName); },
+                                 [window](const QString& fileName) {
+                                     return std::optional<int>(askGroupOfFile(window, fileName).value_or(InitialGroup));
+                                 },
                                  [](int, int) { return AddedIdentifiers::No; });
     for (const QString& file : files) {
         const std::optional<KV::SubItem> id = identifiers.next(file);

@@ -201,13 +201,15 @@ bool MSpriteFileEditor::changeVersion()
     const auto version = MSprites::Version(chosen);
     if (version == shown->version())
         return true;
+    // Declined, the archive keeps its version and its true-colour sprites: a Save As goes on
+    // in that version.
     if (shown->version() == version201 && shown->hasNonIndexedSprites()
         && QMessageBox::question(m_interface->mainWindow(), tr("Convert sprites to 8-bit"),
                                  tr("This version doesn't support 24/32-bit sprites. Do you want to convert these "
                                     "sprites to 8-bit automatically using an optimized palette?"),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
                != QMessageBox::Yes)
-        return false;
+        return true;
     shown->setVersion(version, job(m_interface, tr("Converting sprites..."), false));
     refreshSprite();
     emit enableBeta(version == version101);
@@ -217,7 +219,6 @@ bool MSpriteFileEditor::changeVersion()
 void MSpriteFileEditor::saveAs()
 {
     makeCurrent();
-    // Declining the conversion ends the Save As: the old version would be saved otherwise.
     if (changeVersion())
         KV::FileEditor::saveAs();
 }

@@ -675,3 +675,53 @@ TEST_F(MSpritesTest, UndoLimitZeroAppliesAtOnce)
 }
 
 } // namespace
+
+// Colours that leave only the first 32 entries in use drop the count to 32 (and the sprites
+// of a version 2 file to LZ5) only when the user agrees; colours using more raise it again
+// without a question.
+TEST_F(MSpritesTest, ColourCountDropsOnlyWhenTheUserAgrees)
+{
+    for (const KV::Interface::Button answer : {KV::Interface::Yes, KV::Interface::No}) {
+        SCOPED_TRACE(answer);
+        KVTest::AskingInterface ui(answer);
+        MSprites sprites(10);
+        KV::RGBA wide[256], narrow[256];
+        for (int i = 0; i < 256; ++i) {
+            wide[i] = KV::RGBA(uchar(i), 1, 2, 255);
+            narrow[i] = i < 20 ? KV::RGBA(uchar(i), 3, 4, 255) : KV::RGBA(0, 0, 0, 255);
+        }
+        MPalette* palette = sprites.paletteList()->insertAt(0, wide, KV::NoShare, 2, 0);
+        ASSERT_EQ(palette->colorCount(), 256);
+        palette->setColors(narrow, KV::NoShare);
+        ASSERT_EQ(ui.questions.size(), 1);
+        EXPECT_EQ(ui.questions[0].title, "Color Count");
+        EXPECT_EQ(ui.questions[0].text,
+                  "This palette has less colors than the previous. Do you want to set color count to 32 (5 bits)?");
+        EXPECT_EQ(palette->colorCount(), answer == KV::Interface::Yes ? 32 : 256);
+        palette->setColors(wide, KV::NoShare);
+        EXPECT_EQ(ui.questions.size(), 1) << "more colours in use ask nothing";
+        EXPECT_EQ(palette->colorCount(), 256);
+    }
+}
+
+// Loading again tells the palette list which rows go and which come, with real ranges; an
+// archive without undo history keeps its palettes, the file's replacing those of its numbers.
+TEST_F(MSpritesTest, LoadingAgainAnnouncesThePaletteRows)
+{
+    MSprites sprites(10);
+    ASSERT_TRUE(sprites.fromFile(fs, KVTest::fixturePath("chars/ryuu/ryuu.sff"), 0, nullptr));
+    const int count = int(sprites.paletteList()->count());
+    ASSERT_GT(count, 0);
+    QSignalSpy removing(sprites.paletteList(), &QAbstractItemModel::rowsAboutToBeRemoved);
+    QSignalSpy removed(sprites.paletteList(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(sprites.paletteList(), &QAbstractItemModel::rowsInserted);
+    ASSERT_TRUE(sprites.fromFile(fs, KVTest::fixturePath("chars/ryuu/ryuu.sff"), 0, nullptr));
+    ASSERT_EQ(removing.size(), 1);
+    EXPECT_EQ(removing[0][1].toInt(), 0);
+    EXPECT_EQ(removing[0][2].toInt(), count - 1);
+    EXPECT_EQ(removed.size(), 1);
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 0);
+    EXPECT_EQ(inserted[0][2].toInt(), count - 1);
+    EXPECT_EQ(int(sprites.paletteList()->count()), count);
+}

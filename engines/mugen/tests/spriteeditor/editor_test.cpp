@@ -163,7 +163,7 @@ TEST(MSpriteFileEditor, LeavingImageModeWithEditsAsksAndKeepsTheModeOnNo)
     EXPECT_TRUE(rig.editor->imageMode());
 }
 
-TEST(MSpriteFileEditor, VersionChangeDeclinedKeepsTheVersionAndCancelsSaveAs)
+TEST(MSpriteFileEditor, VersionChangeDeclinedKeepsTheVersionAndLetsSaveAsGoOn)
 {
     MSprites sprites(10);
     fill(sprites);
@@ -179,7 +179,7 @@ TEST(MSpriteFileEditor, VersionChangeDeclinedKeepsTheVersionAndCancelsSaveAs)
     };
     MugenTest::ModalScript script;
     script.then(choose("mugen10")).press(QMessageBox::No);
-    EXPECT_FALSE(rig.editor->changeVersion());
+    EXPECT_TRUE(rig.editor->changeVersion()) << "a Save As then saves the true-colour sprites as they are";
     EXPECT_TRUE(script.done());
     EXPECT_EQ(script.titles.value(1), QStringLiteral("Convert sprites to 8-bit"));
     EXPECT_EQ(sprites.version(), 0x02000100u);

@@ -320,8 +320,8 @@ void PaletteEditorPrivate::add()
         palettes->beginChange();
     unsigned inserted = 0;
     for (int j = 0; j < files.size(); ++j) {
-        // An unreadable file is named to the user and adds nothing.
-        if (!readPalette(files.at(j), buffer))
+        // A file without an identifier, or unreadable (named to the user), adds nothing.
+        if (!ids.at(j).isValid() || !readPalette(files.at(j), buffer))
             continue;
         if (reversed)
             object.switchColors(nullptr, true);
