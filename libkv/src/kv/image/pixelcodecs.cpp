@@ -128,7 +128,8 @@ unsigned runBeforeChange(const unsigned char* data, int pos, unsigned total, uns
 class PairChains
 {
 public:
-    PairChains(const std::uint8_t* data, unsigned total) : m_data(data), m_total(total), m_previous(total, -1) {}
+    // Only inserted positions are read back: the links need no first value.
+    PairChains(const std::uint8_t* data, unsigned total) : m_data(data), m_total(total), m_previous(new int[total]) {}
 
     QPack find(unsigned pos)
     {
@@ -162,12 +163,13 @@ private:
     unsigned m_total;
     unsigned m_inserted = 0;
     std::vector<int> m_head = std::vector<int>(65536, -1);
-    std::vector<int> m_previous;
+    std::unique_ptr<int[]> m_previous;
 };
 
 std::vector<QPack> planLZ5(const std::uint8_t* data, unsigned total, bool lzMatching)
 {
     std::vector<QPack> plan;
+    plan.reserve(total);
     PairChains chains(data, lzMatching ? total : 0);
     unsigned p = 0;
     while (p < total) {
@@ -204,52 +206,55 @@ QByteArray writeLZ5(const std::vector<QPack>& plan)
 {
     // Short LZ packets go in sets of four: the fourth's distance travels in the top bits of
     // the four length bytes instead of a byte of its own.
-    std::vector<std::uint8_t> lengthByte(plan.size()), distanceByte(plan.size());
-    std::vector<bool> writesDistance(plan.size(), true);
-    std::vector<std::size_t> shorts;
+    std::vector<std::uint8_t> shortLength;
+    for (const QPack& pack : plan)
+        if (pack.isLZ && pack.isShort)
+            shortLength.push_back(std::uint8_t(pack.length - 1));
+    std::size_t shortAt = 0;
     for (std::size_t i = 0; i < plan.size(); ++i) {
-        if (plan[i].isLZ && plan[i].isShort) {
-            shorts.push_back(i);
-            lengthByte[i] = std::uint8_t(plan[i].length - 1);
-            distanceByte[i] = std::uint8_t(plan[i].value - 1);
+        if (!(plan[i].isLZ && plan[i].isShort))
+            continue;
+        if (shortAt % 4 == 3) {
+            const unsigned recycled = unsigned(plan[i].value - 1);
+            for (unsigned k = 0; k < 4; ++k)
+                shortLength[shortAt - 3 + k] |= std::uint8_t(((recycled >> (6 - 2 * k)) & 3) << 6);
         }
+        ++shortAt;
     }
-    for (std::size_t set = 0; set + 4 <= shorts.size(); set += 4) {
-        const unsigned recycled = distanceByte[shorts[set + 3]];
-        for (unsigned k = 0; k < 4; ++k)
-            lengthByte[shorts[set + k]] |= std::uint8_t(((recycled >> (6 - 2 * k)) & 3) << 6);
-        writesDistance[shorts[set + 3]] = false;
-    }
+    const std::size_t completeSets = shortLength.size() / 4 * 4;
 
-    QByteArray out;
-    out.reserve(int(plan.size() * 2 + plan.size() / 8 + 1));
+    QByteArray out(int(plan.size() * 3 + plan.size() / 8 + 1), Qt::Uninitialized);
+    char* at = out.data();
+    shortAt = 0;
     for (std::size_t i = 0; i < plan.size(); ++i) {
         if (i % 8 == 0) {
             std::uint8_t control = 0;
             for (std::size_t k = 0; k < 8 && i + k < plan.size(); ++k)
                 control |= std::uint8_t(plan[i + k].isLZ << k);
-            out += char(control);
+            *at++ = char(control);
         }
         const QPack& pack = plan[i];
         if (!pack.isLZ) {
             const std::uint8_t colour = pack.value & 0x1F;
             if (pack.isShort) {
-                out += char((pack.length << 5) | colour);
+                *at++ = char((pack.length << 5) | colour);
             } else {
-                out += char(colour);
-                out += char(pack.length - 8);
+                *at++ = char(colour);
+                *at++ = char(pack.length - 8);
             }
         } else if (!pack.isShort) {
             const unsigned d = pack.value - 1u;
-            out += char((d >> 2) & 0xC0);
-            out += char(d & 0xFF);
-            out += char(pack.length - 3);
+            *at++ = char((d >> 2) & 0xC0);
+            *at++ = char(d & 0xFF);
+            *at++ = char(pack.length - 3);
         } else {
-            out += char(lengthByte[i]);
-            if (writesDistance[i])
-                out += char(distanceByte[i]);
+            *at++ = char(shortLength[shortAt]);
+            if (!(shortAt % 4 == 3 && shortAt < completeSets))
+                *at++ = char(pack.value - 1);
+            ++shortAt;
         }
     }
+    out.resize(int(at - out.data()));
     return out;
 }
 
