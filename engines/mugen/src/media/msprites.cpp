@@ -680,6 +680,15 @@ bool MSprites::fromFile(KV::Archive& archive, const QString& name, unsigned flag
     return true;
 }
 
+// Equal pixels in other stored bytes (another encoding, other colours of a PCX) stay apart:
+// the file keeps them as they are.
+bool MSprites::sameStoredForm(const MSprite::Data* a, const MSprite::Data* b)
+{
+    if (!a->item() || !b->item())
+        return a->item() == b->item();
+    return a->item()->format() == b->item()->format() && a->item()->rawData() == b->item()->rawData();
+}
+
 void MSprites::removeDuplicateSprites()
 {
     QVector<MSprite::Data*> replaced;
@@ -689,7 +698,8 @@ void MSprites::removeDuplicateSprites()
             continue;
         for (int j = i - 1; j >= 0; --j) {
             MSprite::Data* candidate = m_data->sprites[j]->data();
-            if (candidate && candidate != sprite->data() && candidate->isEqualTo(sprite->data())) {
+            if (candidate && candidate != sprite->data() && candidate->isEqualTo(sprite->data())
+                && sameStoredForm(candidate, sprite->data())) {
                 candidate->addRef();
                 replaced.append(sprite->replaceData(candidate));
                 break;

@@ -114,7 +114,8 @@ public:
     // Converts to another version as one undo step; sprites the version cannot hold become
     // indexed, one progress step each.
     void setVersion(Version version, KV::JobStats* stats = nullptr);
-    // Lets every sprite share the block of the first earlier sprite with equal pixels; no undo.
+    // Lets every sprite share the block of the first earlier sprite with equal pixels in the
+    // same stored form; no undo.
     void removeDuplicateSprites();
     // The selected sprite's image with its properties as image text keys on the clipboard;
     // paste inserts the clipboard's image at the selection (false without an image).
@@ -185,6 +186,7 @@ private:
     // Drops the content for a fresh data block, telling the palette list.
     void replaceData();
     static bool readPaletteFile(KV::Archive& archive, const QString& path, KV::RGBA (&table)[256]);
+    static bool sameStoredForm(const MSprite::Data* a, const MSprite::Data* b);
     // Tells the user why the archive cannot be saved; always false.
     static bool refuseSave(const QString& reason);
     void saveFailed(const QString& error);

@@ -177,10 +177,11 @@ TEST(CharacterPalettes, ARecolouredPaletteReachesItsFileAndSurvivesAReload)
 
     sprites->reload();
     EXPECT_EQ(characterPalettes(*sprites), 12);
-    ASSERT_GT(sprites->count(), 0u);
-    auto* first = static_cast<MPalette*>(sprites->sprite(0)->palette());
+    const int standing = sprites->find(0, QVariant::fromValue(KV::SubItem{0, 0}));
+    ASSERT_GE(standing, 0);
+    auto* first = static_cast<MPalette*>(sprites->sprite(unsigned(standing))->palette());
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->subItem(), (KV::SubItem{1, 1})) << "the character rule holds after a reload";
+    EXPECT_TRUE(first->subItem() == (KV::SubItem{1, 1})) << "the character rule holds after a reload";
     const int again = sprites->paletteList()->find(0, QVariant::fromValue(KV::SubItem{1, 3}));
     ASSERT_GE(again, 0);
     ASSERT_TRUE(sprites->paletteList()->palette(unsigned(again))->colors(table));
