@@ -224,7 +224,7 @@ layOut(KV.panel("sprites"), function(grid)
         {"spr_name_lb", "spr_name"}, {"spr_grp_lb", "spr_grp"}, {"spr_num_lb", "spr_num"},
         {"spr_xaxis_lb", "spr_xaxis"}, {"spr_yaxis_lb", "spr_yaxis"},
     })
-    p.cells({"spr_pos_left", "spr_pos_right", "spr_pos_up", "spr_pos_down"}, 1)
+    p.cells({"spr_pos_left", "spr_pos_right", "spr_pos_up", "spr_pos_down"}, 4)
     p.cells({"spr_align_topleft", "spr_align_topcenter", "spr_align_topright", "spr_align_centerleft",
              "spr_align_centercenter", "spr_align_centerright", "spr_align_bottomleft", "spr_align_bottomcenter",
              "spr_align_bottomright"}, 3)
@@ -235,7 +235,7 @@ layOut(KV.panel("sprites"), function(grid)
     p.wide("spr_onion_skin")
     p.wide("spr_onion_sel"):horizontal()
     p.wide("spr_onion_lb")
-    p.cells({"spr_openimg", "spr_saveimgas", "spr_saveimg_aligned", "spr_delete_grp", "spr_rename_grp", "spr_align"}, 1)
+    p.cells({"spr_openimg", "spr_saveimgas", "spr_saveimg_aligned", "spr_delete_grp", "spr_rename_grp", "spr_align"}, 3)
     p.wide("spr_layers_list")
     p.cells({"spr_layers_blendmode", "spr_layers_opacity"}, 2)
     p.cells({"spr_layers_menu", "spr_layer_save", "spr_layer_play"}, 3)
@@ -250,7 +250,7 @@ layOut(KV.extraPanel("palettes"), function(grid)
     local p = rows(grid)
     p.selector("pal_sel", "pal_sel_lb", {"pal_prev", "pal_next", "pal_prev_grp", "pal_next_grp"})
     p.fields({{"pal_grp_lb", "pal_grp"}, {"pal_num_lb", "pal_num"}})
-    p.wide("pal_view")
+    p.wide("pal_view"):minsize(192, 192)
     p.cells({"pal_undo", "pal_redo", "pal_set_color", "pal_switch_color", "pal_pick_color", "pal_switch_count",
              "pal_apply_sprite", "pal_remap", "org_palette"}, 1)
     p.space()

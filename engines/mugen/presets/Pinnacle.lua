@@ -223,10 +223,20 @@ layOut(KV.panel("sprites"), function(box)
         {"spr_name_lb", "spr_name"}, {"spr_grp_lb", "spr_grp"}, {"spr_num_lb", "spr_num"},
         {"spr_xaxis_lb", "spr_xaxis"}, {"spr_yaxis_lb", "spr_yaxis"},
     })
-    s.tall({"spr_pos_left", "spr_pos_right", "spr_pos_up", "spr_pos_down"})
-    s.tall({"spr_align_topleft", "spr_align_topcenter", "spr_align_topright", "spr_align_centerleft",
-            "spr_align_centercenter", "spr_align_centerright", "spr_align_bottomleft", "spr_align_bottomcenter",
-            "spr_align_bottomright"})
+    -- The nudges and the alignments as icon grids: as buttons one under another they would
+    -- push the rest of the panel out of sight.
+    local function iconGrid(names, columns)
+        local grid = KV.gridLayout()
+        grid.spacing = 6
+        for i, name in ipairs(names) do
+            grid:addControl(name, (i - 1) // columns, (i - 1) % columns):minsize(touch, touch)
+        end
+        box:addLayout(grid, 0)
+    end
+    iconGrid({"spr_pos_left", "spr_pos_right", "spr_pos_up", "spr_pos_down"}, 4)
+    iconGrid({"spr_align_topleft", "spr_align_topcenter", "spr_align_topright", "spr_align_centerleft",
+              "spr_align_centercenter", "spr_align_centerright", "spr_align_bottomleft", "spr_align_bottomcenter",
+              "spr_align_bottomright"}, 3)
     s.tall({"spr_dec_load", "spr_trans_color", "spr_switch_pal"})
     s.control("spr_info_lb"):wordwrap()
     s.gap()
@@ -234,7 +244,7 @@ layOut(KV.panel("sprites"), function(box)
     s.bar("spr_onion_sel")
     s.control("spr_onion_lb")
     s.gap()
-    s.tall({"spr_openimg", "spr_saveimgas", "spr_saveimg_aligned", "spr_delete_grp", "spr_rename_grp", "spr_align"})
+    iconGrid({"spr_openimg", "spr_saveimgas", "spr_saveimg_aligned", "spr_delete_grp", "spr_rename_grp", "spr_align"}, 3)
     box:addControl("spr_layers_list", 1)
     s.tall({"spr_layers_blendmode", "spr_layers_opacity", "spr_layers_menu", "spr_layer_save", "spr_layer_play"})
     s.tall({"spr_foreground", "spr_background"})
@@ -247,9 +257,9 @@ layOut(KV.extraPanel("palettes"), function(box)
     local s = stack(box)
     s.selector("pal_sel", "pal_sel_lb", {"pal_prev", "pal_next", "pal_prev_grp", "pal_next_grp"})
     s.fields({{"pal_grp_lb", "pal_grp"}, {"pal_num_lb", "pal_num"}})
-    box:addControl("pal_view", 1)
-    s.tall({"pal_undo", "pal_redo", "pal_set_color", "pal_switch_color", "pal_pick_color", "pal_switch_count",
-            "pal_apply_sprite", "pal_remap", "org_palette"})
+    -- The grid keeps a usable cell size; the other palette commands are in the menu.
+    box:addControl("pal_view", 1):minsize(192, 192)
+    s.tall({"pal_undo", "pal_redo", "pal_set_color", "pal_pick_color", "pal_switch_count"})
 end)
 
 layOut(KV.extraPanel("thumbnails"), function(box)

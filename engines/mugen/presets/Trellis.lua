@@ -227,7 +227,7 @@ layOut(KV.panel("sprites"), function(column)
             {"spr_name_lb", "spr_name"}, {"spr_grp_lb", "spr_grp"}, {"spr_num_lb", "spr_num"},
             {"spr_xaxis_lb", "spr_xaxis"}, {"spr_yaxis_lb", "spr_yaxis"},
         })
-        f.rows({"spr_pos_left", "spr_pos_right", "spr_pos_up", "spr_pos_down"})
+        f.span({"spr_pos_left", "spr_pos_right", "spr_pos_up", "spr_pos_down"})
         f.span({"spr_align_topleft", "spr_align_topright", "spr_align_topcenter", "spr_align_centercenter",
                 "spr_align_centerleft", "spr_align_centerright", "spr_align_bottomleft", "spr_align_bottomright",
                 "spr_align_bottomcenter"})
@@ -239,7 +239,7 @@ layOut(KV.panel("sprites"), function(column)
         f.wide("spr_onion_lb")
     end)
     captioned(column, nil, function(f)
-        f.rows({"spr_openimg", "spr_saveimgas", "spr_saveimg_aligned", "spr_delete_grp", "spr_rename_grp", "spr_align"})
+        f.span({"spr_openimg", "spr_saveimgas", "spr_saveimg_aligned", "spr_delete_grp", "spr_rename_grp", "spr_align"})
     end)
     column:addControl("spr_layers_list", 1)
     captioned(column, nil, function(f)
@@ -254,7 +254,7 @@ end)
 layOut(KV.extraPanel("palettes"), function(column)
     selector(column, "pal_sel", "pal_sel_lb", {"pal_prev", "pal_next", "pal_prev_grp", "pal_next_grp"})
     captioned(column, nil, function(f) f.fields({{"pal_grp_lb", "pal_grp"}, {"pal_num_lb", "pal_num"}}) end)
-    column:addControl("pal_view", 1)
+    column:addControl("pal_view", 1):minsize(192, 192)
     captioned(column, nil, function(f)
         f.span({"pal_undo", "pal_redo"})
         f.rows({"pal_set_color", "pal_switch_color", "pal_pick_color", "pal_switch_count", "pal_apply_sprite",

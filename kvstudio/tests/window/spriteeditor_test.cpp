@@ -251,6 +251,7 @@ TEST_F(SpriteEditorWindow, EveryPresetFillsTheSpriteEditorsPanes)
             auto* grid = shown<KV::PaletteWidget>("pal_view", palettes);
             ASSERT_TRUE(grid);
             EXPECT_EQ(shownCells(grid), c.colours);
+            EXPECT_GE(std::min(grid->width(), grid->height()) / 16, 8) << "cells large enough to click";
             auto* paletteSelector = shown<QScrollBar>("pal_sel", palettes);
             ASSERT_TRUE(paletteSelector);
             EXPECT_EQ(paletteSelector->maximum(), int(sprites->palettes()->count()) - 1);
