@@ -79,8 +79,9 @@ TEST(MPaletteEditor, IdentifiersOfPaletteFiles)
     ASSERT_EQ(ids.size(), 3);
     EXPECT_EQ(ids.at(0).value<KV::SubItem>(), (KV::SubItem{3, 4}));
     EXPECT_EQ(ids.at(1).value<KV::SubItem>(), (KV::SubItem{8, 14}));
-    // A cancelled group question leaves the file out.
-    EXPECT_FALSE(ids.at(2).isValid());
+    // A cancelled group question gives the question's initial group; the number runs on.
+    ASSERT_TRUE(ids.at(2).isValid());
+    EXPECT_EQ(ids.at(2).value<KV::SubItem>(), (KV::SubItem{7777, 24}));
     QVariant one;
     MugenTest::ModalScript single;
     single.then(answer(false, 2, 9, true, true));
