@@ -8,6 +8,7 @@
 #include "kv/widgets/filedialogs.h"
 
 #include <QCompleter>
+#include <QLayout>
 
 using Kind = KV::BasicDebugger::Breakpoint;
 
@@ -53,7 +54,10 @@ void BreakpointDlg::accept()
         return;
     }
     m_ui->brkProblem->setText(problem);
+    // A wrapped label gets no height of its own in the dialog's grid.
+    m_ui->brkProblem->setMinimumHeight(m_ui->brkProblem->heightForWidth(m_ui->brkCondition->width()));
     m_ui->brkProblem->show();
+    layout()->activate();
     m_ui->brkCondition->setFocus();
 }
 
