@@ -552,7 +552,7 @@ bool MEmulator::acceptsCondition(Breakpoint* breakpoint)
     if (problem.isEmpty())
         return true;
     breakpoint->ignore();
-    emit outputString(tr("Breakpoint condition refused: %1").arg(problem));
+    emit outputString(tr("Breakpoint condition \"%1\" refused: %2").arg(breakpoint->condition(), problem));
     return false;
 }
 
