@@ -141,12 +141,20 @@ bool MEmulator::currentCode(QString& fileName, unsigned& line) const
     const Engine::MGameSystem* block = Engine::g_system;
     if (!block)
         return false;
-    const bool changed = !m_dataStop.text.isEmpty() && !m_dataStop.file.isEmpty();
-    const QByteArray& file = changed ? m_dataStop.file : !block->codeFile.isEmpty() ? block->codeFile : m_place.file;
-    if (file.isEmpty())
+    // The writer of a stopping change first, then the step point, then the last one in a state machine.
+    const QByteArray* file = &m_place.file;
+    int at = m_place.line;
+    if (!m_dataStop.text.isEmpty() && !m_dataStop.file.isEmpty()) {
+        file = &m_dataStop.file;
+        at = m_dataStop.line;
+    } else if (!block->codeFile.isEmpty()) {
+        file = &block->codeFile;
+        at = block->codeLine;
+    }
+    if (file->isEmpty())
         return false;
-    fileName = QString::fromLocal8Bit(file);
-    line = unsigned(changed ? m_dataStop.line : !block->codeFile.isEmpty() ? block->codeLine : m_place.line);
+    fileName = QString::fromLocal8Bit(*file);
+    line = unsigned(at);
     return true;
 }
 
