@@ -142,10 +142,17 @@ TEST_F(ContentFolderRun, ProjectsRunFromTheirOwnFolders)
                   QFileInfo(root(QLatin1String(c.project))).canonicalFilePath());
         ModalAnswers answers;
         start();
-        const bool running = runFor(1500);
+        // Past the fade-in, the picture sampled for a few seconds: a running game changes it.
+        bool stillRunning = runFor(1000);
         const QImage first = picture();
-        const bool stillRunning = running && runFor(1000);
-        const QImage second = picture();
+        QImage last = first;
+        int changes = 0;
+        for (int sample = 0; sample < 12 && stillRunning; ++sample) {
+            stillRunning = runFor(250);
+            const QImage next = picture();
+            changes += next != last;
+            last = next;
+        }
         const QString text = output();
         if (!stillRunning) {
             ADD_FAILURE() << "the run ended early: " << qPrintable(answers.texts.join(QLatin1Char('\n'))) << "\n"
@@ -159,8 +166,9 @@ TEST_F(ContentFolderRun, ProjectsRunFromTheirOwnFolders)
         EXPECT_TRUE(firstLine.startsWith(QStringLiteral("Game folder: "))) << qPrintable(firstLine);
         EXPECT_EQ(QFileInfo(firstLine.section(QLatin1Char(' '), 2, 2)).canonicalFilePath(), ownGame) << qPrintable(firstLine);
         ASSERT_FALSE(first.isNull());
-        EXPECT_FALSE(first == second) << "the picture does not move";
-        EXPECT_TRUE(second.save(KVTest::outputPath(QLatin1String(c.screenshot))));
+        EXPECT_GE(changes, 3) << "the picture hardly moves";
+        EXPECT_TRUE(last.save(KVTest::outputPath(QLatin1String(c.screenshot))));
+        EXPECT_TRUE(window->grab().toImage().save(KVTest::outputPath(QStringLiteral("window_") + QLatin1String(c.screenshot))));
         debug()->debugStop();
         EXPECT_EQ(debug()->state(), KVS::DebugSession::Idle);
         window->closeProject(window->currentProject(), false);
