@@ -127,11 +127,13 @@ TEST_F(ContentFolderRun, ProjectsRunFromTheirOwnFolders)
     {
         const char* project;
         const char* screenshot;
+        const char* said; // a line the output must hold
     } cases[] = {
-        {"content/chars/ryuu/ryuu.def", "content_folder_character.png"},
-        {"corpus/chars/Kintaro/kintaro.def", "content_folder_corpus_character.png"},
-        {"content/stages/pacman.def", "content_folder_stage.png"},
-        {"corpus/data/nf/system.def", "content_folder_screenpack.png"},
+        {"content/chars/ryuu/ryuu.def", "content_folder_character.png", "Loading character "},
+        {"corpus/chars/Kintaro/kintaro.def", "content_folder_corpus_character.png", "Loading character "},
+        // The emulator's own roster lists no character: the stage shows on its own.
+        {"content/stages/pacman.def", "content_folder_stage.png", "the stage runs without players"},
+        {"corpus/data/nf/system.def", "content_folder_screenpack.png", "Entering mode select."},
     };
     QDir().mkpath(KVTest::outputPath());
     for (const auto& c : cases) {
@@ -165,6 +167,7 @@ TEST_F(ContentFolderRun, ProjectsRunFromTheirOwnFolders)
         const QString firstLine = text.section(QLatin1Char('\n'), 0, 0);
         EXPECT_TRUE(firstLine.startsWith(QStringLiteral("Game folder: "))) << qPrintable(firstLine);
         EXPECT_EQ(QFileInfo(firstLine.section(QLatin1Char(' '), 2, 2)).canonicalFilePath(), ownGame) << qPrintable(firstLine);
+        EXPECT_TRUE(text.contains(QLatin1String(c.said))) << c.said;
         ASSERT_FALSE(first.isNull());
         EXPECT_GE(changes, 3) << "the picture hardly moves";
         EXPECT_TRUE(last.save(KVTest::outputPath(QLatin1String(c.screenshot))));
