@@ -12,6 +12,7 @@
 #include "engine/platform/mgraphicssystem.h"
 #include "engine/platform/minputsystem.h"
 #include "engine/platform/mpathresolver.h"
+#include "engine/support/merrorclipboard.h"
 #include "engine/support/mlogger.h"
 
 #include "kv/code/codedocument.h"
@@ -240,16 +241,43 @@ bool MEmulator::start(const KV::Project* project)
         startGame(project);
     } catch (const char* message) {
         m_running = false;
-        emit exception(QString::fromLocal8Bit(message));
+        emit exception(failureText(message));
         return false;
     }
+    // A screen that cannot begin (no character to fight, a character that does not load)
+    // is a failure too, never a silent end.
+    if (!m_running)
+        emit exception(failureText(nullptr));
     return m_running;
+}
+
+QString MEmulator::failureText(const char* thrown)
+{
+    QString text;
+    const Engine::MGameSystem* block = Engine::g_system;
+    if (block && block->errorRing) {
+        QByteArray lines(int(block->errorRing->lineCount() * block->errorRing->lineWidth()), '\0');
+        block->errorRing->dump(-1, lines.data(), unsigned(lines.size()));
+        text = QString::fromLocal8Bit(lines.constData()).trimmed();
+    }
+    if (thrown) {
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        text += QString::fromLocal8Bit(thrown);
+    } else if (text.isEmpty()) {
+        text = QStringLiteral("The game could not begin its first screen.");
+    }
+    return text;
 }
 
 void MEmulator::startGame(const KV::Project* project)
 {
     m_place = Place();
     m_dataStop = DataStop();
+    // The first line of the run's output: which game the project runs in.
+    const QString folder = m_gameDir.isEmpty() ? Engine::MGameSystem::defaultGameFolder() : m_gameDir;
+    Engine::MLogger::log("Game folder: %s%s\n", QDir::toNativeSeparators(folder).toLocal8Bit().constData(),
+                         m_gameDir.isEmpty() ? " (the emulator's own)" : "");
     Engine::MGameSystem::initialize(m_gameDir, m_initFlags, project);
     applyKeys(project);
     applyRunSettings();
@@ -405,7 +433,7 @@ void MEmulator::step(Steps steps)
     try {
         steps();
     } catch (const char* message) {
-        emit exception(QString::fromLocal8Bit(message));
+        emit exception(failureText(message));
     }
 }
 

@@ -181,6 +181,9 @@ private:
     void resetQueues();
     // Starts the game block and begins the flow; engine errors pass through.
     void startGame(const KV::Project* project);
+    // The game's own error lines, then the thrown text (none: the flow refused to start):
+    // the engine's closing "Exit with an error." alone names no cause.
+    static QString failureText(const char* thrown);
     // The engine options' key codes into both key tables, then the input remapped.
     static void applyKeys(const KV::Project* project);
     void applyRunSettings();
