@@ -24,6 +24,7 @@
 
 #include <QColorDialog>
 #include <QFile>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QPointer>
 #include <QMessageBox>
@@ -253,6 +254,8 @@ bool EOptions::show()
 {
     m_ui->atalhos->setColumnWidth(0, 250);
     m_ui->atalhos->setColumnWidth(1, 150);
+    // The function texts are long: their column takes the width the keys leave.
+    m_ui->atalhos->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_ui->colors->setModel(KVS::ColorManager::instance());
     connect(m_ui->colors->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &EOptions::colors_selection_changed);
