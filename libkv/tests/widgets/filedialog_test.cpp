@@ -50,10 +50,11 @@ TEST(FileDialog, ItsListShowsEveryColumnWhole)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         view->grab().save(KVTest::outputPath(QStringLiteral("filedialog.png")));
         const QHeaderView* header = view->header();
+        const QAbstractItemView* list = view;
         for (int column = 1; column < header->count(); ++column) {
             if (header->isSectionHidden(column))
                 continue;
-            EXPECT_GE(header->sectionSize(column), view->sizeHintForColumn(column)) << column;
+            EXPECT_GE(header->sectionSize(column), list->sizeHintForColumn(column)) << column;
             EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column), view->viewport()->width())
                 << column;
         }
