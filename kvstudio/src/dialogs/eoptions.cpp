@@ -32,6 +32,7 @@
 #include <QXmlStreamWriter>
 #include <QStackedLayout>
 
+#include <algorithm>
 #include <cmath>
 
 QString EOptions::lastColorset;
@@ -251,7 +252,9 @@ void EOptions::on_engDown_clicked()
 
 bool EOptions::show()
 {
-    m_ui->atalhos->setColumnWidth(0, 250);
+    // The function texts are long: their column is as wide as the longest, at least 250.
+    m_ui->atalhos->resizeColumnToContents(0);
+    m_ui->atalhos->setColumnWidth(0, std::max(250, m_ui->atalhos->columnWidth(0)));
     m_ui->atalhos->setColumnWidth(1, 150);
     m_ui->colors->setModel(KVS::ColorManager::instance());
     connect(m_ui->colors->selectionModel(), &QItemSelectionModel::currentChanged, this,

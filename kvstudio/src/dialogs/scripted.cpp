@@ -67,6 +67,24 @@ int luaDebugOutput(lua_State* L)
     return 0;
 }
 
+// The Lua print(...) of editor runs: its arguments as tostring gives them, separated by tabs
+// and ended by a line break, in the output pane instead of the program's standard output.
+int luaPrint(lua_State* L)
+{
+    const int count = lua_gettop(L);
+    QByteArray line;
+    for (int i = 1; i <= count; ++i) {
+        size_t size = 0;
+        const char* text = luaL_tolstring(L, i, &size);
+        if (i > 1)
+            line += '\t';
+        line.append(text, int(size));
+        lua_pop(L, 1);
+    }
+    ScriptEd::debugOutput(line.append('\n').constData());
+    return 0;
+}
+
 QString xmlText(QString text)
 {
     return text.replace(QLatin1Char('&'), QStringLiteral("&amp;"))
@@ -225,9 +243,13 @@ void ScriptEd::sRun()
 {
     KVS::Script script(KVS::Script::QtBindings | KVS::Script::CoreBindings, nullptr, m_projects);
     script.state().globals().setFunction("debugOutput", &luaDebugOutput);
+    script.state().globals().setFunction("print", &luaPrint);
     outDoc->clear();
     KVS::ScriptManager::clearMessages();
-    script.fromString(m_document->toPlainText());
+    KV::LuaResult run;
+    // The error box shows the error; the pane keeps it, with its line, beside the output.
+    if (!script.fromString(m_document->toPlainText(), &run))
+        appendOutput(run.error + QLatin1Char('\n'));
     // Errors of the entry functions are the script's own business: nothing is shown.
     const int category = m_categoryBox->currentIndex();
     if (category == snippetCategory) {

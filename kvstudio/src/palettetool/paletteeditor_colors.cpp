@@ -8,6 +8,7 @@
 #include "kv/widgets/eimagewidget.h"
 
 #include <QColorDialog>
+#include <QMessageBox>
 
 #include <algorithm>
 #include <utility>
@@ -147,6 +148,14 @@ void PaletteEditor::rgbYes()
 
 void PaletteEditor::effectApply()
 {
+    // An effect changes the selected colours only: without any it would silently do nothing.
+    if (std::none_of(std::begin(curPal->selection), std::end(curPal->selection), [](bool on) { return on; })) {
+        QMessageBox::information(this, tr("No color selected"),
+                                 tr("Select the colors the effect changes first: click them in the active palette "
+                                    "(drag, Shift or Ctrl to select more), or pick them in its image with the "
+                                    "Color picker."));
+        return;
+    }
     resetEffect(true, true);
     curPal->palette()->applyEffect(KV::RGBPaletteEffect(ui->effects->currentIndex() + 1), curPal->selection);
 }

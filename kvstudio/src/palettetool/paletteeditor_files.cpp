@@ -142,14 +142,23 @@ void PaletteEditor::open()
     storePath(KVS::Names::palPath, file);
     resetEffect(true, true);
     QFile device(file);
-    if (!device.open(QIODevice::ReadOnly) || !curPal->palette()->fromFile(&device, KV::fileExtension(file).constData()))
+    if (!device.open(QIODevice::ReadOnly) || !curPal->palette()->fromFile(&device, KV::fileExtension(file).constData())) {
         reportUnreadable({file});
+        return;
+    }
+    // An image gives its colours and shows in the view, which the palette then recolours.
+    const QImage image = readImage(file);
+    if (!image.isNull()) {
+        curImg->setImage(image);
+        KV::RGBA colours[256];
+        curPal->palette()->toPalette(colours);
+        updateMask(colours, true);
+    }
 }
 
 void PaletteEditor::save()
 {
-    const QString file = KV::getSaveFileName(this, tr("Save palette"), palPath(),
-                                             QLatin1String(KV::imageFileExtension(KV::PaletteSaveFilters)));
+    const QString file = KV::getSaveFileName(this, tr("Save palette"), palPath(), KV::paletteSaveFilters());
     if (file.isEmpty())
         return;
     storePath(KVS::Names::palPath, file);

@@ -832,8 +832,11 @@ void EInterface::applyConfig()
     applySyntaxFormats();
     if (rehighlight)
         rehighlightProjects();
-    if (m_projects.isEmpty())
+    if (m_projects.isEmpty()) {
         emptyInterface();
+        // Also under the welcome page: the toolbar takes the new preset's start list.
+        m_mainToolBarManager->setItems(KVS::PresetManager::startToolBar(), false);
+    }
     m_quickFind->iconsChanged();
     updateErrorStatus();
     updateBottomIcon();

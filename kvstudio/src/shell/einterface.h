@@ -310,6 +310,8 @@ private:
     void rehighlightProjects();
     // Appends the project's tab, makes it current and shows the project's status.
     void addProjectTab(KV::Project* project, const QString& title, const QString& toolTip);
+    // Sets each project tab's text from its project's title, with the folder where titles repeat.
+    void labelProjectTabs();
     void connectEditor();
     void disconnectEditor();
     void connectWork();

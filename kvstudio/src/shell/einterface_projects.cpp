@@ -24,6 +24,9 @@
 #include "kv/project/parentproject.h"
 #include "kv/project/project.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QListView>
 #include <QTabBar>
@@ -38,7 +41,10 @@ void EInterface::initProjects()
     connect(m_lifecycle, &ProjectLifecycle::added, this, &EInterface::addProjectTab);
     connect(m_lifecycle, &ProjectLifecycle::alreadyOpen, m_projectTabs, &QTabBar::setCurrentIndex);
     connect(m_lifecycle, &ProjectLifecycle::renamed, this,
-            [this](KV::Project* project) { m_projectTabs->setTabText(m_projects.indexOf(project), project->name()); });
+            [this](KV::Project* project) {
+                m_projectTabs->setTabData(m_projects.indexOf(project), project->name());
+                labelProjectTabs();
+            });
     connect(&m_autosaveTimer, &QTimer::timeout, m_lifecycle, &ProjectLifecycle::autoSave);
 }
 
@@ -65,10 +71,48 @@ void EInterface::addProjectTab(KV::Project* project, const QString& title, const
 {
     m_projects << project;
     const int tab = m_projectTabs->addTab(title);
+    m_projectTabs->setTabData(tab, title);
     m_projectTabs->setTabToolTip(tab, toolTip);
+    labelProjectTabs();
     m_projectTabs->setCurrentIndex(tab);
     m_projectTabs->show();
     updateProjStatus();
+}
+
+namespace {
+
+// The name of the folder of the project file `path`, or the folder's whole path where
+// another tab's project lies in a folder of that name.
+QString folderLabel(const QTabBar& tabs, const QString& path)
+{
+    const QFileInfo file(path);
+    const QString name = file.dir().dirName();
+    for (int tab = 0; tab < tabs.count(); ++tab) {
+        const QFileInfo other(tabs.tabToolTip(tab));
+        if (other.absoluteFilePath() != file.absoluteFilePath() && other.dir().dirName() == name)
+            return QDir::toNativeSeparators(file.absolutePath());
+    }
+    return name;
+}
+
+} // namespace
+
+void EInterface::labelProjectTabs()
+{
+    // Tabs of projects with the same name also show the folder each lies in.
+    QHash<QString, int> uses;
+    for (int tab = 0; tab < m_projectTabs->count(); ++tab)
+        ++uses[m_projectTabs->tabData(tab).toString()];
+    for (int tab = 0; tab < m_projectTabs->count(); ++tab) {
+        const QVariant title = m_projectTabs->tabData(tab);
+        if (!title.isValid())
+            continue;
+        const QString path = m_projectTabs->tabToolTip(tab);
+        const bool shared = uses.value(title.toString()) > 1 && !path.isEmpty();
+        m_projectTabs->setTabText(tab, shared ? QStringLiteral("%1 (%2)").arg(title.toString(),
+                                                                              folderLabel(*m_projectTabs, path))
+                                              : title.toString());
+    }
 }
 
 void EInterface::projTabsChanged(int index)
@@ -203,6 +247,7 @@ void EInterface::closeProject(KV::Project* project, bool ask)
         if (!removed) {
             m_projects.removeAt(index);
             m_projectTabs->removeTab(index);
+            labelProjectTabs();
         }
         if (project)
             m_lifecycle->release(project);

@@ -108,6 +108,23 @@ TEST_F(ScriptEditor, ToolRunsCallMainAndShowOnlyTheTextsErrors)
     EXPECT_EQ(closer.titles, QStringList{QStringLiteral("Script error!")});
 }
 
+TEST_F(ScriptEditor, PrintAndTheTextsErrorsShowInTheOutput)
+{
+    MessageBoxCloser closer;
+    textEditor()->setPlainText(QStringLiteral("print('a', 2, nil, true)\ndebugOutput('b')\nprint()"));
+    editor.sRun();
+    EXPECT_EQ(output()->toPlainText(), QStringLiteral("a\t2\tnil\ttrue\nb\n"));
+    EXPECT_TRUE(closer.titles.isEmpty());
+
+    // The error keeps its box and also stays in the pane, with its line, after what was printed.
+    textEditor()->setPlainText(QStringLiteral("print('before')\n\nerror('broken')"));
+    editor.sRun();
+    EXPECT_EQ(closer.titles, QStringList{QStringLiteral("Script error!")});
+    const QString shown = output()->toPlainText();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("before\n"))) << qPrintable(shown);
+    EXPECT_TRUE(shown.contains(QStringLiteral(":3: broken"))) << qPrintable(shown);
+}
+
 TEST_F(ScriptEditor, TranslationNeedsASavedScript)
 {
     MessageBoxCloser closer;

@@ -535,3 +535,56 @@ TEST_F(PaletteToolTest, AddedPaletteTakesTheIdentifierAskedForOnceAndIsRewritten
     EXPECT_EQ(written, left);
     EXPECT_EQ(child<QScrollBar>("palSel")->maximum(), int(count));
 }
+
+namespace {
+
+TEST_F(PaletteToolTest, AnImageOpenedAsPaletteAlsoShowsInTheView)
+{
+    openRaptor();
+    ASSERT_TRUE(editor);
+    imageSide();
+    const QString file = m_folder.filePath(QStringLiteral("colours.png"));
+    const QImage image = indexedImage(40, 30, 16);
+    ASSERT_TRUE(image.save(file));
+    ModalAnswers answers;
+    answers.file(file);
+    action("openPal")->trigger();
+    EXPECT_EQ(pal2->palette()->table()[5], KV::RGBA(image.color(5))) << "its colours reach the grid";
+    const QImage shown = imgpalImg->displayedImage();
+    ASSERT_EQ(shown.size(), image.size()) << "and the image its view";
+    EXPECT_EQ(shown.pixelIndex(7, 3), image.pixelIndex(7, 3));
+    EXPECT_EQ(shown.color(5), image.color(5));
+    EXPECT_TRUE(charImg->displayedImage().size() != image.size()) << "the other side keeps its sprite";
+    editor->grab().save(KVTest::outputPath(QStringLiteral("advpal-image.png")));
+
+    // A palette file has no picture: the view keeps what it showed.
+    const QString act = m_folder.filePath(QStringLiteral("chars/raptor/raptor2.act"));
+    ModalAnswers again;
+    again.file(act);
+    action("openPal")->trigger();
+    EXPECT_EQ(imgpalImg->displayedImage().size(), image.size());
+}
+
+TEST_F(PaletteToolTest, AnEffectWithoutSelectedColoursSaysWhatToSelect)
+{
+    openRaptor();
+    ASSERT_TRUE(editor);
+    fillDistinct(pal1);
+    pal1->clearSelection();
+    child<QComboBox>("effects")->setCurrentIndex(6);
+    const Colours before = colours(pal1);
+    ModalAnswers answers;
+    action("effApply")->trigger();
+    EXPECT_EQ(answers.titles, QStringList{QStringLiteral("No color selected")});
+    ASSERT_EQ(answers.texts.size(), 1);
+    EXPECT_TRUE(answers.texts.at(0).contains(QStringLiteral("Select the colors"))) << qPrintable(answers.texts.at(0));
+    EXPECT_EQ(colours(pal1), before);
+
+    select(pal1, {3});
+    ModalAnswers none;
+    action("effApply")->trigger();
+    EXPECT_TRUE(none.titles.isEmpty()) << "with a selection it just applies";
+    EXPECT_NE(colours(pal1), before);
+}
+
+} // namespace

@@ -574,6 +574,13 @@ TEST(PaletteFiles, OtherFormatsGoToTheExtensions)
     EXPECT_FALSE(ok);
 }
 
+TEST(PaletteFiles, TheSaveFiltersOfferEveryWriter)
+{
+    EXPECT_EQ(KV::paletteSaveFilters(), QStringLiteral("Adobe Color Table (*.act)"));
+    Registered<XplWriter> writer;
+    EXPECT_EQ(KV::paletteSaveFilters(), QStringLiteral("Adobe Color Table (*.act);;Test palette (*.xpl)"));
+}
+
 TEST(PaletteFiles, ImageColourTables)
 {
     Palette shadow;

@@ -1,9 +1,14 @@
+#include "support/kvtest.h"
+
 #include "kv/paletteeditor/remapdlg.h"
 
+#include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -60,4 +65,33 @@ TEST(RemapDlg, ButtonsActOnTheModelAndAnnounceEveryPress)
     button(dialog, "pushButton_3")->click();
     EXPECT_TRUE(model.removals.isEmpty());
     EXPECT_EQ(updates.count(), 7);
+}
+
+TEST(RemapDlg, EveryColumnFitsTheWindowAndOkClosesIt)
+{
+    RemapDlg dialog(nullptr);
+    CountingModel model(1);
+    model.setHorizontalHeaderLabels({QStringLiteral("Src Grp"), QStringLiteral("Src Num"), QStringLiteral("Dst Grp"),
+                                     QStringLiteral("Dst Num")});
+    dialog.setModel(&model);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* table = dialog.findChild<QTableView*>();
+    ASSERT_NE(table, nullptr);
+    const QHeaderView* header = table->horizontalHeader();
+    int right = 0;
+    for (int column = 0; column < 4; ++column) {
+        const QString title = model.headerData(column, Qt::Horizontal).toString();
+        EXPECT_GE(header->sectionSize(column), header->fontMetrics().horizontalAdvance(title)) << column;
+        right = header->sectionViewportPosition(column) + header->sectionSize(column);
+    }
+    EXPECT_LE(right, table->viewport()->width());
+    dialog.grab().save(KVTest::outputPath(QStringLiteral("remap.png")));
+
+    auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+    ASSERT_NE(ok, nullptr);
+    ok->click();
+    EXPECT_FALSE(dialog.isVisible());
 }

@@ -43,6 +43,8 @@ ExpHtmlDlg::ExpHtmlDlg(QWidget* parent, MProject* project)
     listLayouts();
     m_commands = new CommandsList(m_form->cmds, project->exportCommands());
     m_form->cmds->setModel(m_commands);
+    // Names and key sequences read whole; the table scrolls sideways where they are long.
+    m_form->cmds->resizeColumnsToContents();
     showBackground();
     if (!project->isChar()) {
         m_form->cmd_lb->hide();

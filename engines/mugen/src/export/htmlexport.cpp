@@ -161,7 +161,7 @@ void HTMLExport::fillIdentity()
         {"!kv titlename!", trProject("Name: ")},
         {"!kv titledate!", trProject("Date: ")},
         {"!kv titleversion!", trProject("Version: ")},
-        {"!kv titleauthor!", trProject("Auhtor: ")},
+        {"!kv titleauthor!", trProject("Author: ")},
         {"!kv charname!", name},
         {"!kv chardate!", date},
         {"!kv mugenversion!", version},

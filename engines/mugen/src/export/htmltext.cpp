@@ -33,6 +33,17 @@ const KeySymbol* symbolAt(const QString& text, int at)
     return nullptr;
 }
 
+// The length of the hold and direction prefixes ('/' and '$', in any order) at `at` when a
+// key follows them, else 0; `hold` tells whether '/' is among them.
+int prefixAt(const QString& text, int at, bool& hold)
+{
+    int end = at;
+    hold = false;
+    while (end < text.size() && (text.at(end) == QLatin1Char('/') || text.at(end) == QLatin1Char('$')))
+        hold |= text.at(end++) == QLatin1Char('/');
+    return end > at && symbolAt(text, end) ? end - at : 0;
+}
+
 } // namespace
 
 QString escaped(const QString& text)
@@ -45,15 +56,21 @@ QString commandMarkup(const QString& notation)
     QString out;
     QString plain;
     for (int at = 0; at < notation.size();) {
-        const KeySymbol* key = symbolAt(notation, at);
+        bool hold = false;
+        const int prefix = prefixAt(notation, at, hold);
+        const KeySymbol* key = symbolAt(notation, at + prefix);
         if (!key) {
             plain += notation.at(at++);
             continue;
         }
         out += escaped(plain).toLower();
         plain.clear();
-        out += QLatin1String(key->element);
-        at += int(qstrlen(key->symbol));
+        // A held key is its key image marked for the layout; the direction prefix shows nothing.
+        QString element = QLatin1String(key->element);
+        if (hold)
+            element.insert(int(qstrlen("<img ")), QLatin1String("class=\"hold\" "));
+        out += element;
+        at += prefix + int(qstrlen(key->symbol));
     }
     return out + escaped(plain).toLower();
 }

@@ -10,6 +10,7 @@
 #include "kv/widgets/eimagewidget.h"
 
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QMessageBox>
 
 PalFXDlg::PalFXDlg(KV::Interface* interface)
@@ -41,6 +42,8 @@ PalFXDlg::~PalFXDlg() = default;
 void PalFXDlg::connectFields()
 {
     connect(m_ui->templates, &QListView::doubleClicked, this, &PalFXDlg::templClick);
+    // Choosing a template, by a click or the keys, applies it at once.
+    connect(m_ui->templates->selectionModel(), &QItemSelectionModel::currentChanged, this, &PalFXDlg::templClick);
     connect(m_ui->def, &QPushButton::clicked, this, &PalFXDlg::defClicked);
     connect(m_ui->sel, &QScrollBar::valueChanged, this, &PalFXDlg::selChanged);
     connect(&m_timer, &QTimer::timeout, this, &PalFXDlg::timerOut);

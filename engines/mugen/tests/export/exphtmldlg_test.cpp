@@ -85,6 +85,10 @@ TEST(ExpHtmlDlg, ACharacterTicksTheEmulatorForItsRenderingOptions)
     dialog.show();
     EXPECT_TRUE(child<QTableView>(dialog, "cmds")->isVisible());
     EXPECT_EQ(child<QTableView>(dialog, "cmds")->model()->rowCount(), 35);
+    const QTableView* table = child<QTableView>(dialog, "cmds");
+    const QAbstractItemView* rows = table;
+    for (int column = 0; column < 2; ++column)
+        EXPECT_GE(table->columnWidth(column), rows->sizeHintForColumn(column)) << "names and commands read whole";
     EXPECT_FALSE(child<QGroupBox>(dialog, "static_res")->isVisible());
     EXPECT_EQ(child<QSpinBox>(dialog, "fps")->value(), 60);
     auto* emulator = child<QCheckBox>(dialog, "emulator");

@@ -124,6 +124,9 @@ TEST_P(CharacterPage, WritesPortraitsPalettesKeysAndCommands)
     EXPECT_TRUE(html.contains(QStringLiteral("<title>%1 - character</title>").arg(project->name().toHtmlEscaped())));
     EXPECT_TRUE(html.contains(QLatin1String("https://example.com/?a=1&amp;b=2")));
     EXPECT_TRUE(html.contains(QLatin1String("line one<br/>line two")));
+    EXPECT_TRUE(html.contains(QLatin1String(">Author: <"))) << "the identity's labels are spelled right";
+    // A palette the character lacks leaves nothing on the page, no empty box.
+    EXPECT_FALSE(html.contains(QRegularExpression(QStringLiteral("<div>\\s*</div>"))));
 
     const QDir images(dir.filePath(QStringLiteral("images")));
     EXPECT_EQ(images.exists(QStringLiteral("big.png")), c.big);
@@ -178,17 +181,23 @@ struct MarkupCase
     const char* markup;
 };
 
-// Buttons and directions become key images, the diagonals first; the rest is escaped text.
+// Buttons and directions become key images, the diagonals first, with their hold and
+// direction prefixes; the rest is escaped text.
 TEST(CommandMarkup, MapsTheNotationSymbolBySymbol)
 {
     const MarkupCase cases[] = {
         {"~D, DF, F, x", "~<img src=\"images/d.png\"/>, <img src=\"images/df.png\"/>, <img src=\"images/f.png\"/>, "
                          "<img src=\"images/x.png\"/>"},
-        {"/$B, a+b", "/$<img src=\"images/b2.png\"/>, <img src=\"images/a.png\"/>+<img src=\"images/b.png\"/>"},
+        // A held key is marked for the layout; the direction prefix leaves nothing.
+        {"/$B, a+b",
+         "<img class=\"hold\" src=\"images/b2.png\"/>, <img src=\"images/a.png\"/>+<img src=\"images/b.png\"/>"},
+        {"/F,a", "<img class=\"hold\" src=\"images/f.png\"/>,<img src=\"images/a.png\"/>"},
+        {"$D", "<img src=\"images/d.png\"/>"},
+        {"a/ $", "<img src=\"images/a.png\"/>/ $"},
         {"UB, UF, DB, U", "<img src=\"images/ub.png\"/>, <img src=\"images/uf.png\"/>, <img src=\"images/db.png\"/>, "
                           "<img src=\"images/u.png\"/>"},
         {"s", "<img src=\"images/s.png\">"},
-        {"~30$D>F, c", "~30$<img src=\"images/d.png\"/>&gt;<img src=\"images/f.png\"/>, <img src=\"images/c.png\"/>"},
+        {"~30$D>F, c", "~30<img src=\"images/d.png\"/>&gt;<img src=\"images/f.png\"/>, <img src=\"images/c.png\"/>"},
         {"y<z & \"Q\"", "<img src=\"images/y.png\"/>&lt;<img src=\"images/z.png\"/> &amp; &quot;q&quot;"},
     };
     for (const MarkupCase& c : cases)

@@ -18,8 +18,11 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -108,6 +111,30 @@ TEST_F(PalFXEditor, ATemplateLoadsThroughTheFieldsAndRestartsTheTicks)
     EXPECT_EQ(dialog.effect().add[0], 7);
     child<QPushButton>(dialog, "def")->click();
     EXPECT_EQ(dialog.effect().controllerText(), PalFXEffect().controllerText());
+}
+
+TEST_F(PalFXEditor, ChoosingATemplateByClickOrKeysAppliesIt)
+{
+    QTemporaryDir resources;
+    ui.resources = resources.path();
+    QDir().mkpath(resources.filePath(QStringLiteral("engines/mugen/palFX")));
+    for (const auto& [name, xml] : {std::pair<const char*, const char*>{"a", "<palfx><add red=\"30\"/></palfx>"},
+                                    {"b", "<palfx><add red=\"60\"/></palfx>"}}) {
+        QFile file(resources.filePath(QStringLiteral("engines/mugen/palFX/%1.xml").arg(QLatin1String(name))));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(xml);
+    }
+    PalFXDlg dialog(&ui);
+    dialog.show();
+    auto* view = child<QListView>(dialog, "templates");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    step(dialog);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      view->visualRect(view->model()->index(0, 0)).center());
+    EXPECT_EQ(dialog.effect().add[0], 30) << "one click";
+    EXPECT_EQ(dialog.tick(), 0);
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(dialog.effect().add[0], 60) << "the next one by the keys";
 }
 
 TEST_F(PalFXEditor, EmptyTemplateFolderAndNoSpritesNeverCrash)

@@ -163,6 +163,17 @@ bool PaletteObject::fromFile(QIODevice* device, const char* format)
     return true;
 }
 
+QString paletteSaveFilters()
+{
+    QString filters = QLatin1String(imageFileExtension(PaletteSaveFilters));
+    for (Extension* e : ExtensionManager::list(Extension::TypePaletteWriter)) {
+        const auto* writer = static_cast<PaletteWriterExtension*>(e);
+        filters += QStringLiteral(";;%1 (*.%2)")
+                       .arg(QString::fromUtf8(writer->extensionName()), QString::fromLatin1(writer->extension()).toLower());
+    }
+    return filters;
+}
+
 bool PaletteObject::toFile(QIODevice* device, const char* format) const
 {
     if (!device || !device->isWritable())

@@ -27,6 +27,10 @@ enum RGBPaletteEffect : int {
     EffectMuchDarker = 14
 };
 
+// The save dialog's filters of every format a palette can be written in: ACT, then each
+// palette-writer extension's name and suffix.
+KV_EXPORT QString paletteSaveFilters();
+
 // Reads, writes and edits a table of 256 colours that belongs to the caller: the object
 // neither copies nor frees it, and the table must outlive it. Entry 0 is the transparent
 // colour. Every edit and every successful load is bracketed by changing() and changed(),

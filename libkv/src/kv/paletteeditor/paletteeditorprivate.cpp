@@ -365,7 +365,7 @@ void PaletteEditorPrivate::save()
     if (rows.isEmpty())
         return;
     const QString name =
-        getSaveFileName(window(), caption, projectPath(), QLatin1String(imageFileExtension(PaletteSaveFilters)));
+        getSaveFileName(window(), caption, projectPath(), paletteSaveFilters());
     if (name.isEmpty())
         return;
     ProgressStats* job = iface()->progressProvider() ? iface()->progressProvider()->create(tr("Saving palettes..."), true)

@@ -4,6 +4,7 @@
 
 #include "kv/core/interface.h"
 
+#include <QHeaderView>
 #include <QItemSelectionModel>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 RemapDlg::RemapDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui_RemapDlg>())
 {
     ui->setupUi(this);
+    // Every column shares the width, so the last one is never cut off.
+    ui->tableView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     adjustSize();
     if (KV::Interface* iface = KV::Interface::instance())
         setWindowIcon(iface->icon(QStringLiteral("pal_remap")));

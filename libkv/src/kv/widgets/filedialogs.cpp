@@ -4,7 +4,9 @@
 #include "kv/core/names.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QRegularExpression>
+#include <QTreeView>
 
 #include <algorithm>
 #include <vector>
@@ -62,6 +64,30 @@ struct SortKey
     QString digits;
 };
 
+// The toolkit's own dialog, large enough for its file list, whose name column takes the
+// width the others leave: the sizes and dates are never cut off.
+QStringList run(QFileDialog& dialog)
+{
+    if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        dialog.resize(dialog.size().expandedTo(QSize(760, 480)));
+        QHeaderView* header = view->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+}
+
+QStringList choose(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                   QFileDialog::FileMode mode, QFileDialog::AcceptMode accept, QFileDialog::Options options)
+{
+    QFileDialog dialog(parent, caption, dir, filter);
+    dialog.setOptions(options);
+    dialog.setFileMode(mode);
+    dialog.setAcceptMode(accept);
+    return run(dialog);
+}
+
 } // namespace
 
 bool naturalFileNameLess(const QString& a, const QString& b)
@@ -81,13 +107,15 @@ void sortFileNames(QStringList& paths)
 
 QString getOpenFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(parent, caption, dir, filter, nullptr, openOptions());
+    return choose(parent, caption, dir, filter, QFileDialog::ExistingFile, QFileDialog::AcceptOpen, openOptions())
+        .value(0);
 }
 
 QStringList getOpenFileNames(QWidget* parent, const QString& caption, const QString& dir,
                              const QString& filter)
 {
-    QStringList paths = QFileDialog::getOpenFileNames(parent, caption, dir, filter, nullptr, openOptions());
+    QStringList paths =
+        choose(parent, caption, dir, filter, QFileDialog::ExistingFiles, QFileDialog::AcceptOpen, openOptions());
     if (isOptionOn(KV::Names::sortFileNames))
         sortFileNames(paths);
     return paths;
@@ -95,12 +123,14 @@ QStringList getOpenFileNames(QWidget* parent, const QString& caption, const QStr
 
 QString getSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    return choose(parent, caption, dir, filter, QFileDialog::AnyFile, QFileDialog::AcceptSave, {}).value(0);
 }
 
 QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir)
 {
-    return QFileDialog::getExistingDirectory(parent, caption, dir);
+    return choose(parent, caption, dir, QString(), QFileDialog::Directory, QFileDialog::AcceptOpen,
+                  QFileDialog::ShowDirsOnly)
+        .value(0);
 }
 
 } // namespace KV
