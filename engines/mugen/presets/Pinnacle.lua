@@ -250,5 +250,29 @@ layOut(KV.extraPanel("organizer"), function(box)
     stack(box).tall({"org_top", "org_up_10", "org_up", "org_down", "org_down_10", "org_bottom", "org_auto"})
 end)
 
+-- The emulator page: how the next run starts, and how the training dummy behaves.
+layOut(KV.panel("emulator"), function(box)
+    local s = stack(box)
+    s.tall({"emul_start"})
+    s.field("emul_engine_lb", "emul_engine")
+    s.group("emul_match", function(g)
+        g.fields({
+            {"emul_match_mode_lb", "emul_match_mode"}, {"emul_enemy_lb", "emul_enemy"},
+            {"emul_rounds_lb", "emul_rounds"}, {"emul_time_lb", "emul_time"},
+            {"emul_explod_mode_lb", "emul_explod_mode"},
+        })
+        g.tall({"emul_debug_info"})
+    end)
+    s.group("emul_training", function(g)
+        g.fields({
+            {"emul_dummy_ctrl_lb", "emul_dummy_ctrl"}, {"emul_guard_mode_lb", "emul_guard_mode"},
+            {"emul_dummy_mode_lb", "emul_dummy_mode"}, {"emul_distance_lb", "emul_distance"},
+            {"emul_button_jam_lb", "emul_button_jam"}, {"emul_ai_level_lb", "emul_ai_level"},
+        })
+    end)
+    s.field("emul_screen_lb", "emul_screen")
+    s.rest()
+end)
+
 -- The debug panel: the debugger's variables.
 layOut(KV.extraPanel("debug"), function(box) box:addControl("debug_variables", 1) end)

@@ -376,6 +376,12 @@ void EInterface::initPanels()
 
     m_rightPanel = new EPanelWidget(m_central);
     m_rightPanel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
+    // The debug panel keeps the width the user drags it to, run after run.
+    m_rightPanel->setResizeEdge(Qt::LeftEdge);
+    connect(m_rightPanel, &EPanelWidget::widthDragged, this, [this](int width) {
+        if (debuggerRunning())
+            m_debugPanelWidth = width;
+    });
     m_rightStack = new QStackedLayout;
     m_rightPanel->setLayout(m_rightStack);
     m_rightStack->addWidget(new QWidget(m_rightPanel));
@@ -909,6 +915,8 @@ void EInterface::emptyInterface()
     rebuildRecentProjects();
     m_welcome->show();
     emit enableInterface(false);
+    // Without a project nothing can be debugged: the Debug menu says so from the start.
+    m_debug->debugEnable();
 }
 
 bool EInterface::started() const

@@ -359,6 +359,8 @@ private:
     QList<KV::ProjectFile::SearchResult> m_findResults;
     // The right panel's width before the debug panel widened it; 0 when none.
     int m_extraWidth = 0;
+    // The debug panel's width; 0 until the user drags it.
+    int m_debugPanelWidth = 0;
 
     QWidget* m_central = nullptr;
     QDockWidget* m_actionDock = nullptr;
