@@ -73,6 +73,13 @@ protected:
         window->resize(1400, 900);
         window->show();
     }
+    void TearDown() override
+    {
+        // The picture keeps the focus of an active window after a run; the window goes
+        // inactive first, so the next test's window does not deactivate a destroyed one.
+        QApplication::setActiveWindow(nullptr);
+        WindowTest::TearDown();
+    }
 
     void applyPreset(const char* preset)
     {
@@ -193,11 +200,17 @@ TEST_F(EmulatorPage, TheDebugMenuFollowsTheRun)
     EXPECT_EQ(enabled(), "100000000") << "stopped";
     ASSERT_TRUE(run(300)) << qPrintable(output().right(400));
     EXPECT_EQ(enabled(), "010000011") << "running";
-    window->action(KVS::Names::debugInterrupt)->trigger();
+    // Paused at a frame breakpoint, as a stop in a frame pauses the run.
+    BreakpointDlg::Info frame;
+    frame.type = KV::BasicDebugger::Breakpoint::Frame;
+    debug().addBreakpoint(frame);
+    processEventsFor(200);
+    ASSERT_EQ(debug().state(), KVS::DebugSession::Paused);
     EXPECT_EQ(enabled(), "011111111") << "paused";
-    window->action(KVS::Names::debugContinue)->trigger();
+    debug().removeAllBreakpoints();
+    debug().debugContinue();
     EXPECT_EQ(enabled(), "010000011") << "running again";
-    window->action(KVS::Names::debugStop)->trigger();
+    debug().debugStop();
     EXPECT_EQ(enabled(), "100000000") << "stopped again";
 }
 
