@@ -7,7 +7,7 @@
 #include "debugger/framepacer.h"
 
 #include <QEventLoop>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -28,7 +28,7 @@ void runFrames(benchmark::State& state, Output kind)
     int events = 0;
     double seconds = 0;
     for (auto _ : state) {
-        QTextEdit view;
+        QPlainTextEdit view;
         view.resize(800, 300);
         view.setReadOnly(true);
         view.show();
@@ -49,7 +49,7 @@ void runFrames(benchmark::State& state, Output kind)
                 if (kind == Output::Batched)
                     output.append(line);
                 else
-                    view.append(line);
+                    view.appendPlainText(line);
             }
             ++tick;
             ++stepped;

@@ -4,7 +4,7 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 namespace KVS {
 
@@ -16,7 +16,7 @@ EngineOutput::EngineOutput(QObject* parent)
     connect(&m_batch, &QTimer::timeout, this, &EngineOutput::flush);
 }
 
-void EngineOutput::setView(QTextEdit* view)
+void EngineOutput::setView(QPlainTextEdit* view)
 {
     if (view == m_view)
         return;
@@ -43,7 +43,7 @@ bool EngineOutput::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-QTextEdit* EngineOutput::view() const
+QPlainTextEdit* EngineOutput::view() const
 {
     return m_view;
 }

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QTimer>
 
-class QTextEdit;
+class QPlainTextEdit;
 
 namespace KVS {
 
@@ -17,15 +17,15 @@ class EngineOutput : public QObject
     Q_OBJECT
 public:
     // Lines kept in the queue and in the view.
-    static constexpr int MaxLines = 5000;
-    static constexpr int BatchIntervalMs = 100;
+    static constexpr int MaxLines = 2000;
+    static constexpr int BatchIntervalMs = 250;
 
     explicit EngineOutput(QObject* parent = nullptr);
 
     // The view that shows the lines; not owned. It keeps at most MaxLines lines and takes
     // its own copy and select-all keys before the window's commands do.
-    void setView(QTextEdit* view);
-    QTextEdit* view() const;
+    void setView(QPlainTextEdit* view);
+    QPlainTextEdit* view() const;
     // Queues one line; the next batch shows it.
     void append(const QString& line);
     // Shows every queued line now.
@@ -38,7 +38,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QPointer<QTextEdit> m_view;
+    QPointer<QPlainTextEdit> m_view;
     QStringList m_queue;
     QTimer m_batch;
 };

@@ -82,7 +82,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTextCharFormat>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -425,7 +425,8 @@ void EInterface::initWorkspace()
     addPage(m_issuesView);
     m_advancedSearch = new EAdvancedSearch(*this, m_bottomPanel);
     addPage(m_advancedSearch);
-    m_engineOutput = new QTextEdit(m_bottomPanel);
+    // Plain text: a log the engine writes by the thousand lines stays cheap to show.
+    m_engineOutput = new QPlainTextEdit(m_bottomPanel);
     m_engineOutput->setObjectName(QStringLiteral("engine_output"));
     m_engineOutput->setReadOnly(true);
     addPage(m_engineOutput);

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ using KVS::EngineOutput;
 
 TEST(EngineOutput, LinesReachTheViewInBatchesAndOnlyTheLastAreKept)
 {
-    QTextEdit view;
+    QPlainTextEdit view;
     EngineOutput output;
     output.setView(&view);
     QSignalSpy changes(view.document(), &QTextDocument::contentsChange);
@@ -54,7 +54,7 @@ TEST(EngineOutput, LinesReachTheViewInBatchesAndOnlyTheLastAreKept)
 TEST(EngineOutput, CopyKeysInTheViewCopyItsText)
 {
     QWidget window;
-    auto* view = new QTextEdit(&window);
+    auto* view = new QPlainTextEdit(&window);
     view->setReadOnly(true);
     QAction windowCopy(&window);
     windowCopy.setShortcut(QKeySequence::Copy);

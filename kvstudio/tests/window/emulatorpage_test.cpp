@@ -38,7 +38,7 @@
 #include <QStackedLayout>
 #include <QTest>
 #include <QTextCursor>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include <cmath>
 #include <string>
@@ -282,9 +282,9 @@ TEST_F(EmulatorPage, EngineOutputCopiesAndANewRunReplacesIt)
     ModalAnswers answers;
     ASSERT_TRUE(run(300)) << qPrintable(output().right(400));
     debug().debugStop();
-    QTextEdit* view = window->engineOutput();
+    QPlainTextEdit* view = window->engineOutput();
     ASSERT_FALSE(view->toPlainText().isEmpty());
-    view->append(QStringLiteral("left from the last run"));
+    view->appendPlainText(QStringLiteral("left from the last run"));
 
     // Ctrl+C in the view copies its selection.
     view->setFocus();
