@@ -116,7 +116,8 @@ void EPanelWidget::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && onGrip(event->pos())) {
         m_dragX = event->globalPos().x();
-        m_dragWidth = width();
+        // The width asked for, not the one laid out yet.
+        m_dragWidth = std::max(m_content->preferredWidth(), defaultWidth);
         return;
     }
     QWidget::mousePressEvent(event);
