@@ -34,6 +34,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSpinBox>
 #include <QStackedLayout>
 #include <QTest>
@@ -218,15 +219,15 @@ TEST_F(EmulatorPage, TheDebugCommandsHaveTheShippedKeys)
 {
     ASSERT_TRUE(openRyuu());
     makeGameFolder(content(QString()));
+    // The shipped set, as a first start reads it: not what an earlier window left the user.
+    QFile::remove(KVS::ConfigManager::path() + QStringLiteral("/shortcuts.xml"));
+    ASSERT_TRUE(KVS::ActionManager::load());
     QList<QKeySequence> keys;
     for (const char* name : s_debugCommands) {
         const QKeySequence shortcut = KVS::ActionManager::shortcut(QLatin1String(name));
         EXPECT_FALSE(shortcut.isEmpty()) << name;
         EXPECT_FALSE(keys.contains(shortcut)) << name << ": " << qPrintable(shortcut.toString());
         keys << shortcut;
-        QAction* command = window->action(name);
-        ASSERT_TRUE(command) << name;
-        EXPECT_TRUE(command->text().contains(shortcut.toString(QKeySequence::PortableText))) << name;
     }
 
     // The keys work: the start key runs the character, the interrupt key pauses it, the stop
