@@ -47,6 +47,12 @@ fill("backgrounds", 24, {
     {"bgs_add", "bgs_delete", "bgs_duplicate"},
     {"bgs_play", "bgs_pause", "bgs_stop"},
 })
+fill("sprites", 24, {
+    {"spr_new", "spr_open", "spr_save", "spr_saveas"},
+    {"spr_add", "spr_delete", "spr_duplicate", "spr_saveimg", "spr_crop", "spr_resize"},
+    {"spr_edit_img", "spr_explorer"},
+    {"spr_export", "spr_import", "spr_import_proj"},
+})
 fill("sounds", 24, {
     {"snd_new", "snd_open", "snd_save", "snd_saveas"},
     {"snd_add", "snd_delete", "snd_duplicate", "snd_open_sample", "snd_save_sample", "snd_resample"},
@@ -207,6 +213,55 @@ layOut(KV.panel("sounds"), function(grid)
                "snd_tool_vresize", "snd_tool_draw"}, 1)
     p.wide("snd_info_lb"):wordwrap()
     p.space()
+end)
+
+-- The sprite editor: the current sprite with its fields, axis and onion skin; in the image
+-- editor its layers, colours and the ten tools. The editor shows the controls of its mode.
+layOut(KV.panel("sprites"), function(grid)
+    local p = rows(grid)
+    p.selector("spr_sel", "spr_sel_lb", {"spr_prev", "spr_next", "spr_prev_grp", "spr_next_grp"})
+    p.fields({
+        {"spr_name_lb", "spr_name"}, {"spr_grp_lb", "spr_grp"}, {"spr_num_lb", "spr_num"},
+        {"spr_xaxis_lb", "spr_xaxis"}, {"spr_yaxis_lb", "spr_yaxis"},
+    })
+    p.cells({"spr_pos_left", "spr_pos_right", "spr_pos_up", "spr_pos_down"}, 4)
+    p.cells({"spr_align_topleft", "spr_align_topcenter", "spr_align_topright", "spr_align_centerleft",
+             "spr_align_centercenter", "spr_align_centerright", "spr_align_bottomleft", "spr_align_bottomcenter",
+             "spr_align_bottomright"}, 3)
+    p.wide("spr_dec_load")
+    p.wide("spr_trans_color")
+    p.wide("spr_switch_pal")
+    p.wide("spr_info_lb"):wordwrap()
+    p.wide("spr_onion_skin")
+    p.wide("spr_onion_sel"):horizontal()
+    p.wide("spr_onion_lb")
+    p.cells({"spr_openimg", "spr_saveimgas", "spr_saveimg_aligned", "spr_delete_grp", "spr_rename_grp", "spr_align"}, 3)
+    p.wide("spr_layers_list")
+    p.cells({"spr_layers_blendmode", "spr_layers_opacity"}, 2)
+    p.cells({"spr_layers_menu", "spr_layer_save", "spr_layer_play"}, 3)
+    p.cells({"spr_foreground", "spr_background"}, 2)
+    p.cells({"spr_tool_canvasmove", "spr_tool_selmove", "spr_tool_rectsel", "spr_tool_freesel", "spr_tool_magicwand",
+             "spr_tool_picker", "spr_tool_pen", "spr_tool_eraser", "spr_tool_remap_pen", "spr_tool_paintbucket"}, 1)
+    p.space()
+end)
+
+-- The palettes of the sprite archive: the current one, its identifier and its colours.
+layOut(KV.extraPanel("palettes"), function(grid)
+    local p = rows(grid)
+    p.selector("pal_sel", "pal_sel_lb", {"pal_prev", "pal_next", "pal_prev_grp", "pal_next_grp"})
+    p.fields({{"pal_grp_lb", "pal_grp"}, {"pal_num_lb", "pal_num"}})
+    p.wide("pal_view"):minsize(192, 192)
+    p.cells({"pal_undo", "pal_redo", "pal_set_color", "pal_switch_color", "pal_pick_color", "pal_switch_count",
+             "pal_apply_sprite", "pal_remap", "org_palette"}, 1)
+    p.space()
+end)
+
+-- The sprite explorer: the group shown, its thumbnails and what the editor does with them.
+layOut(KV.extraPanel("thumbnails"), function(grid)
+    local p = rows(grid)
+    p.wide("thumb_grp_list")
+    p.wide("thumb_view")
+    p.cells({"thumb_action1", "thumb_action2", "thumb_action3", "thumb_action4", "thumb_save"}, 1)
 end)
 
 -- The background controllers of the current background definition.

@@ -39,6 +39,11 @@ fill("backgrounds", 32, {
     {"bgs_add", "bgs_delete", "bgs_duplicate"},
     {"bgs_play", "bgs_pause", "bgs_stop"},
 })
+fill("sprites", 32, {
+    {"spr_new", "spr_open", "spr_save"},
+    {"spr_add", "spr_delete", "spr_duplicate"},
+    {"spr_edit_img", "spr_explorer"},
+})
 fill("sounds", 32, {
     {"snd_new", "snd_open", "snd_save"},
     {"snd_add", "snd_delete", "snd_duplicate"},
@@ -207,6 +212,61 @@ layOut(KV.panel("sounds"), function(box)
             "snd_tool_vresize", "snd_tool_draw"})
     s.control("snd_info_lb"):wordwrap()
     s.rest()
+end)
+
+-- The sprite fields over the image editor's layers, colours and tools; the editor shows the
+-- controls of its mode.
+layOut(KV.panel("sprites"), function(box)
+    local s = stack(box)
+    s.selector("spr_sel", "spr_sel_lb", {"spr_prev", "spr_next", "spr_prev_grp", "spr_next_grp"})
+    s.fields({
+        {"spr_name_lb", "spr_name"}, {"spr_grp_lb", "spr_grp"}, {"spr_num_lb", "spr_num"},
+        {"spr_xaxis_lb", "spr_xaxis"}, {"spr_yaxis_lb", "spr_yaxis"},
+    })
+    -- The nudges and the alignments as icon grids: as buttons one under another they would
+    -- push the rest of the panel out of sight.
+    local function iconGrid(names, columns)
+        local grid = KV.gridLayout()
+        grid.spacing = 6
+        for i, name in ipairs(names) do
+            grid:addControl(name, (i - 1) // columns, (i - 1) % columns):minsize(touch, touch)
+        end
+        box:addLayout(grid, 0)
+    end
+    iconGrid({"spr_pos_left", "spr_pos_right", "spr_pos_up", "spr_pos_down"}, 4)
+    iconGrid({"spr_align_topleft", "spr_align_topcenter", "spr_align_topright", "spr_align_centerleft",
+              "spr_align_centercenter", "spr_align_centerright", "spr_align_bottomleft", "spr_align_bottomcenter",
+              "spr_align_bottomright"}, 3)
+    s.tall({"spr_dec_load", "spr_trans_color", "spr_switch_pal"})
+    s.control("spr_info_lb"):wordwrap()
+    s.gap()
+    s.tall({"spr_onion_skin"})
+    s.bar("spr_onion_sel")
+    s.control("spr_onion_lb")
+    s.gap()
+    iconGrid({"spr_openimg", "spr_saveimgas", "spr_saveimg_aligned", "spr_delete_grp", "spr_rename_grp", "spr_align"}, 3)
+    box:addControl("spr_layers_list", 1)
+    s.tall({"spr_layers_blendmode", "spr_layers_opacity", "spr_layers_menu", "spr_layer_save", "spr_layer_play"})
+    s.tall({"spr_foreground", "spr_background"})
+    s.tall({"spr_tool_canvasmove", "spr_tool_selmove", "spr_tool_rectsel", "spr_tool_freesel", "spr_tool_magicwand",
+            "spr_tool_picker", "spr_tool_pen", "spr_tool_eraser", "spr_tool_remap_pen", "spr_tool_paintbucket"})
+    s.rest()
+end)
+
+layOut(KV.extraPanel("palettes"), function(box)
+    local s = stack(box)
+    s.selector("pal_sel", "pal_sel_lb", {"pal_prev", "pal_next", "pal_prev_grp", "pal_next_grp"})
+    s.fields({{"pal_grp_lb", "pal_grp"}, {"pal_num_lb", "pal_num"}})
+    -- The grid keeps a usable cell size; the other palette commands are in the menu.
+    box:addControl("pal_view", 1):minsize(192, 192)
+    s.tall({"pal_undo", "pal_redo", "pal_set_color", "pal_pick_color", "pal_switch_count"})
+end)
+
+layOut(KV.extraPanel("thumbnails"), function(box)
+    local s = stack(box)
+    s.tall({"thumb_grp_list"})
+    box:addControl("thumb_view", 1)
+    s.tall({"thumb_action1", "thumb_action2", "thumb_action3", "thumb_action4", "thumb_save"})
 end)
 
 layOut(KV.extraPanel("controllers"), function(box)

@@ -36,6 +36,7 @@ fill("animations", 22, {
     {"anim_box_add_attack", "anim_box_add_collision", "anim_box_del"},
 })
 fill("backgrounds", 22, {{"bgs_add", "bgs_delete", "bgs_duplicate"}, {"bgs_play", "bgs_pause", "bgs_stop"}})
+fill("sprites", 22, {{"spr_save", "spr_saveas"}, {"spr_add", "spr_delete"}, {"spr_edit_img"}})
 fill("sounds", 22, {{"snd_save", "snd_saveas"}, {"snd_add", "snd_delete"}, {"snd_play", "snd_pause", "snd_stop"}})
 
 -- A column of sections on `panel`, filled by `build(column)`; nothing when the engine has
@@ -214,6 +215,58 @@ layOut(KV.panel("sounds"), function(column)
         f.rows({"snd_tool_offset", "snd_tool_zoom", "snd_tool_select", "snd_tool_move", "snd_tool_hresize",
                 "snd_tool_vresize", "snd_tool_draw"})
         f.wide("snd_info_lb"):wordwrap()
+    end)
+end)
+
+-- The sprite's fields, then the image editor's layers, colours and tools; the editor shows the
+-- controls of its mode.
+layOut(KV.panel("sprites"), function(column)
+    selector(column, "spr_sel", "spr_sel_lb", {"spr_prev", "spr_next", "spr_prev_grp", "spr_next_grp"})
+    captioned(column, nil, function(f)
+        f.fields({
+            {"spr_name_lb", "spr_name"}, {"spr_grp_lb", "spr_grp"}, {"spr_num_lb", "spr_num"},
+            {"spr_xaxis_lb", "spr_xaxis"}, {"spr_yaxis_lb", "spr_yaxis"},
+        })
+        f.span({"spr_pos_left", "spr_pos_right", "spr_pos_up", "spr_pos_down"})
+        f.span({"spr_align_topleft", "spr_align_topright", "spr_align_topcenter", "spr_align_centercenter",
+                "spr_align_centerleft", "spr_align_centerright", "spr_align_bottomleft", "spr_align_bottomright",
+                "spr_align_bottomcenter"})
+        f.rows({"spr_dec_load", "spr_trans_color", "spr_switch_pal"})
+        f.wide("spr_info_lb"):wordwrap()
+    end)
+    captioned(column, "spr_onion_skin", function(f)
+        f.wide("spr_onion_sel"):horizontal()
+        f.wide("spr_onion_lb")
+    end)
+    captioned(column, nil, function(f)
+        f.span({"spr_openimg", "spr_saveimgas", "spr_saveimg_aligned", "spr_delete_grp", "spr_rename_grp", "spr_align"})
+    end)
+    column:addControl("spr_layers_list", 1)
+    captioned(column, nil, function(f)
+        f.span({"spr_layers_blendmode", "spr_layers_opacity", "spr_foreground", "spr_background"})
+        f.rows({"spr_layers_menu", "spr_layer_save", "spr_layer_play"})
+        f.span({"spr_tool_canvasmove", "spr_tool_selmove", "spr_tool_rectsel", "spr_tool_freesel",
+                "spr_tool_magicwand", "spr_tool_picker", "spr_tool_pen", "spr_tool_eraser", "spr_tool_remap_pen",
+                "spr_tool_paintbucket"})
+    end)
+end)
+
+layOut(KV.extraPanel("palettes"), function(column)
+    selector(column, "pal_sel", "pal_sel_lb", {"pal_prev", "pal_next", "pal_prev_grp", "pal_next_grp"})
+    captioned(column, nil, function(f) f.fields({{"pal_grp_lb", "pal_grp"}, {"pal_num_lb", "pal_num"}}) end)
+    column:addControl("pal_view", 1):minsize(192, 192)
+    captioned(column, nil, function(f)
+        f.span({"pal_undo", "pal_redo"})
+        f.rows({"pal_set_color", "pal_switch_color", "pal_pick_color", "pal_switch_count", "pal_apply_sprite",
+                "pal_remap", "org_palette"})
+    end)
+end)
+
+layOut(KV.extraPanel("thumbnails"), function(column)
+    column:addControl("thumb_grp_list")
+    column:addControl("thumb_view", 1)
+    captioned(column, nil, function(f)
+        f.rows({"thumb_action1", "thumb_action2", "thumb_action3", "thumb_action4", "thumb_save"})
     end)
 end)
 

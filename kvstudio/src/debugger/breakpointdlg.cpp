@@ -7,6 +7,9 @@
 #include "kv/project/project.h"
 #include "kv/widgets/filedialogs.h"
 
+#include <QCompleter>
+#include <QLayout>
+
 using Kind = KV::BasicDebugger::Breakpoint;
 
 BreakpointDlg::BreakpointDlg(QWidget* parent)
@@ -17,6 +20,54 @@ BreakpointDlg::BreakpointDlg(QWidget* parent)
     if (KV::Interface* application = KV::Interface::instance())
         setWindowIcon(application->icon(QStringLiteral("debug_breakpoint_add")));
     on_brkType_currentIndexChanged(m_ui->brkType->currentIndex());
+    m_ui->brkProblem->hide();
+    connect(m_ui->brkCondition, &QLineEdit::textEdited, m_ui->brkProblem, &QWidget::hide);
+    setConditionChecker(nullptr);
+}
+
+void BreakpointDlg::setConditionChecker(const KV::BasicDebugger* debugger)
+{
+    m_checker = debugger;
+    const QStringList names = debugger ? debugger->conditionNames() : QStringList();
+    m_ui->brkNames->clear();
+    m_ui->brkNames->addItems(names);
+    // Typing part of a name lists the names holding it.
+    if (QCompleter* completer = m_ui->brkNames->completer()) {
+        completer->setFilterMode(Qt::MatchContains);
+        completer->setCompletionMode(QCompleter::PopupCompletion);
+    }
+    m_ui->brkNames->setEnabled(!names.isEmpty());
+    m_ui->brkInsert->setEnabled(!names.isEmpty());
+}
+
+QString BreakpointDlg::conditionProblem() const
+{
+    return m_ui->brkProblem->isHidden() ? QString() : m_ui->brkProblem->text();
+}
+
+void BreakpointDlg::accept()
+{
+    const QString problem = m_checker ? m_checker->conditionProblem(m_ui->brkCondition->text()) : QString();
+    if (problem.isEmpty()) {
+        m_ui->brkProblem->hide();
+        QDialog::accept();
+        return;
+    }
+    m_ui->brkProblem->setText(problem);
+    // A wrapped label gets no height of its own in the dialog's grid.
+    m_ui->brkProblem->setMinimumHeight(m_ui->brkProblem->heightForWidth(m_ui->brkCondition->width()));
+    m_ui->brkProblem->show();
+    layout()->activate();
+    m_ui->brkCondition->setFocus();
+}
+
+void BreakpointDlg::on_brkInsert_clicked()
+{
+    const QString name = m_ui->brkNames->currentText().trimmed();
+    if (name.isEmpty())
+        return;
+    m_ui->brkCondition->insert(name);
+    m_ui->brkCondition->setFocus();
 }
 
 BreakpointDlg::~BreakpointDlg() = default;

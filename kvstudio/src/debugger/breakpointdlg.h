@@ -9,6 +9,10 @@
 
 class Ui_BreakpointDlg;
 
+namespace KV {
+class BasicDebugger;
+}
+
 namespace KVS {
 class Breakpoint;
 }
@@ -41,18 +45,31 @@ public:
     // The same over the breakpoint's values; its kind cannot change.
     bool edit(const KVS::Breakpoint* breakpoint, Info& info);
 
+    // The debugger that judges conditions and offers the names they may use; none accepts
+    // every condition.
+    void setConditionChecker(const KV::BasicDebugger* debugger);
+    // The reason the last accept was refused; empty when none was.
+    QString conditionProblem() const;
+
     // The fields from info, the kind's rule applied first.
     void fill(const Info& info);
     // The fields' values; an address that is not hexadecimal reads 0.
     Info values() const;
 
+public slots:
+    // Closes only over a condition the checker accepts; otherwise says why and stays open.
+    void accept() override;
+
 private slots:
     // Enables the kind's fields and empties the others.
     void on_brkType_currentIndexChanged(int type);
     void on_brkBrowse_clicked();
+    // The chosen value's name into the condition, at its cursor.
+    void on_brkInsert_clicked();
 
 private:
     bool run(Info& info);
 
     std::unique_ptr<Ui_BreakpointDlg> m_ui;
+    const KV::BasicDebugger* m_checker = nullptr;
 };

@@ -182,6 +182,9 @@ void DebugSession::debugUpdate()
     switch (m_state) {
     case Paused:
         m_callStack.update(m_debugger->dumpStack());
+        // The frame says where the run stands: its text is shown whole.
+        if (m_callStackView)
+            m_callStackView->resizeColumnToContents(1);
         if (m_panel)
             m_panel->setModel(m_callStack.rowCount() > 0 ? m_callStack.localVariables(0) : nullptr);
         break;
@@ -599,21 +602,29 @@ void DebugSession::debugToggleBreakpoint(int line)
     resizeBreakpointColumn();
 }
 
+std::unique_ptr<BreakpointDlg> DebugSession::breakpointDialog() const
+{
+    auto dialog = std::make_unique<BreakpointDlg>(m_application.mainWindow());
+    const KV::BasicDebugger* checker = m_debugger;
+    if (const KV::Engine* engine = checker ? nullptr : m_application.currentEngine())
+        checker = engine->emulator() ? static_cast<KV::BasicDebugger*>(engine->emulator()) : engine->debugger();
+    dialog->setConditionChecker(checker);
+    return dialog;
+}
+
 void DebugSession::addBreakpoint()
 {
-    BreakpointDlg dialog(m_application.mainWindow());
     BreakpointDlg::Info info;
-    if (dialog.add(info))
+    if (breakpointDialog()->add(info))
         addBreakpoint(info);
 }
 
 void DebugSession::addDataBreakpoint(std::uint64_t address)
 {
-    BreakpointDlg dialog(m_application.mainWindow());
     BreakpointDlg::Info info;
     info.type = KV::BasicDebugger::Breakpoint::MemoryAccess;
     info.address = address;
-    if (!dialog.add(info))
+    if (!breakpointDialog()->add(info))
         return;
     addBreakpoint(info);
     m_window.showBottomTab(DebugWindow::DebuggerTab);
@@ -678,9 +689,8 @@ void DebugSession::editBreakpoint()
     Breakpoint* breakpoint = selectedBreakpoint();
     if (!breakpoint)
         return;
-    BreakpointDlg dialog(m_application.mainWindow());
     BreakpointDlg::Info info;
-    if (!dialog.edit(breakpoint, info))
+    if (!breakpointDialog()->edit(breakpoint, info))
         return;
     if (m_debugger)
         m_debugger->removeBreakpoint(breakpoint);

@@ -140,6 +140,9 @@ private:
     void newOutput();
     void step(void (KV::BasicDebugger::*command)(), bool navigate);
     Breakpoint* selectedBreakpoint();
+    // The breakpoint dialog over the debugger that will judge its condition: the running one,
+    // else the current engine's emulator or debugger.
+    std::unique_ptr<BreakpointDlg> breakpointDialog() const;
     void resizeBreakpointColumn();
     void makeMenus();
 

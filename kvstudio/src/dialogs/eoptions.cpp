@@ -606,6 +606,24 @@ namespace {
 
 const char kvcFilter[] = "Korvane Configuration (*.kvc)";
 
+// An engine block of a configuration file: its "configuration" child holds the engine's
+// programs (nested "engine" elements) and options. Nothing past the block's own end tag is
+// read, whatever the block holds.
+void loadEngineBlock(QXmlStreamReader& reader)
+{
+    const EEngine* engine = EEngine::fromName(reader.attributes().value(QLatin1String("name")).toString());
+    if (!engine || !engine->engine()) {
+        reader.skipCurrentElement();
+        return;
+    }
+    while (reader.readNextStartElement()) {
+        if (reader.name() == QLatin1String("configuration"))
+            engine->engine()->load(&reader);
+        else
+            reader.skipCurrentElement();
+    }
+}
+
 } // namespace
 
 void EOptions::on_saveBut_clicked()
@@ -676,16 +694,7 @@ bool EOptions::loadKVC(const QString& path)
             if (EInterface* window = EInterface::instance())
                 window->history()->load(&reader);
         } else if (reader.name() == QLatin1String("engine")) {
-            // An engine block: its own "engine" elements inside are its programs.
-            const EEngine* engine = EEngine::fromName(reader.attributes().value(QLatin1String("name")).toString());
-            if (engine && engine->engine()) {
-                while (!reader.atEnd() && reader.readNext() != QXmlStreamReader::StartElement) {
-                }
-                if (reader.isStartElement() && reader.name() == QLatin1String("configuration"))
-                    engine->engine()->load(&reader);
-            } else {
-                reader.skipCurrentElement();
-            }
+            loadEngineBlock(reader);
         }
     }
     if (!reader.hasError())

@@ -3,11 +3,12 @@
 #include "managers/configmanager.h"
 #include "shell/translation.h"
 
+#include "kv/archive/filesystemarchive.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -48,8 +49,7 @@ bool replace(const QString& path, const QByteArray& bytes)
     current.close();
     if (!QFileInfo::exists(path))
         QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return KV::FileSystemArchive::writeWhole(path, [&bytes](QIODevice* file) { return file->write(bytes) == bytes.size(); });
 }
 
 void showError(const QXmlStreamReader& reader, QWidget* parent)

@@ -18,6 +18,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -235,12 +236,18 @@ void SearchRun::searchProjects(const EScope& scope, EEngine* filter, const Actio
             typeOf.insert(path, member.type);
         }
         const QMap<int, QString> filters = engine ? engine->engine()->singleFileFilters() : QMap<int, QString>();
+        // Views over a document (a stage's animations and backgrounds) share its text: it is
+        // searched once, whatever views it has.
+        QSet<KV::ProjectFile*> searched;
         for (KV::ProjectFile* file : project->files()) {
             const QString name = file->fileName();
             candidates.removeAll(name);
+            KV::ProjectFile* holder = file->contentFile() ? file->contentFile() : file;
             const int type = int(qCountTrailingZeroBits(quint32(project->fileID(file))));
-            if (passesAsMember(name, filters.value(type), projects))
-                action(file);
+            if (!searched.contains(holder) && passesAsMember(name, filters.value(type), projects)) {
+                searched.insert(holder);
+                action(holder);
+            }
         }
         for (const QString& path : qAsConst(candidates)) {
             const int type = typeOf.value(path);
@@ -256,9 +263,13 @@ void SearchRun::searchFiles(const EScope& scope, EEngine* filter, const Action& 
     const KV::ProjectFile* first = files.value(0);
     if (filter && first && first->project() && EEngine::fromProject(first->project()) != filter)
         return;
+    QSet<KV::ProjectFile*> searched;
     for (KV::ProjectFile* file : files) {
-        if (file)
-            action(file);
+        KV::ProjectFile* holder = file && file->contentFile() ? file->contentFile() : file;
+        if (holder && !searched.contains(holder)) {
+            searched.insert(holder);
+            action(holder);
+        }
     }
 }
 
@@ -302,7 +313,7 @@ void SearchRun::replace(const QString& with)
             KV::Project* project = m_application.projectAt(p);
             for (KV::ProjectFile* file : project ? project->files() : QList<KV::ProjectFile*>()) {
                 if (file->fileName() == entry.name)
-                    open = file;
+                    open = file->contentFile() ? file->contentFile() : file;
             }
         }
         if (open) {

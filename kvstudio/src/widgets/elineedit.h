@@ -11,5 +11,6 @@ public:
     using QLineEdit::QLineEdit;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
 };

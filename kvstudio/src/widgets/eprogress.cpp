@@ -152,12 +152,16 @@ void EProgress::completed()
         QMutexLocker locker(&m_errorMutex);
         errors.swap(m_errors);
     }
-    if (errors.isEmpty() || !m_parent)
-        return;
-    auto* box = new QMessageBox(QMessageBox::Warning, m_label, errors.join(QLatin1Char('\n')), QMessageBox::Ok,
-                                m_parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    if (!errors.isEmpty() && m_parent) {
+        auto* box = new QMessageBox(QMessageBox::Warning, m_label, errors.join(QLatin1Char('\n')), QMessageBox::Ok,
+                                    m_parent);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
+    // A cancelled job's worker still asks whether it was cancelled.
+    const EProgressWidget* progressWidget = widget();
+    if (!m_cancelled && !(progressWidget && progressWidget->isCancelled()))
+        emit finished();
 }
 
 void EProgress::setMode(Mode mode)
@@ -278,6 +282,9 @@ KV::ProgressStats* EProgressProvider::create(const QString& label, bool cancella
     auto* job = new EProgress(m_window, label, cancellable);
     connect(job, &EProgress::widgetShown, this, &EProgressProvider::widgetShown);
     connect(job, &EProgress::widgetFinished, this, &EProgressProvider::widgetFinished);
+    // A finished job goes, with its hidden dialog, once the calls that finished it return.
+    connect(job, &EProgress::finished, job, &QObject::deleteLater);
+    connect(job, &QObject::destroyed, this, [this, job] { m_jobs.removeOne(job); });
     m_jobs << job;
     return job;
 }

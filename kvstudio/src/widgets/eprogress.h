@@ -59,8 +59,9 @@ private:
 // One progress job, shown as a window-modal dialog or, for jobs on the thread pool, as
 // a widget that the main window puts in its jobs menu. Progress calls may come from any thread;
 // they reach the display on the job's own thread. The job is never deleted by its
-// display: its user (the provider, or the command that made it) decides when it goes,
-// so a worker may keep calling it after its display closed.
+// display: its user (the provider, or the command that made it) decides when it goes. The
+// provider lets a job go once it finished; a cancelled one stays, since its worker still
+// asks whether it was cancelled.
 class EProgress : public QObject, public KV::ProgressStats
 {
     Q_OBJECT
@@ -86,6 +87,8 @@ signals:
     // The widget of a background job was made, or its job finished.
     void widgetShown(EProgressWidget* widget);
     void widgetFinished(EProgressWidget* widget);
+    // The job reached its maximum (not by a cancel): its user calls it no more.
+    void finished();
     void incDialogValue();
     void setDialogValue(int value);
     void setDialogMaximum(int maximum);
@@ -116,8 +119,8 @@ private:
     QStringList m_errors;
 };
 
-// The progress provider of the main window: owns the jobs it made until it goes, and
-// passes on their widgets for the window's jobs menu.
+// The progress provider of the main window: owns the jobs it made until they finish (or it
+// goes), and passes on their widgets for the window's jobs menu.
 class EProgressProvider : public QObject, public KV::ProgressProvider
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 // Breakpoints as code marks: they follow edits, go with their lines, survive closing their
-// file, show their fields in the list, and the dialog's fields follow the kind.
+// file, show their fields in the list, and the dialog's fields follow the kind; the dialog
+// keeps a condition its debugger refuses open with the reason.
 #include "debugger/sessionfakes.h"
 
 #include "debugger/breakpoint.h"
@@ -11,10 +12,15 @@
 #include "kv/codeeditor/codeeditor.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTextBlock>
 #include <QTextCursor>
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +155,57 @@ TEST(BreakpointDlg, TheKindEmptiesTheOtherFieldsAndAddressesAreHexadecimal)
         address->setText(QLatin1String(c.typed));
         EXPECT_EQ(dialog.values().address, c.address) << c.typed;
     }
+}
+
+// Refuses every condition holding "bad" and offers two names.
+class JudgingDebugger : public KVTest::NullDebugger
+{
+public:
+    QString conditionProblem(const QString& condition) const override
+    {
+        return condition.contains(QLatin1String("bad")) ? QStringLiteral("bad is no value") : QString();
+    }
+    QStringList conditionNames() const override { return {QStringLiteral("a.b"), QStringLiteral("c[0]")}; }
+};
+
+TEST(BreakpointDlg, ARefusedConditionKeepsItOpenWithTheReason)
+{
+    DebugTest::Interface application;
+    BreakpointDlg dialog;
+    JudgingDebugger debugger;
+    dialog.setConditionChecker(&debugger);
+    auto* condition = dialog.findChild<QLineEdit*>(QStringLiteral("brkCondition"));
+    auto* names = dialog.findChild<QComboBox*>(QStringLiteral("brkNames"));
+    auto* insert = dialog.findChild<QPushButton*>(QStringLiteral("brkInsert"));
+    auto* problem = dialog.findChild<QLabel*>(QStringLiteral("brkProblem"));
+    ASSERT_TRUE(condition && names && insert && problem);
+    ASSERT_EQ(names->count(), 2);
+    EXPECT_EQ(names->itemText(1), QLatin1String("c[0]"));
+
+    dialog.show();
+    condition->setText(QStringLiteral("bad > 1"));
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), int(QDialog::Rejected));
+    EXPECT_EQ(dialog.conditionProblem(), QLatin1String("bad is no value"));
+    EXPECT_TRUE(problem->isVisibleTo(&dialog));
+    // Typing takes the reason away; an offered name goes in at the cursor.
+    condition->clear();
+    QTest::keyClicks(condition, "1 == ");
+    EXPECT_TRUE(dialog.conditionProblem().isEmpty());
+    names->setCurrentIndex(1);
+    insert->click();
+    EXPECT_EQ(condition->text(), QLatin1String("1 == c[0]"));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+    EXPECT_EQ(dialog.values().condition, QLatin1String("1 == c[0]"));
+
+    // Without a debugger every condition is taken, and no names are offered.
+    BreakpointDlg plain;
+    plain.findChild<QLineEdit*>(QStringLiteral("brkCondition"))->setText(QStringLiteral("bad"));
+    plain.accept();
+    EXPECT_EQ(plain.result(), int(QDialog::Accepted));
+    EXPECT_FALSE(plain.findChild<QComboBox*>(QStringLiteral("brkNames"))->isEnabled());
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 const uint silent = 0x40000000;
@@ -90,11 +92,19 @@ TEST(QuickFind, ReplaceButtonsAndClosing)
 
 TEST(QuickFind, KeypadEnterActsLikeReturn)
 {
-    EQuickFind bar(nullptr);
-    QSignalSpy replaces(&bar, &EQuickFind::doReplace);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Enter, Qt::KeypadModifier);
-    QApplication::sendEvent(bar.findChildren<QLineEdit*>().at(1), &release);
-    EXPECT_EQ(replaces.size(), 1);
+    // A whole key stroke, press and release: one replacement each.
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Enter, Qt::KeypadModifier},
+                                                              {Qt::Key_Return, Qt::NoModifier}};
+    for (const auto& [key, modifiers] : keys) {
+        EQuickFind bar(nullptr);
+        QSignalSpy replaces(&bar, &EQuickFind::doReplace);
+        QLineEdit* field = bar.findChildren<QLineEdit*>().at(1);
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+        QApplication::sendEvent(field, &release);
+        EXPECT_EQ(replaces.size(), 1) << (key == Qt::Key_Enter ? "keypad Enter" : "Return");
+    }
 }
 
 class MultiLineFind : public ::testing::Test

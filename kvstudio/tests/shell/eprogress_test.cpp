@@ -76,12 +76,35 @@ TEST_F(Progress, BackgroundJobsAddUpAndFinishedOnesLeaveTheMenu)
 
     first->setValue(10);
     EXPECT_EQ(window.jobsMenu()->actions().size(), 1);
-    // The finished job stays safe to call for a worker that still holds it.
-    first->incrementValue();
-    EXPECT_FALSE(first->wasCancelled());
     second->setValue(20);
     EXPECT_TRUE(window.jobsMenu()->isEmpty());
     QCoreApplication::processEvents();
+}
+
+// Every job of the provider goes once it finished, a modal one with its hidden dialog; a
+// cancelled one stays for its worker, and nothing answers cancelled before the first call.
+TEST_F(Progress, FinishedJobsAreFreed)
+{
+    auto* provider = static_cast<EProgressProvider*>(window.progressProvider());
+    const int before = provider->jobCount();
+    const int dialogs = window.findChildren<QProgressDialog*>().size();
+    for (const KV::ProgressStats::Mode mode : {KV::ProgressStats::Modal, KV::ProgressStats::Background}) {
+        KV::ProgressStats* job = provider->create(QStringLiteral("Saving"), true);
+        EXPECT_FALSE(job->wasCancelled()) << "before the first progress call";
+        job->setMode(mode);
+        job->setMaximum(2);
+        job->incrementValue();
+        job->incrementValue();
+    }
+    KV::ProgressStats* cancelled = provider->create(QStringLiteral("Loading"), true);
+    cancelled->setMaximum(4);
+    QPushButton* cancel = static_cast<EProgress*>(cancelled)->dialog()->findChild<QPushButton*>();
+    ASSERT_TRUE(cancel);
+    cancel->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(provider->jobCount(), before + 1);
+    EXPECT_EQ(window.findChildren<QProgressDialog*>().size(), dialogs + 1);
+    EXPECT_TRUE(cancelled->wasCancelled());
 }
 
 TEST_F(Progress, CancelledOnlyByTheUser)

@@ -7,6 +7,7 @@
 #include "search/searchrun.h"
 #include "shell/eengine.h"
 
+#include "kv/code/codedocument.h"
 #include "kv/core/regexp.h"
 #include "kv/engineapi/engine.h"
 #include "kv/project/project.h"
@@ -181,7 +182,10 @@ TEST_F(AdvancedSearchTest, CountsMatchesOverTheOpenProjects)
                        QStringLiteral("statedef")));
     EXPECT_FALSE(run().results().isCheckable()) << "nothing to replace";
     EXPECT_EQ(find(options(SearchRun::CurrentProject, QStringLiteral("no such text"))), 0);
-    EXPECT_GT(find(options(SearchRun::CurrentProject, QStringLiteral("[BG"))), 0) << "the current project is the stage";
+    EXPECT_EQ(find(options(SearchRun::CurrentProject, QStringLiteral("[BG"))),
+              expected({QStringLiteral("stages/pacman.def")}, QStringLiteral("[BG")))
+        << "the current project is the stage, its definition searched once whatever views it has";
+    EXPECT_EQ(run().results().rowCount(), 1);
     EXPECT_EQ(find(options(SearchRun::CurrentProject, QStringLiteral("[BG"), QStringLiteral("*.sff"))), 0)
         << "only the files of the pattern";
 
@@ -298,6 +302,22 @@ TEST_F(AdvancedSearchTest, ReplacesCheckedMatchesOfOpenFilesInTheirDocuments)
               found - 1);
     EXPECT_TRUE(states->isModified());
     EXPECT_EQ(KVTest::readFile(content(QStringLiteral("chars/ryuu/ryuu.cns"))), onDisk) << "left unsaved";
+}
+
+TEST_F(AdvancedSearchTest, ReplacesEachMatchOfAStageOnceWhateverItsViews)
+{
+    window->openProject(content(QStringLiteral("stages/pacman.def")));
+    KV::Project* stage = window->currentProject();
+    ASSERT_TRUE(stage);
+    auto* document = dynamic_cast<KV::CodeDocument*>(stage->mainFile());
+    ASSERT_TRUE(document);
+    QString text = document->toPlainText();
+    ASSERT_TRUE(run().search(options(SearchRun::CurrentProject, QStringLiteral("[BG")), true, nullptr));
+    ASSERT_EQ(run().results().rowCount(), 1);
+    // A replacement of another length shifts what follows: a match applied twice would eat
+    // or repeat characters.
+    run().replace(QStringLiteral("[Background "));
+    EXPECT_EQ(document->toPlainText(), text.replace(QStringLiteral("[BG"), QStringLiteral("[Background "), Qt::CaseInsensitive));
 }
 
 TEST_F(AdvancedSearchTest, SearchesAFolderAndReportsWhatCannotBeWritten)

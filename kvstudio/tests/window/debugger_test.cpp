@@ -1,11 +1,13 @@
 // Debugging in the window with the real engine plug-in: a breakpoint clicked in the code
 // editor's mark area, the emulator started from the Debug menu on a game folder made from the
-// content fixtures, the call stack, the debug panel and stopping.
+// content fixtures, the call stack, the debug panel and stopping; conditions judged in the
+// breakpoint dialog, and every stop marking its line and saying where the run stands.
 #include "window/fixturegame.h"
 #include "window/modalanswers.h"
 #include "window/windowtest.h"
 
 #include "debugger/breakpoint.h"
+#include "debugger/breakpointdlg.h"
 #include "debugger/breakpointmanager.h"
 #include "debugger/debugeditor.h"
 #include "debugger/debugsession.h"
@@ -21,6 +23,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -120,13 +128,15 @@ TEST_F(WindowTest, DebuggingACharacterInTheEmulator)
         << "the engine ended the run: " << qPrintable(answers.texts.join(QLatin1Char(' '))) << "\n"
         << qPrintable(output.right(400));
 
-    // Stopped at the breakpoint, its line marked: the call stack is the emulator's one frame
-    // and the panel shows its players.
+    // Stopped at the breakpoint, its line marked: the call stack's one frame says where the
+    // run stands and the panel shows its players.
     ASSERT_EQ(debug->state(), KVS::DebugSession::Paused) << qPrintable(output.right(400));
     EXPECT_EQ(breakpoint->state(), KVS::Breakpoint::Active);
     EXPECT_EQ(code->editor()->currentLine().line, line - 1);
     ASSERT_EQ(debug->callStack().rowCount(), 1);
-    EXPECT_EQ(debug->callStack().data(debug->callStack().index(0, 1)).toString(), QLatin1String("main"));
+    EXPECT_TRUE(debug->callStack().data(debug->callStack().index(0, 1)).toString().startsWith(QLatin1String("Ryuu: state -1, ")))
+        << qPrintable(debug->callStack().data(debug->callStack().index(0, 1)).toString());
+    EXPECT_EQ(debug->callStack().data(debug->callStack().index(0, 3)).toInt(), line);
     QTreeView* panel = debug->panel()->view();
     ASSERT_TRUE(panel && panel->model());
     QAbstractItemModel* tree = panel->model();
@@ -205,6 +215,194 @@ TEST_F(WindowTest, DebuggingACharacterInTheEmulator)
     EXPECT_EQ(onLife->state(), KVS::Breakpoint::Pending);
     processEventsFor(50);
     EXPECT_TRUE(markSquare(*code->editor(), last) == markSquare(*code->editor(), beside));
+}
+
+// The run's one call-stack frame: its function, file and line texts.
+QStringList stackFrame(KVS::CallStackManager& stack)
+{
+    QStringList texts;
+    for (int column = 1; column < 4; ++column)
+        texts << stack.data(stack.index(0, column)).toString();
+    return texts;
+}
+
+bool waitWhileRunning(KVS::DebugSession& debug, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (debug.state() == KVS::DebugSession::Running && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return debug.state() == KVS::DebugSession::Paused;
+}
+
+TEST_F(WindowTest, ConditionsAreJudgedInTheDialogAndEveryStopMarksItsLine)
+{
+    KV::Project* project = openRyuu();
+    ASSERT_TRUE(project);
+    makeGameFolder(content(QString()));
+    window->resize(1400, 900);
+    KVS::DebugSession* debug = window->debugSession();
+    ASSERT_TRUE(debug);
+    const QString commands = content(QStringLiteral("chars/ryuu/ryuu.cmd"));
+    ASSERT_TRUE(window->navigateTo(commands, 0u, 0u, false));
+    auto* code = qobject_cast<KV::CodeWorkspace*>(window->defaultWorkspace(KV::Interface::WorkspaceCode));
+    ASSERT_TRUE(code);
+    auto* document = dynamic_cast<KV::CodeDocument*>(code->editor()->document());
+    ASSERT_TRUE(document);
+    const int line = firstTriggerOfStatedefMinus1(*document);
+    ASSERT_GT(line, 0);
+
+    // Debug > Add breakpoint: conditions that could never stop are refused in the dialog
+    // with the reason; a name taken from the offered ones makes one that can.
+    QStringList problems;
+    QStringList offered;
+    QString help;
+    ModalAnswers answers;
+    answers.then([&](QWidget* modal) {
+        auto* dialog = qobject_cast<BreakpointDlg*>(modal);
+        if (!dialog)
+            return false;
+        auto* condition = dialog->findChild<QLineEdit*>(QStringLiteral("brkCondition"));
+        auto* names = dialog->findChild<QComboBox*>(QStringLiteral("brkNames"));
+        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        auto* insert = dialog->findChild<QPushButton*>(QStringLiteral("brkInsert"));
+        auto* helpLabel = dialog->findChild<QLabel*>(QStringLiteral("conditionHelp"));
+        if (!condition || !names || !buttons || !insert || !helpLabel)
+            return false;
+        help = helpLabel->text();
+        dialog->findChild<QLineEdit*>(QStringLiteral("brkFile"))->setText(commands);
+        dialog->findChild<QSpinBox*>(QStringLiteral("brkLine"))->setValue(line);
+        for (int row = 0; row < names->count(); ++row)
+            offered << names->itemText(row);
+        for (const char* refused : {"Life > 0", "players[0].life = 777", "players[0].life <"}) {
+            condition->setText(QString::fromLatin1(refused));
+            buttons->button(QDialogButtonBox::Ok)->click();
+            if (dialog->result() == QDialog::Accepted)
+                return true;
+            problems << dialog->conditionProblem();
+        }
+        dialog->grab().save(KVTest::outputPath(QStringLiteral("breakpoint_dialog_refused.png")));
+        condition->clear();
+        names->setCurrentIndex(names->findText(QStringLiteral("players[0].life")));
+        insert->click();
+        condition->insert(QStringLiteral(" == 777"));
+        buttons->button(QDialogButtonBox::Ok)->click();
+        return true;
+    });
+    QDir().mkpath(KVTest::outputPath());
+    QAction* add = window->action("debug_breakpoint_add");
+    ASSERT_TRUE(add);
+    add->trigger();
+    ASSERT_EQ(problems.size(), 3) << qPrintable(answers.titles.join(QLatin1Char(' ')));
+    EXPECT_TRUE(problems[0].contains(QLatin1String("players[0].life"))) << qPrintable(problems[0]);
+    EXPECT_TRUE(problems[1].contains(QLatin1String("=="))) << qPrintable(problems[1]);
+    EXPECT_TRUE(problems[2].contains(QLatin1String("does not parse"))) << qPrintable(problems[2]);
+    EXPECT_TRUE(help.contains(QLatin1String("players[0].life")));
+    for (const char* name : {"players[0].life", "players[0].var[59]", "players[0].fvar[0]", "players[0].sys.var[0]",
+                             "players[0].sys.fvar[4]", "state.machine[3]"})
+        EXPECT_TRUE(offered.contains(QString::fromLatin1(name))) << name;
+    KVS::BreakpointManager* breakpoints = debug->breakpoints();
+    ASSERT_EQ(breakpoints->rowCount(), 1);
+    KVS::Breakpoint* conditional = breakpoints->breakpointAt(0);
+    EXPECT_EQ(conditional->condition(), QStringLiteral("players[0].life == 777"));
+    EXPECT_EQ(conditional->lineNumber(), line);
+
+    // The run does not stop while the condition does not hold; once the game's first player
+    // has that life, its next pass of the line stops there.
+    QAction* start = window->action("debug_start_emul");
+    ASSERT_TRUE(start);
+    start->trigger();
+    processEventsFor(1500);
+    ASSERT_EQ(debug->state(), KVS::DebugSession::Running)
+        << qPrintable(window->engineOutput()->toPlainText().right(400));
+    EXPECT_EQ(conditional->state(), KVS::Breakpoint::Active);
+    QAbstractItemModel* tree = debug->currentDebugger()->liveVariables();
+    ASSERT_TRUE(tree);
+    const QModelIndex players = tree->index(0, 0);
+    const QModelIndex first = tree->index(0, 0, players);
+    ASSERT_TRUE(first.isValid());
+    const QModelIndex life = rowNamed(*tree, first, QStringLiteral("life"));
+    ASSERT_TRUE(life.isValid());
+    const QModelIndex lifeValue = life.siblingAtColumn(KV::VariablesModel::ValueColumn);
+    EXPECT_TRUE(tree->setData(lifeValue, 777, Qt::EditRole));
+    ASSERT_TRUE(waitWhileRunning(*debug, 5000)) << qPrintable(window->engineOutput()->toPlainText().right(400));
+    EXPECT_EQ(debug->currentDebugger()->variable(QStringLiteral("players[0].life"))->value().toInt(), 777);
+    EXPECT_EQ(code->editor()->currentLine().line, line - 1);
+    QStringList frame = stackFrame(debug->callStack());
+    EXPECT_TRUE(frame[0].startsWith(QLatin1String("Ryuu: state "))) << qPrintable(frame.join(QLatin1Char('|')));
+    EXPECT_TRUE(frame[1].endsWith(QLatin1String("ryuu.cmd"), Qt::CaseInsensitive)) << qPrintable(frame[1]);
+    EXPECT_EQ(frame[2], QString::number(line));
+    // The state machine view: the player, its statedef, the controller and the trigger line.
+    const QModelIndex machine = rowNamed(*tree, QModelIndex(), QStringLiteral("State Machine"));
+    ASSERT_TRUE(machine.isValid());
+    const auto machineValue = [&](const char* row) {
+        return rowNamed(*tree, machine, QString::fromLatin1(row)).siblingAtColumn(1).data().toString();
+    };
+    EXPECT_EQ(machineValue("player"), QLatin1String("Ryuu"));
+    EXPECT_EQ(machineValue("statedef.no"), QLatin1String("-1"));
+    EXPECT_EQ(machineValue("current.trigger"), QLatin1String("trigger1"));
+    EXPECT_EQ(machineValue("current.trigger.line"), QString::number(line));
+    EXPECT_TRUE(frame[0].contains(machineValue("state.controller"))) << qPrintable(frame[0]);
+
+    // The player's variables sit under the player, element by element.
+    const struct
+    {
+        const char* name;
+        int count;
+        const char* type;
+    } variables[] = {{"var", 60, "Integer"}, {"fvar", 40, "Float"}, {"sys.var", 5, "Integer"}, {"sys.fvar", 5, "Float"}};
+    for (const auto& array : variables) {
+        const QModelIndex row = rowNamed(*tree, first, QString::fromLatin1(array.name));
+        ASSERT_TRUE(row.isValid()) << array.name;
+        ASSERT_EQ(tree->rowCount(row), array.count) << array.name;
+        const QModelIndex last = tree->index(array.count - 1, 0, row);
+        EXPECT_EQ(last.siblingAtColumn(2).data().toString(), QLatin1String(array.type)) << array.name;
+        const QString name = QStringLiteral("players[0].%1[%2]").arg(QLatin1String(array.name)).arg(array.count - 1);
+        KV::Variable* variable = debug->currentDebugger()->variable(name);
+        ASSERT_TRUE(variable) << qPrintable(name);
+        EXPECT_EQ(variable->value(), last.siblingAtColumn(1).data()) << qPrintable(name);
+    }
+
+    // Step out: the run stands where the state machine went on, its line marked.
+    const auto marked = [&] {
+        const int at = code->editor()->currentLine().line;
+        return at >= 0 && !(markSquare(*code->editor(), at) == markSquare(*code->editor(), at == 0 ? 1 : at - 1));
+    };
+    debug->debugStepOut();
+    ASSERT_EQ(debug->state(), KVS::DebugSession::Paused);
+    processEventsFor(50);
+    EXPECT_TRUE(marked());
+    frame = stackFrame(debug->callStack());
+    EXPECT_NE(frame[0], QLatin1String("main"));
+    EXPECT_FALSE(frame[1].isEmpty());
+    EXPECT_EQ(frame[2], QString::number(code->editor()->currentLine().line + 1));
+
+    // A data breakpoint on the life, the line breakpoint gone: an edit stops the run, which
+    // says what changed from what to what, and the line the run stands at is marked.
+    BreakpointDlg::Info onLife;
+    onLife.type = KV::BasicDebugger::Breakpoint::MemoryAccess;
+    onLife.address = life.internalId();
+    debug->addBreakpoint(onLife);
+    ASSERT_EQ(breakpoints->rowCount(), 2);
+    EXPECT_EQ(breakpoints->breakpointAt(1)->state(), KVS::Breakpoint::Active);
+    breakpoints->remove(0u);
+    ASSERT_EQ(breakpoints->rowCount(), 1);
+    EXPECT_TRUE(tree->setData(lifeValue, 700, Qt::EditRole));
+    debug->debugContinue();
+    ASSERT_TRUE(waitWhileRunning(*debug, 5000)) << qPrintable(window->engineOutput()->toPlainText().right(400));
+    processEventsFor(50);
+    EXPECT_TRUE(marked());
+    frame = stackFrame(debug->callStack());
+    const QString change = QStringLiteral("players[0].life changed from 777 to 700");
+    EXPECT_TRUE(frame[0].startsWith(change)) << qPrintable(frame[0]);
+    const QString output = window->engineOutput()->toPlainText();
+    EXPECT_TRUE(output.contains(QStringLiteral("Data breakpoint: ") + change)) << qPrintable(output.right(400));
+    window->showDebugger();
+    processEventsFor(200);
+    EXPECT_TRUE(window->grab().toImage().save(KVTest::outputPath(QStringLiteral("main_window_data_stop.png"))));
+
+    debug->debugStop();
+    EXPECT_EQ(debug->state(), KVS::DebugSession::Idle);
 }
 
 } // namespace

@@ -3,11 +3,15 @@
 
 #include "dialogs/enginedlg.h"
 #include "dialogs/eoptions.h"
+#include "managers/configmanager.h"
 #include "shell/eengine.h"
 
 #include "kv/engineapi/engine.h"
 
+#include "support/kvtest.h"
+
 #include <QComboBox>
+#include <QFile>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListView>
@@ -180,6 +184,54 @@ TEST(EngineDlg, TemplatesFillTheParameters)
 
     const EngineDlg empty(nullptr, {}, QString(), nullptr);
     EXPECT_TRUE(empty.getInfo().parameters.isEmpty()) << "no templates, no parameters";
+}
+
+// Blocks of each kind in several orders: an engine block reads only what lies inside it, with
+// or without its configuration, and the global options stay global.
+TEST_F(EnginePageTest, ConfigurationFileBlocksStayApartInAnyOrder)
+{
+    const QByteArray global = "<configuration><config name=\"undo_limit\" value=\"9\"/></configuration>";
+    const QByteArray bare = "<engine name=\"mugen\"/>";
+    const QByteArray empty = "<engine name=\"mugen\"><note/></engine>";
+    const QByteArray full = "<engine name=\"mugen\"><configuration><engine name=\"P\"><param name=\"exe\" value=\"/p\"/>"
+                            "<param name=\"icon\" value=\"\"/><param name=\"params\" value=\"%0\"/></engine>"
+                            "<config name=\"kvc_probe\" value=\"3\"/></configuration></engine>";
+    const QByteArray shortcuts = "<shortcuts/>";
+    const struct
+    {
+        QList<QByteArray> blocks;
+        bool globalRead;
+        bool engineRead;
+    } cases[] = {
+        {{bare, global}, true, false},
+        {{empty, global, shortcuts}, true, false},
+        {{bare, full}, false, true},
+        {{full, bare, global}, true, true},
+        {{global, bare, shortcuts}, true, false},
+        {{shortcuts, empty, full}, false, true},
+    };
+    const QString path = m_folder.filePath(QStringLiteral("blocks.kvc"));
+    for (const auto& row : cases) {
+        QByteArray text = "<settings>";
+        for (const QByteArray& block : row.blocks)
+            text += block;
+        text += "</settings>";
+        SCOPED_TRACE(text.constData());
+        KVS::ConfigManager::instance()->loadDefaults();
+        programs->clear();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        file.close();
+        ASSERT_TRUE(options->loadKVC(path));
+        EXPECT_EQ(KVS::ConfigManager::instance()->values.value(QStringLiteral("undo_limit")).toInt(),
+                  row.globalRead ? 9 : 64);
+        EXPECT_FALSE(KVS::ConfigManager::instance()->values.contains(QStringLiteral("kvc_probe")));
+        EXPECT_FALSE(programs->options().contains(QStringLiteral("undo_limit")));
+        EXPECT_EQ(names(*programs), row.engineRead ? QStringList{QStringLiteral("P")} : QStringList());
+        if (row.engineRead)
+            EXPECT_EQ(programs->options().value(QStringLiteral("kvc_probe")).toInt(), 3);
+    }
 }
 
 } // namespace

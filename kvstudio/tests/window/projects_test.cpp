@@ -22,9 +22,11 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMap>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -33,6 +35,8 @@
 
 #include <quazip.h>
 #include <quazipfile.h>
+
+#include <memory>
 
 namespace {
 
@@ -275,35 +279,72 @@ TEST_F(WindowTest, FileSaveAsAsksForTheProjectFile)
     EXPECT_TRUE(QFileInfo::exists(target));
 }
 
-TEST_F(ProjectsTest, BacksUpAndRestores)
+// Every file below a folder with its bytes, the backup folder left out.
+QMap<QString, QByteArray> folderBytes(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString name = QDir(folder).relativeFilePath(it.next());
+        if (!name.startsWith(QLatin1String("backup/")))
+            files.insert(name, KVTest::readFile(it.filePath()));
+    }
+    return files;
+}
+
+// A backup as a folder, then as a zip (the extension loaded): each restores every file the
+// character names, the palette file among them, over files changed in memory and on disk.
+TEST_F(ProjectsTest, BackupsOfEachKindRestoreEveryFile)
 {
     KV::Project* project = openRyuu();
     ASSERT_TRUE(project);
     KV::ParentProject& parent = *project->parent();
-    const QString cns = content(QStringLiteral("chars/ryuu/ryuu.cns"));
-    KV::ProjectFile* states = member(project, QStringLiteral("ryuu.cns"));
-    edit(states, QStringLiteral("; first"));
-    projects().save(parent);
-    waitForSaves();
-    const QByteArray first = KVTest::readFile(cns);
-    ASSERT_TRUE(first.startsWith("; first"));
+    const QString folder = QFileInfo(content(QStringLiteral("chars/ryuu/ryuu.def"))).absolutePath();
+    const QDir backups(folder + QStringLiteral("/backup"));
     // No name is never the backup folder itself.
+    const QMap<QString, QByteArray> untouched = folderBytes(folder);
     projects().restoreBackup(parent, QString());
-    EXPECT_EQ(KVTest::readFile(cns), first);
+    EXPECT_EQ(folderBytes(folder), untouched);
 
-    projects().backup(parent);
-    const QDir backups(content(QStringLiteral("chars/ryuu/backup")));
-    const QStringList made = backups.entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
-    ASSERT_EQ(made.size(), 1);
-    EXPECT_TRUE(QDir(backups.filePath(made.first())).entryList(QDir::Files).contains(QStringLiteral("ryuu.cns")));
-    edit(states, QStringLiteral("; second"));
-    projects().save(parent);
-    waitForSaves();
-    ASSERT_TRUE(KVTest::readFile(cns).startsWith("; second"));
-    projects().restoreBackup(parent, made.first());
-    EXPECT_EQ(KVTest::readFile(cns), first);
-    EXPECT_TRUE(member(project, QStringLiteral("ryuu.cns"))->search(
-        KV::RegExp(QStringLiteral("^; first")), 8).size() == 1) << "the open file reads the restored content";
+    std::unique_ptr<KV::ExtensionManager> extensions;
+    for (const bool zipped : {false, true}) {
+        SCOPED_TRACE(zipped ? "zip" : "folder");
+        if (zipped)
+            extensions = std::make_unique<KV::ExtensionManager>(window->applicationPath() + QStringLiteral("/extensions"));
+        edit(member(project, QStringLiteral("ryuu.cns")), zipped ? QStringLiteral("; zip") : QStringLiteral("; folder"));
+        projects().save(parent);
+        waitForSaves();
+        const QMap<QString, QByteArray> backedUp = folderBytes(folder);
+        const QStringList before = backups.entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
+        projects().backup(parent);
+        QStringList made = backups.entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
+        for (const QString& old : before)
+            made.removeOne(old);
+        ASSERT_EQ(made.size(), 1);
+        EXPECT_EQ(made.first().endsWith(QLatin1String(".zip")), zipped) << made.first().toStdString();
+
+        edit(member(project, QStringLiteral("ryuu.cns")), QStringLiteral("; changed"));
+        edit(member(project, QStringLiteral("ryuu.def")), QStringLiteral("; changed"));
+        projects().save(parent);
+        waitForSaves();
+        QFile palette(folder + QStringLiteral("/ryuu.act"));
+        ASSERT_TRUE(palette.open(QIODevice::WriteOnly));
+        palette.write(QByteArray(768, '\x7f'));
+        palette.close();
+        ASSERT_NE(folderBytes(folder), backedUp);
+
+        QString name = made.first();
+        if (zipped)
+            name.chop(4);
+        projects().restoreBackup(parent, name);
+        const QMap<QString, QByteArray> restored = folderBytes(folder);
+        EXPECT_EQ(restored.keys(), backedUp.keys());
+        for (auto it = backedUp.cbegin(); it != backedUp.cend(); ++it)
+            EXPECT_TRUE(restored.value(it.key()) == it.value()) << it.key().toStdString();
+        EXPECT_TRUE(member(project, QStringLiteral("ryuu.cns"))->search(
+            KV::RegExp(zipped ? QStringLiteral("^; zip") : QStringLiteral("^; folder")), 8).size() == 1)
+            << "the open file reads the restored content";
+    }
 }
 
 TEST_F(WindowTest, FileRestoreBackupOffersTheBackups)

@@ -4,6 +4,7 @@
 
 #include "kv/archive/filesystemarchive.h"
 
+#include <QFileDevice>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -36,16 +37,15 @@ protected:
     KV::FileSystemArchive& archive = *KV::FileSystemArchive::instance();
 };
 
-TEST_F(FileSystemArchiveTest, SaveOverExistingFileGoesThroughTemporaryFileBeside)
+TEST_F(FileSystemArchiveTest, SaveOverExistingFileWritesBesideWithoutAName)
 {
     QIODevice* device = open(target, QIODevice::WriteOnly);
     ASSERT_NE(device, nullptr);
     device->write("new content");
+    ASSERT_TRUE(static_cast<QFileDevice*>(device)->flush());
 
-    const QStringList during = namesIn(dir.path());
-    ASSERT_EQ(during.size(), 2);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^kfm\\.def[A-Za-z0-9]{6}$")).match(during.at(1)).hasMatch())
-        << during.at(1).toStdString();
+    // Until the commit the new content has no name: a save cut short leaves nothing.
+    EXPECT_EQ(namesIn(dir.path()), QStringList{QStringLiteral("kfm.def")});
     EXPECT_EQ(KVTest::readFile(target), "old content");
 
     EXPECT_TRUE(archive.closeFile(device));

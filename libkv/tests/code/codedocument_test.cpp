@@ -315,6 +315,20 @@ TEST_F(CodeDocumentTest, SearchAndReplaceInOnePass)
     EXPECT_EQ(doc->search(KV::RegExp(QStringLiteral("s\\w+")), 1).value(0).line, 7u);
 }
 
+TEST_F(CodeDocumentTest, AReplaceLeavesARangeThatNoLongerHoldsItsMatch)
+{
+    const QList<KV::ProjectFile::SearchResult> found = doc->search(KV::RegExp(QStringLiteral("= \\w+")), 8);
+    ASSERT_GE(found.size(), 2);
+    // Typed after the search: the first match's range now starts one character early.
+    edit(int(found.at(0).line), found.at(0).start, 0, QStringLiteral("x"));
+    const QString before = doc->toPlainText();
+    doc->replace({found.at(0)}, QStringLiteral("= other"));
+    EXPECT_EQ(doc->toPlainText(), before);
+    doc->replace({found.at(1)}, QStringLiteral("= other"));
+    EXPECT_TRUE(doc->findBlockByNumber(int(found.at(1).line)).text().endsWith(QStringLiteral("= other")))
+        << "a range that still holds its match is replaced";
+}
+
 TEST_F(CodeDocumentTest, DestroyingTheDocumentDoesNotReportMarks)
 {
     TestMark mark;

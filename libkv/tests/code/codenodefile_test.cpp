@@ -78,6 +78,27 @@ void retype(KV::CodeDocument& document, int line, int like)
     groupAt(document, line)->retype(groupAt(document, like)->subType());
 }
 
+// Each registered key holds one reference on the document: replacing a file under its key,
+// or registering one under two keys, gives every reference back once the files go.
+TEST(NodeFiles, RegistrationsHoldOneReferenceEach)
+{
+    KV::TextCodecs::initialize();
+    auto* document = new TestDocument;
+    document->fromString(QStringLiteral("[A]\n@one\n"));
+    const int alone = document->refCount();
+    auto* first = new RowsView(document);
+    auto* second = new RowsView(document);
+    const uint group = groupAt(*document, 0)->subType();
+    document->registerNodeFile(first, KV::CodeNode::Group, group);
+    document->registerNodeFile(second, KV::CodeNode::Group, group);
+    document->registerNodeFile(second, KV::CodeNode::Animation, 0);
+    EXPECT_EQ(document->nodeFile(KV::CodeNode::Group, group), second);
+    first->release();
+    second->release();
+    EXPECT_EQ(document->refCount(), alone);
+    document->release();
+}
+
 TEST(NodeFiles, RowsCountTheRootsChildrenOfTheKeyAsTheyAreThen)
 {
     KV::TextCodecs::initialize();

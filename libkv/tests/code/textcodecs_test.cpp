@@ -94,6 +94,45 @@ TEST_F(TextCodecsTest, UndecodableBytesComeBackAsTheyWere)
     EXPECT_EQ(KV::TextCodecs::stringToData(QString(QChar(0xdc41)), utf16), QByteArray("\x41\xdc", 2));
 }
 
+// The low half of a pair (U+1F44D is D83D DC4D) shares its range with the escaped bytes: a
+// character outside the basic plane is written as the codec writes it, never as stray bytes.
+TEST_F(TextCodecsTest, CharactersOutsideTheBasicPlaneSaveAsTyped)
+{
+    const QString outside = QString::fromUtf8("\xf0\x9f\x91\x8d \xf0\x9f\x92\xaf \xf0\xa0\x80\x80 \xf0\xa0\xae\x9f");
+    const struct
+    {
+        const char* codec;
+        QString text;
+        bool holdsThem;
+    } cases[] = {
+        {"UTF-8", QStringLiteral("name = ") + outside, true},
+        {"GB18030", QStringLiteral("name = \u65b0 ") + outside, true},
+        {"Shift_JIS", QStringLiteral("name = \u65b0 ") + outside, false},
+        // An escaped byte right after a character outside the plane is still a byte.
+        {"UTF-8", outside + QChar(0xdc81) + QStringLiteral("a"), true},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.codec);
+        const int index = KV::TextCodecs::index(row.codec);
+        ASSERT_TRUE(KV::TextCodecs::aliases(index).contains(QLatin1String(row.codec), Qt::CaseInsensitive));
+        const QByteArray bytes = KV::TextCodecs::stringToData(row.text, index);
+        const qsizetype escape = row.text.indexOf(QChar(0xdc81));
+        QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+        QTextCodec* codec = QTextCodec::codecForName(row.codec);
+        ASSERT_TRUE(codec);
+        // What the codec itself writes, the escaped byte as itself.
+        const QByteArray expected = escape < 0 ? codec->fromUnicode(row.text.constData(), row.text.size(), &state)
+                                               : codec->fromUnicode(row.text.left(escape)) + "\x81"
+                                                     + codec->fromUnicode(row.text.mid(escape + 1));
+        EXPECT_EQ(bytes.toHex(' '), expected.toHex(' '));
+        if (!row.holdsThem)
+            continue;
+        int read = index;
+        EXPECT_EQ(KV::TextCodecs::stringFromData(bytes, &read), row.text);
+        EXPECT_EQ(read, index);
+    }
+}
+
 TEST_F(TextCodecsTest, ByteOrderMarkIsWrittenOnlyWhenAsked)
 {
     const int utf8 = KV::TextCodecs::index("UTF-8");

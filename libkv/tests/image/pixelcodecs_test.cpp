@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <vector>
 
 using namespace ImageTest;
 
@@ -105,6 +106,62 @@ TEST(RLE8, ReportsStreamsThatEndInsideAPacket)
     // Between packets the stream may end early; the rest keeps the caller's pixels.
     EXPECT_TRUE(decode(KV::loadRLE8, bytes({1, 2}), image, 4, 1));
     EXPECT_EQ(pixelBytes(image).toHex(), bytes({1, 2, 0xEE, 0xEE}).toHex());
+}
+
+// Streams that stop short of a wide image, decoded in place and into a span that ends where
+// its allocation ends (the address sanitizer watches past it): past the pixels its tokens
+// cover the decoder leaves every byte as it was, so the rest keeps the caller's pixels.
+TEST(RLE8, WritesNothingPastThePixelsItsTokensCover)
+{
+    std::mt19937 random(61);
+    auto stream = [&random](int tokens, int runShare, bool cutInsideAPacket) {
+        QByteArray data;
+        for (int i = 0; i < tokens; ++i) {
+            if (int(random() % 100) < runShare)
+                data += char(0x40 | int(random() % 64)) + QByteArray(1, char(random() % 64));
+            else
+                data += char(random() % 64);
+        }
+        if (cutInsideAPacket)
+            data += char(0x45);
+        return data;
+    };
+    const struct
+    {
+        const char* what;
+        QByteArray data;
+    } cases[] = {
+        {"runs only", stream(60, 100, false)},
+        {"literals only", stream(90, 0, false)},
+        {"mixed", stream(120, 40, false)},
+        {"zero-length runs last", stream(50, 50, false) + bytes({0x40, 7, 0x40, 8, 0x40, 9})},
+        {"cut inside a packet", stream(80, 50, true)},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        // What the bytes give read one by one.
+        QByteArray pixels;
+        for (int i = 0; i < row.data.size(); ++i) {
+            const auto b = std::uint8_t(row.data.at(i));
+            if ((b & 0xC0) != 0x40)
+                pixels += char(b);
+            else if (i + 1 < row.data.size())
+                pixels += QByteArray(b & 0x3F, row.data.at(++i));
+        }
+        // A whole number of 4-byte words: the image rows have no padding and decode in place.
+        const std::size_t room = (std::size_t(pixels.size()) + 203) & ~std::size_t(3);
+        const QByteArray rest(int(room) - pixels.size(), char(0xEE));
+        std::vector<std::uint8_t> span(room, 0xEE);
+        const KV::SpanDecoding decoded = KV::decodeRLE8Span(reinterpret_cast<const std::uint8_t*>(row.data.constData()),
+                                                            std::size_t(row.data.size()), span.data(), room);
+        ASSERT_EQ(decoded.written, std::size_t(pixels.size()));
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(span.data()), int(room)).toHex(),
+                  (pixels + rest).toHex());
+
+        QImage image;
+        decode(KV::loadRLE8, row.data, image, int(room), 1);
+        EXPECT_EQ(pixelBytes(image).toHex(), (pixels + rest).toHex());
+    }
 }
 
 TEST(RLE5, DecodesRunsAndDataBytes)

@@ -188,6 +188,8 @@ TEST_F(RendererFixture, PickerAndBucketUseTheirButtons)
 
 TEST_F(RendererFixture, SelectionMoverNudgesOnePixelAndOneStepPerKey)
 {
+    // The background is transparent, as in the sprite editor's palettes.
+    palette->table[0].alpha = 0;
     setIndex(layer->image, 5, 5, 3);
     canvas().selection().fromRect(QRect(5, 5, 1, 1));
     use(KV::ImageTool::SelMove);
@@ -200,15 +202,22 @@ TEST_F(RendererFixture, SelectionMoverNudgesOnePixelAndOneStepPerKey)
     EXPECT_FALSE(canvas().selection().clipQuery(5, 5));
     EXPECT_EQ(canvas().undoStack().count(), steps + 2);
 
-    // After an undo the mover starts from what the layer holds now, not from its old capture.
-    canvas().undoStack().undo();
-    EXPECT_EQ(pixel(6, 5), 3);
-    canvas().selection().fromRect(QRect(6, 5, 1, 1));
+    // The lift stays as it was taken: an edit made meanwhile is not seen, and the next move
+    // goes on from the last one.
     setIndex(layer->image, 20, 20, 8);
     renderer->keyPressed(Qt::Key_Left, Qt::NoModifier);
-    EXPECT_EQ(pixel(5, 5), 3);
-    EXPECT_EQ(pixel(6, 5), 0);
+    EXPECT_EQ(pixel(5, 6), 3);
+    EXPECT_EQ(pixel(20, 20), 0);
+    // Activated again, the mover lifts what the layer holds now.
+    setIndex(layer->image, 20, 20, 8);
+    use(KV::ImageTool::Pen);
+    use(KV::ImageTool::SelMove);
+    renderer->keyPressed(Qt::Key_Left, Qt::NoModifier);
+    EXPECT_EQ(pixel(4, 6), 3);
     EXPECT_EQ(pixel(20, 20), 8);
+    renderer->keyPressed(Qt::Key_Up, Qt::NoModifier);
+    renderer->keyPressed(Qt::Key_Right, Qt::NoModifier);
+    EXPECT_EQ(pixel(5, 5), 3);
 
     // A drag moves by the distance in canvas pixels.
     drag(at(0, 0), at(0, 3));
@@ -216,6 +225,31 @@ TEST_F(RendererFixture, SelectionMoverNudgesOnePixelAndOneStepPerKey)
     EXPECT_FALSE(renderer->tool(KV::ImageTool::SelMove)->keyPressed(Qt::NoModifier, Qt::Key_A));
     layer->visible = false;
     EXPECT_FALSE(renderer->tool(KV::ImageTool::SelMove)->keyPressed(Qt::NoModifier, Qt::Key_Left));
+}
+
+// Unselected pixels float as the fill value: they cover what lies beneath unless the
+// background colour is transparent, and the pixels the selection leaves show the fill.
+TEST_F(RendererFixture, SelectionMoverCarriesTheFillOverWhatLiesBeneath)
+{
+    struct Case
+    {
+        uchar backgroundAlpha;
+        uchar beneath;
+    };
+    for (const Case& c : {Case{255, 1}, Case{0, 8}}) {
+        layer->image.fill(0);
+        palette->back = 1;
+        palette->table[1].alpha = c.backgroundAlpha;
+        setIndex(layer->image, 5, 5, 3);
+        setIndex(layer->image, 7, 6, 8);
+        canvas().selection().fromRect(QRect(5, 5, 1, 1));
+        use(KV::ImageTool::Pen);
+        use(KV::ImageTool::SelMove);
+        renderer->keyPressed(Qt::Key_Right, Qt::NoModifier);
+        EXPECT_EQ(pixel(6, 5), 3) << "alpha " << int(c.backgroundAlpha);
+        EXPECT_EQ(pixel(5, 5), 1) << "alpha " << int(c.backgroundAlpha);
+        EXPECT_EQ(pixel(7, 6), c.beneath) << "alpha " << int(c.backgroundAlpha);
+    }
 }
 
 TEST_F(RendererFixture, ControlDragMovesTheCanvasWhateverTheTool)

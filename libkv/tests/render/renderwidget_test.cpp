@@ -263,6 +263,29 @@ TEST(RenderTargets, BadTargetsNeitherCrashNorHang)
     EXPECT_EQ(fresh.target(), nullptr);
 }
 
+// Images of fewer than 8 bits a pixel become a byte an index; their rows are read within them.
+TEST(RenderPackets, ImagesBelowEightBitsGiveAByteAPixel)
+{
+    for (const QImage::Format format : {QImage::Format_Mono, QImage::Format_MonoLSB}) {
+        QImage image(100, 9, format);
+        image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, uint((x + y) % 3 == 0));
+        KV::Texture::ImageData data;
+        KV::Texture::dataFromImage(image, data);
+        EXPECT_EQ(data.bitsPerPixel, 8u);
+        ASSERT_EQ(data.imageSize, image.size());
+        const int stride = data.textureSize.width();
+        ASSERT_GE(data.pixels.size(), stride * image.height());
+        int wrong = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                wrong += data.pixels.at(y * stride + x) != char((x + y) % 3 == 0);
+        EXPECT_EQ(wrong, 0) << format;
+    }
+}
+
 TEST(RenderPackets, TiledAndCulled)
 {
     KV_REQUIRE_OPENGL();

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 using namespace SoundTest;
 
@@ -126,6 +127,21 @@ TEST(AudioTools, MovingTheSelectionIsOneStepAndKeepsEveryFrame)
     EXPECT_EQ(b.data.undoStack()->count(), steps + 1);
     EXPECT_EQ(b.data.selectionStart(), 1u);
     EXPECT_EQ(b.sortedFrames(), frames);
+}
+
+TEST(AudioTools, AClickOnTheSelectionMovesNothing)
+{
+    const KV::SoundSample original = ramp(1, 16, 8000, 1000);
+    // A selection made left to right and one made right to left.
+    for (const auto& [from, to] : {std::pair<unsigned, unsigned>{200, 300}, {300, 200}}) {
+        Bench b(original);
+        KV::SelectionMoveTool move(b.data, b.waveform);
+        b.data.select(from, to);
+        move.mousePressed(Qt::NoModifier, Qt::LeftButton, QPoint(250, 50), 250, 0, b.cursor);
+        move.mouseReleased(Qt::NoModifier, Qt::LeftButton, QPoint(250, 50), 250, 0, b.cursor);
+        EXPECT_TRUE(b.data.sample().data == original.data) << from << " to " << to;
+        EXPECT_EQ(b.data.undoStack()->count(), 0);
+    }
 }
 
 TEST(AudioTools, StretchingResamplesTheSelection)

@@ -103,6 +103,7 @@ void MBackground::reload()
 {
     Settings s;
     s.blendType = defaultTrans();
+    bool alphaLine = false;
     for (KV::ValueCode* node : values()) {
         // A line still being built reports itself through valueAdded().
         const auto* line = dynamic_cast<const MValue*>(node);
@@ -158,6 +159,7 @@ void MBackground::reload()
             break;
         case Key::Alpha:
             s.alpha = intPairOf(line);
+            alphaLine = true;
             break;
         case Key::Trans:
             s.blendType = keywordOf(line);
@@ -195,6 +197,10 @@ void MBackground::reload()
             break;
         }
     }
+    // Add1 draws with half the destination: without a line of its own the alpha says so,
+    // so that a later AddAlpha or source factor starts from it.
+    if (!alphaLine && s.blendType == Word::Add1)
+        s.alpha = QPoint(256, 128);
     m_settings = s;
 }
 
@@ -661,10 +667,12 @@ void MBackground::setBlendType(int keyword)
         m_settings.alpha = QPoint(256, 256);
     else if (old && keyword == Word::Default)
         keyword = Word::None;
+    // Kept apart: reading the new trans line refreshes the fields.
+    const QPoint alpha = m_settings.alpha;
     doc->beginChange();
     writeTrans(unsigned(keyword));
     if (!old && keyword == Word::AddAlpha && !valueFromKeyInt(Key::Alpha))
-        appendValue(QStringLiteral("alpha = %1, %2").arg(m_settings.alpha.x()).arg(m_settings.alpha.y()));
+        appendValue(QStringLiteral("alpha = %1, %2").arg(alpha.x()).arg(alpha.y()));
     else if (!old && keyword != Word::AddAlpha)
         removeAlpha();
     doc->endChange();

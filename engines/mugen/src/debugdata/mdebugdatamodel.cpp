@@ -21,17 +21,46 @@ void MDebugDataModel::registerListObserver(MDebugListObserver* observer)
         m_currModel->doRegisterListObserver(observer);
 }
 
-void MDebugDataModel::dataChanged(MDebugData* data)
+MDebugDataModel::Change MDebugDataModel::changeSource() const
+{
+    return Change();
+}
+
+void MDebugDataModel::dataChanged(MDebugData* data, const MDebugData::Value& before)
 {
     if (!data || !m_currModel)
         return;
     MDebugBreakpoint* breakpoint = data->dataBreakpoint();
-    if (breakpoint && !m_currModel->m_pending.contains(breakpoint))
+    if (!breakpoint)
+        return;
+    Change source = m_currModel->changeSource();
+    if (!m_currModel->m_pending.contains(breakpoint)) {
         m_currModel->m_pending.append(breakpoint);
+        source.before = before;
+        m_currModel->m_changes.insert(breakpoint, source);
+        return;
+    }
+    Change& queued = m_currModel->m_changes[breakpoint];
+    queued.file = source.file;
+    queued.line = source.line;
+    queued.edited = source.edited;
 }
 
 void MDebugDataModel::unqueue(MDebugBreakpoint* breakpoint)
 {
-    if (m_currModel)
+    if (m_currModel) {
         m_currModel->m_pending.removeAll(breakpoint);
+        m_currModel->m_changes.remove(breakpoint);
+    }
+}
+
+MDebugDataModel::Change MDebugDataModel::takeChange(MDebugBreakpoint* breakpoint)
+{
+    return m_changes.take(breakpoint);
+}
+
+void MDebugDataModel::clearPending()
+{
+    m_pending.clear();
+    m_changes.clear();
 }

@@ -4,6 +4,8 @@
 
 #include "debugdata/mdebugdata.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 
 class MDebugBreakpoint;
@@ -14,6 +16,17 @@ class MDebugListObserver;
 class MDebugDataModel
 {
 public:
+    // What made an armed value change: its value before and where the engine stood.
+    struct Change
+    {
+        MDebugData::Value before{};
+        // The state file and 1-based line of the controller that wrote it; empty outside them.
+        QByteArray file;
+        int line = 0;
+        // Written by an edit in the debugger, not by the game.
+        bool edited = false;
+    };
+
     virtual ~MDebugDataModel();
 
     // Writes a value edited in the debugger into the engine field the item names.
@@ -26,16 +39,25 @@ public:
     virtual void doRegisterData(MDebugData* data) = 0;
     // Attaches the observer to the engine list its key names.
     virtual void doRegisterListObserver(MDebugListObserver* observer) = 0;
+    // Where a write now comes from (the change's file, line and edited flag); nowhere by default.
+    virtual Change changeSource() const;
 
     static void registerData(MDebugData* data);
     static void registerListObserver(MDebugListObserver* observer);
-    // An armed record was written: queues its value's data breakpoint once.
-    static void dataChanged(MDebugData* data);
+    // An armed record was written over before: queues its value's data breakpoint once, with
+    // the first value before and the last writer.
+    static void dataChanged(MDebugData* data, const MDebugData::Value& before);
     // Takes a breakpoint out of the queue before it goes away.
     static void unqueue(MDebugBreakpoint* breakpoint);
+    // The change that queued the breakpoint, forgotten here; an empty one when none.
+    Change takeChange(MDebugBreakpoint* breakpoint);
+    // Forgets every queued breakpoint.
+    void clearPending();
 
     // The data breakpoints touched by engine writes and not yet tested, without duplicates.
     QList<MDebugBreakpoint*> m_pending;
+    // What queued each of them.
+    QHash<MDebugBreakpoint*, Change> m_changes;
 
     static MDebugDataModel* m_currModel;
 };

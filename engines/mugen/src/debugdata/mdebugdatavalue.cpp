@@ -59,17 +59,18 @@ void MDebugDataValue::publishText(const char* text)
         const bool armed = data->m_item & MDebugData::ArmedBit;
         data->m_item |= MDebugData::ChangedBit;
         if (armed)
-            MDebugDataModel::dataChanged(data);
+            MDebugDataModel::dataChanged(data, data->m_value);
     }
 }
 
 void MDebugDataValue::publish(const void* field, std::size_t width)
 {
     for (MDebugData* data = m_first; data; data = data->m_next) {
+        const MDebugData::Value before = data->m_value;
         std::memcpy(&data->m_value, field, std::min(width, sizeof(MDebugData::Value)));
         const bool armed = data->m_item & MDebugData::ArmedBit;
         data->m_item |= MDebugData::ChangedBit;
         if (armed)
-            MDebugDataModel::dataChanged(data);
+            MDebugDataModel::dataChanged(data, before);
     }
 }

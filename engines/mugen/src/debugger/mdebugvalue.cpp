@@ -93,3 +93,15 @@ void MDebugValue::dispose()
     MDebugChild::setParent(nullptr);
     deleteLater();
 }
+
+QVariant MDebugValue::valueAt(const MDebugData::Value& other) const
+{
+    // The families show values through value(): it reads the record, so the record holds
+    // other for that call.
+    auto* self = const_cast<MDebugValue*>(this);
+    const MDebugData::Value held = m_value;
+    self->m_value = other;
+    const QVariant shown = value();
+    self->m_value = held;
+    return shown;
+}

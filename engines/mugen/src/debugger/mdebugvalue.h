@@ -19,6 +19,8 @@ public:
 
     QString name() const override;
     QVariant value() const override;
+    // What the row would show holding other instead (a value it held before).
+    QVariant valueAt(const MDebugData::Value& other) const;
     // Converts value by the key's type and asks the current model to write it; false for
     // strings, without a model, or when the model refuses.
     bool setValue(const QVariant& value) override;

@@ -4,12 +4,15 @@
 #include "debugger/mdebugbreakpoint.h"
 #include "debugger/mdebugmodel.h"
 #include "debugger/mdebugvalue.h"
+#include "debugger/values/mconditionnames.h"
+#include "debugger/values/mdebugdisplaytypes.h"
 #include "debugger/values/mdebugvaluetree.h"
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/platform/mgraphicssystem.h"
 #include "engine/platform/minputsystem.h"
 #include "engine/platform/mpathresolver.h"
+#include "engine/support/merrorclipboard.h"
 #include "engine/support/mlogger.h"
 
 #include "kv/code/codedocument.h"
@@ -117,20 +120,100 @@ QList<KV::BasicDebugger::StackPointer> MEmulator::dumpStack()
     if (Engine::g_system)
         m_dataModel.lateUpdate();
     m_variables->updateView();
-    StackPointer main;
-    main.function = QStringLiteral("main");
-    main.locals = m_variables.get();
-    return {main};
+    // One frame: where the run stands, or the change that stopped it.
+    StackPointer frame;
+    frame.function = QStringLiteral("main");
+    frame.locals = m_variables.get();
+    QString file;
+    unsigned line = 0;
+    if (currentCode(file, line)) {
+        frame.fileName = file;
+        frame.line = line;
+    }
+    if (!m_dataStop.text.isEmpty())
+        frame.function = m_dataStop.text;
+    else if (!m_place.file.isEmpty())
+        frame.function = placeText(m_place);
+    return {frame};
 }
 
 bool MEmulator::currentCode(QString& fileName, unsigned& line) const
 {
     const Engine::MGameSystem* block = Engine::g_system;
-    if (!block || block->codeFile.isEmpty())
+    if (!block)
         return false;
-    fileName = QString::fromLocal8Bit(block->codeFile);
-    line = unsigned(block->codeLine);
+    // The writer of a stopping change first, then the step point, then the last one in a state machine.
+    const QByteArray* file = &m_place.file;
+    int at = m_place.line;
+    if (!m_dataStop.text.isEmpty() && !m_dataStop.file.isEmpty()) {
+        file = &m_dataStop.file;
+        at = m_dataStop.line;
+    } else if (!block->codeFile.isEmpty()) {
+        file = &block->codeFile;
+        at = block->codeLine;
+    }
+    if (file->isEmpty())
+        return false;
+    fileName = QString::fromLocal8Bit(*file);
+    line = unsigned(at);
     return true;
+}
+
+void MEmulator::notePlace()
+{
+    const Engine::MGameSystem& block = *Engine::g_system;
+    if (block.codeFile.isEmpty())
+        return;
+    const Engine::MDebuggerView& view = block.debuggerView;
+    constexpr int executingController = 4;
+    m_place.file = block.codeFile;
+    m_place.line = block.codeLine;
+    m_place.slot = block.loop.slot;
+    m_place.statedef = view.statedefNo.value();
+    m_place.controller = view.controllerKind.value();
+    m_place.trigger = view.executionState.value() == executingController ? -1 : view.currentTrigger.value();
+}
+
+QString MEmulator::placeText(const Place& place)
+{
+    const Engine::MGameSystem* block = Engine::g_system;
+    const Engine::MPlayer* player = block ? block->playerAt(place.slot) : nullptr;
+    QString who = player ? QString::fromLatin1(player->name) : tr("Player %1").arg(place.slot);
+    if (player && player->helperId.value() != 0)
+        who = tr("%1 (helper %2)").arg(who).arg(player->helperId.value());
+    QString text = tr("%1: state %2, %3").arg(who).arg(place.statedef).arg(MDebugStateCtrlType::kindName(place.controller));
+    if (place.trigger == 0)
+        text += QStringLiteral(", triggerall");
+    else if (place.trigger > 0)
+        text += QStringLiteral(", trigger%1").arg(place.trigger);
+    return text;
+}
+
+QString MEmulator::changeText(const MDebugBreakpoint* breakpoint, const MDebugDataModel::Change& change)
+{
+    const auto* value = dynamic_cast<const MDebugValue*>(breakpoint);
+    if (!value)
+        return QString();
+    const QString now = value->value().toString();
+    const QString before = value->valueAt(change.before).toString();
+    QString text = MDebugData::typeOf(value->m_item) == MDebugData::StringType
+                       ? tr("%1 changed to %2").arg(value->name(), now)
+                       : tr("%1 changed from %2 to %3").arg(value->name(), before, now);
+    if (change.edited)
+        return tr("%1, edited in the debugger").arg(text);
+    if (change.file.isEmpty())
+        return tr("%1, outside the state controllers").arg(text);
+    return tr("%1 at line %2 of %3").arg(text).arg(change.line).arg(QString::fromLocal8Bit(change.file));
+}
+
+QString MEmulator::conditionProblem(const QString& condition) const
+{
+    return MConditionNames::instance().problem(condition);
+}
+
+QStringList MEmulator::conditionNames() const
+{
+    return MConditionNames::instance().names();
 }
 
 unsigned MEmulator::frameRate() const
@@ -158,14 +241,43 @@ bool MEmulator::start(const KV::Project* project)
         startGame(project);
     } catch (const char* message) {
         m_running = false;
-        emit exception(QString::fromLocal8Bit(message));
+        emit exception(failureText(message));
         return false;
     }
+    // A screen that cannot begin (no character to fight, a character that does not load)
+    // is a failure too, never a silent end.
+    if (!m_running)
+        emit exception(failureText(nullptr));
     return m_running;
+}
+
+QString MEmulator::failureText(const char* thrown)
+{
+    QString text;
+    const Engine::MGameSystem* block = Engine::g_system;
+    if (block && block->errorRing) {
+        QByteArray lines(int(block->errorRing->lineCount() * block->errorRing->lineWidth()), '\0');
+        block->errorRing->dump(-1, lines.data(), unsigned(lines.size()));
+        text = QString::fromLocal8Bit(lines.constData()).trimmed();
+    }
+    if (thrown) {
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        text += QString::fromLocal8Bit(thrown);
+    } else if (text.isEmpty()) {
+        text = QStringLiteral("The game could not begin its first screen.");
+    }
+    return text;
 }
 
 void MEmulator::startGame(const KV::Project* project)
 {
+    m_place = Place();
+    m_dataStop = DataStop();
+    // The first line of the run's output: which game the project runs in.
+    const QString folder = m_gameDir.isEmpty() ? Engine::MGameSystem::defaultGameFolder() : m_gameDir;
+    Engine::MLogger::log("Game folder: %s%s\n", QDir::toNativeSeparators(folder).toLocal8Bit().constData(),
+                         m_gameDir.isEmpty() ? " (the emulator's own)" : "");
     Engine::MGameSystem::initialize(m_gameDir, m_initFlags, project);
     applyKeys(project);
     applyRunSettings();
@@ -261,7 +373,7 @@ void MEmulator::resetQueues()
     m_frameScanPending = false;
     m_frameScanIndex = 0;
     if (MDebugDataModel::m_currModel)
-        MDebugDataModel::m_currModel->m_pending.clear();
+        MDebugDataModel::m_currModel->clearPending();
 }
 
 bool MEmulator::singleStep()
@@ -282,6 +394,7 @@ bool MEmulator::singleStep()
     bool result = true;
     if (!m_exporting) {
         updateModel();
+        notePlace();
         if (testAndTriggerLineBreakpoints(block.codeFile, unsigned(block.codeLine)) || testPendingDataBreakpoint())
             result = false;
     }
@@ -314,12 +427,13 @@ void MEmulator::step(Steps steps)
 {
     m_frameEndedBefore = m_frameEnded;
     m_frameEnded = false;
+    m_dataStop = DataStop();
     if (!Engine::g_system)
         return;
     try {
         steps();
     } catch (const char* message) {
-        emit exception(QString::fromLocal8Bit(message));
+        emit exception(failureText(message));
     }
 }
 
@@ -413,7 +527,14 @@ bool MEmulator::testPendingDataBreakpoint()
     MDebugDataModel* model = MDebugDataModel::m_currModel;
     if (m_exporting || !model || model->m_pending.isEmpty())
         return false;
-    model->m_pending.takeLast()->testAndTrigger();
+    MDebugBreakpoint* breakpoint = model->m_pending.takeLast();
+    const MDebugDataModel::Change change = model->takeChange(breakpoint);
+    // Set before the test: the stop's handlers ask where the run stands.
+    m_dataStop = {changeText(breakpoint, change), change.file, change.line};
+    if (breakpoint->testAndTrigger())
+        emit outputString(tr("Data breakpoint: %1").arg(m_dataStop.text));
+    else
+        m_dataStop = DataStop();
     return true;
 }
 
@@ -461,8 +582,20 @@ QString MEmulator::realFile(const QString& fileName)
     return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
+bool MEmulator::acceptsCondition(Breakpoint* breakpoint)
+{
+    const QString problem = conditionProblem(breakpoint->condition());
+    if (problem.isEmpty())
+        return true;
+    breakpoint->ignore();
+    emit outputString(tr("Breakpoint condition \"%1\" refused: %2").arg(breakpoint->condition(), problem));
+    return false;
+}
+
 std::unique_ptr<MDebugBreakpoint> MEmulator::bind(Breakpoint* breakpoint)
 {
+    if (!acceptsCondition(breakpoint))
+        return nullptr;
     auto record = std::make_unique<MDebugBreakpoint>();
     if (!record->setBreakpoint(breakpoint, this))
         return nullptr;
@@ -488,7 +621,7 @@ bool MEmulator::addBreakpoint(Breakpoint* breakpoint)
             breakpoint->ignore();
             return false;
         }
-        return value->setBreakpoint(breakpoint, this);
+        return acceptsCondition(breakpoint) && value->setBreakpoint(breakpoint, this);
     }
     case Breakpoint::FileLine: return addLineBreakpoint(breakpoint);
     default: breakpoint->ignore(); return false;

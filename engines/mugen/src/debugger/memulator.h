@@ -58,12 +58,17 @@ public:
     // A refused breakpoint has its ignore() called and gives false.
     bool addBreakpoint(Breakpoint* breakpoint) override;
     bool removeBreakpoint(Breakpoint* breakpoint) override;
+    // The current step point's line; at a stop outside the state machines the line of the
+    // write that stopped a data breakpoint, else the last line the run stood at.
     bool currentCode(QString& fileName, unsigned& line) const override;
     void stepOver() override;
     void stepInto() override;
     void stepOut() override;
     void stepFrame() override;
     void stop() override;
+    // Refuses what does not compile and names that are no values of the debug tree.
+    QString conditionProblem(const QString& condition) const override;
+    QStringList conditionNames() const override;
 
     unsigned frameRate() const override;
     // Character, stage, storyboard, motif, select and fight projects.
@@ -134,8 +139,36 @@ private:
         QString file; // the real file the breakpoint names
     };
 
+    // Where the run stood at the last step point in a state machine.
+    struct Place
+    {
+        QByteArray file;
+        int line = 0;
+        int slot = 0;
+        int statedef = 0;
+        int controller = 0;
+        // The trigger line under test (0 triggerall), or -1 while the controller runs.
+        int trigger = -1;
+    };
+    // The data change that stopped the run, until the next step.
+    struct DataStop
+    {
+        QString text;
+        QByteArray file;
+        int line = 0;
+    };
+
+    // False (after ignore() and an output line with the reason) for a condition that could
+    // never stop.
+    bool acceptsCondition(Breakpoint* breakpoint);
     // A new record bound to breakpoint, or null (after ignore()) when its condition is refused.
     std::unique_ptr<MDebugBreakpoint> bind(Breakpoint* breakpoint);
+    // Keeps the current step point when it is in a state machine.
+    void notePlace();
+    // "Ryuu: state 200, ChangeState, trigger1".
+    static QString placeText(const Place& place);
+    // "players[0].life changed from 1000 to 950 at line 12 of chars/kfm/kfm.cns".
+    static QString changeText(const MDebugBreakpoint* breakpoint, const MDebugDataModel::Change& change);
     bool addLineBreakpoint(Breakpoint* breakpoint);
     // Line line (1-based) of the file, from its open document or from disk.
     static QString lineText(const QString& fileName, int line);
@@ -148,6 +181,9 @@ private:
     void resetQueues();
     // Starts the game block and begins the flow; engine errors pass through.
     void startGame(const KV::Project* project);
+    // The game's own error lines, then the thrown text (none: the flow refused to start):
+    // the engine's closing "Exit with an error." alone names no cause.
+    static QString failureText(const char* thrown);
     // The engine options' key codes into both key tables, then the input remapped.
     static void applyKeys(const KV::Project* project);
     void applyRunSettings();
@@ -178,6 +214,8 @@ private:
     // The last current file and its real file: resolved once per state file, not per step.
     QByteArray m_currentFile;
     QString m_currentRealFile;
+    Place m_place;
+    DataStop m_dataStop;
     MEmulDataModel m_dataModel;
     std::unique_ptr<MDebugModel> m_variables;
 };

@@ -98,7 +98,22 @@ bool MEmulDataModel::changeDataValue(MDebugData::Item item, MDebugData::Value va
     const MEmulFieldRef field = MEmulFields::writeField(*Engine::g_system, item, row);
     if (!row)
         return category->acceptsBeyond;
-    return field.isValid() && field.write(row->rule, value, MDebugData::typeOf(item));
+    m_editing = true;
+    const bool written = field.isValid() && field.write(row->rule, value, MDebugData::typeOf(item));
+    m_editing = false;
+    return written;
+}
+
+MDebugDataModel::Change MEmulDataModel::changeSource() const
+{
+    Change source;
+    source.edited = m_editing;
+    const MGameSystem* block = Engine::g_system;
+    const int phase = block ? block->loop.phase : 0;
+    const MPlayer* player = phase >= 2 && phase <= 4 ? block->playerAt(block->loop.slot) : nullptr;
+    if (!m_editing && player && executing(*player))
+        block->playerCodePosition(player, source.file, source.line);
+    return source;
 }
 
 void MEmulDataModel::update()

@@ -6,7 +6,7 @@
 
 // The emulator's data model: binds the value tree's records and lists to the running game
 // (g_system), publishes after each step what the game does not keep watched, and writes
-// values edited in the tree into the game. It keeps no state of its own.
+// values edited in the tree into the game. Its one state: whether it is writing an edit.
 class MEmulDataModel : public MDebugDataModel
 {
 public:
@@ -21,4 +21,9 @@ public:
     void lateUpdate() override;
     void doRegisterData(MDebugData* data) override;
     void doRegisterListObserver(MDebugListObserver* observer) override;
+    // An edit being written, else the controller the current player's state machine runs.
+    Change changeSource() const override;
+
+private:
+    bool m_editing = false;
 };

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -824,7 +825,27 @@ bool MProject::saveAll(KV::Archive& target, const QString& folder, bool copy, QS
     if (rewritten)
         written = writeDefinitionCopy(target, destination + QFileInfo(fileName()).fileName(),
                                       lines.join(QLatin1Char('\n'))) && written;
+    written = copyPaletteFiles(target, destination) && written;
     return savePalettes(target, destination) && written;
+}
+
+bool MProject::copyPaletteFiles(KV::Archive& target, const QString& folder) const
+{
+    // A copy holds every file the definition names: the palette files too, which are no
+    // members; those the sprites keep in memory are then written over them.
+    QMap<unsigned, QString> palettes;
+    paletteFileList(palettes);
+    const QString root = absolutePath() + QLatin1Char('/');
+    bool copied = true;
+    for (const QString& name : QSet<QString>(palettes.cbegin(), palettes.cend())) {
+        if (name.startsWith(QLatin1String("../")) || !archive()->fileExists(root + name))
+            continue;
+        const QString stored = target.absoluteFileName(folder + name);
+        if (&target == archive() && stored == archive()->absoluteFileName(root + name))
+            continue;
+        copied = KV::copyFile(*archive(), root + name, target, stored) && copied;
+    }
+    return copied;
 }
 
 QStringList MProject::definitionLines() const

@@ -155,6 +155,8 @@ private:
     void openMember(KV::ProjectFile* file, int type, const QString& path, unsigned flags,
                     KV::JobStats* stats = nullptr);
     void loadPalettes(MSprites& sprites);
+    // Copies the palette files the definition names from storage into folder of target.
+    bool copyPaletteFiles(KV::Archive& target, const QString& folder) const;
     bool savePalettes(KV::Archive& archive, const QString& folder) const;
     QString memberPath(const QString& relative) const;
     // enginePath() with its "/", or empty.

@@ -302,6 +302,19 @@ void MSpriteFileEditor::activate()
             Qt::UniqueConnection);
 }
 
+void MSpriteFileEditor::reconfig()
+{
+    KV::SpriteEditor::reconfig();
+    enableControls(imageMode());
+}
+
+void MSpriteFileEditor::engineSwitched(bool current)
+{
+    KV::SpriteEditor::engineSwitched(current);
+    if (current)
+        enableControls(imageMode());
+}
+
 void MSpriteFileEditor::deactivate()
 {
     if (KV::GraphicsWorkspace* pane = workspace()) {
@@ -695,16 +708,16 @@ void MSpriteFileEditor::enableControls(bool imageMode)
         if (QAction* action = m_interface->action(name))
             action->setEnabled(on);
     };
+    // Each mode's commands act on what that mode shows; the other mode's are disabled, so
+    // that none of them works on a view that is not there.
     for (const char* name : imgEditAction) {
-        if (imageMode)
-            enable(name, true);
+        enable(name, imageMode);
         show(name, imageMode);
     }
     for (const char* name : imgEditWidget)
         show(name, imageMode);
     for (const char* name : sprAction) {
-        if (!imageMode)
-            enable(name, true);
+        enable(name, !imageMode);
         show(name, !imageMode);
     }
     for (const char* name : sprWidget)

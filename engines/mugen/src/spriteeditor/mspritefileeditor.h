@@ -27,6 +27,10 @@ public:
     void release() override;
     void activate() override;
     void deactivate() override;
+    // A preset run makes the panels' controls afresh: each time, the controls and actions
+    // of the other mode are put away again.
+    void reconfig() override;
+    void engineSwitched(bool current) override;
     bool canDiscard(const KV::ProjectFile* file) const override;
     void setCurrentFile(KV::ProjectFile* file) override;
 

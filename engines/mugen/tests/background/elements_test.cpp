@@ -336,6 +336,31 @@ TEST(ElementBlend, BetaDocumentsKeepNoAlphaLine)
     EXPECT_EQ(beta.text(), QStringLiteral("[BGDef]\n[BG a]\nalpha = 1, 2\n"));
 }
 
+// Add1 keeps its half alpha once its trans line is read back: AddAlpha after it writes that
+// alpha, and a source factor after it keeps the half destination.
+TEST(ElementBlend, Add1KeepsItsHalfAlphaForTheNextSetter)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(MBackground*)> then;
+        const char* after;
+    } cases[] = {
+        {"AddAlpha", [](MBackground* e) { e->setBlendType(MDescriptorIds::Word::AddAlpha); },
+         "[BGDef]\n[BG a]\ntrans = AddAlpha\nalpha = 256, 128\n"},
+        {"source 0.5", [](MBackground* e) { e->setBlendSource(0.5); },
+         "[BGDef]\n[BG a]\ntrans = AddAlpha\nalpha = 128, 128\n"},
+    };
+    for (const auto& row : cases) {
+        StageTest::StageDocument stage(QStringLiteral("[BGDef]\n[BG a]\n"));
+        MBackground* element = stage.element(QStringLiteral("a"));
+        element->setBlendType(MDescriptorIds::Word::Add1);
+        row.then(element);
+        EXPECT_EQ(stage.text().toStdString(), row.after) << row.what;
+        EXPECT_EQ(joined(stage.lists()), joined(stage.freshLists())) << row.what;
+    }
+}
+
 TEST(BackgroundsView, FollowsTheDefinitionHeaders)
 {
     StageTest::StageDocument stage(QStringLiteral("[BGDef]\n[BG a]\n[TitleBGDef]\n[TitleBG t]\n"), 0x02000000, 3);

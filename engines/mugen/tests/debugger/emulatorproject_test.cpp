@@ -375,11 +375,14 @@ TEST_P(UnloadableCharacters, FailWithTheLoadersMessage)
     const bool started = run.emulator.start(run.project.get());
     for (int frame = 0; started && frame < 60 && run.errors.isEmpty(); ++frame)
         run.emulator.stepFrame();
-    EXPECT_EQ(run.errors, QStringList{QStringLiteral("Exit with an error.\n")});
+    ASSERT_EQ(run.errors.size(), 1);
+    EXPECT_TRUE(run.errors.first().endsWith(QStringLiteral("Exit with an error.\n")));
     const QString missing = c.missing ? QRegularExpression::escape(QLatin1String(c.missing)) : QStringLiteral("[^\n]+\\.sff");
     const QRegularExpression message(QStringLiteral("Can't read file %1\n").arg(missing),
                                      QRegularExpression::CaseInsensitiveOption);
     EXPECT_TRUE(message.match(run.output).hasMatch()) << run.output.toStdString();
+    // The exception says it too: the error dialog shows it.
+    EXPECT_TRUE(message.match(run.errors.first()).hasMatch()) << run.errors.first().toStdString();
 }
 
 // A fixture match whose tree the model tester follows while it fills, changes and empties:

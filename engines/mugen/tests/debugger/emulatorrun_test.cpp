@@ -9,6 +9,7 @@
 #include "debugger/mdebugvalue.h"
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/player/mplayer.h"
+#include "engine/support/mlogger.h"
 #include "plugin/mengine.h"
 
 #include "kv/project/project.h"
@@ -116,17 +117,35 @@ TEST_F(EmulatorRun, AnEmulatorThatGoesEndsItsRunFirst)
     emulator.shutDown();
 }
 
+// The exception carries the game's own message before the engine's closing words, and the
+// run's first output line names the game folder.
 TEST_F(EmulatorRun, AnEngineErrorWhileStartingBecomesAnException)
 {
     QTemporaryDir noGame;
     emulator.m_gameDir = noGame.path();
+    QString output;
+    QObject::connect(Engine::g_emulator, &KV::BasicDebugger::outputString, &emulator,
+                     [&output](const QString& text) { output += text; });
     EXPECT_FALSE(emulator.start(nullptr));
     EXPECT_FALSE(emulator.m_running);
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_EQ(errors.first(), QStringLiteral("Exit with an error.\n"));
+    const QString config = noGame.path() + QStringLiteral("/data/mugen.cfg");
+    EXPECT_TRUE(errors.first().contains(config)) << errors.first().toStdString();
+    EXPECT_TRUE(errors.first().endsWith(QStringLiteral("\nExit with an error.\n"))) << errors.first().toStdString();
+    EXPECT_EQ(output.section(QLatin1Char('\n'), 0, 0), QStringLiteral("Game folder: %1").arg(noGame.path()));
     // Stepping a block the error left behind reports again instead of running.
     emulator.stepFrame();
-    EXPECT_EQ(errors.size(), 2);
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_TRUE(errors.last().endsWith(QStringLiteral("Game System not running!"))) << errors.last().toStdString();
+}
+
+// A screen that cannot begin is a failure said with the game's reason, never a silent end.
+TEST_F(EmulatorRun, AScreenThatCannotBeginIsAnException)
+{
+    emulator.m_startId = MCommonLoop::Versus;
+    EXPECT_FALSE(emulator.start(nullptr));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().startsWith(QStringLiteral("No character to choose from"))) << errors.first().toStdString();
 }
 
 TEST_F(EmulatorRun, RunSettingsReachTheGameBlock)

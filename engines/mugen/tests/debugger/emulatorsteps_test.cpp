@@ -5,11 +5,15 @@
 #include "support/gamefolder.h"
 #include "support/machinerig.h"
 
+#include "debugger/mdebugvalue.h"
 #include "debugger/memulator.h"
+#include "debugger/memulfields.h"
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/states/mlineinfo.h"
 #include "engine/states/mstate.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -261,6 +265,76 @@ TEST_F(EmulatorSteps, LineBreakpointsStopTheFrameWithTheirConditionsAndHitCounts
     EXPECT_EQ(int(first().stateNo), 200);
     EXPECT_EQ(interrupts, 1);
     emulator.removeBreakpoint(second.get());
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(EmulatorSteps, ADataBreakpointStopSaysWhatChangedAndWhichLineChangedIt)
+{
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(character);
+    QStringList output;
+    QObject::connect(&emulator, &KV::BasicDebugger::outputString, [&](const QString& text) { output << text; });
+    // The first player's var 3, which only state 200's controller adds to, in the second tick.
+    TestBreakpoint onChange;
+    auto* var3 = new MDebugValue(MDebugChild::IntegerType, MEmulFields::item(MEmulFields::Player, 49, 1, 3), nullptr);
+    ASSERT_TRUE(var3->setBreakpoint(&onChange, &emulator));
+    for (int frame = 0; frame < 5 && interrupts == 0; ++frame)
+        emulator.stepFrame();
+    ASSERT_EQ(interrupts, 1);
+    EXPECT_EQ(vars(first()), (std::vector<int>{2, 2, 2, 1}));
+
+    // The stop marks the controller's line, though the game stands past it.
+    QString file;
+    unsigned at = 0;
+    ASSERT_TRUE(emulator.currentCode(file, at));
+    EXPECT_EQ(at, unsigned(headerLine(3)));
+    EXPECT_TRUE(file.endsWith(QLatin1String("test.cns"))) << qPrintable(file);
+    const QList<KV::BasicDebugger::StackPointer> stack = emulator.dumpStack();
+    ASSERT_EQ(stack.size(), 1);
+    const QString expected = QStringLiteral("changed from 0 to 1 at line %1 of ").arg(headerLine(3));
+    EXPECT_TRUE(stack[0].function.contains(expected)) << qPrintable(stack[0].function);
+    EXPECT_EQ(stack[0].line, unsigned(headerLine(3)));
+    EXPECT_EQ(stack[0].fileName, file);
+    ASSERT_EQ(output.size(), 1);
+    EXPECT_TRUE(output[0].contains(expected)) << qPrintable(output[0]);
+    EXPECT_FALSE(output[0].contains(QLatin1String("0x")));
+
+    // The next step stands where the game does again.
+    emulator.stepInto();
+    ASSERT_FALSE(emulator.dumpStack()[0].function.contains(QLatin1String("changed")));
+    var3->dispose();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(EmulatorSteps, AStopOutsideTheStateMachinesShowsTheLastLineTheRunStoodAt)
+{
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(character);
+    emulator.stepInto();
+    // Out and out again until a step ends where no state machine stands: the frame's end.
+    int outs = 0;
+    while (!g_system->codeFile.isEmpty() && outs < 20) {
+        emulator.stepOut();
+        ++outs;
+    }
+    ASSERT_TRUE(g_system->codeFile.isEmpty());
+    QString file;
+    unsigned at = 0;
+    ASSERT_TRUE(emulator.currentCode(file, at));
+    EXPECT_EQ(file, QString::fromLatin1(StateFile));
+    const std::string text = states.substr(0, states.size());
+    std::size_t begin = 0;
+    for (unsigned line = 1; line < at && begin != std::string::npos; ++line)
+        begin = text.find('\n', begin) + 1;
+    ASSERT_NE(begin, std::string::npos);
+    const std::string shown = text.substr(begin, text.find('\n', begin) - begin);
+    EXPECT_TRUE(shown.rfind("trigger", 0) == 0 || shown.rfind("[State", 0) == 0) << shown;
+    // The call stack names the player, its state and the controller it stood at.
+    const QList<KV::BasicDebugger::StackPointer> stack = emulator.dumpStack();
+    ASSERT_EQ(stack.size(), 1);
+    EXPECT_EQ(stack[0].line, at);
+    EXPECT_TRUE(stack[0].function.contains(QLatin1String(": state 0, "))) << qPrintable(stack[0].function);
     EXPECT_TRUE(errors.isEmpty());
 }
 

@@ -18,24 +18,6 @@ const char* const c_stages[] = {"stages/pacman.def",       "stages/LightHouse1.1
                                 "stages/outback.def",      "stages/Battle of Hasedo_1.1.def", "stages/STAGE MIZUCHI.def",
                                 "stages/ShovelKnight.def", "stages/nolanboulevard.def"};
 
-// Frame f of a 120-frame cycle: walk forward and back, crouch, jump, every button one after
-// another, then hold back while player 2 attacks.
-void scriptKeys(int f, const Engine::MPlayer& one)
-{
-    const int t = f % 120;
-    const char back = one.facing == 1 ? 'a' : 'd';
-    const char forward = back == 'a' ? 'd' : 'a';
-    MatchRig::key(forward, t < 25);
-    MatchRig::key(back, (t >= 25 && t < 50) || t >= 100);
-    MatchRig::key('s', t >= 50 && t < 60);
-    MatchRig::key('w', t >= 60 && t < 63);
-    const char buttons[] = {'f', 'g', 'h', 'r', 't', 'y'};
-    for (int b = 0; b < 6; ++b)
-        MatchRig::key(buttons[b], t == 65 + 6 * b);
-    MatchRig::key('4', t == 100);
-    MatchRig::key('7', t == 110);
-}
-
 bool finite(const Engine::MPlayer& p)
 {
     return std::isfinite(p.pos.x) && std::isfinite(p.pos.y) && std::isfinite(p.vel.x) && std::isfinite(p.vel.y);
@@ -52,7 +34,7 @@ std::string play(MatchRig& rig, const char* character, const char* stage)
         const Engine::MPlayer* one = rig.player(1);
         if (!one)
             return "no player 1";
-        scriptKeys(f, *one);
+        MatchRig::scriptKeys(f, *one);
         if (!rig.runFrames(1))
             return "frame " + std::to_string(f) + ": " + rig.failure();
         if (!finite(*one) || !rig.player(2) || !finite(*rig.player(2)))

@@ -10,9 +10,21 @@
 #include "support/ringtext.h"
 
 #include <QDir>
+#include <QFile>
 
 
 namespace {
+
+QString defaultFolder()
+{
+    return KVTest::sourcePath(QStringLiteral("engines/mugen/simul/"));
+}
+
+QByteArray defaultConfiguration()
+{
+    QFile file(defaultFolder() + QStringLiteral("data/mugen.cfg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 const char* const c_select = "[Characters]\nraptor\n[ExtraStages]\n[Options]\narcade.maxmatches = 6\nteam.maxmatches = 4\n";
 
@@ -36,6 +48,22 @@ MatchRig::MatchRig(const QString& content, const QString& corpus)
     linkSet(content, true);
     linkSet(corpus, false);
     m_folder.write(QStringLiteral("data/3S/select.def"), c_select);
+    initialize();
+}
+
+MatchRig::MatchRig(DefaultGameFolder)
+    : m_folder(defaultConfiguration())
+    , m_previousFolder(QDir::currentPath())
+{
+    for (const char* folder : {"data", "font", "stages"})
+        linkEntries(QLatin1String(folder), defaultFolder() + QLatin1String(folder));
+    linkEntries(QStringLiteral("chars"), KVTest::fixturePath(QStringLiteral("chars")));
+    linkEntries(QStringLiteral("chars"), KVTest::corpusPath(QStringLiteral("chars")));
+    initialize();
+}
+
+void MatchRig::initialize()
+{
     QDir::setCurrent(m_folder.path());
     try {
         Engine::MGameSystem::initialize(m_folder.path(), Engine::StartSystemFonts | Engine::StartOptions | Engine::StartMotif | Engine::StartPlayerExplods | Engine::StartSoundOff, nullptr);
@@ -75,6 +103,16 @@ void MatchRig::linkSet(const QString& set, bool withData)
                     m_folder.link(relative + QLatin1Char('/') + file.fileName(), file.absoluteFilePath());
             }
         }
+    }
+}
+
+// Every entry of the folder `from` linked under `folder`, but a configuration: the game
+// folder has its own.
+void MatchRig::linkEntries(const QString& folder, const QString& from)
+{
+    for (const QFileInfo& entry : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (entry.fileName().compare(QLatin1String("mugen.cfg"), Qt::CaseInsensitive) != 0)
+            m_folder.link(folder + QLatin1Char('/') + entry.fileName(), entry.absoluteFilePath());
     }
 }
 
@@ -154,6 +192,22 @@ bool MatchRig::end()
 {
     Engine::g_system->endGameFlow();
     return true;
+}
+
+void MatchRig::scriptKeys(int f, const Engine::MPlayer& one)
+{
+    const int t = f % 120;
+    const char back = one.facing == 1 ? 'a' : 'd';
+    const char forward = back == 'a' ? 'd' : 'a';
+    key(forward, t < 25);
+    key(back, (t >= 25 && t < 50) || t >= 100);
+    key('s', t >= 50 && t < 60);
+    key('w', t >= 60 && t < 63);
+    const char buttons[] = {'f', 'g', 'h', 'r', 't', 'y'};
+    for (int b = 0; b < 6; ++b)
+        key(buttons[b], t == 65 + 6 * b);
+    key('4', t == 100);
+    key('7', t == 110);
 }
 
 void MatchRig::key(char name, bool pressed)

@@ -19,9 +19,18 @@ class MPlayer;
 class MatchRig
 {
 public:
+    // The emulator's own game folder as it is shipped, with nothing of the fixture sets
+    // but their characters.
+    struct DefaultGameFolder
+    {
+    };
+
     MatchRig() : MatchRig(KVTest::fixturePath({}), KVTest::corpusPath({})) {}
     // Over the two fixture sets' folders (set A with its data/, the corpus).
     MatchRig(const QString& content, const QString& corpus);
+    // Over the emulator's own game folder: its configuration, data, fonts and stages, and
+    // the characters of both fixture sets.
+    explicit MatchRig(DefaultGameFolder);
     ~MatchRig();
     MatchRig(const MatchRig&) = delete;
     MatchRig& operator=(const MatchRig&) = delete;
@@ -41,6 +50,9 @@ public:
     Engine::MPlayer* player(int slot) const;
     // Both players driven by the AI at the level from now on.
     void computerControlled(int level) const;
+    // The keys of frame f of a 120-frame cycle for player 1: walk forward and back, crouch,
+    // jump, every button one after another, then hold back while player 2 attacks.
+    static void scriptKeys(int f, const Engine::MPlayer& one);
     // The characters of both fixture sets with all their files, and those with one left out.
     static const std::vector<const char*>& completeCharacters();
     static const std::vector<const char*>& incompleteCharacters();
@@ -54,11 +66,13 @@ public:
     void characterFrom(const QString& name, const QString& from) const;
 
 private:
+    void initialize();
     bool guarded(bool (MatchRig::*step)());
     bool begin();
     bool frame();
     bool end();
     void linkSet(const QString& set, bool withData);
+    void linkEntries(const QString& folder, const QString& from);
 
     FlowTest::GameFolder m_folder;
     QString m_previousFolder;

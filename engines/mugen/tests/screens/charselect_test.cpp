@@ -323,6 +323,45 @@ TEST_F(CharSelectScreen, StageSelectWalksTheListAndTheRandomEntry)
     EXPECT_EQ(game().matchStage, game().stageName(chosen).left(511));
 }
 
+// The picks go on through the flow: the versus screen, then the match of the picked
+// characters on the chosen stage, then the title again.
+TEST_F(CharSelectScreen, PicksGoOnToVersusThenTheirMatch)
+{
+    start(1, 0);
+    enterPrograms();
+    pick(0);
+    pick(1);
+    frame(ButtonA);
+    ASSERT_TRUE(screen().stageDone);
+    const int picked[2] = {screen().teams[0].members[0].chars[0].charIndex,
+                           screen().teams[1].members[0].chars[0].charIndex};
+    ASSERT_TRUE(runToEnd(30));
+    // The next screen starts, or the run fails with the game's errors.
+    const auto endScreen = [this]() -> testing::AssertionResult {
+        loop().ended = true;
+        loop().endCountdown = 0;
+        loop().phase = 0;
+        try {
+            if (game().stepGameFlow())
+                return testing::AssertionSuccess();
+        } catch (const char* thrown) {
+            return testing::AssertionFailure() << thrown << run.errors();
+        }
+        return testing::AssertionFailure() << "the run ended";
+    };
+    ASSERT_TRUE(endScreen());
+    EXPECT_EQ(loop().id, MCommonLoop::Versus);
+    ASSERT_FALSE(game().matchStage.isEmpty());
+    // Most corpus stages come without their sprites: the match is played on one that has them.
+    game().matchStage = "stages/ShovelKnight.def";
+    ASSERT_TRUE(endScreen());
+    ASSERT_EQ(loop().id, MCommonLoop::Match);
+    for (int side = 0; side < 2; ++side)
+        EXPECT_EQ(game().teams[side]->members[0].chars[0].charIndex, picked[side]) << side;
+    ASSERT_TRUE(endScreen());
+    EXPECT_EQ(loop().id, MCommonLoop::ModeSelect);
+}
+
 TEST_F(CharSelectScreen, EscapeLeavesTheGamesTeamsAsTheyWere)
 {
     start(0, 0);

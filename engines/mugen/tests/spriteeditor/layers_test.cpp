@@ -39,7 +39,7 @@ void editImage(SpriteRig& rig, MSprites& sprites, int position)
 
 } // namespace
 
-TEST(SpriteEditorLayers, MergeAllTakesHiddenLayersAndMergeVisibleKeepsThem)
+TEST(SpriteEditorLayers, MergeAllDropsHiddenLayersAndMergeVisibleKeepsThem)
 {
     MSprites sprites(10);
     addPalette(sprites);
@@ -60,7 +60,12 @@ TEST(SpriteEditorLayers, MergeAllTakesHiddenLayersAndMergeVisibleKeepsThem)
     ASSERT_EQ(canvas.layers().count(), 1u);
     const QImage merged = canvas.layers().at(0)->image;
     EXPECT_EQ(indexAt(merged, 0, 0), 3);
-    EXPECT_EQ(indexAt(merged, 3, 3), 9);
+    EXPECT_EQ(indexAt(merged, 3, 3), 0) << "the hidden layer's pixel is gone";
+    EXPECT_TRUE(canvas.layers().at(0)->visible);
+    // One undo step brings both layers back.
+    canvas.undoStack().undo();
+    ASSERT_EQ(canvas.layers().count(), 2u);
+    EXPECT_EQ(indexAt(canvas.layers().at(0)->image, 3, 3), 9);
 }
 
 TEST(SpriteEditorLayers, SavingLayersMarksCleanOnlyWhenEverythingWasWritten)

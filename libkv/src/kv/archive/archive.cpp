@@ -86,11 +86,11 @@ bool copyFile(Archive& from, const QString& fromName, Archive& to, const QString
     QIODevice* target = to.openFile(toName, QIODevice::WriteOnly);
     bool copied = target != nullptr;
     if (copied) {
-        QByteArray block;
-        while (copied && !source->atEnd()) {
-            block = source->read(copyBlockSize);
-            copied = !block.isEmpty() && target->write(block) == block.size();
-        }
+        // Read to the end, not while atEnd() says no: a sequential source (a zip entry) knows
+        // no size ahead and is at its "end" before the first read.
+        QByteArray block(copyBlockSize, Qt::Uninitialized);
+        for (qint64 count = 0; copied && (count = source->read(block.data(), block.size())) != 0;)
+            copied = count > 0 && target->write(block.constData(), count) == count;
     }
     from.closeFile(source);
     if (!target)

@@ -4,8 +4,11 @@
 #include "kv/archive/filesystemarchive.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QThread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -65,6 +68,23 @@ bool replaceFile(const QString& source, const QString& target)
     return ::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0;
 }
 
+// An unnamed file in the folder of `target`, for its new content; -1 where the file system
+// has none or a finished one could not be given a name (no /proc).
+int openUnnamed(const QString& target)
+{
+    if (::access("/proc/self/fd", X_OK) != 0)
+        return -1;
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    return ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+}
+
+// Gives the unnamed file `fd` the name `name`.
+bool nameUnnamed(int fd, const QString& name)
+{
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+    return ::linkat(AT_FDCWD, link.constData(), AT_FDCWD, QFile::encodeName(name).constData(), AT_SYMLINK_FOLLOW) == 0;
+}
+
 } // namespace
 
 File::File(const QString& path)
@@ -81,7 +101,7 @@ File::~File()
 
 bool File::isSafeSave() const
 {
-    return fileName() != m_target.fileName();
+    return !m_temporary.isEmpty();
 }
 
 bool File::open(OpenMode mode)
@@ -95,30 +115,74 @@ bool File::open(OpenMode mode)
 bool File::openSafeSave(OpenMode mode)
 {
     const QString target = m_target.fileName();
-    setFileName(temporaryName(target));
+    // The name the new content takes when it is complete. Where the file system allows, it is
+    // written without a name until then, so that a save cut short (a crash, a kill) leaves
+    // nothing beside the target.
+    m_temporary = temporaryName(target);
+    const int unnamed = openUnnamed(target);
+    m_unnamed = unnamed >= 0;
     // Reading and appending both work on the old content, so the temporary file starts as a
     // copy of it; a copy that fails is a failed open, never an empty device.
     const bool keepContent = mode & (ReadOnly | Append);
-    bool opened = !keepContent || QFile::copy(target, fileName());
-    opened = opened && QFile::open(mode) && m_target.open(ReadWrite);
+    bool opened = false;
+    if (m_unnamed) {
+        opened = QFile::open(unnamed, mode, AutoCloseHandle);
+        if (!opened)
+            ::close(unnamed);
+    } else {
+        setFileName(m_temporary);
+        opened = (!keepContent || QFile::copy(target, m_temporary)) && QFile::open(mode);
+    }
+    opened = opened && m_target.open(ReadWrite);
+    if (opened && m_unnamed && keepContent)
+        opened = copyTarget(mode);
     if (opened && !keepContent)
-        opened = setPermissions(m_target.permissions());
+        opened = m_unnamed ? takePermissions() : setPermissions(m_target.permissions());
     if (!opened)
         abandonSafeSave();
     return opened;
+}
+
+bool File::copyTarget(OpenMode mode)
+{
+    const QByteArray old = m_target.readAll();
+    if (m_target.error() != NoError || write(old) != old.size() || !flush())
+        return false;
+    return (mode & Append) || seek(0);
+}
+
+bool File::takePermissions()
+{
+    struct stat status;
+    return ::fstat(m_target.handle(), &status) == 0 && ::fchmod(handle(), status.st_mode & 07777) == 0;
 }
 
 void File::abandonSafeSave()
 {
     close();
     m_target.close();
-    QFile::remove(fileName());
+    if (!m_unnamed)
+        QFile::remove(m_temporary);
+    endSafeSave();
+}
+
+void File::endSafeSave()
+{
+    m_unnamed = false;
+    m_temporary.clear();
     setFileName(m_target.fileName());
 }
 
 qint64 File::writeData(const char* data, qint64 length)
 {
-    const qint64 written = QFile::writeData(data, length);
+    qint64 written = QFile::writeData(data, length);
+    // A short count comes without a reason (the disk filled up within it): the rest is tried
+    // once more, which fails with one.
+    if (written >= 0 && written < length) {
+        const qint64 more = QFile::writeData(data + written, length - written);
+        if (more > 0)
+            written += more;
+    }
     if (written != length)
         m_writeFailed = true;
     return written;
@@ -135,14 +199,17 @@ bool File::wroteWithoutError()
 
 bool File::removeWritten()
 {
-    const QString name = fileName();
+    const QString name = isSafeSave() ? m_temporary : fileName();
     return retry([&name] { return QFile::remove(name); }, removeTitle, removeText, m_target.fileName());
 }
 
 bool File::commit()
 {
     const bool writing = openMode() & WriteOnly;
-    const bool written = !writing || wroteWithoutError();
+    bool written = !writing || wroteWithoutError();
+    // Complete, the unnamed content takes its temporary name just before it replaces the target.
+    if (written && m_unnamed && isOpen())
+        written = nameUnnamed(handle(), m_temporary);
     m_target.close();
     close();
     if (!isSafeSave()) {
@@ -152,26 +219,26 @@ bool File::commit()
         return written;
     }
 
-    const QString temporary = fileName();
+    const QString temporary = m_temporary;
     const QString target = m_target.fileName();
     // When the new content cannot take the target's place, it stays under the temporary name
     // for the user to rescue, as the question says; the target keeps its old content.
     const bool replaced = written
         && retry([&] { return replaceFile(temporary, target); }, renameTitle, renameText, target);
-    if (!written)
+    if (!written && !m_unnamed)
         removeWritten();
-    setFileName(target);
+    endSafeSave();
     return replaced;
 }
 
 void File::discard()
 {
-    const bool remove = isSafeSave() || m_created;
+    const bool remove = (isSafeSave() && !m_unnamed) || m_created;
     m_target.close();
     close();
     if (remove)
         removeWritten();
-    setFileName(m_target.fileName());
+    endSafeSave();
     m_created = false;
 }
 

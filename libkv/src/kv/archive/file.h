@@ -5,9 +5,10 @@
 namespace KV {
 
 // The device of the file-system archive. Opened for writing on an existing file it is a safe
-// save: this file carries the temporary name and the held target the real one until commit()
-// renames the temporary file over the target. Otherwise both names are equal and commit()
-// only closes.
+// save: the new content goes to a temporary file beside the target until commit() renames it
+// over the target (where the file system allows, the content has no name at all until
+// commit() gives it the temporary one); the held target keeps the real name. Otherwise
+// commit() only closes.
 class File : public QFile
 {
     Q_OBJECT
@@ -34,13 +35,23 @@ protected:
 private:
     bool isSafeSave() const;
     bool openSafeSave(OpenMode mode);
+    // The old content into the unnamed file, positioned as `mode` reads it.
+    bool copyTarget(OpenMode mode);
+    // The target's permissions for the unnamed file.
+    bool takePermissions();
     void abandonSafeSave();
+    // Back to the target's own name, no safe save running.
+    void endSafeSave();
     bool wroteWithoutError();
     bool removeWritten();
 
     QFile m_target;
     bool m_created = false;
     bool m_writeFailed = false;
+    // The name the new content takes on commit; empty unless a safe save runs.
+    QString m_temporary;
+    // The new content has no name yet (see openSafeSave).
+    bool m_unnamed = false;
 };
 
 } // namespace KV

@@ -19,6 +19,7 @@
 #include "kv/code/valuecode.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFileDevice>
 #include <QFileInfo>
 #include <QIcon>
 #include <QThreadPool>
@@ -34,6 +35,16 @@ const uint s_codecUserDataId = 0xC0DE;
 const int s_tabStop = 4;
 // Carried to a save's completion when spaces were compressed into tabs.
 const uint s_spaceToTabFlag = 0x8000;
+
+// Writes every byte through to the file, so that a full disk is met here, while the device
+// can still say why.
+bool writeAll(QIODevice* device, const QByteArray& bytes)
+{
+    if (device->write(bytes) != bytes.size())
+        return false;
+    auto* file = qobject_cast<QFileDevice*>(device);
+    return !file || file->flush();
+}
 
 class CodeDocumentUserData : public QObjectUserData
 {
@@ -555,14 +566,14 @@ bool CodeDocument::toFile(Archive& archive, const QString& fileName, unsigned fl
         d->pending = {target, device, fileName, carried, stats, false};
         d->pendingSave = QtConcurrent::run(QThreadPool::globalInstance(), [=] {
             const QByteArray bytes = stringToData(text, codec, compress, mark);
-            const bool written = device->write(bytes) == bytes.size();
+            const bool written = writeAll(device, bytes);
             p->pending.written = written;
             emit p->saveFinished(target, device, fileName, carried, stats, written);
         });
         return true;
     }
     const QByteArray bytes = stringToData(text, codec, compress, mark);
-    const bool written = device->write(bytes) == bytes.size();
+    const bool written = writeAll(device, bytes);
     saveFinished(&archive, device, fileName, flags, stats, written);
     return d->lastSaveSucceeded;
 }
@@ -578,10 +589,16 @@ void CodeDocument::saveFinished(Archive* archive, QIODevice* device, const QStri
 {
     const bool copy = flags & CopyFlag;
     bool committed = false;
-    if (written)
+    QString reason;
+    if (written) {
         committed = archive->closeFile(device);
-    else
+    } else {
+        reason = device->errorString();
         archive->discardFile(device);
+    }
+    if (!committed && stats)
+        stats->error(tr("Can't write the file '%1': %2")
+                         .arg(fileName, reason.isEmpty() ? tr("the new text could not take the old one's place") : reason));
     if (committed) {
         if (!copy) {
             setFileName(fileName);
@@ -673,6 +690,9 @@ void CodeDocument::replace(const QList<SearchResult>& results, const QString& te
         cursor.setPosition(block.position() + r.start);
         cursor.setPosition(qMin(block.position() + r.start + r.length, characterCount() - 1),
                            QTextCursor::KeepAnchor);
+        // A range that no longer holds its match (the text moved since the search) is left alone.
+        if (cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')) != r.text.mid(r.start, r.length))
+            continue;
         insertOnCursor(substituteCaptures(text, r.captures), cursor);
     }
     if (oneStep)
@@ -800,9 +820,12 @@ void CodeDocument::registerNodeFile(CodeNodeFile* file, CodeNode::Type type, uin
 {
     if (!file)
         return;
-    d->nodeFiles.insert(RootChildCounts::key(type, index), file);
-    addRef();
     const uint key = RootChildCounts::key(type, index);
+    // One reference for each registered key: a file that another replaces under its key
+    // hands its reference on.
+    if (!d->nodeFiles.contains(key))
+        addRef();
+    d->nodeFiles.insert(key, file);
     uint position = 0;
     for (CodeNode* n = m_root.next(); n; n = n->next()) {
         if (RootChildCounts::keyOf(n) == key)
@@ -817,16 +840,16 @@ CodeNodeFile* CodeDocument::nodeFile(CodeNode::Type type, uint index) const
 
 void CodeDocument::unregisterNodeFile(CodeNodeFile* file)
 {
-    bool registered = false;
+    int registered = 0;
     for (auto it = d->nodeFiles.begin(); it != d->nodeFiles.end();) {
         if (it.value() == file) {
             it = d->nodeFiles.erase(it);
-            registered = true;
+            ++registered;
         } else {
             ++it;
         }
     }
-    if (registered)
+    while (registered-- > 0)
         ProjectFile::release();
 }
 

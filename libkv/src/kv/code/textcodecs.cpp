@@ -156,9 +156,19 @@ QTextCodec* detectedCharset(const QByteArray& data)
 const ushort s_escapeBase = 0xDC00;
 const int s_longestCharacter = 4;
 
-bool isEscape(QChar c)
+// Whether the code unit at `c` stands for an undecodable byte: in the escape range and not
+// the low half of a surrogate pair (a character outside the basic plane).
+bool isEscapeAt(const QChar* begin, const QChar* c)
 {
-    return (c.unicode() & 0xFF00) == s_escapeBase;
+    return (c->unicode() & 0xFF00) == s_escapeBase && !(c != begin && (c - 1)->isHighSurrogate());
+}
+
+// The first escaped byte at or after `c`, or `end`.
+const QChar* nextEscape(const QChar* begin, const QChar* c, const QChar* end)
+{
+    while (c != end && !isEscapeAt(begin, c))
+        ++c;
+    return c;
 }
 
 // UTF-16 and UTF-32 text cannot carry escaped bytes between its code units.
@@ -374,14 +384,15 @@ QByteArray TextCodecs::stringToData(const QString& text, int index, bool byteOrd
     const QString marked = byteOrderMark ? QChar(QChar::ByteOrderMark) + text : text;
     const QChar* c = marked.constData();
     const QChar* end = c + marked.size();
-    if (isWide(codec) || std::none_of(c, end, isEscape))
+    const QChar* begin = c;
+    if (isWide(codec) || nextEscape(begin, c, end) == end)
         return encoded(codec, c, marked.size(), &state);
     QByteArray bytes;
     bytes.reserve(marked.size());
     while (c != end) {
-        const QChar* run = std::find_if(c, end, isEscape);
+        const QChar* run = nextEscape(begin, c, end);
         bytes += encoded(codec, c, int(run - c), &state);
-        for (c = run; c != end && isEscape(*c); ++c)
+        for (c = run; c != end && isEscapeAt(begin, c); ++c)
             bytes += char(c->unicode() & 0xFF);
     }
     return bytes;

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -80,6 +81,11 @@ public:
     virtual void stepFrame() = 0;
     // Ends the run; its variables go away.
     virtual void stop() = 0;
+    // Why a breakpoint with this condition could never stop (it does not parse, or names
+    // nothing the debugger has); empty when it can. The base knows no condition language.
+    virtual QString conditionProblem(const QString& condition) const;
+    // The names a condition may use, in order; empty when the debugger offers none.
+    virtual QStringList conditionNames() const;
 
     // Completed frames between two refreshes of the live variables.
     unsigned liveUpdateRate() const { return m_liveUpdateRate; }

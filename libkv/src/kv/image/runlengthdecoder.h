@@ -53,10 +53,46 @@ inline void takeRun(std::uint8_t*& o, const std::uint8_t*& p, std::size_t store)
     p += 2;
 }
 
+// The old bytes of a span that fixed-size stores reach before the tokens do. A store at o
+// never reaches past o + Chunk, and o never passes what the stores reached, so the bytes a
+// later token may not cover always lie within the last 2 * Chunk reached: they are taken in
+// chunks of Chunk before the stores reach them, and put back where no token covered them.
+template <std::size_t Chunk>
+class SpanOverreach
+{
+public:
+    SpanOverreach(std::uint8_t* out, std::uint8_t* stop) : m_out(out), m_stop(stop), m_reached(out) {}
+
+    // Before a store of at most Chunk bytes at o.
+    void reach(const std::uint8_t* o, std::size_t length)
+    {
+        if (o + length <= m_reached)
+            return;
+        std::memcpy(m_old + ((m_reached - m_out) & (2 * Chunk - 1)), m_reached,
+                    std::min(Chunk, std::size_t(m_stop - m_reached)));
+        m_reached += Chunk;
+    }
+
+    // Puts the old bytes back from the end of the decoded ones.
+    void restore(std::uint8_t* decodedEnd) const
+    {
+        for (std::uint8_t* q = decodedEnd; q < m_reached && q < m_stop; ++q)
+            *q = m_old[(q - m_out) & (2 * Chunk - 1)];
+    }
+
+private:
+    std::uint8_t* const m_out;
+    std::uint8_t* const m_stop;
+    std::uint8_t* m_reached;
+    std::uint8_t m_old[2 * Chunk];
+};
+
 // Decodes tokens from [p, end) into `out` until `size` bytes are filled or the data end; the
-// last run is cut at `size`. While 72 bytes of room remain, a run is written as one
-// fixed-size store whatever its length, and the pixel bytes up to the next packet (at most
-// 8) as one 8-byte copy: a memset or memcpy call per token would cost more than the pixels.
+// last run is cut at `size`. Only the decoded bytes of the span change: the caller may keep
+// what lies past them. While 72 bytes of room remain, a run is written as one fixed-size
+// store whatever its length, and the pixel bytes up to the next packet (at most 8) as one
+// 8-byte copy: a memset or memcpy call per token would cost more than the pixels (exact
+// stores cost 1.7 to 3 times as much); what they reach past the decoded bytes is put back.
 // PCX sprites alternate short literal stretches and runs, so a step takes a stretch and the
 // run after it, which saves the mispredicted guess of the next token's kind; RLE8 sprites
 // mostly chain runs, where that costs more than it saves (measured on real sprites).
@@ -68,34 +104,44 @@ RunDecoding decodeRuns(const std::uint8_t* p, const std::uint8_t* end, std::uint
     constexpr bool stretchThenRun = mark == RunMark::BothTopBits;
     std::uint8_t* const stop = out + size;
     std::uint8_t* o = out;
+    SpanOverreach<Store> overreach(out, stop);
     // The packet's value byte may be the ninth byte read.
     while (stop - o >= std::ptrdiff_t(Literals + Store) && end - p > std::ptrdiff_t(Literals)) {
         const std::uint64_t marks = packetMarks<mark>(loadLittleEndian64(p));
         if (!stretchThenRun && (marks & 0x80)) {
+            overreach.reach(o, Store);
             takeRun(o, p, Store);
             continue;
         }
         const unsigned literal = marks ? lowestSetByte(marks) : Literals;
+        overreach.reach(o, Literals);
         std::memcpy(o, p, Literals);
         o += literal;
         p += literal;
-        if (stretchThenRun && literal < Literals)
+        if (stretchThenRun && literal < Literals) {
+            overreach.reach(o, Store);
             takeRun(o, p, Store);
+        }
     }
-    while (o < stop && p < end) {
-        const std::uint8_t b = *p++;
+    RunDecoding decoded{p, 0, false};
+    while (o < stop && decoded.next < end) {
+        const std::uint8_t b = *decoded.next++;
         const bool run = mark == RunMark::BothTopBits ? b >= 0xC0 : (b & 0xC0) == 0x40;
         if (!run) {
             *o++ = b;
             continue;
         }
-        if (p == end)
-            return {p, std::size_t(o - out), true};
+        if (decoded.next == end) {
+            decoded.pastEnd = true;
+            break;
+        }
         const std::size_t count = std::min<std::size_t>(b & 0x3F, std::size_t(stop - o));
-        std::memset(o, *p++, count);
+        std::memset(o, *decoded.next++, count);
         o += count;
     }
-    return {p, std::size_t(o - out), false};
+    overreach.restore(o);
+    decoded.written = std::size_t(o - out);
+    return decoded;
 }
 
 } // namespace KV

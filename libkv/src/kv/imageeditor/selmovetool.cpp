@@ -22,39 +22,15 @@ void SelMoveTool::activated()
 
 void SelMoveTool::activeLayerChanged()
 {
-    if (m_canvas->layers().count() > 0)
-        capture();
-}
-
-void SelMoveTool::capture()
-{
+    if (m_canvas->layers().count() == 0)
+        return;
     ImageLayer* layer = m_canvas->activeLayer();
     const QImage image = layer ? layer->image.copy() : QImage();
     const unsigned int fill = m_canvas->fillValue();
     m_savedMask = m_canvas->selection().mask().copy();
     m_holeImage = m_canvas->selection().filter(image, false, fill);
-    // Unselected pixels float as nothing (transparent, or skipped by the mask when indexed),
-    // so a move never covers the rest of the layer with the background.
-    m_floatImage = m_canvas->selection().filter(image, true, image.format() == QImage::Format_Indexed8 ? fill : 0u);
+    m_floatImage = m_canvas->selection().filter(image, true, fill);
     m_offset = QPoint();
-    remember();
-}
-
-void SelMoveTool::remember()
-{
-    ImageLayer* layer = m_canvas->activeLayer();
-    m_layer = layer;
-    m_imageKey = layer ? layer->image.cacheKey() : 0;
-    m_maskKey = m_canvas->selection().mask().cacheKey();
-}
-
-void SelMoveTool::captureIfStale()
-{
-    ImageLayer* layer = m_canvas->activeLayer();
-    // An undo, a cut or another tool changed what was taken: moving it would bring it back.
-    if (layer != m_layer || (layer && layer->image.cacheKey() != m_imageKey) ||
-        m_canvas->selection().mask().cacheKey() != m_maskKey)
-        capture();
 }
 
 QPoint SelMoveTool::dragDistance(QPoint widgetPoint) const
@@ -68,10 +44,8 @@ void SelMoveTool::mousePressed(Qt::KeyboardModifiers modifiers, Qt::MouseButton 
                                QPoint canvasPoint, QCursor& cursor)
 {
     ImageTool::mousePressed(modifiers, button, widgetPoint, canvasPoint, cursor);
-    if (ImageLayer* layer = usableLayer()) {
-        captureIfStale();
+    if (ImageLayer* layer = usableLayer())
         m_canvas->changing(layer);
-    }
 }
 
 void SelMoveTool::mouseMoved(Qt::KeyboardModifiers, QPoint widgetPoint, QPoint, QCursor& cursor)
@@ -111,7 +85,6 @@ bool SelMoveTool::keyPressed(Qt::KeyboardModifiers, int key)
     ImageLayer* layer = usableLayer();
     if (!layer)
         return false;
-    captureIfStale();
     m_offset += step;
     m_canvas->changing(layer);
     moved(m_offset);
@@ -129,11 +102,8 @@ void SelMoveTool::moved(QPoint o)
         const QRect area = QRect(o, m_floatImage.size()).intersected(result.rect());
         for (int y = area.top(); y <= area.bottom(); ++y) {
             const uchar* in = m_floatImage.constScanLine(y - o.y());
-            const uchar* selected = m_savedMask.constScanLine(y - o.y());
             uchar* out = result.scanLine(y);
             for (int x = area.left(); x <= area.right(); ++x) {
-                if (!selected[x - o.x()])
-                    continue;
                 const uchar u = in[x - o.x()];
                 const QRgb c = palette->color(u);
                 const int alpha = qAlpha(c);
@@ -162,7 +132,6 @@ void SelMoveTool::moved(QPoint o)
                     size_t(area.width()));
     layer->setImage(result);
     m_canvas->selection().fromMask(mask);
-    remember();
     emit layerChanged();
 }
 

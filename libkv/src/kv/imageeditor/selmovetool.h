@@ -7,9 +7,9 @@
 namespace KV {
 
 // Moves the selected pixels of the active layer by dragging (one undo step per drag) or by
-// the arrow keys (one per press). The images it moves are taken again whenever the layer,
-// its pixels or the selection changed since it last took or moved them. Only selected
-// pixels move: the rest of the layer stays as it is.
+// the arrow keys (one per press). It lifts the layer when it is activated and when the active
+// layer changes: the selected pixels float over the hole they leave, the unselected ones
+// float as the fill value, and later edits are not seen until the next lift.
 class KV_EXPORT SelMoveTool : public ImageTool
 {
 public:
@@ -28,19 +28,12 @@ public:
     void moved(QPoint offset);
 
 private:
-    void capture();
-    void captureIfStale();
-    void remember();
     QPoint dragDistance(QPoint widgetPoint) const;
 
     QPoint m_offset;
     QImage m_holeImage;
     QImage m_floatImage;
     QImage m_savedMask;
-    // What the tool last took or left, to see other changes.
-    const void* m_layer = nullptr;
-    qint64 m_imageKey = 0;
-    qint64 m_maskKey = 0;
 };
 
 } // namespace KV

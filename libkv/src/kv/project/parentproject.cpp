@@ -320,7 +320,11 @@ bool ParentProject::backup(const QString& name, JobStats* job)
     d->failed.clear();
     const QString path = d->backupPath(name, QDateTime::currentDateTime());
     Archive* target = nullptr;
+    // A zip is the backup's own root: its entries are named relative to it, as a folder
+    // backup's files are below the backup's folder, so that a restore puts each back.
+    QString folder = path;
     if (ArchiveExtension* zip = zipExtension()) {
+        folder.clear();
         target = zip->archive(path + QStringLiteral(".zip"), false);
         if (!target) {
             d->fail(path + QStringLiteral(".zip"), job);
@@ -334,7 +338,7 @@ bool ParentProject::backup(const QString& name, JobStats* job)
         job->setMaximum(unsigned(d->projects.size()));
     const QList<Project*> projects = d->projects.keys();
     for (Project* project : projects) {
-        d->saveProject(project, *target, path, true, job);
+        d->saveProject(project, *target, folder, true, job);
         if (job)
             job->incrementValue();
     }

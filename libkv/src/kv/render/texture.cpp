@@ -157,8 +157,11 @@ QPointF Texture::fromData(const ImageData& data)
     return m_texCoordScale;
 }
 
-void Texture::dataFromImage(const QImage& image, ImageData& data)
+void Texture::dataFromImage(const QImage& source, ImageData& data)
 {
+    // Rows of fewer than 8 bits a pixel (a two-colour GIF) hold less than a byte a pixel:
+    // their indexes are spread to a byte each first.
+    const QImage image = source.depth() < 8 && !source.isNull() ? source.convertToFormat(QImage::Format_Indexed8) : source;
     data.bitsPerPixel = unsigned(image.depth());
     data.imageSize = data.textureSize = image.size();
     if (image.isNull()) {

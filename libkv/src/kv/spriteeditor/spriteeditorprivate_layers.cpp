@@ -139,19 +139,8 @@ void SpriteEditorPrivate::mergeLayers(bool all)
     ImageCanvas& image = canvas();
     ImageLayers& layers = image.layers();
     QString name;
-    QImage merged = image.mergeLayers(&name);
-    if (all) {
-        // Hidden layers count too: merge them in with the visible ones.
-        QVector<ImageLayer*> hidden;
-        for (unsigned row = 0; row < layers.count(); ++row)
-            if (!layers.at(row)->visible)
-                hidden << layers.at(row);
-        for (ImageLayer* layer : hidden)
-            layer->setVisible(true);
-        merged = image.mergeLayers(&name);
-        for (ImageLayer* layer : hidden)
-            layer->setVisible(false);
-    }
+    // Only visible layers are merged; merging all drops the hidden ones with the rest.
+    const QImage merged = image.mergeLayers(&name);
     image.undoStack().beginMacro(all ? QStringLiteral("mergeAll") : QStringLiteral("mergeVisible"));
     for (int row = int(layers.count()) - 1; row >= 0; --row)
         if (all || layers.at(unsigned(row))->visible)

@@ -183,7 +183,12 @@ bool MDebugRoundState::setValue(const QVariant& value)
 
 QVariant MDebugStateCtrlType::value() const
 {
-    const char* text = nameOf(controllerNames, number());
+    return kindName(number());
+}
+
+QString MDebugStateCtrlType::kindName(int kind)
+{
+    const char* text = nameOf(controllerNames, kind);
     return QString::fromLatin1(text ? text : "Unknown");
 }
 

@@ -88,6 +88,8 @@ class MDebugStateCtrlType : public MDebugReadOnlyKeyword
 public:
     using MDebugReadOnlyKeyword::MDebugReadOnlyKeyword;
     QVariant value() const override;
+    // The name of a controller kind, "Unknown" for other numbers.
+    static QString kindName(int kind);
 };
 
 // The state machine's execution stage, translated; other numbers show nothing.

@@ -16,6 +16,7 @@
 #include "kv/project/project.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cmath>
@@ -191,6 +192,8 @@ void MGameSystem::initialize(QString gameDir, unsigned flags, const KV::Project*
     if (!g_system)
         throw "Can't allocate game variables.";
     MGameSystem& s = *g_system;
+    // The screenpack's files are read from the project's own documents while the block is built.
+    s.project = project;
     s.errorRing = MErrorClipboard::create(32, 1024, true);
     if (!s.errorRing)
         throw "Can't allocate error clipboard.";
@@ -271,7 +274,6 @@ void MGameSystem::initialize(QString gameDir, unsigned flags, const KV::Project*
 
     s.debugInfoLevel = 2;
     s.loop.ended = true;
-    s.project = project;
     s.drawBackgrounds = !(flags & StartNoBackgrounds);
     s.drawShadows = !(flags & StartNoShadows);
     s.showPlayer1 = !(flags & StartHidePlayer1);
@@ -311,13 +313,9 @@ void MGameSystem::initializeSound(unsigned flags)
 bool MGameSystem::initGameVariables()
 {
     matchMode = 0;
-    MFile probe;
-    const QByteArray probeName = gameFolder + "_mugen__.tmp";
-    if (probe.openPhysical(probeName.constData(), "wb")) {
-        gameDirWritable = true;
-        probe.close();
-        QFile::remove(QFile::decodeName(probeName));
-    }
+    // Asked of the folder's rights, not by a test file: a run writes nothing into the
+    // installed resources or the user's content.
+    gameDirWritable = QFileInfo(QFile::decodeName(gameFolder)).isWritable();
     if (!MSprites::initializeSprites(unsigned(spriteDecompressionBufferSize) * 1024)) {
         error("Can't allocate sprite decompression buffer.\n");
         return false;

@@ -441,6 +441,18 @@ private:
     bool startStoryboardScreen();
     bool startPreview(MCommonLoop::ID id, bool flag);
     bool setupPreviewTeams(bool flag);
+    // The error of a match with no character to draw, naming the roster it came from.
+    void reportNoCharacter() const;
+    QByteArray noCharacterText() const;
+    void countMatch();
+    // The match stage unless one is named: drawn from the select's stages, else the start stage.
+    void chooseMatchStage();
+    // Both teams hold the select screen's picks.
+    bool teamsPicked() const;
+    // Ends the screen of a run the select's picks began and starts the next one.
+    bool stepPickedRun();
+    // Starts a screen of such a run on the teams as picked; false after an error.
+    bool beginPickedScreen(MCommonLoop::ID id);
     // The match set-up and the round logic.
     void allocateHelpers();
     void applyTeamSettings();
@@ -675,6 +687,8 @@ public:
     int matchCounter;
     int matchesStarted;
     bool continueMatch;
+    // The screen running came after the select screen's picks (versus, match, victory, continue).
+    bool pickedRun;
     int continueCount;
     bool matchOver;
     bool noMusic;

@@ -7,6 +7,9 @@
 #include "engine/platform/minputsystem.h"
 #include "engine/platform/mprioritysprites.h"
 #include "engine/platform/msoundsystem.h"
+#include "engine/gameplay/match/mteam.h"
+#include "engine/screens/mmotif.h"
+#include "engine/screens/mselectinfo.h"
 #include "engine/support/criticalerror.h"
 #include "engine/support/mlogger.h"
 
@@ -19,6 +22,7 @@ namespace Engine {
 namespace {
 
 constexpr int c_escapeKey = 0x01000000;
+constexpr int c_stageProject = 1;
 
 bool isScreenOfTitleChain(MCommonLoop::ID id)
 {
@@ -59,20 +63,90 @@ bool MGameSystem::stepGameFlow()
     }
     if (loop.ended && loop.endCountdown <= 0) {
         codeFile.clear();
+        if (pickedRun)
+            return stepPickedRun();
         const int exitItem = (gameType == 2 || gameType == 3) ? 4 : 10;
         if (!isScreenOfTitleChain(loop.id))
             return false;
-        const MCommonLoop::ID next = loop.id == MCommonLoop::ModeSelect ? MCommonLoop::CharSelect
-                                                                         : MCommonLoop::ModeSelect;
-        // The title's deinit records the choice made on it, so the screen ends before the test.
+        const MCommonLoop::ID ended = loop.id;
+        const bool cancelled = loop.escape;
+        // The title's deinit records the choice made on it, and the select's hands over its
+        // picks, so the screen ends before the tests.
         endGameFlow();
+        if (ended == MCommonLoop::CharSelect && !cancelled && teamsPicked())
+            return beginPickedScreen(MCommonLoop::Versus);
         if (menuChoice == exitItem)
             return false;
-        beginGameFlow(next, false);
+        beginGameFlow(ended == MCommonLoop::ModeSelect ? MCommonLoop::CharSelect : MCommonLoop::ModeSelect, false);
         return true;
     }
     updateCodePosition();
     return true;
+}
+
+bool MGameSystem::teamsPicked() const
+{
+    return teams[0] && teams[1] && teams[0]->memberCount > 0 && teams[1]->memberCount > 0;
+}
+
+// The screens after the select's picks: versus, the match, then victory or continue, then the
+// title again. A screen that cannot start ends the run with its error.
+bool MGameSystem::stepPickedRun()
+{
+    const MCommonLoop::ID ended = loop.id;
+    const bool cancelled = loop.escape;
+    endGameFlow();
+    switch (ended) {
+    case MCommonLoop::Versus:
+        return beginPickedScreen(MCommonLoop::Match);
+    case MCommonLoop::Match: {
+        const int winner = matchWinnerSide();
+        if (!cancelled && humanSide != 0 && winner != humanSide && motif && motif->continueScreen.enabled)
+            return beginPickedScreen(MCommonLoop::Continue);
+        if (!cancelled && winner != 0 && motif && motif->victoryScreen.enabled)
+            return beginPickedScreen(MCommonLoop::Victory);
+        break;
+    }
+    case MCommonLoop::Continue:
+        if (continueMatch) {
+            pickedRun = false;
+            return beginGameFlow(MCommonLoop::CharSelect, false);
+        }
+        break;
+    default:
+        break;
+    }
+    pickedRun = false;
+    continueMatch = false;
+    return beginGameFlow(MCommonLoop::ModeSelect, false);
+}
+
+bool MGameSystem::beginPickedScreen(MCommonLoop::ID id)
+{
+    pickedRun = true;
+    loop.ended = false;
+    bool made = false;
+    switch (id) {
+    case MCommonLoop::Versus:
+        made = versusCommonLoop(loop);
+        break;
+    case MCommonLoop::Match:
+        countMatch();
+        copyLoadedEntries();
+        chooseMatchStage();
+        made = matchCommonLoop(loop);
+        break;
+    case MCommonLoop::Victory:
+        made = victoryCommonLoop(loop);
+        break;
+    default:
+        made = continueCommonLoop(loop);
+        break;
+    }
+    if (made && startCommonLoop())
+        return true;
+    // The run ends here, and the window says why: the loaders' messages come before this one.
+    fatalError("Can't start the screen after the character select\n");
 }
 
 void MGameSystem::updateCodePosition()
@@ -304,18 +378,47 @@ bool MGameSystem::setupPreviewTeams(bool flag)
     std::int32_t first = 0;
     std::int32_t second = 0;
     if (!rng.drawIndex(characterCount(), first) || !rng.drawIndex(characterCount(), second)) {
-        error("No character to choose from\n");
+        reportNoCharacter();
         return false;
     }
     return setupMatchTeams(first, second, flag);
 }
 
-bool MGameSystem::matchGameFlow(MStartOptions* options)
+QByteArray MGameSystem::noCharacterText() const
+{
+    QByteArray text("No character to choose from");
+    if (selectInfo && !selectInfo->selectFile.isEmpty())
+        text += ": none of " + selectInfo->selectFile + " can be loaded";
+    return text;
+}
+
+void MGameSystem::reportNoCharacter() const
+{
+    error("%s\n", noCharacterText().constData());
+}
+
+void MGameSystem::countMatch()
 {
     if (!continueMatch)
         ++matchCounter;
     ++matchesStarted;
     matchMusic.clear();
+}
+
+void MGameSystem::chooseMatchStage()
+{
+    if (!matchStage.isEmpty() && qstricmp(matchStage.constData(), "random") != 0)
+        return;
+    std::int32_t stageIndex = 0;
+    if (rng.drawIndex(stageCount(), stageIndex))
+        matchStage = stageName(stageIndex);
+    else
+        matchStage = startStage;
+}
+
+bool MGameSystem::matchGameFlow(MStartOptions* options)
+{
+    countMatch();
     int projectCharacter = -1;
     if (project && project->type() == 0) {
         MProjectCharacter info;
@@ -325,6 +428,11 @@ bool MGameSystem::matchGameFlow(MStartOptions* options)
         if (projectCharacter < 0)
             return false;
     }
+    if (!noPlayers && project && project->type() == c_stageProject && characterCount() == 0) {
+        // A stage with nobody on the roster to fight on it is shown on its own, saying so.
+        MLogger::log("%s: the stage runs without players\n", noCharacterText().constData());
+        noPlayers = true;
+    }
     if (!noPlayers) {
         std::int32_t first = projectCharacter;
         std::int32_t second = projectCharacter;
@@ -332,20 +440,14 @@ bool MGameSystem::matchGameFlow(MStartOptions* options)
         const bool drawSecond = projectCharacter < 0 || options;
         if ((drawFirst && !rng.drawIndex(characterCount(), first))
             || (drawSecond && !rng.drawIndex(characterCount(), second))) {
-            error("No character to choose from\n");
+            reportNoCharacter();
             return false;
         }
         if (!setupMatchTeams(first, second, options != nullptr))
             return false;
     }
     copyLoadedEntries();
-    if (!matchStage.isEmpty() && qstricmp(matchStage.constData(), "random") != 0)
-        return true;
-    std::int32_t stageIndex = 0;
-    if (rng.drawIndex(stageCount(), stageIndex))
-        matchStage = stageName(stageIndex);
-    else
-        matchStage = startStage;
+    chooseMatchStage();
     return true;
 }
 

@@ -16,6 +16,9 @@
 #include "kv/media/sprites.h"
 #include "kv/project/project.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <cstdio>
 #include <new>
 
@@ -66,6 +69,10 @@ bool MGameSystem::loadMotif()
             return false;
         }
     }
+    // A screenpack project shows its own definition wherever it lies, not the configuration's.
+    if (const KV::Project* pack = screenpackProject(project))
+        splitFileName(QFile::encodeName(QFileInfo(pack->fileName()).absoluteFilePath()).constData(), &motifFolder,
+                      &motifFile);
     MLogger::log("  Load system file %s...", motifFile.constData());
     MFile file;
     MTextFile text;

@@ -40,7 +40,9 @@ void SelectionMoveTool::mouseReleased(Qt::KeyboardModifiers modifiers, Qt::Mouse
                                       unsigned frame, float value, QCursor& cursor)
 {
     AudioTool::mouseReleased(modifiers, button, point, frame, value, cursor);
-    if (m_start != m_end)
+    // Only a drag moves: a plain click leaves the block where it is, however the selection
+    // was made.
+    if (m_start != m_end && m_previewing)
         move(int(m_data.selectionStart()));
 }
 
