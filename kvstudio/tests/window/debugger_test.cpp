@@ -36,7 +36,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTextCursor>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTreeView>
 
 namespace {
