@@ -414,6 +414,9 @@ void DebugSession::debugError(const QString& message)
 void DebugSession::debugOutputString(const QString& text)
 {
     m_output.append(text);
+    // Batches spare the running game; what a stopped run says shows at once.
+    if (m_state != Running)
+        m_output.flush();
 }
 
 void DebugSession::newOutput()
