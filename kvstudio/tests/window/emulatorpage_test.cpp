@@ -220,7 +220,11 @@ TEST_F(EmulatorPage, TheDebugCommandsHaveTheShippedKeys)
     ASSERT_TRUE(openRyuu());
     makeGameFolder(content(QString()));
     // The shipped set, as a first start reads it: not what an earlier window left the user.
-    QFile::remove(KVS::ConfigManager::path() + QStringLiteral("/shortcuts.xml"));
+    // Copied from the staged resources beside the test: the working folder differs under ctest.
+    const QString settings = KVS::ConfigManager::path() + QStringLiteral("/shortcuts.xml");
+    QFile::remove(settings);
+    QDir().mkpath(KVS::ConfigManager::path());
+    ASSERT_TRUE(QFile::copy(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../Resources/shortcuts.xml")), settings));
     ASSERT_TRUE(KVS::ActionManager::load());
     QList<QKeySequence> keys;
     for (const char* name : s_debugCommands) {
