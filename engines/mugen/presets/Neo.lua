@@ -310,5 +310,29 @@ layOut(KV.extraPanel("organizer"), function(grid)
     p.cells({"org_top", "org_bottom", "org_up", "org_down", "org_up_10", "org_down_10", "org_auto"}, 1)
 end)
 
+-- The emulator page: how the next run starts, and how the training dummy behaves.
+layOut(KV.panel("emulator"), function(grid)
+    local p = rows(grid)
+    p.wide("emul_start")
+    p.field("emul_engine_lb", "emul_engine")
+    p.group("emul_match", function(g)
+        g.fields({
+            {"emul_match_mode_lb", "emul_match_mode"}, {"emul_enemy_lb", "emul_enemy"},
+            {"emul_rounds_lb", "emul_rounds"}, {"emul_time_lb", "emul_time"},
+            {"emul_explod_mode_lb", "emul_explod_mode"},
+        })
+        g.wide("emul_debug_info")
+    end)
+    p.group("emul_training", function(g)
+        g.fields({
+            {"emul_dummy_ctrl_lb", "emul_dummy_ctrl"}, {"emul_guard_mode_lb", "emul_guard_mode"},
+            {"emul_dummy_mode_lb", "emul_dummy_mode"}, {"emul_distance_lb", "emul_distance"},
+            {"emul_button_jam_lb", "emul_button_jam"}, {"emul_ai_level_lb", "emul_ai_level"},
+        })
+    end)
+    p.field("emul_screen_lb", "emul_screen")
+    p.space()
+end)
+
 -- The debug panel: the debugger's variables.
 layOut(KV.extraPanel("debug"), function(grid) rows(grid).wide("debug_variables") end)

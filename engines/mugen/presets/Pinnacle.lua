@@ -310,5 +310,35 @@ layOut(KV.extraPanel("organizer"), function(box)
     stack(box).tall({"org_top", "org_up_10", "org_up", "org_down", "org_down_10", "org_bottom", "org_auto"})
 end)
 
+-- The emulator page: how the next run starts, and how the training dummy behaves. Its
+-- settings are many and short, so each group holds its labels beside their fields.
+layOut(KV.panel("emulator"), function(box)
+    local s = stack(box)
+    s.tall({"emul_start"})
+    s.field("emul_engine_lb", "emul_engine")
+    local function beside(group, pairs, wide)
+        local grid = KV.gridLayout(nil)
+        grid.spacing = 6
+        for row, pair in ipairs(pairs) do
+            grid:addControl(pair[1], row - 1, 0)
+            grid:addControl(pair[2], row - 1, 1):minsize(0, touch)
+        end
+        if wide then grid:addControl(wide, #pairs, 0, 1, 2):minsize(0, touch) end
+        box:addControl(group):layout(grid)
+    end
+    beside("emul_match", {
+        {"emul_match_mode_lb", "emul_match_mode"}, {"emul_enemy_lb", "emul_enemy"},
+        {"emul_rounds_lb", "emul_rounds"}, {"emul_time_lb", "emul_time"},
+        {"emul_explod_mode_lb", "emul_explod_mode"},
+    }, "emul_debug_info")
+    beside("emul_training", {
+        {"emul_dummy_ctrl_lb", "emul_dummy_ctrl"}, {"emul_guard_mode_lb", "emul_guard_mode"},
+        {"emul_dummy_mode_lb", "emul_dummy_mode"}, {"emul_distance_lb", "emul_distance"},
+        {"emul_button_jam_lb", "emul_button_jam"}, {"emul_ai_level_lb", "emul_ai_level"},
+    })
+    s.field("emul_screen_lb", "emul_screen")
+    s.rest()
+end)
+
 -- The debug panel: the debugger's variables.
 layOut(KV.extraPanel("debug"), function(box) box:addControl("debug_variables", 1) end)

@@ -314,5 +314,27 @@ layOut(KV.extraPanel("organizer"), function(column)
     end)
 end)
 
+-- The emulator page: how the next run starts, and how the training dummy behaves.
+layOut(KV.panel("emulator"), function(column)
+    column:addControl("emul_start")
+    captioned(column, nil, function(f) f.field("emul_engine_lb", "emul_engine") end)
+    section(column, "emul_match", function(f)
+        f.fields({
+            {"emul_match_mode_lb", "emul_match_mode"}, {"emul_enemy_lb", "emul_enemy"},
+            {"emul_rounds_lb", "emul_rounds"}, {"emul_time_lb", "emul_time"},
+            {"emul_explod_mode_lb", "emul_explod_mode"},
+        })
+        f.wide("emul_debug_info")
+    end)
+    section(column, "emul_training", function(f)
+        f.fields({
+            {"emul_dummy_ctrl_lb", "emul_dummy_ctrl"}, {"emul_guard_mode_lb", "emul_guard_mode"},
+            {"emul_dummy_mode_lb", "emul_dummy_mode"}, {"emul_distance_lb", "emul_distance"},
+            {"emul_button_jam_lb", "emul_button_jam"}, {"emul_ai_level_lb", "emul_ai_level"},
+        })
+    end)
+    captioned(column, nil, function(f) f.field("emul_screen_lb", "emul_screen") end)
+end)
+
 -- The debug panel: the debugger's variables.
 layOut(KV.extraPanel("debug"), function(column) column:addControl("debug_variables", 1) end)

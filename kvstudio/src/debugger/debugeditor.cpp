@@ -1,10 +1,13 @@
 #include "debugeditor.h"
 
+#include "debugger/debugvaluedelegate.h"
+
 #include "kv/core/interface.h"
 #include "kv/engineapi/variablesmodel.h"
 #include "kv/widgets/control.h"
 #include "kv/widgets/menu.h"
 
+#include <QHeaderView>
 #include <QTreeView>
 
 namespace KVS {
@@ -17,6 +20,7 @@ DebugEditor::DebugEditor(KV::Interface& application, const KV::Translator* texts
     if (!m_view)
         return;
     m_view->setHeaderHidden(false);
+    m_view->setItemDelegate(new DebugValueDelegate(m_view));
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_view, &QWidget::customContextMenuRequested, this, &DebugEditor::contextMenu);
     m_menu = new KV::Menu(m_view);
@@ -47,9 +51,25 @@ QString DebugEditor::displayName() const
 
 void DebugEditor::setModel(KV::VariablesModel* model)
 {
-    if (m_view)
-        m_view->setModel(model);
     m_selected = QModelIndex();
+    if (!m_view)
+        return;
+    QHeaderView* header = m_view->header();
+    if (m_view->model()) {
+        m_widths.clear();
+        for (int column = 0; column < header->count(); ++column)
+            m_widths << header->sectionSize(column);
+    }
+    m_view->setModel(model);
+    if (!model)
+        return;
+    if (m_widths.isEmpty()) {
+        // The names are shown whole the first time; the user's widths are kept after that.
+        m_view->resizeColumnToContents(KV::VariablesModel::NameColumn);
+        return;
+    }
+    for (int column = 0; column < m_widths.size() && column < header->count(); ++column)
+        header->resizeSection(column, m_widths.at(column));
 }
 
 void DebugEditor::contextMenu(const QPoint& point)

@@ -3,6 +3,7 @@
 #include "kv/editor/extraeditor.h"
 #include "kv/engineapi/variable.h"
 
+#include <QList>
 #include <QModelIndex>
 
 #include <cstdint>
@@ -34,7 +35,7 @@ public:
     // Owned by the debug run.
     void release() override {}
 
-    // Null shows none.
+    // Null shows none. The columns keep the widths they had for the last model.
     void setModel(KV::VariablesModel* model);
     QTreeView* view() const { return m_view; }
     // The row the last context-menu request was made on.
@@ -57,6 +58,8 @@ private:
     QTreeView* m_view = nullptr;
     QModelIndex m_selected;
     KV::Menu* m_menu = nullptr;
+    // The column widths the user left, kept while models come and go.
+    QList<int> m_widths;
 };
 
 } // namespace KVS

@@ -22,7 +22,6 @@
 
 #include <QAction>
 #include <QHeaderView>
-#include <QTextEdit>
 #include <QTreeView>
 #include <QWidget>
 
@@ -61,6 +60,7 @@ void DebugSession::setViews(QTreeView* callStack, QTreeView* breakpoints, QTreeV
     m_breakpointsView = breakpoints;
     m_watchViews[0] = watch0;
     m_watchViews[1] = watch1;
+    m_output.setView(m_window.engineOutput());
     callStack->setObjectName(QStringLiteral("debug_call_stack"));
     callStack->setModel(&m_callStack);
     connect(callStack, &QAbstractItemView::doubleClicked, this, &DebugSession::stackDoubleClicked);
@@ -225,6 +225,8 @@ void DebugSession::debugNavigate()
 
 void DebugSession::debugInterruptUpdate()
 {
+    // A stop shows the run's last lines at once.
+    m_output.flush();
     m_watchTimer.stop();
     m_application.setStatusText(1, tr("Idle"));
 }
@@ -269,8 +271,7 @@ void DebugSession::debugEmulator()
     m_debugger = emulator;
     armPending();
     connectDebugger(emulator);
-    if (QTextEdit* output = m_window.engineOutput())
-        output->clear();
+    newOutput();
     m_runInfo = KV::ParentProject::ProcessInfo();
     m_state = Paused;
     debugUpdate();
@@ -300,8 +301,7 @@ void DebugSession::debugEngine()
     m_debugger = debugger;
     armPending();
     m_runInfo = info;
-    if (QTextEdit* output = m_window.engineOutput())
-        output->clear();
+    newOutput();
     m_window.showBottomTab(DebugWindow::DebuggerTab);
     m_state = Running;
     debugUpdate();
@@ -413,8 +413,16 @@ void DebugSession::debugError(const QString& message)
 
 void DebugSession::debugOutputString(const QString& text)
 {
-    if (QTextEdit* output = m_window.engineOutput())
-        output->append(text);
+    m_output.append(text);
+    // Batches spare the running game; what a stopped run says shows at once.
+    if (m_state != Running)
+        m_output.flush();
+}
+
+void DebugSession::newOutput()
+{
+    m_output.setView(m_window.engineOutput());
+    m_output.clear();
 }
 
 void DebugSession::debugFinished()

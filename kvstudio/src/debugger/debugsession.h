@@ -2,6 +2,7 @@
 
 #include "debugger/breakpointdlg.h"
 #include "debugger/callstackmanager.h"
+#include "debugger/engineoutput.h"
 #include "debugger/framepacer.h"
 #include "debugger/varwatchmanager.h"
 
@@ -64,6 +65,7 @@ public:
     // The current parent project's breakpoints; null without one.
     BreakpointManager* breakpoints();
     FramePacer& pacer() { return m_pacer; }
+    EngineOutput& output() { return m_output; }
     int frameCount() const { return m_frameNo; }
     const QTimer& watchTimer() const { return m_watchTimer; }
     KV::Menu* breakpointMenu() const { return m_breakpointMenu; }
@@ -134,6 +136,8 @@ private:
     void showEmulatorPage();
     void updateEmulatorScreen();
     void markLineOff();
+    // The engine output view, emptied for a new run.
+    void newOutput();
     void step(void (KV::BasicDebugger::*command)(), bool navigate);
     Breakpoint* selectedBreakpoint();
     // The breakpoint dialog over the debugger that will judge its condition: the running one,
@@ -149,6 +153,7 @@ private:
     KV::ParentProject::ProcessInfo m_runInfo;
     QTimer m_watchTimer;
     QTimer m_frameTimer;
+    EngineOutput m_output;
     std::unique_ptr<FrameClock> m_clock;
     FramePacer m_pacer;
     QElapsedTimer m_oneSecond;

@@ -82,7 +82,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTextCharFormat>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -376,6 +376,12 @@ void EInterface::initPanels()
 
     m_rightPanel = new EPanelWidget(m_central);
     m_rightPanel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
+    // The debug panel keeps the width the user drags it to, run after run.
+    m_rightPanel->setResizeEdge(Qt::LeftEdge);
+    connect(m_rightPanel, &EPanelWidget::widthDragged, this, [this](int width) {
+        if (debuggerRunning())
+            m_debugPanelWidth = width;
+    });
     m_rightStack = new QStackedLayout;
     m_rightPanel->setLayout(m_rightStack);
     m_rightStack->addWidget(new QWidget(m_rightPanel));
@@ -419,7 +425,8 @@ void EInterface::initWorkspace()
     addPage(m_issuesView);
     m_advancedSearch = new EAdvancedSearch(*this, m_bottomPanel);
     addPage(m_advancedSearch);
-    m_engineOutput = new QTextEdit(m_bottomPanel);
+    // Plain text: a log the engine writes by the thousand lines stays cheap to show.
+    m_engineOutput = new QPlainTextEdit(m_bottomPanel);
     m_engineOutput->setObjectName(QStringLiteral("engine_output"));
     m_engineOutput->setReadOnly(true);
     addPage(m_engineOutput);
@@ -912,6 +919,8 @@ void EInterface::emptyInterface()
     rebuildRecentProjects();
     m_welcome->show();
     emit enableInterface(false);
+    // Without a project nothing can be debugged: the Debug menu says so from the start.
+    m_debug->debugEnable();
 }
 
 bool EInterface::started() const

@@ -33,7 +33,7 @@ class QListView;
 class QProgressBar;
 class QStackedLayout;
 class QTabBar;
-class QTextEdit;
+class QPlainTextEdit;
 class QToolBar;
 class QToolButton;
 class QTreeView;
@@ -137,7 +137,7 @@ public:
     KV::ParentProject* currentParentProject() const override { return m_currentParent; }
     // Shows a bottom page: selects its tab, or opens the panel on it.
     void showBottomTab(int index) override;
-    QTextEdit* engineOutput() const override { return m_engineOutput; }
+    QPlainTextEdit* engineOutput() const override { return m_engineOutput; }
     bool prepareRun(KV::ParentProject::ProcessInfo& info) override;
     bool engineRunning() const override;
     void cleanPaths(QStringList& paths) override;
@@ -361,6 +361,8 @@ private:
     QList<KV::ProjectFile::SearchResult> m_findResults;
     // The right panel's width before the debug panel widened it; 0 when none.
     int m_extraWidth = 0;
+    // The debug panel's width; 0 until the user drags it.
+    int m_debugPanelWidth = 0;
 
     QWidget* m_central = nullptr;
     QDockWidget* m_actionDock = nullptr;
@@ -410,7 +412,7 @@ private:
     QStackedLayout* m_bottomStack = nullptr;
     QTabBar* m_bottomTabs = nullptr;
     QToolButton* m_bottomToggle = nullptr;
-    QTextEdit* m_engineOutput = nullptr;
+    QPlainTextEdit* m_engineOutput = nullptr;
     EIssuesView* m_issuesView = nullptr;
     EAdvancedSearch* m_advancedSearch = nullptr;
     QWidget* m_mainArea = nullptr;

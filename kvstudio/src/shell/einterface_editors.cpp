@@ -312,7 +312,7 @@ void EInterface::setExtraWidth()
 {
     if (m_extraWidth == 0)
         m_extraWidth = m_rightPanel->width();
-    m_rightPanel->setWidth(debugPanelWidth);
+    m_rightPanel->setWidth(m_debugPanelWidth > 0 ? m_debugPanelWidth : debugPanelWidth);
 }
 
 void EInterface::editorSwitch(QAction* action)

@@ -20,7 +20,7 @@
 #include <QFileInfo>
 #include <QRect>
 #include <QTabBar>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 namespace {
 
@@ -159,7 +159,7 @@ void EInterface::initRun()
 {
     m_run = new ExternalRun(
         *this, [this](KV::Engine& engine, unsigned last) { return chooseEngineProgram(engine, last); }, this);
-    connect(m_run, &ExternalRun::finished, m_engineOutput, &QTextEdit::setPlainText);
+    connect(m_run, &ExternalRun::finished, m_engineOutput, &QPlainTextEdit::setPlainText);
 }
 
 void EInterface::fileRun()

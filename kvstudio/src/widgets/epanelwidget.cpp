@@ -18,6 +18,8 @@
 namespace {
 
 constexpr int defaultWidth = 240;
+// The margin that widens the panel is at least this wide, so a pointer finds it.
+constexpr int gripWidth = 5;
 
 } // namespace
 
@@ -83,11 +85,57 @@ void EPanelWidget::setWidth(int width)
     m_content->setPreferredWidth(width == 0 ? defaultWidth : width);
 }
 
+void EPanelWidget::setResizeEdge(Qt::Edges edge)
+{
+    m_resizeEdge = edge;
+    setMouseTracking(edge != Qt::Edges());
+    QMargins margins = contentsMargins();
+    if (edge & Qt::LeftEdge)
+        margins.setLeft(std::max(margins.left(), gripWidth));
+    if (edge & Qt::RightEdge)
+        margins.setRight(std::max(margins.right(), gripWidth));
+    setContentsMargins(margins);
+}
+
 void EPanelWidget::changeMargin(void (QMargins::*side)(int), int margin)
 {
     QMargins margins = contentsMargins();
     (margins.*side)(margin);
     setContentsMargins(margins);
+    setResizeEdge(m_resizeEdge);
+}
+
+bool EPanelWidget::onGrip(const QPoint& point) const
+{
+    const QMargins margins = contentsMargins();
+    return ((m_resizeEdge & Qt::LeftEdge) && point.x() < margins.left())
+           || ((m_resizeEdge & Qt::RightEdge) && point.x() >= QWidget::width() - margins.right());
+}
+
+void EPanelWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && onGrip(event->pos())) {
+        m_dragX = event->globalPos().x();
+        // The width asked for, not the one laid out yet.
+        m_dragWidth = std::max(m_content->preferredWidth(), defaultWidth);
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void EPanelWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_dragX < 0) {
+        setCursor(onGrip(event->pos()) ? Qt::SizeHorCursor : Qt::ArrowCursor);
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    // Dragging the left edge to the left widens, the right edge to the right.
+    const int moved = event->globalPos().x() - m_dragX;
+    const int widened = std::max(defaultWidth, m_dragWidth + ((m_resizeEdge & Qt::LeftEdge) ? -moved : moved));
+    setWidth(widened);
+    fitWidth();
+    emit widthDragged(widened);
 }
 
 void EPanelWidget::setLeftMargin(int margin)
@@ -134,6 +182,10 @@ void EPanelWidget::paintEvent(QPaintEvent* event)
 
 void EPanelWidget::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (m_dragX >= 0) {
+        m_dragX = -1;
+        return;
+    }
     QWidget::mouseReleaseEvent(event);
     const int y = qRound(event->localPos().y());
     const int top = contentsMargins().top();

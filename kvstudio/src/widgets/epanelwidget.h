@@ -33,6 +33,9 @@ public:
     int width() const;
     // 0 stands for the default of 240.
     void setWidth(int width);
+    // The user widens the panel by dragging its margin on `edge` (the side that faces the
+    // editor area); no edge keeps its width fixed.
+    void setResizeEdge(Qt::Edges edge);
 
     void setLeftMargin(int margin);
     // The title strip comes on top of `margin`.
@@ -45,10 +48,14 @@ public slots:
 
 signals:
     void titleClicked();
+    // The user dragged the panel to this width.
+    void widthDragged(int width);
     void currentTabChanged(int index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -57,9 +64,15 @@ private:
     void changeMargin(void (QMargins::*side)(int), int margin);
     // Fixes the panel's width to hold the content, its margins and a vertical scroll bar.
     void fitWidth();
+    // Over the margin that widens the panel.
+    bool onGrip(const QPoint& point) const;
 
     QString m_title;
     EContainerWidget* m_content;
     EVerticalScrollArea* m_scrollArea;
     QTabBar* m_tabs;
+    Qt::Edges m_resizeEdge;
+    // While a drag widens the panel: where it began and the width then; -1 otherwise.
+    int m_dragX = -1;
+    int m_dragWidth = 0;
 };

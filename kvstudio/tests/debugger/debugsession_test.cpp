@@ -185,6 +185,44 @@ TEST_F(DebugSessionTest, TheFrameLoopCatchesUpUnlessABreakpointStops)
     }
 }
 
+// However long the run stood at a breakpoint, Continue steps one frame and then keeps the
+// frame rate: the time of the stop is never caught up.
+TEST_F(DebugSessionTest, ContinueAfterALongStopStepsOneFrameAtATime)
+{
+    session->debugEmulator();
+    emulator.steps = 0;
+    emulator.breakAt = 1;
+    clock->now = 16666666;
+    session->debugFrame();
+    ASSERT_EQ(session->state(), DebugSession::Paused);
+    clock->now = 15LL * 1000000000;
+    emulator.breakAt = 0;
+    emulator.steps = 0;
+    session->debugContinue();
+    EXPECT_EQ(emulator.steps, 1);
+    for (int frame = 0; frame < 10; ++frame) {
+        clock->now = 16666666;
+        session->debugFrame();
+    }
+    EXPECT_EQ(emulator.steps, 11);
+    session->debugStop();
+}
+
+// The engine's lines reach the output view in batches; a new run starts with an empty view.
+TEST_F(DebugSessionTest, OutputIsBatchedAndANewRunReplacesIt)
+{
+    session->debugEmulator();
+    for (int i = 0; i < 100; ++i)
+        emit emulator.outputString(QStringLiteral("warning %1").arg(i));
+    EXPECT_TRUE(window.output.toPlainText().isEmpty()) << "no line costs the frame a layout";
+    session->debugInterrupt();
+    EXPECT_TRUE(window.output.toPlainText().endsWith(QLatin1String("warning 99"))) << "a stop shows them all";
+    session->debugStop();
+    session->debugEmulator();
+    EXPECT_TRUE(window.output.toPlainText().isEmpty());
+    session->debugStop();
+}
+
 TEST_F(DebugSessionTest, TheExternalDebuggerGetsTheParametersAsTheExternalRunsReadThem)
 {
     DebugTest::Debugger external;

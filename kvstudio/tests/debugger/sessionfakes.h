@@ -15,7 +15,7 @@
 #include "kv/project/project.h"
 
 #include <QStringList>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include <functional>
 #include <memory>
@@ -150,7 +150,7 @@ class Window : public KVS::DebugWindow
 public:
     KV::ParentProject* currentParentProject() const override { return parent; }
     void showBottomTab(int index) override { tabs.push_back(index); }
-    QTextEdit* engineOutput() const override { return &output; }
+    QPlainTextEdit* engineOutput() const override { return &output; }
     bool navigateTo(const QString& path, unsigned line, unsigned, bool markLine) override
     {
         navigations << QStringLiteral("%1:%2:%3").arg(path).arg(line).arg(markLine);
@@ -171,7 +171,7 @@ public:
 
     KV::ParentProject* parent = nullptr;
     std::vector<int> tabs;
-    mutable QTextEdit output;
+    mutable QPlainTextEdit output;
     QStringList navigations;
     KV::ParentProject::ProcessInfo run;
     bool prepares = true;

@@ -9,6 +9,8 @@
 #include "kv/engineapi/variable.h"
 #include "kv/engineapi/variablesmodel.h"
 
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTreeView>
 
@@ -66,6 +68,11 @@ public:
     KV::Variable* variable(const QModelIndex& index) const override
     {
         return index.internalId() == 2 ? value : nullptr;
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        const Qt::ItemFlags flags = KV::VariablesModel::flags(index);
+        return index.column() == 1 ? flags | Qt::ItemIsEditable : flags;
     }
     void replace(KV::Variable* next)
     {
@@ -148,6 +155,36 @@ TEST(DebugPanel, WatchesOnlyVariables)
     EXPECT_EQ(requests.first().at(0).toInt(), 1);
     EXPECT_EQ(requests.first().at(3).toString(), QLatin1String("Integer"));
     EXPECT_EQ(panel.name(), std::string("debug"));
+}
+
+// The value editor opens on the value the cell shows; the column widths the user leaves stay
+// while the run's models come and go.
+TEST(DebugPanel, EditsFromTheShownValueAndKeepsItsColumnWidths)
+{
+    DebugTest::Interface application;
+    KVS::DebugEditor panel(application, nullptr);
+    QTreeView* view = panel.view();
+    ASSERT_NE(view, nullptr);
+    view->resize(400, 300);
+    view->show();
+    Debugger debugger;
+    Value life(1000);
+    debugger.model.replace(&life);
+    panel.setModel(&debugger.model);
+    view->expandAll();
+    const QModelIndex cell = debugger.model.index(0, 1, debugger.model.index(0, 0, QModelIndex()));
+    view->edit(cell);
+    auto* editor = view->viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->text(), QLatin1String("shown 1000"));
+    view->closePersistentEditor(cell);
+
+    view->header()->resizeSection(0, 150);
+    view->header()->resizeSection(1, 120);
+    panel.setModel(nullptr);
+    panel.setModel(&debugger.model);
+    EXPECT_EQ(view->header()->sectionSize(0), 150);
+    EXPECT_EQ(view->header()->sectionSize(1), 120);
 }
 
 TEST(CallStack, FramesReplaceEachOther)

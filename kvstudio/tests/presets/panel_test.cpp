@@ -142,3 +142,44 @@ TEST(SidePanel, FixedWidthHoldsTheContentMarginsAndAScrollBar)
 }
 
 } // namespace
+
+namespace {
+
+// Dragging the margin that faces the editor area widens the panel; the margin is wide
+// enough to find, and a drag never makes the panel narrower than its default.
+TEST(SidePanel, DraggingTheInnerMarginWidensThePanel)
+{
+    EPanelWidget panel(nullptr);
+    panel.setResizeEdge(Qt::LeftEdge);
+    EXPECT_GE(panel.contentsMargins().left(), 5);
+    panel.setWidth(300);
+    panel.show();
+    QSignalSpy dragged(&panel, &EPanelWidget::widthDragged);
+    const auto send = [&](QEvent::Type type, int x, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(x, 100), QPointF(panel.mapToGlobal(QPoint(x, 100))),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&panel, &event);
+    };
+    send(QEvent::MouseButtonPress, 2, Qt::LeftButton);
+    send(QEvent::MouseMove, -98, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, -98, Qt::NoButton);
+    ASSERT_EQ(dragged.count(), 1);
+    EXPECT_EQ(dragged.last().at(0).toInt(), 400);
+    QApplication::processEvents();
+    EXPECT_GE(panel.width(), 400);
+    send(QEvent::MouseButtonPress, 2, Qt::LeftButton);
+    send(QEvent::MouseMove, 500, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, 500, Qt::NoButton);
+    EXPECT_EQ(dragged.last().at(0).toInt(), 240);
+
+    // A panel without an edge to drag keeps its width.
+    EPanelWidget fixed(nullptr);
+    QSignalSpy none(&fixed, &EPanelWidget::widthDragged);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 100), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&fixed, &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(-50, 100), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&fixed, &move);
+    EXPECT_EQ(none.count(), 0);
+}
+
+} // namespace

@@ -22,7 +22,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QSet>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 namespace {
 

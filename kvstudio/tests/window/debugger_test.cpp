@@ -2,6 +2,7 @@
 // editor's mark area, the emulator started from the Debug menu on a game folder made from the
 // content fixtures, the call stack, the debug panel and stopping; conditions judged in the
 // breakpoint dialog, and every stop marking its line and saying where the run stands.
+#include "window/fixturegame.h"
 #include "window/modalanswers.h"
 #include "window/windowtest.h"
 
@@ -35,44 +36,13 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTextCursor>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTreeView>
 
 namespace {
 
-void copyTree(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    const QDir source(from);
-    for (const QFileInfo& entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString target = to + QLatin1Char('/') + entry.fileName();
-        if (entry.isDir()) {
-            copyTree(entry.filePath(), target);
-        } else if (!QFileInfo::exists(target)) {
-            QFile::copy(entry.filePath(), target);
-            QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        }
-    }
-}
-
-// A game folder around the copied character: the content fixtures, the screenpack as the
-// motif, a stand-in program and "data/mugen.cfg". The motif's files sit in "data/" too, as the
-// engine looks for the motif's sprites there rather than beside its "system.def".
-void makeGameFolder(const QString& root)
-{
-    for (const char* folder : {"data", "font", "stages"})
-        copyTree(KVTest::fixturePath(QLatin1String(folder)), root + QLatin1Char('/') + QLatin1String(folder));
-    copyTree(KVTest::fixturePath(QStringLiteral("data/3S")), root + QStringLiteral("/data"));
-    QFile program(root + QStringLiteral("/mugen.exe"));
-    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
-    QFile config(root + QStringLiteral("/data/mugen.cfg"));
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write("[Options]\nDifficulty = 4\nLife = 100\nTime = 99\nGameSpeed = 0\nmotif = data/system.def\n"
-                 "[Rules]\nGameType = VS\n[Config]\nGameWidth = 640\nGameHeight = 480\n"
-                 "[Video]\n[Sound]\nSound = 0\n[Misc]\n[Arcade]\n[Input]\n"
-                 // The fixtures' select.def names no stage of theirs.
-                 "[Debug]\nStartStage = stages/pacman.def\n");
-}
+using WindowGame::makeGameFolder;
+using WindowGame::processEventsFor;
 
 // The line of the first trigger under [Statedef -1] of the command file, from 1.
 int firstTriggerOfStatedefMinus1(const KV::CodeDocument& document)
@@ -107,14 +77,6 @@ QImage markSquare(KV::CodeEditor& editor, int line)
     const int side = text.height();
     return editor.grab().toImage().copy(editor.contentsRect().left() + side / 4,
                                         editor.viewport()->y() + text.top() + side / 4, side / 2, side / 2);
-}
-
-void processEventsFor(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 TEST_F(WindowTest, DebuggingACharacterInTheEmulator)

@@ -16,7 +16,7 @@
 #include <QFile>
 #include <QListView>
 #include <QTest>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 namespace {
 
@@ -342,7 +342,7 @@ TEST_F(RunTest, FileRunPicksTheProgramInTheRunDialog)
     });
     window->fileRun();
     waitForEnd(*windowRun);
-    const QString shown = window->findChild<QTextEdit*>(QStringLiteral("engine_output"))->toPlainText();
+    const QString shown = window->findChild<QPlainTextEdit*>(QStringLiteral("engine_output"))->toPlainText();
     EXPECT_TRUE(shown.startsWith(QStringLiteral("run: [first] [kvs_0]\n"))) << shown.toStdString();
     EXPECT_TRUE(window->option(QStringLiteral("project_run_geometry"), QVariant()).toRect().isValid());
 }

@@ -76,7 +76,8 @@ TEST_F(EmulatorPage, RendererFollowsTheEmulatorWhileActive)
 {
     Page page(&workspace);
     EXPECT_STREQ(page.name(), "emulator");
-    EXPECT_EQ(page.areas(), 6u);
+    // Its run settings sit in the editor panel beside the picture.
+    EXPECT_EQ(page.areas(), unsigned(KV::Editor::EditorPanel | KV::Editor::ExtraPanel | KV::Editor::ExtraToolBar));
     page.action();
     EXPECT_EQ(interface.editorActions, QStringList(QStringLiteral("editor_emul/294")));
 

@@ -171,6 +171,31 @@ TEST(GameSystem, TheViewKeepsTheAspect)
     Engine::MGraphicsSystem::m_screenSize = saved;
 }
 
+// The picture fills the page it is shown in, in proportion: a 640 x 480 game in a view
+// of 1000 x 600 is drawn at 1.25, as high as the view.
+TEST(GameSystem, ThePictureFillsItsViewKeepingTheAspect)
+{
+    FlowTest::BlockScope scope{QString()};
+    MGameSystem& s = scope.block();
+    s.gameSize[0] = 640;
+    s.gameSize[1] = 480;
+    s.keepAspect = true;
+    using Engine::MGraphicsSystem;
+    const Engine::MSize savedScreen = MGraphicsSystem::m_screenSize;
+    const Engine::MSize savedView = MGraphicsSystem::m_size;
+    const float savedZoom = MGraphicsSystem::m_zoomLvl;
+    MGraphicsSystem::m_screenSize = Engine::MSize{640, 480};
+    MGraphicsSystem::m_size = Engine::MSize{1000, 600};
+    s.changeResolution(0, 0, false);
+    EXPECT_FLOAT_EQ(MGraphicsSystem::m_zoomLvl, 1.25f);
+    MGraphicsSystem::m_size = Engine::MSize{320, 600};
+    s.changeResolution(0, 0, false);
+    EXPECT_FLOAT_EQ(MGraphicsSystem::m_zoomLvl, 0.5f);
+    MGraphicsSystem::m_screenSize = savedScreen;
+    MGraphicsSystem::m_size = savedView;
+    MGraphicsSystem::m_zoomLvl = savedZoom;
+}
+
 TEST(GameSystem, DifficultyFollowsTheRampOfTheMatch)
 {
     FlowTest::BlockScope scope{QString()};

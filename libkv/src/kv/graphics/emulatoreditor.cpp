@@ -29,7 +29,8 @@ const char* EmulatorEditor::name() const
 
 unsigned EmulatorEditor::areas() const
 {
-    return ExtraPanel | ExtraToolBar;
+    // The editor panel holds the page's run settings.
+    return EditorPanel | ExtraPanel | ExtraToolBar;
 }
 
 void EmulatorEditor::activate()

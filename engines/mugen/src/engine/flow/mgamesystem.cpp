@@ -413,6 +413,9 @@ void MGameSystem::resized()
     MGraphicsSystem::m_viewOffset = MPointF{0, 0};
     MGraphicsSystem::m_viewScale = MPointF{scale, scale};
     MGraphicsSystem::setBaseClipRect(MRect{0, 0, sw - 1, int(viewHeight / scale) - 1});
+    // The picture fills its view, keeping the game's aspect.
+    if (MGraphicsSystem::m_size.width > 0 && MGraphicsSystem::m_size.height > 0)
+        g_sys.zoomFit();
 }
 
 int MGameSystem::difficulty() const
