@@ -15,14 +15,9 @@
 
 namespace {
 
-QString defaultFolder()
+QByteArray configuration(const QString& game)
 {
-    return KVTest::sourcePath(QStringLiteral("engines/mugen/simul/"));
-}
-
-QByteArray defaultConfiguration()
-{
-    QFile file(defaultFolder() + QStringLiteral("data/mugen.cfg"));
+    QFile file(game + QStringLiteral("data/mugen.cfg"));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -51,14 +46,14 @@ MatchRig::MatchRig(const QString& content, const QString& corpus)
     initialize();
 }
 
-MatchRig::MatchRig(DefaultGameFolder)
-    : m_folder(defaultConfiguration())
+MatchRig::MatchRig(const DefaultGameFolder& folders)
+    : m_folder(configuration(folders.game))
     , m_previousFolder(QDir::currentPath())
 {
     for (const char* folder : {"data", "font", "stages"})
-        linkEntries(QLatin1String(folder), defaultFolder() + QLatin1String(folder));
-    linkEntries(QStringLiteral("chars"), KVTest::fixturePath(QStringLiteral("chars")));
-    linkEntries(QStringLiteral("chars"), KVTest::corpusPath(QStringLiteral("chars")));
+        linkEntries(QLatin1String(folder), folders.game + QLatin1String(folder));
+    linkEntries(QStringLiteral("chars"), folders.content + QStringLiteral("/chars"));
+    linkEntries(QStringLiteral("chars"), folders.corpus + QStringLiteral("/chars"));
     initialize();
 }
 

@@ -20,9 +20,12 @@ class MatchRig
 {
 public:
     // The emulator's own game folder as it is shipped, with nothing of the fixture sets
-    // but their characters.
+    // but their characters: the folder and both sets' folders (the tests' by default).
     struct DefaultGameFolder
     {
+        QString game = KVTest::sourcePath(QStringLiteral("engines/mugen/simul/"));
+        QString content = KVTest::fixturePath({});
+        QString corpus = KVTest::corpusPath({});
     };
 
     MatchRig() : MatchRig(KVTest::fixturePath({}), KVTest::corpusPath({})) {}
@@ -30,7 +33,7 @@ public:
     MatchRig(const QString& content, const QString& corpus);
     // Over the emulator's own game folder: its configuration, data, fonts and stages, and
     // the characters of both fixture sets.
-    explicit MatchRig(DefaultGameFolder);
+    explicit MatchRig(const DefaultGameFolder& folders);
     ~MatchRig();
     MatchRig(const MatchRig&) = delete;
     MatchRig& operator=(const MatchRig&) = delete;
