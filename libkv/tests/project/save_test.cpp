@@ -249,7 +249,8 @@ TEST(Backup, ZipKindWhenTheExtensionIsThere)
     EXPECT_TRUE(path.endsWith(QStringLiteral("_.zip")));
     EXPECT_TRUE(backupName.match(path.mid(o.path(QStringLiteral("backup/")).length()).chopped(4)).hasMatch());
     const QMap<QString, QByteArray>& files = zip.made.first()->files;
-    const QString inside = path.chopped(4) + QStringLiteral("/chars/raptor/");
+    // Entries are named from the zip's own root, as a folder backup's are (the zip drops the leading slash).
+    const QString inside = QStringLiteral("/chars/raptor/");
     EXPECT_EQ(files.value(inside + QStringLiteral("raptor.snd")), QByteArray("sounds in memory"));
     EXPECT_EQ(files.value(inside + QStringLiteral("raptor.sff")), readFile(o.path(QStringLiteral("chars/raptor/raptor.sff"))));
     EXPECT_TRUE(o.backups().isEmpty());  // nothing on disk: the extension writes the zip
