@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -588,3 +589,51 @@ TEST_F(PaletteToolTest, AnEffectWithoutSelectedColoursSaysWhatToSelect)
 }
 
 } // namespace
+
+TEST_F(PaletteToolTest, SaveOffersEveryWrittenFormatAndEachReadsBack)
+{
+    openRaptor();
+    ASSERT_TRUE(editor);
+    const struct
+    {
+        const char* filter;
+        const char* file;
+    } formats[] = {
+        {"Adobe Color Table (*.act)", "tool.act"},
+        {"RIFF Palette (*.pal)", "tool.pal"},
+        {"Adobe Color Swatch (*.aco)", "tool.aco"},
+        {"Adobe Swatch Exchange (*.ase)", "tool.ase"},
+        {"Corel Painter Swatches (*.txt)", "tool.txt"},
+    };
+    const KV::RGBA* shown = pal1->palette()->table();
+    for (const auto& format : formats) {
+        const QString path = m_folder.filePath(QLatin1String(format.file));
+        QStringList offered;
+        {
+            ModalAnswers answers;
+            answers.then([&](QWidget* widget) {
+                auto* dialog = qobject_cast<QFileDialog*>(widget);
+                if (!dialog)
+                    return false;
+                offered = dialog->nameFilters();
+                dialog->selectNameFilter(QLatin1String(format.filter));
+                ModalAnswers::pick(dialog, path);
+                static_cast<QDialog*>(dialog)->accept();
+                return true;
+            });
+            action("savePal")->trigger();
+            EXPECT_EQ(answers.texts.size(), 1) << answers.texts.join(QLatin1Char('|')).toStdString();
+        }
+        EXPECT_TRUE(offered.contains(QLatin1String(format.filter))) << offered.join(QLatin1Char('|')).toStdString();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << format.file;
+        KV::RGBA back[256];
+        KV::PaletteObject reader(back);
+        ASSERT_TRUE(reader.fromFile(&file, QFileInfo(path).suffix().toUpper().toLatin1().constData())) << format.file;
+        // The formats keep red, green and blue; entry 0 comes back transparent, the rest opaque.
+        for (int i = 0; i < 256; ++i) {
+            const KV::RGBA expected(shown[i].red, shown[i].green, shown[i].blue, i == 0 ? 0 : 255);
+            ASSERT_EQ(back[i], expected) << format.file << " entry " << i;
+        }
+    }
+}

@@ -138,8 +138,22 @@ TEST(PaletteFiles, WrittenFormatsRoundTrip)
         {"gradient", [](RGBA* c) { for (int i = 0; i < 256; ++i) c[i] = rgb(i, 255 - i, (i * 37) % 256); }},
         {"extremes", [](RGBA* c) { for (int i = 0; i < 256; ++i) c[i] = i % 2 ? rgb(255, 255, 255) : rgb(0, 0, 0); }},
         {"one colour", [](RGBA* c) { std::fill(c, c + 256, rgb(12, 34, 56)); }},
+        // Palettes of 16 and 32 colours leave the other entries opaque black.
+        {"16 colours",
+         [](RGBA* c) {
+             std::fill(c, c + 256, rgb(0, 0, 0));
+             for (int i = 0; i < 16; ++i)
+                 c[i] = rgb(i * 17, 255 - i * 17, 128);
+         }},
+        {"32 colours",
+         [](RGBA* c) {
+             std::fill(c, c + 256, rgb(0, 0, 0));
+             for (int i = 0; i < 32; ++i)
+                 c[i] = rgb(i * 8, 7, 255 - i * 8);
+         }},
+        {"all byte values", [](RGBA* c) { for (int i = 0; i < 256; ++i) c[i] = rgb(i, (i + 85) % 256, (i + 170) % 256); }},
     };
-    for (const char* format : {"ACT"}) {
+    for (const char* format : {"ACT", "PAL", "ACO", "ASE", "TXT"}) {
         for (const Case& c : cases) {
             Palette source;
             c.fill(source.colours);
@@ -576,9 +590,38 @@ TEST(PaletteFiles, OtherFormatsGoToTheExtensions)
 
 TEST(PaletteFiles, TheSaveFiltersOfferEveryWriter)
 {
-    EXPECT_EQ(KV::paletteSaveFilters(), QStringLiteral("Adobe Color Table (*.act)"));
+    const QString builtIn = QStringLiteral("Adobe Color Table (*.act);;RIFF Palette (*.pal);;Adobe Color Swatch (*.aco);;"
+                                           "Adobe Swatch Exchange (*.ase);;Corel Painter Swatches (*.txt)");
+    EXPECT_EQ(KV::paletteSaveFilters(), builtIn);
     Registered<XplWriter> writer;
-    EXPECT_EQ(KV::paletteSaveFilters(), QStringLiteral("Adobe Color Table (*.act);;Test palette (*.xpl)"));
+    EXPECT_EQ(KV::paletteSaveFilters(), builtIn + QStringLiteral(";;Test palette (*.xpl)"));
+}
+
+TEST(PaletteFiles, WrittenFilesCarryTheirFormatsHeaders)
+{
+    // The reader of ".pal" and ".txt" goes by the content, so each file must name its format.
+    const struct
+    {
+        const char* format;
+        QByteArray head;
+        int size;
+    } cases[] = {
+        {"ACT", QByteArray::fromHex("ff00f9"), 768},
+        {"PAL", QByteArray("RIFF\x10\x04\x00\x00PAL data\x04\x04\x00\x00\x00\x03\x00\x01", 24), 24 + 1024},
+        {"ACO", QByteArray::fromHex("00010100"), 4 + 256 * 10},
+        {"ASE", QByteArray("ASEF\x00\x01\x00\x00\x00\x00\x01\x00", 12), 12 + 256 * 28},
+        {"TXT", QByteArray("ROWS 16\n"), -1},
+    };
+    Palette p;
+    for (const auto& c : cases) {
+        bool ok = false;
+        const QByteArray bytes = p.save(c.format, &ok);
+        ASSERT_TRUE(ok) << c.format;
+        EXPECT_TRUE(bytes.startsWith(c.head)) << c.format << " " << bytes.left(24).toHex().toStdString();
+        if (c.size >= 0) {
+            EXPECT_EQ(bytes.size(), c.size) << c.format;
+        }
+    }
 }
 
 TEST(PaletteFiles, ImageColourTables)

@@ -238,6 +238,56 @@ TEST_F(EditorFixture, SavingNamesEachFileAfterItsPalette)
     EXPECT_TRUE(iface.asked.isEmpty());
 }
 
+// Accepts the checklist with the shown palette, notes the save dialog's filters and saves
+// under `target` with `filter` chosen.
+void saveShownAs(const QString& target, const QString& filter, QStringList* offered)
+{
+    onNextDialog([target, filter, offered](QWidget* checklist) {
+        static_cast<QDialog*>(checklist)->accept();
+        onNextDialog([target, filter, offered](QWidget* next) {
+            auto* save = qobject_cast<QFileDialog*>(next);
+            ASSERT_NE(save, nullptr);
+            *offered = save->nameFilters();
+            save->selectNameFilter(filter);
+            save->selectFile(target);
+            static_cast<QDialog*>(save)->accept();
+        });
+    });
+}
+
+TEST_F(EditorFixture, SavingOffersEveryWrittenFormatAndEachReadsBack)
+{
+    const struct
+    {
+        const char* filter;
+        const char* file;
+    } formats[] = {
+        {"Adobe Color Table (*.act)", "pal.act"},
+        {"RIFF Palette (*.pal)", "pal.pal"},
+        {"Adobe Color Swatch (*.aco)", "pal.aco"},
+        {"Adobe Swatch Exchange (*.ase)", "pal.ase"},
+        {"Corel Painter Swatches (*.txt)", "pal.txt"},
+    };
+    for (const auto& format : formats) {
+        const QString path = folder.filePath(QLatin1String(format.file));
+        QStringList offered;
+        saveShownAs(path, QLatin1String(format.filter), &offered);
+        run("pal_save");
+        EXPECT_TRUE(offered.contains(QLatin1String(format.filter))) << offered.join(QLatin1Char('|')).toStdString();
+
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << format.file;
+        KV::RGBA back[256];
+        KV::PaletteObject reader(back);
+        ASSERT_TRUE(reader.fromFile(&file, QFileInfo(path).suffix().toUpper().toLatin1().constData())) << format.file;
+        // The shown palette is the second; entry 0 comes back transparent.
+        EXPECT_EQ(back[0], KV::RGBA(20, 0, 0, 0)) << format.file;
+        for (int i = 1; i < 256; ++i)
+            ASSERT_EQ(back[i], shade(2, i)) << format.file << " entry " << i;
+    }
+    EXPECT_TRUE(iface.asked.isEmpty());
+}
+
 TEST_F(EditorFixture, SavingReportsTheFilesThatCouldNotBeWritten)
 {
     // A folder where the second palette's file should go: it cannot be written.

@@ -3,12 +3,14 @@
 #include "kv/extension/extensionmanager.h"
 #include "kv/image/imagefile.h"
 #include "kv/image/palettefiles.h"
+#include "kv/image/palettewriters.h"
 #include "kv/extension/palettereaderextension.h"
 #include "kv/extension/palettewriterextension.h"
 
 #include <QColor>
 #include <QIODevice>
 #include <QImage>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstring>
@@ -123,6 +125,23 @@ int nextSelected(const bool* mask, int i, int dir)
     return i;
 }
 
+// The formats written here, in the save dialog's order; the format is the file suffix, so
+// ".pal", which RIFF and JASC share on reading, is written as RIFF.
+struct PaletteFormat
+{
+    const char* format;
+    const char* name;
+    bool (*write)(QIODevice*, const RGBA*);
+};
+
+const PaletteFormat paletteFormats[] = {
+    {"ACT", "Adobe Color Table", saveACT},
+    {"PAL", "RIFF Palette", saveRIFF},
+    {"ACO", "Adobe Color Swatch", saveACO},
+    {"ASE", "Adobe Swatch Exchange", saveASE},
+    {"TXT", "Corel Painter Swatches", savePainter},
+};
+
 } // namespace
 
 PaletteObject::PaletteObject(RGBA* palette, QObject* parent) : QObject(parent), m_palette(palette) {}
@@ -165,29 +184,24 @@ bool PaletteObject::fromFile(QIODevice* device, const char* format)
 
 QString paletteSaveFilters()
 {
-    QString filters = QLatin1String(imageFileExtension(PaletteSaveFilters));
+    QStringList filters;
+    for (const PaletteFormat& f : paletteFormats)
+        filters << QStringLiteral("%1 (*.%2)").arg(QLatin1String(f.name), QString::fromLatin1(f.format).toLower());
     for (Extension* e : ExtensionManager::list(Extension::TypePaletteWriter)) {
         const auto* writer = static_cast<PaletteWriterExtension*>(e);
-        filters += QStringLiteral(";;%1 (*.%2)")
+        filters << QStringLiteral("%1 (*.%2)")
                        .arg(QString::fromUtf8(writer->extensionName()), QString::fromLatin1(writer->extension()).toLower());
     }
-    return filters;
+    return filters.join(QLatin1String(";;"));
 }
 
 bool PaletteObject::toFile(QIODevice* device, const char* format) const
 {
     if (!device || !device->isWritable())
         return false;
-    if (qstrcmp(format, "ACT") == 0) {
-        char bytes[768];
-        for (int k = 0; k < 256; ++k) {
-            const RGBA& c = m_palette[255 - k];
-            bytes[3 * k] = char(c.red);
-            bytes[3 * k + 1] = char(c.green);
-            bytes[3 * k + 2] = char(c.blue);
-        }
-        return device->write(bytes, sizeof bytes) == qint64(sizeof bytes);
-    }
+    for (const PaletteFormat& f : paletteFormats)
+        if (qstrcmp(format, f.format) == 0)
+            return f.write(device, m_palette);
     for (Extension* e : ExtensionManager::list(Extension::TypePaletteWriter))
         if (qstrcmp(e->extension(), format) == 0 && static_cast<PaletteWriterExtension*>(e)->write(m_palette, device))
             return true;

@@ -27,8 +27,8 @@ enum RGBPaletteEffect : int {
     EffectMuchDarker = 14
 };
 
-// The save dialog's filters of every format a palette can be written in: ACT, then each
-// palette-writer extension's name and suffix.
+// The save dialog's filters of every format a palette can be written in: the built-in
+// ones, then each palette-writer extension's name and suffix.
 KV_EXPORT QString paletteSaveFilters();
 
 // Reads, writes and edits a table of 256 colours that belongs to the caller: the object
@@ -55,7 +55,8 @@ public:
     // content or go to the palette-reader extensions. On success entry 0 has alpha 0; on
     // failure the palette is untouched and false is returned.
     bool fromFile(QIODevice* device, const char* format);
-    // ACT is written here, any other format by the palette-writer extensions.
+    // ACT, RIFF ("PAL"), ACO, ASE and Painter ("TXT") are written here, any other format by
+    // the palette-writer extensions.
     bool toFile(QIODevice* device, const char* format) const;
 
     void fromPalette(const RGBA* colours);
