@@ -4,6 +4,7 @@
 #include "kv/code/groupcode.h"
 #include "kv/project/project.h"
 #include "support/kvtest.h"
+#include "support/messageboxcloser.h"
 
 #include <QFile>
 #include <QTextBlock>
@@ -90,6 +91,8 @@ TEST_F(CoreObjects, PaletteColoursAreListsOf256Colours)
                       "and project:fileByType(KV.FileType.Main):asSourceCode() ~= nil")
                     .toBool());
     EXPECT_TRUE(value("local t = palette.colorTable return #t == 256 and t[256].alpha ~= nil").toBool());
+    // Fewer colours in use than the palette's count may bring the count question: No keeps it.
+    MessageBoxCloser answers;
     EXPECT_TRUE(value("local t = palette.colorTable t[2] = KV.RGBA.new(1, 2, 3, 255) "
                       "palette:setColorTable(t, KV.ShareMode.NoShare) local back = palette.colorTable[2] "
                       "return back.red == 1 and back.green == 2 and back.blue == 3")

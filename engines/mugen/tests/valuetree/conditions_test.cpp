@@ -148,6 +148,9 @@ TEST_F(FixtureMatchConditions, EachOperatorStopsOnTheFramesWhereItHolds)
 {
     ASSERT_TRUE(rig.started()) << rig.failure();
     ASSERT_TRUE(rig.startMatch("ryuu", "sonic", "stages/pacman.def")) << rig.failure();
+    // A fixed draw of the game's chances: a fight in which both sides get hit.
+    g_system->rng.seed(3);
+    g_system->matchRng.seed(3);
     tree.populate(nullptr, 0, -1);
     rig.computerControlled(8);
     TreeDebugger debugger(tree);
