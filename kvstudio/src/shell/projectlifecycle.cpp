@@ -30,6 +30,36 @@ QString text(const char* source)
     return QCoreApplication::translate("EInterface", source);
 }
 
+void warn(KV::Interface& application, const char* title, const QString& message)
+{
+    application.ask(KV::Interface::Warning, text(title), message, KV::Interface::Ok, KV::Interface::Ok);
+}
+
+// Told when a read-only archive opens and again when a save is refused.
+QString readOnlyReason(const QString& name)
+{
+    return text("\"%1\" is read-only for this run: its archive holds changes of an earlier run that "
+                "were not rebuilt, or another open copy of it holds it. Its changes cannot be saved "
+                "in place.")
+        .arg(name);
+}
+
+// What the engines look for in an archive, in the names their project filters give.
+QString lookedFor(const KV::Archive& archive, const QString& path)
+{
+    QStringList named;
+    QStringList any;
+    for (EEngine* engine : qAsConst(*EEngine::list())) {
+        const QString pattern =
+            engine->engine()->queryString(KV::Engine::ProjectFilter, 0).section(QLatin1Char(' '), 0, 0);
+        named << archive.name() + pattern.mid(1);
+        any << pattern;
+    }
+    return text("No project file found in \"%1\". Looked for %2 at its root or in one of its folders, "
+                "and for any %3 file at its root.")
+        .arg(QFileInfo(path).fileName(), named.join(QStringLiteral(", ")), any.join(QStringLiteral(", ")));
+}
+
 KV::ArchiveExtension* archiveExtensionFor(const QString& suffix)
 {
     for (KV::Extension* extension : KV::ExtensionManager::list(KV::Extension::TypeArchive)) {
@@ -62,8 +92,13 @@ KV::Project* ProjectLifecycle::open(const QString& path)
             break;
     }
     KV::Project* project = inside.isEmpty() ? nullptr : openProject(nullptr, *archive, inside, interactiveFlags);
-    if (project)
+    if (inside.isEmpty())
+        warn(m_application, "Open archive", lookedFor(*archive, path));
+    if (project) {
         remember(path, *project);
+        if (archive->isReadOnly())
+            warn(m_application, "Read-only archive", readOnlyReason(project->name()));
+    }
     // The project keeps a reference of its own.
     archive->release();
     return project;
@@ -156,8 +191,12 @@ bool ProjectLifecycle::save(KV::ParentProject& parent)
             for (auto entry = files.cbegin(); entry != files.cend() && allInPlace; ++entry)
                 allInPlace = entry.key()->archive() == own;
         }
-        if (allInPlace)
+        if (allInPlace) {
+            const QList<KV::Project*> projects = parent.openedProjects();
+            const QString name = projects.isEmpty() ? parent.basePath() : projects.first()->name();
+            warn(m_application, "Read-only archive", readOnlyReason(name));
             return false;
+        }
     }
     parent.save(m_application.progressProvider());
     return true;

@@ -192,28 +192,93 @@ TEST_F(ProjectsTest, BadInputOpensNothing)
     EXPECT_TRUE(window->history()->files().isEmpty());
 }
 
+// A zip of the character's files, each under `prefix`.
+void zipCharacter(const QString& zipPath, const QString& folder, const QString& prefix)
+{
+    QuaZip zip(zipPath);
+    ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+        QFile source(QDir(folder).filePath(name));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        QuaZipFile entry(&zip);
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly, QuaZipNewInfo(prefix + name)));
+        entry.write(source.readAll());
+    }
+}
+
 // A file named on the command line opens as if the user had opened it: an archive as the
 // project it holds.
 TEST_F(ProjectsTest, AnArchiveNamedOnTheCommandLineOpensItsProject)
 {
     const QString zipPath = m_folder.filePath(QStringLiteral("ryuu.zip"));
-    {
-        QuaZip zip(zipPath);
-        ASSERT_TRUE(zip.open(QuaZip::mdCreate));
-        const QDir folder(QFileInfo(content(QStringLiteral("chars/ryuu/ryuu.def"))).absolutePath());
-        for (const QString& name : folder.entryList(QDir::Files)) {
-            QFile source(folder.filePath(name));
-            ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-            QuaZipFile entry(&zip);
-            ASSERT_TRUE(entry.open(QIODevice::WriteOnly, QuaZipNewInfo(name)));
-            entry.write(source.readAll());
-        }
-    }
+    zipCharacter(zipPath, QFileInfo(content(QStringLiteral("chars/ryuu/ryuu.def"))).absolutePath(), QString());
     KV::ExtensionManager extensions(window->applicationPath() + QStringLiteral("/extensions"));
     window->openFile(zipPath);
     ASSERT_EQ(window->projectCount(), 1u);
     EXPECT_EQ(window->currentProject()->name(), QStringLiteral("Ryuu"));
     EXPECT_TRUE(member(window->currentProject(), QStringLiteral("ryuu.air")));
+}
+
+// One folder down only the definition named after the archive counts; the user is told
+// which name that was.
+TEST_F(ProjectsTest, AnArchiveWithoutItsDefinitionSaysWhatWasLookedFor)
+{
+    const QString zipPath = m_folder.filePath(QStringLiteral("pack.zip"));
+    zipCharacter(zipPath, QFileInfo(content(QStringLiteral("chars/ryuu/ryuu.def"))).absolutePath(),
+                 QStringLiteral("ryuu/"));
+    KV::ExtensionManager extensions(window->applicationPath() + QStringLiteral("/extensions"));
+    ModalAnswers answers;
+    window->openFile(zipPath);
+    EXPECT_EQ(window->projectCount(), 0u);
+    ASSERT_EQ(answers.titles, QStringList{QStringLiteral("Open archive")});
+    EXPECT_TRUE(answers.texts.first().contains(QStringLiteral("pack.def"))) << answers.texts.first().toStdString();
+    EXPECT_TRUE(answers.texts.first().contains(QStringLiteral("*.def"))) << answers.texts.first().toStdString();
+}
+
+// Lost changes of an earlier run that the user chose not to rebuild hold the archive: it
+// opens read-only, the user is told so, a save is refused with the reason, and the changes
+// are still offered at the next start.
+TEST_F(ProjectsTest, AnArchiveHeldByLostChangesSaysItIsReadOnly)
+{
+    const QString zipPath = m_folder.filePath(QStringLiteral("ryuu.zip"));
+    zipCharacter(zipPath, QFileInfo(content(QStringLiteral("chars/ryuu/ryuu.def"))).absolutePath(), QString());
+    const QByteArray stored = KVTest::readFile(zipPath);
+    const QString lost = window->settingsPath() + QStringLiteral("/zipbridge.cache/lost-ryuu.cns");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(lost).absolutePath()));
+    QFile change(lost);
+    ASSERT_TRUE(change.open(QIODevice::WriteOnly));
+    change.write("; lost\n");
+    change.close();
+    QFile journal(window->settingsPath() + QStringLiteral("/zipbridge.cache.xml"));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write(QStringLiteral("<cache><zip name=\"%1\"><file name=\"ryuu.cns\" temp=\"%2\"/></zip></cache>")
+                      .arg(QFileInfo(zipPath).canonicalFilePath(), lost)
+                      .toUtf8());
+    journal.close();
+
+    std::unique_ptr<KV::ExtensionManager> extensions;
+    {
+        ModalAnswers answers; // No to the lost changes, then every box as it comes
+        extensions = std::make_unique<KV::ExtensionManager>(window->applicationPath() + QStringLiteral("/extensions"));
+        window->openFile(zipPath);
+        ASSERT_EQ(window->projectCount(), 1u);
+        KV::Project* project = window->currentProject();
+        edit(member(project, QStringLiteral("ryuu.air")));
+        window->fileSave();
+        ASSERT_EQ(answers.titles,
+                  (QStringList{QStringLiteral("Lost cache!"), QStringLiteral("Read-only archive"),
+                               QStringLiteral("Read-only archive"), QStringLiteral("Save project as...")}));
+        for (const QString& told : answers.texts.mid(1, 2))
+            EXPECT_TRUE(told.contains(QStringLiteral("changes of an earlier run"))) << told.toStdString();
+        window->closeProject(project, false);
+    }
+    EXPECT_EQ(KVTest::readFile(zipPath), stored);
+
+    extensions.reset();
+    ModalAnswers answers;
+    answers.button(QMessageBox::Yes).accept();
+    extensions = std::make_unique<KV::ExtensionManager>(window->applicationPath() + QStringLiteral("/extensions"));
+    EXPECT_EQ(answers.titles, (QStringList{QStringLiteral("Lost cache!"), QStringLiteral("Archive rebuild!")}));
 }
 
 TEST_F(ProjectsTest, MissingMembersStillOpen)
