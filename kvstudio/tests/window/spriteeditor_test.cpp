@@ -59,13 +59,14 @@ struct Character
     const char* definition;
     const char* archive;
     std::array<char, 4> version;
-    // The colours of the first palette, the cells its grid shows.
+    // The colours of the first palette, the cells its grid shows (ryuu's comes from its
+    // palette file, an ACT of 256).
     int colours;
 };
 
 const Character s_characters[] = {
     {"chars/raptor", "raptor.def", "raptor.sff", {0, 1, 0, 1}, 256},
-    {"chars/ryuu", "ryuu.def", "ryuu.sff", {0, 0, 0, 2}, 32},
+    {"chars/ryuu", "ryuu.def", "ryuu.sff", {0, 0, 0, 2}, 256},
     {"chars/sonic", "sonic.def", "sonic.sff", {0, 1, 0, 2}, 256},
 };
 
