@@ -1,6 +1,7 @@
 // Running content as a user lays it out: copies of the fixture sets with no engine program and
 // no configuration, so every run uses the emulator's own game folder as it is shipped. Each
 // project starts from the Debug menu and its picture moves; a run that ends early fails.
+#include "window/fixturegame.h"
 #include "window/modalanswers.h"
 #include "window/windowtest.h"
 
@@ -25,6 +26,8 @@
 #include <QPlainTextEdit>
 
 namespace {
+
+using WindowGame::processEventsFor;
 
 void copyTree(const QString& from, const QString& to)
 {
@@ -51,14 +54,6 @@ QStringList filesBelow(const QString& folder)
     }
     files.sort();
     return files;
-}
-
-void processEventsFor(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 class ContentFolderRun : public WindowTest

@@ -368,6 +368,8 @@ TEST_F(SpriteEditorWindow, ImageEditorPaintsRecoloursUndoesAndSaves)
         auto* grid = shown<KV::PaletteWidget>("pal_view", palettes);
         ASSERT_TRUE(grid);
         const QColor chosen(12, 200, 34);
+        // A palette using 32 colours or fewer under a count of 256 (ryuu's, from its ACT) asks
+        // whether to drop the count at each change; the answer No keeps it.
         {
             ModalAnswers answers;
             answers.then([chosen](QWidget* widget) {
@@ -380,19 +382,21 @@ TEST_F(SpriteEditorWindow, ImageEditorPaintsRecoloursUndoesAndSaves)
             });
             QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, QPoint(grid->width() / 2, 2));
             QTest::mouseDClick(grid, Qt::LeftButton, Qt::NoModifier, QPoint(grid->width() / 2, 2));
-            EXPECT_EQ(answers.titles.size(), 1) << qPrintable(answers.titles.join(QLatin1Char(',')));
-        }
-        const std::array<KV::RGBA, 256> recoloured = colours(palette);
-        int changed = 0;
-        for (int i = 0; i < 256; ++i) {
-            if (recoloured[size_t(i)] != stored[size_t(i)]) {
-                ++changed;
-                EXPECT_EQ(QColor(recoloured[size_t(i)].toArgb()).rgb(), chosen.rgb()) << i;
+            EXPECT_EQ(answers.titles.value(0), QStringLiteral("Color"));
+            const std::array<KV::RGBA, 256> recoloured = colours(palette);
+            int changed = 0;
+            for (int i = 0; i < 256; ++i) {
+                if (recoloured[size_t(i)] != stored[size_t(i)]) {
+                    ++changed;
+                    EXPECT_EQ(QColor(recoloured[size_t(i)].toArgb()).rgb(), chosen.rgb()) << i;
+                }
             }
+            EXPECT_EQ(changed, 1);
+            trigger("pal_undo");
+            EXPECT_EQ(colours(palette), stored) << "the colour undone";
+            for (const QString& title : answers.titles.mid(1))
+                EXPECT_EQ(title, QStringLiteral("Color Count"));
         }
-        EXPECT_EQ(changed, 1);
-        trigger("pal_undo");
-        EXPECT_EQ(colours(palette), stored) << "the colour undone";
 
         // A flip mirrors the pixels and the axis; a second one brings both back.
         KV::Sprite* sprite = editor()->currentSprite();
