@@ -909,6 +909,21 @@ struct StoredLink
     int link = -1;
 };
 
+// The earlier sprite an image is written as a link to: the one its record named while it
+// still qualifies, else the first that does; -1 for an image of its own.
+template <typename Linkable>
+int chosenLink(bool hasPixels, const StoredLink& stored, int i, const Linkable& linkable)
+{
+    if (!hasPixels || (stored.known && stored.own))
+        return -1;
+    if (linkable(stored.link))
+        return stored.link;
+    for (int j = 0; j < i; ++j)
+        if (linkable(j))
+            return j;
+    return -1;
+}
+
 template <typename Node>
 StoredLink storedLink(const QByteArray& record, int size)
 {
@@ -1017,17 +1032,10 @@ QByteArray SFFFile::writeV1(QString* error, QVector<Encoded>* encoded) const
         // A sprite the file gave its own colours keeps them, even where they equal the
         // previous sprite's.
         const bool samePalette = palette == previous && recordedFlag != 0;
-        int link = -1;
         const auto linkable = [&](int j) {
             return j >= 0 && j < i && roots[j] == roots[i] && (paletteOf[j] == palette || samePalette);
         };
-        if (source.hasPixels() && !(stored.known && stored.own)) {
-            if (linkable(stored.link))
-                link = stored.link;
-            for (int j = 0; j < i && link < 0; ++j)
-                if (linkable(j))
-                    link = j;
-        }
+        const int link = chosenLink(source.hasPixels(), stored, i, linkable);
         previous = palette;
         // Reading takes no palette from the flag of the first image, nor of the images the
         // character palette goes to: theirs is written as the file had it.
@@ -1261,14 +1269,7 @@ QByteArray SFFFile::writeV2(QString* error, QVector<Encoded>* encoded) const
                                && palettes[sprite.palette].colours == 32;
         const StoredLink stored = storedLink<SFFv2Sprite>(sprite.record, V2SpriteNodeSize);
         const auto linkable = [&](int j) { return j >= 0 && j < i && roots[j] == roots[i]; };
-        int link = -1;
-        if (source.hasPixels() && !(stored.known && stored.own)) {
-            if (linkable(stored.link))
-                link = stored.link;
-            for (int j = 0; j < i && link < 0; ++j)
-                if (linkable(j))
-                    link = j;
-        }
+        const int link = chosenLink(source.hasPixels(), stored, i, linkable);
         SFFv2Sprite node;
         node.group = sprite.group;
         node.index = sprite.index;
