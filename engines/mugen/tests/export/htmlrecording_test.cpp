@@ -365,7 +365,8 @@ TEST_F(Recording, EnteringAPaletteWritesWatchedValues)
 {
     Project raptor(open("chars/raptor/raptor.def"));
     ASSERT_TRUE(raptor);
-    HTMLRecorder recorder(*raptor, info("char", 15));
+    const MProject::HTMLInfo settings = info("char", 15);
+    HTMLRecorder recorder(*raptor, settings);
     ASSERT_TRUE(recorder.start()) << emulatorErrors();
     ASSERT_TRUE(recorder.enterFight(1)) << emulatorErrors();
     const MDebugData::Item int32 = MDebugData::makeItem(MDebugData::Int32Type, 0, 0, 0, 0, 0, 0);
