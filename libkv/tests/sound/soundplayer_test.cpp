@@ -5,11 +5,11 @@
 #include "kv/sound_editor/soundfilereadermp3.h"
 #include "kv/sound_editor/soundplayer.h"
 
-#include <SFML/System/Err.hpp>
-#include <SFML/System/MemoryInputStream.hpp>
-
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <SFML/System/Err.hpp>
+#include <SFML/System/MemoryInputStream.hpp>
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,9 @@
 #include "background/mbackgrounddef.h"
 #include "background/mbackgrounds.h"
 #include "nodes/mgroup.h"
-#include "support/kvtest.h"
 #include "support/stagedocument.h"
+
+#include "support/kvtest.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>

@@ -1,8 +1,9 @@
 #include "codeeditors/mcontrollerswidget.h"
 #include "codeeditors/sctrleditdialog.h"
 #include "document/mcodedocument.h"
-#include "support/messageboxcloser.h"
 #include "support/modalscript.h"
+
+#include "support/messageboxcloser.h"
 #include "support/workspaceinterface.h"
 
 #include "kv/codeeditor/codeeditor.h"
