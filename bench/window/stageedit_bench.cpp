@@ -1,9 +1,10 @@
 // A stage edit redrawn in the stage editor of the main window: mrhodesert.def open in the
-// background editor, an element's field written through its control, then Edit › Undo and
-// Edit › Redo of that write in turn, each followed by a grab of the stage's pane (the frame a user
-// sees next). The written field moves the clouds (start x) or switches the sun's sprite.
-// Arguments: the drawing path (0 painter, 1 OpenGL); the field (0 move, 1 sprite). The anchor
-// is the same grab with nothing changed.
+// background editor, an element's field written through its control or the element deleted,
+// then Edit › Undo and Edit › Redo of that edit in turn, each followed by a grab of the
+// stage's drawing area (the frame a user sees next; on OpenGL read back from its buffer). The edit moves the clouds (start x), switches
+// the sun's sprite, or deletes the sky, which moves every element after it up a place.
+// Arguments: the drawing path (0 painter, 1 OpenGL); the edit (0 move, 1 sprite, 2 delete).
+// The anchor is the same grab with nothing changed.
 #include "common/benchpaths.h"
 #include "window/windowsettings.h"
 #include "shell/einterface.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QOpenGLWidget>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -25,13 +27,13 @@
 
 namespace {
 
-// The element and the field written; the value written is the current one changed.
+// The element and the field written (the current value changed) or the action triggered.
 struct Edit
 {
     int element;
     const char* control;
 };
-const Edit Edits[] = {{2, "bgs_start_x"}, {1, "bgs_spr_num"}};
+const Edit Edits[] = {{2, "bgs_start_x"}, {1, "bgs_spr_num"}, {0, "bgs_delete"}};
 
 // The main window with a copy of mrhodesert in its stage editor on the painter or the
 // OpenGL path.
@@ -41,6 +43,7 @@ public:
     explicit StageWindow(bool openGL)
     {
         m_settings.set(KVS::Names::nativePainting, !openGL);
+        m_settings.set(KVS::Names::confirmDelete, false);
         for (const char* name : {"mrhodesert.def", "mrhodesert.sff"})
             QFile::copy(BenchPaths::contentPath(QStringLiteral("stages/") + QLatin1String(name)),
                         m_folder.filePath(QLatin1String(name)));
@@ -52,18 +55,34 @@ public:
                   && qstrcmp(m_window.currentEditor()->name(), "backgrounds") == 0;
         QApplication::processEvents();
     }
-    bool ready() const { return m_ready && pane(); }
-    // The stage's pane as drawn now.
-    QPixmap frame() const { return pane()->grab(); }
-    QWidget* pane() const { return m_window.currentWorkspace() ? m_window.currentWorkspace()->widget() : nullptr; }
-    // Selects the element and writes its field; false when a control is missing.
+    bool ready() const { return m_ready && drawingArea(); }
+    // The stage's frame as drawn now (through OpenGL, read back from the frame buffer).
+    QPixmap frame() const { return drawingArea()->grab(); }
+    // The widget the stage's pane draws in.
+    QWidget* drawingArea() const
+    {
+        QWidget* pane = m_window.currentWorkspace() ? m_window.currentWorkspace()->widget() : nullptr;
+        for (QWidget* child : pane ? pane->findChildren<QWidget*>() : QList<QWidget*>())
+            if (child->isVisible() && (qobject_cast<QOpenGLWidget*>(child) || child->inherits("KV::RenderWidget")))
+                return child;
+        return nullptr;
+    }
+    // Selects the element and writes its field or triggers the action; false when a control
+    // is missing.
     bool write(const Edit& edit)
     {
         auto* selector = qobject_cast<QScrollBar*>(m_window.control(QStringLiteral("bgs_sel")));
-        QWidget* field = m_window.control(QLatin1String(edit.control));
-        if (!selector || !field)
+        if (!selector)
             return false;
         selector->setValue(edit.element);
+        if (QAction* action = m_window.action(edit.control)) {
+            action->trigger();
+            QApplication::processEvents();
+            return true;
+        }
+        QWidget* field = m_window.control(QLatin1String(edit.control));
+        if (!field)
+            return false;
         if (auto* real = qobject_cast<QDoubleSpinBox*>(field))
             real->setValue(real->value() + 10);
         else if (auto* whole = qobject_cast<QSpinBox*>(field))
@@ -99,7 +118,7 @@ void BM_StageEditRedrawnInWindow(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_StageEditRedrawnInWindow)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StageEditRedrawnInWindow)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
 void BM_StageFrameInWindowAnchor(benchmark::State& state)
 {
