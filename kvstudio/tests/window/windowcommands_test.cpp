@@ -1,8 +1,9 @@
+#include "kvstudioglobal.h"
+
 #include "window/modalanswers.h"
 #include "window/testeditor.h"
 #include "window/windowtest.h"
 
-#include "kvstudioglobal.h"
 #include "managers/configmanager.h"
 #include "managers/languagemanager.h"
 #include "search/equickfind.h"
