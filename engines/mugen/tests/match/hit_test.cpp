@@ -6,8 +6,11 @@
 #include "engine/gameplay/player/mplayer.h"
 
 #include "match/matchrig.h"
+#include "support/ringtext.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -63,8 +66,7 @@ TEST_F(HitTest, GuardsOnlyWhatTheGuardAllows)
         {true, Stand, MHitDef::Low, false},
         {false, Stand, MHitDef::High, false},
         {true, Stand, MHitDef::High | MHitDef::GetHitOnly, false},
-        // A lying target has no guard state: it takes the hit, even with D in the flags.
-        {true, Lying, MHitDef::Down, false},
+        {true, Lying, MHitDef::High | MHitDef::Low, false},
     };
     for (const Case& c : cases) {
         MPlayer& t = target();
@@ -76,6 +78,48 @@ TEST_F(HitTest, GuardsOnlyWhatTheGuardAllows)
         attacker().regularHit(t);
         EXPECT_EQ(t.hitGuarded, c.guarded ? 1 : 0) << c.stateType << " " << c.guardFlag;
         t.setLife(t.lifeMax);
+    }
+}
+
+// D lets a lying target guard, and no guard state exists for it: the run ends.
+TEST_F(HitTest, ALyingGuardIsACriticalError)
+{
+    MPlayer& t = target();
+    t.guarding = true;
+    t.stateType = Lying;
+    attacker().hitDef.guardFlag = MHitDef::Down;
+    std::string thrown;
+    try {
+        attacker().regularHit(t);
+    } catch (const char* text) {
+        thrown = text;
+    }
+    EXPECT_EQ(thrown, "Exit with an error.\n");
+    EXPECT_NE(EngineTest::ringText(Engine::g_system->errorRing).find("Guard state error: wrong move type"),
+              std::string::npos);
+}
+
+// An active override catches the hit whether it is guarded or not, and sends the target to
+// its state as a hit.
+TEST_F(HitTest, AnOverrideCatchesGuardedHitsToo)
+{
+    attacker().hitDef.attr = 0x1 | 0x8;
+    for (const bool guarding : {true, false}) {
+        MPlayer& t = target();
+        t.setLife(t.lifeMax);
+        t.stateType = Stand;
+        t.guarding = guarding;
+        t.unhittableTime = 0;
+        Engine::MHitOverride& o = t.hitOverride[0];
+        o.active = true;
+        o.attr = 0x7 | 0x8;
+        o.stateNo = 200;
+        o.time = -1;
+        t.hitGuarded = -1;
+        attacker().regularHit(t);
+        EXPECT_EQ(int(t.stateNo), 200) << guarding;
+        EXPECT_NE(int(t.hitGuarded), 1) << guarding;
+        t.changeState(0);
     }
 }
 

@@ -191,17 +191,17 @@ Engine::MPlayer& bringInHelper(int slot, Engine::MPlayer& root, double x)
 }
 
 // Ryuu with states of the test's own: 9000 and 9010 make helper 9001 (Helper controller)
-// behind and ahead of him, in a state of move type H so that a target entry of it stays
+// behind and ahead of him, near enough for what is bound to it to stay on the screen, in a state of move type H so that a target entry of it stays
 // held.
 const char c_helperRyuu[] = "[Info]\nname = \"Ryuu\"\nmugenversion = 1.0\n[Files]\ncmd = ryuu.cmd\ncns = ryuu.cns\n"
                             "st = ryuu.cns\nst1 = helpers.st\nstcommon = common1.cns\nsprite = ryuu.sff\n"
                             "anim = ryuu.air\nsound = ryuu.snd\npal1 = ryuu.act\n";
 const char c_helperStates[] =
     "[Statedef 9000]\ntype = S\nctrl = 0\n[State 9000, make]\ntype = Helper\ntrigger1 = Time = 0\nid = 9001\n"
-    "name = \"Bound\"\npos = -100, 0\npostype = p1\nstateno = 9001\nkeyctrl = 0\n"
+    "name = \"Bound\"\npos = -50, 0\npostype = p1\nstateno = 9001\nkeyctrl = 0\n"
     "[State 9000, back]\ntype = ChangeState\ntrigger1 = Time = 1\nvalue = 0\nctrl = 1\n"
     "[Statedef 9010]\ntype = S\nctrl = 0\n[State 9010, make]\ntype = Helper\ntrigger1 = Time = 0\nid = 9001\n"
-    "name = \"Bound\"\npos = 100, 0\npostype = p1\nstateno = 9001\nkeyctrl = 0\n"
+    "name = \"Bound\"\npos = 50, 0\npostype = p1\nstateno = 9001\nkeyctrl = 0\n"
     "[State 9010, back]\ntype = ChangeState\ntrigger1 = Time = 1\nvalue = 0\nctrl = 1\n"
     "[Statedef 9001]\ntype = S\nmovetype = H\nphysics = N\nanim = 0\n[State 9001, stay]\ntype = Null\ntrigger1 = 1\n";
 

@@ -106,7 +106,7 @@ TEST_F(RoundTest, RecordsWinIconsByHowTheRoundWasWon)
     MGameSystem& s = system();
     Engine::MRoundInfo& r = *s.roundInfo;
     // Both sides at full life: the icon is a perfect one.
-    s.playerNoLife(2, 1, 0x40);
+    s.playerNoLife(1, 2, 0x40);
     EXPECT_EQ(r.winIcons[0][0], 5);
     EXPECT_EQ(r.winIconOverlays[0][0], 8);
     // A teammate's knock-out gives the other side its icon, then the attacker's own.

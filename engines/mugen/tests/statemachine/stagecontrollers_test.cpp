@@ -243,7 +243,7 @@ public:
     std::vector<std::string> events;
 };
 
-TEST_F(StageControllers, EachAnimationIsDrawnOnceInItsLayer)
+TEST_F(StageControllers, EveryAnimationIsDrawnUnderAndOverThePlayers)
 {
     using Engine::MGraphicsSystem;
     // The effects' sprites, without pixels.
@@ -253,7 +253,7 @@ TEST_F(StageControllers, EachAnimationIsDrawnOnceInItsLayer)
     m_fight->commonFxSprites = sprites.get();
     Engine::MGameSystem& s = *Engine::g_system;
     s.drawBackgrounds = true;
-    // Drawn at x 100 under the players and at x 200 over them (the camera stands at x 40).
+    // Made at x 100 under the players and at x 200 over them (the camera stands at x 40).
     ASSERT_TRUE(s.makePersistAnim(1, Engine::MPointF{100, 50}, false, true));
     ASSERT_TRUE(s.makePersistAnim(1, Engine::MPointF{200, 50}, true, false));
     struct Case
@@ -263,12 +263,13 @@ TEST_F(StageControllers, EachAnimationIsDrawnOnceInItsLayer)
         std::vector<std::string> events;
     };
     const std::string red = "clear " + std::to_string(0xFF);
+    // Both drawings take every animation, whatever its group; a running screen colour hides
+    // the first, and time -1 draws no colour at all.
     const Case cases[] = {
-        {0, false, {"sprite 100", "sprite 200"}},
-        // A screen colour hides what is under the players and, over them, what lies beneath it.
-        {5, true, {red, "sprite 200"}},
-        {5, false, {red, "sprite 200"}},
-        {-1, false, {red, "sprite 200"}},
+        {0, false, {"sprite 100", "sprite 200", "sprite 100", "sprite 200"}},
+        {5, true, {red, "sprite 100", "sprite 200"}},
+        {5, false, {red, "sprite 100", "sprite 200"}},
+        {-1, false, {"sprite 100", "sprite 200"}},
     };
     OrderRecorder recorder;
     QImage image(4, 4, QImage::Format_RGB32);

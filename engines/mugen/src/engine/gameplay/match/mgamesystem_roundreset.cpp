@@ -1,6 +1,7 @@
 // A round's first tick: round values, camera, players, life, effects and pauses.
 #include "engine/flow/mgamesystem.h"
 
+#include "engine/gameplay/afterimage/mafterimages.h"
 #include "engine/gameplay/background/mbgdef.h"
 #include "engine/gameplay/explod/mexplods.h"
 #include "engine/gameplay/match/mroundinfo.h"
@@ -133,6 +134,8 @@ void MGameSystem::resetRound()
         MGraphicsSystem::m_drawPalFX = MGraphicsSystem::m_palFX.combined(*MGraphicsSystem::m_userPalFX);
     else
         MGraphicsSystem::m_drawPalFX = MGraphicsSystem::m_palFX;
+    for (unsigned i = 0; afterImages && i < afterImages->count(); ++i)
+        afterImages->at(i)->reset();
     if (stageLoaded() && stage->resetBG && stage->bgDef)
         stage->bgDef->reset();
     clearExplodPools();
@@ -142,6 +145,7 @@ void MGameSystem::resetRound()
     for (MWatched<bool>& flag : assertSpecial)
         flag = false;
     matchPaused = false;
+    g_paused = false;
     pauseRecords[0].time = 0;
     pauseRecords[1].time = 0;
     activePause = -1;

@@ -160,6 +160,7 @@ int MPlayer::executeProjectile(MPlayer* animSource, const MProjectileController*
     startAfterImage(*this, q, r, line);
     readPalette(q, source, read, r);
     projectiles->added(index);
+    recordProjectileLaunch(q.id);
     return index;
 }
 
