@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 
 namespace {
@@ -36,13 +37,31 @@ std::string report(const char* text)
 } // namespace
 
 MatchRig::MatchRig(const QString& content, const QString& corpus)
-    : m_folder(FlowTest::configText("[Options]\nmotif = data/3S/system.def\n[Config]\nGameWidth = 320\nGameHeight = 240\n"
-                                    "HelperMax = 56\n"))
+    : MatchRig(content, corpus, "data/3S/system.def")
+{
+}
+
+MatchRig::MatchRig(const QByteArray& corpusMotif)
+    : MatchRig(KVTest::fixturePath({}), KVTest::corpusPath({}), corpusMotif)
+{
+}
+
+MatchRig::MatchRig(const QString& content, const QString& corpus, const QByteArray& motif)
+    : m_folder(FlowTest::configText("[Options]\nmotif = " + motif
+                                    + "\n[Config]\nGameWidth = 320\nGameHeight = 240\nHelperMax = 56\n"
+                                    // The select definition names no stage: matches it starts take this one.
+                                    "[Debug]\nStartStage = stages/pacman.def\n"))
     , m_previousFolder(QDir::currentPath())
 {
     linkSet(content, true);
     linkSet(corpus, false);
     m_folder.write(QStringLiteral("data/3S/select.def"), c_select);
+    if (!motif.startsWith("data/3S/")) {
+        const QString pack = QFileInfo(QString::fromLatin1(motif)).path();
+        m_folder.link(pack, corpus + QLatin1Char('/') + pack);
+        m_folder.link(QStringLiteral("data/fight.sff"), corpus + QStringLiteral("/data/fight.sff"));
+        m_folder.write(QStringLiteral("data/select.def"), c_select);
+    }
     initialize();
 }
 
@@ -134,6 +153,17 @@ bool MatchRig::startMatch(const char* first, const char* second, const char* sta
     m_chars[1] = second;
     m_stage = stage;
     return m_started && guarded(&MatchRig::begin);
+}
+
+bool MatchRig::beginScreen(int id)
+{
+    m_screen = id;
+    return m_started && guarded(&MatchRig::beginFlow);
+}
+
+bool MatchRig::beginFlow()
+{
+    return Engine::g_system->beginGameFlow(Engine::MCommonLoop::ID(m_screen), false);
 }
 
 bool MatchRig::begin()

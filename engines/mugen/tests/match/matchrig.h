@@ -31,6 +31,10 @@ public:
     MatchRig() : MatchRig(KVTest::fixturePath({}), KVTest::corpusPath({})) {}
     // Over the two fixture sets' folders (set A with its data/, the corpus).
     MatchRig(const QString& content, const QString& corpus);
+    // The same with a corpus screenpack as the motif ("data/nf/system.def"): its folder and
+    // the corpus' fight sprites it falls back to are linked too, and data/ has the select
+    // definition of the test.
+    explicit MatchRig(const QByteArray& corpusMotif);
     // Over the emulator's own game folder: its configuration, data, fonts and stages, and
     // the characters of both fixture sets.
     explicit MatchRig(const DefaultGameFolder& folders);
@@ -42,6 +46,8 @@ public:
     // Starts a match of the two characters (their folder names under chars/, a DEF file
     // of their own after a "/") on the stage; false after a critical error.
     bool startMatch(const char* first, const char* second, const char* stage);
+    // Starts a screen by its id as the emulator does; false when it cannot begin or threw.
+    bool beginScreen(int id);
     // Steps the game flow through whole frames; false when the run ended or threw.
     bool runFrames(int frames);
     // Ends the game flow as the emulator does once a step reports the run's end (the match
@@ -69,9 +75,11 @@ public:
     void characterFrom(const QString& name, const QString& from) const;
 
 private:
+    MatchRig(const QString& content, const QString& corpus, const QByteArray& motif);
     void initialize();
     bool guarded(bool (MatchRig::*step)());
     bool begin();
+    bool beginFlow();
     bool frame();
     bool end();
     void linkSet(const QString& set, bool withData);
@@ -83,4 +91,5 @@ private:
     std::string m_failure;
     QByteArray m_chars[2];
     QByteArray m_stage;
+    int m_screen = 0;
 };

@@ -276,7 +276,6 @@ void MGameSystem::loadMatchPlayers()
     r.draws = 0;
     r.decided = false;
     r.escapeSeen = false;
-    r.matchWinner = 0;
     introSkip = false;
     for (int t = 0; t < 2; ++t) {
         std::fill(std::begin(r.winIcons[t]), std::end(r.winIcons[t]), -1);
