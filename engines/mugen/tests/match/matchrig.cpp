@@ -37,32 +37,36 @@ std::string report(const char* text)
 } // namespace
 
 MatchRig::MatchRig(const QString& content, const QString& corpus)
-    : MatchRig(content, corpus, "data/3S/system.def")
+    : MatchRig(content, corpus, Setup())
 {
 }
 
-MatchRig::MatchRig(const QByteArray& corpusMotif)
-    : MatchRig(KVTest::fixturePath({}), KVTest::corpusPath({}), corpusMotif)
+MatchRig::MatchRig(const Setup& setup)
+    : MatchRig(KVTest::fixturePath({}), KVTest::corpusPath({}), setup)
 {
 }
 
-MatchRig::MatchRig(const QString& content, const QString& corpus, const QByteArray& motif)
-    : m_folder(FlowTest::configText("[Options]\nmotif = " + motif
+MatchRig::MatchRig(const QString& content, const QString& corpus, const Setup& setup)
+    : m_folder(FlowTest::configText("[Options]\nmotif = " + setup.motif
                                     + "\n[Config]\nGameWidth = 320\nGameHeight = 240\nHelperMax = 56\n"
                                     // The select definition names no stage: matches it starts take this one.
-                                    "[Debug]\nStartStage = stages/pacman.def\n"))
+                                    "[Debug]\nStartStage = stages/pacman.def\n"
+                                    // Sounds have player channels when sound is on.
+                                    "[Sound]\nWavChannels = 12\n"))
     , m_previousFolder(QDir::currentPath())
 {
     linkSet(content, true);
     linkSet(corpus, false);
     m_folder.write(QStringLiteral("data/3S/select.def"), c_select);
-    if (!motif.startsWith("data/3S/")) {
-        const QString pack = QFileInfo(QString::fromLatin1(motif)).path();
+    if (!setup.motif.startsWith("data/3S/")) {
+        const QString pack = QFileInfo(QString::fromLatin1(setup.motif)).path();
         m_folder.link(pack, corpus + QLatin1Char('/') + pack);
         m_folder.link(QStringLiteral("data/fight.sff"), corpus + QStringLiteral("/data/fight.sff"));
         m_folder.write(QStringLiteral("data/select.def"), c_select);
     }
-    initialize();
+    for (const auto& file : setup.files)
+        m_folder.write(file.first, file.second);
+    initialize(setup.sound);
 }
 
 MatchRig::MatchRig(const DefaultGameFolder& folders)
@@ -76,11 +80,13 @@ MatchRig::MatchRig(const DefaultGameFolder& folders)
     initialize();
 }
 
-void MatchRig::initialize()
+void MatchRig::initialize(bool sound)
 {
     QDir::setCurrent(m_folder.path());
     try {
-        Engine::MGameSystem::initialize(m_folder.path(), Engine::StartSystemFonts | Engine::StartOptions | Engine::StartMotif | Engine::StartPlayerExplods | Engine::StartSoundOff, nullptr);
+        const unsigned flags = Engine::StartSystemFonts | Engine::StartOptions | Engine::StartMotif
+                               | Engine::StartPlayerExplods | (sound ? 0u : unsigned(Engine::StartSoundOff));
+        Engine::MGameSystem::initialize(m_folder.path(), flags, nullptr);
         m_started = Engine::g_system != nullptr;
     } catch (const char* text) {
         m_failure = report(text);

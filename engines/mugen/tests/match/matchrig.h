@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Engine {
@@ -31,10 +32,19 @@ public:
     MatchRig() : MatchRig(KVTest::fixturePath({}), KVTest::corpusPath({})) {}
     // Over the two fixture sets' folders (set A with its data/, the corpus).
     MatchRig(const QString& content, const QString& corpus);
-    // The same with a corpus screenpack as the motif ("data/nf/system.def"): its folder and
-    // the corpus' fight sprites it falls back to are linked too, and data/ has the select
-    // definition of the test.
-    explicit MatchRig(const QByteArray& corpusMotif);
+    // What a rig over both sets may have otherwise.
+    struct Setup
+    {
+        // Another motif: under data/3S/ (a file of the test's own there), or a corpus
+        // screenpack ("data/nf/system.def"), whose folder and the corpus' fight sprites it
+        // falls back to are linked too, with the select definition of the test in data/.
+        QByteArray motif = "data/3S/system.def";
+        // Sound on, on whatever output OpenAL has.
+        bool sound = false;
+        // Files of the test's own, written before the game starts.
+        std::vector<std::pair<QString, QByteArray>> files;
+    };
+    explicit MatchRig(const Setup& setup);
     // Over the emulator's own game folder: its configuration, data, fonts and stages, and
     // the characters of both fixture sets.
     explicit MatchRig(const DefaultGameFolder& folders);
@@ -75,8 +85,8 @@ public:
     void characterFrom(const QString& name, const QString& from) const;
 
 private:
-    MatchRig(const QString& content, const QString& corpus, const QByteArray& motif);
-    void initialize();
+    MatchRig(const QString& content, const QString& corpus, const Setup& setup);
+    void initialize(bool sound = false);
     bool guarded(bool (MatchRig::*step)());
     bool begin();
     bool beginFlow();

@@ -55,7 +55,9 @@ TEST(Previews, EachScreenAfterAMatchRunsToItsEnd)
     for (const char* motif : {"data/3S/system.def", "data/nf/system.def"}) {
         for (const auto& screen : screens) {
             SCOPED_TRACE(testing::Message() << motif << ", screen " << int(screen.id));
-            MatchRig rig{QByteArray(motif)};
+            MatchRig::Setup setup;
+            setup.motif = motif;
+            MatchRig rig(setup);
             ASSERT_TRUE(rig.started()) << rig.failure();
             ASSERT_TRUE(rig.beginScreen(screen.id))
                 << rig.failure() << EngineTest::ringText(Engine::g_system->errorRing);

@@ -184,10 +184,13 @@ void MGameSystem::gameLoopRender()
     const MFightScreen* bars = barsShown ? fightScreen : nullptr;
     if (bars)
         bars->render(0);
+    // The bars follow life and power once a drawn frame.
     if (assets) {
         for (int slot = 1; slot <= 4; ++slot) {
-            if (MPlayer* p = playerList->at(slot))
+            if (MPlayer* p = playerList->at(slot)) {
                 p->updateLife();
+                p->updatePower();
+            }
         }
     }
     if (colour && envColor.under)
