@@ -290,4 +290,26 @@ TEST(Match, BindsEndWhenTheirHelpersSlotIsReused)
     }
 }
 
+// Kintaro keeps var(8) to var(59) (its IntPersistIndex is 8) into the human side's next match
+// of an arcade run; below its index nothing is kept, and the opponent's are reset.
+TEST(Match, TheHumanSideKeepsItsPersistentVariablesIntoTheNextMatch)
+{
+    MatchRig rig;
+    ASSERT_TRUE(rig.started()) << rig.failure();
+    ASSERT_TRUE(rig.startMatch("Kintaro/kintaro.def", "Kintaro/kintaro.def", "stages/pacman.def")) << rig.failure();
+    Engine::g_system->humanSide = 1;
+    ASSERT_TRUE(rig.runFrames(10)) << rig.failure();
+    for (int slot = 1; slot <= 2; ++slot) {
+        ASSERT_EQ(rig.player(slot)->constants.intPersistIndex, 8);
+        for (int k = 0; k < Engine::MPlayer::VarCount; ++k)
+            rig.player(slot)->var[k] = 1000 * slot + k;
+    }
+    ASSERT_TRUE(rig.endFlow()) << rig.failure();
+    ASSERT_TRUE(rig.nextMatch()) << rig.failure();
+    for (int k = 0; k < Engine::MPlayer::VarCount; ++k) {
+        EXPECT_EQ(int(rig.player(1)->var[k]), k >= 8 ? 1000 + k : 0) << "var(" << k << ") of side 1";
+        EXPECT_EQ(int(rig.player(2)->var[k]), 0) << "var(" << k << ") of side 2";
+    }
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "engine/flow/mgamesystem.h"
 #include "engine/flow/mscreenfactories.h"
 #include "engine/gameplay/character/mcharacters.h"
+#include "engine/gameplay/match/mteam.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
 #include "engine/platform/minputsystem.h"
@@ -155,8 +156,15 @@ bool MatchRig::guarded(bool (MatchRig::*step)())
 
 bool MatchRig::startMatch(const char* first, const char* second, const char* stage)
 {
-    m_chars[0] = first;
-    m_chars[1] = second;
+    return startTeamMatch(false, {first}, second, stage);
+}
+
+bool MatchRig::startTeamMatch(bool simul, const std::vector<const char*>& side1, const char* second,
+                              const char* stage)
+{
+    m_simul = simul;
+    m_chars.assign(side1.begin(), side1.end());
+    m_chars.emplace_back(second);
     m_stage = stage;
     return m_started && guarded(&MatchRig::begin);
 }
@@ -179,16 +187,46 @@ bool MatchRig::begin()
     s.initChars();
     s.resetMatch();
     Engine::MCharacters& table = *s.characters;
-    for (int i = 0; i < 2; ++i) {
+    const int count = int(m_chars.size());
+    for (int i = 0; i < count; ++i) {
         Engine::MCharacter& entry = table.chars[i];
-        Engine::MCharacters::defFilePaths(m_chars[i].constData(), entry.folder, entry.defFile);
+        Engine::MCharacters::defFilePaths(m_chars[std::size_t(i)].constData(), entry.folder, entry.defFile);
         entry.availablePalettes = entry.freePalettes = 0xFFF;
     }
-    table.count = 2;
-    if (!s.setupMatchTeams(0, 1, false))
+    table.count = count;
+    if (!s.setupMatchTeams(0, count - 1, false))
         return false;
+    Engine::MTeam& team = *s.teams[0];
+    team.charTotal = count - 1;
+    for (int c = 1; m_simul && c < count - 1; ++c) {
+        Engine::MTeamCharInfo& member = team.members[0];
+        member.mode = Engine::MTeamCharInfo::Simul;
+        member.charCount = count - 1;
+        member.chars[c] = member.chars[0];
+        member.chars[c].playerNo = 1 + 2 * c;
+        member.chars[c].charIndex = c;
+    }
+    for (int m = 1; !m_simul && m < count - 1; ++m) {
+        team.memberCount = count - 1;
+        team.members[0].mode = Engine::MTeamCharInfo::Turns;
+        team.members[m] = team.members[0];
+        team.members[m].chars[0].charIndex = m;
+    }
     s.copyLoadedEntries();
     s.matchStage = m_stage;
+    return Engine::matchCommonLoop(s.loop) && s.startCommonLoop();
+}
+
+bool MatchRig::nextMatch()
+{
+    return m_started && guarded(&MatchRig::next);
+}
+
+bool MatchRig::next()
+{
+    Engine::MGameSystem& s = *Engine::g_system;
+    s.loop.ended = false;
+    s.copyLoadedEntries();
     return Engine::matchCommonLoop(s.loop) && s.startCommonLoop();
 }
 

@@ -56,6 +56,12 @@ public:
     // Starts a match of the two characters (their folder names under chars/, a DEF file
     // of their own after a "/") on the stage; false after a critical error.
     bool startMatch(const char* first, const char* second, const char* stage);
+    // The same with side 1 a team of the characters in their order: in turns, or all at once
+    // (simul, players 1 and 3).
+    bool startTeamMatch(bool simul, const std::vector<const char*>& side1, const char* second, const char* stage);
+    // The next match of an arcade run on the same teams, after the last one ended (endFlow),
+    // as the flow starts it after the versus screen.
+    bool nextMatch();
     // Starts a screen by its id as the emulator does; false when it cannot begin or threw.
     bool beginScreen(int id);
     // Steps the game flow through whole frames; false when the run ended or threw.
@@ -90,6 +96,7 @@ private:
     bool guarded(bool (MatchRig::*step)());
     bool begin();
     bool beginFlow();
+    bool next();
     bool frame();
     bool end();
     void linkSet(const QString& set, bool withData);
@@ -99,7 +106,9 @@ private:
     QString m_previousFolder;
     bool m_started = false;
     std::string m_failure;
-    QByteArray m_chars[2];
+    // Side 1's characters, then side 2's one.
+    std::vector<QByteArray> m_chars;
     QByteArray m_stage;
+    bool m_simul = false;
     int m_screen = 0;
 };

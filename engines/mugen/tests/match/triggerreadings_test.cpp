@@ -266,4 +266,33 @@ TEST_F(TriggerReadings, PosSetPlacesByTheCameraWherePlayersTookIt)
     EXPECT_NEAR(rig.player(1)->pos.x, double(g_system->camera->cameraX) + 25, 1.0);
 }
 
+// Ryuu and sonic fight together: ryuu's TagOut makes its Standby 1, sonic's TagIn with
+// partnerstateno brings it back (0). Both restart the state as a state change does.
+TEST(TagTriggers, StandbyFollowsTagOutAndThePartnersTagIn)
+{
+    MatchRig rig;
+    ASSERT_TRUE(rig.started()) << rig.failure();
+    ASSERT_TRUE(rig.startTeamMatch(true, {"ryuu", "sonic"}, "raptor", "stages/pacman.def")) << rig.failure();
+    ASSERT_TRUE(rig.runFrames(400)) << rig.failure();
+    Engine::MPlayer& ryuu = *rig.player(1);
+    Engine::MPlayer& sonic = *rig.player(3);
+    // TagOut runs while ryuu is not yet out, TagIn on sonic's first pass only.
+    ASSERT_TRUE(addStates(ryuu, "[Statedef 9910]\ntype = S\nctrl = 0\n[State 9910, out]\ntype = TagOut\n"
+                                "trigger1 = Standby = 0\n[State 9910, back]\ntype = ChangeState\ntrigger1 = 1\n"
+                                "value = 0\n"));
+    ASSERT_TRUE(addStates(sonic, "[Statedef 9911]\ntype = S\nctrl = 0\n[State 9911, pass]\ntype = VarAdd\n"
+                                 "trigger1 = 1\nv = 59\nvalue = 1\n[State 9911, in]\ntype = TagIn\n"
+                                 "trigger1 = var(59) = 1\npartnerstateno = 0\n[State 9911, back]\ntype = ChangeState\n"
+                                 "trigger1 = 1\nvalue = 0\n"));
+    sonic.var[59] = 0;
+    EXPECT_FLOAT_EQ(of(ryuu, "Standby"), 0);
+    ryuu.changeState(9910);
+    ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
+    EXPECT_FLOAT_EQ(of(ryuu, "Standby"), 1);
+    EXPECT_FLOAT_EQ(of(sonic, "Standby"), 0);
+    sonic.changeState(9911);
+    ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
+    EXPECT_FLOAT_EQ(of(ryuu, "Standby"), 0);
+}
+
 } // namespace

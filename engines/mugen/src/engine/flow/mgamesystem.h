@@ -304,6 +304,8 @@ public:
     // the palette effect and remap table they shared with it.
     void letGoOfHelper(const MPlayer& helper);
     void updateComboCounter(int team, int hits);
+    // The counter's shake to the right, in game pixels, as far as its display has run.
+    int comboShake(const MCombo& look, const MComboRecord& combo) const;
     // What the screens around a match read of it. Filled by the teams, the round logic, the
     // match set-up and the camera: a member's character index (-1 none), the match's winner
     // side (0 none), the winner's victory quote, the camera's x, and the darkening of the
@@ -522,7 +524,6 @@ private:
     void drawDebugOverlays();
     static void drawExplods(MExplods* pool, int layer);
     void drawComboCounters();
-    int comboShake(const MCombo& look, const MComboRecord& combo) const;
     void updateComboTimers();
 
 public:

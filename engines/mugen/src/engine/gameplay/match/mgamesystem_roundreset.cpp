@@ -83,7 +83,11 @@ void MGameSystem::resetRoundPlayers()
             const int life = p->life;
             const int power = p->power;
             const bool ai = p->ai.controlled;
+            // The persistent variables outlast the round, as they outlast the match.
+            MPersistBlock persistent;
+            persistent.keep(*p);
             p->reset();
+            persistent.restore(*p);
             p->changeState(5900);
             if (p->keyConfig)
                 MInputSystem::updateCommandBuffer(p->cmdBuffer, p->keyConfig);

@@ -34,6 +34,11 @@ void MTeamCharInfo::preLoad() const
 void MPersistBlock::save(const MPlayer& player)
 {
     MLogger::log("Save persist vars P%02i %s\n", int(player.id), player.name);
+    keep(player);
+}
+
+void MPersistBlock::keep(const MPlayer& player)
+{
     clear();
     for (int k = std::max(0, player.constants.intPersistIndex); k < 60; ++k)
         vars[k] = player.var[k];
