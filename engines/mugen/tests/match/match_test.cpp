@@ -312,4 +312,26 @@ TEST(Match, TheHumanSideKeepsItsPersistentVariablesIntoTheNextMatch)
     }
 }
 
+// Raptor far past the screen's right edge is pushed back inside it by the camera step, before
+// the camera follows: the camera does not chase where it was put.
+TEST(Match, APlayerPastTheScreenEdgeIsPushedBackBeforeTheCameraFollows)
+{
+    MatchRig rig;
+    ASSERT_TRUE(rig.started()) << rig.failure();
+    ASSERT_TRUE(rig.startMatch("ryuu", "raptor", "stages/pacman.def")) << rig.failure();
+    ASSERT_TRUE(rig.runFrames(400)) << rig.failure();
+    Engine::MGameSystem& s = *Engine::g_system;
+    const Engine::MStageView before = s.currentStageView();
+    const double edge = before.viewRight - before.screenRight;
+    Engine::MPlayer& raptor = *rig.player(2);
+    ASSERT_TRUE(raptor.constrainOnScreen);
+    raptor.pos.x = before.cameraX + 400;
+    s.updateStageEntities(false);
+    EXPECT_LE(raptor.pos.x, edge);
+    EXPECT_GT(raptor.pos.x, edge - 40);
+    // Had the camera chased raptor's 400, ryuu would have left its view.
+    const Engine::MStageView after = s.currentStageView();
+    EXPECT_GT(rig.player(1)->pos.x, after.viewLeft + after.screenLeft);
+}
+
 } // namespace
