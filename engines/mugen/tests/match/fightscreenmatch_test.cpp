@@ -17,8 +17,9 @@
 
 #include "match/matchrig.h"
 #include "support/gametarget.h"
-#include "support/kvtest.h"
 #include "support/nullrenderer.h"
+
+#include "support/kvtest.h"
 
 #include <QDir>
 #include <QImage>
