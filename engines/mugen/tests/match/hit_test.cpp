@@ -240,6 +240,20 @@ TEST(ProjectileKnockOut, TheIconGoesToTheShootersSide)
     }
 }
 
+// Two players pushed apart past the screen's edge are kept inside the screen at once.
+TEST_F(HitTest, PushingKeepsBothInsideTheScreen)
+{
+    const Engine::MStageView view = Engine::g_system->currentStageView();
+    const double right = view.viewRight - view.screenRight;
+    MPlayer& ryuu = attacker();
+    MPlayer& raptor = target();
+    ryuu.pos.x = right + 20;
+    raptor.pos.x = right + 25;
+    ryuu.collisionChecking(raptor);
+    EXPECT_LE(ryuu.pos.x, right);
+    EXPECT_LE(raptor.pos.x, right);
+}
+
 TEST_F(HitTest, KillsThroughAGuardWithItsIcon)
 {
     MPlayer& t = target();

@@ -42,11 +42,6 @@ MatchRig::MatchRig(const QString& content, const QString& corpus)
 {
 }
 
-MatchRig::MatchRig(const Setup& setup)
-    : MatchRig(KVTest::fixturePath({}), KVTest::corpusPath({}), setup)
-{
-}
-
 MatchRig::MatchRig(const QString& content, const QString& corpus, const Setup& setup)
     : m_folder(FlowTest::configText("[Options]\nmotif = " + setup.motif
                                     + "\n[Config]\nGameWidth = 320\nGameHeight = 240\nHelperMax = 56\n"

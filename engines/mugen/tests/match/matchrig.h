@@ -44,7 +44,7 @@ public:
         // Files of the test's own, written before the game starts.
         std::vector<std::pair<QString, QByteArray>> files;
     };
-    explicit MatchRig(const Setup& setup);
+    explicit MatchRig(const Setup& setup) : MatchRig(KVTest::fixturePath({}), KVTest::corpusPath({}), setup) {}
     // Over the emulator's own game folder: its configuration, data, fonts and stages, and
     // the characters of both fixture sets.
     explicit MatchRig(const DefaultGameFolder& folders);

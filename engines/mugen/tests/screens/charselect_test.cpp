@@ -291,6 +291,22 @@ TEST_F(CharSelectScreen, TheTeamMenuSetsTheTurnsCountOfTheChoice)
     EXPECT_TRUE(screen().menus[0].active);
 }
 
+// A step that finishes starts the next one at tick 0 of the same frame; the frame's end counts
+// its first tick.
+TEST_F(CharSelectScreen, TheNextStepCountsItsTicksFromTheFrameItBegins)
+{
+    start(2, 0);
+    frame();
+    ASSERT_TRUE(screen().menus[0].active);
+    const int step = screen().programs[0].currentStep;
+    frame(ButtonA);
+    ASSERT_FALSE(screen().menus[0].active);
+    EXPECT_EQ(screen().programs[0].currentStep, step + 1);
+    EXPECT_EQ(screen().programs[0].stepTicks, 1);
+    frame();
+    EXPECT_EQ(screen().programs[0].stepTicks, 2);
+}
+
 TEST_F(CharSelectScreen, StageSelectWalksTheListAndTheRandomEntry)
 {
     start(1, 0);
