@@ -18,12 +18,12 @@
 #include "match/matchrig.h"
 #include "support/gametarget.h"
 #include "support/nullrenderer.h"
+#include "support/rendererscope.h"
 
 #include "support/kvtest.h"
 
 #include <QDir>
 #include <QImage>
-#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -199,17 +199,9 @@ const Engine::MSprite* spriteOf(Engine::MSprites* set, int group, int number)
 // One frame drawn into the recorder, as the view draws it.
 void record(SpriteRecorder& recorder)
 {
-    using Engine::MGraphicsSystem;
-    QImage image(4, 4, QImage::Format_RGB32);
-    QPainter painter(&image);
-    MGraphicsSystem::Renderer* const oldRenderer = MGraphicsSystem::m_renderer;
-    QPainter* const oldPainter = MGraphicsSystem::m_painter;
-    MGraphicsSystem::m_renderer = &recorder;
-    MGraphicsSystem::m_painter = &painter;
+    const EngineTest::RendererScope drawing(recorder);
     recorder.drawn.clear();
     drawMatch();
-    MGraphicsSystem::m_renderer = oldRenderer;
-    MGraphicsSystem::m_painter = oldPainter;
 }
 
 // Ryuu, sonic and raptor fight in turns against raptor: before the first round the two

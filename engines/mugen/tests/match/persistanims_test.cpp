@@ -7,14 +7,11 @@
 #include "engine/gameplay/persistanim/mpersistanims.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/platform/mgeometry.h"
-#include "engine/platform/mgraphicssystem.h"
 #include "engine/platform/msprites.h"
 
 #include "match/matchrig.h"
 #include "support/nullrenderer.h"
-
-#include <QImage>
-#include <QPainter>
+#include "support/rendererscope.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +92,6 @@ public:
 // well but draws no colour.
 TEST(PersistAnims, BothDrawingsShowTheShockwaveUnlessAColourHidesTheFirst)
 {
-    using Engine::MGraphicsSystem;
     MatchRig rig;
     ASSERT_TRUE(rig.started()) << rig.failure();
     ASSERT_TRUE(rig.startMatch("ryuu", "sonic", "stages/pacman.def")) << rig.failure();
@@ -118,12 +114,7 @@ TEST(PersistAnims, BothDrawingsShowTheShockwaveUnlessAColourHidesTheFirst)
         bool cleared;
     } cases[] = {{0, false, 2, false}, {5, true, 1, true}, {5, false, 1, true}, {-1, false, 1, false}};
     DrawRecorder recorder;
-    QImage image(4, 4, QImage::Format_RGB32);
-    QPainter painter(&image);
-    MGraphicsSystem::Renderer* const oldRenderer = MGraphicsSystem::m_renderer;
-    QPainter* const oldPainter = MGraphicsSystem::m_painter;
-    MGraphicsSystem::m_renderer = &recorder;
-    MGraphicsSystem::m_painter = &painter;
+    const EngineTest::RendererScope drawing(recorder);
     const Engine::MColor red = 0xFF;
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "colour time " << c.colourTime << (c.under ? " under" : ""));
@@ -137,8 +128,6 @@ TEST(PersistAnims, BothDrawingsShowTheShockwaveUnlessAColourHidesTheFirst)
         EXPECT_EQ(std::count(recorder.sprites.begin(), recorder.sprites.end(), sprite), c.drawn);
         EXPECT_EQ(std::count(recorder.clears.begin(), recorder.clears.end(), red), c.cleared ? 1 : 0);
     }
-    MGraphicsSystem::m_renderer = oldRenderer;
-    MGraphicsSystem::m_painter = oldPainter;
     s.envColor.time = 0;
 }
 

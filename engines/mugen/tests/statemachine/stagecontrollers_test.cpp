@@ -3,6 +3,7 @@
 #include "gameplay/airtext.h"
 #include "support/machinerig.h"
 #include "support/nullrenderer.h"
+#include "support/rendererscope.h"
 
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/animation/manimationstate.h"
@@ -20,9 +21,6 @@
 #include "engine/platform/mtextfile.h"
 #include "engine/screens/mfightscreen.h"
 #include "engine/support/version.h"
-
-#include <QImage>
-#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -245,7 +243,6 @@ public:
 
 TEST_F(StageControllers, EveryAnimationIsDrawnUnderAndOverThePlayers)
 {
-    using Engine::MGraphicsSystem;
     // The effects' sprites, without pixels.
     const std::unique_ptr<Engine::MSprites, SpritesRelease> sprites(Engine::MSprites::create(4, 1, 0));
     for (int group : {0, 1})
@@ -272,12 +269,7 @@ TEST_F(StageControllers, EveryAnimationIsDrawnUnderAndOverThePlayers)
         {-1, false, {"sprite 100", "sprite 200"}},
     };
     OrderRecorder recorder;
-    QImage image(4, 4, QImage::Format_RGB32);
-    QPainter painter(&image);
-    MGraphicsSystem::Renderer* const oldRenderer = MGraphicsSystem::m_renderer;
-    QPainter* const oldPainter = MGraphicsSystem::m_painter;
-    MGraphicsSystem::m_renderer = &recorder;
-    MGraphicsSystem::m_painter = &painter;
+    const EngineTest::RendererScope drawing(recorder);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "colour time " << c.colourTime << " under " << c.colourUnder);
         s.envColor.time = c.colourTime;
@@ -288,8 +280,6 @@ TEST_F(StageControllers, EveryAnimationIsDrawnUnderAndOverThePlayers)
         s.gameLoopRender();
         EXPECT_EQ(recorder.events, c.events);
     }
-    MGraphicsSystem::m_renderer = oldRenderer;
-    MGraphicsSystem::m_painter = oldPainter;
     s.envColor.time = 0;
 }
 
