@@ -1,5 +1,6 @@
 // The character select screen: the arcade ladder, the cursor over the grid, and each game
 // mode's picks, team menus and stage select on the corpus screenpack.
+#include "support/gametarget.h"
 #include "support/screencapture.h"
 #include "support/screenpackrun.h"
 
@@ -7,6 +8,7 @@
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/character/mcharacters.h"
 #include "engine/gameplay/match/mteam.h"
+#include "engine/platform/mgraphicssystem.h"
 #include "engine/platform/minputsystem.h"
 #include "engine/platform/mtextfile.h"
 #include "engine/screens/marcadeladder.h"
@@ -223,6 +225,26 @@ protected:
 
     FlowTest::ScreenpackRun run;
 };
+
+// A screen after the select screen reads the select definition again: the portraits of the
+// first reading go, none is left when the game ends.
+TEST(SelectPortraitsAgain, ASecondReadingGivesBackTheFirstOnesPortraits)
+{
+    using Engine::MGraphicsSystem;
+    // Sprites loaded with a target become bitmaps, which the count follows.
+    EngineTest::GameTarget target(false, Engine::MSize{320, 240});
+    {
+        FlowTest::ScreenpackRun run(KVTest::corpusPath(QString()), "data/system.def");
+        ASSERT_EQ(run.failure(), "") << run.errors();
+        Engine::MGameSystem& game = run.block();
+        game.showPlayer1 = game.showPlayer2 = true;
+        game.initChars();
+        const int once = MGraphicsSystem::m_bitmapCount;
+        game.initChars();
+        EXPECT_EQ(MGraphicsSystem::m_bitmapCount, once);
+    }
+    EXPECT_EQ(MGraphicsSystem::m_bitmapCount, 0);
+}
 
 TEST_F(CharSelectScreen, ArcadeBySideTwoPicksForTeamTwoAndLaddersTheComputer)
 {
