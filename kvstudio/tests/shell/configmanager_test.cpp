@@ -1,5 +1,6 @@
 #include "managers/configmanager.h"
 #include "shell/names.h"
+#include "support/killedsave.h"
 #include "support/kvtest.h"
 
 #include <QColor>
@@ -118,6 +119,18 @@ TEST_F(ConfigStore, SaveReplacesTheFileWhole)
     EXPECT_FALSE(text.contains('x' + QByteArray(10, 'x')));
     EXPECT_TRUE(text.trimmed().endsWith("</configuration>"));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 1);
+}
+
+// A save killed at points spread over its writes leaves the old file or the new one and
+// nothing beside it; on a full disk it fails and keeps the old file.
+TEST_F(ConfigStore, ASaveCutShortKeepsTheOldFileOrTheNewOne)
+{
+    const QString path = folder.path() + QStringLiteral("/config.xml");
+    ASSERT_TRUE(store->save(path));
+    store->values[QLatin1String(KVS::Names::undoLimit)] = 7;
+    const KVTest::KilledSave save{"options", path, [this, path] { return store->save(path); }};
+    KVTest::expectKillsLeaveOldOrNew(save, 100);
+    KVTest::expectFullDiskKeepsOld(save);
 }
 
 TEST_F(ConfigStore, UnwritableTargetFails)
