@@ -176,6 +176,7 @@ bool ZipRebuild::commit()
 {
     // The reader holds the old file open; the new one takes its name from here.
     m_reader.reset();
+    m_committing = true;
     m_finished = m_file.commit();
     return m_finished;
 }
@@ -186,5 +187,7 @@ QString ZipRebuild::errorString() const
         return m_file.writeFailure();
     if (m_file.error() != QFileDevice::NoError)
         return m_file.errorString();
+    if (m_committing)
+        return QCoreApplication::translate("ZipRebuild", "the new archive could not take the old one's place");
     return QCoreApplication::translate("ZipRebuild", "the archive or one of its changed entries could not be read");
 }

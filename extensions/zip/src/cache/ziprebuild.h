@@ -63,6 +63,7 @@ private:
     KV::File m_file;
     std::unique_ptr<QuaZip> m_reader;
     std::unique_ptr<QuaZip> m_writer;
+    bool m_committing = false;
     bool m_finished = false;
     std::vector<char> m_buffer;
     std::vector<char> m_name;
