@@ -1,7 +1,9 @@
 #include "managers/configmanager.h"
+#include "managers/settingsxml.h"
 #include "shell/names.h"
 #include "support/killedsave.h"
 #include "support/kvtest.h"
+#include "support/messageboxcloser.h"
 
 #include <QColor>
 #include <QDir>
@@ -10,6 +12,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -122,7 +127,8 @@ TEST_F(ConfigStore, SaveReplacesTheFileWhole)
 }
 
 // A save killed at points spread over its writes leaves the old file or the new one and
-// nothing beside it; on a full disk it fails and keeps the old file.
+// nothing beside it; on a full disk it fails and keeps the old file, and the program's
+// message at exit says which file and why.
 TEST_F(ConfigStore, ASaveCutShortKeepsTheOldFileOrTheNewOne)
 {
     const QString path = folder.path() + QStringLiteral("/config.xml");
@@ -131,6 +137,20 @@ TEST_F(ConfigStore, ASaveCutShortKeepsTheOldFileOrTheNewOne)
     const KVTest::KilledSave save{"options", path, [this, path] { return store->save(path); }};
     KVTest::expectKillsLeaveOldOrNew(save, 100);
     KVTest::expectFullDiskKeepsOld(save);
+
+    const QByteArray old = KVTest::readFile(path);
+    QString reason;
+    {
+        KVTest::FileSizeLimit full(rlim_t(old.size() / 2));
+        EXPECT_FALSE(store->save(path, &reason));
+    }
+    EXPECT_EQ(KVTest::readFile(path), old);
+    EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    MessageBoxCloser closer(QMessageBox::Ok);
+    KVS::SettingsXml::showWriteError(path, reason, nullptr);
+    ASSERT_EQ(closer.texts.size(), 1);
+    EXPECT_TRUE(closer.texts.first().contains(path) && closer.texts.first().contains(reason))
+        << closer.texts.first().toStdString();
 }
 
 TEST_F(ConfigStore, UnwritableTargetFails)

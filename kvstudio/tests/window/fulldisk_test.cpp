@@ -6,6 +6,7 @@
 #include "kv/project/messagelist.h"
 #include "kv/project/project.h"
 #include "kv/project/projectfile.h"
+#include "support/killedsave.h"
 #include "support/kvtest.h"
 
 #include <QDir>
@@ -16,37 +17,11 @@
 #include <quazip.h>
 #include <quazipfile.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <cerrno>
 #include <cstring>
 #include <memory>
 
 namespace {
-
-// While it lives, no file of the process may grow past `bytes`: writes beyond fail as on a
-// full disk (for root as well). The window's saves run on the thread pool, so the whole
-// process is bound.
-class FullDisk
-{
-public:
-    explicit FullDisk(qint64 bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_before);
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit full{rlim_t(bytes), m_before.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &full);
-    }
-    ~FullDisk()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_before);
-        ::signal(SIGXFSZ, SIG_DFL);
-    }
-
-private:
-    rlimit m_before{};
-};
 
 const QString tooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
 
@@ -59,7 +34,8 @@ protected:
         ModalAnswers answers;
         answers.accept();
         {
-            FullDisk full(bytes);
+            // The window's saves run on the thread pool: the whole process is bound.
+            KVTest::FileSizeLimit full{rlim_t(bytes)};
             window->fileSave();
             waitForSaves();
         }
@@ -155,7 +131,7 @@ TEST_F(FullDiskTest, AZipMemberSavedOnAFullDiskKeepsTheOldArchive)
             EXPECT_TRUE(box->grab().save(KVTest::outputPath(QStringLiteral("full_disk_zip_rebuild.png"))));
             return false;
         });
-        FullDisk full(size * 2);
+        KVTest::FileSizeLimit full{rlim_t(size * 2)};
         window->closeProject(project, false);
         told = answers.texts;
     }

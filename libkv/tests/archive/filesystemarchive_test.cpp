@@ -1,5 +1,6 @@
 #include "archive/archivetestsupport.h"
 #include "support/askinginterface.h"
+#include "support/killedsave.h"
 #include "support/kvtest.h"
 
 #include "kv/archive/filesystemarchive.h"
@@ -133,7 +134,7 @@ TEST_F(FileSystemArchiveTest, WriteErrorDuringSafeSaveKeepsTheOldFile)
     QIODevice* device = open(target, QIODevice::WriteOnly);
     ASSERT_NE(device, nullptr);
     {
-        FileSizeLimit limit(4096);
+        KVTest::FileSizeLimit limit(4096);
         device->write(QByteArray(64 * 1024, 'n'));
         EXPECT_FALSE(archive.closeFile(device));
     }
@@ -147,7 +148,7 @@ TEST_F(FileSystemArchiveTest, WriteErrorOnNewFileLeavesNoPartialFile)
     QIODevice* device = open(path, QIODevice::WriteOnly);
     ASSERT_NE(device, nullptr);
     {
-        FileSizeLimit limit(4096);
+        KVTest::FileSizeLimit limit(4096);
         device->write(QByteArray(64 * 1024, 'n'));
         EXPECT_FALSE(archive.closeFile(device));
     }
@@ -158,7 +159,7 @@ TEST_F(FileSystemArchiveTest, FailedCopyOfOldContentFailsTheReadWriteOpen)
 {
     writeFile(target, QByteArray(64 * 1024, 'o'));
     {
-        FileSizeLimit limit(4096);
+        KVTest::FileSizeLimit limit(4096);
         EXPECT_EQ(open(target, QIODevice::ReadWrite), nullptr);
         EXPECT_EQ(open(target, QIODevice::WriteOnly | QIODevice::Append), nullptr);
     }

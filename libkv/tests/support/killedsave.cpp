@@ -92,6 +92,21 @@ QStringList folderEntries(const QString& path)
 
 } // namespace
 
+FileSizeLimit::FileSizeLimit(rlim_t bytes)
+{
+    ::getrlimit(RLIMIT_FSIZE, &m_previous);
+    m_previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = m_previous;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    ::setrlimit(RLIMIT_FSIZE, &m_previous);
+    ::signal(SIGXFSZ, m_previousHandler);
+}
+
 void expectKillsLeaveOldOrNew(const KilledSave& save, int points)
 {
     SCOPED_TRACE(save.what);

@@ -2,9 +2,28 @@
 
 #include <QString>
 
+#include <sys/resource.h>
+
 #include <functional>
 
 namespace KVTest {
+
+// While alive, no file of this process may grow beyond `bytes`: writes past it fail
+// (EFBIG) as on a full disk, for root as well. The signal that would end the process is
+// ignored.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_previous{};
+    void (*m_previousHandler)(int);
+};
 
 // One kind of save under test: the file it replaces and the save itself, of content changed
 // in memory (true when it succeeded). Every run happens in a child forked from the caller, so
