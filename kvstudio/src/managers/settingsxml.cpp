@@ -5,6 +5,7 @@
 
 #include "kv/archive/filesystemarchive.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,7 +41,7 @@ QByteArray document(const std::function<void(QXmlStreamWriter*)>& body)
     return writer.hasError() ? QByteArray() : bytes;
 }
 
-bool replace(const QString& path, const QByteArray& bytes)
+bool replace(const QString& path, const QByteArray& bytes, QString* reason)
 {
     // Closing writes the settings every time: an unchanged file costs no safe save (a sync).
     QFile current(path);
@@ -49,7 +50,8 @@ bool replace(const QString& path, const QByteArray& bytes)
     current.close();
     if (!QFileInfo::exists(path))
         QDir().mkpath(QFileInfo(path).absolutePath());
-    return KV::FileSystemArchive::writeWhole(path, [&bytes](QIODevice* file) { return file->write(bytes) == bytes.size(); });
+    return KV::FileSystemArchive::writeWhole(
+        path, [&bytes](QIODevice* file) { return file->write(bytes) == bytes.size(); }, reason);
 }
 
 void showError(const QXmlStreamReader& reader, QWidget* parent)
@@ -60,6 +62,13 @@ void showError(const QXmlStreamReader& reader, QWidget* parent)
                               .arg(reader.errorString())
                               .arg(reader.lineNumber())
                               .arg(reader.columnNumber()));
+}
+
+void showWriteError(const QString& path, const QString& reason, QWidget* parent)
+{
+    QMessageBox::critical(parent, Translation::Unit::instance()->trText(0),
+                          QCoreApplication::translate("SettingsXml", "Can't save the settings to '%1': %2")
+                              .arg(QDir::toNativeSeparators(path), reason));
 }
 
 } // namespace KVS::SettingsXml

@@ -24,8 +24,11 @@ bool write(const QString& fileName, const std::function<void(QXmlStreamWriter*)>
 QByteArray document(const std::function<void(QXmlStreamWriter*)>& body);
 // Puts `bytes` in the file at `path`, its folder created when missing: the old file is
 // replaced only by a complete new one, and a file that holds them already is left alone.
-bool replace(const QString& path, const QByteArray& bytes);
+// When it fails, `reason` (when given) says why.
+bool replace(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
 // The "Error!" box with the reader's error, line and column.
 void showError(const QXmlStreamReader& reader, QWidget* parent);
+// The "Error!" box that says the settings file `path` could not be written, and why.
+void showWriteError(const QString& path, const QString& reason, QWidget* parent);
 
 } // namespace KVS::SettingsXml
