@@ -912,6 +912,17 @@ int controllerTypeId(const char* lowerName)
     return CtrlUnknown;
 }
 
+const char* controllerName(int index)
+{
+    for (const ControllerSpec& spec : s_controllers) {
+        for (int i = 0; i < 7 && spec.names[i]; ++i) {
+            if (index-- == 0)
+                return spec.names[i];
+        }
+    }
+    return nullptr;
+}
+
 unsigned controllerGate(int type)
 {
     const ControllerSpec* spec = specOf(type);

@@ -155,19 +155,8 @@ bool TriggerBuilder::readRedirection(const char*& p, int kind)
 bool TriggerBuilder::lookUpName()
 {
     const MTriggerName* entry = findTriggerName(m_name);
-    int id = entry ? entry->id : -1;
-    if (!entry) {
-        if (startsWith(m_name, "win"))
-            id = TrigWin;
-        else if (startsWith(m_name, "lose"))
-            id = TrigLose;
-        else if (startsWith(m_name, "projhit"))
-            id = TrigProjHit;
-        else if (startsWith(m_name, "projguarded"))
-            id = TrigProjGuarded;
-        else if (startsWith(m_name, "projcontact"))
-            id = TrigProjContact;
-    }
+    const MTriggerPrefix* prefix = entry ? nullptr : findTriggerPrefix(m_name);
+    const int id = entry ? entry->id : prefix ? prefix->id : -1;
     if (id < 0) {
         stateError("Invalid trigger: %s\n", m_name);
         return false;
