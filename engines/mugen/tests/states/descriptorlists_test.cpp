@@ -4,7 +4,6 @@
 #include "states/statetestsupport.h"
 
 #include "support/enginedocument.h"
-#include "support/kvtest.h"
 
 #include "engine/platform/mfile.h"
 #include "engine/platform/mtextfile.h"
@@ -12,6 +11,8 @@
 #include "engine/states/mstatedef.h"
 #include "engine/states/statecontroller.h"
 #include "engine/states/triggertables.h"
+
+#include "support/kvtest.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
