@@ -207,8 +207,9 @@ TEST(Controllers, NamesGatesAndUnknownTypes)
     const Case cases[] = {
         {"ChangeState", 0x01000000u, Engine::CtrlChangeState, true},
         {"CHANGESTATE", 0x01000000u, Engine::CtrlChangeState, true},
-        {"Change State", 0x01000000u, Engine::CtrlUnknown, true},
-        {"PlayerSCtrl", 0x01000000u, Engine::CtrlUnknown, true},
+        // A name the emulator cannot run fails at load, with the name.
+        {"Change State", 0x01000000u, Engine::CtrlUnknown, false},
+        {"PlayerSCtrl", 0x01000000u, Engine::CtrlUnknown, false},
         {"Zoom", 0x01000000u, Engine::CtrlZoom, false},
         {"Zoom", 0x01010000u, Engine::CtrlZoom, true},
         {"ModifyBG", 0x01010000u, Engine::CtrlModifyBG, false},
@@ -222,6 +223,11 @@ TEST(Controllers, NamesGatesAndUnknownTypes)
         EXPECT_EQ(defs.parse(controller(c.type, keys)), c.loads) << c.type;
         if (c.loads) {
             EXPECT_EQ(defs.state(200, 0)->type, c.id) << c.type;
+        }
+        if (c.id == Engine::CtrlUnknown) {
+            EXPECT_EQ(capture.errors().substr(0, 32 + std::strlen(c.type)),
+                      std::string("Unknown state controller type: ") + c.type + "\n")
+                << capture.errors();
         }
     }
 }
@@ -498,7 +504,7 @@ TEST(StateDefs, OversizedTextsGiveMessages)
         {controller("Null", "trigger2 = " + std::string(10000, '(') + "1\n"), false},
         {controller("ChangeState", "value = " + megabyte + "\n"), true},
         {controller("Null", "trigger2 = 1 " + std::string(1 << 20, ' ') + "\n"), true},
-        {controller(longName, ""), true},
+        {controller(longName, ""), false},
         {controller("Null", "trigger2 = " + longName + "\n"), false},
         {controller("Null", "trigger2 = command = \"" + longName + "\"\n"), false},
         {controller("Null", "trigger2 = gethitvar(" + longName + ")\n"), false},

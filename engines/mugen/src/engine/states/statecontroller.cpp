@@ -941,11 +941,15 @@ bool parseStateController(MExecContextInfo* info, MTextFile* file, MState& state
     strtolwr(name);
     state.type = controllerTypeId(name);
     const ControllerSpec* spec = specOf(state.type);
-    if (!spec)
-        return true;
+    // A type the executor cannot run would stop the match later, far from its line.
+    if (!spec) {
+        stateError("Unknown state controller type: %s\n", type);
+        return false;
+    }
     const unsigned version = info ? info->version : 0;
     if (spec->gate && version < spec->gate) {
         stateError("Controller not valid for mugenversion of character: %s\n", type);
+        stateVersionFault();
         return false;
     }
     applyDefaults(*spec, state);
