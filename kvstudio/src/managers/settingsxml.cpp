@@ -1,6 +1,7 @@
 #include "settingsxml.h"
 
 #include "managers/configmanager.h"
+#include "shell/application.h"
 #include "shell/translation.h"
 
 #include "kv/archive/filesystemarchive.h"
@@ -27,7 +28,15 @@ bool open(QFile& file, const QString& fileName)
 bool write(const QString& fileName, const std::function<void(QXmlStreamWriter*)>& body)
 {
     const QByteArray bytes = document(body);
-    return !bytes.isEmpty() && replace(ConfigManager::path() + fileName, bytes);
+    if (bytes.isEmpty())
+        return false;
+    const QString path = ConfigManager::path() + fileName;
+    QString reason;
+    if (replace(path, bytes, &reason))
+        return true;
+    // The settings are written as the window closes: nothing else would tell the user.
+    showWriteError(path, reason, Application::mainWindow());
+    return false;
 }
 
 QByteArray document(const std::function<void(QXmlStreamWriter*)>& body)

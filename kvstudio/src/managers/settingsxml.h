@@ -17,7 +17,7 @@ namespace KVS::SettingsXml {
 // the current folder's "../Resources"; false when neither opens.
 bool open(QFile& file, const QString& fileName);
 // Writes the settings folder's `fileName` auto-formatted after an XML declaration, as
-// replace() does.
+// replace() does; a failed write is shown in the "Error!" box of showWriteError().
 bool write(const QString& fileName, const std::function<void(QXmlStreamWriter*)>& body);
 // The XML document `body` writes, auto-formatted after an XML declaration; empty when the
 // writer failed.

@@ -1,6 +1,8 @@
 #include "window/modalanswers.h"
 #include "window/windowtest.h"
 
+#include "managers/configmanager.h"
+
 #include "kv/extension/extensionmanager.h"
 #include "kv/models/organizableobject.h"
 #include "kv/project/messagelist.h"
@@ -150,6 +152,23 @@ TEST_F(FullDiskTest, AZipMemberSavedOnAFullDiskKeepsTheOldArchive)
     QuaZipFile entry(&rebuilt);
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     EXPECT_TRUE(entry.readAll().startsWith("; edited")) << "the kept change reached the zip";
+}
+
+// The history and shortcuts are written as the window closes: on a full disk the window says
+// which file it could not write and why.
+TEST_F(FullDiskTest, ClosingOnAFullDiskSaysWhichSettingsFileFailed)
+{
+    openRyuu();
+    window->closeProject(window->currentProject(), false);
+    const QString history = QDir::toNativeSeparators(KVS::ConfigManager::path() + QStringLiteral("/history.xml"));
+    ModalAnswers answers;
+    answers.accept();
+    {
+        KVTest::FileSizeLimit full{16};
+        window->close();
+    }
+    EXPECT_EQ(answers.texts.filter(history).filter(tooLarge, Qt::CaseInsensitive).size(), 1)
+        << answers.texts.join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace
