@@ -986,7 +986,8 @@ void EInterface::saveConfig()
     m_history->save();
     KVS::ActionManager::save();
     QMap<QString, QVariant>& values = KVS::ConfigManager::instance()->values;
-    values[QLatin1String(KVS::Names::showQuicksearch)] = m_quickFind->isVisible();
+    // The bar's own state: on the welcome page the main area around it is hidden.
+    values[QLatin1String(KVS::Names::showQuicksearch)] = !m_quickFind->isHidden();
     values[QLatin1String(KVS::Names::showLeftPanel)] = m_viewToggles[0]->isChecked();
     values[QLatin1String(KVS::Names::showRightPanel)] = m_viewToggles[1]->isChecked();
     if (!isMaximized()) {

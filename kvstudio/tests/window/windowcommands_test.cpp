@@ -234,6 +234,18 @@ TEST_F(WindowTest, ARefreshKeepsTheCurrentEditorAndItsFile)
     EXPECT_TRUE(states->isActive());
 }
 
+// Without a project nothing can be debugged: the window that empties says so.
+TEST_F(WindowTest, TheEmptiedWindowOffersNoDebugRun)
+{
+    ASSERT_TRUE(openRyuu());
+    QAction* start = window->action(KVS::Names::debugStartEmul);
+    ASSERT_TRUE(start);
+    EXPECT_TRUE(start->isEnabled());
+    window->fileCloseAll();
+    ASSERT_EQ(window->projectCount(), 0u);
+    EXPECT_FALSE(start->isEnabled());
+}
+
 // Keeps the local files the program asks the desktop to open.
 class FileOpener : public QObject
 {
