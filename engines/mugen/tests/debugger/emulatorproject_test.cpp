@@ -2,6 +2,7 @@
 // its place one past the select list (empty without a screenpack) and fights, and a line
 // breakpoint on one of its trigger lines (or controllers) stops the frame there.
 #include "debugger/testbreakpoint.h"
+#include "support/gamefolder.h"
 #include "support/projectfixture.h"
 #include "support/projectgamefolder.h"
 #include "support/ringtext.h"
@@ -9,9 +10,11 @@
 #include "debugger/mdebugmodel.h"
 #include "debugger/mdebugvalue.h"
 #include "debugger/memulator.h"
+#include "engine/flow/mgamerandom.h"
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/character/mcharacterdata.h"
 #include "engine/gameplay/character/mcharacters.h"
+#include "engine/gameplay/match/mteam.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
 #include "engine/support/mlogger.h"
@@ -21,6 +24,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -128,6 +132,65 @@ TEST_F(EmulatorProject, TheProjectsCharacterFightsFromItsOwnEntry)
         const Engine::MPlayer* player = g_system->playerList->at(slot);
         ASSERT_TRUE(player && player->charData) << slot;
         EXPECT_EQ(player->charData->charIndex, table.count) << slot;
+    }
+}
+
+// The screenpack of set A under data/random, its select list naming the four characters of
+// the set (EvilKen, a storyboard only, is not loaded).
+void useRandomSelectList(ProjectRun& run)
+{
+    const QString content = KVTest::fixturePath({});
+    run.folder.write(QStringLiteral("data/mugen.cfg"),
+                     FlowTest::configText("[Options]\nmotif = data/random/system.def\n[Config]\nGameWidth = 320\n"
+                                          "GameHeight = 240\n[Debug]\nStartStage = stages/pacman.def\n"));
+    for (const QFileInfo& file : QDir(content + QStringLiteral("/data/3S")).entryInfoList(QDir::Files)) {
+        if (file.fileName() != QLatin1String("select.def"))
+            run.folder.link(QStringLiteral("data/random/") + file.fileName(), file.absoluteFilePath());
+    }
+    run.folder.write(QStringLiteral("data/random/select.def"),
+                     "[Characters]\nryuu, stages/pacman.def\nsonic, stages/pacman.def\nraptor, stages/pacman.def\n"
+                     "EvilKen, stages/pacman.def\n[ExtraStages]\n[Options]\narcade.maxmatches = 1,1,1,1,1,1,1,0,0,0\n"
+                     "team.maxmatches = 4,1,1,0,0,0,0,0,0,0\n");
+    for (const char* character : {"sonic", "raptor", "EvilKen"})
+        run.folder.link(QStringLiteral("chars/") + QLatin1String(character),
+                        content + QStringLiteral("/chars/") + QLatin1String(character));
+    run.emulator.m_initFlags |= Engine::StartMotif;
+}
+
+TEST_F(EmulatorProject, RandomDrawsTheOpponentWithItsFirstPaletteSelfFightsItsSecond)
+{
+    ASSERT_TRUE(project);
+    useRandomSelectList(*this);
+    struct Case
+    {
+        int enemy;
+        bool drawn;
+        int palette;
+    } cases[] = {{1, true, 0}, {0, false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.enemy);
+        emulator.m_enemy = c.enemy;
+        ASSERT_TRUE(emulator.start(project.get()))
+            << errors.join(QLatin1Char('\n')).toStdString() << EngineTest::ringText(Engine::MLogger::clipboard());
+        const Engine::MCharacters& table = *g_system->characters;
+        ASSERT_GE(table.count, 3);
+        // The run's seed fixes its draws: the match's first draw picks player 2.
+        Engine::MGameRandom replay{};
+        replay.seed(g_system->runSeed);
+        std::int32_t drawn = -1;
+        ASSERT_TRUE(replay.drawIndex(table.count, drawn));
+        const Engine::MTeamCharInfo::Char& second = g_system->teams[1]->loadedMember.chars[0];
+        EXPECT_EQ(second.charIndex, c.drawn ? drawn : table.count);
+        EXPECT_EQ(second.palette, c.palette);
+        EXPECT_EQ(g_system->teams[0]->loadedMember.chars[0].charIndex, table.count);
+        for (int frame = 0; frame < 60; ++frame)
+            emulator.stepFrame();
+        const Engine::MPlayer* player = g_system->playerList->at(2);
+        ASSERT_TRUE(player && player->charData);
+        EXPECT_EQ(player->charData->charIndex, second.charIndex);
+        EXPECT_EQ(player->palNo.value(), c.palette);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+        emulator.stop();
     }
 }
 
