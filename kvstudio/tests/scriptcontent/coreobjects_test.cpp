@@ -1,11 +1,14 @@
 #include "scriptcontent/contentscript.h"
 
+#include "managers/historymanager.h"
+
 #include "kv/code/codedocument.h"
 #include "kv/code/groupcode.h"
 #include "kv/project/project.h"
 #include "support/kvtest.h"
 #include "support/messageboxcloser.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTextBlock>
 #include <QTextCodec>
@@ -151,6 +154,41 @@ TEST_F(CoreObjects, ADefinitionBlockCountsItsValuesApartFromItsSubBlocks)
     const QVariantList found = values("return group.valueCount, group:valueAt(1).text, group:valueAt(2) == nil, "
                                       "group:childCount(), #group.values");
     EXPECT_EQ(found, (QVariantList{2, QStringLiteral("physics"), true, 1, 2}));
+}
+
+TEST_F(CoreObjects, AProjectOpenedOutsideTheHistoryKeepsItsFileNames)
+{
+    const QString folder = copyFolder(KVTest::fixturePath(QStringLiteral("chars/raptor")), QStringLiteral("chars/raptor"));
+    const QString projectPath = QStringLiteral("project_path");
+    window->setOption(projectPath, QStringLiteral("/before"));
+    const QStringList history = window->history()->files();
+    script->state().globals().set("path", folder + QStringLiteral("/raptor.def"));
+    script->state().globals().set("folder", folder);
+    for (const bool quiet : {true, false}) {
+        SCOPED_TRACE(quiet);
+        script->state().globals().set("quiet", quiet);
+        // Every member bound to its own file, written back there as it was read.
+        const QVariantList results = values(R"lua(
+local project = KV.projectFromFile(path, quiet)
+local named, written = 0, 0
+for _, file in ipairs(project:files()) do
+    if file.fileExists and file.fileName:sub(1, #folder) == folder then named = named + 1 end
+    if file:toFile(file.archive, file.fileName, 0, nil) then written = written + 1 end
+end
+return #project:files(), named, written
+)lua");
+        ASSERT_EQ(results.size(), 3);
+        EXPECT_GE(results.at(0).toInt(), 6);
+        EXPECT_EQ(results.at(1).toInt(), results.at(0).toInt());
+        EXPECT_EQ(results.at(2).toInt(), results.at(0).toInt());
+        for (const QString& name : QDir(folder).entryList(QDir::Files))
+            EXPECT_EQ(readAll(folder + QLatin1Char('/') + name),
+                      readAll(KVTest::fixturePath(QStringLiteral("chars/raptor/") + name)))
+                << name.toStdString();
+        EXPECT_EQ(window->history()->files() == history, quiet);
+        EXPECT_EQ(window->option(projectPath, QString()).toString() == QLatin1String("/before"), quiet);
+        window->closeProject(window->currentProject(), false);
+    }
 }
 
 TEST_F(CoreObjects, AShiftJisLineReadAndWrittenBackSavesTheSameBytes)
