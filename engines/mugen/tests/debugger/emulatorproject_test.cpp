@@ -30,6 +30,7 @@
 #include <QFileInfo>
 #include <QPersistentModelIndex>
 #include <QRegularExpression>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -458,14 +459,48 @@ struct ComingAndGoing
     const char* list;
     // The newcomer's row that, set to 40 in the tree, lets it go sooner; null: none.
     const char* hurry;
+    // Whether a view shows the newcomer with its references to players open while it lives.
+    bool opened;
 };
 
 // Sonic's 5601 makes a helper that destroys itself at time 40; ryuu's win pose 181 makes
 // balloon explods and removes them.
 const ComingAndGoing c_comingAndGoing[] = {
-    {"sonic/sonic.def", 5601, "players", "state.time"},
-    {"ryuu/ryuu.def", 181, "explods", nullptr},
+    {"sonic/sonic.def", 5601, "players", "state.time", true},
+    {"ryuu/ryuu.def", 181, "explods", nullptr, false},
 };
+
+// The row of that display name under parent, or an invalid index.
+QModelIndex rowNamed(const QAbstractItemModel& tree, const QModelIndex& parent, const QString& name)
+{
+    for (int row = 0; row < tree.rowCount(parent); ++row) {
+        const QModelIndex child = tree.index(row, 0, parent);
+        if (child.data().toString() == name)
+            return child;
+    }
+    return QModelIndex();
+}
+
+// Opens the newcomer, its "parent" and "root" rows and, under "parent", the parent's own
+// "root": rows shown under references, which must go before the player they show. Saves
+// the view with "parent" open.
+void openReferences(QTreeView& view, const QModelIndex& newcomer)
+{
+    const QAbstractItemModel& tree = *view.model();
+    view.expand(newcomer.parent());
+    view.expand(newcomer);
+    const QModelIndex parent = rowNamed(tree, newcomer, QStringLiteral("parent"));
+    const QModelIndex root = rowNamed(tree, newcomer, QStringLiteral("root"));
+    ASSERT_TRUE(parent.isValid() && root.isValid());
+    ASSERT_GT(tree.rowCount(parent), 50) << "the parent is a player";
+    view.expand(parent);
+    view.expand(root);
+    view.expand(rowNamed(tree, parent, QStringLiteral("root")));
+    view.scrollTo(parent, QAbstractItemView::PositionAtTop);
+    QCoreApplication::processEvents();
+    QDir().mkpath(KVTest::outputPath());
+    EXPECT_TRUE(view.grab().save(KVTest::outputPath(QStringLiteral("valuetree_helper_parent.png"))));
+}
 
 // What the model tester reports while it is alive. The explod list names its rows by their
 // number ("0 (300)"), so a row inserted or removed before others renames those: the tester's
@@ -566,6 +601,12 @@ TEST_P(FixtureMatchTree, FollowsTheRunFromItsStartToItsStop)
     QObject::connect(&tree, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex& parent, int first, int last) {
         removed += parent == list ? last - first + 1 : 0;
     });
+    QTreeView view;
+    view.setModel(&tree);
+    view.resize(640, 900);
+    view.setColumnWidth(0, 300);
+    view.show();
+    bool opened = !c.opened;
     g_system->playerList->at(1)->changeState(c.state);
     bool hurried = !c.hurry;
     for (int frame = 0; frame < 60 && run.errors.isEmpty() && (inserted == 0 || removed == 0); ++frame) {
@@ -577,7 +618,13 @@ TEST_P(FixtureMatchTree, FollowsTheRunFromItsStartToItsStop)
             EXPECT_TRUE(value->setValue(40));
             hurried = true;
         }
+        if (!opened && newcomer >= 0) {
+            run.emulator.dumpStack();
+            openReferences(view, tree.index(newcomer, 0, list));
+            opened = true;
+        }
     }
+    EXPECT_TRUE(opened);
     EXPECT_TRUE(run.errors.isEmpty()) << run.errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_GT(inserted, 0);
     EXPECT_GT(removed, 0);
