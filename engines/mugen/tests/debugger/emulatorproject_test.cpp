@@ -21,6 +21,7 @@
 #include "project/mproject.h"
 
 #include "support/kvtest.h"
+#include "support/modelrows.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
@@ -470,22 +471,12 @@ const ComingAndGoing c_comingAndGoing[] = {
     {"ryuu/ryuu.def", 181, "explods", nullptr, false},
 };
 
-// The row of that display name under parent, or an invalid index.
-QModelIndex rowNamed(const QAbstractItemModel& tree, const QModelIndex& parent, const QString& name)
-{
-    for (int row = 0; row < tree.rowCount(parent); ++row) {
-        const QModelIndex child = tree.index(row, 0, parent);
-        if (child.data().toString() == name)
-            return child;
-    }
-    return QModelIndex();
-}
-
 // Opens the newcomer, its "parent" and "root" rows and, under "parent", the parent's own
 // "root": rows shown under references, which must go before the player they show. Saves
 // the view with "parent" open.
 void openReferences(QTreeView& view, const QModelIndex& newcomer)
 {
+    using KVTest::rowNamed;
     const QAbstractItemModel& tree = *view.model();
     view.expand(newcomer.parent());
     view.expand(newcomer);
