@@ -57,11 +57,12 @@ void readMotion(MPlayer& self, MProjectile& p, const RecordReader& read, const M
     MVector3F reference;
     MPointF offset;
     int referenceFacing = 1;
-    self.relativePosition(nullptr, p2, r.posType, 0, reference, offset, referenceFacing);
+    self.relativePosition(nullptr, p2, r.posType, MPlayer::SpaceStage, reference, offset, referenceFacing);
     if (r.posType >= PosTypeFront && r.posType <= PosTypeRight)
         reference.y = 0;
     const float f = float(int(self.facing));
-    const float referenceAxes[3] = {reference.x, reference.y, reference.z};
+    // An edge position is the camera's x plus the edge's distance from it.
+    const float referenceAxes[3] = {reference.x + offset.x, reference.y + offset.y, reference.z};
     for (int axis = 0; axis < 3; ++axis) {
         const float sign = axis == 0 ? f : 1.0f;
         // The x offset points ahead of the reference, as an explod's does.
@@ -160,6 +161,7 @@ int MPlayer::executeProjectile(MPlayer* animSource, const MProjectileController*
     startAfterImage(*this, q, r, line);
     readPalette(q, source, read, r);
     projectiles->added(index);
+    recordProjectileLaunch(q.id);
     return index;
 }
 
