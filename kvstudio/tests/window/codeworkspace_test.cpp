@@ -108,7 +108,7 @@ TEST_F(WindowTest, ControlClickOpensTheWrittenPageOfATriggerOrAController)
         QStringList sections;
         const char* shot;
     } cases[] = {{"trigger1 = Time >= 0", "Time", {"Value", "Forms", "Example"}, "trigger_page_window.png"},
-                 {"type = NotHitBy", "NotHitBy", {"Parameters", "Default", "Meaning", "Example"},
+                 {"type = NotHitBy", "NotHitBy", {"Parameters", "default", "Example"},
                   "controller_page_window.png"}};
     for (const auto& c : cases) {
         const QTextBlock line = document->find(QLatin1String(c.line)).block();

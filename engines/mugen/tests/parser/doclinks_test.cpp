@@ -56,15 +56,15 @@ QStringList childNames(const QDomElement& element, const QString& tag)
 }
 
 // The parts of a page that its written text fills, by the class of the element that holds
-// each ("about", "returns", "forms", "example") and, for the rows of its parameter and
-// name tables, "param:" or "const:" and the row's name. A part counts only with text.
+// each ("about", "returns", "forms", "example") and, for the entries of its parameter and
+// name lists, "param:" or "const:" and the entry's name. A part counts only with text.
 QStringList writtenParts(const QString& html)
 {
     QDomDocument page;
     if (!page.setContent(html))
         return {QStringLiteral("not a well-formed page")};
     QStringList parts;
-    for (const char* tag : {"div", "pre", "table"}) {
+    for (const char* tag : {"div", "pre", "dl"}) {
         const QDomNodeList elements = page.elementsByTagName(QLatin1String(tag));
         for (int i = 0; i < elements.size(); ++i) {
             const QDomElement element = elements.at(i).toElement();
@@ -75,11 +75,12 @@ QStringList writtenParts(const QString& html)
             if (kind != QLatin1String("params") && kind != QLatin1String("consts"))
                 continue;
             const QString prefix = kind == QLatin1String("params") ? QStringLiteral("param:") : QStringLiteral("const:");
-            for (QDomElement row = element.firstChildElement(QStringLiteral("tr")); !row.isNull();
-                 row = row.nextSiblingElement(QStringLiteral("tr"))) {
-                const QDomNodeList cells = row.elementsByTagName(QStringLiteral("td"));
-                if (cells.size() >= 3 && !cells.at(cells.size() - 1).toElement().text().trimmed().isEmpty())
-                    parts << prefix + cells.at(0).toElement().text().trimmed();
+            // Each entry is a term that starts with the name and the description after it.
+            for (QDomElement term = element.firstChildElement(QStringLiteral("dt")); !term.isNull();
+                 term = term.nextSiblingElement(QStringLiteral("dt"))) {
+                const QDomElement meaning = term.nextSiblingElement();
+                if (meaning.tagName() == QLatin1String("dd") && !meaning.text().trimmed().isEmpty())
+                    parts << prefix + term.firstChildElement().text();
             }
         }
     }
