@@ -95,10 +95,10 @@ void expectWritten(const QString& name, const QStringList& wanted)
 }
 
 // The controllers of the descriptor, by the name a state file writes after "type =", with
-// the parameters of their own block.
+// the parameters of their own block, and Null, which the parser knows by itself.
 QList<QPair<QString, QStringList>> controllers()
 {
-    QList<QPair<QString, QStringList>> found;
+    QList<QPair<QString, QStringList>> found{qMakePair(QStringLiteral("Null"), QStringList())};
     const QDomNodeList blocks = descriptor().elementsByTagName(QStringLiteral("block"));
     for (int i = 0; i < blocks.size(); ++i) {
         const QDomElement block = blocks.at(i).toElement();
