@@ -111,7 +111,7 @@ MTriggerEvaluation::MTriggerEvaluation(const MTrigger& trigger, const Context& c
 {
 }
 
-bool MTriggerEvaluation::prepare()
+bool MTriggerEvaluation::prepareArguments()
 {
     const int count = MTrigger::argumentCount(m_trigger.id);
     if (m_redirected && !resolve()) {

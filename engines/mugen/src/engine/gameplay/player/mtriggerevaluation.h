@@ -48,8 +48,9 @@ private:
     static void readOwnState(const MTrigger& trigger, const Context& context, const MLineInfo* line);
     static void presetOwnPlayerReads(std::array<TriggerHandler, TriggerIdCount>& handlers);
     // Resolves the redirection and pops the arguments; false, with bottom pushed, when either
-    // gave nothing to compute on.
-    bool prepare();
+    // gave nothing to compute on. Most triggers have neither.
+    bool prepare() { return (!m_redirected && m_trigger.id < TrigIfElse) || prepareArguments(); }
+    bool prepareArguments();
 
     // Redirection: false when it found nothing (its warning written).
     bool resolve();
