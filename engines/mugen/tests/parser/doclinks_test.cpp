@@ -99,7 +99,8 @@ TEST(DocsLinks, EveryTriggerOpensItsPage)
     for (const QString& name : names) {
         for (const QString& line : {QStringLiteral("trigger1 = %1"), QStringLiteral("trigger1 = root, %1")}) {
             EngineDocument document(MCodeFile::StateFile);
-            document.setVersion(0x03000000);
+            // The emulator's own version, which has every trigger.
+            document.setVersion(0x04008000);
             document.fromString(QStringLiteral("[Statedef 200]\n[State 200, 1]\ntype = Null\n") + line.arg(name));
             const KV::CodeBlockData* data = KV::CodeBlockData::testBlockData(document.findBlockByNumber(3));
             ASSERT_TRUE(data) << name.toStdString();

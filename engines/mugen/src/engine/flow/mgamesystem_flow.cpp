@@ -262,9 +262,9 @@ bool MGameSystem::startCommonLoop()
     if (!fadeRunning() && !noFades)
         startFadeIn(loop.fadeInTime);
     if (loop.bgm)
-        startScreenMusic();
+        MSoundSystem::BGMLoadAndStart(*loop.bgm);
     if (!stageLoaded())
-        attachDebugBackground();
+        debugBG = loop.screenBG;
     return true;
 }
 
@@ -351,8 +351,7 @@ bool MGameSystem::startPreview(MCommonLoop::ID id, bool flag)
     const int winner = (id == MCommonLoop::Victory || id == MCommonLoop::Win) ? 1 : 2;
     if (id == MCommonLoop::Result)
         survivalSide = 1;
-    if (!settleMatch(winner))
-        return false;
+    settleMatch(winner);
     if (id == MCommonLoop::Victory)
         matchOver = true;
     if (id == MCommonLoop::Result)
