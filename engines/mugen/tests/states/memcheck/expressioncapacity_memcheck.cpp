@@ -79,7 +79,9 @@ private:
     std::array<Engine::TriggerHandler, Engine::TriggerIdCount> m_triggers;
 };
 
-// Overflows by a literal or an operator fail without a message of their own.
+// Every overflow fails with the output's own reason.
+const char* const Overabundance = "Overabundance.";
+
 TEST_F(ExpressionCapacity, LongSumsFailAtTheCapacity)
 {
     struct Case
@@ -97,7 +99,7 @@ TEST_F(ExpressionCapacity, LongSumsFailAtTheCapacity)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(compile(c.text), c.value) << c.text;
-        EXPECT_STREQ(Engine::g_lastError, "") << c.text;
+        EXPECT_STREQ(Engine::g_lastError, c.value < 0 ? Overabundance : "") << c.text;
     }
 }
 
@@ -132,8 +134,9 @@ TEST_F(ExpressionCapacity, GroupsFillWhatIsLeft)
             const int fitting = (Capacity - prefix.tokens + 1) / (term.tokens + 1);
             for (int count = fitting - 2; count <= fitting + 2; ++count) {
                 const std::string text = prefix.text + ("(" + sum(term.text, count) + ")");
-                EXPECT_EQ(compile(text), count <= fitting ? prefix.value + count : -1) << text;
-                EXPECT_STREQ(Engine::g_lastError, "") << text;
+                const bool fits = count <= fitting;
+                EXPECT_EQ(compile(text), fits ? prefix.value + count : -1) << text;
+                EXPECT_STREQ(Engine::g_lastError, fits ? "" : Overabundance) << text;
             }
         }
     }
