@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTransform>
 
 #include <algorithm>
 #include <cstring>
@@ -18,11 +19,18 @@ QColor opaque(MColor c)
     return QColor(int(mRed(c)), int(mGreen(c)), int(mBlue(c)));
 }
 
-void resetTransform(QPainter* painter)
+// The game's view on the widget.
+QTransform viewTransform()
 {
     const float zoom = MGraphicsSystem::m_zoomLvl;
-    painter->resetTransform();
-    painter->scale(double(MGraphicsSystem::m_viewScale.x * zoom), double(MGraphicsSystem::m_viewScale.y * zoom));
+    QTransform transform;
+    transform.scale(double(MGraphicsSystem::m_viewScale.x * zoom), double(MGraphicsSystem::m_viewScale.y * zoom));
+    return transform;
+}
+
+void resetTransform(QPainter* painter)
+{
+    painter->setTransform(viewTransform());
 }
 
 QRect pixelRect(MRect r)
@@ -122,17 +130,19 @@ void spriteTransform(QPainter* painter, const MSprite& sprite, const MRenderPack
     const float fv1 = (packet.flip & 2) ? -1.0f : 1.0f;
     const float fh2 = (packet.outerFlip & 1) ? -1.0f : 1.0f;
     const float fv2 = (packet.outerFlip & 2) ? -1.0f : 1.0f;
-    resetTransform(painter);
+    // Composed apart and set once: each step on the painter would update its engine.
+    QTransform transform = viewTransform();
     if (fh1 * fh2 * packet.scaleX * packet.outerScaleX < 0)
-        painter->translate(0.99999899, 0);
+        transform.translate(0.99999899, 0);
     if (fv1 * fv2 * packet.scaleY * packet.outerScaleY < 0)
-        painter->translate(0, 0.99999899);
-    painter->translate(double(packet.posX), double(packet.posY));
-    painter->scale(double(fh2 * packet.outerScaleX), double(fv2 * packet.outerScaleY));
-    painter->rotate(double(-packet.angleZ));
-    painter->shear(double(packet.shearX), double(packet.shearY));
-    painter->scale(double(fh1 * packet.scaleX), double(fv1 * packet.scaleY));
-    painter->translate(-sprite.m_axis.x, -sprite.m_axis.y);
+        transform.translate(0, 0.99999899);
+    transform.translate(double(packet.posX), double(packet.posY));
+    transform.scale(double(fh2 * packet.outerScaleX), double(fv2 * packet.outerScaleY));
+    transform.rotate(double(-packet.angleZ));
+    transform.shear(double(packet.shearX), double(packet.shearY));
+    transform.scale(double(fh1 * packet.scaleX), double(fv1 * packet.scaleY));
+    transform.translate(-sprite.m_axis.x, -sprite.m_axis.y);
+    painter->setTransform(transform);
 }
 
 // Whether the parallax warp leaves the image as it is.
