@@ -43,9 +43,9 @@ TEST(QtSpriteCopies, MadeOnceATableLastsAFrame)
     EXPECT_EQ(copies.find(big, table), nullptr);
     EXPECT_EQ(copies.find(big, table), nullptr);
     copies.beginFrame();
-    const QImage* copy = copies.find(big, table);
+    const Engine::QtSpriteCopy* copy = copies.find(big, table);
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(*copy, converted(big, table));
+    EXPECT_EQ(copy->image, converted(big, table));
     EXPECT_EQ(copies.find(big, table), copy);
 
     // A fade changes the table every frame: nothing is converted.
@@ -57,7 +57,7 @@ TEST(QtSpriteCopies, MadeOnceATableLastsAFrame)
     copies.beginFrame();
     copy = copies.find(big, table);
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(*copy, converted(big, table));
+    EXPECT_EQ(copy->image, converted(big, table));
 
     copies.forget(&big);
     copies.beginFrame();
@@ -76,6 +76,31 @@ TEST(QtSpriteCopies, SmallAndTrueColourBitmapsAreDrawnAsTheyAre)
         EXPECT_EQ(copies.find(small, table), nullptr);
         EXPECT_EQ(copies.find(trueColour, table), nullptr);
     }
+}
+
+// The visible part: the box of the pixels that are not fully transparent, none for a bitmap
+// that is transparent throughout.
+TEST(QtSpriteCopies, KnowTheirVisiblePart)
+{
+    Engine::QtSpriteCopies copies;
+    QImage bitmap(400, 300, QImage::Format_Indexed8);
+    bitmap.fill(0);
+    bitmap.scanLine(40)[30] = 5;
+    bitmap.scanLine(200)[350] = 7;
+    QImage clear(400, 300, QImage::Format_Indexed8);
+    clear.fill(0);
+    QRgb table[256];
+    fillTable(table, 0);
+    for (int frame = 0; frame < 2; ++frame) {
+        copies.beginFrame();
+        copies.find(bitmap, table);
+        copies.find(clear, table);
+    }
+    copies.beginFrame();
+    ASSERT_NE(copies.find(bitmap, table), nullptr);
+    EXPECT_EQ(copies.find(bitmap, table)->visible, QRect(QPoint(30, 40), QPoint(350, 200)));
+    ASSERT_NE(copies.find(clear, table), nullptr);
+    EXPECT_TRUE(copies.find(clear, table)->visible.isEmpty());
 }
 
 // Past the budget the copy drawn longest ago goes; it is made again when drawn again.
@@ -97,9 +122,9 @@ TEST(QtSpriteCopies, TheBudgetDropsTheOldest)
     copies.beginFrame();
     for (int i = 1; i < 5; ++i)
         EXPECT_NE(copies.find(bitmaps[std::size_t(i)], table), nullptr) << i;
-    const QImage* again = copies.find(bitmaps[0], table);
+    const Engine::QtSpriteCopy* again = copies.find(bitmaps[0], table);
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(*again, converted(bitmaps[0], table));
+    EXPECT_EQ(again->image, converted(bitmaps[0], table));
     EXPECT_EQ(copies.bytes(), Engine::QtSpriteCopies::ByteBudget);
     copies.clear();
     EXPECT_EQ(copies.bytes(), 0u);

@@ -111,14 +111,16 @@ class Sprites
 {
 public:
     // 32 x 16 indices by default (a width the warp divides exactly): a diagonal pattern over
-    // 16 colours with a transparent frame.
-    explicit Sprites(int width = 32, int height = 16)
+    // 16 colours with a transparent frame, transparent too outside `shown` when one is given.
+    explicit Sprites(int width = 32, int height = 16, QRect shown = QRect())
     {
         std::vector<std::uint8_t> indices(std::size_t(width * height));
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 indices[std::size_t(y * width + x)] =
-                    std::uint8_t((x == 0 || y == 0) ? 0 : 1 + (x / 3 + y / 2) % 15);
+                    std::uint8_t((x == 0 || y == 0 || (!shown.isNull() && !shown.contains(x, y)))
+                                     ? 0
+                                     : 1 + (x / 3 + y / 2) % 15);
         m_indexed = make(indices.data(), width, height, 8);
         std::vector<Engine::MHiColor> colours(256);
         for (int i = 1; i < 256; ++i)
@@ -268,8 +270,9 @@ QImage renderList(bool openGL, int* mode)
     return renderOn(openGL, make, draw);
 }
 
-// A large indexed sprite drawn frame after frame is drawn from its premultiplied copy: the same
-// pixels as from the indexed image, also once a palette effect changes its colours.
+// A large indexed sprite drawn frame after frame is drawn from its premultiplied copy, clipped
+// to the part that is not transparent: the same pixels as from the indexed image, also once a
+// palette effect changes its colours.
 TEST(QtRendererCopies, ALargeSpriteDrawsAlikeFromItsCopy)
 {
     std::unique_ptr<Sprites> sprites;
@@ -281,7 +284,7 @@ TEST(QtRendererCopies, ALargeSpriteDrawsAlikeFromItsCopy)
             false,
             [&] {
                 if (!sprites)
-                    sprites = std::make_unique<Sprites>(640, 400);
+                    sprites = std::make_unique<Sprites>(640, 400, QRect(101, 37, 333, 250));
             },
             [&] {
                 ASSERT_TRUE(sprites->valid());
@@ -291,6 +294,11 @@ TEST(QtRendererCopies, ALargeSpriteDrawsAlikeFromItsCopy)
                 packet.scaleX = 0.25f;
                 packet.scaleY = 0.25f;
                 MGraphicsSystem::drawSprite(&sprites->m_indexed, &sprites->m_palette, packet);
+                MRenderPacket flipped = at(120.3f, 118.6f);
+                flipped.flip = 1;
+                flipped.scaleX = 0.55f;
+                flipped.scaleY = 0.3f;
+                MGraphicsSystem::drawSprite(&sprites->m_indexed, &sprites->m_palette, flipped);
                 MGraphicsSystem::setPaletteFX(nullptr);
             });
     };

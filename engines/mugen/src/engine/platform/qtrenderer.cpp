@@ -182,6 +182,29 @@ void effectColors(const std::uint32_t* colors, unsigned count, const MPalFXInfo&
     std::fill(table + used, table + 256, 0u);
 }
 
+// A copy drawn where its visible part falls, a pixel wider on each side: the clip keeps Qt from
+// blending the transparent rest, and leaves every pixel the texel it takes.
+void drawVisiblePart(QPainter* painter, const QtSpriteCopy& copy, const QRectF& target, const QRectF& source)
+{
+    if (copy.visible.isEmpty() || source.isEmpty())
+        return;
+    const QTransform transform = painter->transform();
+    if (copy.visible == copy.image.rect() || transform.type() > QTransform::TxScale) {
+        painter->drawImage(target, copy.image, source);
+        return;
+    }
+    const double sx = target.width() / source.width();
+    const double sy = target.height() / source.height();
+    const QRectF part(target.x() + (copy.visible.x() - source.x()) * sx, target.y() + (copy.visible.y() - source.y()) * sy,
+                      copy.visible.width() * sx, copy.visible.height() * sy);
+    painter->save();
+    painter->setTransform(QTransform());
+    painter->setClipRect(transform.mapRect(part).toAlignedRect().adjusted(-1, -1, 1, 1), Qt::IntersectClip);
+    painter->setTransform(transform);
+    painter->drawImage(target, copy.image, source);
+    painter->restore();
+}
+
 // The part of the bitmap the sprite shows.
 QRectF sourceRect(const MSprite& sprite, const QImage& image)
 {
@@ -369,7 +392,7 @@ void QtRenderer::drawSprite(const MSprite* sprite, const MPalette* palette, cons
     const bool flat = flatWarp(packet.texScaleTop, packet.texScaleBottom, packet.texOffsetTop, packet.texOffsetBottom,
                                packet.topScale, packet.topAnchor);
     // Drawn plain and flat, a large indexed sprite may be drawn from its premultiplied copy.
-    const QImage* copy = nullptr;
+    const QtSpriteCopy* copy = nullptr;
     if (palette) {
         const std::uint32_t* colors = reinterpret_cast<const std::uint32_t*>(palette->colors());
         unsigned count = colors ? std::min(palette->m_colorCount, 256u) : 0;
@@ -403,8 +426,10 @@ void QtRenderer::drawSprite(const MSprite* sprite, const MPalette* palette, cons
              packet.topScale, packet.topAnchor);
     const QRectF target(0, 0, sprite->m_width, sprite->m_height);
     const QRectF source = sourceRect(*sprite, image);
-    if (packet.trans == 0) {
-        painter->drawImage(target, copy ? *copy : image, source);
+    if (copy) {
+        drawVisiblePart(painter, *copy, target, source);
+    } else if (packet.trans == 0) {
+        painter->drawImage(target, image, source);
     } else if (trans == 1) {
         if (packet.dstAlpha < 1.0f) {
             painter->setCompositionMode(QPainter::CompositionMode_Multiply);

@@ -1,79 +1,105 @@
 #include "qtspritecopies.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Engine {
 
-const QImage* QtSpriteCopies::find(const QImage& bitmap, const QRgb* table)
+namespace {
+
+// The bounding box of the pixels that are not fully transparent; empty when none is.
+QRect visiblePart(const QImage& image)
+{
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        int first = 0;
+        while (first < image.width() && qAlpha(line[first]) == 0)
+            ++first;
+        if (first == image.width())
+            continue;
+        int last = image.width() - 1;
+        while (qAlpha(line[last]) == 0)
+            --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = y;
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+} // namespace
+
+const QtSpriteCopy* QtSpriteCopies::find(const QImage& bitmap, const QRgb* table)
 {
     if (bitmap.format() != QImage::Format_Indexed8 || qint64(bitmap.width()) * bitmap.height() < MinPixels)
         return nullptr;
-    Copy* copy = nullptr;
-    for (Copy& candidate : m_copies) {
+    Entry* entry = nullptr;
+    for (Entry& candidate : m_entries) {
         if (candidate.bitmap == &bitmap) {
-            copy = &candidate;
+            entry = &candidate;
             break;
         }
     }
-    if (!copy) {
-        m_copies.push_back(Copy{&bitmap, bitmap.cacheKey(), {}, m_frame, m_frame, QImage()});
-        copy = &m_copies.back();
-        std::memcpy(copy->table, table, sizeof copy->table);
+    if (!entry) {
+        m_entries.push_back(Entry{&bitmap, bitmap.cacheKey(), {}, m_frame, m_frame, QtSpriteCopy()});
+        entry = &m_entries.back();
+        std::memcpy(entry->table, table, sizeof entry->table);
         return nullptr;
     }
-    copy->lastUse = m_frame;
-    if (copy->bitmapKey != bitmap.cacheKey() || std::memcmp(copy->table, table, sizeof copy->table) != 0) {
-        copy->bitmapKey = bitmap.cacheKey();
-        std::memcpy(copy->table, table, sizeof copy->table);
-        copy->since = m_frame;
-        dropImage(*copy);
+    entry->lastUse = m_frame;
+    if (entry->bitmapKey != bitmap.cacheKey() || std::memcmp(entry->table, table, sizeof entry->table) != 0) {
+        entry->bitmapKey = bitmap.cacheKey();
+        std::memcpy(entry->table, table, sizeof entry->table);
+        entry->since = m_frame;
+        dropCopy(*entry);
         return nullptr;
     }
-    if (copy->image.isNull() && copy->since != m_frame)
-        convert(*copy);
-    return copy->image.isNull() ? nullptr : &copy->image;
+    if (entry->copy.image.isNull() && entry->since != m_frame)
+        convert(*entry);
+    return entry->copy.image.isNull() ? nullptr : &entry->copy;
 }
 
-void QtSpriteCopies::convert(Copy& copy)
+void QtSpriteCopies::convert(Entry& entry)
 {
-    const QImage& bitmap = *copy.bitmap;
+    const QImage& bitmap = *entry.bitmap;
     // A view of the pixels with the table: setting a table on a shallow copy would copy them.
     QImage view(bitmap.constBits(), bitmap.width(), bitmap.height(), bitmap.bytesPerLine(), bitmap.format());
-    view.setColorTable(QVector<QRgb>(copy.table, copy.table + 256));
-    copy.image = view.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    m_bytes += std::size_t(copy.image.sizeInBytes());
+    view.setColorTable(QVector<QRgb>(entry.table, entry.table + 256));
+    entry.copy.image = view.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    entry.copy.visible = visiblePart(entry.copy.image);
+    m_bytes += std::size_t(entry.copy.image.sizeInBytes());
     // The copies drawn longest ago go first; the new one stays.
     while (m_bytes > ByteBudget) {
-        std::size_t oldest = m_copies.size();
-        for (std::size_t i = 0; i < m_copies.size(); ++i) {
-            const Copy& other = m_copies[i];
-            if (&other != &copy && !other.image.isNull()
-                && (oldest == m_copies.size() || other.lastUse < m_copies[oldest].lastUse))
-                oldest = i;
+        Entry* oldest = nullptr;
+        for (Entry& other : m_entries) {
+            if (&other != &entry && !other.copy.image.isNull() && (!oldest || other.lastUse < oldest->lastUse))
+                oldest = &other;
         }
-        if (oldest == m_copies.size())
+        if (!oldest)
             break;
-        dropImage(m_copies[oldest]);
+        dropCopy(*oldest);
     }
 }
 
-void QtSpriteCopies::dropImage(Copy& copy)
+void QtSpriteCopies::dropCopy(Entry& entry)
 {
-    m_bytes -= std::size_t(copy.image.sizeInBytes());
-    copy.image = QImage();
+    m_bytes -= std::size_t(entry.copy.image.sizeInBytes());
+    entry.copy = QtSpriteCopy();
 }
 
 void QtSpriteCopies::drop(std::size_t index)
 {
-    dropImage(m_copies[index]);
-    m_copies[index] = std::move(m_copies.back());
-    m_copies.pop_back();
+    dropCopy(m_entries[index]);
+    m_entries[index] = std::move(m_entries.back());
+    m_entries.pop_back();
 }
 
 void QtSpriteCopies::forget(const QImage* bitmap)
 {
-    for (std::size_t i = 0; i < m_copies.size(); ++i) {
-        if (m_copies[i].bitmap == bitmap) {
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].bitmap == bitmap) {
             drop(i);
             return;
         }
@@ -82,7 +108,7 @@ void QtSpriteCopies::forget(const QImage* bitmap)
 
 void QtSpriteCopies::clear()
 {
-    m_copies.clear();
+    m_entries.clear();
     m_bytes = 0;
 }
 

@@ -3,11 +3,19 @@
 #include "mugenglobal.h"
 
 #include <QImage>
+#include <QRect>
 
 #include <cstdint>
 #include <vector>
 
 namespace Engine {
+
+// A premultiplied copy of an indexed bitmap and the part of it that is not transparent.
+struct QtSpriteCopy
+{
+    QImage image;
+    QRect visible;
+};
 
 // The painter's premultiplied copies of large indexed bitmaps under the colour table they are
 // drawn with: Qt draws an indexed image by looking up every pixel's colour, several times
@@ -24,14 +32,14 @@ public:
     void beginFrame() { ++m_frame; }
     // The copy of the indexed bitmap under the table (256 colours), or null when there is
     // none yet or the bitmap is small.
-    const QImage* find(const QImage& bitmap, const QRgb* table);
+    const QtSpriteCopy* find(const QImage& bitmap, const QRgb* table);
     void forget(const QImage* bitmap);
     void clear();
     // The memory the copies take.
     std::size_t bytes() const { return m_bytes; }
 
 private:
-    struct Copy
+    struct Entry
     {
         const QImage* bitmap;
         qint64 bitmapKey;
@@ -39,14 +47,14 @@ private:
         // The frame in which the table was first drawn, and the last one.
         std::uint64_t since;
         std::uint64_t lastUse;
-        QImage image;
+        QtSpriteCopy copy;
     };
 
-    void convert(Copy& copy);
+    void convert(Entry& entry);
     void drop(std::size_t index);
-    void dropImage(Copy& copy);
+    void dropCopy(Entry& entry);
 
-    std::vector<Copy> m_copies;
+    std::vector<Entry> m_entries;
     std::size_t m_bytes = 0;
     std::uint64_t m_frame = 0;
 };
