@@ -12,9 +12,13 @@
 #include "support/kvtest.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
+#include <QFile>
+#include <QPainter>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextEdit>
 
 namespace {
 
@@ -72,6 +76,71 @@ TEST_F(WindowTest, CodeFilesOpenInTheirEnginesEditorInTheSharedCodeWorkspace)
         EXPECT_EQ(code->editor()->document(), document) << c.file;
         EXPECT_EQ(code->editor()->toPlainText(), document->toPlainText()) << c.file;
         EXPECT_EQ(unsigned(code->editor()->textCursor().blockNumber()), c.line) << c.file;
+    }
+}
+
+// Control-click on a trigger and on a controller type of raptor's state file opens the
+// word's written page; the page shows over the window, which is written beside the test
+// binary with the page painted where it stands.
+TEST_F(WindowTest, ControlClickOpensTheWrittenPageOfATriggerOrAController)
+{
+    const QString folder = content(QStringLiteral("chars/raptor"));
+    QDir().mkpath(folder);
+    const QString from = KVTest::fixturePath(QStringLiteral("chars/raptor"));
+    for (const QString& name : QDir(from).entryList(QDir::Files)) {
+        ASSERT_TRUE(QFile::copy(from + QLatin1Char('/') + name, folder + QLatin1Char('/') + name));
+        QFile(folder + QLatin1Char('/') + name).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    window->resize(1400, 900);
+    window->show();
+    window->openProject(folder + QStringLiteral("/raptor.def"));
+    KV::Project* project = window->currentProject();
+    ASSERT_TRUE(project);
+    mugen()->setProject(project);
+    const QString path = folder + QStringLiteral("/raptor.cns");
+    KV::CodeDocument* document = documentOf(member(project, QStringLiteral("raptor.cns")));
+    ASSERT_TRUE(document);
+    const struct
+    {
+        const char* line;
+        const char* word;
+        // Headings that only the written text of the page has.
+        QStringList sections;
+        const char* shot;
+    } cases[] = {{"trigger1 = Time >= 0", "Time", {"Value", "Forms", "Example"}, "trigger_page_window.png"},
+                 {"type = NotHitBy", "NotHitBy", {"Parameters", "default", "Example"},
+                  "controller_page_window.png"}};
+    for (const auto& c : cases) {
+        const QTextBlock line = document->find(QLatin1String(c.line)).block();
+        ASSERT_TRUE(line.isValid()) << c.line;
+        ASSERT_TRUE(window->navigateTo(path, unsigned(line.blockNumber()), 0u, false));
+        KV::CodeEditor* editor = codeWorkspace(*window)->editor();
+        ASSERT_EQ(editor->document(), document);
+        QApplication::processEvents();
+        QTextCursor onWord(line);
+        onWord.setPosition(line.position() + line.text().indexOf(QLatin1String(c.word)) + 1);
+        const QPoint at = editor->cursorRect(onWord).center();
+        // The page opens where the mouse is, as it does for a user's click.
+        QCursor::setPos(editor->viewport()->mapToGlobal(at));
+        QTest::mousePress(editor->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+        QTest::mouseRelease(editor->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+        QApplication::processEvents();
+        QTextEdit* page = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* text = qobject_cast<QTextEdit*>(top);
+            page = text && text->isVisible() && text->documentTitle() == QLatin1String(c.word) ? text : page;
+        }
+        ASSERT_TRUE(page) << "no page shown for " << c.word;
+        const QString shown = page->toPlainText();
+        for (const QString& section : c.sections)
+            EXPECT_TRUE(shown.contains(section)) << c.word << ": no " << section.toStdString();
+        QImage shot = window->grab().toImage();
+        QPainter painter(&shot);
+        painter.drawImage(page->geometry().topLeft() - window->geometry().topLeft(), page->grab().toImage());
+        painter.end();
+        QDir().mkpath(KVTest::outputPath());
+        EXPECT_TRUE(shot.save(KVTest::outputPath(QLatin1String(c.shot))));
+        page->close();
     }
 }
 
