@@ -265,10 +265,12 @@ void adaptImageToPalette(QImage& image, const RGBA* palette)
         return;
     out.setColorTable(paletteTable(palette, keepAlpha));
     PaletteMapper map(palette);
+    // Taken once: a store through the line could alias the image, so the loop would ask again.
+    const int width = colours.width();
     for (int y = 0; y < colours.height(); ++y) {
         const Word* in = reinterpret_cast<const Word*>(colours.constScanLine(y));
         uchar* line = out.scanLine(y);
-        for (int x = 0; x < colours.width(); ++x)
+        for (int x = 0; x < width; ++x)
             line[x] = map(in[x]);
     }
     image = out;
