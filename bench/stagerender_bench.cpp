@@ -1,8 +1,9 @@
 // Frames of the engine's sprite view showing the still layers of a fixture stage
 // (mrhodesert: sky, sun, clouds, back hills, ground, tiled as its DEF says) on a 640 by 480
 // target in stage mode: through OpenGL, on the painter path from cached pixmaps (a warm
-// repaint), and on the painter path rebuilding every pixmap (a new renderer each frame). The anchors are a bare frame of
-// the same target (its clear and background fill) and a copy of the frame's bytes.
+// repaint), and on the painter path rebuilding every pixmap (a new renderer each frame). The
+// anchors are a bare frame of the same target (its clear and background fill) and a copy of
+// the frame's bytes.
 #include "common/runshared.h"
 #include "content/stagesprites.h"
 #include "graphics/mgraphicsrenderer.h"

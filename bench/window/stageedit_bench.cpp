@@ -1,8 +1,9 @@
 // A stage edit redrawn in the stage editor of the main window: mrhodesert.def open in the
 // background editor, an element's field written through its control or the element deleted,
 // then Edit › Undo and Edit › Redo of that edit in turn, each followed by a grab of the
-// stage's drawing area (the frame a user sees next; on OpenGL read back from its buffer). The edit moves the clouds (start x), switches
-// the sun's sprite, or deletes the sky, which moves every element after it up a place.
+// stage's drawing area (the frame a user sees next; on OpenGL read back from its buffer).
+// The edit moves the clouds (start x), switches the sun's sprite, or deletes the sky, which
+// moves every element after it up a place.
 // Arguments: the drawing path (0 painter, 1 OpenGL); the edit (0 move, 1 sprite, 2 delete).
 // The anchor is the same grab with nothing changed.
 #include "common/benchpaths.h"
