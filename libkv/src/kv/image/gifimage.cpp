@@ -152,6 +152,12 @@ bool putFrame(GifFileType* gif, const GIFImage::SubImage& frame, const QByteArra
     return EGifPutCodeNext(gif, nullptr) == GIF_OK;
 }
 
+// The entries of the colour table in force for the frame: its own, else the file's.
+int coloursInForce(const GIFImage::SubImage& frame, int globalColours)
+{
+    return frame.palette.isEmpty() ? globalColours : std::min(frame.palette.size(), 256);
+}
+
 bool writable(const GIFImage::SubImage& frame)
 {
     const QImage& image = frame.image;
@@ -252,12 +258,12 @@ bool GIFImage::Writer::begin(const GIFImage& header, const SubImage& first, int 
 
 bool GIFImage::Writer::write(const SubImage& frame)
 {
-    return write(frame, compress(frame, frame.palette.isEmpty() ? m_globalColours : frame.palette.size()));
+    return write(frame, compress(frame, coloursInForce(frame, m_globalColours)));
 }
 
 bool GIFImage::Writer::write(const SubImage& frame, const QByteArray& compressed)
 {
-    const int colours = frame.palette.isEmpty() ? m_globalColours : std::min(frame.palette.size(), 256);
+    const int colours = coloursInForce(frame, m_globalColours);
     m_ok = m_ok && m_gif && writable(frame) && colours > 0 && !compressed.isEmpty()
            && compressed.at(0) == char(codeSizeOf(colours)) && putControlBlock(m_gif, frame, m_carried)
            && putFrame(m_gif, frame, compressed);
