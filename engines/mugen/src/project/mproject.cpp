@@ -288,35 +288,32 @@ struct Member
 };
 
 // Every member value whose file exists, in document order; unless `everyValue`, a state
-// file named twice is listed at its first key only. `engineRoot` (ending with "/") may be
-// empty.
+// file named twice (also in another case, as "cns" and "st" often name it) is listed at
+// its first key only. `engineRoot` (ending with "/") may be empty.
 QList<Member> resolveMembers(const MCodeDocument& document, int projectType, KV::Archive& archive,
                              const QString& folder, const QString& engineRoot, bool everyValue = false)
 {
     QList<Member> members;
-    QStringList stateTexts;
+    QStringList stateFiles;
     for (const MValue* value : memberValues(document, projectType)) {
         const int type = memberType(projectType, keyId(value));
         const QString text = writtenPath(projectType, value);
         if (type < 0 || text.isEmpty())
             continue;
-        const bool stateKey = !everyValue && projectType == MProject::Character && type == MProject::StateFile;
-        if (stateKey) {
-            if (stateTexts.contains(text))
-                continue;
-            stateTexts.append(text);
-        }
         QString resolved = projectType == MProject::Motif
             ? resolveMotifFile(archive, folder, engineRoot, text, value->asString())
             : KV::fixFileCase(folder, archive, text);
         if (!archive.fileExists(resolved) && projectType != MProject::Motif)
             resolved = resolveInCodePages(folder, archive, text, document.codecName());
-        if (archive.fileExists(resolved)) {
-            members.append({{type, KV::absolutePathToRelative(resolved, folder)}, value});
-        } else if (stateKey) {
-            // A later key may name the same file and find it.
-            stateTexts.removeAll(text);
+        if (!archive.fileExists(resolved))
+            continue;
+        const QString name = KV::absolutePathToRelative(resolved, folder);
+        if (!everyValue && projectType == MProject::Character && type == MProject::StateFile) {
+            if (stateFiles.contains(name))
+                continue;
+            stateFiles.append(name);
         }
+        members.append({{type, name}, value});
     }
     return members;
 }
