@@ -71,15 +71,13 @@ struct AuthorError
 };
 
 const AuthorError authorErrors[] = {
-    // A second spark number, a third velocity component, "sprpriority" for
-    // "projsprpriority" and "ctr" for "ctrl".
+    // A second spark number, a third velocity component and "ctr" for "ctrl".
     {"chars/raptor/raptor.cns", 13, "Syntax error - code ends before line"},
     {"chars/raptor/raptor.cns", 14, "Syntax error - code ends before line"},
     {"chars/raptor/raptor.cns", 63, "Syntax error - code ends before line"},
     {"chars/raptor/raptor.cns", 94, "Syntax error - code ends before line"},
     {"chars/raptor/raptor.cns", 113, "Syntax error - code ends before line"},
     {"chars/raptor/raptor.cns", 132, "Syntax error - code ends before line"},
-    {"chars/raptor/raptor.cns", 160, "Unknown parameter 'sprpriority' for 'Projectile' block"},
     {"chars/raptor/raptor.cns", 170, "Syntax error - code ends before line"},
     {"chars/raptor/raptor.cns", 222, "Syntax error - code ends before line"},
     {"chars/raptor/raptor.cns", 282, "Syntax error - code ends before line"},
@@ -113,10 +111,9 @@ const AuthorError authorErrors[] = {
     {"chars/sonic/attack.cns", 519, "Unknown parameter 'volume' for 'HitDef' block"},
     {"chars/sonic/attack.cns", 773, "Syntax error - code ends before line"},
     {"chars/sonic/attack.cns", 892, "Syntax error - code ends before line"},
-    // "volume" and "air.fall.recover" in hit definitions, a stray "value" in StateTypeSet.
+    // "volume" and "air.fall.recover" in hit definitions.
     {"chars/sonic/common1.cns", 424, "Unknown parameter 'volume' for 'HitDef' block"},
     {"chars/sonic/common1.cns", 432, "Unknown parameter 'air.fall.recover' for 'HitDef' block"},
-    {"chars/sonic/common1.cns", 1064, "Unknown parameter 'value' for 'StateTypeSet' block"},
     // A button behind the direction-only modifier "$".
     {"chars/sonic/sonic.cmd", 408, "Unknown command key"},
     {"chars/sonic/sonic.cmd", 413, "Unknown command key"},
