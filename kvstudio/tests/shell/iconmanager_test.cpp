@@ -108,6 +108,7 @@ QSet<QString> iconNamesOfTheCode()
         {"plugin/mengine.cpp", R"re(case ToolIcon:[^;]*QStringLiteral\("(\w+)"\))re"},
         {"codeeditors/mcontrollerswidget.cpp", R"re(\{"(st_sctrl_\w+)", \d+, SLOT)re"},
         {"editor/codeworkspace.cpp", R"re(\{"(code_snippet_\w+)", \d+, SLOT)re"},
+        {"dialogs/scripted.cpp", R"re(\{"(script_\w+)", \d+, SLOT)re"},
         // Actions take the icon of their name: the rows of the action tables and the
         // actions made one by one.
         {"", R"re(\{\s*(?:\w+::)*(?:InMenu|ControlOnly|ActionOnly)\s*,\s*"(\w+)")re"},
@@ -155,8 +156,8 @@ TEST(IconSets, EverySetHasEveryIconTheCodeAsksFor)
     for (const char* known : {"icon_folder", "icon_code", "icon_file", "st_s", "st_command", "code_goto", "snd_resample",
                               "information", "tool_export_html", "anim_export", "snd_delete_grp", "spr_rename_grp",
                               "view_calculator", "file_run", "anim_play", "bgs_play", "snd_tool_zoom",
-                              "view_rulers", "st_sctrl_new", "st_sctrl_delete", "code_snippet_new", "anim_saveas_utf8",
-                              "spr_saveas"})
+                              "view_rulers", "st_sctrl_new", "st_sctrl_delete", "code_snippet_new", "script_translate",
+                              "anim_saveas_utf8", "spr_saveas"})
         EXPECT_TRUE(names.contains(QLatin1String(known))) << known;
     for (const char* set : {"Nuvola", "Flat-Dark", "Flat-Light"}) {
         SCOPED_TRACE(set);
