@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QStackedLayout>
+#include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -158,9 +159,11 @@ protected:
         }
     }
 
-    // The panes of the main row lie side by side, none over another.
+    // The panes of the main row lie side by side, none over another, in the window as it
+    // was sized.
     void expectPanesApart()
     {
+        EXPECT_EQ(window->size(), QSize(1280, 720)) << "the panes widened the window";
         QWidget* row = window->extraPanelStack()->parentWidget();
         while (row && !qobject_cast<EPanelWidget*>(row))
             row = row->parentWidget();
@@ -196,6 +199,22 @@ TEST_F(SmallWindow, EveryPresetKeepsEveryToolBarAndPanelInReach)
                 KVTest::outputPath(QStringLiteral("small_%1_%2.png").arg(QLatin1String(preset), QLatin1String(shown.editor)));
             EXPECT_TRUE(window->grab().toImage().save(file)) << qPrintable(file);
         }
+        // Each page of the bottom panel, beside the states editor's code.
+        show(s_shown[2]);
+        auto* tabs = window->findChild<QTabBar*>(QStringLiteral("bottom_tabs"));
+        QWidget* bottom = window->findChild<QWidget*>(QStringLiteral("bottom_panel"));
+        ASSERT_TRUE(tabs && bottom);
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            SCOPED_TRACE(std::string(preset) + ", bottom tab " + std::to_string(tab));
+            tabs->setCurrentIndex(tab);
+            bottom->show();
+            for (int i = 0; i < 4; ++i)
+                QApplication::processEvents();
+            expectPanesApart();
+            const QString file = KVTest::outputPath(QStringLiteral("small_%1_bottom%2.png").arg(QLatin1String(preset)).arg(tab));
+            EXPECT_TRUE(window->grab().toImage().save(file)) << qPrintable(file);
+        }
+        bottom->hide();
     }
 }
 

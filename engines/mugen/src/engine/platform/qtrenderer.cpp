@@ -21,7 +21,9 @@ QColor opaque(MColor c)
 void resetTransform(QPainter* painter)
 {
     const float zoom = MGraphicsSystem::m_zoomLvl;
+    const MPointF shift = MGraphicsSystem::viewShift();
     painter->resetTransform();
+    painter->translate(double(shift.x), double(shift.y));
     painter->scale(double(MGraphicsSystem::m_viewScale.x * zoom), double(MGraphicsSystem::m_viewScale.y * zoom));
 }
 
