@@ -9,9 +9,9 @@
 #include <QSet>
 #include <QTemporaryDir>
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <QDir>
 #include <QListView>
 #include <QMessageBox>
-#include <QTextCodec>
 #include <QStyle>
+#include <QTextCodec>
 #include <QToolBar>
 #include <QVBoxLayout>
 
