@@ -182,52 +182,6 @@ TEST_F(EmulatorPage, TheSettingsChosenOnThePageReachTheNextRun)
     match->setCurrentIndex(0);
 }
 
-// Rows (or columns, `rows` false) of `image` wholly of `colour`, from one edge inwards.
-int bandWidth(const QImage& image, QRgb colour, bool rows, bool fromStart)
-{
-    const int lines = rows ? image.height() : image.width();
-    const int length = rows ? image.width() : image.height();
-    for (int band = 0; band < lines; ++band) {
-        const int line = fromStart ? band : lines - 1 - band;
-        for (int i = 0; i < length; ++i)
-            if (image.pixel(rows ? i : line, rows ? line : i) != colour)
-                return band;
-    }
-    return lines;
-}
-
-// In a 1280 x 720 window the game's picture fits its pane, kept in proportion, with the
-// bands beside it alike, under every preset.
-TEST_F(EmulatorPage, ThePictureIsCentredInItsPane)
-{
-    window->resize(1280, 720);
-    ASSERT_TRUE(openRyuu());
-    makeGameFolder(content(QString()));
-    ModalAnswers answers;
-    for (const char* preset : s_presets) {
-        SCOPED_TRACE(preset);
-        applyPreset(preset);
-        window->switchEditor(page());
-        ASSERT_TRUE(run(800)) << qPrintable(answers.texts.join(QLatin1Char(' '))) << qPrintable(output().right(400));
-        KV::GraphicsRendererBase* picture = emulator()->renderer();
-        ASSERT_TRUE(picture && picture->widget());
-        const QImage shot = picture->widget()->grab().toImage();
-        window->grab().save(KVTest::outputPath(QStringLiteral("emulator_centred_%1.png").arg(QLatin1String(preset))));
-        EXPECT_EQ(window->size(), QSize(1280, 720)) << "the run widened the window";
-        debug().debugStop();
-        // The bottom right corner lies in a band whichever way the picture fits.
-        const QRgb band = shot.pixel(shot.width() - 1, shot.height() - 1);
-        const int top = bandWidth(shot, band, true, true);
-        const int bottom = bandWidth(shot, band, true, false);
-        const int left = bandWidth(shot, band, false, true);
-        const int right = bandWidth(shot, band, false, false);
-        EXPECT_TRUE(top + bottom < shot.height() && left + right < shot.width()) << "the game drew nothing";
-        EXPECT_LE(std::abs(top - bottom), 1) << "bands above and below: " << top << ", " << bottom;
-        EXPECT_LE(std::abs(left - right), 1) << "bands left and right: " << left << ", " << right;
-        EXPECT_TRUE(std::min(top, bottom) == 0 || std::min(left, right) == 0) << "the picture fills one way";
-    }
-}
-
 // The run's screen as the page shows it.
 void savePicture(EInterface& window, const QString& name)
 {

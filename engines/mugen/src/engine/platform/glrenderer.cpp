@@ -668,14 +668,7 @@ void GLRenderer::drawSprite(const MSprite* sprite, const MPalette* palette, cons
 
 QMatrix4x4 GLRenderer::viewProjectionMatrix()
 {
-    // The view offset moves the whole projected frame, so a perspective keeps its shape.
-    const MSize size = MGraphicsSystem::m_size;
-    if (size.width <= 0 || size.height <= 0)
-        return g_sys.viewProjectionMatrix();
-    const MPointF shift = MGraphicsSystem::viewShift();
-    QMatrix4x4 moved;
-    moved.translate(2 * shift.x / float(size.width), -2 * shift.y / float(size.height));
-    return moved * g_sys.viewProjectionMatrix();
+    return g_sys.viewProjectionMatrix();
 }
 
 void GLRenderer::setProjectionMode(bool flipped)

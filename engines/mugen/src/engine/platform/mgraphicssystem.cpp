@@ -130,8 +130,8 @@ void MGraphicsSystem::mouseReleased(QPoint, Qt::MouseButton, Qt::KeyboardModifie
 void MGraphicsSystem::mouseMoved(QPoint point, Qt::KeyboardModifiers)
 {
     // The game's horizontal screen offset is subtracted here once a game system exists.
-    const double x = double(point.x()) / double(m_zoomLvl) - double(m_viewOffset.x);
-    const double y = double(point.y()) / double(m_zoomLvl) - double(m_viewOffset.y);
+    const double x = double(point.x()) / double(m_zoomLvl);
+    const double y = double(point.y()) / double(m_zoomLvl);
     emit mousePosChanged(QPoint(qRound(x), qRound(y)));
 }
 
@@ -195,9 +195,6 @@ void MGraphicsSystem::zoomFit()
     const float w = float(base.x2 + 1 - base.x1) * m_viewScale.x;
     const float h = float(base.y2 + 1 - base.y1) * m_viewScale.y;
     m_zoomLvl = std::min(float(m_size.width) / w, float(m_size.height) / h);
-    // The picture sits in the middle of the view, the bands beside it alike.
-    m_viewOffset = MPointF{(float(m_size.width) / m_zoomLvl - w) / 2 - float(base.x1) * m_viewScale.x,
-                           (float(m_size.height) / m_zoomLvl - h) / 2 - float(base.y1) * m_viewScale.y};
     repaint();
 }
 
@@ -265,11 +262,6 @@ MRect MGraphicsSystem::widgetClipRect()
 {
     return MRect{int(toWidgetX(float(m_clipRect.x1))), int(toWidgetY(float(m_clipRect.y1))),
                  int(toWidgetX(float(m_clipRect.x2))), int(toWidgetY(float(m_clipRect.y2)))};
-}
-
-MPointF MGraphicsSystem::viewShift()
-{
-    return MPointF{m_viewOffset.x * m_zoomLvl, m_viewOffset.y * m_zoomLvl};
 }
 
 void MGraphicsSystem::setProjectionMode(bool flipped)

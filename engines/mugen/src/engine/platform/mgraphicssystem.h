@@ -92,8 +92,6 @@ public:
     static void applyClipRect();
     // The current clip rectangle mapped to the widget, each corner truncated.
     static MRect widgetClipRect();
-    // Where the game's origin lies in the widget, in widget pixels: the view offset zoomed.
-    static MPointF viewShift();
     static void setProjectionMode(bool flipped);
     void setProjMode(bool flipped);
     static void setZoomLevel(float zoom);

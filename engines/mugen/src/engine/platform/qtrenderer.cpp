@@ -23,9 +23,7 @@ QColor opaque(MColor c)
 QTransform viewTransform()
 {
     const float zoom = MGraphicsSystem::m_zoomLvl;
-    const MPointF shift = MGraphicsSystem::viewShift();
     QTransform transform;
-    transform.translate(double(shift.x), double(shift.y));
     transform.scale(double(MGraphicsSystem::m_viewScale.x * zoom), double(MGraphicsSystem::m_viewScale.y * zoom));
     return transform;
 }

@@ -34,9 +34,7 @@ void fontDraw(const QFont* font, const char* text, MColor color, MPointF positio
     if (MGraphicsSystem::m_renderMode == MGraphicsSystem::OpenGLMode)
         GLRenderer::switchToPainter();
     const float zoom = MGraphicsSystem::m_zoomLvl;
-    const MPointF shift = MGraphicsSystem::viewShift();
     painter->resetTransform();
-    painter->translate(double(shift.x), double(shift.y));
     painter->setFont(*font);
     painter->setPen(QColor(int(mRed(color)), int(mGreen(color)), int(mBlue(color))));
     painter->scale(double(scale.x * zoom), double(scale.y * zoom));
