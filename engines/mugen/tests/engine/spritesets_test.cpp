@@ -219,12 +219,22 @@ TEST(PCXImages, HeadersPlanesAndPalettes)
     Bytes swapped = pcx(2, 1, 8, 1, 2, {1, 2}, false);
     swapped[8] = 0;
     swapped[4] = 1; // xmax below xmin
+    // 4000 x 4000 pixels from lines of 2 bytes: the 254 bytes of runs fill every line, but
+    // the 16 MB image would be all padding.
+    Bytes wide = pcx(2, 1, 8, 1, 2, {}, false);
+    wide[8] = wide[10] = std::uint8_t(3999 & 0xFF);
+    wide[9] = wide[11] = std::uint8_t(3999 >> 8);
+    for (int run = 0; run < 127; ++run)
+        wide.insert(wide.end(), {0xFF, 1});
     const Case cases[] = {
         {"indexed", pcx(2, 2, 8, 1, 2, {1, 200, 3, 4}, true), true, {1, 200, 3, 4}},
         {"padded_lines", pcx(2, 1, 8, 1, 4, {5, 6, 7, 8}, false), true, {5, 6}},
         {"rgb", pcx(2, 1, 8, 3, 2, {10, 11, 20, 21, 30, 31}, false), true, {10, 20, 30, 11, 21, 31}},
         {"four_bits", pcx(2, 1, 4, 1, 2, {1, 2}, false), false, {}},
         {"one_bit_four_planes", pcx(2, 1, 1, 4, 2, {1, 2}, false), false, {}},
+        // Depth 8 from planes of one bit: each plane would write a byte of its own.
+        {"one_bit_eight_planes", pcx(2, 1, 1, 8, 1, {1, 2, 3, 4, 5, 6, 7, 8}, false), false, {}},
+        {"wider_than_its_lines", wide, false, {}},
         {"xmax_below_xmin", swapped, false, {}},
         // Lines of no bytes would never fill a row.
         {"no_bytes_per_line", noLines, false, {}},

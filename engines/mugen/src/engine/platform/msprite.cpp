@@ -105,7 +105,12 @@ MSprite::MSprite(void* data, std::uint32_t length, DataType type, MSize size, un
         return;
     }
     if (type >= RLE8 && type <= PNG32 && (flags & DecodeNow)) {
-        // The size in front is not trusted: the output is the image's own size.
+        // The size in front is not trusted: the output is the image's own size, when the
+        // data can give that much.
+        if (!data || length < 4 || bytes > largestDecodedSize(type, length - 4)) {
+            releaseIf(owned, data);
+            return;
+        }
         auto* pixels = static_cast<std::uint8_t*>(MMemory::alloc(bytes));
         const DecompressFunction decode = decompressFunction(type);
         const bool decoded = pixels && data && length >= 4

@@ -9,6 +9,7 @@
 #include "engine/platform/mtextfile.h"
 #include "engine/support/mlogger.h"
 #include "engine/support/version.h"
+#include "engine/support/saturated.h"
 
 #include "kv/code/codedocument.h"
 #include "kv/project/project.h"
@@ -229,8 +230,8 @@ bool MStage::readPlayerInfo(MTextFile* text)
         leftBound = -1000;
         rightBound = 1000;
     }
-    startPosX[2] = startPosX[0] - 25;
-    startPosX[3] = startPosX[1] + 25;
+    startPosX[2] = saturatedDifference(startPosX[0], 25);
+    startPosX[3] = saturatedSum(startPosX[1], 25);
     startPosY[2] = startPosY[0];
     startPosY[3] = startPosY[1];
     startFacing[2] = startFacing[0];
