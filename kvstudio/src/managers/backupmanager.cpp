@@ -1,6 +1,5 @@
 #include "backupmanager.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QRegularExpression>
 
@@ -15,22 +14,6 @@ const QRegularExpression& stampPattern()
     return pattern;
 }
 
-// The moment a backup name tells, with its "am" or "pm"; invalid when the name has none.
-QDateTime stamp(const QString& name)
-{
-    const QRegularExpressionMatch match = stampPattern().match(name);
-    if (!match.hasMatch())
-        return QDateTime();
-    int hour = match.captured(4).toInt();
-    const QString rest = name.mid(match.capturedEnd()).toLower();
-    if (rest.startsWith(QLatin1String("pm")) && hour < 12)
-        hour += 12;
-    else if (rest.startsWith(QLatin1String("am")) && hour == 12)
-        hour = 0;
-    return QDateTime(QDate(match.captured(3).toInt(), match.captured(2).toInt(), match.captured(1).toInt()),
-                     QTime(hour, match.captured(5).toInt(), match.captured(6).toInt()));
-}
-
 } // namespace
 
 BackupManager::BackupManager(const QString& basePath)
@@ -42,15 +25,9 @@ BackupManager::BackupManager(const QString& basePath)
         else if (entry.suffix().compare(QLatin1String("zip"), Qt::CaseInsensitive) == 0)
             m_names << entry.completeBaseName();
     }
+    // A zip beside a folder of the same name is one backup; the listing is in name order.
     m_names.removeDuplicates();
-    // Names without a date and time go last, in name order.
-    std::stable_sort(m_names.begin(), m_names.end(), [](const QString& a, const QString& b) {
-        const QDateTime first = stamp(a);
-        const QDateTime second = stamp(b);
-        if (first.isValid() != second.isValid())
-            return first.isValid();
-        return first > second;
-    });
+    std::sort(m_names.begin(), m_names.end());
 }
 
 int BackupManager::rowCount(const QModelIndex& parent) const

@@ -4,8 +4,8 @@
 #include <QStringList>
 
 // The backups of a project, read once from the "backup" folder below its base path: the
-// folder backups and the zip backups (listed without ".zip"), newest first by the date
-// and time in their names. Each row shows that date and time.
+// folder backups and the zip backups (listed without ".zip"), sorted by name. Each row
+// shows the date and time in its name.
 class BackupManager : public QAbstractListModel
 {
     Q_OBJECT

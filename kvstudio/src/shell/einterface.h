@@ -105,6 +105,8 @@ public:
     void closeProject(KV::Project* project, bool ask);
     void updateProjStatus();
     void updateEngine(KV::Project* previous, KV::Project* next);
+    // Makes `project` the one the window shows: engine, explorer, issues, status, editor.
+    void showProject(KV::Project* project);
     // The list index of the n-th real project, -1 when there are fewer; and the project
     // number of list index i (-1 for a negative i or past the list).
     Q_INVOKABLE int projIndex(int n) const;
@@ -215,6 +217,8 @@ public slots:
     // The template chooser, then the chosen template script.
     void newProject();
     void projTabsChanged(int index);
+    // Shows the current tab's project again, as after a restore rewrote its files.
+    void refreshProjectTab();
     void projTabsMoved(int from, int to);
     void projTabsClosed(int index);
     void fileAdded(const KV::ProjectFile* file, int type);

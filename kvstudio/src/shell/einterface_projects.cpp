@@ -40,6 +40,7 @@ void EInterface::initProjects()
         [this](const QString& label) { return std::make_unique<EProgress>(this, label, false); }, this);
     connect(m_lifecycle, &ProjectLifecycle::added, this, &EInterface::addProjectTab);
     connect(m_lifecycle, &ProjectLifecycle::alreadyOpen, m_projectTabs, &QTabBar::setCurrentIndex);
+    connect(m_lifecycle, &ProjectLifecycle::restored, this, &EInterface::refreshProjectTab);
     connect(m_lifecycle, &ProjectLifecycle::renamed, this,
             [this](KV::Project* project) {
                 m_projectTabs->setTabData(m_projects.indexOf(project), project->name());
@@ -126,8 +127,18 @@ void EInterface::projTabsChanged(int index)
         return;
     }
     KV::Project* next = m_projects.value(index);
-    if (next == m_currentProject)
-        return;
+    if (next != m_currentProject)
+        showProject(next);
+}
+
+void EInterface::refreshProjectTab()
+{
+    if (m_currentProject)
+        showProject(m_currentProject);
+}
+
+void EInterface::showProject(KV::Project* next)
+{
     // A debug run belongs to the project it started on.
     m_debug->debugStop();
     disconnectEditor();

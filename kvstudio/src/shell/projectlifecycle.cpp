@@ -226,6 +226,7 @@ void ProjectLifecycle::restoreBackup(KV::ParentProject& parent, const QString& n
         job->setMaximum(1);
         job->incrementValue();
     }
+    emit restored();
 }
 
 void ProjectLifecycle::autoSave()

@@ -75,6 +75,8 @@ signals:
     void alreadyOpen(int index);
     // An open project has a new name.
     void renamed(KV::Project* project);
+    // A backup was restored over the files of open projects.
+    void restored();
 
 private:
     void setUp(KV::Project* project);

@@ -6,7 +6,7 @@ EClickableLabel::EClickableLabel() = default;
 
 void EClickableLabel::mousePressEvent(QMouseEvent* event)
 {
-    QLabel::mousePressEvent(event);
     if (event->button() == Qt::LeftButton)
         emit clicked();
+    QLabel::mousePressEvent(event);
 }

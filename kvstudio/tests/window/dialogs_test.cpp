@@ -16,24 +16,26 @@
 
 namespace {
 
-TEST(BackupChooser, ListsFolderAndZipBackupsNewestFirst)
+// Folder and zip backups, by name; a zip beside a folder of its name is listed once.
+TEST(BackupChooser, ListsFolderAndZipBackupsByName)
 {
     QTemporaryDir base;
     QDir folder(base.path());
     folder.mkpath(QStringLiteral("backup/14.12.2023_3.5.7_pm_kfm"));
     folder.mkpath(QStringLiteral("backup/14.12.2023_9.0.0_am_kfm"));
     folder.mkpath(QStringLiteral("backup/junk"));
-    for (const char* file : {"backup/15.12.2023_1.0.0_am_.zip", "backup/note.txt"}) {
+    for (const char* file : {"backup/15.12.2023_1.0.0_am_.zip", "backup/junk.zip", "backup/note.txt"}) {
         QFile made(folder.filePath(QLatin1String(file)));
         ASSERT_TRUE(made.open(QIODevice::WriteOnly));
     }
     BackupManager backups(base.path() + QLatin1Char('/'));
     ASSERT_EQ(backups.rowCount(), 4);
-    const QStringList shown{QStringLiteral("15/12/2023 1:0:0"), QStringLiteral("14/12/2023 3:5:7"),
-                            QStringLiteral("14/12/2023 9:0:0"), QStringLiteral("Unknown")};
+    const QStringList shown{QStringLiteral("14/12/2023 3:5:7"), QStringLiteral("14/12/2023 9:0:0"),
+                            QStringLiteral("15/12/2023 1:0:0"), QStringLiteral("Unknown")};
     for (int row = 0; row < 4; ++row)
         EXPECT_EQ(backups.index(row).data().toString(), shown.at(row)) << row;
-    EXPECT_EQ(backups.get(backups.index(0)), QStringLiteral("15.12.2023_1.0.0_am_"));
+    EXPECT_EQ(backups.get(backups.index(0)), QStringLiteral("14.12.2023_3.5.7_pm_kfm"));
+    EXPECT_EQ(backups.get(backups.index(2)), QStringLiteral("15.12.2023_1.0.0_am_"));
     EXPECT_EQ(backups.get(backups.index(3)), QStringLiteral("junk"));
     EXPECT_EQ(backups.get(QModelIndex()), QString());
     EXPECT_FALSE(backups.index(9).data().isValid());

@@ -439,8 +439,11 @@ TEST_F(WindowTest, FileRestoreBackupOffersTheBackups)
         static_cast<QDialog*>(dialog)->accept();
         return true;
     });
+    window->setWindowTitle(QString());
     window->fileLoadBackup();
     EXPECT_EQ(KVTest::readFile(cns), first);
+    // The window shows its current tab's project again, its title with it.
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("%1 - Korvane").arg(project->name()));
 }
 
 TEST_F(WindowTest, ClosingAsksTheEditorsAboutChanges)

@@ -2,6 +2,8 @@
 
 #include "shell/eengine.h"
 
+#include "kv/code/codedocument.h"
+#include "kv/code/codenodefile.h"
 #include "kv/core/names.h"
 #include "kv/editor/editor.h"
 #include "kv/editor/fileeditor.h"
@@ -14,7 +16,11 @@
 #include "support/kvtest.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QWidget>
 
@@ -85,4 +91,40 @@ TEST_F(WindowTest, TheOrganizerListsTheBackgroundElements)
     ASSERT_TRUE(selector);
     emit organizer->itemClicked(3);
     EXPECT_EQ(selector->value(), 3);
+}
+
+// Copying one element and pasting over another through the window's Edit actions leaves two
+// identical sections in pacman.def; Undo brings the pasted-over one back.
+TEST_F(WindowTest, PastingAnElementOverAnotherReplacesIt)
+{
+    const QString stage = content(QStringLiteral("stages/pacman.def"));
+    window->openProject(stage);
+    ASSERT_TRUE(window->navigateTo(stage, 7, 0u, 0u, false));
+    ASSERT_STREQ(window->currentEditor() ? window->currentEditor()->name() : "", "backgrounds");
+    auto* backgrounds = qobject_cast<KV::FileEditor*>(window->currentEditor());
+    auto* backgroundFile = backgrounds ? dynamic_cast<KV::CodeNodeFile*>(backgrounds->currentFile()) : nullptr;
+    KV::CodeDocument* document = backgroundFile ? backgroundFile->document() : nullptr;
+    ASSERT_TRUE(document);
+    auto* selector = qobject_cast<QScrollBar*>(window->control(QStringLiteral("bgs_sel")));
+    ASSERT_TRUE(selector);
+    const QString before = document->toPlainText();
+    const QStringList lines = before.split(QLatin1Char('\n'));
+    // [bg maze] is lines 62 to 68 with its blank line, [bg maze_pellets] 69 to 76.
+    ASSERT_EQ(lines.at(61), QStringLiteral("[bg maze]"));
+    ASSERT_EQ(lines.at(68), QStringLiteral("[bg maze_pellets]"));
+    selector->setValue(1);
+    window->action("edit_copy")->trigger();
+    selector->setValue(2);
+    window->action("edit_paste")->trigger();
+    const QStringList expected = lines.mid(0, 68) + lines.mid(61, 7) + lines.mid(76);
+    EXPECT_EQ(document->toPlainText().toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(selector->maximum(), lines.filter(QRegularExpression(QStringLiteral("^\\[bg "), QRegularExpression::CaseInsensitiveOption)).size() - 1)
+        << "as many elements as before";
+    window->resize(1500, 1000);
+    QCoreApplication::processEvents();
+    const QImage shot = window->grab().toImage();
+    QDir().mkpath(KVTest::outputPath());
+    EXPECT_TRUE(shot.save(KVTest::outputPath(QStringLiteral("background_editor_paste.png"))));
+    window->action("edit_undo")->trigger();
+    EXPECT_EQ(document->toPlainText(), before);
 }

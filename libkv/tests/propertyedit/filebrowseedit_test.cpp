@@ -40,14 +40,7 @@ protected:
     {
         return static_cast<KV::FileModel*>(edit.findChild<QCompleter*>()->model());
     }
-    // The model's entries once the latest listing has arrived.
-    static QStringList listed(KV::FileBrowseEdit& edit)
-    {
-        KV::FileModel* files = model(edit);
-        EXPECT_TRUE(QTest::qWaitFor([files] { return !files->isListing(); }, 5000));
-        QCoreApplication::processEvents();
-        return files->stringList();
-    }
+    static QStringList listed(KV::FileBrowseEdit& edit) { return model(edit)->stringList(); }
 
     QTemporaryDir folder;
     QString root;
@@ -91,8 +84,7 @@ TEST_F(FileBrowse, ListsTheTypedFolderFoldersFirst)
     KV::FileBrowseEdit edit;
     edit.setBasePath(KV::FileSystemArchive::instance(), root);
     edit.setValue(QStringLiteral("sprites/x"));
-    // The folder is read off the GUI thread: nothing has arrived when the change returns.
-    EXPECT_TRUE(model(edit)->stringList().isEmpty());
+    // The folder is listed by the time the change returns.
     EXPECT_EQ(listed(edit), QStringList({QStringLiteral("sub"), QStringLiteral("a.sff"), QStringLiteral("b.txt")}));
     const QModelIndex entry = model(edit)->index(1, 0);
     EXPECT_EQ(entry.data(Qt::EditRole).toString(), QStringLiteral("sprites/a.sff"));
@@ -135,11 +127,9 @@ TEST_F(FileBrowse, SameFolderIsNotListedAgain)
     edit.setValue(QStringLiteral("sprites/x"));
     listed(edit);
     QSignalSpy changed(&edit, &KV::FileBrowseEdit::valueChanged);
-    QSignalSpy lists(model(edit), &KV::FileModel::listed);
+    QSignalSpy lists(model(edit), &QAbstractItemModel::modelReset);
     edit.setValue(QStringLiteral("sprites/y"));
     edit.setBasePath(KV::FileSystemArchive::instance(), root);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(model(edit)->isListing());
     EXPECT_EQ(lists.size(), 0);
     ASSERT_EQ(changed.size(), 1);
     EXPECT_EQ(changed.at(0).at(0).toString(), QStringLiteral("sprites/y"));

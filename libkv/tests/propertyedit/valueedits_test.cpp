@@ -126,14 +126,24 @@ TEST(ValueEdits, StageTypesRoundTrip)
     }
 }
 
-TEST(ValueEdits, FloatsKeepTheirDecimalsWithinASaneRange)
+// Any finite float fits, in a box as narrow as one of six-digit values.
+TEST(ValueEdits, FloatsTakeAnyFloatAndKeepTheirDecimalsAndWidth)
 {
     Row single(new KV::FloatValueEdit);
     auto* spin = qobject_cast<QDoubleSpinBox*>(single.widget);
     single.edit->setValue(spin, 0.125);
     EXPECT_EQ(spin->value(), 0.125);
-    EXPECT_EQ(spin->maximum(), KV::FloatValueEdit::defaultMaximum);
-    EXPECT_EQ(spin->minimum(), -KV::FloatValueEdit::defaultMaximum);
+    for (const double value : {3.4028235e38, -3.4028235e38}) {
+        single.edit->setValue(spin, value);
+        EXPECT_EQ(spin->value(), value);
+    }
+    EXPECT_EQ(spin->maximum(), 3.4028235e38);
+    EXPECT_EQ(spin->minimum(), -3.4028235e38);
+    QDoubleSpinBox sixDigits;
+    sixDigits.setDecimals(6);
+    sixDigits.setRange(-999999.0, 999999.0);
+    EXPECT_EQ(spin->sizeHint(), sixDigits.sizeHint());
+    EXPECT_EQ(spin->minimumSizeHint(), sixDigits.minimumSizeHint());
     EXPECT_LT(spin->sizeHint().width(), 200);
     EXPECT_DOUBLE_EQ(spin->singleStep(), 0.1);
 
@@ -142,6 +152,7 @@ TEST(ValueEdits, FloatsKeepTheirDecimalsWithinASaneRange)
     Row vector(new KV::VectorValueEdit(Types{F, F}));
     vector.edit->setValue(vector.widget, QVariantList{0.125, 0.2});
     EXPECT_EQ(component<QDoubleSpinBox>(vector.widget, 0)->value(), 0.125);
+    EXPECT_EQ(component<QDoubleSpinBox>(vector.widget, 1)->maximum(), 3.4028235e38);
     component<QDoubleSpinBox>(vector.widget, 1)->setValue(0.7);
     component<QDoubleSpinBox>(vector.widget, 0)->setValue(0.25);
     EXPECT_EQ(vector.last(), QVariant(QVariantList{0.25, 0.7}));

@@ -2,15 +2,20 @@
 
 #include "kv/sound_editor/sampleoffsetsound.h"
 #include "kv/sound_editor/soundbuffer.h"
+#include "kv/sound_editor/soundfilereadermp3.h"
 #include "kv/sound_editor/soundplayer.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <SFML/System/Err.hpp>
+#include <SFML/System/MemoryInputStream.hpp>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
+#include <sstream>
 
 using namespace SoundTest;
 
@@ -117,4 +122,46 @@ TEST(SoundPlayer, MusicOpensEveryReadableFormat)
     EXPECT_FALSE(player.openMusic(text));
     player.startMusic();
     EXPECT_FALSE(player.isMusicPlaying());
+}
+
+namespace {
+
+// A stream whose reads fail.
+struct BrokenStream : sf::InputStream
+{
+    sf::Int64 read(void*, sf::Int64) override { return -1; }
+    sf::Int64 seek(sf::Int64) override { return -1; }
+    sf::Int64 tell() override { return -1; }
+    sf::Int64 getSize() override { return -1; }
+};
+
+} // namespace
+
+// Each step of opening an MP3 that fails says which it was on SFML's error stream.
+TEST(SoundPlayer, Mp3FailuresSayTheirStep)
+{
+    const QByteArray noise(4096, '\x55');
+    sf::MemoryInputStream text;
+    text.open(noise.constData(), std::size_t(noise.size()));
+    BrokenStream broken;
+    const struct
+    {
+        const char* engine;
+        sf::InputStream* stream;
+        const char* message;
+    } cases[] = {
+        {"no such engine", &text, "Unable to create mpg123 handle: Invalid decoder choice. (code 9)\n"},
+        {nullptr, &broken, "Failed to get format information\n"},
+        {nullptr, &text, "Failed to get format information\n"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream said;
+        std::streambuf* saved = sf::err().rdbuf(said.rdbuf());
+        sf::priv::SoundFileReaderMp3 reader(c.engine);
+        sf::SoundFileReader::Info info;
+        const bool opened = reader.open(*c.stream, info);
+        sf::err().rdbuf(saved);
+        EXPECT_FALSE(opened) << c.message;
+        EXPECT_EQ(said.str(), c.message);
+    }
 }

@@ -182,3 +182,9 @@ MBackgroundController* MBackgroundControllerDef::add(const QString& name)
     doc->insertAfter(after, newHeader(headerWord() + QStringLiteral("Ctrl"), name) + QStringLiteral("\ntype = Null\n"), false);
     return m_controllers.isEmpty() ? nullptr : m_controllers.last();
 }
+
+void MBackgroundControllerDef::duplicate(unsigned int index, const QString& name)
+{
+    if (index < unsigned(m_controllers.size()))
+        m_controllers.at(int(index))->duplicateAs(headerWord() + QStringLiteral("Ctrl"), name);
+}

@@ -43,6 +43,8 @@ public:
     // last one past the end); the controller at that place afterwards.
     MBackgroundController* insert(unsigned int index, const QString& name);
     MBackgroundController* add(const QString& name);
+    // Copies the controller at `index` before the next block, renamed when `name` is given.
+    void duplicate(unsigned int index, const QString& name);
 
     // Places a new or renamed controller: after the controller with its word before it, or
     // first in the nearest controller definition above when that takes it.

@@ -56,7 +56,12 @@ MBackgroundControllers::MBackgroundControllers(KV::CodeDocument* document) : KV:
 
 const QList<MBackgroundControllerDef*>& MBackgroundControllers::currentList() const
 {
-    const auto found = m_definitions.constFind(keyOf(m_currentType));
+    return m_listShown ? listOf(m_currentType) : s_emptyList;
+}
+
+const QList<MBackgroundControllerDef*>& MBackgroundControllers::listOf(const QString& word) const
+{
+    const auto found = m_definitions.constFind(keyOf(word));
     return found == m_definitions.constEnd() ? s_emptyList : *found;
 }
 
@@ -74,9 +79,20 @@ void MBackgroundControllers::setCurrentType(const QString& word)
 {
     if (word == m_currentType)
         return;
-    beginResetModel();
+    // Views see the old rows go, then the new ones come.
+    const int shown = rowCount();
+    if (shown)
+        beginRemoveRows(QModelIndex(), 0, shown - 1);
+    m_listShown = false;
+    if (shown)
+        endRemoveRows();
     m_currentType = word;
-    endResetModel();
+    const int rows = listOf(word).size();
+    if (rows)
+        beginInsertRows(QModelIndex(), 0, rows - 1);
+    m_listShown = true;
+    if (rows)
+        endInsertRows();
 }
 
 int MBackgroundControllers::rowCount(const QModelIndex& parent) const
@@ -175,6 +191,13 @@ MBackgroundControllerDef* MBackgroundControllers::add(const QString& name)
     }
     document()->insertAfter(anchor, MBG::newHeader(m_currentType + QStringLiteral("CtrlDef"), name) + QLatin1Char('\n'), false);
     return currentList().isEmpty() ? nullptr : currentList().last();
+}
+
+void MBackgroundControllers::duplicate(unsigned int index, const QString& name)
+{
+    const QList<MBackgroundControllerDef*>& list = currentList();
+    if (index < unsigned(list.size()))
+        list.at(int(index))->duplicateAs(list.at(int(index))->headerWord() + QStringLiteral("CtrlDef"), name);
 }
 
 void MBackgroundControllers::insertChild(KV::CodeNode* node, unsigned int index)

@@ -46,6 +46,9 @@ public:
     // definition, which is written first when the document has none; null when there is
     // no chosen word or no element to follow.
     MBackgroundControllerDef* add(const QString& name);
+    // Copies the definition's own lines at `index` before the next block (its first
+    // controller, which the copy then lists), renamed when `name` is given.
+    void duplicate(unsigned int index, const QString& name);
 
     void insertChild(KV::CodeNode* node, unsigned int index) override;
     void removeChild(KV::CodeNode* node) override;
@@ -53,11 +56,15 @@ public:
     void deleteThis() override;
 
 private:
+    const QList<MBackgroundControllerDef*>& listOf(const QString& word) const;
+
     // Compared without case, so the keys are lower case.
     QMap<QString, QList<MBackgroundControllerDef*>> m_definitions;
     QString m_currentType;
     QMap<QString, int> m_currentIndexes;
     bool m_moving = false;
+    // False while setCurrentType switches lists: the model then shows none.
+    bool m_listShown = true;
     // The definition whose row is being taken out.
     const KV::CodeNode* m_leaving = nullptr;
 };

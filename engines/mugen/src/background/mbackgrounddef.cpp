@@ -142,3 +142,9 @@ MBackground* MBackgroundDef::add(const QString& name)
     doc->insertAfter(after, newHeader(headerWord(), name) + QStringLiteral("\ntype = Normal\n"), false);
     return m_elements.isEmpty() ? nullptr : m_elements.last();
 }
+
+void MBackgroundDef::duplicate(unsigned int index, const QString& name)
+{
+    if (index < unsigned(m_elements.size()))
+        m_elements.at(int(index))->duplicateAs(headerWord(), name);
+}

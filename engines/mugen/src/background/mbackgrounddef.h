@@ -44,6 +44,8 @@ public:
     // one past the end); the element at that place afterwards.
     MBackground* insert(unsigned int index, const QString& name);
     MBackground* add(const QString& name);
+    // Copies the element at `index` before the next block, renamed when `name` is given.
+    void duplicate(unsigned int index, const QString& name);
 
     // Places a new or renamed element: in the definition of the elements with its word
     // before it, or of the nearest background definition above when that takes it.

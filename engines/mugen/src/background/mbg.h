@@ -16,6 +16,9 @@ public:
     // The header line of a new block: "[word name]", or "[word]" without a name, which
     // "[word ]" would not be.
     static QString newHeader(const QString& word, const QString& name);
+    // Writes a copy of the block's own lines at the start of the next block, or at the end
+    // of the document; with a name, the copy's header "[form name()]" becomes "[form name]".
+    void duplicateAs(const QString& form, const QString& name) const;
 
     // The parser's refresh: a list of the header word and the rest of the header (a name,
     // a number or a list of both).

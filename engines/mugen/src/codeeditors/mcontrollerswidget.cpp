@@ -10,7 +10,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFileInfo>
 #include <QListView>
 #include <QMessageBox>
 #include <QTextCodec>
@@ -103,10 +102,8 @@ void MControllersWidget::sCtrlNew()
     SCtrlEditDialog dialog(newTemplateText(), window());
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const QString folder = SCtrlManager::userFolder();
-    QDir().mkpath(folder);
-    const QString path =
-        KV::getSaveFileName(window(), tr("Save State controller"), folder, tr("State controller (*.sctrl)"));
+    const QString path = KV::getSaveFileName(window(), tr("Save State controller"), SCtrlManager::folder(),
+                                             tr("State controller (*.sctrl)"));
     if (path.isEmpty())
         return;
     write(path, dialog.text());
@@ -119,29 +116,22 @@ void MControllersWidget::sCtrlEdit()
     if (row < 0)
         return;
     SCtrlEditDialog dialog(m_model.text(m_model.index(row), codec()), window());
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    // A shipped template is edited into the user's copy, which hides it from then on.
-    if (write(SCtrlManager::userFolder() + QLatin1Char('/') + m_selected + QStringLiteral(".sctrl"), dialog.text()))
-        m_model.update();
+    if (dialog.exec() == QDialog::Accepted)
+        write(m_model.filePath(m_selected), dialog.text());
 }
 
 void MControllersWidget::sCtrlDel()
 {
-    const int row = selectedRow();
-    if (row < 0)
+    if (selectedRow() < 0)
         return;
     const QString title = tr("Delete");
-    if (QMessageBox::question(window(), title, tr("Do you really want to delete the state controller?"),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-        != QMessageBox::Yes)
+    const KV::Interface* interface = KV::Interface::instance();
+    if (interface && interface->option(QStringLiteral("confirm_delete"), QVariant()).toBool()
+        && QMessageBox::question(window(), title, tr("Do you really want to delete the state controller?"),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+               != QMessageBox::Yes)
         return;
-    const QString path = m_model.filePath(row);
-    if (QFileInfo(path).absolutePath() != QFileInfo(SCtrlManager::userFolder()).absoluteFilePath()) {
-        QMessageBox::warning(window(), title,
-                             tr("%1 is shipped with the program and cannot be deleted.").arg(m_selected));
-        return;
-    }
+    const QString path = m_model.filePath(m_selected);
     if (!KV::FileSystemArchive::instance()->removeFile(path))
         QMessageBox::critical(window(), title,
                               tr("The file %1 could not be deleted.").arg(QDir::toNativeSeparators(path)));

@@ -170,7 +170,8 @@ bool MStFileEditor::checkAnimations() const
 {
     if (hasFiles("sprites") && hasFiles("animations"))
         return true;
-    m_interface->ask(KV::Interface::Warning, tr("No animation"),
+    // A question offering only OK is an information box.
+    m_interface->ask(KV::Interface::Question, tr("No animation"),
                      tr("No animation found! To work, this function need animations and its sprites."),
                      KV::Interface::Ok, KV::Interface::Ok);
     return false;
@@ -181,7 +182,7 @@ void MStFileEditor::palFXEditor()
     if (!m_interface)
         return;
     if (!hasFiles("sprites")) {
-        m_interface->ask(KV::Interface::Warning, tr("No sprites"),
+        m_interface->ask(KV::Interface::Question, tr("No sprites"),
                          tr("No sprite found! To work, this function neeed sprites."), KV::Interface::Ok,
                          KV::Interface::Ok);
         return;

@@ -2,7 +2,6 @@
 #include "ui_exphtmldlg.h"
 
 #include "export/commandslist.h"
-#include "export/htmltext.h"
 #include "groupdialogs/dialogicon.h"
 
 #include "kv/core/interface.h"
@@ -90,8 +89,7 @@ MProject::HTMLInfo ExpHtmlDlg::info() const
     info.email = m_form->mail->text();
     info.homepage = m_form->site->text();
     info.title = m_form->title->text();
-    // The one text that reaches the page as markup: escaped here, before its line breaks.
-    info.text = HTMLText::escaped(m_form->text->toPlainText()).replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
+    info.text = m_form->text->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
     info.horizontalLine = m_form->hline->isChecked();
     info.boldNames = m_form->bold->isChecked();
     info.useEmulator = m_form->emulator->isChecked();

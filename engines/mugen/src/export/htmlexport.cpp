@@ -169,9 +169,10 @@ void HTMLExport::fillIdentity()
         {"!kv titleanim!", trProject("Palettes: ")},
         {"!kv titleemail!", trProject("E-mail:")},
         {"!kv titlehomepage!", trProject("Home-page:")},
-        {"!kv email!", HTMLText::escaped(m_info.email)},
-        {"!kv homepage!", HTMLText::escaped(m_info.homepage)},
-        {"!kv titletext!", HTMLText::escaped(m_info.title)},
+        // The user's own texts are markup as typed; only the definition's are escaped.
+        {"!kv email!", m_info.email},
+        {"!kv homepage!", m_info.homepage},
+        {"!kv titletext!", m_info.title},
         {"!kv text!", m_info.text},
     };
     for (const auto& value : values)
@@ -236,14 +237,15 @@ void HTMLExport::palettesWithEmulator()
             }
             QVector<GIFFrame> frames;
             const bool complete = recorder.record(frames, true, nullptr);
-            element = writeRecording(QStringLiteral("%1_anim_%2").arg(m_base).arg(p), frames, true);
+            const QString written = writeRecording(QStringLiteral("%1_anim_%2").arg(m_base).arg(p), frames, true);
             if (!complete) {
-                replace(placeholder, element);
+                // The cut recording is on disk, but this and the later palettes stay unfilled.
                 fail(MProject::HTMLReport::EmulatorFailed,
                      trProject("The emulator stopped while palette %1 was recorded; later palettes are missing.").arg(p));
                 return;
             }
             recorder.resetRound();
+            element = written;
         }
         replace(placeholder, element);
         progress();

@@ -193,26 +193,22 @@ QString MGroupDef::templateText(const QString& name, const QString& type) const
     if (key() != MDescriptorIds::Block::StateDef || !KV::Interface::instance() || !isControllerWord(type))
         return QString();
     const QString suffix = QStringLiteral(".sctrl");
-    for (const QString& path : SCtrlManager::folders()) {
-        const QDir folder(path);
-        QString word = type;
-        if (!folder.exists(word + suffix)) {
-            // The templates carry the documented spelling, and the file system may tell case.
-            for (const QString& entry : folder.entryList({QLatin1Char('*') + suffix}, QDir::Files)) {
-                if (entry.compare(word + suffix, Qt::CaseInsensitive) == 0) {
-                    word = entry.chopped(suffix.size());
-                    break;
-                }
+    const QDir folder(SCtrlManager::folder());
+    QString word = type;
+    if (!folder.exists(word + suffix)) {
+        // The templates carry the documented spelling, and the file system may tell case.
+        for (const QString& entry : folder.entryList({QLatin1Char('*') + suffix}, QDir::Files)) {
+            if (entry.compare(word + suffix, Qt::CaseInsensitive) == 0) {
+                word = entry.chopped(suffix.size());
+                break;
             }
         }
-        QFile file(folder.filePath(word + suffix));
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-            continue;
-        return QString::fromUtf8(file.readAll())
-            .replace(QStringLiteral("State 0, %1").arg(word),
-                     QStringLiteral("State %1, %2").arg(number()).arg(singleLine(name)));
     }
-    return QString();
+    QFile file(folder.filePath(word + suffix));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    return QString::fromUtf8(file.readAll())
+        .replace(QStringLiteral("State 0, %1").arg(word), QStringLiteral("State %1, %2").arg(number()).arg(singleLine(name)));
 }
 
 QString MGroupDef::minimalBlock(const QString& name, const QString& type) const

@@ -6,8 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
-#include <QStandardPaths>
 
 namespace {
 
@@ -16,45 +14,35 @@ constexpr QLatin1String suffix("sctrl");
 } // namespace
 
 SCtrlManager::SCtrlManager()
+    : m_folder(folder())
 {
     update();
 }
 
-QString SCtrlManager::userFolder()
+QString SCtrlManager::folder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/engines/mugen/sctrls");
-}
-
-QStringList SCtrlManager::folders()
-{
-    QStringList list{userFolder()};
-    if (const KV::Interface* interface = KV::Interface::instance())
-        list << interface->resourcePath() + QStringLiteral("/engines/mugen/sctrls");
-    return list;
+    const KV::Interface* interface = KV::Interface::instance();
+    return interface ? interface->resourcePath() + QStringLiteral("/engines/mugen/sctrls") : QString();
 }
 
 void SCtrlManager::update()
 {
-    // Name order; a name the user's folder has hides the shipped one.
-    QMap<QString, QString> found;
-    for (const QString& folder : folders()) {
-        const QFileInfoList entries =
-            QDir(folder).entryInfoList(QDir::Files | QDir::Readable | QDir::NoSymLinks, QDir::Name);
-        for (const QFileInfo& entry : entries)
-            if (entry.suffix() == suffix && !found.contains(entry.completeBaseName()))
-                found.insert(entry.completeBaseName(), entry.filePath());
-    }
+    const QFileInfoList entries =
+        m_folder.isEmpty() ? QFileInfoList()
+                           : QDir(m_folder).entryInfoList(QDir::Files | QDir::Readable | QDir::NoSymLinks, QDir::Name);
     if (!m_names.isEmpty()) {
         beginRemoveRows(QModelIndex(), 0, m_names.size() - 1);
         m_names.clear();
-        m_files.clear();
         endRemoveRows();
     }
+    QStringList found;
+    for (const QFileInfo& entry : entries)
+        if (entry.suffix() == suffix)
+            found << entry.completeBaseName();
     if (found.isEmpty())
         return;
     beginInsertRows(QModelIndex(), 0, found.size() - 1);
-    m_names = found.keys();
-    m_files = found.values();
+    m_names = found;
     endInsertRows();
 }
 
@@ -62,7 +50,7 @@ QString SCtrlManager::text(const QModelIndex& index, int codec) const
 {
     if (!isRow(index))
         return QString();
-    QFile file(m_files.at(index.row()));
+    QFile file(filePath(m_names.at(index.row())));
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     return KV::TextCodecs::stringFromData(file.readAll(), &codec);
@@ -73,9 +61,9 @@ int SCtrlManager::row(const QString& name) const
     return m_names.indexOf(name);
 }
 
-QString SCtrlManager::filePath(int row) const
+QString SCtrlManager::filePath(const QString& name) const
 {
-    return row >= 0 && row < m_files.size() ? m_files.at(row) : QString();
+    return m_folder + QLatin1Char('/') + name + QLatin1Char('.') + suffix;
 }
 
 bool SCtrlManager::isRow(const QModelIndex& index) const

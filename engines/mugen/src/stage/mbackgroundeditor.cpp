@@ -73,21 +73,6 @@ bool MBackgroundEditor::isValidName(const QString& name)
     return rule.match(name).hasMatch();
 }
 
-bool MBackgroundEditor::isElementSection(const MBackgroundDef* definition, const QString& text)
-{
-    static const QRegularExpression header(QStringLiteral("^\\s*\\[\\s*(\\S+)\\s+([^\\]]*?)\\s*\\]"));
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    const QRegularExpressionMatch first = header.match(lines.first());
-    if (!definition || !first.hasMatch() || !definition->takes(first.captured(1)) || !isValidName(first.captured(2)))
-        return false;
-    // A second header would bring a section the definition does not take as one element.
-    for (int i = 1; i < lines.size(); ++i) {
-        if (lines.at(i).trimmed().startsWith(QLatin1Char('[')))
-            return false;
-    }
-    return true;
-}
-
 MBackgroundEditor::MBackgroundEditor(KV::GraphicsWorkspace* workspace, MControllerEditor* controllerEditor)
     : m_controllerEditor(controllerEditor), m_workspace(workspace), m_view(workspace, true), m_defGroup(this)
 {
@@ -573,21 +558,16 @@ void MBackgroundEditor::cut()
 void MBackgroundEditor::paste()
 {
     forceStop();
-    MBackgroundDef* definition = m_view.definition();
-    if (!m_element || !definition)
-        return;
-    QString text = QApplication::clipboard()->text();
-    while (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    // Only a whole element section is taken, and it goes beside the current element: any
-    // other text would overwrite the element or break the definition.
-    if (!isElementSection(definition, text))
-        return;
-    KV::CodeDocument* document = m_element->document();
+    KV::CodeDocument* document = m_element ? m_element->document() : nullptr;
     if (!document)
         return;
-    ++currentIndexOf(definition);
-    document->insertAfter(m_element, text, false);
+    // The clipboard takes the place of the whole section, whatever it holds; the line break
+    // that ends the section stays, so the next header keeps its own line.
+    QTextCursor section = m_element->selectAll();
+    QString text = QApplication::clipboard()->text();
+    if (section.selectedText().endsWith(QChar::ParagraphSeparator) && !text.endsWith(QLatin1Char('\n')))
+        text += QLatin1Char('\n');
+    document->insertOnCursor(text, section);
 }
 
 QList<KV::ProjectFile::SearchResult> MBackgroundEditor::find(const KV::RegExp& pattern, unsigned flags)

@@ -46,9 +46,6 @@ public:
     // What an element name may hold: a comma or a bracket would break the section header.
     static const char* const NameValidator;
     static bool isValidName(const QString& name);
-    // Whether `text` is one element section of `definition` alone: a header taking the
-    // definition's element word with a valid name, then key lines only.
-    static bool isElementSection(const MBackgroundDef* definition, const QString& text);
 
     // `controllerEditor` is not owned.
     MBackgroundEditor(KV::GraphicsWorkspace* workspace, MControllerEditor* controllerEditor);

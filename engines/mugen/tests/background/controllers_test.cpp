@@ -9,12 +9,16 @@
 #include "nodes/mgroup.h"
 #include "support/stagedocument.h"
 
+#include "support/kvtest.h"
+
 #include <QAbstractItemModelTester>
+#include <QFile>
 #include <QTextBlock>
 #include <QTextCursor>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -300,6 +304,27 @@ TEST(ControllersView, OneWordAtATime)
     EXPECT_EQ(stage.text(), before);
 }
 
+// Choosing another word takes the shown rows away and then puts the new ones in, so views
+// keep their state instead of being reset.
+TEST(ControllersView, SwitchingWordsRemovesThenInserts)
+{
+    StageViews views(QStringLiteral("[BGDef]\n[BG a]\n[BGCtrlDef one]\n[BGCtrlDef two]\n"
+                                    "[TitleBGDef]\n[TitleBG t]\n[TitleBGCtrlDef three]\n"),
+                     3);
+    MBackgroundControllers* view = views.controllers();
+    QAbstractItemModelTester tester(view, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QStringList notices;
+    QObject::connect(view, &QAbstractItemModel::modelReset, [&] { notices << QStringLiteral("reset"); });
+    QObject::connect(view, &QAbstractItemModel::rowsRemoved,
+                     [&](const QModelIndex&, int first, int last) { notices << QStringLiteral("-%1-%2").arg(first).arg(last); });
+    QObject::connect(view, &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex&, int first, int last) { notices << QStringLiteral("+%1-%2").arg(first).arg(last); });
+    for (const char* word : {"BG", "TitleBG", "SelectBG", "BG", ""})
+        view->setCurrentType(QString::fromLatin1(word));
+    EXPECT_EQ(joined(notices), "+0-1\n-0-1\n+0-0\n-0-0\n+0-1\n-0-1");
+    EXPECT_EQ(view->rowCount(), 0);
+}
+
 // The rows of a word's definitions follow their lines, whatever the document counts for a
 // new definition: another block re-keyed in place or a header that changes its word.
 TEST(ControllersView, RowsFollowTheLines)
@@ -392,6 +417,89 @@ TEST(NewBlocks, WithoutANameHaveNoBlank)
         stage.document().undo();
         EXPECT_EQ(stage.text(), before) << c.label;
     }
+}
+
+// Duplicating copies a block's own lines before the next block (or at the end of the
+// file), its header renamed when a name is given; one undo step takes the copy away.
+struct DuplicateCase
+{
+    enum Kind { Element, Controller, Definition } kind;
+    const char* name;    // the block copied
+    const char* newName; // empty keeps the name
+    int keptLines;       // pacman.def cut after this many lines, 0 for all of it
+    int from, to;        // the copied lines of pacman.def, from 1, `to` included
+    int at;              // the copy goes before this line, 0 for the end
+};
+
+void PrintTo(const DuplicateCase& c, std::ostream* out)
+{
+    *out << c.kind << " " << c.name << " as '" << c.newName << "'" << (c.keptLines ? " last" : "");
+}
+
+class Duplicate : public testing::TestWithParam<DuplicateCase>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Pacman, Duplicate,
+    testing::Values(DuplicateCase{DuplicateCase::Element, "maze", "", 0, 62, 68, 69},
+                    DuplicateCase{DuplicateCase::Element, "maze", "maze2", 0, 62, 68, 69},
+                    DuplicateCase{DuplicateCase::Element, "dots_bottom", "dots_low", 0, 85, 92, 97},
+                    DuplicateCase{DuplicateCase::Element, "joystick", "stick", 277, 272, 277, 0},
+                    DuplicateCase{DuplicateCase::Controller, "1.2", "", 0, 288, 292, 293},
+                    DuplicateCase{DuplicateCase::Controller, "1.2", "1.2b", 0, 288, 292, 293},
+                    DuplicateCase{DuplicateCase::Controller, "3.2", "3.3", 0, 321, 324, 0},
+                    DuplicateCase{DuplicateCase::Definition, "2", "", 0, 298, 301, 302},
+                    DuplicateCase{DuplicateCase::Definition, "2", "2b", 0, 298, 301, 302},
+                    DuplicateCase{DuplicateCase::Definition, "3", "4", 314, 312, 314, 0}));
+
+TEST_P(Duplicate, CopiesTheBlockBeforeTheNextOne)
+{
+    const DuplicateCase& c = GetParam();
+    QFile file(KVTest::fixturePath(QStringLiteral("stages/pacman.def")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'));
+    if (c.keptLines)
+        lines = lines.mid(0, c.keptLines);
+    StageViews views(lines.join(QLatin1Char('\n')), 1);
+    StageDocument& stage = views.stage;
+    const QString name = QString::fromLatin1(c.name);
+    const QString newName = QString::fromLatin1(c.newName);
+    const auto named = [&name](auto* block) { return block->name() == name; };
+    switch (c.kind) {
+    case DuplicateCase::Element: {
+        MBackgroundDef* definition = stage.definitions().first();
+        const QList<MBackground*>& elements = definition->elements();
+        definition->duplicate(unsigned(std::find_if(elements.begin(), elements.end(), named) - elements.begin()), newName);
+        break;
+    }
+    case DuplicateCase::Controller: {
+        MBackgroundController* controller = stage.controller(name);
+        ASSERT_TRUE(controller);
+        for (MBackgroundControllerDef* definition : stage.controllerDefinitions())
+            if (definition->indexOf(controller) >= 0)
+                definition->duplicate(unsigned(definition->indexOf(controller)), newName);
+        break;
+    }
+    case DuplicateCase::Definition: {
+        MBackgroundControllers* view = views.controllers();
+        view->setCurrentType(QStringLiteral("BG"));
+        const QList<MBackgroundControllerDef*>& list = view->currentList();
+        view->duplicate(unsigned(std::find_if(list.begin(), list.end(), named) - list.begin()), newName);
+        break;
+    }
+    }
+    // A new name comes with the header word as the definition spells it.
+    const char* const forms[] = {"BG", "BGCtrl", "BGCtrlDef"};
+    QStringList copy = lines.mid(c.from - 1, c.to - c.from + 1);
+    if (!newName.isEmpty())
+        copy.first() = QStringLiteral("[%1 %2]").arg(QLatin1String(forms[c.kind]), newName);
+    const int at = c.at ? c.at - 1 : lines.size();
+    const QStringList expected = lines.mid(0, at) + copy + lines.mid(at);
+    EXPECT_EQ(stage.text().toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(joined(stage.lists()), joined(stage.freshLists()));
+    stage.document().undo();
+    EXPECT_EQ(stage.text(), lines.join(QLatin1Char('\n')));
 }
 
 } // namespace

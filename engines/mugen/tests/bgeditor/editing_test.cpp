@@ -192,32 +192,43 @@ TEST(ElementList, RemoveAndDuplicate)
     expectFreshAndUndo(rig, before);
 }
 
-TEST(ElementList, PasteTakesOnlyAnElementSectionAndPutsItAfterTheCurrentOne)
+// Pasting replaces the current element's whole section with the clipboard, whatever it
+// holds; the section's line break stays, so the next header keeps its line.
+TEST(ElementList, PasteReplacesTheCurrentSection)
 {
+    const QString a1 = QStringLiteral("[BG a1]\ntype = normal\nstart = 1, 2\n");
+    const struct
+    {
+        int over;
+        const char* clipboard; // null: the copy of a1
+        const char* text;
+    } cases[] = {
+        {2, nullptr, "[BGDef]\n[BG a1]\ntype = normal\nstart = 1, 2\n[BG b2]\ntype = normal\n"
+                     "[BG a1]\ntype = normal\nstart = 1, 2\n"},
+        {1, nullptr, "[BGDef]\n[BG a1]\ntype = normal\nstart = 1, 2\n[BG a1]\ntype = normal\nstart = 1, 2\n"
+                     "[BG c3]\ntype = normal\n"},
+        {1, "spriteno = 1, 1", "[BGDef]\n[BG a1]\ntype = normal\nstart = 1, 2\nspriteno = 1, 1\n[BG c3]\ntype = normal\n"},
+    };
+    for (const auto& c : cases) {
+        EditorRig rig;
+        rig.show(s_three);
+        rig.select(0);
+        rig.editor->copy();
+        EXPECT_EQ(QApplication::clipboard()->text(), a1);
+        if (c.clipboard)
+            QApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
+        rig.select(c.over);
+        rig.editor->paste();
+        EXPECT_EQ(rig.text().toStdString(), c.text);
+        expectFreshAndUndo(rig, s_three);
+    }
+
     EditorRig rig;
     rig.show(s_three);
     rig.select(0);
-    rig.editor->copy();
-    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("[BG a1]\ntype = normal\nstart = 1, 2\n"));
-    rig.select(2);
-    const QString before = rig.text();
-    for (const QString& refused : {QStringLiteral("spriteno = 1, 1"), QStringLiteral("[Camera]\nstartx = 0\n"),
-                                   QStringLiteral("[BG a]\n[BGDef]\n"), QStringLiteral("[BG a,b]\n")}) {
-        QApplication::clipboard()->setText(refused);
-        rig.editor->paste();
-        EXPECT_EQ(rig.text(), before) << refused.toStdString();
-    }
-    QApplication::clipboard()->setText(QStringLiteral("[BG pasted]\ntype = normal\nstart = 5, 5\n"));
-    rig.editor->paste();
-    ASSERT_EQ(rig.definition()->elements().size(), 4);
-    EXPECT_EQ(rig.definition()->elements().at(2)->name(), QStringLiteral("c3"));
-    EXPECT_EQ(rig.definition()->elements().at(3)->name(), QStringLiteral("pasted"));
-    expectFreshAndUndo(rig, before);
-
-    rig.select(0);
     rig.editor->cut();
     EXPECT_EQ(rig.definition()->elements().size(), 2);
-    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("[BG a1]\ntype = normal\nstart = 1, 2\n"));
+    EXPECT_EQ(QApplication::clipboard()->text(), a1);
 }
 
 TEST(ElementList, FindAndReplaceNames)

@@ -1,6 +1,8 @@
 #include "codeeditors/mcontrollerswidget.h"
 #include "codeeditors/sctrleditdialog.h"
 #include "document/mcodedocument.h"
+#include "support/modalscript.h"
+
 #include "support/messageboxcloser.h"
 #include "support/workspaceinterface.h"
 
@@ -10,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -60,14 +63,11 @@ protected:
     static void SetUpTestSuite() { KV::TextCodecs::initialize(); }
     void SetUp() override
     {
-        ASSERT_TRUE(resources.isValid() && data.isValid());
-        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
-        ASSERT_TRUE(SCtrlManager::userFolder().startsWith(data.path()));
-        ASSERT_TRUE(QDir().mkpath(shipped()) && QDir().mkpath(SCtrlManager::userFolder()));
-        write(shipped() + "/a.sctrl", "[State 0, a]\ntype = Null\n");
-        write(shipped() + "/b.sctrl", "shipped b");
-        write(SCtrlManager::userFolder() + "/b.sctrl", "user b");
-        write(SCtrlManager::userFolder() + "/c.sctrl", "user c");
+        ASSERT_TRUE(resources.isValid());
+        ASSERT_TRUE(QDir().mkpath(folder()));
+        write(folder() + "/a.sctrl", "[State 0, a]\ntype = Null\n");
+        write(folder() + "/b.sctrl", "template b");
+        write(folder() + "/c.sctrl", "template c");
         document.setPlainText(QStringLiteral("[Statedef 0]\n"));
         editor.setDocument(&document);
         widget = std::make_unique<MControllersWidget>(&editor);
@@ -76,9 +76,8 @@ protected:
     {
         widget.reset();
         editor.setDocument(nullptr);
-        qunsetenv("XDG_DATA_HOME");
     }
-    QString shipped() const { return resources.path() + QStringLiteral("/engines/mugen/sctrls"); }
+    QString folder() const { return resources.path() + QStringLiteral("/engines/mugen/sctrls"); }
     static void write(const QString& path, const QByteArray& content)
     {
         QFile file(path);
@@ -100,18 +99,17 @@ protected:
     void click(const QString& name) { widget->selectSCtrl(widget->model().index(widget->model().row(name))); }
 
     QTemporaryDir resources;
-    QTemporaryDir data;
     ResourceInterface iface{resources.path()};
     MCodeDocument document{MCodeFile::StateFile};
     KV::CodeEditor editor;
     std::unique_ptr<MControllersWidget> widget;
 };
 
-TEST_F(ControllersWidgetTest, UserTemplatesComeFirstAndHideShippedOnes)
+TEST_F(ControllersWidgetTest, ListsTheTemplatesOfTheResourceFolder)
 {
     EXPECT_EQ(names(), (QStringList{"a", "b", "c"}));
-    EXPECT_EQ(widget->model().text(widget->model().index(1), -1), QStringLiteral("user b"));
-    EXPECT_EQ(widget->model().filePath(0), shipped() + QStringLiteral("/a.sctrl"));
+    EXPECT_EQ(widget->model().text(widget->model().index(1), -1), QStringLiteral("template b"));
+    EXPECT_EQ(widget->model().filePath(QStringLiteral("a")), folder() + QStringLiteral("/a.sctrl"));
     EXPECT_EQ(widget->width(), 125);
 }
 
@@ -121,43 +119,57 @@ TEST_F(ControllersWidgetTest, DoubleClickInsertsAtTheCursorUnlessReadOnly)
     end.movePosition(QTextCursor::End);
     editor.setTextCursor(end);
     widget->insertSCtrl(widget->model().index(2));
-    EXPECT_EQ(document.toPlainText(), QStringLiteral("[Statedef 0]\nuser c"));
+    EXPECT_EQ(document.toPlainText(), QStringLiteral("[Statedef 0]\ntemplate c"));
     editor.setReadOnly(true);
     widget->insertSCtrl(widget->model().index(0));
     widget->insertSCtrl(QModelIndex());
-    EXPECT_EQ(document.toPlainText(), QStringLiteral("[Statedef 0]\nuser c"));
+    EXPECT_EQ(document.toPlainText(), QStringLiteral("[Statedef 0]\ntemplate c"));
 }
 
 // The remembered template is found by name: a rescan that moves its row does not redirect
-// Edit to another file.
+// Edit to another file. Editing writes the file in place and lists nothing anew.
 TEST_F(ControllersWidgetTest, EditWritesTheClickedTemplateAfterARescan)
 {
     click(QStringLiteral("b"));
-    write(SCtrlManager::userFolder() + "/aa.sctrl", "user aa");
+    write(folder() + "/aa.sctrl", "template aa");
     widget->model().update();
     ASSERT_EQ(names(), (QStringList{"a", "aa", "b", "c"}));
     DialogAnswer answer(QStringLiteral("[State 0, edited]\ntype = Null"));
+    QSignalSpy rescans(&widget->model(), &QAbstractItemModel::rowsInserted);
     widget->sCtrlEdit();
-    EXPECT_EQ(answer.seen, QStringLiteral("user b"));
-    EXPECT_EQ(read(SCtrlManager::userFolder() + "/b.sctrl"), QByteArray("[State 0, edited]\ntype = Null"));
-    EXPECT_EQ(read(SCtrlManager::userFolder() + "/aa.sctrl"), QByteArray("user aa"));
-    EXPECT_EQ(read(shipped() + "/b.sctrl"), QByteArray("shipped b"));
+    EXPECT_EQ(answer.seen, QStringLiteral("template b"));
+    EXPECT_EQ(read(folder() + "/b.sctrl"), QByteArray("[State 0, edited]\ntype = Null"));
+    EXPECT_EQ(read(folder() + "/aa.sctrl"), QByteArray("template aa"));
+    EXPECT_EQ(rescans.size(), 0);
 }
 
-// Editing a shipped template writes the user's copy; the resource folder stays untouched.
-TEST_F(ControllersWidgetTest, EditingAShippedTemplateWritesTheUsersCopy)
+// A new template is written where the save dialog says, in the templates folder at first.
+TEST_F(ControllersWidgetTest, NewWritesATemplateStartingWithAHeaderAndType)
 {
-    click(QStringLiteral("a"));
-    DialogAnswer answer(QStringLiteral("mine"));
-    widget->sCtrlEdit();
-    EXPECT_EQ(read(SCtrlManager::userFolder() + "/a.sctrl"), QByteArray("mine"));
-    EXPECT_EQ(read(shipped() + "/a.sctrl"), QByteArray("[State 0, a]\ntype = Null\n"));
-    EXPECT_EQ(widget->model().text(widget->model().index(0), -1), QStringLiteral("mine"));
+    QString shown;
+    MugenTest::ModalScript script;
+    script
+        .then([&shown](QWidget* window) {
+            auto* dialog = qobject_cast<SCtrlEditDialog*>(window);
+            ASSERT_TRUE(dialog);
+            shown = dialog->text();
+            dialog->editor()->document()->setPlainText(QStringLiteral("[State 0, new]\ntype = Null"));
+            dialog->accept();
+        })
+        .pick({folder() + QStringLiteral("/d.sctrl")});
+    widget->sCtrlNew();
+    EXPECT_TRUE(script.done()) << script.unexpected.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(shown, QStringLiteral("[State ]\ntype = "));
+    EXPECT_EQ(read(folder() + "/d.sctrl"), QByteArray("[State 0, new]\ntype = Null"));
+    EXPECT_EQ(names(), (QStringList{"a", "b", "c", "d"}));
+    SCtrlEditDialog dialog(QStringLiteral("[State ]\ntype = "), nullptr);
+    EXPECT_EQ(dialog.size(), QSize(393, 342));
 }
 
-TEST_F(ControllersWidgetTest, DeleteAsksAndRemovesOnlyTheUsersFile)
+// "confirm_delete" unset deletes without asking; set, it asks first.
+TEST_F(ControllersWidgetTest, DeleteAsksOnlyWhenConfirmationIsOn)
 {
-    // Nothing clicked: nothing asked.
+    // Nothing clicked: nothing asked or deleted.
     {
         MessageBoxCloser closer(QMessageBox::Yes);
         widget->sCtrlDel();
@@ -167,14 +179,24 @@ TEST_F(ControllersWidgetTest, DeleteAsksAndRemovesOnlyTheUsersFile)
     {
         MessageBoxCloser closer(QMessageBox::No);
         widget->sCtrlDel();
+        EXPECT_TRUE(closer.titles.isEmpty());
+    }
+    EXPECT_EQ(names(), (QStringList{"a", "b"}));
+    EXPECT_FALSE(QFile::exists(folder() + "/c.sctrl"));
+    iface.options.insert(QStringLiteral("confirm_delete"), true);
+    click(QStringLiteral("b"));
+    {
+        MessageBoxCloser closer(QMessageBox::No);
+        widget->sCtrlDel();
         EXPECT_EQ(closer.texts, QStringList{"Do you really want to delete the state controller?"});
     }
-    EXPECT_EQ(names(), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(names(), (QStringList{"a", "b"}));
     {
         MessageBoxCloser closer(QMessageBox::Yes);
         widget->sCtrlDel();
     }
-    EXPECT_EQ(names(), (QStringList{"a", "b"}));
+    EXPECT_EQ(names(), QStringList{"a"});
+    EXPECT_FALSE(QFile::exists(folder() + "/b.sctrl"));
     // Gone from the list: Delete and Edit do nothing until another click.
     {
         MessageBoxCloser closer(QMessageBox::Yes);
@@ -182,27 +204,6 @@ TEST_F(ControllersWidgetTest, DeleteAsksAndRemovesOnlyTheUsersFile)
         widget->sCtrlEdit();
         EXPECT_TRUE(closer.titles.isEmpty());
     }
-    // Deleting the user's b brings the shipped one back; the shipped one stays.
-    click(QStringLiteral("b"));
-    for (int round = 0; round < 2; ++round) {
-        MessageBoxCloser closer(QMessageBox::Yes);
-        widget->sCtrlDel();
-    }
-    EXPECT_EQ(names(), (QStringList{"a", "b"}));
-    EXPECT_EQ(read(shipped() + "/b.sctrl"), QByteArray("shipped b"));
-    EXPECT_FALSE(QFile::exists(SCtrlManager::userFolder() + "/b.sctrl"));
-}
-
-TEST_F(ControllersWidgetTest, NewTemplateStartsWithAHeaderAndType)
-{
-    MessageBoxCloser closer;
-    widget->sCtrlNew();
-    // The dialog was cancelled: nothing is written.
-    EXPECT_EQ(closer.titles, QStringList{"State controller"});
-    EXPECT_EQ(names(), (QStringList{"a", "b", "c"}));
-    SCtrlEditDialog dialog(QStringLiteral("[State ]\ntype = "), nullptr);
-    EXPECT_EQ(dialog.text(), QStringLiteral("[State ]\ntype = "));
-    EXPECT_EQ(dialog.size(), QSize(393, 342));
 }
 
 } // namespace

@@ -140,7 +140,7 @@ TEST(ExpHtmlDlg, TheOptionsReachTheExportAsTyped)
     child<QCheckBox>(dialog, "bold")->setChecked(true);
     child<QCheckBox>(dialog, "shared_pal")->setChecked(false);
     const MProject::HTMLInfo info = dialog.info();
-    EXPECT_EQ(info.text, QStringLiteral("one<br/>two &amp; &lt;three&gt;<br/>four"));
+    EXPECT_EQ(info.text, QStringLiteral("one<br/>two & <three><br/>four"));
     EXPECT_EQ(info.duration, 300);
     EXPECT_EQ(info.frameRate, 60);
     EXPECT_TRUE(info.boldNames);

@@ -122,7 +122,7 @@ TEST_P(CharacterPage, WritesPortraitsPalettesKeysAndCommands)
     const QString html = QString::fromUtf8(read(page));
     EXPECT_FALSE(html.contains(QLatin1String("!kv")));
     EXPECT_TRUE(html.contains(QStringLiteral("<title>%1 - character</title>").arg(project->name().toHtmlEscaped())));
-    EXPECT_TRUE(html.contains(QLatin1String("https://example.com/?a=1&amp;b=2")));
+    EXPECT_TRUE(html.contains(QLatin1String("https://example.com/?a=1&b=2")));
     EXPECT_TRUE(html.contains(QLatin1String("line one<br/>line two")));
     EXPECT_TRUE(html.contains(QLatin1String(">Author: <"))) << "the identity's labels are spelled right";
     // A palette the character lacks leaves nothing on the page, no empty box.
@@ -242,6 +242,36 @@ TEST(HTMLExportText, TheLayoutIsReadAndThePageWrittenAsUtf8)
     EXPECT_FALSE(bytes.contains("!kv"));
 }
 
+// The user's texts are markup for the user's own page, so a typed link stays a link; what
+// the definition brings comes from outside and stays text.
+TEST(HTMLExportText, TypedMarkupStaysMarkupAndDefinitionTextsAreEscaped)
+{
+    QTemporaryDir dir;
+    const QDir raptor(KVTest::fixturePath(QStringLiteral("chars/raptor")));
+    for (const QString& name : raptor.entryList(QDir::Files))
+        if (!name.endsWith(QLatin1String(".def")))
+            ASSERT_TRUE(QFile::link(raptor.filePath(name), dir.filePath(name))) << name.toStdString();
+    QByteArray definition = read(raptor.filePath(QStringLiteral("raptor.def")));
+    definition.replace("Name= \"Raptor\"", "Name= \"<Raptor>\"").replace("Lord Sinistro", "Lord & <S>");
+    write(dir.filePath(QStringLiteral("raptor.def")), definition);
+    Project project(ProjectTest::open(dir.filePath(QStringLiteral("raptor.def"))));
+    ASSERT_TRUE(project);
+    const QString layout = dir.filePath(QStringLiteral("layout.html"));
+    write(layout, "[!kv charname!][!kv author!][!kv homepage!][!kv email!][!kv titletext!][!kv text!]");
+    MProject::HTMLInfo info = characterInfo();
+    info.layout = layout;
+    info.homepage = QStringLiteral("<a href=\"https://example.com/?a=1&b=2\">home</a>");
+    info.email = QStringLiteral("<a href=\"mailto:me@example.com\">me</a>");
+    info.title = QStringLiteral("<em>Thanks</em>");
+    info.text = QStringLiteral("see <a href=\"https://example.com\">this</a><br/>& that");
+    const QString page = dir.filePath(QStringLiteral("page.html"));
+    ASSERT_TRUE(project->exportToHTML(page, info, {}, nullptr));
+    EXPECT_EQ(read(page).toStdString(),
+              "[&lt;Raptor&gt;][Lord &amp; &lt;S&gt;][<a href=\"https://example.com/?a=1&b=2\">home</a>]"
+              "[<a href=\"mailto:me@example.com\">me</a>][<em>Thanks</em>]"
+              "[see <a href=\"https://example.com\">this</a><br/>& that]");
+}
+
 // What the user types is put in as it is: a placeholder in it is not filled.
 TEST(HTMLExportText, TypedPlaceholdersStayText)
 {
@@ -256,7 +286,7 @@ TEST(HTMLExportText, TypedPlaceholdersStayText)
     info.email = QStringLiteral("<!kv email!>");
     const QString page = dir.filePath(QStringLiteral("page.html"));
     ASSERT_TRUE(project->exportToHTML(page, info, {}, nullptr));
-    EXPECT_EQ(read(page).toStdString(), "[!kv author!][&lt;!kv email!&gt;][Lord Sinistro]");
+    EXPECT_EQ(read(page).toStdString(), "[!kv author!][<!kv email!>][Lord Sinistro]");
 }
 
 // Counts what the export reports.

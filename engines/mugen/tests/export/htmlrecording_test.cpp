@@ -2,9 +2,13 @@
 // folder of its own.
 #include "export/htmlrecorder.h"
 
+#include "debugdata/mdebugdata.h"
+#include "debugdata/mdebugdatavalue.h"
 #include "debugger/memulator.h"
 #include "engine/flow/mcommonloop.h"
 #include "engine/flow/mgamesystem.h"
+#include "engine/gameplay/match/mroundinfo.h"
+#include "engine/gameplay/player/mplayer.h"
 #include "project/mproject.h"
 #include "support/gamefolder.h"
 #include "support/ringtext.h"
@@ -12,6 +16,7 @@
 #include "support/projectfixture.h"
 #include "support/screencapture.h"
 
+#include "kv/core/jobstats.h"
 #include "kv/image/gifimage.h"
 #include "support/glsupport.h"
 #include "support/kvtest.h"
@@ -111,6 +116,26 @@ int delaySum(const QString& path, int* frames = nullptr, QImage* first = nullptr
     return std::accumulate(gif.frames.begin(), gif.frames.end(), 0,
                            [](int sum, const KV::GIFImage::SubImage& sub) { return sum + int(sub.delay); });
 }
+
+// Ends the run a number of ticks after the export has made a number of progress steps.
+struct EndingProgress : KV::JobStats
+{
+    EndingProgress(unsigned steps, int ticks) : endAt(steps), ticks(ticks) {}
+    void error(const QString&) override {}
+    void setMaximum(unsigned) override {}
+    void setValue(unsigned) override {}
+    void incrementValue() override
+    {
+        if (++steps == endAt && Engine::g_system) {
+            Engine::g_system->loop.ended = true;
+            Engine::g_system->loop.endCountdown = ticks;
+        }
+    }
+    bool wasCancelled() const override { return false; }
+    unsigned steps = 0;
+    const unsigned endAt;
+    const int ticks;
+};
 
 // A GIF frame read back is indexed without its colour table: compare its indices.
 bool uniform(const QImage& image)
@@ -306,6 +331,56 @@ TEST_F(Recording, ACharacterGetsOneRecordingPerPalette)
         }
         EXPECT_FALSE(readPage(page).contains(QLatin1String("!kv")));
     }
+}
+
+// The run ends while palette 3 is recorded (two portraits and two palettes are four steps):
+// what it recorded is written, and palettes 3 to 12 are left unfilled.
+TEST_F(Recording, ARunEndingDuringARecordingKeepsItsGifAndFillsNoLaterPalette)
+{
+    Project raptor(open("chars/raptor/raptor.def"));
+    ASSERT_TRUE(raptor);
+    MProject::HTMLReport report;
+    EndingProgress progress(4, 120);
+    const QString page = out.filePath(QStringLiteral("raptor.html"));
+    ASSERT_TRUE(raptor->exportToHTML(page, info("char", 15), raptor->exportCommands(), &progress, &report));
+    expectEmulatorReleased();
+    ASSERT_EQ(report.messages.size(), 1) << emulatorErrors();
+    EXPECT_TRUE(report.messages.first().contains(QLatin1String("while palette 3 was recorded")))
+        << report.messages.first().toStdString();
+    const QString html = readPage(page);
+    for (int p = 1; p <= 12; ++p) {
+        const QString gif = QStringLiteral("images/raptor_anim_%1.gif").arg(p);
+        EXPECT_EQ(html.contains(gif), p < 3) << p;
+        EXPECT_EQ(QFile::exists(out.filePath(gif)), p <= 3) << p;
+    }
+    const int recorded = delaySum(out.filePath(QStringLiteral("images/raptor_anim_3.gif")));
+    EXPECT_GT(recorded, 0);
+    EXPECT_LT(recorded, 500);
+    EXPECT_FALSE(html.contains(QLatin1String("!kv")));
+}
+
+// Entering a palette's fight writes the round and palette numbers as watched values, so the
+// debugger's entries on them see the writes.
+TEST_F(Recording, EnteringAPaletteWritesWatchedValues)
+{
+    Project raptor(open("chars/raptor/raptor.def"));
+    ASSERT_TRUE(raptor);
+    const MProject::HTMLInfo settings = info("char", 15);
+    HTMLRecorder recorder(*raptor, settings);
+    ASSERT_TRUE(recorder.start()) << emulatorErrors();
+    ASSERT_TRUE(recorder.enterFight(1)) << emulatorErrors();
+    const MDebugData::Item int32 = MDebugData::makeItem(MDebugData::Int32Type, 0, 0, 0, 0, 0, 0);
+    MDebugData round(int32);
+    MDebugData palette(int32);
+    Engine::g_system->roundInfo->roundNo = 1;
+    ASSERT_TRUE(Engine::g_system->roundInfo->roundNo.head().changeDebugData(&round));
+    ASSERT_TRUE(Engine::g_system->playerAt(0)->palNo.head().changeDebugData(&palette));
+    recorder.resetRound();
+    ASSERT_TRUE(recorder.enterFight(3)) << emulatorErrors();
+    EXPECT_EQ(round.m_value.int32, 2);
+    EXPECT_TRUE(round.m_item & MDebugData::ChangedBit);
+    EXPECT_EQ(palette.m_value.int32, 2);
+    EXPECT_TRUE(palette.m_item & MDebugData::ChangedBit);
 }
 
 // The first scene of the intro fades in from black over 60 ticks: at its first tick the fade

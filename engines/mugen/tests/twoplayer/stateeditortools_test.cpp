@@ -84,6 +84,9 @@ TEST_F(StateEditorTools, ToolsWithoutFilesSayWhatIsMissing)
         ASSERT_EQ(ui.questions.size(), 1);
         EXPECT_EQ(ui.questions.first().title, c.title);
         EXPECT_EQ(ui.questions.first().text, c.text);
+        // Only OK to a question: the main window shows an information box.
+        EXPECT_EQ(ui.questions.first().severity, KV::Interface::Question);
+        EXPECT_EQ(ui.questions.first().buttons, unsigned(KV::Interface::Ok));
     }
     EXPECT_EQ(text(), QStringLiteral("[Statedef 200]\n"));
 }

@@ -7,6 +7,7 @@
 #include "kv/code/contactboxescode.h"
 #include "kv/code/framecode.h"
 #include "kv/core/interface.h"
+#include "kv/widgets/listselection.h"
 
 namespace {
 
@@ -41,11 +42,7 @@ AnimAlign::AnimAlign(QWidget* parent, KV::Animations* animations, int current)
     ui->setupUi(this);
     adjustSize();
     ui->list->setModel(animations);
-    if (current >= 0 && animations) {
-        const QModelIndex index = animations->index(current, 0);
-        ui->list->selectionModel()->select(index, QItemSelectionModel::Select);
-        ui->list->scrollTo(index);
-    }
+    KV::preselectRow(ui->list, current);
     if (KV::Interface* iface = KV::Interface::instance())
         setWindowIcon(iface->icon(QStringLiteral("anim_frame_align")));
 }
@@ -60,7 +57,7 @@ void AnimAlign::on_pushButton_clicked()
     if (!m_animations)
         return;
     m_animations->beginChange();
-    const QModelIndexList rows = ui->list->selectionModel()->selectedRows();
+    const QModelIndexList rows = KV::selectedRows(ui->list);
     const auto operation = Operation(ui->mode->currentIndex());
     const int x = ui->xVal->value();
     const int y = ui->yVal->value();
@@ -93,24 +90,15 @@ void AnimAlign::on_pushButton_2_clicked()
 
 void AnimAlign::on_pushButton_4_clicked()
 {
-    ui->list->clearSelection();
+    KV::clearRows(ui->list);
 }
 
 void AnimAlign::on_pushButton_3_clicked()
 {
-    selectRows(QItemSelectionModel::Toggle);
+    KV::selectAllRows(ui->list, QItemSelectionModel::Toggle);
 }
 
 void AnimAlign::on_pushButton_5_clicked()
 {
-    selectRows(QItemSelectionModel::Select);
-}
-
-void AnimAlign::selectRows(QItemSelectionModel::SelectionFlags flags)
-{
-    QAbstractItemModel* model = ui->list->model();
-    if (!model || model->rowCount() == 0)
-        return;
-    const QItemSelection all(model->index(0, 0), model->index(model->rowCount() - 1, 0));
-    ui->list->selectionModel()->select(all, flags);
+    KV::selectAllRows(ui->list, QItemSelectionModel::Select);
 }

@@ -3,7 +3,6 @@
 #include "kv/kvglobal.h"
 
 #include <QDialog>
-#include <QItemSelectionModel>
 
 class Ui_AnimAlign;
 
@@ -31,7 +30,6 @@ private slots:
     void on_pushButton_5_clicked();
 
 private:
-    void selectRows(QItemSelectionModel::SelectionFlags flags);
     void align(KV::FrameCode* frame, Operation operation, int x, int y) const;
 
     Ui_AnimAlign* ui;

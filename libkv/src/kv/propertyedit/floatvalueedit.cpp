@@ -1,6 +1,6 @@
 #include "floatvalueedit.h"
 
-#include <QDoubleSpinBox>
+#include "kv/propertyedit/floatspinbox.h"
 
 namespace KV {
 
@@ -21,7 +21,7 @@ QWidget* FloatValueEdit::createWidget(QWidget* parent, const QMap<QString, QVari
 
 QDoubleSpinBox* FloatValueEdit::createSpinBox(QWidget* parent, double minimum, double maximum, double step)
 {
-    auto* spin = new QDoubleSpinBox(parent);
+    auto* spin = new FloatSpinBox(parent);
     // Decimals first: the range is rounded to them.
     spin->setDecimals(decimals);
     spin->setRange(minimum, maximum);

@@ -11,16 +11,15 @@ class KV_EXPORT FloatValueEdit : public PropertyValueEdit
 {
     Q_OBJECT
 public:
-    // The range without options: wide enough for any stage or screen value, narrow
-    // enough that the box stays a sane width.
-    static constexpr double defaultMaximum = 999999.0;
+    // The range without options: every finite 32-bit float.
+    static constexpr double defaultMaximum = 3.4028235e38;
     // Six decimals keep the values of definition files as they are written.
     static constexpr int decimals = 6;
 
     void setValue(QWidget* widget, const QVariant& value) const override;
     QWidget* createWidget(QWidget* parent, const QMap<QString, QVariant>& options) override;
 
-    // A double spin box with the editors' decimals, its range and step set.
+    // A double spin box of the editors' width and decimals, its range and step set.
     static QDoubleSpinBox* createSpinBox(QWidget* parent, double minimum, double maximum, double step);
 
 private slots:

@@ -6,8 +6,8 @@
 
 namespace KV {
 
-Mp3Decoder::Mp3Decoder()
-    : m_initialised(mpg123_init() == MPG123_OK)
+Mp3Decoder::Mp3Decoder(const char* engine)
+    : m_initialised(mpg123_init() == MPG123_OK), m_engine(engine)
 {
     if (!m_initialised)
         m_error = mpg123_plain_strerror(MPG123_ERR);
@@ -23,30 +23,38 @@ Mp3Decoder::~Mp3Decoder()
 bool Mp3Decoder::open(void* handle, ReadFunction read, SeekFunction seek)
 {
     close();
+    m_failure = HandleFailed;
     if (!m_initialised)
         return false;
     int error = MPG123_OK;
-    m_handle = mpg123_new(nullptr, &error);
+    m_handle = mpg123_new(m_engine, &error);
     if (!m_handle) {
         m_error = mpg123_plain_strerror(error);
         return false;
     }
     // Damaged input is reported by the result, not on the console.
     mpg123_param(m_handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
-    int encoding = 0;
+    m_failure = StreamFailed;
     if (mpg123_replace_reader_handle(m_handle, read, seek, nullptr) != MPG123_OK
-        || mpg123_open_handle(m_handle, handle) != MPG123_OK
-        || mpg123_getformat(m_handle, &m_rate, &m_channels, &encoding) != MPG123_OK || m_rate <= 0
-        || m_channels <= 0) {
-        m_error = mpg123_strerror(m_handle);
-        close();
-        return false;
-    }
+        || mpg123_open_handle(m_handle, handle) != MPG123_OK)
+        return fail();
+    m_failure = FormatFailed;
+    int encoding = 0;
+    if (mpg123_getformat(m_handle, &m_rate, &m_channels, &encoding) != MPG123_OK || m_rate <= 0 || m_channels <= 0)
+        return fail();
+    m_failure = NoFailure;
     if (encoding != MPG123_ENC_SIGNED_16) {
         mpg123_format_none(m_handle);
         mpg123_format(m_handle, m_rate, m_channels, MPG123_ENC_SIGNED_16);
     }
     return true;
+}
+
+bool Mp3Decoder::fail()
+{
+    m_error = mpg123_strerror(m_handle);
+    close();
+    return false;
 }
 
 void Mp3Decoder::close()

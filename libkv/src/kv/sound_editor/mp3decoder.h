@@ -16,7 +16,11 @@ public:
     using ReadFunction = ssize_t (*)(void* handle, void* buffer, size_t bytes);
     using SeekFunction = off_t (*)(void* handle, off_t offset, int whence);
 
-    Mp3Decoder();
+    // The step at which open() failed.
+    enum Failure { NoFailure, HandleFailed, StreamFailed, FormatFailed };
+
+    // `engine` names mpg123's decoder variant; null takes its default.
+    explicit Mp3Decoder(const char* engine = nullptr);
     ~Mp3Decoder();
     Mp3Decoder(const Mp3Decoder&) = delete;
     Mp3Decoder& operator=(const Mp3Decoder&) = delete;
@@ -27,6 +31,7 @@ public:
     void close();
     bool isOpen() const { return m_handle != nullptr; }
     const char* errorText() const { return m_error; }
+    Failure failure() const { return m_failure; }
 
     long rate() const { return m_rate; }
     int channels() const { return m_channels; }
@@ -43,9 +48,14 @@ public:
     static qint64 seekTarget(qint64 offset, int whence, qint64 position, qint64 size);
 
 private:
+    // Keeps mpg123's text of the failure and closes; false.
+    bool fail();
+
     mpg123_handle_struct* m_handle = nullptr;
     bool m_initialised = false;
+    const char* m_engine;
     const char* m_error = "";
+    Failure m_failure = NoFailure;
     long m_rate = 0;
     int m_channels = 0;
 };

@@ -50,8 +50,8 @@ bool SoundFileReaderMp3::check(InputStream& stream)
     return decoder.open(&stream, readStream, seekStream);
 }
 
-SoundFileReaderMp3::SoundFileReaderMp3()
-    : m_decoder(new KV::Mp3Decoder)
+SoundFileReaderMp3::SoundFileReaderMp3(const char* engine)
+    : m_decoder(new KV::Mp3Decoder(engine))
 {
     if (*m_decoder->errorText())
         err() << m_decoder->errorText() << std::endl;
@@ -62,7 +62,17 @@ SoundFileReaderMp3::~SoundFileReaderMp3() = default;
 bool SoundFileReaderMp3::open(InputStream& stream, Info& info)
 {
     if (!m_decoder->open(&stream, readStream, seekStream)) {
-        err() << "Failed to open MP3 sound file: " << m_decoder->errorText() << std::endl;
+        switch (m_decoder->failure()) {
+        case KV::Mp3Decoder::HandleFailed:
+            err() << "Unable to create mpg123 handle: " << m_decoder->errorText() << std::endl;
+            break;
+        case KV::Mp3Decoder::FormatFailed:
+            err() << "Failed to get format information" << std::endl;
+            break;
+        default:
+            err() << "Failed to open MP3 sound file: " << m_decoder->errorText() << std::endl;
+            break;
+        }
         return false;
     }
     const qint64 length = m_decoder->scannedLength();

@@ -22,7 +22,8 @@ class KV_EXPORT SoundFileReaderMp3 : public SoundFileReader
 public:
     static bool check(InputStream& stream);
 
-    SoundFileReaderMp3();
+    // `engine` names mpg123's decoder variant; null (what the factory makes) its default.
+    explicit SoundFileReaderMp3(const char* engine = nullptr);
     ~SoundFileReaderMp3() override;
 
     bool open(InputStream& stream, Info& info) override;

@@ -1,7 +1,7 @@
 #include "kv/core/interface.h"
 
 #include "kv/widgets/control.h"
-#include "kv/widgets/itemsdialog.h"
+#include "kv/widgets/itemsdlg.h"
 #include "kv/widgets/menu.h"
 
 // The interface's helpers that make the framework's widgets live with the widgets, so
@@ -11,7 +11,7 @@ namespace KV {
 ItemsDialog* Interface::itemsDialog(QWidget* parent, const char* iconName, const QString& title,
                                     QAbstractItemModel* model, int currentRow) const
 {
-    return new ItemsDialog(parent, iconName, title, model, currentRow);
+    return new ItemsDlg(parent, iconName, title, model, currentRow);
 }
 
 QWidget* Interface::actionControl(const QString& name, QAction* action, Menu* menu)
