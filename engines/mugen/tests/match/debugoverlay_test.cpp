@@ -72,15 +72,6 @@ void drawFightAndOverlay()
     MGraphicsSystem::drawHUDText();
 }
 
-int litPixels(const QImage& image)
-{
-    int lit = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            lit += (image.pixel(x, y) & 0xFFFFFF) != 0;
-    return lit;
-}
-
 std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 
 std::string format(const char* pattern, ...)
@@ -185,7 +176,7 @@ TEST(DebugOverlay, ShowsTheLogAndPlayerOnesLinesWhileTheSwitchIsOn)
             EXPECT_EQ(EngineTest::differingPixels(overlay, expected, 0), 0) << c.name;
         }
         // Something is drawn exactly when the overlay shows: the log's lines at least.
-        EXPECT_EQ(litPixels(overlay) > 0, c.shown) << c.name;
+        EXPECT_EQ(EngineTest::drawnPixels(overlay) > 0, c.shown) << c.name;
         EngineTest::saveCapture(target.frame(drawFightAndOverlay), QStringLiteral("debugoverlay-") + c.name);
 
         if (c.ownerName)

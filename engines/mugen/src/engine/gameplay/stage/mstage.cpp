@@ -284,7 +284,7 @@ bool MStage::readStageInfo(MTextFile* text)
     zOffset = text->parameterValueAsInt("zoffset", 190);
     zOffsetLink = text->parameterValueAsInt("zoffsetlink", -1);
     if (cutLow < 0) {
-        cutLow = zOffsetLink == -1 ? int(localHeight - zOffset) - int(localHeight) / 20 : 0;
+        cutLow = zOffsetLink == -1 ? saturated(std::int64_t(localHeight - zOffset) - std::int64_t(localHeight) / 20) : 0;
         if (cutLow < 0)
             cutLow = 0;
     }
