@@ -697,6 +697,8 @@ void EInterface::toolsScript()
         editor.setGeometry(stored);
     editor.exec();
     setOption(QLatin1String(KVS::Names::scriptGeometry), editor.geometry());
+    // Scripts saved in the editor join the menu.
+    updateToolsMenu();
     refreshCurrentEditor();
 }
 

@@ -13,8 +13,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextEdit>
 
 namespace {
 
@@ -73,6 +75,50 @@ TEST_F(WindowTest, CodeFilesOpenInTheirEnginesEditorInTheSharedCodeWorkspace)
         EXPECT_EQ(code->editor()->toPlainText(), document->toPlainText()) << c.file;
         EXPECT_EQ(unsigned(code->editor()->textCursor().blockNumber()), c.line) << c.file;
     }
+}
+
+// Control-click on a trigger of raptor's state file opens the trigger's page.
+TEST_F(WindowTest, ControlClickOnATriggerOpensItsPage)
+{
+    const QString folder = content(QStringLiteral("chars/raptor"));
+    QDir().mkpath(folder);
+    const QString from = KVTest::fixturePath(QStringLiteral("chars/raptor"));
+    for (const QString& name : QDir(from).entryList(QDir::Files)) {
+        ASSERT_TRUE(QFile::copy(from + QLatin1Char('/') + name, folder + QLatin1Char('/') + name));
+        QFile(folder + QLatin1Char('/') + name).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    window->resize(1400, 900);
+    window->show();
+    window->openProject(folder + QStringLiteral("/raptor.def"));
+    KV::Project* project = window->currentProject();
+    ASSERT_TRUE(project);
+    mugen()->setProject(project);
+    const QString path = folder + QStringLiteral("/raptor.cns");
+    KV::CodeDocument* document = documentOf(member(project, QStringLiteral("raptor.cns")));
+    ASSERT_TRUE(document);
+    const QTextBlock line = document->find(QStringLiteral("trigger1 = Time >= 0")).block();
+    ASSERT_TRUE(line.isValid());
+    ASSERT_TRUE(window->navigateTo(path, unsigned(line.blockNumber()), 0u, false));
+    KV::CodeEditor* editor = codeWorkspace(*window)->editor();
+    ASSERT_EQ(editor->document(), document);
+    QApplication::processEvents();
+    QTextCursor onTime(line);
+    onTime.setPosition(line.position() + line.text().indexOf(QLatin1String("Time")) + 1);
+    const QPoint at = editor->cursorRect(onTime).center();
+    QTest::mousePress(editor->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+    QTest::mouseRelease(editor->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+    QApplication::processEvents();
+    QTextEdit* page = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* text = qobject_cast<QTextEdit*>(top);
+        page = text && text->isVisible() && text->documentTitle() == QLatin1String("Time") ? text : page;
+    }
+    ASSERT_TRUE(page) << "no page shown";
+    EXPECT_TRUE(page->toPlainText().contains(QLatin1String("Trigger")));
+    QDir().mkpath(KVTest::outputPath());
+    EXPECT_TRUE(window->grab().toImage().save(KVTest::outputPath(QStringLiteral("trigger_link_window.png"))));
+    EXPECT_TRUE(page->grab().toImage().save(KVTest::outputPath(QStringLiteral("trigger_link_page.png"))));
+    page->close();
 }
 
 // The main window showing ryuu.cns: line numbers, a saved and an unsaved change bar, a fold

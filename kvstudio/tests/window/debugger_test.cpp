@@ -14,6 +14,7 @@
 #include "debugger/varwatchmanager.h"
 
 #include "support/kvtest.h"
+#include "support/modelrows.h"
 
 #include "kv/code/codedocument.h"
 #include "kv/codeeditor/codeeditor.h"
@@ -41,6 +42,7 @@
 
 namespace {
 
+using KVTest::rowNamed;
 using WindowGame::makeGameFolder;
 using WindowGame::processEventsFor;
 
@@ -56,17 +58,6 @@ int firstTriggerOfStatedefMinus1(const KV::CodeDocument& document)
             return block.blockNumber() + 1;
     }
     return 0;
-}
-
-// The child row of parent named name.
-QModelIndex rowNamed(const QAbstractItemModel& model, const QModelIndex& parent, const QString& name)
-{
-    for (int row = 0; row < model.rowCount(parent); ++row) {
-        const QModelIndex child = model.index(row, 0, parent);
-        if (child.data().toString() == name)
-            return child;
-    }
-    return QModelIndex();
 }
 
 // The middle of the mark area's square beside a line (from 0), where the current-line mark is
@@ -403,6 +394,49 @@ TEST_F(WindowTest, ConditionsAreJudgedInTheDialogAndEveryStopMarksItsLine)
 
     debug->debugStop();
     EXPECT_EQ(debug->state(), KVS::DebugSession::Idle);
+}
+
+// The 3S screenpack's title screen in the emulator: the debug panel's backgrounds list the
+// title background's elements, its [TitleBG ...] sections, by their names.
+TEST_F(WindowTest, TheTitleScreensBackgroundIsInTheDebugPanel)
+{
+    const QString root = content(QString());
+    makeGameFolder(root);
+    window->resize(1400, 900);
+    window->openProject(root + QStringLiteral("/data/system.def"));
+    ASSERT_TRUE(window->currentProject());
+    KVS::DebugSession* debug = window->debugSession();
+    QAction* start = window->action("debug_start_emul");
+    ASSERT_TRUE(start && start->isEnabled());
+    ModalAnswers answers;
+    start->trigger();
+    processEventsFor(1000);
+    ASSERT_EQ(debug->state(), KVS::DebugSession::Running)
+        << qPrintable(window->engineOutput()->toPlainText().right(400));
+    EXPECT_TRUE(window->engineOutput()->toPlainText().contains(QLatin1String("Entering mode select.")));
+    window->showDebugger();
+    processEventsFor(300);
+    QAbstractItemModel* tree = debug->currentDebugger()->liveVariables();
+    ASSERT_TRUE(tree);
+    const QModelIndex backgrounds = rowNamed(*tree, QModelIndex(), QStringLiteral("Backgrounds"));
+    ASSERT_TRUE(backgrounds.isValid());
+    const QModelIndex items = rowNamed(*tree, backgrounds, QStringLiteral("items"));
+    ASSERT_TRUE(items.isValid());
+    QStringList names;
+    for (int row = 0; row < tree->rowCount(items); ++row)
+        names << tree->index(row, 0, items).data().toString();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("0.selec_bg"), QStringLiteral("logo_sub"), QStringLiteral("logo"),
+                                  QStringLiteral("1.b1"), QStringLiteral("1.b1")}));
+    // The rows as the panel shows them, opened.
+    QTreeView* panel = debug->panel()->view();
+    ASSERT_TRUE(panel && panel->model());
+    const QModelIndex shown = rowNamed(*panel->model(), QModelIndex(), QStringLiteral("Backgrounds"));
+    panel->expand(shown);
+    panel->expand(rowNamed(*panel->model(), shown, QStringLiteral("items")));
+    processEventsFor(300);
+    QDir().mkpath(KVTest::outputPath());
+    EXPECT_TRUE(window->grab().toImage().save(KVTest::outputPath(QStringLiteral("title_background_rows.png"))));
+    debug->debugStop();
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "window/windowtest.h"
 
 #include "managers/configmanager.h"
+#include "managers/presetmanager.h"
+#include "widgets/panel.h"
 #include "search/equickfind.h"
 #include "shell/eengine.h"
 #include "shell/names.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QStackedLayout>
 #include <QTabBar>
 #include <QTreeView>
 
@@ -73,6 +76,21 @@ TEST_F(WindowTest, EditorSwitchCases)
     EXPECT_EQ(window->currentWorkspace(), nullptr);
     EXPECT_EQ(window->currentExtraEditor(), nullptr);
     EXPECT_TRUE(animations->action()->isChecked() == false || window->currentEditor() == nullptr);
+}
+
+TEST_F(WindowTest, TheEnginesEditorsRegisterInTheEnginesOrder)
+{
+    ASSERT_TRUE(openRyuu());
+    const char* const order[] = {"definitions", "sprites", "animations", "backgrounds", "commands",
+                                 "states",      "sounds",  "emulator"};
+    const QStackedLayout* stack = window->editorPanelStack();
+    int previous = -1;
+    for (const char* name : order) {
+        ASSERT_TRUE(mugen()->editor(QLatin1String(name))) << name;
+        const int at = stack->indexOf(mugen()->presetManager()->editorPanel(QLatin1String(name)));
+        EXPECT_GT(at, previous) << name;
+        previous = at;
+    }
 }
 
 TEST_F(WindowTest, FileTabsFollowTheEditorsFiles)

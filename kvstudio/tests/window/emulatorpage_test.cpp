@@ -23,6 +23,7 @@
 #include "kv/codeeditor/codeeditor.h"
 #include "kv/editor/codeworkspace.h"
 #include "kv/editor/editor.h"
+#include "kv/editor/workspace.h"
 #include "kv/engineapi/emulator.h"
 #include "kv/engineapi/engine.h"
 #include "kv/engineapi/variable.h"
@@ -179,6 +180,77 @@ TEST_F(EmulatorPage, TheSettingsChosenOnThePageReachTheNextRun)
     EXPECT_EQ(value("match.round.time"), -1);
     debug().debugStop();
     match->setCurrentIndex(0);
+}
+
+// The run's screen as the page shows it.
+void savePicture(EInterface& window, const QString& name)
+{
+    KV::Workspace* screen = window.defaultWorkspace(KV::Interface::WorkspaceGraphics);
+    ASSERT_TRUE(screen && screen->widget());
+    EXPECT_TRUE(screen->widget()->grab().toImage().save(KVTest::outputPath(name))) << qPrintable(name);
+}
+
+// A screenpack run with each run type of the screens after a match, on the 3S screenpack of a
+// game folder with a character to fight and on the corpus' NevilleFighters beside it: the
+// match is settled at once, the screen after it shows and ends on a button, without a dialog.
+TEST_F(EmulatorPage, ScreenpackRunTypesShowTheScreensAfterAMatch)
+{
+    const QString root = content(QString());
+    makeGameFolder(root);
+    QFile select(root + QStringLiteral("/data/select.def"));
+    ASSERT_TRUE(select.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    select.write("[Characters]\nryuu\n[ExtraStages]\n[Options]\narcade.maxmatches = 6\nteam.maxmatches = 4\n");
+    select.close();
+    const QString nf = KVTest::corpusPath(QStringLiteral("data/nf"));
+    QDir().mkpath(root + QStringLiteral("/data/nf"));
+    for (const QString& name : QDir(nf).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(nf + QLatin1Char('/') + name, root + QStringLiteral("/data/nf/") + name));
+    // Its fight screen's sprites are the game's.
+    ASSERT_TRUE(QFile::copy(KVTest::corpusPath(QStringLiteral("data/fight.sff")), root + QStringLiteral("/data/fight.sff")));
+    QDir().mkpath(KVTest::outputPath());
+    const struct
+    {
+        int runType;
+        const char* screen;
+    } types[] = {{2, "continue"}, {3, "victory"}, {4, "win"}, {5, "result"}};
+    for (const char* pack : {"data/system.def", "data/nf/system.def"}) {
+        window->openProject(root + QLatin1Char('/') + QLatin1String(pack));
+        ASSERT_TRUE(window->currentProject()) << pack;
+        window->switchEditor(page());
+        auto* screen = setting<QComboBox>("emul_screen");
+        ASSERT_TRUE(screen && screen->isEnabled()) << pack;
+        for (const auto& type : types) {
+            SCOPED_TRACE(testing::Message() << pack << ", " << type.screen);
+            screen->setCurrentIndex(type.runType);
+            ModalAnswers answers;
+            const bool running = run(800);
+            savePicture(*window, QStringLiteral("preview_%1_%2.png")
+                                        .arg(QLatin1String(pack).contains(QLatin1String("nf")) ? "nf" : "3S")
+                                        .arg(QLatin1String(type.screen)));
+            if (running) {
+                // The human side's button ends every one of them.
+                QWidget* picture = emulator()->renderer()->widget();
+                QTest::keyPress(picture, Qt::Key_F);
+                processEventsFor(100);
+                QTest::keyRelease(picture, Qt::Key_F);
+            }
+            QElapsedTimer clock;
+            clock.start();
+            while (debug().state() != KVS::DebugSession::Idle && clock.elapsed() < 6000)
+                processEventsFor(50);
+            EXPECT_EQ(debug().state(), KVS::DebugSession::Idle) << "the screen never ends";
+            EXPECT_TRUE(answers.titles.isEmpty()) << qPrintable(answers.texts.join(QLatin1Char('\n')));
+            const QString text = output();
+            const QString name = QLatin1String(type.screen);
+            const QString title = name.left(1).toUpper() + name.mid(1);
+            EXPECT_TRUE(text.contains(title + QStringLiteral(" screen init"))) << qPrintable(text.right(1500));
+            EXPECT_TRUE(text.contains(QStringLiteral("End of %1 screen loop").arg(name))) << qPrintable(text.right(800));
+            if (debug().state() != KVS::DebugSession::Idle)
+                debug().debugStop();
+        }
+        window->closeProject(window->currentProject(), false);
+        processEventsFor(50);
+    }
 }
 
 TEST_F(EmulatorPage, TheDebugMenuFollowsTheRun)

@@ -6,11 +6,13 @@
 #include "managers/configmanager.h"
 #include "shell/names.h"
 
+#include "kv/codeeditor/codeeditor.h"
 #include "support/kvtest.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -103,6 +105,43 @@ TEST_F(WindowTest, TheScriptEditorRunsACodeSnippetFromTheToolsMenu)
     window->toolsScript();
     EXPECT_EQ(answers.titles, QStringList{QStringLiteral("Script Editor")});
     EXPECT_EQ(shown, QStringLiteral("running\ntrigger1 = Time > 42"));
+}
+
+TEST_F(WindowTest, TheScriptEditorShowsAShippedScriptInTheCodeEditor)
+{
+    window->show();
+    KV::CodeEditor* shownIn = nullptr;
+    QString text;
+    ModalAnswers answers;
+    answers.then([&](QWidget* dialog) {
+        auto* editor = qobject_cast<ScriptEd*>(dialog);
+        if (!editor)
+            return false;
+        const QList<QComboBox*> boxes = editor->findChildren<QComboBox*>();
+        auto* code = editor->findChild<KV::CodeEditor*>();
+        if (boxes.size() < 2 || !code)
+            return false;
+        // The engine's own common scripts: the throw tool's.
+        boxes.at(0)->setCurrentIndex(boxes.at(0)->findData(QStringLiteral("mugen")));
+        boxes.at(1)->setCurrentIndex(0);
+        for (QListView* list : editor->findChildren<QListView*>()) {
+            const QModelIndexList found = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole,
+                                                               QStringLiteral("Throw"), 1, Qt::MatchExactly);
+            if (!found.isEmpty())
+                list->setCurrentIndex(found.first());
+        }
+        code->setFocus();
+        code->setCurrentLine(12, KV::CodeEditor::LineVisible);
+        QApplication::processEvents();
+        shownIn = code;
+        text = code->toPlainText();
+        editor->grab().save(KVTest::outputPath(QStringLiteral("scripteditor_shipped.png")));
+        editor->reject();
+        return true;
+    });
+    window->toolsScript();
+    ASSERT_TRUE(shownIn);
+    EXPECT_TRUE(text.contains(QLatin1String("function"))) << qPrintable(text.left(200));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "kv/editor/editor.h"
 #include "kv/editor/extraeditor.h"
 #include "kv/graphics/graphicsworkspace.h"
+#include "kv/image/imageprocessing.h"
 #include "kv/imageeditor/imagecanvas.h"
 #include "kv/imageeditor/imagelayer.h"
 #include "kv/imageeditor/imagerenderer.h"
@@ -30,7 +31,9 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QListView>
 #include <QMessageBox>
@@ -426,6 +429,49 @@ TEST_F(SpriteEditorWindow, ImageEditorPaintsRecoloursUndoesAndSaves)
         EXPECT_FALSE(window->action("spr_edit_img")->isChecked());
         window->closeProject(window->currentProject(), false);
     }
+}
+
+TEST_F(SpriteEditorWindow, HqNearestResizeEnlargesASpriteWithHq4x)
+{
+    applyPreset("Neo");
+    KV::Sprites* sprites = open(s_characters[0]);
+    ASSERT_TRUE(sprites);
+    KV::Sprite* sprite = editor()->currentSprite();
+    ASSERT_TRUE(sprite);
+    const QImage before = sprite->image();
+    ASSERT_FALSE(before.isNull());
+    KV::RGBA palette[256];
+    sprite->palette()->colors(palette);
+    {
+        ModalAnswers answers;
+        answers.then([](QWidget* widget) {
+            auto* dialog = qobject_cast<QDialog*>(widget);
+            auto* filter = widget->findChild<QComboBox*>(QStringLiteral("filter"));
+            if (!dialog || !filter)
+                return false;
+            widget->findChild<QDoubleSpinBox*>(QStringLiteral("xscale"))->setValue(4.0);
+            widget->findChild<QDoubleSpinBox*>(QStringLiteral("yscale"))->setValue(4.0);
+            filter->setCurrentIndex(filter->findText(QStringLiteral("HQ + Nearest Neighbor")));
+            dialog->accept();
+            return true;
+        });
+        trigger("spr_resize");
+        EXPECT_EQ(answers.titles.value(1), QStringLiteral("Scale contact boxes"));
+    }
+    const QImage after = sprite->image();
+    ASSERT_EQ(after.size(), 4 * before.size());
+    // A scale of 4 runs hq4x; the nearest resampling after it keeps its pixels.
+    const QImage hq = KV::resizeImage(before, after.size(), palette, KV::ResizeHQNearest);
+    EXPECT_EQ(after.convertToFormat(QImage::Format_Indexed8), hq.convertToFormat(QImage::Format_Indexed8));
+    EXPECT_NE(hq, KV::resizeImage(before, after.size(), palette, KV::ResizeNearest)) << "the edges are smoothed";
+    screenshot(QStringLiteral("hqnearest_raptor.png"));
+    QVector<QRgb> table;
+    for (const KV::RGBA& colour : palette)
+        table << colour.toArgb();
+    QImage enlarged = after.convertToFormat(QImage::Format_Indexed8);
+    enlarged.setColorTable(table);
+    EXPECT_TRUE(enlarged.save(KVTest::outputPath(QStringLiteral("hqnearest_raptor_sprite.png"))));
+    window->closeProject(window->currentProject(), false);
 }
 
 } // namespace

@@ -166,6 +166,32 @@ TEST(ParentProject, MemberNamesWrittenOnWindowsAreFound)
     project->release();
 }
 
+TEST(ParentProject, ASubFolderNamedLaterHoldsItsFile)
+{
+    Game game{QStringList{"chars/raptor"}};
+    const QString folder = game.dir.path(QStringLiteral("chars/raptor/"));
+    TestProject* raptor = TestProject::open(game.parent, folder + QStringLiteral("raptor.def"));
+    ASSERT_TRUE(raptor);
+    ASSERT_TRUE(game.parent->filePath(folder + QStringLiteral("raptor.sff")));
+    // The sprite file moves into a sub-folder whose name sorts before the files shown.
+    QDir().mkpath(folder + QStringLiteral("Sprites"));
+    ASSERT_TRUE(QFile::rename(folder + QStringLiteral("raptor.sff"), folder + QStringLiteral("Sprites/raptor.sff")));
+    auto* main = static_cast<TestFile*>(raptor->mainFile());
+    main->content.replace("raptor.sff", "Sprites/raptor.sff");
+    raptor->fileHierarchyChanged();
+    KV::ParentProject& model = *game.parent;
+    const QModelIndex project =
+        childIndex(model, childIndex(model, QModelIndex(), QStringLiteral("chars")), QStringLiteral("raptor"));
+    ASSERT_TRUE(project.isValid());
+    const QModelIndex sprites = childIndex(model, project, QStringLiteral("Sprites"));
+    ASSERT_TRUE(sprites.isValid()) << qPrintable(childNames(model, project).join(QLatin1Char(' ')));
+    EXPECT_EQ(childNames(model, sprites), QStringList{"raptor.sff"});
+    KV::ParentProject::Path* sprite = game.parent->filePath(folder + QStringLiteral("Sprites/raptor.sff"));
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->fileType(), 1);
+    raptor->release();
+}
+
 TEST(ParentProject, UnreadableProjectFileLeavesNothingRegistered)
 {
     Game game{QStringList()};
@@ -279,6 +305,25 @@ TEST(UpdateNode, SupersetOnlyInsertsAndAppendedChildrenComeSilently)
     EXPECT_EQ(inserted.at(1).at(2).toInt(), 2);
     EXPECT_EQ(removed.count(), 0);
     EXPECT_EQ(model.root.children.at(2)->children.size(), 2);
+}
+
+TEST(UpdateNode, NodesInsertedBeforeAMatchGetTheirChildren)
+{
+    NodeModel model;
+    model.update({info("B")});
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    model.update({info("A", {info("a1", {info("a11")}), info("a2")}), info("B")});
+    ASSERT_EQ(model.root.children.size(), 2);
+    const Node* a = model.root.children.at(0);
+    EXPECT_EQ(a->name, QStringLiteral("A"));
+    ASSERT_EQ(a->children.size(), 2);
+    EXPECT_EQ(a->children.at(0)->name, QStringLiteral("a1"));
+    ASSERT_EQ(a->children.at(0)->children.size(), 1);
+    EXPECT_EQ(a->children.at(0)->children.at(0)->name, QStringLiteral("a11"));
+    EXPECT_EQ(a->children.at(1)->name, QStringLiteral("a2"));
+    // The inserted row is announced; its sub-tree comes with it silently.
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_FALSE(inserted.at(0).at(0).value<QModelIndex>().isValid());
 }
 
 struct RelativeCase

@@ -102,7 +102,7 @@ bool MCompletionInserter::insertTrigger(KV::CodeEditor* editor, QTextCursor curs
         cursor.insertText(QStringLiteral(","));
     } else if (id == Word::PlayerId) {
         cursor.insertText(QStringLiteral("(),"));
-    } else if (form == MTrigger::Exp || form == MTrigger::Exp2 || form == MTrigger::Exp3) {
+    } else if (form == MTrigger::Exp || form == MTrigger::Exp2 || form == MTrigger::Exp3 || form == MTrigger::ExpWord) {
         cursor.insertText(QStringLiteral("()"));
         cursor.movePosition(QTextCursor::Left);
     } else if (form == MTrigger::Const) {
@@ -153,8 +153,9 @@ QList<quint32> MCompletionInserter::requiredParams(quint32 block) const
     if (block == Block::State || block == Block::BG || block == Block::BGCtrl || block == Block::FontDef)
         ids.append(Key::Type);
     const int fileType = int(m_document.root().fileType());
+    // The tables the parser reads the block with: a character file holds state blocks too.
     const MGroupInfo* info = fileType >= 0 && fileType < MCodeFile::FileTypeCount
-                                 ? m_descriptor.blockInfo(fileType, block)
+                                 ? m_descriptor.blockInfo(MCodeFile::roleKind(fileType, block), block)
                                  : nullptr;
     if (!info)
         return ids;

@@ -67,12 +67,28 @@ void MCompletionLists::appendWords(std::initializer_list<const char*> words)
 
 void MCompletionLists::headers()
 {
-    for (quint32 id : m_descriptor.blockIds(m_fileType)) {
-        const MGroupInfo* info = m_descriptor.blockInfo(m_fileType, id);
-        if (info && info->minver <= m_version && isHeaderBlock(id))
-            m_cache.values.append(id);
+    // The blocks the parser reads in a file of this kind, each from the tables of its role: a
+    // character file also holds the blocks of the state and command files it may be. Each
+    // role adds its fixed headers, the file's own kind first.
+    QList<int> roles{m_fileType};
+    for (int kind = 0; kind < MCodeFile::FileTypeCount; ++kind) {
+        for (quint32 id : m_descriptor.blockIds(kind)) {
+            if (MCodeFile::roleKind(m_fileType, id) != kind)
+                continue;
+            if (!roles.contains(kind))
+                roles.append(kind);
+            const MGroupInfo* info = m_descriptor.blockInfo(kind, id);
+            if (info && info->minver <= m_version && isHeaderBlock(id))
+                m_cache.values.append(id);
+        }
     }
-    switch (m_fileType) {
+    for (int role : qAsConst(roles))
+        fixedHeaders(role);
+}
+
+void MCompletionLists::fixedHeaders(int fileType)
+{
+    switch (fileType) {
     case MCodeFile::CharFile:
         appendWords({"Info", "Files"});
         break;

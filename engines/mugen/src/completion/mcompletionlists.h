@@ -20,7 +20,7 @@ class MCompletionLists
 public:
     MCompletionLists(const MCodeFile& descriptor, MCompletionCache& cache, quint32 version, int fileType);
 
-    // Block header names of the file kind.
+    // Block header names of the file kind and the kinds whose blocks it holds.
     void headers();
     // Type names of the block's class.
     void types(const MGroup& block);
@@ -37,6 +37,8 @@ public:
     void values(const MParamInfo& param, const QString& folder);
 
 private:
+    // The headers a file of the kind always offers.
+    void fixedHeaders(int fileType);
     // Appends the keyword of each word unless the list holds it.
     void appendWords(std::initializer_list<const char*> words);
     void appendUnique(quint32 id);

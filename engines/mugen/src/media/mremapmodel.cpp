@@ -76,8 +76,9 @@ bool MRemapModel::insertRows(int row, int count, const QModelIndex& parent)
 
 bool MRemapModel::removeRows(int row, int count, const QModelIndex& parent)
 {
+    // Rows past the end are skipped, and only rows that exist are announced.
     if (count <= 0 || row < 0 || row >= m_items.size())
-        return false;
+        return true;
     const int last = qMin(row + count, m_items.size()) - 1;
     beginRemoveRows(parent, row, last);
     m_items.remove(row, last - row + 1);

@@ -195,14 +195,14 @@ MSounds::TransferResult MSounds::exportToFiles(const QString& path, int group,
     const QFileInfo info(path);
     const QString folder = info.absolutePath() + QLatin1Char('/');
     const bool soundMaker = info.suffix() == QLatin1String("txt");
-    // The engine's sound maker reads ISO 8859-1 with CRLF; the own definition is UTF-8 with
-    // line feeds.
+    // The engine's sound maker reads ISO 8859-1, the own definition is UTF-8; both end their
+    // lines with a line feed.
     QTextStream out(file);
     out.setCodec(soundMaker ? "ISO 8859-1" : "UTF-8");
     if (job)
         job->setMaximum(count());
     if (soundMaker)
-        out << info.completeBaseName() << "\r\n";
+        out << info.completeBaseName() << "\n";
     for (const MSound* sound : qAsConst(m_data->sounds)) {
         // A negative group lists every sound.
         if (soundMaker && group >= 0 && sound->group() != group)
@@ -210,7 +210,7 @@ MSounds::TransferResult MSounds::exportToFiles(const QString& path, int group,
         if (sound->data() && sound->data()->holdsBytes()) {
             const QString name = wavName(sound->item());
             if (soundMaker)
-                out << QStringLiteral("%1\r\n%2\r\n%3\r\n").arg(name).arg(sound->group()).arg(sound->itemIndex());
+                out << QStringLiteral("%1\n%2\n%3\n").arg(name).arg(sound->group()).arg(sound->itemIndex());
             else
                 out << QStringLiteral("\n[SoundDef]\ngroup = %1\nsample = %2\n")
                            .arg(sound->group()).arg(sound->itemIndex())

@@ -391,12 +391,35 @@ void MSprites::redo()
     notifyChanged();
 }
 
+namespace {
+
+// The positions of the items of each group and number met so far.
+using Uses = QHash<QPair<int, int>, QVector<int>>;
+
+// One warning for each earlier item of the same group and number, the nearest first.
+void warnEarlierUses(KV::SimpleMessages& messages, Uses& uses, const QPair<int, int>& id, int position,
+                     const char* kind)
+{
+    QVector<int>& earlier = uses[id];
+    for (auto j = earlier.crbegin(); j != earlier.crend(); ++j)
+        messages.add(KV::Message::Warning,
+                     QStringLiteral("The group %1, index %2 is already in use by %3 #%4!")
+                         .arg(id.first)
+                         .arg(id.second)
+                         .arg(QLatin1String(kind))
+                         .arg(*j + 1),
+                     unsigned(position), 0);
+    earlier.append(position);
+}
+
+} // namespace
+
 void MSprites::checkErrors()
 {
     m_messages->beginChange();
     m_messages->clear();
-    QHash<QPair<int, int>, int> firstUse;
-    firstUse.reserve(m_data->sprites.size());
+    Uses uses;
+    uses.reserve(m_data->sprites.size());
     for (int i = 0; i < m_data->sprites.size(); ++i) {
         MSprite* sprite = m_data->sprites[i];
         const MSprite::Properties& p = sprite->properties();
@@ -421,37 +444,21 @@ void MSprites::checkErrors()
                                 QStringLiteral("Sprite can't receive the group 1 (character) palette at his position!"),
                                 line, 0);
         }
-        const QPair<int, int> id(p.group, p.index);
-        const auto earlier = firstUse.constFind(id);
-        if (earlier != firstUse.constEnd())
-            m_messages->add(KV::Message::Warning,
-                            QStringLiteral("The group %1, index %2 is already in use by sprite #%3!")
-                                .arg(p.group).arg(p.index).arg(earlier.value() + 1),
-                            line, 0);
-        else
-            firstUse.insert(id, i);
+        warnEarlierUses(*m_messages, uses, {p.group, p.index}, i, "sprite");
     }
     if (m_character)
         for (const Required& required : requiredSprites())
             for (int image : required.images)
-                if (!firstUse.contains(qMakePair(required.group, image)))
+                if (!uses.contains(qMakePair(required.group, image)))
                     m_messages->add(KV::Message::Warning,
                                     QStringLiteral("Required sprite %1, %2 is missing!").arg(required.group).arg(image), 0, 0);
-    QHash<QPair<int, int>, int> firstPalette;
-    firstPalette.reserve(m_data->palettes.size());
+    Uses paletteUses;
+    paletteUses.reserve(m_data->palettes.size());
     for (int i = 0; i < m_data->palettes.size(); ++i) {
         MPalette* palette = m_data->palettes[i];
         if (palette->isEmpty())
             m_messages->add(KV::Message::Error, QStringLiteral("Empty palette!"), unsigned(i), 0);
-        const QPair<int, int> id(palette->subItem().group, palette->subItem().number);
-        const auto earlier = firstPalette.constFind(id);
-        if (earlier != firstPalette.constEnd())
-            m_messages->add(KV::Message::Warning,
-                            QStringLiteral("The group %1, index %2 is already in use by palette #%3!")
-                                .arg(id.first).arg(id.second).arg(earlier.value() + 1),
-                            unsigned(i), 0);
-        else
-            firstPalette.insert(id, i);
+        warnEarlierUses(*m_messages, paletteUses, {palette->subItem().group, palette->subItem().number}, i, "palette");
     }
     m_messages->endChange();
 }
@@ -625,6 +632,12 @@ QVector<KV::Texture::ImageData*> MSprites::textureData(const SFFFile& file)
 
 bool MSprites::fromFile(KV::Archive& archive, const QString& name, unsigned flags, KV::JobStats* stats)
 {
+    return fromFile(archive, name, flags, stats, {});
+}
+
+bool MSprites::fromFile(KV::Archive& archive, const QString& name, unsigned flags, KV::JobStats* stats,
+                        const QVector<KV::SubItem>& items)
+{
     QIODevice* device = archive.openFile(name, QIODevice::ReadOnly);
     if (!device) {
         m_version = 0;
@@ -651,6 +664,8 @@ bool MSprites::fromFile(KV::Archive& archive, const QString& name, unsigned flag
     file.keepImages = upload != MSprite::Data::UploadOnUse;
     file.progress = stats;
     file.characterColours = [this](KV::RGBA(&colours)[256]) { emit charPaletteNeeded(colours); };
+    for (const KV::SubItem& item : items)
+        file.only.insert({quint16(item.group), quint16(item.number)});
     QString error;
     const bool ok = file.read(device, m_character, &error);
     archive.closeFile(device);
@@ -667,7 +682,8 @@ bool MSprites::fromFile(KV::Archive& archive, const QString& name, unsigned flag
     endResetModel();
     checkErrors();
     if (!ok) {
-        m_messages->add(KV::Message::Error, error, 0, 0);
+        if (!error.isEmpty())
+            m_messages->add(KV::Message::Error, error, 0, 0);
         return false;
     }
     for (const QString& message : qAsConst(file.messages))

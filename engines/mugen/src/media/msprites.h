@@ -7,12 +7,14 @@
 #include "kv/archive/filewatchobject.h"
 #include "kv/core/rgba.h"
 #include "kv/media/sprites.h"
+#include "kv/media/subitem.h"
 
 #include <QFuture>
 #include <QFutureSynchronizer>
 #include <QMap>
 #include <QStack>
 #include <QUndoStack>
+#include <QVector>
 
 #include <functional>
 #include <memory>
@@ -93,6 +95,10 @@ public:
     unsigned count() const override;
     void reload() override;
     bool fromFile(KV::Archive& archive, const QString& name, unsigned flags, KV::JobStats* stats) override;
+    // The load limited to the sprites of the listed group and image numbers (all when the list
+    // is empty); a version 1.01 file gives its first sprite too.
+    bool fromFile(KV::Archive& archive, const QString& name, unsigned flags, KV::JobStats* stats,
+                  const QVector<KV::SubItem>& items);
     bool toFile(KV::Archive& archive, const QString& name, unsigned flags, KV::JobStats* stats) override;
     bool canSave() const override;
     void deleteThis() override;

@@ -2,6 +2,7 @@
 
 #include "media/sffcodec.h"
 
+#include "kv/archive/archive.h"
 #include "kv/cache/crc.h"
 #include "kv/image/imageinfo.h"
 #include "kv/core/jobstats.h"
@@ -242,6 +243,8 @@ struct SpriteItem2
     QImage image;
     KV::ImageInfo info;
     unsigned crc = 0;
+    // Why the node has no pixels, found while reading it.
+    QString problem;
 };
 
 void processSprite2(SpriteItem2& item)
@@ -331,6 +334,67 @@ QByteArray readRest(QIODevice* device)
     return bytes.isNull() ? device->readAll() : bytes;
 }
 
+
+bool isCharacterSprite(const SFFv1SubHeader& header)
+{
+    return (header.group == 0 || header.group == 9000) && header.index == 0;
+}
+
+// What a filtered version 1.01 read keeps (its first sprite and the listed ones) and decodes:
+// the sprites whose pixels the kept ones show, those whose own colours their palettes are,
+// and those the character palette may come from.
+void chooseV1(const QVector<SpriteItem1>& items, const QSet<QPair<quint16, quint16>>& only, bool character,
+              QVector<bool>& kept, QVector<bool>& decoded)
+{
+    const int count = items.size();
+    kept.fill(false, count);
+    decoded.fill(false, count);
+    // The sprite whose own colours each sprite's palette holds, as the unfiltered reader
+    // assigns them; -1 for none or the character palette.
+    QVector<int> origin(count, -1);
+    for (int i = 0; i < count; ++i) {
+        const SFFv1SubHeader& header = items[i].header;
+        const bool previous = header.samePalette == 1 && i > 0;
+        if (header.length == 0)
+            origin[i] = previous ? origin[i - 1] : int(header.link) < i ? origin[header.link] : -1;
+        else if (!(character && isCharacterSprite(header)))
+            origin[i] = previous ? origin[i - 1] : i;
+    }
+    bool characterSource = false;
+    for (int i = 0; i < count; ++i) {
+        const SFFv1SubHeader& header = items[i].header;
+        if (character && !characterSource && header.length != 0 && isCharacterSprite(header))
+            decoded[i] = characterSource = true;
+        kept[i] = i == 0 || only.contains({header.group, header.index});
+        if (!kept[i])
+            continue;
+        int root = i;
+        while (items[root].header.length == 0 && int(items[root].header.link) < root)
+            root = items[root].header.link;
+        decoded[root] = true;
+        if (origin[i] >= 0)
+            decoded[origin[i]] = true;
+    }
+}
+
+// What a filtered version 2 read keeps (the listed sprites) and decodes: the sprites whose
+// pixels they show.
+void chooseV2(const QVector<SpriteItem2>& items, const QSet<QPair<quint16, quint16>>& only, QVector<bool>& kept,
+              QVector<bool>& decoded)
+{
+    const int count = items.size();
+    kept.fill(false, count);
+    decoded.fill(false, count);
+    for (int i = 0; i < count; ++i) {
+        kept[i] = only.contains({items[i].node.group, items[i].node.index});
+        if (!kept[i])
+            continue;
+        int root = i;
+        while (items[root].node.length == 0 && int(items[root].node.link) < root)
+            root = items[root].node.link;
+        decoded[root] = true;
+    }
+}
 } // namespace
 
 QDataStream& operator>>(QDataStream& s, SFFv1SubHeader& h)
@@ -439,9 +503,12 @@ bool SFFFile::read(const QByteArray& file, bool character, QString* error)
         palettes[i].existing = i;
     QString failure;
     bool ok = false;
-    if (file.size() < 16 || std::memcmp(file.constData(), Signature, sizeof Signature) != 0) {
+    if (file.size() < int(sizeof Signature) || std::memcmp(file.constData(), Signature, sizeof Signature) != 0) {
+        // Another kind of file: refused without a word.
         version = 0;
-        failure = QStringLiteral("Not an SFF file.");
+    } else if (file.size() < 16) {
+        version = 0;
+        failure = QStringLiteral("The header is truncated.");
     } else {
         std::memcpy(&version, file.constData() + 12, 4);
         version = qFromLittleEndian(version);
@@ -474,10 +541,16 @@ bool SFFFile::read(const QByteArray& file, bool character, QString* error)
 }
 
 template <typename Item>
-void SFFFile::decodeAll(QVector<Item>& items, void (*decode)(Item&), const QByteArray& file) const
+void SFFFile::decodeAll(QVector<Item>& items, void (*decode)(Item&), const QByteArray& file,
+                        const QVector<bool>& chosen) const
 {
+    QVector<Item*> decoded;
+    decoded.reserve(items.size());
+    for (int i = 0; i < items.size(); ++i)
+        if (chosen.isEmpty() || chosen[i])
+            decoded.append(&items[i]);
     if (progress)
-        progress->setMaximum(unsigned(items.size()));
+        progress->setMaximum(unsigned(decoded.size()));
     KV::JobStats* stats = progress;
     const bool keep = keepImages;
     const char* const begin = file.constData();
@@ -485,7 +558,8 @@ void SFFFile::decodeAll(QVector<Item>& items, void (*decode)(Item&), const QByte
     // One task per sprite on the global pool, which also takes the pixels' identity while
     // they are fresh in that core's cache. Stored bytes still viewing the file become a copy
     // of their own there, so the file is never copied whole on the calling thread.
-    QtConcurrent::blockingMap(items, [decode, stats, keep, begin, end](Item& item) {
+    QtConcurrent::blockingMap(decoded, [decode, stats, keep, begin, end](Item* each) {
+        Item& item = *each;
         decode(item);
         if (!item.image.isNull())
             item.crc = CRC32(item.image.constBits(), int(item.image.sizeInBytes()));
@@ -498,7 +572,30 @@ void SFFFile::decodeAll(QVector<Item>& items, void (*decode)(Item&), const QByte
             stats->incrementValue();
     });
     if (progress)
-        progress->setValue(unsigned(items.size()));
+        progress->setValue(unsigned(decoded.size()));
+}
+
+void SFFFile::keepOnly(const QVector<bool>& kept)
+{
+    QVector<Sprite> chosen;
+    for (int i = 0; i < sprites.size(); ++i) {
+        if (!kept[i])
+            continue;
+        Sprite sprite = sprites[i];
+        if (sprite.link >= 0) {
+            const Sprite& source = imageSprite(i);
+            sprite.image = source.image;
+            sprite.info = source.info;
+            sprite.crc = source.crc;
+            sprite.codec = source.codec;
+            sprite.data = source.data;
+            sprite.link = -1;
+            // The record says "linked": the writer works out its own.
+            sprite.record.clear();
+        }
+        chosen.append(sprite);
+    }
+    sprites = chosen;
 }
 
 void SFFFile::step() const
@@ -560,7 +657,10 @@ bool SFFFile::readV1(const QByteArray& file, QBuffer& buffer, QDataStream& strea
         items.append(item);
         pos = next;
     }
-    decodeAll(items, processSprite1, file);
+    QVector<bool> kept, decoded;
+    if (!only.isEmpty())
+        chooseV1(items, only, character, kept, decoded);
+    decodeAll(items, processSprite1, file, decoded);
 
     auto appendPalette = [this](quint16 group, quint16 index, const QByteArray& rgba, quint16 colours) {
         Palette palette;
@@ -604,9 +704,11 @@ bool SFFFile::readV1(const QByteArray& file, QBuffer& buffer, QDataStream& strea
         sprite.comment = QString::fromLatin1(item.header.comment, int(qstrnlen(item.header.comment, 13)));
         sprite.record = item.record;
         const bool samePalette = item.header.samePalette == 1;
+        const bool reported = kept.isEmpty() || kept[i];
         if (item.header.length == 0) {
             if (item.header.link >= i) {
-                messages << QStringLiteral("Sprite %1 incorrectly linked to index %2").arg(i).arg(item.header.link);
+                if (reported)
+                    messages << QStringLiteral("Sprite %1 incorrectly linked to index %2").arg(i).arg(item.header.link);
                 sprite.palette = samePalette ? previous : -1;
             } else {
                 sprite.link = item.header.link;
@@ -619,16 +721,19 @@ bool SFFFile::readV1(const QByteArray& file, QBuffer& buffer, QDataStream& strea
             if (!item.data.isEmpty()) {
                 sprite.codec = item.codec;
                 sprite.data = item.data;
-            } else {
+            } else if (reported) {
                 messages << QStringLiteral("Sprite %1 has no pixels: its PCX data do not decode.").arg(i);
             }
             const QVector<QRgb>& table = item.colours;
-            if (character && (sprite.group == 0 || sprite.group == 9000) && sprite.index == 0) {
+            if (character && isCharacterSprite(item.header)) {
                 if (characterPalette < 0)
                     appendCharacterPalette(table.isEmpty() ? askCharacterColours() : paletteFromTable(table));
                 sprite.palette = characterPalette;
             } else if (samePalette && i > 0) {
                 sprite.palette = previous;
+            } else if (!decoded.isEmpty() && !decoded[i]) {
+                // A filtered read does not look at colours that no kept sprite shows.
+                sprite.palette = -1;
             } else {
                 const QByteArray colours = paletteFromTable(table);
                 const auto found = ownColours.constFind(colours);
@@ -646,6 +751,8 @@ bool SFFFile::readV1(const QByteArray& file, QBuffer& buffer, QDataStream& strea
         previous = sprite.palette;
         sprites.append(sprite);
     }
+    if (!kept.isEmpty())
+        keepOnly(kept);
     return true;
 }
 
@@ -666,6 +773,7 @@ bool SFFFile::readV2(const QByteArray& file, QBuffer& buffer, QDataStream& strea
 
     buffer.seek(paletteOffset);
     QVector<Palette> own;
+    QStringList paletteProblems;
     own.reserve(int(paletteCount));
     for (quint32 i = 0; i < paletteCount; ++i) {
         SFFv2Palette node;
@@ -676,6 +784,7 @@ bool SFFFile::readV2(const QByteArray& file, QBuffer& buffer, QDataStream& strea
         palette.group = node.group;
         palette.index = node.index;
         palette.colours = qMin<quint16>(node.colours, 256);
+        QString problem;
         if (node.length != 0) {
             if (!fits(node.offset, node.length, literalLength)) {
                 *error = QStringLiteral("Palette %1: colours lie outside the data block.").arg(i);
@@ -691,24 +800,11 @@ bool SFFFile::readV2(const QByteArray& file, QBuffer& buffer, QDataStream& strea
             palette.link = node.link;
             palette.rgba = own[node.link].rgba;
         } else {
-            messages << QStringLiteral("Palette %1 incorrectly linked to index %2").arg(i).arg(node.link);
+            problem = QStringLiteral("Palette %1 incorrectly linked to index %2").arg(i).arg(node.link);
             palette.colours = 0;
         }
         own.append(palette);
-    }
-    // The file's palettes replace the archive's of the same group and number and follow the
-    // others; links and the sprites' palette indices count from there.
-    QSet<QPair<quint16, quint16>> held;
-    for (const Palette& palette : qAsConst(own))
-        held.insert({palette.group, palette.index});
-    palettes.erase(std::remove_if(palettes.begin(), palettes.end(),
-                                  [&held](const Palette& p) { return held.contains({p.group, p.index}); }),
-                   palettes.end());
-    const int firstOwn = palettes.size();
-    for (Palette& palette : own) {
-        if (palette.link >= 0)
-            palette.link += firstOwn;
-        palettes.append(palette);
+        paletteProblems.append(problem);
     }
 
     buffer.seek(spriteOffset);
@@ -738,7 +834,7 @@ bool SFFFile::readV2(const QByteArray& file, QBuffer& buffer, QDataStream& strea
             const QString disagreement = sizeDisagreement(node, data, length);
             if (!disagreement.isEmpty()) {
                 // It fails alone: no pixels of a size its data cannot be.
-                messages << QStringLiteral("Sprite %1 has no pixels: %2.").arg(i).arg(disagreement);
+                item.problem = QStringLiteral("Sprite %1 has no pixels: %2.").arg(i).arg(disagreement);
                 items.append(item);
                 continue;
             }
@@ -752,12 +848,51 @@ bool SFFFile::readV2(const QByteArray& file, QBuffer& buffer, QDataStream& strea
         }
         items.append(item);
     }
-    decodeAll(items, processSprite2, file);
+    QVector<bool> kept, decoded;
+    if (!only.isEmpty())
+        chooseV2(items, only, kept, decoded);
+
+    // The palettes the read keeps: all, or those of the kept sprites.
+    QVector<int> ownPosition(own.size(), -1);
+    for (int i = 0; i < items.size(); ++i)
+        if ((kept.isEmpty() || kept[i]) && items[i].node.depth <= 8 && items[i].node.palette < own.size())
+            ownPosition[items[i].node.palette] = 0;
+    QVector<Palette> chosen;
+    for (int p = 0; p < own.size(); ++p) {
+        if (!kept.isEmpty() && ownPosition[p] < 0)
+            continue;
+        ownPosition[p] = chosen.size();
+        if (!paletteProblems[p].isEmpty())
+            messages << paletteProblems[p];
+        chosen.append(own[p]);
+        // A link to a palette left out keeps the colours alone.
+        Palette& palette = chosen.last();
+        palette.link = palette.link >= 0 ? ownPosition[palette.link] : -1;
+    }
+    // The file's palettes replace the archive's of the same group and number and follow the
+    // others; links and the sprites' palette indices count from there.
+    QSet<QPair<quint16, quint16>> held;
+    for (const Palette& palette : qAsConst(chosen))
+        held.insert({palette.group, palette.index});
+    palettes.erase(std::remove_if(palettes.begin(), palettes.end(),
+                                  [&held](const Palette& p) { return held.contains({p.group, p.index}); }),
+                   palettes.end());
+    const int firstOwn = palettes.size();
+    for (Palette& palette : chosen) {
+        if (palette.link >= 0)
+            palette.link += firstOwn;
+        palettes.append(palette);
+    }
+    for (int i = 0; i < items.size(); ++i)
+        if (!items[i].problem.isEmpty() && (kept.isEmpty() || kept[i]))
+            messages << items[i].problem;
+    decodeAll(items, processSprite2, file, decoded);
 
     sprites.reserve(items.size());
     for (int i = 0; i < items.size(); ++i) {
         const SpriteItem2& item = items[i];
         const SFFv2Sprite& node = item.node;
+        const bool reported = kept.isEmpty() || kept[i];
         Sprite sprite;
         sprite.group = node.group;
         sprite.index = node.index;
@@ -767,8 +902,8 @@ bool SFFFile::readV2(const QByteArray& file, QBuffer& buffer, QDataStream& strea
         sprite.record = item.record;
         if (node.depth <= 8) {
             if (node.palette < own.size())
-                sprite.palette = firstOwn + node.palette;
-            else
+                sprite.palette = ownPosition[node.palette] < 0 ? -1 : firstOwn + ownPosition[node.palette];
+            else if (reported)
                 messages << QStringLiteral("Sprite %1 incorrectly linked to palette index %2").arg(i).arg(node.palette);
         }
         if (node.length != 0) {
@@ -782,11 +917,13 @@ bool SFFFile::readV2(const QByteArray& file, QBuffer& buffer, QDataStream& strea
             // link, whatever its compression code says.
             if (node.link < i)
                 sprite.link = node.link;
-            else
+            else if (reported)
                 messages << QStringLiteral("Sprite %1 incorrectly linked to index %2").arg(i).arg(node.link);
         }
         sprites.append(sprite);
     }
+    if (!kept.isEmpty())
+        keepOnly(kept);
     return true;
 }
 
@@ -795,7 +932,7 @@ bool SFFFile::write(QIODevice* device, QString* error, QVector<Encoded>* encoded
     const QByteArray bytes = write(error, encoded);
     if (bytes.isEmpty())
         return false;
-    if (device->write(bytes) != bytes.size()) {
+    if (device->write(bytes) != bytes.size() || !KV::flushWritten(device)) {
         if (error)
             *error = device->errorString();
         return false;

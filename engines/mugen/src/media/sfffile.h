@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QPair>
+#include <QSet>
 #include <QVector>
 #include <QtGlobal>
 
@@ -167,11 +169,17 @@ public:
     // Reading a version 1.01 character whose sprite 0,0 or 9000,0 brings no colours: may fill
     // the character palette's colours, handed over as 256 opaque black ones.
     std::function<void(KV::RGBA (&colours)[256])> characterColours;
+    // When not empty, reading keeps only the sprites of these group and image numbers (a
+    // version 1.01 file also its first sprite, which may bring the character palette), each
+    // with pixels of its own and the palette the whole file gives it; only the sprites whose
+    // pixels or colours they show are decoded.
+    QSet<QPair<quint16, quint16>> only;
 
     // Reads a whole file. `character` applies the engine's character palette rule to version
     // 1.01 files. Palettes in the list beforehand are the archive's own: version 1.01 takes
     // their 1,1 as the character palette and adds its own after them, version 2 replaces
-    // those of a group and number it holds and adds the rest after them. False with `error` set when the file is not a readable SFF; sprites are
+    // those of a group and number it holds and adds the rest after them. False when the file
+    // is not a readable SFF, with `error` set unless it lacks the SFF signature; sprites are
     // decoded on the global thread pool.
     bool read(const QByteArray& file, bool character, QString* error);
     // The same from the device's position on; a large file on disk is read in slices on the
@@ -202,10 +210,13 @@ private:
     bool readV1(const QByteArray& file, QBuffer& buffer, QDataStream& stream, bool character,
                 QString* error);
     bool readV2(const QByteArray& file, QBuffer& buffer, QDataStream& stream, QString* error);
-    // Decodes the sprites on the global pool, reporting each to `progress`; stored bytes that
-    // view `file` get a copy of their own.
+    // Decodes the sprites on the global pool (only those `chosen` marks, when it is not empty),
+    // reporting each to `progress`; stored bytes that view `file` get a copy of their own.
     template <typename Item>
-    void decodeAll(QVector<Item>& items, void (*decode)(Item&), const QByteArray& file) const;
+    void decodeAll(QVector<Item>& items, void (*decode)(Item&), const QByteArray& file,
+                   const QVector<bool>& chosen) const;
+    // After a filtered read: the kept sprites alone, a linked one with its pixels.
+    void keepOnly(const QVector<bool>& kept);
     // One step of `progress`.
     void step() const;
     // The colours `characterColours` gives, as red, green, blue, alpha bytes.

@@ -2,6 +2,7 @@
 // descriptor's triggers; it builds no tree.
 #include "mcodefile_p.h"
 #include "parser/mcodelexer.h"
+#include "parser/mdocslink.h"
 #include "parser/mdescriptorids.h"
 
 #include <QCoreApplication>
@@ -246,9 +247,12 @@ void MCodeFilePrivate::parseTriggerExp(const MOptionalValue& mode, bool nil, MEx
         // A trigger the version does not know gets the version's message only.
         if (version >> 24 == 5 || checkVersioning(MParserSyntax::Function, *record, -1)) {
             const bool valid = redirection ? record->contexts != 0 : (record->contexts >> context & 1);
-            if (valid)
+            if (valid) {
+                if (syntax)
+                    syntax->link(new MDocsLink(unsigned(lexer->tokenStart), unsigned(lexer->tokenEnd), "trigger",
+                                               MDocsLink::getID(tokenText()), version));
                 syntaxOK(MParserSyntax::Function);
-            else
+            } else
                 errorOnToken(MParserSyntax::Function, msg("Trigger '%1' isn't valid in this context").arg(name));
         }
         next();
@@ -364,6 +368,12 @@ void MCodeFilePrivate::parseTriggerArgs(const MTrigger& trigger, unsigned int nu
         parseTriggerWord(trigger);
         return;
     case MTrigger::Keyword:
+        parseTriggerWord(trigger);
+        return;
+    case MTrigger::ExpWord:
+        open();
+        expression();
+        close();
         parseTriggerWord(trigger);
         return;
     case MTrigger::Const:

@@ -229,30 +229,34 @@ void MEngine::initializeInterface(QVector<KV::Editor*>& editors, QVector<KV::Ext
                                   QVector<KV::Workspace*>&) const
 {
     KV::Interface* interface = KV::Interface::instance();
-    auto* controllers = new MControllerEditor;
-    extraEditors << controllers << new MStageEditor;
-    if (!interface)
-        return;
-    auto* thumbnails = new MThumbnailsEditor(*interface);
-    auto* palettes = new MPaletteEditor;
-    extraEditors << thumbnails << palettes;
-    auto* code = qobject_cast<KV::CodeWorkspace*>(interface->defaultWorkspace(KV::Interface::WorkspaceCode));
-    // Without the shared code workspace there is nothing to show the code editors in.
-    if (code) {
-        auto* graphics =
-            qobject_cast<KV::GraphicsWorkspace*>(interface->defaultWorkspace(KV::Interface::WorkspaceGraphics));
+    const auto workspace = [interface](KV::Interface::DefaultWorkspaces kind) {
+        return interface ? interface->defaultWorkspace(kind) : nullptr;
+    };
+    auto* code = qobject_cast<KV::CodeWorkspace*>(workspace(KV::Interface::WorkspaceCode));
+    auto* graphics = qobject_cast<KV::GraphicsWorkspace*>(workspace(KV::Interface::WorkspaceGraphics));
+    auto* sound = qobject_cast<KV::SoundWorkspace*>(workspace(KV::Interface::WorkspaceSound));
+    // An editor whose workspace is missing has nothing to show itself in and is left out.
+    if (code)
         editors << new MDefFileEditor(code, *interface);
-        if (graphics)
+    MThumbnailsEditor* thumbnails = interface ? new MThumbnailsEditor(*interface) : nullptr;
+    MPaletteEditor* palettes = interface ? new MPaletteEditor : nullptr;
+    if (interface)
+        extraEditors << thumbnails << palettes;
+    auto* controllers = new MControllerEditor;
+    extraEditors << controllers;
+    if (graphics) {
+        editors << new MSpriteFileEditor(graphics, palettes, thumbnails);
+        if (code)
             editors << new MAnimFileEditor(code, graphics, thumbnails);
-        editors << new MCmdFileEditor(code) << new MStFileEditor(code);
-        if (graphics)
-            editors << new MSpriteFileEditor(graphics, palettes, thumbnails) << new MBackgroundEditor(graphics, controllers);
+        editors << new MBackgroundEditor(graphics, controllers);
     }
-    if (auto* sound = qobject_cast<KV::SoundWorkspace*>(interface->defaultWorkspace(KV::Interface::WorkspaceSound)))
+    if (code)
+        editors << new MCmdFileEditor(code) << new MStFileEditor(code);
+    if (sound)
         editors << new MSoundFileEditor(sound);
-    if (auto* graphics =
-            qobject_cast<KV::GraphicsWorkspace*>(interface->defaultWorkspace(KV::Interface::WorkspaceGraphics)))
+    if (graphics)
         editors << new MEmulatorEditor(graphics);
+    extraEditors << new MStageEditor;
 }
 
 KV::Emulator* MEngine::emulator() const
@@ -333,7 +337,7 @@ void MEngine::executeTool(unsigned index, KV::Project* project) const
         return;
     }
     if (project->type() >= MProject::Motif) {
-        KV::Interface::askUser(KV::Interface::Warning, title,
+        KV::Interface::askUser(KV::Interface::Question, title,
                                trEngine("This project doesn't support HTML exporting!"), KV::Interface::Ok,
                                KV::Interface::Ok);
         return;

@@ -1,6 +1,9 @@
 // The recorder: a move started by a command is measured (startup, active end, control and
-// end, reach, damage) and learned into the player's table of its state.
+// end, reach, damage), its attack begun by a HitDef or a projectile, and learned into the
+// player's table of its state.
 #include "engine/gameplay/player/mplayer.h"
+#include "engine/gameplay/projectile/mprojectile.h"
+#include "engine/gameplay/projectile/mprojectiles.h"
 
 #include "ai/airig.h"
 
@@ -64,6 +67,36 @@ TEST(AIRecorder, LearnsAMoveIntoItsStateTable)
     EXPECT_EQ(foe.aiHints.ground->count(), 1u);
     EXPECT_FLOAT_EQ(learned.forms[Engine::MAITable::Hit].duration.mean, 5);
     EXPECT_FLOAT_EQ(learned.startup.duration.mean, 0.95f * 3);
+}
+
+// A projectile the move launches begins its attack as an active HitDef would, and the attack
+// lasts while that projectile flies.
+TEST(AIRecorder, AProjectileLaunchedBeginsTheAttackWhileItFlies)
+{
+    AITest::AIRig rig;
+    Engine::MPlayer& foe = *rig.foe;
+    Engine::MAITable unknown = AITest::moveTable(220, 0, 0, 0, 7);
+    rig.foeStarts(unknown, 220);
+    foe.updateAITables(true);
+    Engine::MProjectile shot;
+    shot.id = 7;
+    const int index = foe.projectiles->add(shot);
+    ASSERT_GE(index, 0);
+    foe.recordProjectileLaunch(7);
+    foe.updateAITables(true);
+    EXPECT_EQ(foe.ai.work.recorder.phase, Engine::MAIRecorder::AttackSeen);
+    foe.updateAITables(true);
+    foe.updateAITables(true);
+    foe.projectiles->remove(index);
+    foe.updateAITables(true);
+    foe.moveType = 0;
+    foe.ctrl = true;
+    foe.updateAITables(true);
+    const int found = foe.aiHints.ground->find(0, 220);
+    ASSERT_GE(found, 0);
+    const Engine::MAITable& learned = *foe.aiHints.ground->itemAt(found);
+    EXPECT_FLOAT_EQ(learned.startup.duration.mean, 1);
+    EXPECT_FLOAT_EQ(learned.forms[Engine::MAITable::NoContact].duration.mean, 3);
 }
 
 TEST(AIRecorder, LearnsTheReversalAttributeAsTheSecondMask)

@@ -278,8 +278,9 @@ TEST_F(EditorsTest, OpensEveryCodeFileOfTheFixtures)
     }
 }
 
-// The engine makes its code editors on the shared code workspace, in the order of its
-// editor table, without that workspace none; its side editors either way.
+// The engine makes its editors in the order of its editor table, the code editors on the
+// shared code workspace (without that workspace none); its side editors either way, the stage
+// editor last.
 TEST_F(EditorsTest, EngineMakesTheCodeEditorsOnTheCodeWorkspace)
 {
     QVector<KV::Editor*> editors;
@@ -295,20 +296,21 @@ TEST_F(EditorsTest, EngineMakesTheCodeEditorsOnTheCodeWorkspace)
     };
     MEngine::instance()->initializeInterface(editors, extraEditors, workspaces);
     EXPECT_TRUE(editors.isEmpty());
-    EXPECT_EQ(extraNames(), (QStringList{"controllers", "stage", "thumbnails", "palettes"}));
+    EXPECT_EQ(extraNames(), (QStringList{"thumbnails", "palettes", "controllers", "stage"}));
     iface.code = workspace.get();
     MEngine::instance()->initializeInterface(editors, extraEditors, workspaces);
     QStringList names;
     for (KV::Editor* editor : editors)
         names << QLatin1String(editor->name());
     EXPECT_EQ(names, (QStringList{"definitions", "commands", "states"}));
-    EXPECT_EQ(extraNames(), (QStringList{"controllers", "stage", "thumbnails", "palettes"}));
+    EXPECT_EQ(extraNames(), (QStringList{"thumbnails", "palettes", "controllers", "stage"}));
     EXPECT_TRUE(workspaces.isEmpty());
     qDeleteAll(editors);
 }
 
-// With the graphics workspace too, the background editor follows the code editors and
-// drives the engine's controller side editor; the emulator page comes last.
+// With the graphics workspace too the sprite, animation and background editors follow the
+// definition editor, the background editor driving the engine's controller side editor;
+// the emulator page comes last.
 TEST_F(EditorsTest, EngineMakesTheBackgroundEditorOnTheGraphicsWorkspace)
 {
     KV::GraphicsWorkspace graphics(iface);
@@ -321,10 +323,10 @@ TEST_F(EditorsTest, EngineMakesTheBackgroundEditorOnTheGraphicsWorkspace)
     QStringList names;
     for (KV::Editor* editor : editors)
         names << QLatin1String(editor->name());
-    EXPECT_EQ(names, (QStringList{"definitions", "animations", "commands", "states", "sprites", "backgrounds",
+    EXPECT_EQ(names, (QStringList{"definitions", "sprites", "animations", "backgrounds", "commands", "states",
                                   "emulator"}));
     ASSERT_EQ(extraEditors.size(), 4);
-    EXPECT_STREQ(extraEditors.first()->name(), "controllers");
+    EXPECT_STREQ(extraEditors.at(2)->name(), "controllers");
     qDeleteAll(editors);
     qDeleteAll(extraEditors);
     iface.graphics = nullptr;

@@ -194,7 +194,10 @@ INSTANTIATE_TEST_SUITE_P(
              MCodeDocument::ValueCompletion, "1", {"1.0", "1.1", "vel0.1.0"}, {}},
         Case{"window parameter", MCodeFile::StageFile, "[BGdef]\n\n[BG a]\ntype = normal\n", "wi|", 'n', "win|",
              MCodeDocument::ParamCompletion, "win", {"window", "windowdelta"}, {"type"}},
-        Case{"comment", St, stateBlocks, "; trigger1 = t|", 'i', "; trigger1 = ti|", MCodeDocument::NoCompletion, "", {}, {}}),
+        Case{"comment", St, stateBlocks, "; trigger1 = t|", 'i', "; trigger1 = ti|", MCodeDocument::NoCompletion, "", {}, {}},
+        Case{"header of a character file that holds its states", MCodeFile::CharFile,
+             "[Files]\ncns = self.def\ncmd = self.def\n\n[Statedef 200]\ntype = S\n\n", "|", '[', "[|",
+             MCodeDocument::HeaderCompletion, "", {"Info", "Files", "State", "StateDef", "Command"}, {"ChangeState"}}),
     [](const ::testing::TestParamInfo<Case>& info) { return DocumentTest::caseName(info.param.label); });
 
 // Outside a project the file names are those of the document's own folder; a typed folder
@@ -301,6 +304,7 @@ struct Insertion
     const char* line;
     const char* whole;
     int modeAfter;
+    MCodeFile::FileType kind = MCodeFile::StateFile;
 };
 
 class InsertionCases : public ::testing::TestWithParam<Insertion>
@@ -310,7 +314,7 @@ class InsertionCases : public ::testing::TestWithParam<Insertion>
 TEST_P(InsertionCases, ChosenEntryIsWrittenWithWhatFollowsIt)
 {
     const Insertion& c = GetParam();
-    EditorFixture f(St, QLatin1String(c.text));
+    EditorFixture f(c.kind, QLatin1String(c.text));
     f.type(c.key);
     ASSERT_EQ(c.mode, f.doc->mode());
     f.choose(QLatin1String(c.entry));
@@ -343,7 +347,13 @@ INSTANTIATE_TEST_SUITE_P(
         Insertion{"constant trigger", "[Statedef 200]\n\n[State 200, a]\ntype = ChangeState\ntrigger1 = Co|", 'n',
                   MCodeDocument::TriggerCompletion, "Const", "trigger1 = Const(|)", nullptr, MCodeDocument::ConstCompletion},
         Insertion{"parameter name", "[Statedef 200]\n\n[State 200, a]\ntype = ChangeState\nva|", 'l',
-                  MCodeDocument::ParamCompletion, "value", "value = |", nullptr, MCodeDocument::NoCompletion}),
+                  MCodeDocument::ParamCompletion, "value", "value = |", nullptr, MCodeDocument::NoCompletion},
+        Insertion{"type in a character file that holds its states",
+                  "[Files]\ncns = self.def\n\n[Statedef 200]\n\n[State 200, a]\ntype = Ch|\ntrigger1 = 1\n", 'a',
+                  MCodeDocument::TypeCompletion, "ChangeState", "type = ChangeState|",
+                  "[Files]\ncns = self.def\n\n[Statedef 200]\n\n[State 200, a]\ntype = ChangeState\ntrigger1 = 1\n"
+                  "value = \n",
+                  MCodeDocument::NoCompletion, MCodeFile::CharFile}),
     [](const ::testing::TestParamInfo<Insertion>& info) { return DocumentTest::caseName(info.param.label); });
 
 // After Root the list of the triggers valid in its context is open.

@@ -183,8 +183,8 @@ TEST(CharacterLoading, TheCacheCountsUses)
     EXPECT_EQ(table.loadedCount, 0);
 }
 
-// Learned hints are never written into the content: releasing a character whose hints
-// hold tables reports the failed save, one without tables tries nothing.
+// Learned hints are never written into the content, and releasing a character whose hints
+// hold tables says nothing about it, as a character without tables.
 TEST(CharacterLoading, ReleasingNeverWritesLearnedHints)
 {
     GameFolder game("corpus");
@@ -204,8 +204,7 @@ TEST(CharacterLoading, ReleasingNeverWritesLearnedHints)
             data->aiHints.reset();
         Reports reports;
         g_system->releaseChar(&table.chars[0]);
-        EXPECT_EQ(reports.errors().find("Cannot save AI info for Syo Kirishima.def") != std::string::npos,
-                  withTables);
+        EXPECT_EQ(reports.errors(), std::string()) << withTables;
     }
     EXPECT_EQ(KVTest::readFile(aiPath), before);
 }

@@ -1,13 +1,20 @@
-// Hits landing on a running match's players: guards, knock-outs, hits from behind and the
-// push back from a corner.
+// Hits landing on a running match's players: guards, overrides, reversals, knock-outs by
+// attacks and projectiles, hits from behind and the push back from a corner.
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/match/mroundinfo.h"
 #include "engine/gameplay/player/mhitdef.h"
+#include "engine/gameplay/character/mcharacterdata.h"
 #include "engine/gameplay/player/mplayer.h"
+#include "engine/gameplay/player/mtarget.h"
+#include "engine/gameplay/projectile/mprojectile.h"
+#include "engine/gameplay/projectile/mprojectiles.h"
 
 #include "match/matchrig.h"
+#include "support/ringtext.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -63,8 +70,7 @@ TEST_F(HitTest, GuardsOnlyWhatTheGuardAllows)
         {true, Stand, MHitDef::Low, false},
         {false, Stand, MHitDef::High, false},
         {true, Stand, MHitDef::High | MHitDef::GetHitOnly, false},
-        // A lying target has no guard state: it takes the hit, even with D in the flags.
-        {true, Lying, MHitDef::Down, false},
+        {true, Lying, MHitDef::High | MHitDef::Low, false},
     };
     for (const Case& c : cases) {
         MPlayer& t = target();
@@ -77,6 +83,175 @@ TEST_F(HitTest, GuardsOnlyWhatTheGuardAllows)
         EXPECT_EQ(t.hitGuarded, c.guarded ? 1 : 0) << c.stateType << " " << c.guardFlag;
         t.setLife(t.lifeMax);
     }
+}
+
+// D lets a lying target guard, and no guard state exists for it: the run ends.
+TEST_F(HitTest, ALyingGuardIsACriticalError)
+{
+    MPlayer& t = target();
+    t.guarding = true;
+    t.stateType = Lying;
+    attacker().hitDef.guardFlag = MHitDef::Down;
+    std::string thrown;
+    try {
+        attacker().regularHit(t);
+    } catch (const char* text) {
+        thrown = text;
+    }
+    EXPECT_EQ(thrown, "Exit with an error.\n");
+    EXPECT_NE(EngineTest::ringText(Engine::g_system->errorRing).find("Guard state error: wrong move type"),
+              std::string::npos);
+}
+
+// An active override catches the hit whether it is guarded or not, and sends the target to
+// its state as a hit.
+TEST_F(HitTest, AnOverrideCatchesGuardedHitsToo)
+{
+    attacker().hitDef.attr = 0x1 | 0x8;
+    for (const bool guarding : {true, false}) {
+        MPlayer& t = target();
+        t.setLife(t.lifeMax);
+        t.stateType = Stand;
+        t.guarding = guarding;
+        t.unhittableTime = 0;
+        Engine::MHitOverride& o = t.hitOverride[0];
+        o.active = true;
+        o.attr = 0x7 | 0x8;
+        o.stateNo = 200;
+        o.time = -1;
+        t.hitGuarded = -1;
+        attacker().regularHit(t);
+        EXPECT_EQ(int(t.stateNo), 200) << guarding;
+        EXPECT_NE(int(t.hitGuarded), 1) << guarding;
+        t.changeState(0);
+    }
+}
+
+// Ryuu's ReversalDef catching raptor's attack: ryuu turns as its facing parameters say, an
+// extended version's reverser falling back to p1facing; p2stateno takes raptor's control,
+// its targets, and makes it reel with p2getp1state.
+TEST_F(HitTest, AReversalTurnsTheReverserAndSendsTheAttacker)
+{
+    MPlayer& ryuu = attacker();
+    MPlayer& raptor = target();
+    Engine::MCharacterData& data = *ryuu.charData;
+    const unsigned version = data.version;
+    struct Case
+    {
+        bool extended;
+        int p1GetP2Facing;
+        int p1Facing;
+        bool turns;
+    };
+    // The two face each other: p1getp2facing 1 turns an extended reverser.
+    const Case cases[] = {{false, 0, 1, true}, {false, 0, 0, false}, {false, 1, 0, false}, {true, 1, 0, true},
+                          {true, 0, 1, true},  {true, 0, 0, false},  {true, -1, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.extended << " " << c.p1GetP2Facing << " " << c.p1Facing);
+        data.version = c.extended ? 0xE0000000u : version;
+        MHitDef& r = ryuu.hitDef;
+        r.reversalAttr = 0x7 | 0xFF8;
+        r.hitOnce = false;
+        r.p1GetP2Facing = c.p1GetP2Facing;
+        r.p1Facing = c.p1Facing;
+        r.p2StateNo = -1;
+        ryuu.nextFacing = 0;
+        raptor.hitDef.active = true;
+        ryuu.reversalHit(raptor);
+        EXPECT_EQ(int(ryuu.nextFacing), c.turns ? -int(ryuu.facing) : 0);
+    }
+    data.version = version;
+
+    MHitDef& r = ryuu.hitDef;
+    r.p2StateNo = 5000;
+    r.p2GetP1State = true;
+    r.p2StateData = Engine::MPlayerStateData();
+    raptor.ctrl = true;
+    raptor.hitDef.active = true;
+    Engine::MTarget held;
+    held.player = &ryuu;
+    raptor.targets->emplace(0, ryuu.slot, std::move(held));
+    ryuu.reversalHit(raptor);
+    EXPECT_EQ(int(raptor.stateNo), 5000);
+    EXPECT_FALSE(bool(raptor.ctrl));
+    EXPECT_EQ(int(raptor.moveType), 2);
+    EXPECT_EQ(raptor.targets->count(), 0u);
+    EXPECT_FALSE(bool(raptor.hitDef.active));
+}
+
+// A target that no longer reels lets the combo go, unless the player's ReversalDef is active.
+TEST_F(HitTest, AnActiveReversalDefHoldsTheCombo)
+{
+    for (const bool reversal : {false, true}) {
+        SCOPED_TRACE(reversal);
+        MPlayer& ryuu = attacker();
+        ryuu.hitDef.active = true;
+        ryuu.hitDef.reversalAttr = reversal ? 0x7 | 0xFF8 : 0;
+        Engine::MTarget entry;
+        entry.player = &target();
+        ryuu.targets->emplace(0, target().slot, std::move(entry));
+        target().moveType = 0;
+        Engine::g_system->roundInfo->combos[0].held = false;
+        ryuu.updateTargets();
+        EXPECT_EQ(Engine::g_system->roundInfo->combos[0].held, reversal);
+        EXPECT_EQ(ryuu.targets->count(), reversal ? 1u : 0u);
+        ryuu.clearTarget(nullptr);
+    }
+}
+
+// Raptor's fireball (state 1000, a special projectile) taking the last life of ryuu, raptor on
+// either side, as a hit and through a guard: the icon is raptor's side's, special or guard kill.
+TEST(ProjectileKnockOut, TheIconGoesToTheShootersSide)
+{
+    for (const int side : {1, 2}) {
+        for (const bool guarded : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "raptor on side " << side << (guarded ? ", guarded" : ""));
+            MatchRig rig;
+            ASSERT_TRUE(rig.started()) << rig.failure();
+            ASSERT_TRUE(rig.startMatch(side == 1 ? "raptor" : "ryuu", side == 1 ? "ryuu" : "raptor", "stages/pacman.def"))
+                << rig.failure();
+            ASSERT_TRUE(rig.runFrames(400)) << rig.failure();
+            MPlayer& raptor = *rig.player(side);
+            MPlayer& ryuu = *rig.player(3 - side);
+            raptor.changeState(1000);
+            Engine::MProjectile* ball = nullptr;
+            for (int f = 0; f < 60 && !ball; ++f) {
+                ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
+                for (unsigned i = 0; !ball && i < raptor.projectiles->capacity(); ++i)
+                    ball = raptor.projectiles->itemAt(int(i));
+            }
+            ASSERT_TRUE(ball);
+            // Onto ryuu (its box lies 21 to 49 behind its axis), free to hit; a guard that its
+            // guard damage breaks.
+            ball->pos[0] = ryuu.pos.x + 35 * ball->facing;
+            ball->missTimeLeft = 0;
+            ball->hitPauseTime = 0;
+            ball->hitDef.guardDamage = 10;
+            ryuu.setLife(5);
+            ryuu.hitDamage = 0;
+            ryuu.unhittableTime = 0;
+            ryuu.stateType = Stand;
+            ryuu.guarding = guarded;
+            raptor.projectileHit(&ryuu);
+            const Engine::MRoundInfo& r = *Engine::g_system->roundInfo;
+            EXPECT_EQ(r.winIcons[side - 1][0], guarded ? 3 : 1);
+            EXPECT_EQ(r.winIcons[2 - side][0], -1);
+        }
+    }
+}
+
+// Two players pushed apart past the screen's edge are kept inside the screen at once.
+TEST_F(HitTest, PushingKeepsBothInsideTheScreen)
+{
+    const Engine::MStageView view = Engine::g_system->currentStageView();
+    const double right = view.viewRight - view.screenRight;
+    MPlayer& ryuu = attacker();
+    MPlayer& raptor = target();
+    ryuu.pos.x = right + 20;
+    raptor.pos.x = right + 25;
+    ryuu.collisionChecking(raptor);
+    EXPECT_LE(ryuu.pos.x, right);
+    EXPECT_LE(raptor.pos.x, right);
 }
 
 TEST_F(HitTest, KillsThroughAGuardWithItsIcon)

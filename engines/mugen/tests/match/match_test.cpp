@@ -1,7 +1,10 @@
 // Matches as the emulator runs them, on real characters and stages of both fixture sets.
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/character/mcharacterdata.h"
+#include "engine/gameplay/explod/mexplod.h"
+#include "engine/gameplay/explod/mexplods.h"
 #include "engine/gameplay/match/mroundinfo.h"
+#include "engine/gameplay/match/mteam.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
 #include "engine/gameplay/player/mtarget.h"
@@ -14,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -191,17 +195,17 @@ Engine::MPlayer& bringInHelper(int slot, Engine::MPlayer& root, double x)
 }
 
 // Ryuu with states of the test's own: 9000 and 9010 make helper 9001 (Helper controller)
-// behind and ahead of him, in a state of move type H so that a target entry of it stays
+// behind and ahead of him, near enough for what is bound to it to stay on the screen, in a state of move type H so that a target entry of it stays
 // held.
 const char c_helperRyuu[] = "[Info]\nname = \"Ryuu\"\nmugenversion = 1.0\n[Files]\ncmd = ryuu.cmd\ncns = ryuu.cns\n"
                             "st = ryuu.cns\nst1 = helpers.st\nstcommon = common1.cns\nsprite = ryuu.sff\n"
                             "anim = ryuu.air\nsound = ryuu.snd\npal1 = ryuu.act\n";
 const char c_helperStates[] =
     "[Statedef 9000]\ntype = S\nctrl = 0\n[State 9000, make]\ntype = Helper\ntrigger1 = Time = 0\nid = 9001\n"
-    "name = \"Bound\"\npos = -100, 0\npostype = p1\nstateno = 9001\nkeyctrl = 0\n"
+    "name = \"Bound\"\npos = -50, 0\npostype = p1\nstateno = 9001\nkeyctrl = 0\n"
     "[State 9000, back]\ntype = ChangeState\ntrigger1 = Time = 1\nvalue = 0\nctrl = 1\n"
     "[Statedef 9010]\ntype = S\nctrl = 0\n[State 9010, make]\ntype = Helper\ntrigger1 = Time = 0\nid = 9001\n"
-    "name = \"Bound\"\npos = 100, 0\npostype = p1\nstateno = 9001\nkeyctrl = 0\n"
+    "name = \"Bound\"\npos = 50, 0\npostype = p1\nstateno = 9001\nkeyctrl = 0\n"
     "[State 9010, back]\ntype = ChangeState\ntrigger1 = Time = 1\nvalue = 0\nctrl = 1\n"
     "[Statedef 9001]\ntype = S\nmovetype = H\nphysics = N\nanim = 0\n[State 9001, stay]\ntype = Null\ntrigger1 = 1\n";
 
@@ -287,6 +291,116 @@ TEST(Match, BindsEndWhenTheirHelpersSlotIsReused)
             }
             helper->destroySelf(false, true);
         }
+    }
+}
+
+// Kintaro keeps var(8) to var(59) (its IntPersistIndex is 8) into the human side's next match
+// of an arcade run; below its index nothing is kept, and the opponent's are reset.
+TEST(Match, TheHumanSideKeepsItsPersistentVariablesIntoTheNextMatch)
+{
+    MatchRig rig;
+    ASSERT_TRUE(rig.started()) << rig.failure();
+    ASSERT_TRUE(rig.startMatch("Kintaro/kintaro.def", "Kintaro/kintaro.def", "stages/pacman.def")) << rig.failure();
+    Engine::g_system->humanSide = 1;
+    ASSERT_TRUE(rig.runFrames(10)) << rig.failure();
+    for (int slot = 1; slot <= 2; ++slot) {
+        ASSERT_EQ(rig.player(slot)->constants.intPersistIndex, 8);
+        for (int k = 0; k < Engine::MPlayer::VarCount; ++k)
+            rig.player(slot)->var[k] = 1000 * slot + k;
+    }
+    ASSERT_TRUE(rig.endFlow()) << rig.failure();
+    ASSERT_TRUE(rig.nextMatch()) << rig.failure();
+    for (int k = 0; k < Engine::MPlayer::VarCount; ++k) {
+        EXPECT_EQ(int(rig.player(1)->var[k]), k >= 8 ? 1000 + k : 0) << "var(" << k << ") of side 1";
+        EXPECT_EQ(int(rig.player(2)->var[k]), 0) << "var(" << k << ") of side 2";
+    }
+}
+
+// Raptor far past the screen's right edge is pushed back inside it by the camera step, before
+// the camera follows: the camera does not chase where it was put.
+TEST(Match, APlayerPastTheScreenEdgeIsPushedBackBeforeTheCameraFollows)
+{
+    MatchRig rig;
+    ASSERT_TRUE(rig.started()) << rig.failure();
+    ASSERT_TRUE(rig.startMatch("ryuu", "raptor", "stages/pacman.def")) << rig.failure();
+    ASSERT_TRUE(rig.runFrames(400)) << rig.failure();
+    Engine::MGameSystem& s = *Engine::g_system;
+    const Engine::MStageView before = s.currentStageView();
+    const double edge = before.viewRight - before.screenRight;
+    Engine::MPlayer& raptor = *rig.player(2);
+    ASSERT_TRUE(raptor.constrainOnScreen);
+    raptor.pos.x = before.cameraX + 400;
+    s.updateStageEntities(false);
+    EXPECT_LE(raptor.pos.x, edge);
+    EXPECT_GT(raptor.pos.x, edge - 40);
+    // Had the camera chased raptor's 400, ryuu would have left its view.
+    const Engine::MStageView after = s.currentStageView();
+    EXPECT_GT(rig.player(1)->pos.x, after.viewLeft + after.screenLeft);
+}
+
+// A helper that goes lets go of the explods that lean on it, also those it leaves behind: the
+// one bound to it is unbound, the one drawn with its palette effect and remap keeps copies.
+TEST(Match, AHelperThatGoesLetsGoOfItsExplods)
+{
+    MatchRig rig;
+    ASSERT_TRUE(rig.started()) << rig.failure();
+    ASSERT_TRUE(rig.startMatch("ryuu", "raptor", "stages/pacman.def")) << rig.failure();
+    ASSERT_TRUE(rig.runFrames(300)) << rig.failure();
+    Engine::MPlayer& ryuu = *rig.player(1);
+    Engine::MPlayer& helper = bringInHelper(Engine::g_system->playerList->slotCount, ryuu, 0);
+    helper.ownPalFX.mulR = 100;
+    Engine::MExplods& pool = *Engine::g_system->explods;
+    Engine::MExplod* made[2] = {};
+    for (Engine::MExplod*& e : made) {
+        e = pool.slot(pool.createFromAnimation(0, ryuu.charData->animations.get(), ryuu.sprites, false));
+        ASSERT_TRUE(e);
+        e->player = ryuu.id;
+    }
+    ASSERT_TRUE(made[0]->bind.set(&helper, false));
+    made[0]->bind.time = -1;
+    made[1]->palFX = &helper.ownPalFX;
+    made[1]->paletteRemap = &helper.ownRemapTable;
+    helper.destroySelf(false, false);
+    EXPECT_FALSE(made[0]->bind.player());
+    EXPECT_EQ(made[1]->palFX, &made[1]->ownPalFX);
+    EXPECT_EQ(int(made[1]->ownPalFX.mulR), 100);
+    EXPECT_EQ(made[1]->paletteRemap, &made[1]->ownRemapTable);
+}
+
+// The winner's quote drawn from its character's quotes: the draw's remainder counts the moves
+// from quote 0 to the next quote there is, and an empty quote 0 moves on to the next; a quote
+// the character chose is taken as it is.
+TEST(Match, TheWinnersQuoteIsCountedFromTheFirstQuote)
+{
+    const struct
+    {
+        std::uint64_t seed; // the draw's remainder modulo 3
+        int chosen;
+        const char* quote;
+    } cases[] = {{3, -1, "a"}, {1, -1, "a"}, {2, -1, "b"}, {2, 7, "c"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.seed << " " << c.chosen);
+        MatchRig rig;
+        ASSERT_TRUE(rig.started()) << rig.failure();
+        ASSERT_TRUE(rig.startMatch("ryuu", "raptor", "stages/pacman.def")) << rig.failure();
+        ASSERT_TRUE(rig.runFrames(5)) << rig.failure();
+        Engine::MGameSystem& s = *Engine::g_system;
+        Engine::MCharacterData& ryuu = *rig.player(1)->charData;
+        for (auto& quote : ryuu.victoryQuotes)
+            quote.reset();
+        const char* const texts[] = {"a", "b", "c"};
+        const int places[] = {1, 3, 7};
+        for (int i = 0; i < 3; ++i) {
+            ryuu.victoryQuotes[places[i]].reset(new char[2]);
+            std::strcpy(ryuu.victoryQuotes[places[i]].get(), texts[i]);
+        }
+        ryuu.quoteCount = 3;
+        s.teams[0]->quote[0] = c.chosen;
+        s.roundInfo->decided = true;
+        s.roundInfo->matchWinner = 1;
+        s.rng.seed(c.seed);
+        ASSERT_TRUE(rig.endFlow()) << rig.failure();
+        EXPECT_STREQ(s.victoryQuoteText(), c.quote);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "engine/flow/mgamesystem.h"
 #include "engine/flow/mscreenfactories.h"
 #include "engine/gameplay/character/mcharacters.h"
+#include "engine/gameplay/match/mteam.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
 #include "engine/platform/minputsystem.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 
 namespace {
@@ -36,14 +38,31 @@ std::string report(const char* text)
 } // namespace
 
 MatchRig::MatchRig(const QString& content, const QString& corpus)
-    : m_folder(FlowTest::configText("[Options]\nmotif = data/3S/system.def\n[Config]\nGameWidth = 320\nGameHeight = 240\n"
-                                    "HelperMax = 56\n"))
+    : MatchRig(content, corpus, Setup())
+{
+}
+
+MatchRig::MatchRig(const QString& content, const QString& corpus, const Setup& setup)
+    : m_folder(FlowTest::configText("[Options]\nmotif = " + setup.motif
+                                    + "\n[Config]\nGameWidth = 320\nGameHeight = 240\nHelperMax = 56\n"
+                                    // The select definition names no stage: matches it starts take this one.
+                                    "[Debug]\nStartStage = stages/pacman.def\n"
+                                    // Sounds have player channels when sound is on.
+                                    "[Sound]\nWavChannels = 12\n"))
     , m_previousFolder(QDir::currentPath())
 {
     linkSet(content, true);
     linkSet(corpus, false);
     m_folder.write(QStringLiteral("data/3S/select.def"), c_select);
-    initialize();
+    if (!setup.motif.startsWith("data/3S/")) {
+        const QString pack = QFileInfo(QString::fromLatin1(setup.motif)).path();
+        m_folder.link(pack, corpus + QLatin1Char('/') + pack);
+        m_folder.link(QStringLiteral("data/fight.sff"), corpus + QStringLiteral("/data/fight.sff"));
+        m_folder.write(QStringLiteral("data/select.def"), c_select);
+    }
+    for (const auto& file : setup.files)
+        m_folder.write(file.first, file.second);
+    initialize(setup.sound);
 }
 
 MatchRig::MatchRig(const DefaultGameFolder& folders)
@@ -57,11 +76,13 @@ MatchRig::MatchRig(const DefaultGameFolder& folders)
     initialize();
 }
 
-void MatchRig::initialize()
+void MatchRig::initialize(bool sound)
 {
     QDir::setCurrent(m_folder.path());
     try {
-        Engine::MGameSystem::initialize(m_folder.path(), Engine::StartSystemFonts | Engine::StartOptions | Engine::StartMotif | Engine::StartPlayerExplods | Engine::StartSoundOff, nullptr);
+        const unsigned flags = Engine::StartSystemFonts | Engine::StartOptions | Engine::StartMotif
+                               | Engine::StartPlayerExplods | (sound ? 0u : unsigned(Engine::StartSoundOff));
+        Engine::MGameSystem::initialize(m_folder.path(), flags, nullptr);
         m_started = Engine::g_system != nullptr;
     } catch (const char* text) {
         m_failure = report(text);
@@ -130,10 +151,28 @@ bool MatchRig::guarded(bool (MatchRig::*step)())
 
 bool MatchRig::startMatch(const char* first, const char* second, const char* stage)
 {
-    m_chars[0] = first;
-    m_chars[1] = second;
+    return startTeamMatch(false, {first}, second, stage);
+}
+
+bool MatchRig::startTeamMatch(bool simul, const std::vector<const char*>& side1, const char* second,
+                              const char* stage)
+{
+    m_simul = simul;
+    m_chars.assign(side1.begin(), side1.end());
+    m_chars.emplace_back(second);
     m_stage = stage;
     return m_started && guarded(&MatchRig::begin);
+}
+
+bool MatchRig::beginScreen(int id)
+{
+    m_screen = id;
+    return m_started && guarded(&MatchRig::beginFlow);
+}
+
+bool MatchRig::beginFlow()
+{
+    return Engine::g_system->beginGameFlow(Engine::MCommonLoop::ID(m_screen), false);
 }
 
 bool MatchRig::begin()
@@ -143,16 +182,46 @@ bool MatchRig::begin()
     s.initChars();
     s.resetMatch();
     Engine::MCharacters& table = *s.characters;
-    for (int i = 0; i < 2; ++i) {
+    const int count = int(m_chars.size());
+    for (int i = 0; i < count; ++i) {
         Engine::MCharacter& entry = table.chars[i];
-        Engine::MCharacters::defFilePaths(m_chars[i].constData(), entry.folder, entry.defFile);
+        Engine::MCharacters::defFilePaths(m_chars[std::size_t(i)].constData(), entry.folder, entry.defFile);
         entry.availablePalettes = entry.freePalettes = 0xFFF;
     }
-    table.count = 2;
-    if (!s.setupMatchTeams(0, 1, false))
+    table.count = count;
+    if (!s.setupMatchTeams(0, count - 1, false))
         return false;
+    Engine::MTeam& team = *s.teams[0];
+    team.charTotal = count - 1;
+    for (int c = 1; m_simul && c < count - 1; ++c) {
+        Engine::MTeamCharInfo& member = team.members[0];
+        member.mode = Engine::MTeamCharInfo::Simul;
+        member.charCount = count - 1;
+        member.chars[c] = member.chars[0];
+        member.chars[c].playerNo = 1 + 2 * c;
+        member.chars[c].charIndex = c;
+    }
+    for (int m = 1; !m_simul && m < count - 1; ++m) {
+        team.memberCount = count - 1;
+        team.members[0].mode = Engine::MTeamCharInfo::Turns;
+        team.members[m] = team.members[0];
+        team.members[m].chars[0].charIndex = m;
+    }
     s.copyLoadedEntries();
     s.matchStage = m_stage;
+    return Engine::matchCommonLoop(s.loop) && s.startCommonLoop();
+}
+
+bool MatchRig::nextMatch()
+{
+    return m_started && guarded(&MatchRig::next);
+}
+
+bool MatchRig::next()
+{
+    Engine::MGameSystem& s = *Engine::g_system;
+    s.loop.ended = false;
+    s.copyLoadedEntries();
     return Engine::matchCommonLoop(s.loop) && s.startCommonLoop();
 }
 

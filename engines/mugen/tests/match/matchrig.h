@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Engine {
@@ -31,6 +32,19 @@ public:
     MatchRig() : MatchRig(KVTest::fixturePath({}), KVTest::corpusPath({})) {}
     // Over the two fixture sets' folders (set A with its data/, the corpus).
     MatchRig(const QString& content, const QString& corpus);
+    // What a rig over both sets may have otherwise.
+    struct Setup
+    {
+        // Another motif: under data/3S/ (a file of the test's own there), or a corpus
+        // screenpack ("data/nf/system.def"), whose folder and the corpus' fight sprites it
+        // falls back to are linked too, with the select definition of the test in data/.
+        QByteArray motif = "data/3S/system.def";
+        // Sound on, on whatever output OpenAL has.
+        bool sound = false;
+        // Files of the test's own, written before the game starts.
+        std::vector<std::pair<QString, QByteArray>> files;
+    };
+    explicit MatchRig(const Setup& setup) : MatchRig(KVTest::fixturePath({}), KVTest::corpusPath({}), setup) {}
     // Over the emulator's own game folder: its configuration, data, fonts and stages, and
     // the characters of both fixture sets.
     explicit MatchRig(const DefaultGameFolder& folders);
@@ -42,6 +56,14 @@ public:
     // Starts a match of the two characters (their folder names under chars/, a DEF file
     // of their own after a "/") on the stage; false after a critical error.
     bool startMatch(const char* first, const char* second, const char* stage);
+    // The same with side 1 a team of the characters in their order: in turns, or all at once
+    // (simul, players 1 and 3).
+    bool startTeamMatch(bool simul, const std::vector<const char*>& side1, const char* second, const char* stage);
+    // The next match of an arcade run on the same teams, after the last one ended (endFlow),
+    // as the flow starts it after the versus screen.
+    bool nextMatch();
+    // Starts a screen by its id as the emulator does; false when it cannot begin or threw.
+    bool beginScreen(int id);
     // Steps the game flow through whole frames; false when the run ended or threw.
     bool runFrames(int frames);
     // Ends the game flow as the emulator does once a step reports the run's end (the match
@@ -69,9 +91,12 @@ public:
     void characterFrom(const QString& name, const QString& from) const;
 
 private:
-    void initialize();
+    MatchRig(const QString& content, const QString& corpus, const Setup& setup);
+    void initialize(bool sound = false);
     bool guarded(bool (MatchRig::*step)());
     bool begin();
+    bool beginFlow();
+    bool next();
     bool frame();
     bool end();
     void linkSet(const QString& set, bool withData);
@@ -81,6 +106,9 @@ private:
     QString m_previousFolder;
     bool m_started = false;
     std::string m_failure;
-    QByteArray m_chars[2];
+    // Side 1's characters, then side 2's one.
+    std::vector<QByteArray> m_chars;
     QByteArray m_stage;
+    bool m_simul = false;
+    int m_screen = 0;
 };

@@ -2,10 +2,13 @@
 // of two attacks.
 #include "engine/flow/mgamesystem.h"
 #include "engine/flow/mtriggerreadings.h"
+#include "engine/gameplay/afterimage/mafterimage.h"
+#include "engine/gameplay/afterimage/mafterimages.h"
 #include "engine/gameplay/match/mroundinfo.h"
 #include "engine/gameplay/match/mteam.h"
 #include "engine/gameplay/player/mhitdef.h"
 #include "engine/gameplay/player/mplayer.h"
+#include "engine/platform/minputsystem.h"
 #include "engine/screens/mmotif.h"
 
 #include "match/matchrig.h"
@@ -106,7 +109,7 @@ TEST_F(RoundTest, RecordsWinIconsByHowTheRoundWasWon)
     MGameSystem& s = system();
     Engine::MRoundInfo& r = *s.roundInfo;
     // Both sides at full life: the icon is a perfect one.
-    s.playerNoLife(2, 1, 0x40);
+    s.playerNoLife(1, 2, 0x40);
     EXPECT_EQ(r.winIcons[0][0], 5);
     EXPECT_EQ(r.winIconOverlays[0][0], 8);
     // A teammate's knock-out gives the other side its icon, then the attacker's own.
@@ -227,6 +230,26 @@ TEST_F(RoundTest, CountsTheRoundsEachPlayerExisted)
     EXPECT_EQ(s.roundInfo->wins[0], 1);
     // Lost without an attacker.
     EXPECT_EQ(s.roundInfo->winIcons[0][0], 6);
+}
+
+// A new round lets the engine's pause go, gives back every after-image of the game's pool and
+// leaves no hit definition active.
+TEST_F(RoundTest, AResetEndsThePauseTheAfterImagesAndTheHitDefinitions)
+{
+    MGameSystem& s = system();
+    Engine::g_paused = 1;
+    Engine::MAfterImage& image = *s.afterImages->at(s.afterImages->count() - 1);
+    image.active = true;
+    image.animState = rig.player(1)->animState.get();
+    MHitDef& h = rig.player(1)->hitDef;
+    h.active = true;
+    h.attr = 0x9;
+    s.resetRound();
+    EXPECT_EQ(Engine::g_paused, 0);
+    EXPECT_FALSE(image.active);
+    EXPECT_EQ(image.animState, nullptr);
+    EXPECT_FALSE(rig.player(1)->hitDef.active);
+    EXPECT_EQ(rig.player(1)->hitDef.attr, 0);
 }
 
 } // namespace

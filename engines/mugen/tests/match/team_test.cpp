@@ -123,6 +123,27 @@ TEST(Team, TakesEveryOtherSlotFromItsOwn)
     s.releaseCharacterTable();
 }
 
+// Without aiRandomColor each drawn opponent takes its first default palette, reserved.
+TEST(Team, DrawsOpponentsInTheirFirstDefaultPalette)
+{
+    TeamRig rig;
+    Engine::MGameSystem& s = *Engine::g_system;
+    ASSERT_TRUE(s.initCharacters());
+    s.rng.seed(7);
+    s.aiRandomColor = false;
+    Engine::MCharacters& table = *s.characters;
+    table.count = 1;
+    table.chars[0].availablePalettes = table.chars[0].freePalettes = 0xFFF;
+    table.chars[0].palDefaults[0] = 5;
+    MTeam& team = *s.teams[1];
+    team.members[0].charCount = 1;
+    ASSERT_TRUE(team.randomTwoChars(true, 1));
+    // The second draw finds palette 4 taken: its twin of the other button half.
+    EXPECT_EQ(team.members[0].chars[0].palette, 4);
+    EXPECT_EQ(team.members[1].chars[0].palette, 10);
+    s.releaseCharacterTable();
+}
+
 TEST(Team, KeepsPersistentVariablesFromTheirIndex)
 {
     TeamRig rig;
@@ -131,7 +152,10 @@ TEST(Team, KeepsPersistentVariablesFromTheirIndex)
         p.var[k] = k + 1;
     p.fvar[39] = 2.5f;
     Engine::MPersistBlock& block = rig.team().persistOf(0, 0);
+    // What the slot held before goes: a save zeroes it first.
+    block.vars[3] = 99;
     block.save(p);
+    EXPECT_EQ(block.vars[3], 0);
     for (int k = 0; k < 60; ++k)
         p.var[k] = 0;
     block.restore(p);

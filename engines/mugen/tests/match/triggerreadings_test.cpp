@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -86,6 +87,19 @@ protected:
             EXPECT_FLOAT_EQ(of(*rig.player(1), c.text), c.first) << when << ": " << c.text << " of player 1";
             EXPECT_FLOAT_EQ(of(*rig.player(2), c.text), c.second) << when << ": " << c.text << " of player 2";
         }
+    }
+    // Both players step right a little a frame, as far as the screen's edges let them, and
+    // take the camera along until they reach first and second.
+    bool walkRight(double first, double second)
+    {
+        const double goals[2] = {first, second};
+        for (int f = 0; f < 240; ++f) {
+            for (int slot = 1; slot <= 2; ++slot)
+                rig.player(slot)->pos.x = std::min(goals[slot - 1], rig.player(slot)->pos.x + 2);
+            if (!rig.runFrames(1))
+                return false;
+        }
+        return true;
     }
     void knockOutPlayer2()
     {
@@ -183,10 +197,8 @@ TEST_F(TriggerReadings, CameraAndStageOfPacman)
     EXPECT_FLOAT_EQ(ofStage("AnimExist(410)"), 1);
     EXPECT_FLOAT_EQ(ofStage("AnimExist(409)"), 0);
 
-    // The camera follows a player pushed far to the right; PosSet places by the camera's x.
-    rig.player(1)->pos.x = 150;
-    rig.player(2)->pos.x = 250;
-    ASSERT_TRUE(rig.runFrames(120)) << rig.failure();
+    // The camera follows the players far to the right.
+    ASSERT_TRUE(walkRight(150, 250)) << rig.failure();
     const float cameraX = g_system->camera->cameraX;
     EXPECT_GT(cameraX, 100);
     EXPECT_FLOAT_EQ(of(*rig.player(1), "CameraPos X"), cameraX);
@@ -242,9 +254,7 @@ TEST_F(TriggerReadings, PosSetPlacesByTheCameraWherePlayersTookIt)
 {
     start("stages/pacman.def");
     // Players far to the right take the camera along.
-    rig.player(1)->pos.x = 150;
-    rig.player(2)->pos.x = 250;
-    ASSERT_TRUE(rig.runFrames(120)) << rig.failure();
+    ASSERT_TRUE(walkRight(150, 250)) << rig.failure();
     const float cameraX = g_system->camera->cameraX;
     ASSERT_GT(cameraX, 100);
     EXPECT_FLOAT_EQ(float(g_system->screenOriginX()), cameraX);
@@ -254,6 +264,35 @@ TEST_F(TriggerReadings, PosSetPlacesByTheCameraWherePlayersTookIt)
     rig.player(1)->changeState(9900);
     ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
     EXPECT_NEAR(rig.player(1)->pos.x, double(g_system->camera->cameraX) + 25, 1.0);
+}
+
+// Ryuu and sonic fight together: ryuu's TagOut makes its Standby 1, sonic's TagIn with
+// partnerstateno brings it back (0). Both restart the state as a state change does.
+TEST(TagTriggers, StandbyFollowsTagOutAndThePartnersTagIn)
+{
+    MatchRig rig;
+    ASSERT_TRUE(rig.started()) << rig.failure();
+    ASSERT_TRUE(rig.startTeamMatch(true, {"ryuu", "sonic"}, "raptor", "stages/pacman.def")) << rig.failure();
+    ASSERT_TRUE(rig.runFrames(400)) << rig.failure();
+    Engine::MPlayer& ryuu = *rig.player(1);
+    Engine::MPlayer& sonic = *rig.player(3);
+    // TagOut runs while ryuu is not yet out, TagIn on sonic's first pass only.
+    ASSERT_TRUE(addStates(ryuu, "[Statedef 9910]\ntype = S\nctrl = 0\n[State 9910, out]\ntype = TagOut\n"
+                                "trigger1 = Standby = 0\n[State 9910, back]\ntype = ChangeState\ntrigger1 = 1\n"
+                                "value = 0\n"));
+    ASSERT_TRUE(addStates(sonic, "[Statedef 9911]\ntype = S\nctrl = 0\n[State 9911, pass]\ntype = VarAdd\n"
+                                 "trigger1 = 1\nv = 59\nvalue = 1\n[State 9911, in]\ntype = TagIn\n"
+                                 "trigger1 = var(59) = 1\npartnerstateno = 0\n[State 9911, back]\ntype = ChangeState\n"
+                                 "trigger1 = 1\nvalue = 0\n"));
+    sonic.var[59] = 0;
+    EXPECT_FLOAT_EQ(of(ryuu, "Standby"), 0);
+    ryuu.changeState(9910);
+    ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
+    EXPECT_FLOAT_EQ(of(ryuu, "Standby"), 1);
+    EXPECT_FLOAT_EQ(of(sonic, "Standby"), 0);
+    sonic.changeState(9911);
+    ASSERT_TRUE(rig.runFrames(1)) << rig.failure();
+    EXPECT_FLOAT_EQ(of(ryuu, "Standby"), 0);
 }
 
 } // namespace

@@ -73,4 +73,48 @@ TEST(DocsLinks, EveryControllerTypeOpensItsPage)
     MDocsLink::setPageViewer(&TextToolTip::showPage);
 }
 
+// The names of the descriptor's triggers.
+QStringList triggerNames()
+{
+    QFile file(KVTest::sourcePath(QStringLiteral("engines/mugen/syntax.xml")));
+    QDomDocument descriptor;
+    if (!file.open(QIODevice::ReadOnly) || !descriptor.setContent(&file))
+        return {};
+    QStringList names;
+    const QDomNodeList triggers = descriptor.elementsByTagName(QStringLiteral("trigger"));
+    for (int i = 0; i < triggers.size(); ++i)
+        names << triggers.at(i).toElement().attribute(QStringLiteral("name")).remove(QLatin1Char('*'));
+    names.removeDuplicates();
+    return names;
+}
+
+// Control-click on a trigger opens its page, whether redirected or not.
+TEST(DocsLinks, EveryTriggerOpensItsPage)
+{
+    const SourceDocsInterface iface;
+    MDocsLink::setPageViewer(&countPage);
+    const QStringList names = triggerNames();
+    ASSERT_GT(names.size(), 100);
+    s_opened = 0;
+    for (const QString& name : names) {
+        for (const QString& line : {QStringLiteral("trigger1 = %1"), QStringLiteral("trigger1 = root, %1")}) {
+            EngineDocument document(MCodeFile::StateFile);
+            // The emulator's own version, which has every trigger.
+            document.setVersion(0x04008000);
+            document.fromString(QStringLiteral("[Statedef 200]\n[State 200, 1]\ntype = Null\n") + line.arg(name));
+            const KV::CodeBlockData* data = KV::CodeBlockData::testBlockData(document.findBlockByNumber(3));
+            ASSERT_TRUE(data) << name.toStdString();
+            const QString text = document.findBlockByNumber(3).text();
+            const int at = text.lastIndexOf(name);
+            KV::CodeLink* link = nullptr;
+            for (KV::CodeLink* each : data->links())
+                link = each->start() <= at && at < each->end() ? each : link;
+            ASSERT_TRUE(link) << line.arg(name).toStdString();
+            EXPECT_TRUE(link->open()) << line.arg(name).toStdString();
+        }
+    }
+    EXPECT_EQ(s_opened, 2 * names.size());
+    MDocsLink::setPageViewer(&TextToolTip::showPage);
+}
+
 } // namespace

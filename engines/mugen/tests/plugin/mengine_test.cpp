@@ -181,7 +181,11 @@ TEST(Engine, TheExportToolTellsWhyItCannotRun)
     ASSERT_EQ(ui().questions.size(), 2);
     EXPECT_EQ(ui().questions.at(0).title, QStringLiteral("Export to HTML"));
     EXPECT_EQ(ui().questions.at(0).text, QStringLiteral("No project to export!"));
+    EXPECT_EQ(ui().questions.at(0).severity, KV::Interface::Warning);
     EXPECT_EQ(ui().questions.at(1).text, QStringLiteral("This project doesn't support HTML exporting!"));
+    // A question with OK alone is an information box in the window.
+    EXPECT_EQ(ui().questions.at(1).severity, KV::Interface::Question);
+    EXPECT_EQ(ui().questions.at(1).buttons, unsigned(KV::Interface::Ok));
 }
 
 QString fixed(const QString& text)

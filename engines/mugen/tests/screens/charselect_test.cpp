@@ -1,5 +1,6 @@
 // The character select screen: the arcade ladder, the cursor over the grid, and each game
 // mode's picks, team menus and stage select on the corpus screenpack.
+#include "support/gametarget.h"
 #include "support/screencapture.h"
 #include "support/screenpackrun.h"
 
@@ -7,6 +8,7 @@
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/character/mcharacters.h"
 #include "engine/gameplay/match/mteam.h"
+#include "engine/platform/mgraphicssystem.h"
 #include "engine/platform/minputsystem.h"
 #include "engine/platform/mtextfile.h"
 #include "engine/screens/marcadeladder.h"
@@ -224,6 +226,26 @@ protected:
     FlowTest::ScreenpackRun run;
 };
 
+// A screen after the select screen reads the select definition again: the portraits of the
+// first reading go, none is left when the game ends.
+TEST(SelectPortraitsAgain, ASecondReadingGivesBackTheFirstOnesPortraits)
+{
+    using Engine::MGraphicsSystem;
+    // Sprites loaded with a target become bitmaps, which the count follows.
+    EngineTest::GameTarget target(false, Engine::MSize{320, 240});
+    {
+        FlowTest::ScreenpackRun run(KVTest::corpusPath(QString()), "data/system.def");
+        ASSERT_EQ(run.failure(), "") << run.errors();
+        Engine::MGameSystem& game = run.block();
+        game.showPlayer1 = game.showPlayer2 = true;
+        game.initChars();
+        const int once = MGraphicsSystem::m_bitmapCount;
+        game.initChars();
+        EXPECT_EQ(MGraphicsSystem::m_bitmapCount, once);
+    }
+    EXPECT_EQ(MGraphicsSystem::m_bitmapCount, 0);
+}
+
 TEST_F(CharSelectScreen, ArcadeBySideTwoPicksForTeamTwoAndLaddersTheComputer)
 {
     start(0, 1);
@@ -289,6 +311,22 @@ TEST_F(CharSelectScreen, TheTeamMenuSetsTheTurnsCountOfTheChoice)
         EXPECT_GE(team.members[r].chars[0].charIndex, 0) << r;
     }
     EXPECT_TRUE(screen().menus[0].active);
+}
+
+// A step that finishes starts the next one at tick 0 of the same frame; the frame's end counts
+// its first tick.
+TEST_F(CharSelectScreen, TheNextStepCountsItsTicksFromTheFrameItBegins)
+{
+    start(2, 0);
+    frame();
+    ASSERT_TRUE(screen().menus[0].active);
+    const int step = screen().programs[0].currentStep;
+    frame(ButtonA);
+    ASSERT_FALSE(screen().menus[0].active);
+    EXPECT_EQ(screen().programs[0].currentStep, step + 1);
+    EXPECT_EQ(screen().programs[0].stepTicks, 1);
+    frame();
+    EXPECT_EQ(screen().programs[0].stepTicks, 2);
 }
 
 TEST_F(CharSelectScreen, StageSelectWalksTheListAndTheRandomEntry)

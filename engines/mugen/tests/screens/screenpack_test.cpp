@@ -1,5 +1,5 @@
 // The real screenpacks of both sets: their screens, fight screens, selects and fonts as the
-// files give them, and the one whose sprites are absent.
+// files give them, and the one whose sprites are not in its folder.
 #include "support/screenpackrun.h"
 
 #include "engine/flow/mgamesystem.h"
@@ -49,11 +49,15 @@ TEST(Screenpack, RealScreenpacksLoadWithTheirFightScreensSelectsAndFonts)
     }
 }
 
-TEST(Screenpack, AScreenpackWithoutItsSpritesStopsNamingThem)
+// Its "system.sff" is not in its folder: the name resolves in the game's data folder, to
+// another screenpack's sprites, which lack its title background's.
+TEST(Screenpack, AScreenpackWithoutItsSpritesTakesTheGamesDataFolder)
 {
     FlowTest::ScreenpackRun run(KVTest::corpusPath(QString()), "data/rebrotfighter/system.def");
     EXPECT_EQ(run.failure(), "Exit with an error.\n");
-    EXPECT_EQ(run.errors(), "Can't load system.sff\nError loading system data: data/rebrotfighter/system.def\n");
+    EXPECT_NE(run.block().motifSprites, nullptr);
+    EXPECT_EQ(run.block().motif->spriteFile, "system.sff");
+    EXPECT_EQ(run.errors(), "Error loading TitleBG\nError loading system data: data/rebrotfighter/system.def\n");
 }
 
 } // namespace

@@ -41,7 +41,8 @@ TEST(MRemapModel, EditsAndFinds)
     EXPECT_EQ(model.flags(QModelIndex()), Qt::ItemIsEnabled);
 }
 
-// Rows inserted past the end are announced where they land, so views stay in step.
+// Rows inserted past the end are announced where they land and rows removed past it are
+// skipped, so views stay in step.
 TEST(MRemapModel, InsertPastTheEndAppends)
 {
     MRemapModel model;
@@ -51,9 +52,15 @@ TEST(MRemapModel, InsertPastTheEndAppends)
     ASSERT_EQ(inserted.count(), 1);
     EXPECT_EQ(inserted[0][1].toInt(), 1);
     EXPECT_EQ(inserted[0][2].toInt(), 2);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
     EXPECT_TRUE(model.removeRows(1, 5));
     EXPECT_EQ(model.rowCount(), 1);
-    EXPECT_FALSE(model.removeRows(4, 1));
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed[0][2].toInt(), 2) << "only the rows there were";
+    // Rows that are not there are skipped.
+    EXPECT_TRUE(model.removeRows(4, 1));
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(removed.count(), 1);
 }
 
 } // namespace

@@ -194,6 +194,46 @@ TEST_P(MSpritesArchiveTest, LoadsSavesAndLoadsTheSame)
     EXPECT_EQ(KVTest::readFile(second), first);
 }
 
+// A load of some sprites (every third one's group and number, and those of every sprite that
+// shares its image) gives those sprites as the whole load gives them: pixels, axis and the
+// colours of their palette. A version 1.01 file gives its first sprite too.
+TEST_P(MSpritesArchiveTest, AFilteredLoadGivesTheSameSprites)
+{
+    const QString path = QString::fromStdString(GetParam());
+    const unsigned flags = isCharacterArchive(path) ? 0x400 : 0;
+    MSprites whole(10);
+    ASSERT_TRUE(whole.fromFile(fs, path, flags, nullptr));
+    QVector<KV::SubItem> listed;
+    for (unsigned i = 0; i < whole.count(); ++i) {
+        const MSprite::Properties& p = whole.sprite(i)->properties();
+        if (i % 3 == 1 || whole.sprite(i)->imageIsShared())
+            listed.append(KV::SubItem{p.group, p.index});
+    }
+    ASSERT_FALSE(listed.isEmpty());
+    MSprites some(10);
+    ASSERT_TRUE(some.fromFile(fs, path, flags, nullptr, listed));
+    EXPECT_EQ(some.version(), whole.version());
+    QVector<unsigned> expected;
+    for (unsigned i = 0; i < whole.count(); ++i) {
+        const MSprite::Properties& p = whole.sprite(i)->properties();
+        if (listed.contains(KV::SubItem{p.group, p.index}) || (i == 0 && whole.version() == SFFFile::V101))
+            expected.append(i);
+    }
+    ASSERT_EQ(some.count(), unsigned(expected.size()));
+    for (unsigned k = 0; k < some.count(); ++k) {
+        MSprite* a = whole.sprite(expected[int(k)]);
+        MSprite* b = some.sprite(k);
+        SCOPED_TRACE(expected[int(k)]);
+        ASSERT_EQ(a->properties().group, b->properties().group);
+        ASSERT_EQ(a->properties().index, b->properties().index);
+        ASSERT_EQ(a->offset(), b->offset());
+        ASSERT_EQ(a->isEmpty(), b->isEmpty());
+        ASSERT_EQ(pixels(a->image(MSprite::NoPalette)), pixels(b->image(MSprite::NoPalette)));
+        ASSERT_EQ(a->image(MSprite::AssignedPalette).colorTable(), b->image(MSprite::AssignedPalette).colorTable());
+    }
+    EXPECT_EQ(some.messages()->count(KV::Message::Error), 0);
+}
+
 // Without the fixtures there are no archives to instantiate; this test then names them.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(MSpritesArchiveTest);
 
@@ -655,10 +695,33 @@ TEST_F(MSpritesTest, ErrorsAreCountedApartFromWarnings)
     image.fill(0);
     MSprite::Properties properties;
     sprites.insert(0, properties, image, KV::Share);
-    sprites.insert(1, properties, image, KV::Share);  // same identifier: a warning
+    sprites.insert(1, properties, image, KV::Share);
     sprites.insert(2, properties, QImage(), KV::Share);  // empty: an error
     EXPECT_EQ(sprites.messages()->count(KV::Message::Error), 1);
-    EXPECT_EQ(sprites.messages()->count(KV::Message::Warning), 2);
+    // Each sprite is told of every earlier one with its identifier: 1 + 2 warnings.
+    EXPECT_EQ(sprites.messages()->count(KV::Message::Warning), 3);
+    QStringList said;
+    for (unsigned i = 0, n = sprites.messages()->count(KV::Message::Warning); i < n; ++i) {
+        const KV::Message m = sprites.messages()->at(i, KV::Message::Warning);
+        said << QStringLiteral("%1: %2").arg(m.line).arg(m.text);
+    }
+    EXPECT_EQ(said, (QStringList{"1: The group 0, index 0 is already in use by sprite #1!",
+                                 "2: The group 0, index 0 is already in use by sprite #2!",
+                                 "2: The group 0, index 0 is already in use by sprite #1!"}));
+}
+
+TEST_F(MSpritesTest, PalettesSharingAnIdentifierAreEachToldOfTheEarlierOnes)
+{
+    MSprites sprites(10);
+    KV::RGBA colours[256];
+    for (int i = 0; i < 256; ++i)
+        colours[i] = KV::RGBA(uchar(i), 0, 0, 255);
+    for (int n = 0; n < 3; ++n)
+        sprites.paletteList()->insertAt(unsigned(n), colours, KV::NoShare, 4, 2);
+    sprites.checkErrors();
+    EXPECT_EQ(sprites.messages()->count(KV::Message::Warning), 3);
+    EXPECT_EQ(sprites.messages()->at(2, KV::Message::Warning).text,
+              QStringLiteral("The group 4, index 2 is already in use by palette #1!"));
 }
 
 TEST_F(MSpritesTest, UndoLimitZeroAppliesAtOnce)
@@ -692,12 +755,25 @@ TEST_F(MSpritesTest, ColourCountDropsOnlyWhenTheUserAgrees)
         }
         MPalette* palette = sprites.paletteList()->insertAt(0, wide, KV::NoShare, 2, 0);
         ASSERT_EQ(palette->colorCount(), 256);
+        QImage image(4, 4, QImage::Format_Indexed8);
+        image.fill(7);
+        sprites.insert(0, MSprite::Properties(), image, KV::Share)->setPalette(palette);
+        sprites.setVersionWord(SFFFile::V201);
         palette->setColors(narrow, KV::NoShare);
         ASSERT_EQ(ui.questions.size(), 1);
         EXPECT_EQ(ui.questions[0].title, "Color Count");
         EXPECT_EQ(ui.questions[0].text,
                   "This palette has less colors than the previous. Do you want to set color count to 32 (5 bits)?");
         EXPECT_EQ(palette->colorCount(), answer == KV::Interface::Yes ? 32 : 256);
+        // The sprite's node says its colour depth (its byte 15): 5 bits under 32 colours.
+        const QString saved = dir.filePath(answer == KV::Interface::Yes ? "yes.sff" : "no.sff");
+        ASSERT_TRUE(sprites.toFile(fs, saved, 0, nullptr));
+        drainSave(sprites);
+        SFFFile written;
+        QString error;
+        ASSERT_TRUE(written.read(KVTest::readFile(saved), false, &error)) << error.toStdString();
+        ASSERT_EQ(written.sprites.size(), 1);
+        EXPECT_EQ(int(quint8(written.sprites[0].record.at(15))), answer == KV::Interface::Yes ? 5 : 8);
         palette->setColors(wide, KV::NoShare);
         EXPECT_EQ(ui.questions.size(), 1) << "more colours in use ask nothing";
         EXPECT_EQ(palette->colorCount(), 256);
@@ -706,6 +782,34 @@ TEST_F(MSpritesTest, ColourCountDropsOnlyWhenTheUserAgrees)
 
 // Loading again tells the palette list which rows go and which come, with real ranges; an
 // archive without undo history keeps its palettes, the file's replacing those of its numbers.
+// A file of another kind is refused without a message; an SFF of a version no reader knows
+// says so.
+TEST_F(MSpritesTest, OnlyAnUnknownVersionIsReportedWhenALoadIsRefused)
+{
+    const struct
+    {
+        const char* start;
+        const char* message;
+    } cases[] = {{"ElecbyteSnd", nullptr}, {"PK\x03\x04", nullptr},
+                 {"ElecbyteSpr", "SFF version '3.0.0.0' not supported yet"}};
+    for (const auto& c : cases) {
+        QByteArray bytes(512, 0);
+        std::memcpy(bytes.data(), c.start, std::strlen(c.start));
+        if (c.message)
+            bytes[15] = 3;
+        QFile file(target());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        MSprites sprites(10);
+        EXPECT_FALSE(sprites.fromFile(fs, target(), 0, nullptr)) << c.start;
+        EXPECT_EQ(sprites.version(), 0u) << c.start;
+        ASSERT_EQ(sprites.messages()->count(KV::Message::All), c.message ? 1u : 0u) << c.start;
+        if (c.message)
+            EXPECT_EQ(sprites.messages()->at(0, KV::Message::All).text, QLatin1String(c.message));
+    }
+}
+
 TEST_F(MSpritesTest, LoadingAgainAnnouncesThePaletteRows)
 {
     MSprites sprites(10);

@@ -814,12 +814,12 @@ TEST(SFFFile, SurvivesTruncatedAndRandomFiles)
                              "font/f-4x6.sff"}) {
         const QByteArray original = KVTest::readFile(KVTest::fixturePath(path));
         ASSERT_FALSE(original.isEmpty());
-        for (int cut : {0, 11, 16, 100, 511, 512, 530, original.size() / 3, original.size() - 1}) {
+        for (int cut : {0, 11, 12, 16, 100, 511, 512, 530, original.size() / 3, original.size() - 1}) {
             SFFFile file;
             QString error;
-            if (!file.read(original.left(cut), false, &error)) {
-                EXPECT_FALSE(error.isEmpty());
-            }
+            // Without its whole signature the file is no SFF, refused without a word.
+            if (!file.read(original.left(cut), false, &error))
+                EXPECT_EQ(error.isEmpty(), cut < 12) << cut;
         }
         for (int round = 0; round < 60; ++round) {
             QByteArray bytes = original;
@@ -846,9 +846,8 @@ TEST(SFFFile, SurvivesTruncatedAndRandomFiles)
         }
         SFFFile file;
         QString error;
-        if (!file.read(bytes, false, &error)) {
-            EXPECT_FALSE(error.isEmpty());
-        }
+        if (!file.read(bytes, false, &error))
+            EXPECT_EQ(error.isEmpty(), bytes.size() < 16);
     }
 }
 

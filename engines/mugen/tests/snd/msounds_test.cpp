@@ -175,10 +175,10 @@ TEST(MSounds, ExportAndImportRoundTrip)
 
     const QString txt = dir.filePath(QStringLiteral("x.txt"));
     EXPECT_TRUE(sounds->exportToFiles(txt, 1, nullptr).ok());
-    EXPECT_EQ(KVTest::readFile(txt), "x\r\n1-0.wav\r\n1\r\n0\r\n1-1.wav\r\n1\r\n1\r\n");
+    EXPECT_EQ(KVTest::readFile(txt), "x\n1-0.wav\n1\n0\n1-1.wav\n1\n1\n");
     const QString every = dir.filePath(QStringLiteral("every.txt"));
     EXPECT_TRUE(sounds->exportToFiles(every, -1, nullptr).ok());
-    EXPECT_EQ(KVTest::readFile(every), "every\r\n1-0.wav\r\n1\r\n0\r\n1-1.wav\r\n1\r\n1\r\n2-0.wav\r\n2\r\n0\r\n");
+    EXPECT_EQ(KVTest::readFile(every), "every\n1-0.wav\n1\n0\n1-1.wav\n1\n1\n2-0.wav\n2\n0\n");
     // only the exact suffix "txt" is the sound-maker list
     const QString upper = dir.filePath(QStringLiteral("y.TXT"));
     EXPECT_TRUE(sounds->exportToFiles(upper, 1, nullptr).ok());

@@ -3,6 +3,7 @@
 #include "gameplay/airtext.h"
 #include "support/machinerig.h"
 #include "support/nullrenderer.h"
+#include "support/rendererscope.h"
 
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/animation/manimationstate.h"
@@ -20,9 +21,6 @@
 #include "engine/platform/mtextfile.h"
 #include "engine/screens/mfightscreen.h"
 #include "engine/support/version.h"
-
-#include <QImage>
-#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -243,9 +241,8 @@ public:
     std::vector<std::string> events;
 };
 
-TEST_F(StageControllers, EachAnimationIsDrawnOnceInItsLayer)
+TEST_F(StageControllers, EveryAnimationIsDrawnUnderAndOverThePlayers)
 {
-    using Engine::MGraphicsSystem;
     // The effects' sprites, without pixels.
     const std::unique_ptr<Engine::MSprites, SpritesRelease> sprites(Engine::MSprites::create(4, 1, 0));
     for (int group : {0, 1})
@@ -253,7 +250,7 @@ TEST_F(StageControllers, EachAnimationIsDrawnOnceInItsLayer)
     m_fight->commonFxSprites = sprites.get();
     Engine::MGameSystem& s = *Engine::g_system;
     s.drawBackgrounds = true;
-    // Drawn at x 100 under the players and at x 200 over them (the camera stands at x 40).
+    // Made at x 100 under the players and at x 200 over them (the camera stands at x 40).
     ASSERT_TRUE(s.makePersistAnim(1, Engine::MPointF{100, 50}, false, true));
     ASSERT_TRUE(s.makePersistAnim(1, Engine::MPointF{200, 50}, true, false));
     struct Case
@@ -263,20 +260,16 @@ TEST_F(StageControllers, EachAnimationIsDrawnOnceInItsLayer)
         std::vector<std::string> events;
     };
     const std::string red = "clear " + std::to_string(0xFF);
+    // Both drawings take every animation, whatever its group; a running screen colour hides
+    // the first, and time -1 draws no colour at all.
     const Case cases[] = {
-        {0, false, {"sprite 100", "sprite 200"}},
-        // A screen colour hides what is under the players and, over them, what lies beneath it.
-        {5, true, {red, "sprite 200"}},
-        {5, false, {red, "sprite 200"}},
-        {-1, false, {red, "sprite 200"}},
+        {0, false, {"sprite 100", "sprite 200", "sprite 100", "sprite 200"}},
+        {5, true, {red, "sprite 100", "sprite 200"}},
+        {5, false, {red, "sprite 100", "sprite 200"}},
+        {-1, false, {"sprite 100", "sprite 200"}},
     };
     OrderRecorder recorder;
-    QImage image(4, 4, QImage::Format_RGB32);
-    QPainter painter(&image);
-    MGraphicsSystem::Renderer* const oldRenderer = MGraphicsSystem::m_renderer;
-    QPainter* const oldPainter = MGraphicsSystem::m_painter;
-    MGraphicsSystem::m_renderer = &recorder;
-    MGraphicsSystem::m_painter = &painter;
+    const EngineTest::RendererScope drawing(recorder);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "colour time " << c.colourTime << " under " << c.colourUnder);
         s.envColor.time = c.colourTime;
@@ -287,8 +280,6 @@ TEST_F(StageControllers, EachAnimationIsDrawnOnceInItsLayer)
         s.gameLoopRender();
         EXPECT_EQ(recorder.events, c.events);
     }
-    MGraphicsSystem::m_renderer = oldRenderer;
-    MGraphicsSystem::m_painter = oldPainter;
     s.envColor.time = 0;
 }
 

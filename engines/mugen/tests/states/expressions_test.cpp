@@ -283,8 +283,12 @@ TEST(Expressions, HostileTextsFailCleanly)
     EXPECT_EQ(Engine::parseExpressionScope(&info, longName.c_str(), scope, nullptr, Engine::ExpressionAny), 0);
     std::string nots(65, '!');
     nots += "1";
-    EXPECT_THROW(Engine::parseExpressionScope(&info, nots.c_str(), scope, nullptr, Engine::ExpressionAny), const char*);
+    // Too many pending operators fail the line with their reason, as the output's overflow does.
+    EXPECT_EQ(Engine::parseExpressionScope(&info, nots.c_str(), scope, nullptr, Engine::ExpressionAny), 0);
     EXPECT_STREQ(Engine::g_lastError, "Parser stack overflow error");
+    Engine::g_lastError[0] = 0;
+    EXPECT_EQ(Engine::parseExpressionScope(&info, longLine.c_str(), scope, nullptr, Engine::ExpressionAny), 0);
+    EXPECT_STREQ(Engine::g_lastError, "Overabundance.");
 }
 
 TEST(Expressions, CriticalPathsLeaveTheStackSound)

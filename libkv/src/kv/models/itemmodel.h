@@ -24,6 +24,11 @@ protected:
     void _updateNode(const QModelIndex& parent, T* parentNode, QList<T*>& current,
                      const QList<ItemModelInfo<D>>& wanted, bool deleteRemoved, bool notify,
                      bool merge);
+
+private:
+    template<class T, class D>
+    void _fillNodes(const QModelIndex& parent, QList<T*>& current, const QList<ItemModelInfo<D>>& wanted,
+                    int first, int last, bool deleteRemoved, bool notify);
 };
 
 } // namespace KV

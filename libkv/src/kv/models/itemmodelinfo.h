@@ -21,9 +21,10 @@ template<class T> QList<T*>& ItemNodeChilds(T* node);
 
 // Brings current in line with wanted, keeping matched nodes (and their sub-trees) in place.
 // A node not wanted from its row on is removed (deleted with deleteRemoved); wanted entries
-// in front of a match are inserted before it, the rest appended. With notify the changes are
-// announced as rows under parent (the appended run only with merge too). With merge clear
-// the existing nodes are not looked at: the whole list is appended.
+// in front of a match are inserted before it, the rest appended; new nodes get their sub-trees
+// at once. With notify the changes are announced as rows under parent (the appended run only
+// with merge too; a new node's sub-tree never). With merge clear the existing nodes are not
+// looked at: the whole list is appended.
 template<class T, class D>
 void ItemModel::_updateNode(const QModelIndex& parent, T* parentNode, QList<T*>& current,
                             const QList<ItemModelInfo<D>>& wanted, bool deleteRemoved,
@@ -52,6 +53,7 @@ void ItemModel::_updateNode(const QModelIndex& parent, T* parentNode, QList<T*>&
                     current.insert(i, ItemNodeData<T, D>(wanted[i].data, parentNode));
                 if (notify)
                     endInsertRows();
+                _fillNodes(parent, current, wanted, row, match, deleteRemoved, notify);
                 row = match;
             }
             T* node = current[row];
@@ -70,7 +72,15 @@ void ItemModel::_updateNode(const QModelIndex& parent, T* parentNode, QList<T*>&
         current.append(ItemNodeData<T, D>(wanted[i].data, parentNode));
     if (announce)
         endInsertRows();
-    for (int i = first; i < wanted.size(); ++i) {
+    _fillNodes(parent, current, wanted, first, wanted.size(), deleteRemoved, notify);
+}
+
+// Gives the new nodes of rows first .. last - 1 their sub-trees, without announcing them.
+template<class T, class D>
+void ItemModel::_fillNodes(const QModelIndex& parent, QList<T*>& current, const QList<ItemModelInfo<D>>& wanted,
+                           int first, int last, bool deleteRemoved, bool notify)
+{
+    for (int i = first; i < last; ++i) {
         T* node = current[i];
         _updateNode(index(i, 0, parent), node, ItemNodeChilds<T>(node), wanted[i].children,
                     deleteRemoved, notify, false);

@@ -41,6 +41,8 @@ class MFightInput;
 class MFightScreen;
 struct MFightScreenTeams;
 class MFile;
+struct MCombo;
+struct MComboRecord;
 struct MMenuItem;
 struct MMotif;
 class MFont;
@@ -207,7 +209,9 @@ public:
     void commonLoopRender();
     void render();
     static void finishFrame();
-    bool matchGameFlow(MStartOptions* options);
+    // With randomOpponent (the start options' presence) player 2 is drawn, with its first
+    // default palette, even beside a project character.
+    bool matchGameFlow(bool randomOpponent);
     void initChars();
     void resetMatch();
     // Makes the storyboard the loop's screen (id 10), placed at the offset with the scale on
@@ -236,13 +240,16 @@ public:
     MCharacterData* loadCharacter(int index);
     void releaseCachedChar(int index, int bonus);
     void releaseChar(MCharacter* character);
-    // The player table's slot (0-based) freed, its character given back to the cache.
+    // The player table's slot (0-based) freed, its persistent variables kept by its team and
+    // its character given back to the cache.
     void releasePlayer(int index);
+    // The player's persistent variables into its team's storage slot, when it has one.
+    void keepPersistVars(const MPlayer& player);
     void releasePlayers();
     // The 0-based slot of the active player with the id, or -1.
     int findPlayerByID(int id) const;
     // The round logic's and fight render's reports about players.
-    void playerNoLife(int team, int attackerTeam, int attr);
+    void playerNoLife(int attackerTeam, int victimTeam, int attr);
     // Records the icon kind for the side's next won round (kept only below ten wins and
     // outside the KO state); the kind of an attack's attributes.
     void setWinIcon(int side, int icon);
@@ -297,7 +304,12 @@ public:
     void placeDust(MExplod& dust, MPointF screenAt);
     void removeHitExplods(int playerId);
     void removeExplods(int playerId);
+    // The explods that lean on a helper that goes: unbound from it, or given their own copy of
+    // the palette effect and remap table they shared with it.
+    void letGoOfHelper(const MPlayer& helper);
     void updateComboCounter(int team, int hits);
+    // The counter's shake to the right, in game pixels, as far as its display has run.
+    int comboShake(const MCombo& look, const MComboRecord& combo) const;
     // What the screens around a match read of it. Filled by the teams, the round logic, the
     // match set-up and the camera: a member's character index (-1 none), the match's winner
     // side (0 none), the winner's victory quote, the camera's x, and the darkening of the
@@ -331,6 +343,9 @@ public:
     void reloadTeam(unsigned team);
     void computerControlMember(const MTeamCharInfo& member);
     void shiftTeam(unsigned team);
+    // The waiting teammates' faces of the turns teams whose fight screen shows them as
+    // sprites (not the human's side in survival), each with its member's palette.
+    void loadTeamPortraits();
     void freeTeamSprites();
     // The records a match works with (teams, stage, camera, fade), made with the game
     // variables and freed with them.
@@ -349,7 +364,7 @@ public:
     void resetPlayersPos();
     // The first element of the stage's background with the id, or -1.
     int findBGByID(int id) const;
-    bool settleMatch(int winner);
+    void settleMatch(int winner);
     bool setupMatchTeams(int character1, int character2, bool opponentFirstPalette);
     int characterCount() const;
     // Adds the project's character one past the select list; its table index, or -1 after
@@ -364,7 +379,6 @@ public:
     void storyboardFade();
     void storyboardRender();
     void releaseStoryboard();
-    void startScreenMusic();
     bool createExplodPools(bool playerExplods);
     void updateSystemExplods();
     void clearSystemExplods();
@@ -378,15 +392,14 @@ public:
     bool makePersistAnim(int action, MPointF screenAt, bool flip, bool under);
     void tickPersistAnims();
     void clearPersistAnims();
-    // The animations made under the players, or the others.
-    void drawPersistAnims(bool under);
+    // Every persistent animation, whatever its group.
+    void drawPersistAnims();
     // Where the stage's screen points are measured from: the camera's x and its height with
     // the stage cut.
     MPointF cameraScreenOrigin();
     void updateScreenBackground();
     void renderScreenBackground(int layer);
     void resetScreenBackground();
-    void attachDebugBackground();
     void resetFade();
     void startFadeIn(int ticks);
     bool fadeRunning() const;
@@ -506,7 +519,6 @@ private:
     void showKnockOutText();
     void updateRoundTexts();
     // The fight's drawing.
-    bool envColorRunning() const;
     void renderStageLayer(int layer);
     void renderCutBars();
     void renderPrioritySprites();
@@ -515,6 +527,7 @@ private:
     void renderShadows();
     void drawDebugOverlays();
     static void drawExplods(MExplods* pool, int layer);
+    void drawComboCounters();
     void updateComboTimers();
 
 public:

@@ -7,6 +7,7 @@
 #include "engine/platform/mfile.h"
 #include "engine/platform/mgraphicssystem.h"
 #include "engine/platform/mtextfile.h"
+#include "engine/screens/mfightscreen.h"
 #include "engine/screens/mselectinfo.h"
 #include "engine/screens/mstoryboard.h"
 #include "engine/support/mlogger.h"
@@ -46,7 +47,12 @@ QByteArray MGameSystem::stageName(int index) const
 {
     return index >= 0 && index < stageCount() ? selectInfo->stages[std::size_t(index)].fileName : QByteArray();
 }
-int MGameSystem::fightScreenRounds() const { return 0; }
+
+// The rounds a side must win, the value the result screen's continue count takes.
+int MGameSystem::fightScreenRounds() const
+{
+    return fightScreen ? fightScreen->round.matchWins : 0;
+}
 
 bool MGameSystem::storyboardTick() { return !loop.storyboard || loop.storyboard->tick(); }
 void MGameSystem::storyboardFade()

@@ -12,8 +12,8 @@ struct MBG;
 
 // What the state language's triggers read from the round logic, the teams, the stage and its
 // camera, the effect pools and the state machine. A reading gives false, leaving its outputs
-// alone, while the part that keeps the value is not in this build: the trigger then gives no
-// value.
+// alone, where the record that keeps the value does not exist (no match runs): the trigger
+// then gives no value.
 struct MTriggerReadings
 {
     // The round number; the winning side of the round (0 none) and its result kind (0 none,
@@ -52,6 +52,7 @@ struct MTriggerReadings
     // The attribute of the player's active HitDef, 0 when none is active.
     static bool hitDefAttribute(const MPlayer& player, int& attribute);
     static bool roundsExisted(const MPlayer& player, int& rounds);
+    // 1 while the player is tagged out (TagOut, until its partner's TagIn), else 0.
     static bool standby(const MPlayer& player, int& value);
     // The commands tested by the current controller: 9 entries ended by -1; null without it.
     static int* commandsTested(MPlayer& player);

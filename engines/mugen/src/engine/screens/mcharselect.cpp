@@ -9,6 +9,7 @@
 #include "engine/gameplay/explod/mexplods.h"
 #include "engine/platform/mgraphicssystem.h"
 #include "engine/platform/minputsystem.h"
+#include "engine/platform/msoundsystem.h"
 #include "engine/screens/marcadeladder.h"
 #include "engine/screens/mmotif.h"
 #include "engine/screens/mscreenloop.h"
@@ -27,6 +28,9 @@ constexpr int c_confirm = 0x7F0;
 constexpr int c_escapeKey = 0x01000000;
 
 constexpr auto dataOf = &screenData<MCharSelect>;
+// The sides' own sound items: above the ids of anonymous sounds (their item numbers) and
+// below the players' channels.
+constexpr int c_randomMoveChannel = 900;
 
 int draw(MGameSystem& game, int count)
 {
@@ -50,6 +54,16 @@ MSelectCell* cellAt(const MSelectInfo& select, int column, int row)
     if (column < 0 || row < 0 || column >= select.columns || row >= select.rows)
         return nullptr;
     return select.cell(row * select.columns + column);
+}
+
+// With the cancel option each new random move sound cuts the side's previous one.
+void playRandomMoveSound(const MGameSystem& game, const MSelectInfo& select, int side)
+{
+    const MSoundRef& sound = select.sides[side].randomMoveSnd;
+    if (!select.randomMoveSndCancel)
+        sound.play(game.motifSounds);
+    else if (sound.group >= 0)
+        MSoundSystem::play(c_randomMoveChannel + side, game.motifSounds, sound.group, sound.index, 100.0f, 0.0f, false);
 }
 
 bool occupied(const MSelectInfo& select, int column, int row)
@@ -269,7 +283,7 @@ void MCharSelect::postInput(MGameSystem& game, MCommonLoop& loop)
                 break;
             ++program.currentStep;
             program.stepEntered = true;
-            program.stepTicks = -1;
+            program.stepTicks = 0;
             buttons = 0;
         }
         sideDone[side] = program.currentStep >= program.stepCount;
@@ -478,7 +492,7 @@ void MCharSelect::updateShownCell(MGameSystem& game, const MCommonLoop& loop, in
         if (count > 1)
             character = (character + 1 + draw(game, count - 1)) % count;
         select.cursorForChar(character, shown);
-        select.sides[side].randomMoveSnd.play(game.motifSounds);
+        playRandomMoveSound(game, select, side);
     }
     c.shownColumn = shown.x;
     c.shownRow = shown.y;

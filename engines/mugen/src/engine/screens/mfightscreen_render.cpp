@@ -260,8 +260,7 @@ void MFightScreen::renderTeammates(int layer, const MFightScreenTeams& fight, bo
                     draw(bg, layer, at, sprites, animations);
                 continue;
             }
-            const float f = t.memberScales[k];
-            draw(mates.face, layer, at, t.memberSprites[k], animations, MPointF{f, f});
+            draw(mates.face, layer, at, t.memberSprites[k], animations, MPointF{1, 1});
         }
     }
 }

@@ -24,9 +24,8 @@ struct MFightScreenTeams
         std::int32_t wins = 0;
         // The icon kind of each round won, -1 none.
         std::int32_t winIcons[RoundLimit] = {};
-        // The waiting members' face sprites and scales.
+        // The waiting members' face sprites.
         MSprites* memberSprites[MemberLimit] = {};
-        float memberScales[MemberLimit] = {1.0f, 1.0f, 1.0f, 1.0f};
     };
 
     MPlayer* players[4] = {};

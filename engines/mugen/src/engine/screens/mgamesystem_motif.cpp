@@ -112,11 +112,8 @@ MSprites* MGameSystem::loadMotifSprites(const char* name)
         if (KV::ProjectFile* sprites = fileFromProject(const_cast<KV::Project*>(pack), name, c_spriteFileType))
             return MSprites::fromProject(dynamic_cast<const KV::Sprites*>(sprites));
     }
-    // Only the screenpack's own folder: another screenpack's sprites would not fit its screens.
-    const QByteArray plain(name);
-    const bool absolute = plain.startsWith('/') || plain.startsWith('\\') || (plain.size() > 1 && plain[1] == ':');
-    const QByteArray resolved = absolute ? plain : gamePath(motifBase() + plain);
-    if (!MFile::exists(resolved.constData()))
+    QByteArray resolved;
+    if (!absoluteFileName(resolved, name, nullptr, motifBase().constData()))
         return nullptr;
     return MSprites::fromFile(resolved.constData(), nullptr);
 }
@@ -138,7 +135,7 @@ bool MGameSystem::readMotifFiles(MTextFile& text)
     MLogger::log("  Load system spr...");
     const char* spr = text.parameterValue("spr");
     if (!spr) {
-        error("%s", "Missing spr entry in [Files]\n");
+        error("%s", "Missing spr specification in [Files]\n");
         return false;
     }
     motifSprites = loadMotifSprites(spr);

@@ -116,15 +116,22 @@ void MSelectInfo::cursorForChar(int charIndex, MPoint& point) const
     }
 }
 
+void MSelectInfo::releasePortraits()
+{
+    for (int i = 0; cells && i < cellCount(); ++i) {
+        MSelectCell& cell = cells[i];
+        if (cell.sprites)
+            cell.sprites->release();
+        cell.sprites = nullptr;
+        releaseAnimations(cell.animations);
+        cell.animations = nullptr;
+        cell.charIndex = -1;
+    }
+}
+
 void MSelectInfo::destroy()
 {
-    if (!cells)
-        return;
-    for (int i = 0; i < cellCount(); ++i) {
-        if (cells[i].sprites)
-            cells[i].sprites->release();
-        releaseAnimations(cells[i].animations);
-    }
+    releasePortraits();
     cells.reset();
 }
 

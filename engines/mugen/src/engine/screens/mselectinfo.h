@@ -67,6 +67,8 @@ public:
     // The column (x) and row (y) of the first cell of the character; the point unchanged
     // when no cell holds it.
     void cursorForChar(int charIndex, MPoint& point) const;
+    // Releases every cell's portraits and leaves the cells without characters.
+    void releasePortraits();
     // Releases every cell's portraits and the grid.
     void destroy();
     int cellCount() const { return rows * columns; }

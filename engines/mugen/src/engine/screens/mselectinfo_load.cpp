@@ -109,8 +109,8 @@ bool MSelectInfo::load()
 
 bool MSelectInfo::loadAssets(MCharacters& characters, double localWidth)
 {
-    for (int i = 0; i < cellCount(); ++i)
-        cells[i].charIndex = -1;
+    // A later screen's load takes the cells afresh: the earlier portraits go first.
+    releasePortraits();
     stages.clear();
     if (!m_text || !readMatchCounts(characters))
         return false;

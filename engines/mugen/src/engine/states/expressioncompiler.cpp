@@ -169,6 +169,8 @@ private:
     void popOperator();
     bool append(const MInstructionValue* values, const unsigned char* kinds, int count);
     bool appendToken(MInstructionValue value, unsigned char kind);
+    // False with the reason in the last-error text: the output is full.
+    static bool overflow();
     bool checkType(ExpressionType type);
 
     MExecContextInfo* m_info;
@@ -186,7 +188,7 @@ private:
 bool ExpressionParser::appendToken(MInstructionValue value, unsigned char kind)
 {
     if (m_count >= m_capacity)
-        return false;
+        return overflow();
     m_values[m_count] = value;
     m_kinds[m_count] = kind;
     ++m_count;
@@ -196,11 +198,17 @@ bool ExpressionParser::appendToken(MInstructionValue value, unsigned char kind)
 bool ExpressionParser::append(const MInstructionValue* values, const unsigned char* kinds, int count)
 {
     if (m_count + count > m_capacity)
-        return false;
+        return overflow();
     std::memcpy(m_values + m_count, values, sizeof(MInstructionValue) * std::size_t(count));
     std::memcpy(m_kinds + m_count, kinds, std::size_t(count));
     m_count += count;
     return true;
+}
+
+bool ExpressionParser::overflow()
+{
+    std::snprintf(g_lastError, sizeof g_lastError, "%s", "Overabundance.");
+    return false;
 }
 
 void ExpressionParser::popOperator()
@@ -223,9 +231,10 @@ bool ExpressionParser::pushOperator(int op)
         if (m_count > m_capacity)
             return false;
     }
+    // A typo in a character's file fails its line, as every other syntax error does.
     if (m_operatorCount >= OperatorStackSize) {
         std::snprintf(g_lastError, sizeof g_lastError, "%s", "Parser stack overflow error");
-        criticalError();
+        return false;
     }
     m_operators[m_operatorCount++] = op;
     return true;

@@ -40,7 +40,29 @@ struct MStateBindings
 
 extern MStateBindings g_stateBindings;
 
-// Formats into the game error log (at most 8095 characters).
+// Formats into the game error log (at most 8095 characters); the first such message since
+// clearStateFault() becomes the fault.
 void stateError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Formats into the game error log a message that fails nothing (a version notice).
+void stateNotice(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// What made a state file fail, for the loader's one-line report.
+struct MStateFault
+{
+    // The first failure message, on one line.
+    char message[512];
+    // The [State] or [Statedef] header of the section that failed.
+    char where[256];
+    // Whether the character's version decided the failure.
+    bool versionDecided;
+};
+
+extern MStateFault g_stateFault;
+
+void clearStateFault();
+// Names the section that failed, unless an inner one is named already.
+void stateFaultIn(const char* header);
+// Marks the failure as one that another character version would not have.
+void stateVersionFault();
 
 } // namespace Engine

@@ -1,6 +1,7 @@
 // The recorder of learned moves: what a move started by a command did, from its state
 // entry until the player is free again, merged into the player's tables.
 #include "engine/flow/mgamesystem.h"
+#include "engine/flow/mtriggerreadings.h"
 #include "engine/gameplay/animation/manimelement.h"
 #include "engine/gameplay/animation/manimationstate.h"
 #include "engine/gameplay/animation/mclsns.h"
@@ -91,17 +92,31 @@ void finishMove(MPlayer& p)
     r = MAIRecorder{};
 }
 
+bool hitDefReaches(const MPlayer& p, const MAnimElement* frame)
+{
+    return p.hitDef.active && frame && frame->clsn1 && frame->clsn1->filled > 0;
+}
+
+bool projectileFlies(const MPlayer& p)
+{
+    int count = 0;
+    const int id = p.ai.work.recorder.projectileId;
+    return id >= 0 && MTriggerReadings::projectileCount(p, id, count) && count > 0;
+}
+
+// A hit definition reaching out, or a launched projectile, begins the move's attack.
 void attackBegins(MPlayer& p, const MAnimElement* frame)
 {
     MAIRecorder& r = p.ai.work.recorder;
-    const bool attackBoxes = frame && frame->clsn1 && frame->clsn1->filled > 0;
-    // Projectiles count once their pool reports launches.
-    if (!p.hitDef.active || !attackBoxes)
+    const bool hitDef = hitDefReaches(p, frame);
+    if (!hitDef && r.projectileId < 0)
         return;
     r.phase = MAIRecorder::AttackSeen;
     const MAIMove sample = sampleOf(p);
     r.table.startup = sample;
     r.table.forms[r.contact] = sample;
+    if (!hitDef)
+        return;
     r.table.hitFlags = p.hitDef.hitFlag;
     r.table.guardFlags = p.hitDef.guardFlag;
     r.table.attr = p.hitDef.attr;
@@ -113,7 +128,7 @@ void attackBegins(MPlayer& p, const MAnimElement* frame)
 void attackGoesOn(MPlayer& p, const MAnimElement* frame)
 {
     MAIRecorder& r = p.ai.work.recorder;
-    if (p.hitDef.active && frame && frame->clsn1 && frame->clsn1->filled > 0) {
+    if (hitDefReaches(p, frame) || projectileFlies(p)) {
         r.table.forms[r.contact] = sampleOf(p);
         const int hits = p.hitCounters[1];
         if (hits > r.hitsCounted) {
@@ -151,6 +166,13 @@ void MPlayer::beginAIRecording(MGroupedMap<MAITable>* tables)
     std::memcpy(r.table.stateInfo, commandsTested, sizeof r.table.stateInfo);
     MAIRecorder::empty(r.table.attackReach);
     MAIRecorder::empty(r.table.clsnReach);
+}
+
+void MPlayer::recordProjectileLaunch(int projectileId)
+{
+    MAIRecorder& r = ai.work.recorder;
+    if (ai.hintsEnabled && r.phase == MAIRecorder::Recording)
+        r.projectileId = projectileId;
 }
 
 void MPlayer::updateAITables(bool timeRuns)

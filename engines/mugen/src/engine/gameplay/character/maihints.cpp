@@ -132,7 +132,7 @@ bool MAIHints::load(const char* path)
 
 bool MAIHints::save(const char*) const
 {
-    return false;
+    return true;
 }
 
 bool MAIHints::hasTables() const

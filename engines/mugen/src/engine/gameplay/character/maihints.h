@@ -24,7 +24,7 @@ public:
     // Reads an "ElecbyteAIB" file; false (the hints initialised and empty after a bad header)
     // with the reason through the game's error channel.
     bool load(const char* path);
-    // Learned data is never written into the user's content: always false.
+    // Learned data is never written into the user's content: nothing written, always true.
     bool save(const char* path) const;
     // Merges every table of other in.
     void update(MAIHints& other);

@@ -33,6 +33,7 @@ struct MCharacter
     // 3 when the character's stage joins the stage list.
     std::int32_t includeStage = 0;
     std::int32_t cellIndex = -1;
+    // The DEF's "pal.defaults", 1 to 12.
     std::int32_t palDefaults[4] = {};
     // The palette of each button a, b, c, x, y, z, then with start held.
     std::int32_t paletteKeymap[12] = {};
@@ -40,6 +41,10 @@ struct MCharacter
     std::int32_t orderIndex = 0;
     char introStoryboard[PathSize] = {};
     char endingStoryboard[PathSize] = {};
+
+    // The 0-based palette of default i (0 to 3); an entry read without defaults has the
+    // DEF's own, palette i.
+    int defaultPalette(int i) const { return palDefaults[i] >= 1 && palDefaults[i] <= 12 ? palDefaults[i] - 1 : i; }
 };
 
 } // namespace Engine

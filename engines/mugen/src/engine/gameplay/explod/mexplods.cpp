@@ -354,6 +354,27 @@ void MExplods::getHit(int playerId)
     }
 }
 
+void MExplods::letGoOf(const MPlayer& player)
+{
+    for (unsigned i = 0; i < m_capacity; ++i) {
+        MExplod& e = m_slots[i];
+        if (!e.active)
+            continue;
+        if (e.bind.isPlayer(&player)) {
+            e.bind.reset();
+            continue;
+        }
+        if (e.palFX == &player.ownPalFX) {
+            e.ownPalFX = player.ownPalFX;
+            e.palFX = &e.ownPalFX;
+        }
+        if (e.paletteRemap == &player.ownRemapTable) {
+            e.ownRemapTable = player.ownRemapTable;
+            e.paletteRemap = &e.ownRemapTable;
+        }
+    }
+}
+
 void MExplods::clear()
 {
     removeAll();

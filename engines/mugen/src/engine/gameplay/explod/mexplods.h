@@ -50,6 +50,9 @@ public:
     void remove(int index);
     // Frees the player's explods that go when it is hit.
     void getHit(int playerId);
+    // Those bound to the player are unbound; the others that share its own palette effect or
+    // remap table take copies of them.
+    void letGoOf(const MPlayer& player);
     void clear();
     // Tells the debugger the slot is a new row.
     void notifyAdded(int index);

@@ -86,6 +86,12 @@ void MGameSystem::removeExplods(int playerId)
         explods->remove(playerId, -1);
 }
 
+void MGameSystem::letGoOfHelper(const MPlayer& helper)
+{
+    if (explods)
+        explods->letGoOf(helper);
+}
+
 bool MTriggerReadings::explodCount(const MPlayer& player, int explodId, int& count)
 {
     if (!g_system || !g_system->explods)

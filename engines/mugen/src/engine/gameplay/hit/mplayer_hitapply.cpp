@@ -248,7 +248,8 @@ void MPlayer::reversalHit(MPlayer& attacker)
         }
         const bool extended = charData && charData->version >= 0xE0000000;
         const bool differ = facing != attacker.facing;
-        if (extended ? ((r.p1GetP2Facing > 0 && differ) || (r.p1GetP2Facing < 0 && !differ)) : r.p1Facing != 0)
+        const bool getsP2Facing = extended && ((r.p1GetP2Facing > 0 && differ) || (r.p1GetP2Facing < 0 && !differ));
+        if (getsP2Facing || r.p1Facing != 0)
             nextFacing = -facing;
     }
     addPower(r.getPower);
@@ -272,12 +273,7 @@ void MPlayer::reversalHit(MPlayer& attacker)
     if (!override) {
         if (r.palFX.time > 0 || r.palFX.time == -1)
             attacker.runningPalFX = r.palFX;
-        if (r.p1StateNo != -1)
-            changeState(r.p1StateNo);
-        if (r.p2GetP1State)
-            attacker.redirectStates(r.p2StateData);
-        if (r.p2StateNo != -1)
-            attacker.changeState(r.p2StateNo);
+        giveHitStates(attacker, r);
         if (entry) {
             entry->bindPosX = float(r.snapMax[0] * localScale());
             entry->bindPosY = float(r.snapMax[1] * localScale());

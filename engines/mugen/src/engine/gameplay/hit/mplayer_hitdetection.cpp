@@ -167,6 +167,10 @@ void MPlayer::collisionChecking(MPlayer& b)
         if ((older || p->constrainOnScreen) && (p->alive || gameType != 1))
             p->keepInStageBounds();
     }
+    for (MPlayer* p : {&a, &b}) {
+        if (p->constrainOnScreen)
+            p->constrainInsideScreen();
+    }
 }
 
 void MPlayer::separate(MPlayer& b)

@@ -121,8 +121,7 @@ void MPlayer::regularHit(MPlayer& target)
             return;
         clearTarget(&target);
     }
-    // A lying target is hit, never guarded: no guard state exists for it.
-    bool guarded = target.guarding && !(h.guardFlag & MHitDef::GetHitOnly) && target.stateType != Lying
+    bool guarded = target.guarding && !(h.guardFlag & MHitDef::GetHitOnly)
                    && (!target.fall || (h.guardFlag & MHitDef::Falling)) && (h.guardFlag & guardBit(target.stateType))
                    && !assertSpecial[Unguardable];
     bool knockOut = false;
@@ -133,19 +132,19 @@ void MPlayer::regularHit(MPlayer& target)
             g_system->setWinIcon(team, 3);
     } else if (!guarded && target.takesRemainingLife(h.damage, h.kill) && !target.isHelper) {
         if (g_system)
-            g_system->playerNoLife(target.team, team, h.attr);
+            g_system->playerNoLife(team, target.team, h.attr);
         knockOut = true;
     }
     if (g_system && g_system->noKO)
         knockOut = false;
-    const MHitOverride* override = nullptr;
-    if (!guarded) {
-        override = target.catchingOverride(h.attr);
-        if (override && (h.p2GetP1State || h.p1StateNo != -1))
-            return;
-    }
-    if (override)
+    // An override catches a guarded hit too; the hit then goes on as not guarded.
+    const MHitOverride* override = target.catchingOverride(h.attr);
+    if (override && (h.p2GetP1State || h.p1StateNo != -1))
+        return;
+    if (override) {
+        guarded = false;
         knockOut = false;
+    }
     MTarget* entry = override ? nullptr : targetEntry(target, h.activationId);
     const MVector3D spark = sparkPlace(target);
     const int sparkFacing = sparkFacingOf(*this, h.sparkFacing);
@@ -215,6 +214,18 @@ bool MPlayer::landHit(MPlayer& target, MTarget* entry, const MHitOverride* overr
             target.changeState(override->stateNo);
         return changed;
     }
+    giveHitStates(target, h);
+    if (entry) {
+        const double k = ownerScale(*this);
+        entry->bindPosX = float(h.snapMax[0] * k);
+        entry->bindPosY = float(h.snapMax[1] * k);
+        entry->bindTime = h.p2BindTime;
+    }
+    return changed;
+}
+
+void MPlayer::giveHitStates(MPlayer& target, const MHitDef& h)
+{
     if (h.p1StateNo != -1)
         changeState(h.p1StateNo);
     if (h.p2GetP1State) {
@@ -228,13 +239,6 @@ bool MPlayer::landHit(MPlayer& target, MTarget* entry, const MHitOverride* overr
         target.changeState(h.p2StateNo);
         target.ctrl = false;
     }
-    if (entry) {
-        const double k = ownerScale(*this);
-        entry->bindPosX = float(h.snapMax[0] * k);
-        entry->bindPosY = float(h.snapMax[1] * k);
-        entry->bindTime = h.p2BindTime;
-    }
-    return changed;
 }
 
 void MPlayer::pushFromCorner(const MPlayer& target)

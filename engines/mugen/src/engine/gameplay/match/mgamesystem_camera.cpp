@@ -9,13 +9,36 @@
 
 namespace Engine {
 
-void MGameSystem::updateStageEntities(bool)
+namespace {
+
+template <typename Action>
+void forEachPlayerInUse(const MPlayerList& players, Action action)
+{
+    for (int slot = players.first; slot <= players.last; ++slot) {
+        if (MPlayer* p = players.at(slot); p && p->active)
+            action(*p);
+    }
+}
+
+} // namespace
+
+void MGameSystem::updateStageEntities(bool updatePackets)
 {
     if (!stageLoaded() || !playerList)
         return;
+    // The round's first tick only cuts the stage: nobody is pushed, nothing is placed.
+    const bool moves = roundInfo->roundTicks > 1;
+    if (moves)
+        forEachPlayerInUse(*playerList, [](MPlayer& p) {
+            if (p.constrainOnScreen)
+                p.constrainInsideScreen();
+        });
     camera->follow(*stage, *playerList, screenSize(), roundInfo->roundTicks, roundState);
     refreshStageView();
+    if (moves && updatePackets)
+        forEachPlayerInUse(*playerList, [](MPlayer& p) { p.updateScreenSpacePacket(true); });
 }
+
 
 void MGameSystem::refreshStageView()
 {

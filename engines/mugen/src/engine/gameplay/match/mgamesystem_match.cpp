@@ -72,21 +72,27 @@ std::uint64_t usableSeed(std::uint64_t seed)
     return seed == 0 || seed == 2147483647 ? 1 : seed;
 }
 
-// The quote index reached by moving from the first existing quote to the next existing
-// one steps times, wrapping at the capacity; -1 without quotes.
-int quoteAfter(const MCharacterData& data, int steps)
+// The first existing quote after index, wrapping at the capacity; index when none other is.
+int nextQuote(const MCharacterData& data, int index)
 {
-    int index = -1;
-    for (int moved = -1; moved < steps; ++moved) {
-        for (int k = 1; k <= MCharacterData::QuoteCapacity; ++k) {
-            const int candidate = (index + k) % MCharacterData::QuoteCapacity;
-            if (data.victoryQuotes[candidate]) {
-                index = candidate;
-                break;
-            }
-        }
+    for (int k = 1; k <= MCharacterData::QuoteCapacity; ++k) {
+        const int candidate = (index + k) % MCharacterData::QuoteCapacity;
+        if (data.victoryQuotes[candidate])
+            return candidate;
     }
     return index;
+}
+
+// The quote reached from quote 0 by moving steps times to the next existing one, and on
+// past an empty one; -1 without quotes.
+int quoteAfter(const MCharacterData& data, int steps)
+{
+    int index = 0;
+    for (int moved = 0; moved < steps; ++moved)
+        index = nextQuote(data, index);
+    if (!data.victoryQuotes[index])
+        index = nextQuote(data, index);
+    return data.victoryQuotes[index] ? index : -1;
 }
 
 } // namespace
@@ -114,6 +120,7 @@ void MGameSystem::createMatchAssets()
     if (!stage->loaded || !stage->prepareForRun())
         fatalError("Failed to load stage '%s'", matchStage.constData());
     freeTeamSprites();
+    loadTeamPortraits();
     if (!noPlayers)
         allocateHelpers();
     for (MTeam* team : teams) {
@@ -269,7 +276,6 @@ void MGameSystem::loadMatchPlayers()
     r.draws = 0;
     r.decided = false;
     r.escapeSeen = false;
-    r.matchWinner = 0;
     introSkip = false;
     for (int t = 0; t < 2; ++t) {
         std::fill(std::begin(r.winIcons[t]), std::end(r.winIcons[t]), -1);

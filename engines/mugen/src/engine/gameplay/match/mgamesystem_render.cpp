@@ -7,11 +7,13 @@
 #include "engine/gameplay/background/mbgdef.h"
 #include "engine/gameplay/explod/mexplods.h"
 #include "engine/gameplay/match/mroundinfo.h"
+#include "engine/gameplay/match/mtextformat.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
 #include "engine/gameplay/projectile/mprojectiles.h"
 #include "engine/gameplay/stage/mcamera.h"
 #include "engine/gameplay/stage/mstage.h"
+#include "engine/platform/mfont.h"
 #include "engine/platform/mgraphicssystem.h"
 #include "engine/platform/mprioritysprites.h"
 #include "engine/platform/msprite.h"
@@ -39,6 +41,15 @@ void setUserPalFX(const MPalFXInfo* effect)
 MColor packed(const unsigned char* rgb)
 {
     return MColor(rgb[0]) | MColor(rgb[1]) << 8 | MColor(rgb[2]) << 16;
+}
+
+// What a text item of an existing font takes on the screen; other items take nothing.
+int textWidth(const MMenuItem& item, const char* text, MFont* const* fonts)
+{
+    const int font = item.fontItem.font;
+    if (item.kind != MMenuItem::Text || font < 0 || font > 9 || !fonts[font])
+        return 0;
+    return int(float(fonts[font]->textWidth(text, -1)) * item.scale.x);
 }
 
 } // namespace
@@ -85,12 +96,6 @@ void MGameSystem::renderCutBars()
     }
 }
 
-// EnvColor's time -1 runs for ever: it hides the stage and shows its colour like any
-// running colour.
-bool MGameSystem::envColorRunning() const
-{
-    return envColor.time > 0 || envColor.time == -1;
-}
 
 void MGameSystem::drawPlayers()
 {
@@ -157,9 +162,12 @@ void MGameSystem::drawDebugOverlays()
 
 void MGameSystem::gameLoopRender()
 {
-    const bool colour = envColorRunning();
+    // An EnvColor hides the stage, the shadows and the animations under the players while it
+    // runs; its colour shows only for a positive time, never for time -1.
+    const bool hidden = envColor.time != 0;
+    const bool colour = envColor.time > 0;
     const bool stageShown = stageLoaded() && stageBG;
-    if (!colour) {
+    if (!hidden) {
         if (!drawBackgrounds || assertSpecial[NoBG]) {
             MGraphicsSystem::clearScreen(0);
         } else if (stageShown) {
@@ -176,18 +184,21 @@ void MGameSystem::gameLoopRender()
     const MFightScreen* bars = barsShown ? fightScreen : nullptr;
     if (bars)
         bars->render(0);
+    // The bars follow life and power once a drawn frame.
     if (assets) {
         for (int slot = 1; slot <= 4; ++slot) {
-            if (MPlayer* p = playerList->at(slot))
+            if (MPlayer* p = playerList->at(slot)) {
                 p->updateLife();
+                p->updatePower();
+            }
         }
     }
     if (colour && envColor.under)
         MGraphicsSystem::clearScreen(packed(envColor.color));
-    if (!colour && drawShadows && !assertSpecial[GlobalNoShadow])
+    if (!hidden && drawShadows && !assertSpecial[GlobalNoShadow])
         renderShadows();
-    if (!colour)
-        drawPersistAnims(true);
+    if (!hidden)
+        drawPersistAnims();
     drawPlayers();
     drawExplods(explods, 0);
     drawExplods(sysExplods, 0);
@@ -202,7 +213,7 @@ void MGameSystem::gameLoopRender()
     drawExplods(sysExplods, 1);
     if (colour && !envColor.under)
         MGraphicsSystem::clearScreen(packed(envColor.color));
-    drawPersistAnims(false);
+    drawPersistAnims();
     drawExplods(explods, 2);
     renderPrioritySprites();
     if (loop.id != MCommonLoop::Match)
@@ -210,7 +221,57 @@ void MGameSystem::gameLoopRender()
     if (bars)
         bars->render(2);
     drawDebugOverlays();
+    drawComboCounters();
     updateComboTimers();
+}
+
+// The counter shakes on the first ticks of its display: 1, 2, 1, 0, 1, 0, 1 pixels of a
+// 320-wide game.
+int MGameSystem::comboShake(const MCombo& look, const MComboRecord& combo) const
+{
+    if (!look.counterShake)
+        return 0;
+    const int shown = look.displayTime - combo.displayTime;
+    if (shown == 1 || shown == 3 || shown == 5 || shown == 7)
+        return int(gameCoord.width / 320);
+    return shown == 2 ? int(2 * gameCoord.width / 320) : 0;
+}
+
+// Team 1's counter leads its text from the left; team 2's text ends at the slide's x with
+// the counter before it.
+void MGameSystem::drawComboCounters()
+{
+    if (!fightScreen)
+        return;
+    MFightScreen& screen = *fightScreen;
+    for (int t = 0; t < 2; ++t) {
+        const MComboRecord& combo = roundInfo->combos[t];
+        if (combo.shownHits < 2)
+            continue;
+        MCombo& look = screen.combos[t];
+        char* counterText = roundInfo->comboTexts[t][0];
+        char* text = roundInfo->comboTexts[t][1];
+        const int hits[1] = {combo.shownHits};
+        const MTextFormat format(hits, 1, nullptr, 0);
+        format.apply(look.counterFormat, counterText, sizeof roundInfo->comboTexts[t][0]);
+        format.apply(look.textFormat, text, sizeof roundInfo->comboTexts[t][1]);
+        const float x = float(combo.slideX);
+        const float y = float(look.pos.y);
+        const float dx = float(comboShake(look, combo));
+        MPointF counterAt{x + dx, y};
+        MPointF textAt{x + float(textWidth(look.counter, counterText, screen.fonts)), y};
+        if (t == 1) {
+            textAt = MPointF{x, y};
+            counterAt = MPointF{x - dx - float(textWidth(look.text, text, screen.fonts)), y};
+        }
+        look.counter.externalText = counterText;
+        look.text.externalText = text;
+        setUserPalFX(&fightGroupPalFX);
+        look.counter.update(sysExplods, screen.sprites, screen.animations, screen.fonts, counterAt, MPointF{1, 1},
+                            true);
+        look.text.update(sysExplods, screen.sprites, screen.animations, screen.fonts, textAt, MPointF{1, 1}, true);
+        setUserPalFX(nullptr);
+    }
 }
 
 void MGameSystem::renderPrioritySprites()

@@ -161,7 +161,7 @@ void MGameSystem::updateIntro(MRoundInfo& r)
     if (assertSpecial[Intro])
         introTime = 0;
     if (screen && introTime == screen->round.roundSndTime + 1 && r.roundNo <= 9 && r.roundNo >= 1 && !demoRunning())
-        playRoundSound(screen, screen->round.roundSnds[r.roundNo]);
+        playRoundSound(screen, screen->round.roundSnds[r.roundNo - 1]);
     if (introTime >= (screen ? screen->round.introLength : 0)) {
         resetPlayersPos();
         roundState = RoundFight;
@@ -222,6 +222,12 @@ int MGameSystem::koSlowRatio(int time, int slow)
     if (time == 5 && 5 < slow / 2)
         return 200;
     return 0;
+}
+
+void MGameSystem::playPowerLevelSound(int level)
+{
+    if (fightScreen && level >= 1 && level <= 10)
+        playRoundSound(fightScreen, fightScreen->levelSnds[level - 1]);
 }
 
 void MGameSystem::playKnockOutSound(const MRoundInfo& r)
@@ -375,6 +381,20 @@ void MGameSystem::nextRound(MRoundInfo& r)
     r.roundNo = r.roundNo + 1;
 }
 
+// The previews after a match: the round won at once by the side, its loser knocked out.
+void MGameSystem::settleMatch(int winner)
+{
+    MRoundInfo& r = *roundInfo;
+    humanSide = 1;
+    roundState = RoundFight;
+    if (MPlayer* loser = playerAt(winner == 1 ? 1 : 0))
+        loser->setLife(0);
+    roundState = RoundWin;
+    roundStateTime = winEndTime;
+    r.matchWinner = winner;
+    r.winnerMember = teams[winner - 1]->current;
+}
+
 int MGameSystem::winnerTeam() const
 {
     const MRoundInfo& r = *roundInfo;
@@ -433,7 +453,7 @@ void MGameSystem::setWinIcon(int t, int kind)
     recordWinIcon(t, kind);
 }
 
-void MGameSystem::playerNoLife(int victimTeam, int attackerTeam, int attr)
+void MGameSystem::playerNoLife(int attackerTeam, int victimTeam, int attr)
 {
     if (attackerTeam == victimTeam && (victimTeam == 1 || victimTeam == 2))
         recordWinIcon(3 - victimTeam, 7);

@@ -1,6 +1,7 @@
 // A round's first tick: round values, camera, players, life, effects and pauses.
 #include "engine/flow/mgamesystem.h"
 
+#include "engine/gameplay/afterimage/mafterimages.h"
 #include "engine/gameplay/background/mbgdef.h"
 #include "engine/gameplay/explod/mexplods.h"
 #include "engine/gameplay/match/mroundinfo.h"
@@ -82,7 +83,11 @@ void MGameSystem::resetRoundPlayers()
             const int life = p->life;
             const int power = p->power;
             const bool ai = p->ai.controlled;
+            // The persistent variables outlast the round, as they outlast the match.
+            MPersistBlock persistent;
+            persistent.keep(*p);
             p->reset();
+            persistent.restore(*p);
             p->changeState(5900);
             if (p->keyConfig)
                 MInputSystem::updateCommandBuffer(p->cmdBuffer, p->keyConfig);
@@ -133,6 +138,8 @@ void MGameSystem::resetRound()
         MGraphicsSystem::m_drawPalFX = MGraphicsSystem::m_palFX.combined(*MGraphicsSystem::m_userPalFX);
     else
         MGraphicsSystem::m_drawPalFX = MGraphicsSystem::m_palFX;
+    for (unsigned i = 0; afterImages && i < afterImages->count(); ++i)
+        afterImages->at(i)->reset();
     if (stageLoaded() && stage->resetBG && stage->bgDef)
         stage->bgDef->reset();
     clearExplodPools();
@@ -142,6 +149,7 @@ void MGameSystem::resetRound()
     for (MWatched<bool>& flag : assertSpecial)
         flag = false;
     matchPaused = false;
+    g_paused = false;
     pauseRecords[0].time = 0;
     pauseRecords[1].time = 0;
     activePause = -1;

@@ -33,7 +33,7 @@ void MGameSystem::showRoundNumber()
     MRoundInfo& r = *roundInfo;
     const int number = r.roundNo;
     if (number >= 1 && number <= 9)
-        showRoundItem(round.roundItems[number], nullptr);
+        showRoundItem(round.roundItems[number - 1], nullptr);
     const int numbers[1] = {number};
     MTextFormat(numbers, 1, nullptr, 0).apply(round.roundDefault.text, r.roundText, sizeof r.roundText);
     showRoundItem(round.roundDefault, r.roundText);

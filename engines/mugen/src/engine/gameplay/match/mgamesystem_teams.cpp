@@ -6,7 +6,11 @@
 #include "engine/gameplay/match/mteam.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
+#include "engine/platform/mfile.h"
 #include "engine/platform/minputsystem.h"
+#include "engine/platform/msprites.h"
+#include "engine/platform/mtextfile.h"
+#include "engine/screens/mfightscreen.h"
 #include "engine/support/mlogger.h"
 
 #include <algorithm>
@@ -26,6 +30,25 @@ int heldShift(const int* keys)
     if (MInputSystem::isKeyDown(keys[1]))
         d = 2;
     return d;
+}
+
+// A waiting teammate's face: only that sprite of the character's sprite file; null when the
+// DEF or the sprite file cannot be read.
+MSprites* teammateFace(const MCharacter& entry, const MMenuItem& face)
+{
+    char path[MCharacter::PathSize];
+    MFile def;
+    MTextFile text;
+    if (!MFile::absoluteFileName(path, sizeof path, entry.defFile, entry.folder) || !def.open(path, "r")
+        || !text.load(def, 0) || !text.selectSectionLocalized("Files"))
+        return nullptr;
+    char sprite[MCharacter::PathSize] = {};
+    MFile file;
+    if (!text.parameterValueAsString("sprite", sprite, sizeof sprite)
+        || !MFile::absoluteFileName(path, sizeof path, sprite, entry.folder) || !file.open(path, "rb"))
+        return nullptr;
+    const int filter[4] = {face.spriteGroup, face.spriteIndex, -1, -1};
+    return MSprites::fromFile(&file, nullptr, nullptr, filter);
 }
 
 MPalGroupInfo stageGroup(std::uint32_t mask)
@@ -75,6 +98,12 @@ void MGameSystem::loadTeamPlayers(unsigned t)
     }
 }
 
+void MGameSystem::keepPersistVars(const MPlayer& player)
+{
+    if (player.persistSlot[0] != -1)
+        teams[player.persistSlot[0] & 1]->persistOf(player.persistSlot[1], player.persistSlot[2]).save(player);
+}
+
 void MGameSystem::reloadTeam(unsigned t)
 {
     MTeam& team = *teams[t];
@@ -89,8 +118,7 @@ void MGameSystem::reloadTeam(unsigned t)
             continue;
         if (player->active)
             playerList->usePlayer(n, false);
-        if (player->persistSlot[0] != -1)
-            teams[player->persistSlot[0] & 1]->persistOf(player->persistSlot[1], player->persistSlot[2]).save(*player);
+        keepPersistVars(*player);
         const int index = player->charData ? player->charData->charIndex : -1;
         player->releaseDependencies();
         playerList->clearSlot(n);
@@ -159,6 +187,22 @@ void MGameSystem::resetTeamPersistVars(int t)
         teams[t & 1]->clearPersist();
 }
 
+void MGameSystem::loadTeamPortraits()
+{
+    for (int t = 0; t < 2; ++t) {
+        MTeam& team = *teams[t];
+        const MMenuItem* face = fightScreen ? &fightScreen->teammates[t].face : nullptr;
+        if (team.memberCount <= 1 || survivalSide == t + 1 || !face || face->kind != MMenuItem::Sprite)
+            continue;
+        for (int m = 0; m < team.memberCount && m < MTeam::MemberMax; ++m) {
+            const MTeamCharInfo::Char& c = team.members[m].chars[0];
+            const MCharacter* entry = characters ? characters->entry(c.charIndex) : nullptr;
+            team.sprites[m].sprites = entry ? teammateFace(*entry, *face) : nullptr;
+            team.sprites[m].palette = c.palette;
+        }
+    }
+}
+
 void MGameSystem::freeTeamSprites()
 {
     for (MTeam* team : teams) {
@@ -186,8 +230,9 @@ bool MGameSystem::setupMatchTeams(int character1, int character2, bool opponentF
         c.charIndex = chosen[t];
         c.keySet = t;
         c.cpu = false;
-        const int palette = (t == 1 && !opponentFirstPalette) ? 1 : 0;
-        c.palette = characters ? characters->reservePalette(chosen[t], palette) : palette;
+        const int which = (t == 1 && !opponentFirstPalette) ? 1 : 0;
+        const MCharacter* character = characters ? characters->entry(chosen[t]) : nullptr;
+        c.palette = character ? characters->reservePalette(chosen[t], character->defaultPalette(which)) : which;
     }
     return true;
 }

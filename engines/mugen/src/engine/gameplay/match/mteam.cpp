@@ -5,6 +5,7 @@
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
 #include "engine/platform/msprites.h"
+#include "engine/support/mlogger.h"
 #include "engine/support/saturated.h"
 
 #include <algorithm>
@@ -33,6 +34,13 @@ void MTeamCharInfo::preLoad() const
 
 void MPersistBlock::save(const MPlayer& player)
 {
+    MLogger::log("Save persist vars P%02i %s\n", int(player.id), player.name);
+    keep(player);
+}
+
+void MPersistBlock::keep(const MPlayer& player)
+{
+    clear();
     for (int k = std::max(0, player.constants.intPersistIndex); k < 60; ++k)
         vars[k] = player.var[k];
     for (int k = std::max(0, player.constants.floatPersistIndex); k < 40; ++k)
@@ -118,6 +126,8 @@ void MTeam::drawMember(MTeamCharInfo& member, int k, int index)
         std::int32_t palette = 0;
         if (g_system->aiRandomColor)
             g_system->rng.drawIndex(MCharacters::PaletteCount, palette);
+        else if (const MCharacter* character = table.entry(c.charIndex))
+            palette = character->defaultPalette(0);
         c.palette = table.reservePalette(c.charIndex, palette);
         c.keySet = index;
         c.cpu = true;

@@ -39,7 +39,9 @@ struct MTeamCharInfo
 // A character's persistent variables, kept by its team between rounds and matches.
 struct MPersistBlock
 {
-    // Stores the player's variables from its persist indexes on.
+    // Zeroes the block, then stores the player's variables from its persist indexes on;
+    // save says so in the log, as the team keeps them.
+    void keep(const MPlayer& player);
     void save(const MPlayer& player);
     void restore(MPlayer& player) const;
     void clear();

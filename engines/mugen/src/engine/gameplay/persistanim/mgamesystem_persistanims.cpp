@@ -55,13 +55,12 @@ bool MGameSystem::makePersistAnim(int action, MPointF screenAt, bool flip, bool 
                              fightScreen->commonFxAnimations, fightScreen->commonFxSprites);
 }
 
-void MGameSystem::drawPersistAnims(bool under)
+void MGameSystem::drawPersistAnims()
 {
     if (!persistAnims)
         return;
     const MPointF origin = cameraScreenOrigin();
-    persistAnims->draw(under ? MPersistAnims::Under : MPersistAnims::Over,
-                       MPointF{std::round(origin.x), std::round(origin.y)});
+    persistAnims->draw(MPointF{std::round(origin.x), std::round(origin.y)});
 }
 
 } // namespace Engine

@@ -71,10 +71,10 @@ void MPersistAnims::tick()
     }
 }
 
-void MPersistAnims::draw(Group group, MPointF origin) const
+void MPersistAnims::draw(MPointF origin) const
 {
     for (int slot = 0; slot < int(m_map.capacity()); ++slot) {
-        if (groupAt(slot) != group)
+        if (!used(slot))
             continue;
         const Place& place = *m_map.itemAt(slot);
         MRenderPacket parent;

@@ -16,7 +16,8 @@ class MSprites;
 
 // The animations GameMakeAnim leaves in the fight: each plays one action of the fight
 // screen's common effects at a point of the stage until the action ends. The map's group
-// says when it is drawn: under the players, or over everything but the fight screen's top.
+// keeps what the controller asked (under the players or over them); the fight draws every
+// animation under the players and again over them, whatever its group.
 class MPersistAnims
 {
 public:
@@ -40,8 +41,8 @@ public:
     bool add(Group group, const Place& place, int action, MAnimations* animations, MSprites* sprites);
     // One tick of each; those whose action ended in it leave the map.
     void tick();
-    // The group's animations in map order, at their places less the origin.
-    void draw(Group group, MPointF origin) const;
+    // Every animation in map order, at its place less the origin.
+    void draw(MPointF origin) const;
     void clear();
 
     unsigned count() const { return m_map.count(); }

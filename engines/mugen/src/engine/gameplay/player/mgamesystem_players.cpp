@@ -13,6 +13,7 @@ void MGameSystem::releasePlayer(int index)
     if (!player)
         return;
     playerList->usePlayer(index + 1, false);
+    keepPersistVars(*player);
     // A player's character entry gets back its use; helpers hold none.
     const int charIndex = !player->isHelper && player->charData ? player->charData->charIndex : -1;
     playerList->clearSlot(index + 1);

@@ -298,6 +298,8 @@ public:
     void updateAITables(bool timeRuns);
     // A state entered through a command starts learning its move in the state's table map.
     void beginAIRecording(MGroupedMap<MAITable>* tables);
+    // A projectile the recorded move launched: its attack begins, and lasts while it flies.
+    void recordProjectileLaunch(int projectileId);
 
     // Warnings: log lines that begin with the game tick and name the player and its state.
     void warning(const char* message) const;
@@ -330,6 +332,10 @@ public:
                      bool knockOut, bool forceAir);
     // A guarded hit on this target (the record's hitGuarded counter keeps that name).
     bool guardHit(MPlayer& attacker, const MHitDef& hitDef, int hitFacing);
+    // The states a landed hit definition gives: this attacker's p1stateno, the target's
+    // captured states (in move type H) and its p2stateno (its targets dropped, its get-hit
+    // explods gone, no control).
+    void giveHitStates(MPlayer& target, const MHitDef& hitDef);
 
     // Targets.
     int numTargets(int hitId) const;
@@ -512,6 +518,8 @@ public:
     // The player's projectile pool, made by the projectile Part when it is built.
     MProjectiles* projectiles = nullptr;
     MProjectileContact projectileContact;
+    // The id of the last projectile the player's Projectile controller launched; -1 none yet.
+    std::int32_t lastProjectileId = -1;
     // 0 none, 1 guarded, 2 hit, 4 reversed.
     std::int32_t moveContact = 0;
     std::int32_t moveContactTime = 0;

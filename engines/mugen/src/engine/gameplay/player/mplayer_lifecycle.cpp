@@ -236,6 +236,7 @@ void MPlayer::resetGetHit()
     fallEnvShake = MFallEnvShake{};
     ticksOutOfHit = 0;
     cornerPushVelOff = 0;
+    hitDef = MHitDef();
     for (MHitOverride& slot : hitOverride) {
         slot.active = false;
         slot.attr = 0u;
@@ -301,6 +302,8 @@ void MPlayer::destroySelf(bool destroyOwnHelpers, bool removeExplods)
     clearTarget(nullptr);
     if (removeExplods && g_system)
         g_system->removeExplods(id);
+    if (g_system)
+        g_system->letGoOfHelper(*this);
     MPlayerList* list = g_system ? g_system->playerList : nullptr;
     for (int s = list ? list->first : 1; list && s <= list->last; ++s) {
         MPlayer* other = list->at(s);

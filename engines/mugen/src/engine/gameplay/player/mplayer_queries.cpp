@@ -209,11 +209,13 @@ int MPlayer::numTargets(int hitId) const
 
 void MPlayer::updateTargets()
 {
+    // An active ReversalDef holds every target, as a target still reeling holds itself.
+    const bool reversing = hitDef.active && hitDef.reversalAttr != 0;
     for (int index = 0; index < int(targets->capacity()); ++index) {
         const MTarget* target = targets->itemAt(index);
         if (!target)
             continue;
-        if (isHeldByHit(*target->player)) {
+        if (reversing || isHeldByHit(*target->player)) {
             if (g_system)
                 g_system->holdCombo(team);
             return;

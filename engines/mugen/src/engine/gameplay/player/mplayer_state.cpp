@@ -81,7 +81,7 @@ void MPlayer::setLife(int value)
     if (next > 0 || isHelper || !g_system || g_system->roundState != MGameSystem::RoundFight)
         return;
     if (lastAttacker)
-        g_system->playerNoLife(team, lastAttacker->team, hitAttr);
+        g_system->playerNoLife(lastAttacker->team, team, hitAttr);
     else
         g_system->setWinIcon(team == 1 ? 2 : 1, 6);
 }

@@ -57,11 +57,12 @@ void readMotion(MPlayer& self, MProjectile& p, const RecordReader& read, const M
     MVector3F reference;
     MPointF offset;
     int referenceFacing = 1;
-    self.relativePosition(nullptr, p2, r.posType, 0, reference, offset, referenceFacing);
+    self.relativePosition(nullptr, p2, r.posType, MPlayer::SpaceStage, reference, offset, referenceFacing);
     if (r.posType >= PosTypeFront && r.posType <= PosTypeRight)
         reference.y = 0;
     const float f = float(int(self.facing));
-    const float referenceAxes[3] = {reference.x, reference.y, reference.z};
+    // An edge position is the camera's x plus the edge's distance from it.
+    const float referenceAxes[3] = {reference.x + offset.x, reference.y + offset.y, reference.z};
     for (int axis = 0; axis < 3; ++axis) {
         const float sign = axis == 0 ? f : 1.0f;
         // The x offset points ahead of the reference, as an explod's does.
@@ -160,6 +161,7 @@ int MPlayer::executeProjectile(MPlayer* animSource, const MProjectileController*
     startAfterImage(*this, q, r, line);
     readPalette(q, source, read, r);
     projectiles->added(index);
+    recordProjectileLaunch(q.id);
     return index;
 }
 
@@ -190,6 +192,7 @@ void MPlayer::resetEffects()
     if (projectiles)
         projectiles->clear();
     projectileContact = MProjectileContact{};
+    lastProjectileId = -1;
 }
 
 int executeProjectileController(ControllerRun& run)
@@ -200,6 +203,7 @@ int executeProjectileController(ControllerRun& run)
     const int index = p.executeProjectile(p.root ? p.root : &p, &run.record<MProjectileController>(), run.line());
     MProjectile* projectile = index >= 0 ? p.projectiles->itemAt(index) : nullptr;
     if (projectile) {
+        p.lastProjectileId = projectile->id;
         projectile->hitDef.damage = p.calculateDamage(projectile->hitDef.damage);
         projectile->hitDef.guardDamage = p.calculateDamage(projectile->hitDef.guardDamage);
     }

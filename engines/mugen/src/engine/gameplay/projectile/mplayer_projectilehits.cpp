@@ -133,7 +133,7 @@ HitOutcome decide(MPlayer& owner, MPlayer& target, const MProjectile& p)
         out.guarded = false;
         out.knockOut = true;
         if (g_system && g_system->roundState != MGameSystem::RoundKO)
-            g_system->setWinIcon(owner.team - 1, 3);
+            g_system->setWinIcon(owner.team, 3);
     }
     out.override = overrideFor(target, p);
     if (out.override) {
@@ -156,20 +156,8 @@ void guardedHit(MPlayer& owner, MPlayer& target, MProjectile& p)
 void statesAfterHit(MPlayer& owner, MPlayer& target, MProjectile& p, MTarget* entry)
 {
     const MHitDef& h = p.hitDef;
-    if (h.p1StateNo != -1)
-        owner.changeState(h.p1StateNo);
-    if (h.p2GetP1State) {
-        target.redirectStates(h.p2StateData);
-        target.moveType = 2;
-    }
-    if (h.p2StateNo == -1)
-        return;
-    target.clearTarget(nullptr);
-    if (g_system)
-        g_system->removeHitExplods(target.id);
-    target.changeState(h.p2StateNo);
-    target.ctrl = false;
-    if (!entry)
+    owner.giveHitStates(target, h);
+    if (h.p2StateNo == -1 || !entry)
         return;
     entry->bindPosX = owner.localToScreen(float(h.snapMax[0]));
     entry->bindPosY = owner.localToScreen(float(h.snapMax[1]));

@@ -34,6 +34,8 @@ struct MAIRecorder
     MAITable table = {};
     // The hits counted into the damage total so far.
     std::int32_t hitsCounted = 0;
+    // The projectile the move launched, -1 none.
+    std::int32_t projectileId = -1;
 };
 
 } // namespace Engine
