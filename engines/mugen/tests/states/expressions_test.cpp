@@ -159,6 +159,8 @@ TEST(Expressions, CompileFailures)
         {"3 4", 0x01000000u, nullptr},
         {"a$b", 0x01000000u, nullptr},
         {"1 : 2", 0x01000000u, nullptr},
+        // No exponent notation: the number ends at its digits, and "e3" is no trigger.
+        {"1.5e3", 0x01000000u, "Died parsing 1.5e3"},
     };
     for (const Case& c : cases) {
         Capture capture;
