@@ -10,6 +10,7 @@
 #include "engine/platform/msprites.h"
 
 #include "gameplay/gamefolder.h"
+#include "support/framehook.h"
 #include "support/screencapture.h"
 
 #include "kv/render/offscreenrenderwidget.h"

@@ -1,7 +1,7 @@
 #include "support/gametarget.h"
 
 #include "engine/platform/mgraphicssystem.h"
-#include "support/screencapture.h"
+#include "support/framehook.h"
 
 #include "support/glsupport.h"
 

@@ -32,19 +32,6 @@ RecordingScope::~RecordingScope()
     Engine::MGraphicsSystem::m_renderer = m_oldRenderer;
 }
 
-FrameHook::FrameHook(void (*draw)())
-    : m_draw(Engine::MGraphicsSystem::s_drawFrame), m_due(Engine::MGraphicsSystem::s_frameDue)
-{
-    Engine::MGraphicsSystem::s_drawFrame = draw;
-    Engine::MGraphicsSystem::s_frameDue = nullptr;
-}
-
-FrameHook::~FrameHook()
-{
-    Engine::MGraphicsSystem::s_drawFrame = m_draw;
-    Engine::MGraphicsSystem::s_frameDue = m_due;
-}
-
 QImage captureFrame(Engine::MSize screen, const std::function<void()>& draw)
 {
     KV::OffScreenRenderWidget target(false, QSize(screen.width, screen.height));

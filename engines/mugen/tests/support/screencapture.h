@@ -55,21 +55,6 @@ private:
     Engine::MGraphicsSystem::Renderer* m_oldRenderer;
 };
 
-// The graphics system's frames drawn by `draw` while this lives, whatever a running game's
-// loop would show; the hooks it replaces come back at its end.
-class FrameHook
-{
-public:
-    explicit FrameHook(void (*draw)());
-    ~FrameHook();
-    FrameHook(const FrameHook&) = delete;
-    FrameHook& operator=(const FrameHook&) = delete;
-
-private:
-    void (*m_draw)();
-    bool (*m_due)();
-};
-
 // One frame drawn by the graphics system's painter path into an image of the screen size.
 QImage captureFrame(Engine::MSize screen, const std::function<void()>& draw);
 // Saves the image beside the test executable for people to look at; its path.
