@@ -1,5 +1,5 @@
 // Numbers at the edges of int in a character's and a stage's files (a typo's 99999999999, a
-// start x of -2147483648): the match plays on. The sanitized build stops at any arithmetic
+// start x of -2147483648, a fight screen's frames per count): the match plays on. The sanitized build stops at any arithmetic
 // that overflows on them.
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/player/mplayer.h"
@@ -29,6 +29,18 @@ QByteArray edited(const QString& fixture, const Replacements& replacements)
         text.replace(r.first, r.second);
     }
     return text;
+}
+
+// The 3S screenpack with the value as its fight screen's frames per count.
+MatchRig::Setup edgeScreenpack(const QByteArray& v)
+{
+    MatchRig::Setup setup;
+    setup.motif = "data/3S/edge.def";
+    setup.files = {{QStringLiteral("data/3S/edge.def"),
+                    edited(QStringLiteral("data/3S/system.def"), {{"fight = sf3ts_lifebars.def", "fight = edgefight.def"}})},
+                   {QStringLiteral("data/3S/edgefight.def"),
+                    edited(QStringLiteral("data/3S/sf3ts_lifebars.def"), {{"framespercount = 60", "framespercount = " + v}})}};
+    return setup;
 }
 
 // Raptor with the value as its life, its engine version and its standing action's first
@@ -63,7 +75,7 @@ TEST(EdgeNumbers, ACharacterAndAStageOfValuesAtTheEdgesPlay)
 {
     for (const char* value : {"2147483647", "-2147483648", "-1", "99999999999"}) {
         SCOPED_TRACE(value);
-        MatchRig rig;
+        MatchRig rig(edgeScreenpack(value));
         ASSERT_TRUE(rig.started()) << rig.failure();
         writeEdgeContent(rig, value);
         ASSERT_TRUE(rig.startMatch("edge", "ryuu", "stages/edge.def")) << rig.failure();
