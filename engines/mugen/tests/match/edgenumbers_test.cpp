@@ -31,7 +31,8 @@ QByteArray edited(const QString& fixture, const Replacements& replacements)
     return text;
 }
 
-// The 3S screenpack with the value as its fight screen's frames per count.
+// The 3S screenpack with the value as its fight screen's frames per count and as its combo
+// counter's x and start x.
 MatchRig::Setup edgeScreenpack(const QByteArray& v)
 {
     MatchRig::Setup setup;
@@ -39,7 +40,9 @@ MatchRig::Setup edgeScreenpack(const QByteArray& v)
     setup.files = {{QStringLiteral("data/3S/edge.def"),
                     edited(QStringLiteral("data/3S/system.def"), {{"fight = sf3ts_lifebars.def", "fight = edgefight.def"}})},
                    {QStringLiteral("data/3S/edgefight.def"),
-                    edited(QStringLiteral("data/3S/sf3ts_lifebars.def"), {{"framespercount = 60", "framespercount = " + v}})}};
+                    edited(QStringLiteral("data/3S/sf3ts_lifebars.def"), {{"framespercount = 60", "framespercount = " + v},
+                                                                               {"pos = 10,85", "pos = " + v + ",85"},
+                                                                               {"start.x = 9", "start.x = " + v}})}};
     return setup;
 }
 
