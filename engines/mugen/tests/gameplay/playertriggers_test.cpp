@@ -5,13 +5,16 @@
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/background/mbgctrl.h"
 #include "engine/states/expressioncompiler.h"
+#include "engine/states/mstatebindings.h"
 #include "engine/states/mtrigger.h"
 #include "engine/states/triggertables.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -239,6 +242,38 @@ TEST(PlayerTriggers, EveryCatalogueTriggerGivesItsValue)
     for (int id : {Engine::TrigIsHelperId, Engine::TrigNumHelperId, Engine::TrigNumExplodId, Engine::TrigNumTargetId})
         EXPECT_EQ(covered.count(id), 1u) << id;
     EXPECT_EQ(rig.takeLog().find("Missing trigger code"), std::string::npos);
+}
+
+// The reads straight from the player give what the triggers' handlers give, warnings
+// included, alone and inside expressions.
+TEST(PlayerTriggers, PlayerReadsGiveWhatTheHandlersGive)
+{
+    TriggerRig rig;
+    const Engine::TriggerRead* reads = Engine::g_stateBindings.playerReads;
+    ASSERT_NE(reads, nullptr);
+    std::vector<std::string> texts;
+    for (const Case& c : s_catalogue) {
+        if (std::string(c.text) != "random")
+            texts.push_back(c.text);
+    }
+    for (const char* text : {"var(3) + 1", "var(70) = 0", "var(2.5) + 0", "fvar(2) * 2", "fvar(40) + 1",
+                             "selfanimexist(199 + 1) && 1", "selfanimexist(1.5) + 0", "animelem = 9",
+                             "vel x > 1 && vel y < 0", "const(size.height) + const(size.xscale)",
+                             "p2stateno + p2life", "statetype != A && movetype = I", "enemy, time + 1"})
+        texts.push_back(text);
+    for (const std::string& text : texts) {
+        rig.takeLog();
+        const Evaluated read = rig.evaluate(text.c_str());
+        const std::string readLog = rig.takeLog();
+        Engine::g_stateBindings.playerReads = nullptr;
+        const Evaluated handled = rig.evaluate(text.c_str());
+        const std::string handledLog = rig.takeLog();
+        Engine::g_stateBindings.playerReads = reads;
+        EXPECT_EQ(read.result, handled.result) << text;
+        EXPECT_EQ(read.i, handled.i) << text;
+        EXPECT_EQ(std::memcmp(&read.f, &handled.f, sizeof(float)), 0) << text;
+        EXPECT_EQ(readLog, handledLog) << text;
+    }
 }
 
 // An evaluation with the warning it writes, or none.

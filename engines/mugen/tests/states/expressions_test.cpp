@@ -11,7 +11,9 @@
 
 #include <climits>
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -250,6 +252,55 @@ TEST(Expressions, HalvingAndScalingRewriteThePrograms)
     scope.destroy();
     EXPECT_FLOAT_EQ(copy.executeAsFloat(capture.context(), nullptr), 3.1415927f * 2);
     copy.destroy();
+}
+
+// A token program runs through its tree; without the tree it runs token by token, and both
+// give the same value, result, warnings and assignments, failures included.
+TEST(Expressions, TreesRunAsTheirTokens)
+{
+    const char* const texts[] = {
+        "1 + 2 * 3", "2.5 * 2 - 1", "1 < 1.5 && 2 >= 2", "!2.0 || ~1", "-(1.5) + -(2)", "7 / 0", "7.0 % 0.0",
+        "(7 / 0) = 0", "(7 / 0) = [0, 1]", "(7 / 0) != (0, 1]", "2.5 = [2, 3)", "2 ** -1", "10 ** 10", "(-1.0) ** 0.5",
+        "var(1) := 2.7", "fvar(2) := 3", "var(70) := 1 + 1", "ifelse(1.5, var(1) := 4, 2 + 0.5)",
+        "cond(0, var(2) := 1, 3 * 2) - 1", "abs(-3) + floor(2.5) * log(2, 8)", "1 << 40 | 3 ^ 1", "7 & 2.0",
+        "1 + cond(1, 7 & 2.0, 0)",
+    };
+    for (const char* text : texts) {
+        StateTest::Context info(0xE0000100u);
+        MInstructionScope scope = MInstructionScope::ofInt(-1);
+        ASSERT_EQ(Engine::parseExpressionScope(&info, text, scope, nullptr, Engine::ExpressionAny), 1) << text;
+        ASSERT_NE(scope.tree, nullptr) << text;
+        MInstructionScope tokens = scope;
+        tokens.tree = nullptr;
+        struct Run
+        {
+            MInstructionScope::Result result = MInstructionScope::None;
+            int i = 0;
+            float f = 0.0f;
+            bool failed = false;
+            std::vector<std::string> warnings;
+            std::map<std::pair<int, int>, int> assigned;
+        } runs[2];
+        for (int form = 0; form < 2; ++form) {
+            Capture capture;
+            Run& run = runs[form];
+            try {
+                run.result = (form == 0 ? scope : tokens).execute(capture.context(), run.i, run.f, nullptr);
+                EXPECT_EQ(Engine::s_stack.top(), -1) << text;
+            } catch (const char*) {
+                run.failed = true;
+            }
+            run.warnings = capture.warnings;
+            run.assigned = capture.assigned;
+        }
+        EXPECT_EQ(runs[0].failed, runs[1].failed) << text;
+        EXPECT_EQ(runs[0].result, runs[1].result) << text;
+        EXPECT_EQ(runs[0].i, runs[1].i) << text;
+        EXPECT_EQ(std::memcmp(&runs[0].f, &runs[1].f, sizeof(float)), 0) << text;
+        EXPECT_EQ(runs[0].warnings, runs[1].warnings) << text;
+        EXPECT_EQ(runs[0].assigned, runs[1].assigned) << text;
+        scope.destroy();
+    }
 }
 
 TEST(Expressions, ConversionsForCallers)

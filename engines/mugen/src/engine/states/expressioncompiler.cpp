@@ -1,6 +1,7 @@
 #include "expressioncompiler.h"
 
 #include "engine/states/mexeccontextinfo.h"
+#include "engine/states/mexpressiontree.h"
 #include "engine/states/mtrigger.h"
 #include "engine/states/triggercompiler.h"
 #include "engine/support/criticalerror.h"
@@ -486,6 +487,7 @@ bool storeScope(MInstructionScope& destination, const MInstructionValue* values,
         std::memset(destination.kind, 0, sizeof destination.kind);
         destination.kind[0] = kinds[0];
         destination.length = -1;
+        destination.tree = nullptr;
         return true;
     }
     auto* storedValues = static_cast<MInstructionValue*>(MMemory::allocArray(std::size_t(count), sizeof(MInstructionValue)));
@@ -500,6 +502,7 @@ bool storeScope(MInstructionScope& destination, const MInstructionValue* values,
     destination.values = storedValues;
     destination.kinds = storedKinds;
     destination.length = count;
+    destination.tree = MExpressionTree::build(storedValues, storedKinds, count);
     return true;
 }
 
@@ -538,6 +541,8 @@ void appendOperation(MInstructionScope& scope, MInstructionValue operand, unsign
     scope.values = values;
     scope.kinds = kinds;
     scope.length = newLength;
+    MExpressionTree::release(scope.tree);
+    scope.tree = MExpressionTree::build(values, kinds, newLength);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "minstructionscope.h"
 
+#include "engine/states/mexpressiontree.h"
 #include "engine/states/mlineinfo.h"
 #include "engine/states/mstack.h"
 #include "engine/states/mstatebindings.h"
@@ -20,13 +21,10 @@ namespace {
 using Result = MInstructionScope::Result;
 using Context = MInstructionScope::ExecContext;
 
-struct Operand
-{
-    MInstructionValue value;
-    Result result;
-    bool isFloat() const { return result == MInstructionScope::Float; }
-    float asFloat() const { return isFloat() ? value.f : float(value.i); }
-};
+// An operand, or what an operator or a program yields: the value cell and its result.
+using Operand = MTriggerArgument;
+using Evaluated = MTriggerArgument;
+
 
 // Nesting depth of running evaluations: the outermost one starts from an empty stack.
 int s_depth = 0;
@@ -63,67 +61,57 @@ bool isUnary(int op) { return op == OpNot || op == OpNegate || op == OpBitNot; }
 
 bool truth(const Operand& operand) { return operand.isFloat() ? operand.value.f != 0.0f : operand.value.i != 0; }
 
-void pushBool(bool value) { s_stack.pushInt(value ? 1 : 0); }
-
-void power(const Context& context, const Operand& l, const Operand& r)
+Evaluated power(const Context& context, const Operand& l, const Operand& r)
 {
     if (l.isFloat()) {
         const float result = std::pow(l.value.f, r.value.f);
         if (std::isnan(result)) {
             context.warn("Invalid exponentiation");
-            s_stack.pushBottom();
-            return;
+            return Evaluated::bottom();
         }
-        s_stack.pushFloat(result);
-        return;
+        return Evaluated::ofFloat(result);
     }
-    if (r.value.i < 0) {
-        s_stack.pushFloat(std::pow(float(l.value.i), float(r.value.i)));
-        return;
-    }
-    if (l.value.i == 0 && r.value.i == 0) {
-        s_stack.pushInt(1);
-        return;
-    }
+    if (r.value.i < 0)
+        return Evaluated::ofFloat(std::pow(float(l.value.i), float(r.value.i)));
+    if (l.value.i == 0 && r.value.i == 0)
+        return Evaluated::ofInt(1);
     const float result = std::pow(float(l.value.i), float(r.value.i));
     if (std::isnan(result)) {
         context.warn("Invalid exponentiation");
-        s_stack.pushBottom();
-    } else if (result >= 2147483648.0f) {
+        return Evaluated::bottom();
+    }
+    if (result >= 2147483648.0f) {
         // From 2^31 up: 2^31 itself does not fit either.
         context.warn("int exponentiation clamped to INT_MAX");
-        s_stack.pushInt(2147483647);
-    } else if (result < -2147483648.0f) {
-        context.warn("int exponentiation clamped to INT_MIN");
-        s_stack.pushInt(INT32_MIN);
-    } else {
-        s_stack.pushInt(int(result));
+        return Evaluated::ofInt(2147483647);
     }
+    if (result < -2147483648.0f) {
+        context.warn("int exponentiation clamped to INT_MIN");
+        return Evaluated::ofInt(INT32_MIN);
+    }
+    return Evaluated::ofInt(int(result));
 }
 
-void divide(const Context& context, int op, const Operand& l, const Operand& r)
+Evaluated divide(const Context& context, int op, const Operand& l, const Operand& r)
 {
     if (l.isFloat()) {
         if (r.value.f == 0.0f) {
             context.warn("Divison by zero");
-            s_stack.pushBottom();
-            return;
+            return Evaluated::bottom();
         }
-        s_stack.pushFloat(op == OpDivide ? l.value.f / r.value.f : std::fmod(l.value.f, r.value.f));
-        return;
+        return Evaluated::ofFloat(op == OpDivide ? l.value.f / r.value.f : std::fmod(l.value.f, r.value.f));
     }
     if (r.value.i == 0) {
         context.warn("Divison by zero");
-        s_stack.pushBottom();
-    } else if (r.value.i == -1) {
-        // INT_MIN / -1 does not fit: it stays INT_MIN, and any remainder by -1 is 0.
-        s_stack.pushInt(op == OpDivide ? wrapSubtract(0, l.value.i) : 0);
-    } else {
-        s_stack.pushInt(op == OpDivide ? l.value.i / r.value.i : l.value.i % r.value.i);
+        return Evaluated::bottom();
     }
+    // INT_MIN / -1 does not fit: it stays INT_MIN, and any remainder by -1 is 0.
+    if (r.value.i == -1)
+        return Evaluated::ofInt(op == OpDivide ? wrapSubtract(0, l.value.i) : 0);
+    return Evaluated::ofInt(op == OpDivide ? l.value.i / r.value.i : l.value.i % r.value.i);
 }
 
-void assign(const Context& context, int op, const Operand& index, const Operand& value)
+Evaluated assign(const Context& context, int op, const Operand& index, const Operand& value)
 {
     const bool toFloat = op == OpAssignFVar || op == OpAssignStageFVar || op == OpAssignGameFVar;
     MInstructionValue stored;
@@ -136,10 +124,8 @@ void assign(const Context& context, int op, const Operand& index, const Operand&
         stored.i = value.value.i;
     }
     const Result result = toFloat ? MInstructionScope::Float : MInstructionScope::Int;
-    if (!context.player && (op == OpAssignVar || op == OpAssignFVar)) {
-        s_stack.pushBottom();
-        return;
-    }
+    if (!context.player && (op == OpAssignVar || op == OpAssignFVar))
+        return Evaluated::bottom();
     const int slot = index.isFloat() ? int(index.value.f) : index.value.i;
     int count = toFloat ? 40 : 60;
     if (op == OpAssignGameVar || op == OpAssignGameFVar)
@@ -148,7 +134,10 @@ void assign(const Context& context, int op, const Operand& index, const Operand&
         context.warn("Assignment to illegal variable ignored");
     else if (g_stateBindings.assignVariable)
         g_stateBindings.assignVariable(context, op, slot, stored);
-    s_stack.push(stored, result);
+    Evaluated assigned;
+    assigned.value = stored;
+    assigned.result = result;
+    return assigned;
 }
 
 // An interval with its bounds popped: pops the tested value and consumes the "=" or "!="
@@ -177,7 +166,7 @@ int interval(const Context& context, const MLineInfo* line, int op, const Operan
         const bool belowHigh = (op == OpIntervalOpen || op == OpIntervalClosedOpen) ? x < b : x <= b;
         inside = aboveLow && belowHigh;
     }
-    pushBool(values[next].i == OpEqual ? inside : !inside);
+    Evaluated::ofBool(values[next].i == OpEqual ? inside : !inside).push();
     return 1;
 }
 
@@ -192,7 +181,7 @@ constexpr std::uint64_t PlainIntOperators = bit(OpEqual) | bit(OpNotEqual) | bit
 bool isPlainIntOperator(int op) { return unsigned(op) < 64 && (PlainIntOperators & bit(op)); }
 
 // One of the plain int operators.
-int intOperation(int op, int l, int r)
+inline __attribute__((always_inline)) int intOperation(int op, int l, int r)
 {
     switch (op) {
     case OpEqual:
@@ -233,60 +222,33 @@ int intOperation(int op, int l, int r)
 }
 
 // A comparison, a logic operator, +, - or * on float operands.
-void applyFloatOperator(int op, float l, float r)
+Evaluated floatOperation(int op, float l, float r)
 {
     switch (op) {
     case OpEqual:
-        pushBool(l == r);
-        break;
+        return Evaluated::ofBool(l == r);
     case OpNotEqual:
-        pushBool(!(l == r));
-        break;
+        return Evaluated::ofBool(!(l == r));
     case OpGreater:
-        pushBool(l > r);
-        break;
+        return Evaluated::ofBool(l > r);
     case OpLess:
-        pushBool(l < r);
-        break;
+        return Evaluated::ofBool(l < r);
     case OpGreaterEqual:
-        pushBool(!(l < r));
-        break;
+        return Evaluated::ofBool(!(l < r));
     case OpLessEqual:
-        pushBool(!(l > r));
-        break;
+        return Evaluated::ofBool(!(l > r));
     case OpAnd:
-        pushBool(l != 0.0f && r != 0.0f);
-        break;
+        return Evaluated::ofBool(l != 0.0f && r != 0.0f);
     case OpOr:
-        pushBool(l != 0.0f || r != 0.0f);
-        break;
+        return Evaluated::ofBool(l != 0.0f || r != 0.0f);
     case OpXor:
-        pushBool((l != 0.0f) != (r != 0.0f));
-        break;
+        return Evaluated::ofBool((l != 0.0f) != (r != 0.0f));
     case OpAdd:
-        s_stack.pushFloat(l + r);
-        break;
+        return Evaluated::ofFloat(l + r);
     case OpSubtract:
-        s_stack.pushFloat(l - r);
-        break;
-    case OpMultiply:
-        s_stack.pushFloat(l * r);
-        break;
-    }
-}
-
-void applyUnary(int op, const Operand& r)
-{
-    switch (op) {
-    case OpNot:
-        pushBool(!truth(r));
-        break;
-    case OpNegate:
-        r.isFloat() ? s_stack.pushFloat(-r.value.f) : s_stack.pushInt(wrapSubtract(0, r.value.i));
-        break;
-    case OpBitNot:
-        s_stack.pushInt(~r.value.i);
-        break;
+        return Evaluated::ofFloat(l - r);
+    default: // OpMultiply, the last one the type check lets through
+        return Evaluated::ofFloat(l * r);
     }
 }
 
@@ -297,12 +259,6 @@ void applyUnary(int op, const Operand& r)
 }
 
 // What a program yields: the value cell and its result.
-struct Evaluated
-{
-    MInstructionValue value;
-    Result result;
-};
-
 Evaluated finish(const Context& context, const MLineInfo* line, int entryTop)
 {
     if (s_stack.top() != entryTop + 1)
@@ -312,29 +268,36 @@ Evaluated finish(const Context& context, const MLineInfo* line, int entryTop)
     return evaluated;
 }
 
+// A unary operator on its operand.
+Evaluated unaryOperation(const Context& context, const MLineInfo* line, int op, Operand r)
+{
+    if (r.result == MInstructionScope::Bottom)
+        r.result = MInstructionScope::Int;
+    if (op != OpNegate && op != OpNot && r.isFloat())
+        typeMismatch(context, line, op);
+    switch (op) {
+    case OpNot:
+        return Evaluated::ofBool(!truth(r));
+    case OpNegate:
+        return r.isFloat() ? Evaluated::ofFloat(-r.value.f) : Evaluated::ofInt(wrapSubtract(0, r.value.i));
+    default: // OpBitNot
+        return Evaluated::ofInt(~r.value.i);
+    }
+}
+
 __attribute__((noinline)) void applyUnaryToken(const Context& context, const MLineInfo* line, int op)
 {
     if (s_stack.depth() < 1)
         malformed(context, line);
     Operand r;
     r.value = s_stack.pop(r.result);
-    if (r.result == MInstructionScope::Bottom)
-        r.result = MInstructionScope::Int;
-    if (op != OpNegate && op != OpNot && r.isFloat())
-        typeMismatch(context, line, op);
-    applyUnary(op, r);
+    unaryOperation(context, line, op, r).push();
 }
 
-// A binary operator whose operands are popped, in every case but the plain int one; returns
-// the extra tokens it consumed.
-__attribute__((noinline)) int applyBinary(const Context& context, const MLineInfo* line, int op, Operand l,
-                                          Operand r, const MInstructionValue* values, const unsigned char* kinds,
-                                          int index, int length)
+// Bottom operands take part as ints, and an int one is promoted where the other is float;
+// an operator that takes no such operands ends the run.
+void promote(const Context& context, const MLineInfo* line, int op, Operand& l, Operand& r)
 {
-    if (isAssignment(op)) {
-        assign(context, op, l, r);
-        return 0;
-    }
     for (Operand* operand : {&l, &r}) {
         if (operand->result == MInstructionScope::Bottom)
             operand->result = MInstructionScope::Int;
@@ -346,16 +309,43 @@ __attribute__((noinline)) int applyBinary(const Context& context, const MLineInf
     }
     if (op < 1 || op > OpShiftRight || (intOnly(op) && l.isFloat()))
         typeMismatch(context, line, op);
+}
+
+// A promoted binary operator but an interval or a parenthesis.
+Evaluated arithmetic(const Context& context, int op, const Operand& l, const Operand& r)
+{
+    if (op == OpDivide || op == OpModulo)
+        return divide(context, op, l, r);
+    if (op == OpPower)
+        return power(context, l, r);
+    return floatOperation(op, l.value.f, r.value.f);
+}
+
+// A binary operator but an interval or a parenthesis, in every case but the plain int one.
+__attribute__((noinline)) Evaluated binaryOperation(const Context& context, const MLineInfo* line, int op,
+                                                    Operand l, Operand r)
+{
+    if (isAssignment(op))
+        return assign(context, op, l, r);
+    promote(context, line, op, l, r);
+    return arithmetic(context, op, l, r);
+}
+
+// A binary operator whose operands are popped, in every case but the plain int one; returns
+// the extra tokens it consumed.
+__attribute__((noinline)) int applyBinary(const Context& context, const MLineInfo* line, int op, Operand l,
+                                          Operand r, const MInstructionValue* values, const unsigned char* kinds,
+                                          int index, int length)
+{
+    if (isAssignment(op)) {
+        assign(context, op, l, r).push();
+        return 0;
+    }
+    promote(context, line, op, l, r);
     if (op >= OpIntervalOpen && op <= OpIntervalClosed)
         return interval(context, line, op, l, r, values, kinds, index + 1, length);
-    if (op == OpOpenParen || op == OpCloseParen)
-        return 0;
-    if (op == OpDivide || op == OpModulo)
-        divide(context, op, l, r);
-    else if (op == OpPower)
-        power(context, l, r);
-    else
-        applyFloatOperator(op, l.value.f, r.value.f);
+    if (op != OpOpenParen && op != OpCloseParen)
+        arithmetic(context, op, l, r).push();
     return 0;
 }
 
@@ -428,9 +418,154 @@ __attribute__((noinline)) Evaluated run(const Context& context, const MLineInfo*
     return finish(context, line, entryTop);
 }
 
-// A lone trigger: exactly one value more on the stack.
+// A trigger without a redirection in a player context, read straight from the player where
+// the game has a read for it; none for every other, which the trigger evaluator computes.
+inline Evaluated readFromPlayer(int id, const MTrigger& trigger, const Context& context, const Evaluated* arguments)
+{
+    const TriggerRead* reads = g_stateBindings.playerReads;
+    const TriggerRead read = id >= 0 && id < TriggerIdCount && reads && context.player ? reads[id] : nullptr;
+    if (!read || (g_stateBindings.gameType && *g_stateBindings.gameType == 1))
+        return Evaluated::none();
+    return read(trigger, context.object, arguments);
+}
+
+// A tree of a token program, run in the program's order. Whatever uses the stack (a trigger
+// that is not read from the player, an interval) finds there the values the token program
+// would hold below it and its own operands on top, so that it and every evaluation nested in
+// it see the stack as with the tokens.
+struct TreeRun
+{
+    const Context& context;
+    const MLineInfo* line;
+    const MInstructionScope& scope;
+    int entryTop;
+    const MExpressionNode& node(int index) const { return scope.tree->node(index); }
+};
+
+Evaluated evaluateNode(const TreeRun& run, const MExpressionNode& node);
+
+void evaluateOperands(const TreeRun& run, const MExpressionNode& node, Evaluated* operands)
+{
+    for (int k = 0; k < node.operandCount; ++k)
+        operands[k] = evaluateNode(run, run.node(node.operands[k]));
+}
+
+// Counts a tree run as a running evaluation while the stack holds its values.
+struct Nesting
+{
+    Nesting() { ++s_depth; }
+    ~Nesting() { --s_depth; }
+};
+
+// Pushes the operands where the token program holds them, lets the token's own code run on
+// the stack, and takes back the one value it pushed.
+template <typename Apply>
+Evaluated onStack(const TreeRun& run, const MExpressionNode& node, const Evaluated* operands, Apply apply)
+{
+    Nesting nesting;
+    s_stack.setTop(run.entryTop + node.base);
+    for (int k = 0; k < node.operandCount; ++k)
+        operands[k].push();
+    apply();
+    if (s_stack.top() != run.entryTop + node.base + 1)
+        malformed(run.context, run.line);
+    Evaluated evaluated;
+    evaluated.value = s_stack.pop(evaluated.result);
+    return evaluated;
+}
+
+__attribute__((noinline)) Evaluated evaluateTriggerNode(const TreeRun& run, const MExpressionNode& node)
+{
+    Evaluated arguments[3];
+    evaluateOperands(run, node, arguments);
+    const MTrigger& trigger = *run.scope.values[node.token].trigger;
+    const Evaluated read = readFromPlayer(node.op, trigger, run.context, arguments);
+    if (read.result != MInstructionScope::None)
+        return read;
+    return onStack(run, node, arguments, [&] { executeTrigger(trigger, run.context, run.line); });
+}
+
+__attribute__((noinline)) Evaluated evaluateIntervalNode(const TreeRun& run, const MExpressionNode& node)
+{
+    Evaluated operands[3];
+    evaluateOperands(run, node, operands);
+    return onStack(run, node, operands, [&] {
+        applyOperator(run.context, run.line, run.scope.values, run.scope.kinds, node.token, run.scope.length);
+    });
+}
+
+Evaluated literal(const MExpressionNode& node)
+{
+    Evaluated evaluated;
+    evaluated.value = node.value;
+    evaluated.result = node.kind == TokenInt ? MInstructionScope::Int : MInstructionScope::Float;
+    return evaluated;
+}
+
+// An operand: a literal, or a trigger without arguments read from the player, at once;
+// anything else by recursion.
+inline __attribute__((always_inline)) Evaluated operand(const TreeRun& run, int index)
+{
+    const MExpressionNode& node = run.node(index);
+    if (node.kind <= TokenFloat)
+        return literal(node);
+    if (node.kind == TokenTrigger && node.operandCount == 0) {
+        const Evaluated read = readFromPlayer(node.op, *run.scope.values[node.token].trigger, run.context, nullptr);
+        if (read.result != MInstructionScope::None)
+            return read;
+        return evaluateTriggerNode(run, node);
+    }
+    return evaluateNode(run, node);
+}
+
+Evaluated evaluateNode(const TreeRun& run, const MExpressionNode& node)
+{
+    switch (node.kind) {
+    case TokenInt:
+    case TokenFloat:
+        return literal(node);
+    case TokenTrigger:
+        return evaluateTriggerNode(run, node);
+    default:
+        break;
+    }
+    switch (node.operandCount) {
+    case 1:
+        return unaryOperation(run.context, run.line, node.op, operand(run, node.operands[0]));
+    case 2:
+        break;
+    default:
+        return evaluateIntervalNode(run, node);
+    }
+    const Evaluated l = operand(run, node.operands[0]);
+    const Evaluated r = operand(run, node.operands[1]);
+    if (l.result != MInstructionScope::Float && r.result != MInstructionScope::Float && isPlainIntOperator(node.op))
+        return Evaluated::ofInt(intOperation(node.op, l.value.i, r.value.i));
+    return binaryOperation(run.context, run.line, node.op, l, r);
+}
+
+// A token program with its tree; as tokens when the program could fill the stack, so that
+// it ends where the tokens end. The outermost evaluation starts from an empty stack.
+inline __attribute__((always_inline)) Evaluated runTree(const Context& context, const MLineInfo* line,
+                                                        const MInstructionScope& scope)
+{
+    const int entryTop = s_depth == 0 ? -1 : s_stack.top();
+    if (entryTop + scope.tree->height() >= MStack::Size)
+        return run(context, line, scope.values, scope.kinds, scope.length);
+    const TreeRun tree{context, line, scope, entryTop};
+    const Evaluated evaluated = evaluateNode(tree, scope.tree->root());
+    s_stack.setTop(entryTop);
+    return evaluated;
+}
+
+// A lone trigger: read from the player, or exactly one value more on the stack.
 __attribute__((noinline)) Evaluated runTrigger(const Context& context, const MLineInfo* line, const MTrigger& trigger)
 {
+    if (trigger.redirection == RedirNone && MTrigger::argumentCount(trigger.id) == 0) {
+        const Evaluated read = readFromPlayer(trigger.id, trigger, context, nullptr);
+        if (read.result != MInstructionScope::None)
+            return read;
+    }
     DepthGuard guard;
     const int entryTop = s_stack.top();
     executeTrigger(trigger, context, line);
@@ -445,7 +580,8 @@ inline __attribute__((always_inline)) Evaluated evaluate(const MInstructionScope
     evaluated.value.raw = 0;
     if (scope.length != -1) {
         if (scope.length != 0)
-            return run(context, line, scope.values, scope.kinds, scope.length);
+            return scope.tree && scope.tree->length() == scope.length ? runTree(context, line, scope)
+                              : run(context, line, scope.values, scope.kinds, scope.length);
         evaluated.result = MInstructionScope::Int;
         return evaluated;
     }
@@ -467,6 +603,7 @@ inline __attribute__((always_inline)) Evaluated evaluate(const MInstructionScope
 
 void MInstructionScope::setInt(int v)
 {
+    tree = nullptr;
     value.raw = 0;
     value.i = v;
     std::memset(kind, 0, sizeof kind);
@@ -476,6 +613,7 @@ void MInstructionScope::setInt(int v)
 
 void MInstructionScope::setFloat(float v)
 {
+    tree = nullptr;
     value.raw = 0;
     value.f = v;
     std::memset(kind, 0, sizeof kind);
@@ -576,8 +714,10 @@ void MInstructionScope::destroy()
         }
         MMemory::free(values);
         MMemory::free(kinds);
+        MExpressionTree::release(tree);
     }
     value.raw = 0;
+    tree = nullptr;
     kinds = nullptr;
     length = 0;
 }

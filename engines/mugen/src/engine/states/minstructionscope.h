@@ -4,6 +4,7 @@
 
 namespace Engine {
 
+class MExpressionTree;
 class MTrigger;
 struct MLineInfo;
 
@@ -66,8 +67,8 @@ enum OperatorId : int {
 
 // A compiled expression: a postfix program of tokens, or one literal or trigger stored
 // without arrays (length -1), or nothing (length 0, evaluates to int 0). Plain data, copied
-// into grouped maps; it owns its arrays and every trigger its tokens point to, released by
-// destroy().
+// into grouped maps; it owns its arrays, every trigger its tokens point to and the tree of a
+// token program, released by destroy().
 struct MInstructionScope
 {
     enum Result : unsigned char { None = 0, Int = 1, Float = 2, Bottom = 3 };
@@ -97,6 +98,9 @@ struct MInstructionScope
         unsigned char kind[8];
     };
     int length;
+    // The token program's operations as a tree, which runs it faster; null when the program
+    // runs as tokens only.
+    MExpressionTree* tree = nullptr;
 
     bool isSingle() const { return length == -1; }
     bool isEmpty() const { return length == 0; }

@@ -6,9 +6,16 @@
 
 namespace Engine {
 
+struct MTriggerArgument;
+
 // Computes one trigger: pops its argument values and pushes exactly one value.
 using TriggerHandler = void (*)(const MTrigger& trigger, const MInstructionScope::ExecContext& context,
                                 const MLineInfo* line);
+// Computes a trigger without a redirection on the evaluating player, from its argument
+// values, and returns its value; a result of none leaves it to the trigger's handler (a
+// warning to give, a record to look for).
+using TriggerRead = MTriggerArgument (*)(const MTrigger& trigger, void* player,
+                                         const MTriggerArgument* arguments);
 // Above every id of the trigger catalogue.
 constexpr int TriggerIdCount = 512;
 
@@ -30,6 +37,9 @@ struct MStateBindings
     // The handlers of the catalogue triggers that read the player or the game block, by
     // trigger id: TriggerIdCount of them.
     const TriggerHandler* gameTriggers = nullptr;
+    // The reads of the common triggers of the evaluating player by trigger id, TriggerIdCount
+    // of them, null for the others; each gives what the id's handler would push.
+    const TriggerRead* playerReads = nullptr;
     // Stores an assigned value (operator 20 to 25) whose index is in range.
     void (*assignVariable)(const MInstructionScope::ExecContext& context, int op, int index,
                            MInstructionValue value) = nullptr;

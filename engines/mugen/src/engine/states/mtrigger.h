@@ -130,7 +130,8 @@ public:
 
 [[noreturn]] void triggerArgumentsMissing();
 
-// One argument value of a trigger, popped from the evaluation stack.
+// One value with its result: an argument of a trigger popped from the evaluation stack, or
+// what a trigger, an operator or a program yields.
 struct MTriggerArgument
 {
     MInstructionValue value;
@@ -138,6 +139,28 @@ struct MTriggerArgument
     bool isFloat() const { return result == MInstructionScope::Float; }
     bool isBottom() const { return result == MInstructionScope::Bottom; }
     float asFloat() const { return isFloat() ? value.f : float(value.i); }
+
+    static MTriggerArgument ofInt(int v, MInstructionScope::Result result = MInstructionScope::Int)
+    {
+        MTriggerArgument argument;
+        argument.value.raw = 0;
+        argument.value.i = v;
+        argument.result = result;
+        return argument;
+    }
+    static MTriggerArgument ofBool(bool v) { return ofInt(v ? 1 : 0); }
+    static MTriggerArgument ofFloat(float v)
+    {
+        MTriggerArgument argument;
+        argument.value.raw = 0;
+        argument.value.f = v;
+        argument.result = MInstructionScope::Float;
+        return argument;
+    }
+    static MTriggerArgument bottom() { return ofInt(0, MInstructionScope::Bottom); }
+    // No value: a read that leaves the trigger to its handler.
+    static MTriggerArgument none() { return ofInt(0, MInstructionScope::None); }
+    void push() const { s_stack.push(value, result); }
 };
 
 // Pops count argument values, the last first; a stack holding fewer ends the emulation with

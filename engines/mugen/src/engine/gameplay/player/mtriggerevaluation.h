@@ -23,6 +23,8 @@ public:
 
     // The state language's handlers of every trigger it cannot compute on its own, by id.
     static const TriggerHandler* handlers();
+    // The reads of the common triggers of the evaluating player, by id (null for the others).
+    static const TriggerRead* reads();
 
 private:
     using Group = bool (MTriggerEvaluation::*)();

@@ -14,6 +14,7 @@
 #include "engine/states/triggertables.h"
 
 #include <array>
+#include <utility>
 #include <cmath>
 #include <cstring>
 
@@ -50,7 +51,7 @@ int moveContact(const MPlayer& p, int kinds)
     return p.moveContact & kinds ? p.moveContactTime + 1 : 0;
 }
 
-const PlayerRead s_reads[] = {
+constexpr PlayerRead s_reads[] = {
     {TrigTime, false, [](const MPlayer& p) { return int(p.stateTime); }},
     {1, false,
      [](const MPlayer& p) {
@@ -91,7 +92,7 @@ const PlayerRead s_reads[] = {
 };
 
 // The compared codes of StateType, P2StateType, MoveType and P2MoveType.
-const PlayerRead s_comparedReads[] = {
+constexpr PlayerRead s_comparedReads[] = {
     {TrigStateType, false, [](const MPlayer& p) { return int(p.stateType); }},
     {TrigP2StateType, true, [](const MPlayer& p) { return int(p.stateType); }},
     {TrigMoveType, false, [](const MPlayer& p) { return int(p.moveType); }},
@@ -120,27 +121,178 @@ const PlayerRead* findPlayerRead(int id)
     return id >= 0 && id < Ids ? byId[std::size_t(id)] : nullptr;
 }
 
+
 // T's value, or P2's for the reads of the enemy; bottom without the player. A compared read
-// pushes the comparison of the value instead.
-void pushRead(const PlayerRead& read, const MPlayer* target, const MTrigger* compared)
+// gives the comparison of the value instead.
+MTriggerArgument readValue(const PlayerRead& read, const MPlayer* target, const MTrigger* compared)
 {
     const MPlayer* player = read.enemy && target ? target->nearestEnemy(0) : target;
     if (!player)
-        s_stack.pushBottom();
-    else if (compared)
-        s_stack.pushInt(compared->compare(read.read(*player)) ? 1 : 0);
-    else
-        s_stack.pushInt(read.read(*player));
+        return MTriggerArgument::bottom();
+    return MTriggerArgument::ofInt(compared ? (compared->compare(read.read(*player)) ? 1 : 0) : read.read(*player));
 }
 
-const PlayerRead* findComparedRead(int id)
+void pushRead(const PlayerRead& read, const MPlayer* target, const MTrigger* compared)
 {
-    return findRead(s_comparedReads, int(sizeof s_comparedReads / sizeof s_comparedReads[0]), id);
+    readValue(read, target, compared).push();
+}
+
+// Command's comparison; a true "=" also records the command in the target's list of the
+// commands tested.
+MTriggerArgument commandValue(const MTrigger& trigger, MPlayer& target)
+{
+    const int number = trigger.operand;
+    const bool active = number >= 0 && number < MPlayer::CommandCount && target.commandActive[number];
+    const bool result = trigger.compare(active ? number : -1);
+    int* tested = MTriggerReadings::commandsTested(target);
+    for (int i = 0; result && trigger.comparison == CmpEqual && tested && i < 9; ++i) {
+        if (tested[i] == -1) {
+            tested[i] = number;
+            tested[i + 1] = -1;
+            break;
+        }
+    }
+    return MTriggerArgument::ofInt(result ? 1 : 0);
+}
+
+// AnimElem and AnimElemTime: the animation's time since the element's start tick, or its
+// comparison; bottom without the element.
+MTriggerArgument animationElementTime(const MPlayer* target, int index, const MTrigger* compared)
+{
+    const MAnimation* action = target ? currentAction(*target) : nullptr;
+    const MAnimElement* element = action && index >= 0 ? action->element(index) : nullptr;
+    if (!element)
+        return MTriggerArgument::bottom();
+    const int time = target->animState->time - element->startTime;
+    return MTriggerArgument::ofInt(compared ? (compared->compare(time) ? 1 : 0) : time);
+}
+
+// A variable whose index is in range.
+MTriggerArgument variableValue(const MPlayer& p, int count, bool floats, int index)
+{
+    if (count == MPlayer::SysVarCount)
+        return floats ? MTriggerArgument::ofFloat(p.sysFVar[index]) : MTriggerArgument::ofInt(p.sysVar[index]);
+    return floats ? MTriggerArgument::ofFloat(p.fvar[index]) : MTriggerArgument::ofInt(p.var[index]);
 }
 
 float component(const MVector3D& v, int axis)
 {
     return float(axis == 0 ? v.x : axis == 1 ? v.y : v.z);
+}
+
+// The velocity in game space, x toward the player's front.
+float velocityOf(const MPlayer& p, int axis)
+{
+    return component(p.vel, axis) * (axis == 0 ? float(p.facing) : 1.0f);
+}
+
+// The animations AnimExist (the animation state's) or SelfAnimExist (the character's own) looks in.
+MAnimations* animationsOf(const MPlayer& p, bool own)
+{
+    if (own)
+        return p.charData ? p.charData->animations.get() : nullptr;
+    return p.animState ? p.animState->animations : nullptr;
+}
+
+// A constant of the target, kept in four-byte slots in the order of the constant table; a
+// length is converted by convert, and is bottom where that fails.
+template <typename Convert>
+MTriggerArgument constantValue(const MPlayer& target, int index, Convert convert)
+{
+    MInstructionValue value;
+    std::memcpy(&value, reinterpret_cast<const char*>(&target.constants) + 4 * index, 4);
+    const MNamedValue& row = constant(index);
+    const bool isFloat = row.resultType == MInstructionScope::Float;
+    if (!row.scaled)
+        return isFloat ? MTriggerArgument::ofFloat(value.f) : MTriggerArgument::ofInt(value.i);
+    float length = float((isFloat ? double(value.f) : double(value.i)) * target.localScale());
+    if (!convert(length))
+        return MTriggerArgument::bottom();
+    return isFloat ? MTriggerArgument::ofFloat(length) : MTriggerArgument::ofInt(int(std::floor(length + 0.5f)));
+}
+
+MPlayer& self(void* player)
+{
+    return *static_cast<MPlayer*>(player);
+}
+
+// A length of the evaluating player's own in its local units.
+bool toLocal(const MPlayer& p, float& length)
+{
+    length = p.screenToLocal(length);
+    return true;
+}
+
+template <std::size_t I>
+MTriggerArgument readOwn(const MTrigger&, void* player, const MTriggerArgument*)
+{
+    return readValue(s_reads[I], &self(player), nullptr);
+}
+
+template <std::size_t I>
+MTriggerArgument readOwnCompared(const MTrigger& trigger, void* player, const MTriggerArgument*)
+{
+    return readValue(s_comparedReads[I], &self(player), &trigger);
+}
+
+template <std::size_t... I>
+void setOwnReads(std::array<TriggerRead, TriggerIdCount>& reads, std::index_sequence<I...>)
+{
+    ((reads[std::size_t(s_reads[I].id)] = readOwn<I>), ...);
+}
+
+template <std::size_t... I>
+void setOwnComparedReads(std::array<TriggerRead, TriggerIdCount>& reads, std::index_sequence<I...>)
+{
+    ((reads[std::size_t(s_comparedReads[I].id)] = readOwnCompared<I>), ...);
+}
+
+MTriggerArgument readCommand(const MTrigger& trigger, void* player, const MTriggerArgument*)
+{
+    return commandValue(trigger, self(player));
+}
+
+MTriggerArgument readAnimationElement(const MTrigger& trigger, void* player, const MTriggerArgument*)
+{
+    return animationElementTime(&self(player), trigger.selector, &trigger);
+}
+
+// Var and FVar with an int index in range; the handler warns about any other.
+MTriggerArgument readVariable(const MTrigger& trigger, void* player, const MTriggerArgument* arguments)
+{
+    const bool floats = trigger.id == TrigFVar;
+    const int index = arguments[0].value.i;
+    if (arguments[0].result != MInstructionScope::Int || index < 0
+        || index >= (floats ? MPlayer::FVarCount : MPlayer::VarCount))
+        return MTriggerArgument::none();
+    return variableValue(self(player), floats ? MPlayer::FVarCount : MPlayer::VarCount, floats, index);
+}
+
+MTriggerArgument readVelocity(const MTrigger& trigger, void* player, const MTriggerArgument*)
+{
+    float velocity = velocityOf(self(player), trigger.operand);
+    toLocal(self(player), velocity);
+    return MTriggerArgument::ofFloat(velocity);
+}
+
+MTriggerArgument readConstant(const MTrigger& trigger, void* player, const MTriggerArgument*)
+{
+    const MPlayer& p = self(player);
+    return constantValue(p, trigger.operand, [&p](float& length) { return toLocal(p, length); });
+}
+
+// SelfAnimExist with an int argument; the handler warns about a float.
+MTriggerArgument readOwnAnimationExists(const MTrigger&, void* player, const MTriggerArgument* arguments)
+{
+    if (arguments[0].result != MInstructionScope::Int)
+        return MTriggerArgument::none();
+    MAnimations* set = animationsOf(self(player), true);
+    return MTriggerArgument::ofInt(set && set->action(arguments[0].value.i) ? 1 : 0);
+}
+
+const PlayerRead* findComparedRead(int id)
+{
+    return findRead(s_comparedReads, int(sizeof s_comparedReads / sizeof s_comparedReads[0]), id);
 }
 
 } // namespace
@@ -168,6 +320,24 @@ void MTriggerEvaluation::readOwnState(const MTrigger& trigger, const Context& co
         evaluateIn<&MTriggerEvaluation::playerState>(trigger, context, line);
     else
         pushRead(*findComparedRead(trigger.id), static_cast<const MPlayer*>(context.object), &trigger);
+}
+
+const TriggerRead* MTriggerEvaluation::reads()
+{
+    static const std::array<TriggerRead, TriggerIdCount> table = [] {
+        std::array<TriggerRead, TriggerIdCount> reads{};
+        setOwnReads(reads, std::make_index_sequence<sizeof s_reads / sizeof s_reads[0]>());
+        setOwnComparedReads(reads, std::make_index_sequence<sizeof s_comparedReads / sizeof s_comparedReads[0]>());
+        reads[TrigCommand] = readCommand;
+        reads[TrigAnimElem] = readAnimationElement;
+        reads[TrigVar] = readVariable;
+        reads[TrigFVar] = readVariable;
+        reads[6] = readVelocity;
+        reads[TrigConst] = readConstant;
+        reads[333] = readOwnAnimationExists;
+        return reads;
+    }();
+    return table.data();
 }
 
 void MTriggerEvaluation::presetOwnPlayerReads(std::array<TriggerHandler, TriggerIdCount>& handlers)
@@ -207,20 +377,7 @@ bool MTriggerEvaluation::playerState()
 
 void MTriggerEvaluation::pushCommand()
 {
-    const int number = m_trigger.operand;
-    const bool active = number >= 0 && number < MPlayer::CommandCount && m_target->commandActive[number];
-    const bool result = m_trigger.compare(active ? number : -1);
-    pushBool(result);
-    int* tested = MTriggerReadings::commandsTested(*m_target);
-    if (!result || m_trigger.comparison != CmpEqual || !tested)
-        return;
-    for (int i = 0; i < 9; ++i) {
-        if (tested[i] == -1) {
-            tested[i] = number;
-            tested[i + 1] = -1;
-            return;
-        }
-    }
+    commandValue(m_trigger, *m_target).push();
 }
 
 bool MTriggerEvaluation::hitValue()
@@ -263,28 +420,9 @@ void MTriggerEvaluation::pushHitVar()
         pushInt(spatial ? int(length) : value.i);
 }
 
-// Constants are kept in four-byte slots in the order of the constant table.
 void MTriggerEvaluation::pushConstant()
 {
-    const int index = m_trigger.operand;
-    MInstructionValue value;
-    std::memcpy(&value, reinterpret_cast<const char*>(&m_target->constants) + 4 * index, 4);
-    const MNamedValue& row = constant(index);
-    const bool isFloat = row.resultType == MInstructionScope::Float;
-    if (!row.scaled) {
-        if (isFloat)
-            pushFloat(value.f);
-        else
-            pushInt(value.i);
-        return;
-    }
-    float length = float((isFloat ? double(value.f) : double(value.i)) * m_target->localScale());
-    if (!convert(length))
-        pushBottom();
-    else if (isFloat)
-        pushFloat(length);
-    else
-        pushInt(int(std::floor(length + 0.5f)));
+    constantValue(*m_target, m_trigger.operand, [this](float& length) { return convert(length); }).push();
 }
 
 bool MTriggerEvaluation::playerSpace()
@@ -350,7 +488,7 @@ void MTriggerEvaluation::pushVelocity()
         const float y = m_element->velocity.y + m_element->ctrlVelocity.y;
         pushFloat(axis == 0 ? x : axis == 1 ? y : 0.0f);
     } else if (m_target) {
-        pushConverted(component(m_target->vel, axis) * (axis == 0 ? float(m_target->facing) : 1.0f));
+        pushConverted(velocityOf(*m_target, axis));
     } else {
         pushBottom();
     }
@@ -414,9 +552,7 @@ bool MTriggerEvaluation::animation()
     case 332:
     case 333: {
         intArgument(0, n);
-        MAnimations* set = !m_target ? MTriggerReadings::stageAnimations()
-            : id == 333             ? (m_target->charData ? m_target->charData->animations.get() : nullptr)
-                                    : (m_target->animState ? m_target->animState->animations : nullptr);
+        MAnimations* set = m_target ? animationsOf(*m_target, id == 333) : MTriggerReadings::stageAnimations();
         if (set || m_target)
             pushBool(set && set->action(n));
         else
@@ -443,17 +579,7 @@ bool MTriggerEvaluation::animation()
 // AnimElem and AnimElemTime: the animation's time since the element's start tick.
 void MTriggerEvaluation::pushAnimationElementTime(int index, bool compared)
 {
-    const MAnimation* action = m_target ? currentAction(*m_target) : nullptr;
-    const MAnimElement* element = action && index >= 0 ? action->element(index) : nullptr;
-    if (!element) {
-        pushBottom();
-        return;
-    }
-    const int time = m_target->animState->time - element->startTime;
-    if (compared)
-        pushCompared(time);
-    else
-        pushInt(time);
+    animationElementTime(m_target, index, compared ? &m_trigger : nullptr).push();
 }
 
 bool MTriggerEvaluation::registers()
@@ -493,15 +619,8 @@ void MTriggerEvaluation::pushVariable(int count, bool floats, const char* warnin
     } else if (index < 0 || index >= count) {
         warnArgument(warning);
         pushBottom();
-    } else if (count == MPlayer::SysVarCount) {
-        if (floats)
-            pushFloat(m_target->sysFVar[index]);
-        else
-            pushInt(m_target->sysVar[index]);
-    } else if (floats) {
-        pushFloat(m_target->fvar[index]);
     } else {
-        pushInt(m_target->var[index]);
+        variableValue(*m_target, count, floats, index).push();
     }
 }
 

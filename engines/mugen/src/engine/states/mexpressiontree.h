@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/states/minstructionscope.h"
+
+namespace Engine {
+
+// One operation of a token program: a literal, a trigger with its argument nodes, or an
+// operator with its operand nodes. It names its token by index, so that the tree stays valid
+// for a copy of the program whose triggers are copies.
+struct MExpressionNode
+{
+    MInstructionValue value;
+    // The token's kind; for an operator, its id in op, and for a trigger without a
+    // redirection, its id (-1 for any other).
+    unsigned char kind;
+    unsigned char operandCount;
+    // The values the token program holds below this operation's first token.
+    unsigned char base;
+    unsigned char token;
+    int op;
+    short operands[3];
+};
+
+// A token program arranged as the tree of its operations, built once when the program is
+// stored, so that the evaluator takes the tokens by recursion instead of dispatching each
+// one. The nodes are in token order, after the tree in the same block; the last one is the
+// root.
+class alignas(MExpressionNode) MExpressionTree
+{
+public:
+    // The tree of a well-formed program; null for anything else, which then runs as tokens.
+    static MExpressionTree* build(const MInstructionValue* values, const unsigned char* kinds, int length);
+    static void release(MExpressionTree* tree);
+
+    const MExpressionNode& node(int index) const { return nodes()[index]; }
+    const MExpressionNode& root() const { return nodes()[m_count - 1]; }
+    // The most values the token program holds at once.
+    int height() const { return m_height; }
+    // The length of the program the tree was built for: a program cut or grown since runs as
+    // tokens.
+    int length() const { return m_length; }
+
+private:
+    const MExpressionNode* nodes() const { return reinterpret_cast<const MExpressionNode*>(this + 1); }
+    MExpressionNode* nodes() { return reinterpret_cast<MExpressionNode*>(this + 1); }
+
+    int m_count;
+    int m_height;
+    int m_length;
+};
+
+} // namespace Engine
