@@ -182,6 +182,25 @@ TEST_F(EmulatorPage, TheSettingsChosenOnThePageReachTheNextRun)
     match->setCurrentIndex(0);
 }
 
+// A run in a 1280 x 720 window leaves the window as it was under every preset: the bottom
+// panel asks only for the room of its shown page.
+TEST_F(EmulatorPage, ARunKeepsASmallWindowAtItsSize)
+{
+    window->resize(1280, 720);
+    ASSERT_TRUE(openRyuu());
+    makeGameFolder(content(QString()));
+    ModalAnswers answers;
+    for (const char* preset : s_presets) {
+        SCOPED_TRACE(preset);
+        applyPreset(preset);
+        window->switchEditor(page());
+        ASSERT_TRUE(run(800)) << qPrintable(answers.texts.join(QLatin1Char(' '))) << qPrintable(output().right(400));
+        window->grab().save(KVTest::outputPath(QStringLiteral("emulator_small_%1.png").arg(QLatin1String(preset))));
+        EXPECT_EQ(window->size(), QSize(1280, 720)) << "the run widened the window";
+        debug().debugStop();
+    }
+}
+
 // The run's screen as the page shows it.
 void savePicture(EInterface& window, const QString& name)
 {
