@@ -38,6 +38,8 @@ public:
     // The highlighting the line's layout takes when it is next laid out.
     QVector<QTextLayout::FormatRange> pendingFormats;
     bool formatsPending = false;
+    // The line's layout holds highlighting (a layout is made only when it is asked for).
+    bool formatsInLayout = false;
     QTextBlock block;
     QList<CodeMark*> marks;
     QList<CodeLink*> links;

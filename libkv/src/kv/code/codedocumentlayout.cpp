@@ -82,20 +82,25 @@ void CodeDocumentLayout::setFormats(const QTextBlock& block, const QVector<QText
         data->pendingFormats.clear();
         data->formatsPending = false;
         block.layout()->setFormats(formats);
+        data->formatsInLayout = !formats.isEmpty();
         document()->markContentsDirty(block.position(), block.length());
         return;
     }
     data->pendingFormats = formats;
     data->formatsPending = true;
-    if (!block.layout()->formats().isEmpty())
+    if (data->formatsInLayout) {
         block.layout()->clearFormats();
+        data->formatsInLayout = false;
+    }
     forgetLayout(block);
 }
 
 QVector<QTextLayout::FormatRange> CodeDocumentLayout::formats(const QTextBlock& block) const
 {
     const CodeBlockData* data = CodeBlockData::testBlockData(block);
-    return data && data->d->formatsPending ? data->d->pendingFormats : block.layout()->formats();
+    if (data && data->d->formatsPending)
+        return data->d->pendingFormats;
+    return !data || data->d->formatsInLayout ? block.layout()->formats() : QVector<QTextLayout::FormatRange>();
 }
 
 void CodeDocumentLayout::documentChanged(int from, int charsRemoved, int charsAdded)
@@ -115,8 +120,10 @@ void CodeDocumentLayout::documentChanged(int from, int charsRemoved, int charsAd
             // out again once (an edit leaves its old lines, new highlighting clears them), and
             // only a new line count moves the lines after it.
             const int linesBefore = first.lineCount();
-            if (isCounted(first) || first.layout()->lineCount() > 0)
-                isViewed() ? layoutBlock(first) : forgetLayout(first);
+            if (!isViewed())
+                forgetLayout(first);
+            else if (isCounted(first) || first.layout()->lineCount() > 0)
+                layoutBlock(first);
             if (first.lineCount() == linesBefore) {
                 emit updateBlock(first);
                 return;
@@ -150,6 +157,7 @@ void CodeDocumentLayout::layoutBlock(const QTextBlock& block)
     QTextLayout* layout = block.layout();
     if (const CodeBlockData* data = CodeBlockData::testBlockData(block); data && data->d->formatsPending) {
         layout->setFormats(data->d->pendingFormats);
+        data->d->formatsInLayout = !data->d->pendingFormats.isEmpty();
         data->d->pendingFormats.clear();
         data->d->formatsPending = false;
     }

@@ -33,6 +33,8 @@ public:
     // else kept until the line is laid out, so that a cursor's edits (which ask the layout
     // for the line) resolve no formats nobody sees.
     void setFormats(const QTextBlock& block, const QVector<QTextLayout::FormatRange>& formats);
+    // An editor shows the document.
+    bool isViewed() const;
     // The highlighting the line has or will take.
     QVector<QTextLayout::FormatRange> formats(const QTextBlock& block) const;
 
@@ -42,7 +44,6 @@ protected:
 private:
     // The width lines wrap at (0: no wrapping).
     qreal wrapWidth() const;
-    bool isViewed() const;
     void layoutBlock(const QTextBlock& block);
     // The line's laid-out lines and their width count go.
     void forgetLayout(QTextBlock block);

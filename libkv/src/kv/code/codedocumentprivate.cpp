@@ -621,10 +621,15 @@ void CodeDocumentPrivate::foldingIndent(CodeBlockDataPrivate* data, CodeNode* no
 
 void CodeDocumentPrivate::applyFormatChanges()
 {
-    QTextLayout* layout = currentBlock.layout();
     auto* lines = qobject_cast<CodeDocumentLayout*>(document->documentLayout());
-    const QVector<QTextLayout::FormatRange> old = lines ? lines->formats(currentBlock) : layout->formats();
     QVector<QTextLayout::FormatRange> ranges = formatChanges.ranges();
+    // Nothing is being composed in a document no editor shows, and its lines need no layout.
+    if (lines && !lines->isViewed()) {
+        lines->setFormats(currentBlock, ranges);
+        return;
+    }
+    QTextLayout* layout = currentBlock.layout();
+    const QVector<QTextLayout::FormatRange> old = lines ? lines->formats(currentBlock) : layout->formats();
     const int preeditStart = layout->preeditAreaPosition();
     const int preeditLength = layout->preeditAreaText().length();
     if (preeditLength != 0) {
