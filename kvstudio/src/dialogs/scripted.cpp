@@ -7,6 +7,7 @@
 #include "shell/translation.h"
 
 #include "kv/code/codedocument.h"
+#include "kv/codeeditor/codeeditor.h"
 #include "kv/engineapi/engine.h"
 #include "kv/widgets/filedialogs.h"
 #include "kv/archive/filesystemarchive.h"
@@ -107,11 +108,12 @@ ScriptEd::ScriptEd(KV::Interface* interface, KVS::ProjectOpener* projects)
     m_document->setDefaultFont(font);
     m_document->setSyntaxHighlight(true);
 
-    m_editor = new QPlainTextEdit(this);
+    m_editor = new KV::CodeEditor(this);
     m_editor->setMinimumSize(550, 300);
     m_editor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_editor->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_editor->setDocument(m_document);
+    m_editor->setSyntaxFormatting(KV::CodeEditor::configuredFormatting(*interface));
 
     auto* messages = new QListView(this);
     messages->setModel(&KVS::ScriptManager::messages());

@@ -9,13 +9,13 @@ class LuaCodeDocument;
 class QComboBox;
 class QListView;
 class QModelIndex;
-class QPlainTextEdit;
 class QStringListModel;
 class Ui_ScriptEd;
 
 namespace KV {
+class CodeEditor;
 class Interface;
-}
+} // namespace KV
 
 namespace KVS {
 class ProjectOpener;
@@ -59,7 +59,7 @@ private:
     Ui_ScriptEd* m_ui;
     KVS::ActionManager m_actionManager;
     KVS::IconManager m_iconManager;
-    QPlainTextEdit* m_editor;
+    KV::CodeEditor* m_editor;
     LuaCodeDocument* m_document;
     QStringListModel* m_scriptModel;
     QListView* m_scriptList;

@@ -157,7 +157,7 @@ bool ConfigManager::load(QXmlStreamReader* reader)
     return !reader->hasError();
 }
 
-bool ConfigManager::save(const QString& filePath)
+bool ConfigManager::save(const QString& filePath, QString* reason)
 {
     for (auto it = values.begin(); it != values.end();) {
         if (it.key().startsWith(QLatin1String("mugen_")))
@@ -166,7 +166,7 @@ bool ConfigManager::save(const QString& filePath)
             ++it;
     }
     const QByteArray bytes = SettingsXml::document([this](QXmlStreamWriter* writer) { save(writer); });
-    return !bytes.isEmpty() && SettingsXml::replace(filePath.isEmpty() ? path() + configFileName : filePath, bytes);
+    return !bytes.isEmpty() && SettingsXml::replace(filePath.isEmpty() ? path() + configFileName : filePath, bytes, reason);
 }
 
 bool ConfigManager::save(QXmlStreamWriter* writer) const

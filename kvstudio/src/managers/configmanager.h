@@ -32,8 +32,9 @@ public:
     // Reads `config` elements from an open reader; true when the reader has no error.
     bool load(QXmlStreamReader* reader);
     // Drops the "mugen_" keys, then replaces the file atomically (the per-user file
-    // when `filePath` is empty). False when it cannot be written.
-    bool save(const QString& filePath);
+    // when `filePath` is empty). False when it cannot be written; `reason`, when given, then
+    // says why.
+    bool save(const QString& filePath, QString* reason = nullptr);
     // Writes the `configuration` element with every key, "mugen_" keys included.
     bool save(QXmlStreamWriter* writer) const;
 

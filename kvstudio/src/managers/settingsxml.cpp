@@ -1,10 +1,12 @@
 #include "settingsxml.h"
 
 #include "managers/configmanager.h"
+#include "shell/application.h"
 #include "shell/translation.h"
 
 #include "kv/archive/filesystemarchive.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,7 +28,15 @@ bool open(QFile& file, const QString& fileName)
 bool write(const QString& fileName, const std::function<void(QXmlStreamWriter*)>& body)
 {
     const QByteArray bytes = document(body);
-    return !bytes.isEmpty() && replace(ConfigManager::path() + fileName, bytes);
+    if (bytes.isEmpty())
+        return false;
+    const QString path = ConfigManager::path() + fileName;
+    QString reason;
+    if (replace(path, bytes, &reason))
+        return true;
+    // The settings are written as the window closes: nothing else would tell the user.
+    showWriteError(path, reason, Application::mainWindow());
+    return false;
 }
 
 QByteArray document(const std::function<void(QXmlStreamWriter*)>& body)
@@ -40,7 +50,7 @@ QByteArray document(const std::function<void(QXmlStreamWriter*)>& body)
     return writer.hasError() ? QByteArray() : bytes;
 }
 
-bool replace(const QString& path, const QByteArray& bytes)
+bool replace(const QString& path, const QByteArray& bytes, QString* reason)
 {
     // Closing writes the settings every time: an unchanged file costs no safe save (a sync).
     QFile current(path);
@@ -49,7 +59,8 @@ bool replace(const QString& path, const QByteArray& bytes)
     current.close();
     if (!QFileInfo::exists(path))
         QDir().mkpath(QFileInfo(path).absolutePath());
-    return KV::FileSystemArchive::writeWhole(path, [&bytes](QIODevice* file) { return file->write(bytes) == bytes.size(); });
+    return KV::FileSystemArchive::writeWhole(
+        path, [&bytes](QIODevice* file) { return file->write(bytes) == bytes.size(); }, reason);
 }
 
 void showError(const QXmlStreamReader& reader, QWidget* parent)
@@ -60,6 +71,13 @@ void showError(const QXmlStreamReader& reader, QWidget* parent)
                               .arg(reader.errorString())
                               .arg(reader.lineNumber())
                               .arg(reader.columnNumber()));
+}
+
+void showWriteError(const QString& path, const QString& reason, QWidget* parent)
+{
+    QMessageBox::critical(parent, Translation::Unit::instance()->trText(0),
+                          QCoreApplication::translate("SettingsXml", "Can't save the settings to '%1': %2")
+                              .arg(QDir::toNativeSeparators(path), reason));
 }
 
 } // namespace KVS::SettingsXml

@@ -104,17 +104,15 @@ QRect firstGeometry(const QScreen& screen)
     return geometry;
 }
 
-// A stored dialog rectangle kept within the available part of the screen it lies on,
-// or centred on `fallback` when it lies on none.
+// A stored dialog rectangle as the user left it while its centre lies on a screen; one on a
+// screen that is gone comes back within `fallback`, centred.
 QRect onAvailableScreen(QRect geometry, const QScreen& fallback)
 {
-    const QScreen* at = QGuiApplication::screenAt(geometry.center());
-    const QRect available = (at ? at : &fallback)->availableGeometry();
+    if (QGuiApplication::screenAt(geometry.center()))
+        return geometry;
+    const QRect available = fallback.availableGeometry();
     geometry.setSize(geometry.size().boundedTo(available.size()));
-    if (!at)
-        geometry.moveCenter(available.center());
-    geometry.moveLeft(qBound(available.left(), geometry.left(), available.right() - geometry.width() + 1));
-    geometry.moveTop(qBound(available.top(), geometry.top(), available.bottom() - geometry.height() + 1));
+    geometry.moveCenter(available.center());
     return geometry;
 }
 
@@ -183,7 +181,6 @@ EInterface::EInterface() : m_progressProvider(new EProgressProvider(this))
     layout->addWidget(m_welcome);
     layout->addWidget(m_editorToolBar);
     layout->addWidget(m_mainArea, 1);
-    layout->addWidget(m_quickFind);
 }
 
 void EInterface::initToolWindows()
@@ -473,6 +470,7 @@ void EInterface::initWorkspace()
     m_editorArea = new QStackedLayout;
     m_editorArea->addWidget(new QWidget(this));
     column->addLayout(m_editorArea, 1);
+    column->addWidget(m_quickFind);
     column->addLayout(header);
     column->addWidget(m_bottomPanel);
     m_bottomPanel->hide();
@@ -633,8 +631,25 @@ void EInterface::donate()
 
 void EInterface::toolsOptions()
 {
-    EOptions options(this);
-    options.show();
+    {
+        EOptions options(this);
+        options.show();
+    }
+    activateWindow();
+    setFocus();
+    QApplication::processEvents();
+    // With a project open only the editor's toolbars follow the preset by themselves.
+    updateMainToolbar();
+}
+
+void EInterface::execInLastGeometry(QDialog& dialog, const char* option)
+{
+    const QString key = QLatin1String(option);
+    const QRect stored = this->option(key, QRect()).toRect();
+    if (!stored.isNull())
+        dialog.setGeometry(onAvailableScreen(stored, *screen()));
+    dialog.exec();
+    setOption(key, dialog.geometry());
 }
 
 void EInterface::toolsPalette()
@@ -643,11 +658,7 @@ void EInterface::toolsPalette()
         if (KV::Editor* sprites = m_currentEngine->editor(QStringLiteral("sprites")))
             switchEditor(sprites);
     PaletteEditor editor(m_currentProject, this);
-    const QRect stored = option(QLatin1String(KVS::Names::advpalGeometry), QRect()).toRect();
-    if (!stored.isNull())
-        editor.setGeometry(onAvailableScreen(stored, *screen()));
-    editor.exec();
-    setOption(QLatin1String(KVS::Names::advpalGeometry), editor.geometry());
+    execInLastGeometry(editor, KVS::Names::advpalGeometry);
 }
 
 void EInterface::helpAbout()
@@ -658,10 +669,12 @@ void EInterface::helpAbout()
 void EInterface::retranslate()
 {
     KVS::PresetManager::retranslateGlobal();
-    if (m_codeWorkspace)
-        m_codeWorkspace->retranslate();
     for (EEngine* engine : qAsConst(*EEngine::list()))
         engine->retranslate();
+    for (KV::Workspace* workspace : defaultWorkspaces())
+        workspace->retranslate();
+    for (KV::ExtraEditor* extra : defaultExtraEditors())
+        extra->retranslate();
     retranslateMenus();
     m_leftTabs->setTabText(0, tr("Editor"));
     m_leftTabs->setTabText(1, tr("Project explorer"));
@@ -687,16 +700,25 @@ void EInterface::retranslate()
     m_clipboard->retranslate();
     m_calculator->retranslate();
     m_advancedSearch->retranslate();
+    // Texts shown from translations when the project or the editors last changed.
+    updateExtraEditorName();
+    if (!m_currentProject)
+        return;
+    updateProjStatus();
+    if (m_currentEditor) {
+        m_leftPanel->setTitle(editorTitle(*m_currentEditor));
+        updateEditorName();
+    }
 }
 
 void EInterface::toolsScript()
 {
-    static const QRect stored = option(QLatin1String(KVS::Names::scriptGeometry), QRect()).toRect();
-    ScriptEd editor(this, m_lifecycle);
-    if (!stored.isNull())
-        editor.setGeometry(stored);
-    editor.exec();
-    setOption(QLatin1String(KVS::Names::scriptGeometry), editor.geometry());
+    {
+        ScriptEd editor(this, m_lifecycle);
+        execInLastGeometry(editor, KVS::Names::scriptGeometry);
+    }
+    // Scripts saved in the editor join the menu.
+    updateToolsMenu();
     refreshCurrentEditor();
 }
 
@@ -812,6 +834,7 @@ void EInterface::restoreDialogsStates()
 void EInterface::applyConfig()
 {
     m_autosaveTimer.stop();
+    disconnectEditorCommands();
     KV::TextCodecs::setDefaultCodec(EOptions::defaultCodecIndex());
     const int top = scaleToDPI(30) + 2;
     m_leftPanel->setContentsMargins(2, top, 2, 2);
@@ -828,12 +851,10 @@ void EInterface::applyConfig()
     const bool rehighlight = KVS::ColorManager::instance()->currentName() != EOptions::lastColorset
                              || language != KVS::LanguageManager::instance()->active();
     applyOpenGLMode();
-    if (m_codeWorkspace)
-        m_codeWorkspace->reconfig();
-    if (m_graphicsWorkspace)
-        m_graphicsWorkspace->reconfig();
-    if (m_soundWorkspace)
-        m_soundWorkspace->reconfig();
+    for (KV::Workspace* workspace : defaultWorkspaces())
+        workspace->reconfig();
+    for (KV::ExtraEditor* extra : defaultExtraEditors())
+        extra->reconfig();
     for (EEngine* engine : qAsConst(*EEngine::list()))
         engine->reconfig();
     applySyntaxFormats();
@@ -845,8 +866,13 @@ void EInterface::applyConfig()
         m_mainToolBarManager->setItems(KVS::PresetManager::startToolBar(), false);
     }
     m_quickFind->iconsChanged();
-    updateErrorStatus();
     updateBottomIcon();
+    updateErrorStatus();
+    // The editor stays, with its commands and the toolbars of the new preset.
+    if (m_currentEditor) {
+        connectEditor();
+        showEditorToolBars(*m_currentEditor, true);
+    }
     emit enableInterface(!m_projects.isEmpty());
     m_autosaveTimer.setInterval(option(QLatin1String(KVS::Names::autosaveInterval), 0).toInt() * 60000);
     if (m_autosaveTimer.interval() > 0)
@@ -960,7 +986,8 @@ void EInterface::saveConfig()
     m_history->save();
     KVS::ActionManager::save();
     QMap<QString, QVariant>& values = KVS::ConfigManager::instance()->values;
-    values[QLatin1String(KVS::Names::showQuicksearch)] = m_quickFind->isVisible();
+    // The bar's own state: on the welcome page the main area around it is hidden.
+    values[QLatin1String(KVS::Names::showQuicksearch)] = !m_quickFind->isHidden();
     values[QLatin1String(KVS::Names::showLeftPanel)] = m_viewToggles[0]->isChecked();
     values[QLatin1String(KVS::Names::showRightPanel)] = m_viewToggles[1]->isChecked();
     if (!isMaximized()) {
@@ -1120,10 +1147,10 @@ KV::Interface::Button EInterface::ask(Severity severity, const QString& title, c
             standardDefault = pair.second;
     }
     // A question that offers nothing but OK tells rather than asks.
-    const QMessageBox::Icon icon = severity == Critical ? QMessageBox::Critical
-                                   : severity == Warning ? QMessageBox::Warning
-                                   : buttons == Ok       ? QMessageBox::Information
-                                                         : QMessageBox::Question;
+    const QMessageBox::Icon icon = severity == Critical                     ? QMessageBox::Critical
+                                   : severity == Warning                    ? QMessageBox::Warning
+                                   : severity == Information || buttons == Ok ? QMessageBox::Information
+                                                                              : QMessageBox::Question;
     QMessageBox box(icon, title, text, standard, this);
     box.setDefaultButton(standardDefault);
     const int chosen = box.exec();
@@ -1385,6 +1412,24 @@ KV::Workspace* EInterface::defaultWorkspace(DefaultWorkspaces which)
     default:
         return nullptr;
     }
+}
+
+QList<KV::Workspace*> EInterface::defaultWorkspaces()
+{
+    QList<KV::Workspace*> made;
+    for (DefaultWorkspaces which : {WorkspaceCode, WorkspaceGraphics, WorkspaceSound})
+        if (KV::Workspace* workspace = defaultWorkspace(which))
+            made << workspace;
+    return made;
+}
+
+QList<KV::ExtraEditor*> EInterface::defaultExtraEditors()
+{
+    QList<KV::ExtraEditor*> made;
+    for (DefaultExtraEditors which : {ExtraEditorOrganizer, ExtraEditorDebug})
+        if (KV::ExtraEditor* extra = defaultExtraEditor(which))
+            made << extra;
+    return made;
 }
 
 KV::ExtraEditor* EInterface::defaultExtraEditor(DefaultExtraEditors which)

@@ -25,6 +25,7 @@ class EProgressWidget;
 class ExternalRun;
 class ProjectLifecycle;
 class QCommandLinkButton;
+class QDialog;
 class QDockWidget;
 class QGridLayout;
 class QPushButton;
@@ -317,7 +318,14 @@ private:
     // Sets each project tab's text from its project's title, with the folder where titles repeat.
     void labelProjectTabs();
     void connectEditor();
+    // Undoes connectEditor; the editor stays current and active.
+    void disconnectEditorCommands();
     void disconnectEditor();
+    // The text of the editor's switch action, which titles the left panel.
+    QString editorTitle(const KV::Editor& editor) const;
+    // The editor's own toolbar and, when it uses one, the extra toolbar of its workspace
+    // (rebuilt only when the workspace changed).
+    void showEditorToolBars(const KV::Editor& editor, bool workspaceChanged);
     void connectWork();
     void disconnectWork();
     // The stored results of the front end that sent a search or replace.
@@ -329,6 +337,9 @@ private:
     void workWidgetDestroyed(QObject* object);
     // While a debug run exists the debug panel stands in for a missing side editor.
     bool debuggerRunning() const;
+    // The shared workspaces and side editors made so far, in the order of their indexes.
+    QList<KV::Workspace*> defaultWorkspaces();
+    QList<KV::ExtraEditor*> defaultExtraEditors();
     void loadConfig();
     void saveConfig();
     void initToolWindows();
@@ -337,6 +348,8 @@ private:
     void saveDialogsState();
     void restoreDialogsStates();
     QAction* windowAction(const char* name, unsigned textId, const char* slot, const char* enableSignal);
+    // Runs `dialog` modally where it last closed, the rectangle kept in `option`.
+    void execInLastGeometry(QDialog& dialog, const char* option);
     // `method` when the window has that slot or signal, else null.
     const char* ownMethod(const char* method) const;
     void registerControl(const QString& name, EControl* control);

@@ -133,17 +133,7 @@ void EInterface::switchEditor(KV::Editor* editor)
         }
         const unsigned areas = editor->areas();
         KVS::PresetManager* presets = m_currentEngine ? m_currentEngine->presetManager() : nullptr;
-        m_editorToolBarManager->setItems(presets ? presets->toolBar(name) : nullptr, false);
-        if (areas & KV::Editor::ExtraToolBar) {
-            if (!previousWorkspace || previousWorkspace != m_currentWorkspace) {
-                const QString workspace =
-                    m_currentWorkspace ? QString::fromLatin1(m_currentWorkspace->name()) : QString();
-                m_extraToolBarManager->setItems(presets ? presets->toolBar(QStringLiteral("extra")) : nullptr, false);
-                m_extraToolBarManager->setItems(presets ? presets->toolBar(workspace) : nullptr, true);
-            }
-        } else {
-            m_extraToolBarManager->setItems(nullptr, false);
-        }
+        showEditorToolBars(*editor, !previousWorkspace || previousWorkspace != m_currentWorkspace);
         m_leftPanel->setVisible(m_viewToggles[0]->isChecked() && (areas & KV::Editor::EditorPanel));
         const bool showRight =
             m_currentExtraEditor && m_viewToggles[1]->isChecked() && (areas & KV::Editor::ExtraPanel);
@@ -154,8 +144,7 @@ void EInterface::switchEditor(KV::Editor* editor)
             KVS::Panel* panel = presets ? presets->editorPanel(name) : nullptr;
             m_leftStack->setCurrentIndex(panel ? m_leftStack->indexOf(panel) : 0);
         }
-        QAction* titled = ::editorAction(editor, m_editorActions->actions());
-        m_leftPanel->setTitle(titled ? titled->text() : QString());
+        m_leftPanel->setTitle(editorTitle(*editor));
         m_leftTabs->setTabEnabled(0, true);
         m_leftTabs->setCurrentIndex(0);
         updateEditorName();
@@ -182,6 +171,25 @@ void EInterface::switchEditor(KV::Editor* editor)
     updateProjStatus();
 }
 
+QString EInterface::editorTitle(const KV::Editor& editor) const
+{
+    QAction* switcher = ::editorAction(&editor, m_editorActions->actions());
+    return switcher ? switcher->text() : QString();
+}
+
+void EInterface::showEditorToolBars(const KV::Editor& editor, bool workspaceChanged)
+{
+    KVS::PresetManager* presets = m_currentEngine ? m_currentEngine->presetManager() : nullptr;
+    m_editorToolBarManager->setItems(presets ? presets->toolBar(QString::fromLatin1(editor.name())) : nullptr, false);
+    if (!(editor.areas() & KV::Editor::ExtraToolBar)) {
+        m_extraToolBarManager->setItems(nullptr, false);
+    } else if (workspaceChanged) {
+        const QString workspace = m_currentWorkspace ? QString::fromLatin1(m_currentWorkspace->name()) : QString();
+        m_extraToolBarManager->setItems(presets ? presets->toolBar(QStringLiteral("extra")) : nullptr, false);
+        m_extraToolBarManager->setItems(presets ? presets->toolBar(workspace) : nullptr, true);
+    }
+}
+
 void EInterface::connectEditor()
 {
     connect(m_quickFind, &EQuickFind::doFind, this, &EInterface::quickFind, Qt::UniqueConnection);
@@ -203,7 +211,7 @@ void EInterface::connectEditor()
     connect(this, &EInterface::editPaste, editor, &KV::FileEditor::paste);
 }
 
-void EInterface::disconnectEditor()
+void EInterface::disconnectEditorCommands()
 {
     if (!m_currentEditor)
         return;
@@ -215,8 +223,16 @@ void EInterface::disconnectEditor()
         // Every connection from the window's command signals to this editor.
         disconnect(this, nullptr, editor, nullptr);
         disconnect(editor, &KV::FileEditor::modified, this, &EInterface::updateEditorName);
-        editor->setCurrentFile(nullptr);
     }
+}
+
+void EInterface::disconnectEditor()
+{
+    if (!m_currentEditor)
+        return;
+    disconnectEditorCommands();
+    if (KV::FileEditor* editor = asFileEditor(m_currentEditor))
+        editor->setCurrentFile(nullptr);
     m_currentEditor->deactivate();
     m_currentEditor = nullptr;
 }
@@ -345,7 +361,16 @@ void EInterface::updateCurrEd()
 
 void EInterface::refreshCurrentEditor()
 {
-    updateCurrEd();
+    if (!m_currentEditor)
+        return;
+    KV::FileEditor* fileEditor = asFileEditor(m_currentEditor);
+    KV::ProjectFile* file = fileEditor ? fileEditor->currentFile() : nullptr;
+    m_currentEditor->deactivate();
+    switchExtraEditor(nullptr, 0);
+    m_currentEditor->activate();
+    if (fileEditor)
+        fileEditor->setCurrentFile(file);
+    updateProjStatus();
 }
 
 void EInterface::editorTabChanged(int index)
@@ -429,12 +454,9 @@ void EInterface::fileTabClosed(int index)
     m_currentProject->removeFile(type, unsigned(index));
     const QList<KV::ProjectFile*> remaining = m_currentProject->filesByType(type);
     if (!remaining.isEmpty() && m_currentEditor == editor) {
-        disconnect(m_fileTabs, &QTabBar::currentChanged, this, &EInterface::fileTabChanged);
+        // The tab bar tells which tab is current now, so the project selects the file shown.
         m_fileTabs->removeTab(index);
-        connect(m_fileTabs, &QTabBar::currentChanged, this, &EInterface::fileTabChanged);
         m_fileTabs->setVisible(tabVisibility(remaining));
-        if (wasCurrent)
-            fileTabChanged(m_fileTabs->currentIndex());
     }
 }
 

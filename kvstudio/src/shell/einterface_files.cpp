@@ -158,7 +158,8 @@ void EInterface::fileLoadBackup()
 void EInterface::initRun()
 {
     m_run = new ExternalRun(
-        *this, [this](KV::Engine& engine, unsigned last) { return chooseEngineProgram(engine, last); }, this);
+        *this, [this](KV::Engine& engine, unsigned last) { return chooseEngineProgram(engine, last); },
+        [this] { return debuggerRunning(); }, this);
     connect(m_run, &ExternalRun::finished, m_engineOutput, &QPlainTextEdit::setPlainText);
 }
 

@@ -1,7 +1,6 @@
 // Find and replace in the current editor, and navigation to any file and line.
 #include "einterface.h"
 
-#include "managers/iconmanager.h"
 #include "search/equickfind.h"
 #include "search/finddlgmlt.h"
 #include "shell/eengine.h"
@@ -9,6 +8,7 @@
 
 #include "kv/archive/archive.h"
 #include "kv/archive/filesystemarchive.h"
+#include "kv/code/codedocument.h"
 #include "kv/codeeditor/codeeditor.h"
 #include "kv/core/regexp.h"
 #include "kv/editor/codeworkspace.h"
@@ -42,7 +42,8 @@ void EInterface::editFind()
     if (!m_currentWorkspace)
         return;
     m_quickFind->show();
-    m_quickFind->activate(QString());
+    const bool code = m_codeWorkspace && m_currentWorkspace == m_codeWorkspace;
+    m_quickFind->activate(code ? m_codeWorkspace->editor()->textCursor().selectedText() : QString());
 }
 
 QList<KV::ProjectFile::SearchResult>& EInterface::searchResults(bool quick)
@@ -66,7 +67,10 @@ void EInterface::runSearch(bool quick, const QString& pattern, bool caseSensitiv
         return;
     auto* fileEditor = qobject_cast<KV::FileEditor*>(m_currentEditor);
     const KV::ProjectFile* file = fileEditor ? fileEditor->currentFile() : nullptr;
-    const bool textual = file && (file->capabilities() & KV::ProjectFile::TextDocument);
+    // The shared code workspace shows text, whichever editor put the document there.
+    const bool codeShown = m_codeWorkspace && m_currentWorkspace == m_codeWorkspace
+                           && qobject_cast<KV::CodeDocument*>(m_codeWorkspace->editor()->document());
+    const bool textual = codeShown || (file && (file->capabilities() & KV::ProjectFile::TextDocument));
     // Item lists match whole names (a sprite's or sound's identifier).
     const QString wanted = textual ? pattern : QStringLiteral("^%1$").arg(pattern);
     const KV::RegExp expression(wanted, caseSensitive ? QRegularExpression::NoPatternOption
@@ -84,7 +88,7 @@ void EInterface::finishSearch(const QList<KV::ProjectFile::SearchResult>& result
     if (!fileEditor || !m_currentProject)
         return;
     const QList<KV::ProjectFile*> files = m_currentProject->filesByType(fileEditor->canEditFileType());
-    const QIcon warning = KVS::IconManager::globalIcon(QStringLiteral("warning"));
+    const QIcon warning = icon(QStringLiteral("warning"));
     for (int tab = 0; tab < files.size() && tab < m_fileTabs->count(); ++tab) {
         const bool marked = !pattern.pattern().isEmpty() && tab != m_fileTabs->currentIndex()
                             && !files.at(tab)->search(pattern, startFlag).isEmpty();

@@ -53,8 +53,8 @@ bool removeDir(const QString& path)
 
 } // namespace
 
-ExternalRun::ExternalRun(KV::Interface& application, Chooser chooser, QObject* parent)
-    : QObject(parent), m_application(application), m_chooser(std::move(chooser))
+ExternalRun::ExternalRun(KV::Interface& application, Chooser chooser, Debugging debugging, QObject* parent)
+    : QObject(parent), m_application(application), m_chooser(std::move(chooser)), m_debugging(std::move(debugging))
 {
     connect(&m_process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
             &ExternalRun::processFinished);
@@ -87,7 +87,7 @@ void ExternalRun::start(KV::ParentProject* parent)
 
 bool ExternalRun::prepare(KV::ParentProject& parent, KV::ParentProject::ProcessInfo& info)
 {
-    if (m_process.state() != QProcess::NotRunning) {
+    if (m_process.state() != QProcess::NotRunning || m_debugging()) {
         tell(KV::Interface::Warning, text("Warning!"),
              text("Oops, you can run only one instance of the engine at the same time."));
         return false;

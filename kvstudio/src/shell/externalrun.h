@@ -27,9 +27,11 @@ public:
     // Picks one of the engine's programs when it has more than one, `last` being the row
     // chosen before: the row chosen, or -1 when the user chose none.
     using Chooser = std::function<int(KV::Engine& engine, unsigned last)>;
+    // Whether a debugger exists: its runs count as runs of the engine.
+    using Debugging = std::function<bool()>;
 
     // `application` keeps the row chosen last per engine ("last_" + the engine's name).
-    ExternalRun(KV::Interface& application, Chooser chooser, QObject* parent);
+    ExternalRun(KV::Interface& application, Chooser chooser, Debugging debugging, QObject* parent);
     // Ends a running program (asked first, then forced) and removes what its run made;
     // no `finished` follows.
     ~ExternalRun() override;
@@ -40,8 +42,8 @@ public:
     // project or when the preparation refuses.
     void start(KV::ParentProject* parent);
     // Picks the engine program, has `parent` write what the run needs and checks that the
-    // program can start; true when the run may start. On false nothing the preparation
-    // made is left.
+    // program can start; true when the run may start. Refused while a program or a debugger
+    // runs. On false nothing the preparation made is left.
     bool prepare(KV::ParentProject& parent, KV::ParentProject::ProcessInfo& info);
     // Removes the files and folders (ending with "/") of the list, from its end, and
     // empties it.
@@ -68,6 +70,7 @@ private:
 
     KV::Interface& m_application;
     Chooser m_chooser;
+    Debugging m_debugging;
     QProcess m_process;
     // What the current run made, removed when it ends; and the parent project that started it.
     QStringList m_paths;

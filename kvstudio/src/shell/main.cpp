@@ -1,5 +1,6 @@
 #include "shell/closerequest.h"
 #include "managers/configmanager.h"
+#include "managers/settingsxml.h"
 #include "shell/application.h"
 #include "shell/einterface.h"
 #include "shell/names.h"
@@ -136,6 +137,8 @@ int main(int argc, char* argv[])
         window.openFile(fileArgument);
 
     const int result = QApplication::exec();
-    store->save(configPath);
+    QString reason;
+    if (!store->save(configPath, &reason))
+        KVS::SettingsXml::showWriteError(configPath, reason, nullptr);
     return result;
 }

@@ -122,7 +122,8 @@ KV::Project* ProjectLifecycle::openProject(KV::ParentProject* parent, KV::Archiv
     KV::Project* project = nullptr;
     {
         const std::unique_ptr<KV::JobStats> job = m_loadingJob(text("Loading project..."));
-        project = EEngine::projectFromFile(parent, archive, path, job.get(), flags);
+        // Bit 1 is the window's own: the engine would read it as a copy that binds no file.
+        project = EEngine::projectFromFile(parent, archive, path, job.get(), flags & ~noHistoryFlag);
     }
     if (!project)
         return nullptr;

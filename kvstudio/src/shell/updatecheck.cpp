@@ -58,7 +58,7 @@ void tell(const UpdateCheck::Answer& answer, bool silent)
         break;
     case UpdateCheck::Current:
         if (!silent)
-            KV::Interface::askUser(KV::Interface::Question, text("Update"), text("No updates available!"),
+            KV::Interface::askUser(KV::Interface::Information, text("Update"), text("No updates available!"),
                                    KV::Interface::Ok, KV::Interface::Ok);
         break;
     case UpdateCheck::Failed:

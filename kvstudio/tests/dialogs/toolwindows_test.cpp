@@ -32,7 +32,8 @@ TEST(MainWindowToolWindows, ShownAtExitAreShownAgainWhereTheyWere)
         EXPECT_EQ(calculator->geometry().topLeft(), QPoint(40, 50));
         EXPECT_FALSE(window.findChild<FindDlgMlt*>()->isVisible());
         EXPECT_FALSE(window.findChild<ClipDlg*>()->isVisible());
-        EXPECT_TRUE(window.findChild<EQuickFind*>()->isVisible());
+        // Shown, in the editor column that the welcome page hides.
+        EXPECT_FALSE(window.findChild<EQuickFind*>()->isHidden());
 
         calculator->setGeometry(QRect(QPoint(60, 70), calculator->size()));
         window.findChild<EQuickFind*>()->hide();

@@ -1,14 +1,22 @@
 #include "scriptcontent/contentscript.h"
 
+#include "managers/historymanager.h"
+
 #include "kv/code/codedocument.h"
+#include "kv/core/progressivedeleter.h"
 #include "kv/code/groupcode.h"
 #include "kv/project/project.h"
 #include "support/kvtest.h"
 #include "support/messageboxcloser.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCodec>
+#include <QTimer>
 
 namespace {
 
@@ -121,6 +129,91 @@ TEST_F(CoreObjects, PaletteColoursAreListsOf256Colours)
     EXPECT_TRUE(value("return palette.colorTable[2].red == 1").toBool());
 }
 
+// How a handle's object is lost: by the script itself, or by the window closing its project.
+enum class Lost { ByScript, ByClosing };
+
+TEST_F(CoreObjects, AHandleWhoseObjectIsGoneIsALuaErrorNamingTheMember)
+{
+    const struct
+    {
+        const char* way;
+        // Lua that sets `gone` and, unless the window closes the project, loses its object.
+        const char* lose;
+        Lost lost;
+        // What reads, writes and calls it, each with the member its error names.
+        const char* read;
+        const char* write;
+        const char* call;
+    } rows[] = {
+        {"a sprite, its archive read again", "gone = sprites:at(0) sprites:fromFile(sprites.archive, sprites.fileName, 0, nil)",
+         Lost::ByScript, "return gone.index", "gone.palette = nil", "gone:crop()"},
+        {"a sprite, its project restored from a backup",
+         "gone = sprites:at(1) assert(project.parent:backup('kept', nil)) "
+         "local name = KV.Archive.instance(backups, true):entries(backups, KV.StringList.new(), KV.Filters.new() | "
+         "KV.Filter.Files, KV.SortFlags.new()) for _, n in pairs(name) do kept = n:gsub('%.zip$', '') end "
+         "assert(project.parent:restoreBackup(kept, nil))",
+         Lost::ByScript, "return gone.imageIsShared", "gone.image = sprites:at(0).image", "gone:splitRGB()"},
+        {"a sprite, its undone addition dropped by a removal",
+         "gone = sprites:add(sprites.palettes:at(0):propertyValue(0), sprites:at(0).image, KV.ShareMode.NoShare) "
+         "sprites:undo() sprites:remove(0)",
+         Lost::ByScript, "return gone.isEmpty", "gone.palette = nil", "gone:duplicate()"},
+        {"a palette, its undone addition dropped by a removal",
+         "local first = sprites.palettes:at(0) gone = sprites.palettes:add(first.colorTable, first:propertyValue(0), "
+         "KV.ShareMode.NoShare) sprites:undo() sprites.palettes:remove(0)",
+         Lost::ByScript, "return gone.colorTable", "gone:setColorTable({}, KV.ShareMode.NoShare)", "gone:duplicate()"},
+        {"a sprite, freed while a wizard waits for its answer",
+         "gone = sprites:at(0) sprites:reset() local wizard = KV.wizard() wizard:addPage(KV.wizardPage()) wizard:exec()",
+         Lost::ByScript, "return gone.parent", "gone.palette = nil", "gone:crop()"},
+        {"a palette, its archive emptied", "gone = sprites.palettes:at(0) sprites:reset()", Lost::ByScript,
+         "return gone.index", "gone:setPropertyValue(0, 1)", "gone:duplicate()"},
+        {"a project file, its project closed", "gone = project:fileByType(KV.FileType.Sprites)", Lost::ByClosing,
+         "return gone.fileName", "gone:reset()", "gone:undo()"},
+        {"a sprite archive, its project closed", "gone = sprites", Lost::ByClosing, "return gone.count",
+         "gone.selected = 0", "gone:at(0)"},
+        {"a code document, its project closed", "gone = project:fileByType(KV.FileType.Main):asSourceCode()",
+         Lost::ByClosing, "return gone.codec", "gone.title = 'x'", "gone:insertCode('x', 0)"},
+        {"a document's root, its project closed", "gone = group.parent", Lost::ByClosing, "return gone.lineNo",
+         "gone:remove()", "gone:childCount()"},
+    };
+    script->state().globals().set("backups", m_folder.filePath(QStringLiteral("chars/ryuu/backup")));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.way);
+        KV::Project* project = window->currentProject();
+        if (!project)
+            project = openRyuu();
+        ASSERT_TRUE(project);
+        KV::CodeDocument* definition = document(member(project, QStringLiteral("ryuu.def")));
+        ASSERT_TRUE(definition);
+        KV::GroupCode* group = nullptr;
+        for (QTextBlock block = definition->begin(); block.isValid() && !group; block = block.next())
+            group = dynamic_cast<KV::GroupCode*>(definition->nodeInBlock(block));
+        ASSERT_TRUE(group);
+        script->state().globals().set("group", group);
+        value("sprites = project:fileByType(KV.FileType.Sprites):asSprites()");
+        // The deleter frees what is queued while the wizard's loop runs, as the window's would.
+        QTimer::singleShot(0, [] {
+            KV::ProgressiveDeleter::deleteAll();
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->accept();
+        });
+        value(row.lose);
+        if (row.lost == Lost::ByClosing)
+            window->closeProject(project, false);
+        KV::ProgressiveDeleter::deleteAll();
+        for (const char* use : {row.read, row.write, row.call}) {
+            const QString member = QString::fromLatin1(use).section(QRegularExpression(QStringLiteral("[.:]")), 1, 1)
+                                       .section(QRegularExpression(QStringLiteral("[ (=]")), 0, 0);
+            const QString message = error(use);
+            EXPECT_TRUE(message.contains(QLatin1Char('.') + member + QStringLiteral(": the "))
+                        && message.contains(QLatin1String("object is gone")))
+                << use << ": " << qPrintable(message);
+        }
+        // An emptied archive has nothing left to lose: the next row opens ryuu again.
+        if (row.lost == Lost::ByScript && value("return sprites.count == 0").toBool())
+            window->closeProject(project, false);
+    }
+}
+
 TEST_F(CoreObjects, AValueInsertedPastTheEndOfAGroupIsAppendedAsOneUndoStep)
 {
     KV::Project* project = openRyuu();
@@ -151,6 +244,41 @@ TEST_F(CoreObjects, ADefinitionBlockCountsItsValuesApartFromItsSubBlocks)
     const QVariantList found = values("return group.valueCount, group:valueAt(1).text, group:valueAt(2) == nil, "
                                       "group:childCount(), #group.values");
     EXPECT_EQ(found, (QVariantList{2, QStringLiteral("physics"), true, 1, 2}));
+}
+
+TEST_F(CoreObjects, AProjectOpenedOutsideTheHistoryKeepsItsFileNames)
+{
+    const QString folder = copyFolder(KVTest::fixturePath(QStringLiteral("chars/raptor")), QStringLiteral("chars/raptor"));
+    const QString projectPath = QStringLiteral("project_path");
+    window->setOption(projectPath, QStringLiteral("/before"));
+    const QStringList history = window->history()->files();
+    script->state().globals().set("path", folder + QStringLiteral("/raptor.def"));
+    script->state().globals().set("folder", folder);
+    for (const bool quiet : {true, false}) {
+        SCOPED_TRACE(quiet);
+        script->state().globals().set("quiet", quiet);
+        // Every member bound to its own file, written back there as it was read.
+        const QVariantList results = values(R"lua(
+local project = KV.projectFromFile(path, quiet)
+local named, written = 0, 0
+for _, file in ipairs(project:files()) do
+    if file.fileExists and file.fileName:sub(1, #folder) == folder then named = named + 1 end
+    if file:toFile(file.archive, file.fileName, 0, nil) then written = written + 1 end
+end
+return #project:files(), named, written
+)lua");
+        ASSERT_EQ(results.size(), 3);
+        EXPECT_GE(results.at(0).toInt(), 6);
+        EXPECT_EQ(results.at(1).toInt(), results.at(0).toInt());
+        EXPECT_EQ(results.at(2).toInt(), results.at(0).toInt());
+        for (const QString& name : QDir(folder).entryList(QDir::Files))
+            EXPECT_EQ(readAll(folder + QLatin1Char('/') + name),
+                      readAll(KVTest::fixturePath(QStringLiteral("chars/raptor/") + name)))
+                << name.toStdString();
+        EXPECT_EQ(window->history()->files() == history, quiet);
+        EXPECT_EQ(window->option(projectPath, QString()).toString() == QLatin1String("/before"), quiet);
+        window->closeProject(window->currentProject(), false);
+    }
 }
 
 TEST_F(CoreObjects, AShiftJisLineReadAndWrittenBackSavesTheSameBytes)

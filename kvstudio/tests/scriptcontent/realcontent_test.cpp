@@ -34,8 +34,8 @@ for _, file in ipairs(project:files()) do
                 local blend = frame.blend
                 assert(blend.mode == frame.blendMode and blend.source == frame.blendSource
                        and blend.destination == frame.blendDestination)
-                for kind, boxes in pairs({[KV.BoxType.Collision] = frame:collisionBoxes() or false,
-                                           [KV.BoxType.Attack] = frame:attackBoxes() or false}) do
+                for kind, boxes in pairs({[KV.Type.Collision] = frame:collisionBoxes() or false,
+                                           [KV.Type.Attack] = frame:attackBoxes() or false}) do
                     for b = 0, boxes and boxes.count - 1 or -1 do
                         local box = boxes:at(b)
                         assert(box.boxType == kind and box.rect ~= nil)
@@ -63,7 +63,7 @@ for _, group in ipairs(groups) do
 end
 local function boxAt(where)
     local frame = list:at(where[1]):frameAt(where[2])
-    local boxes = where[3] == KV.BoxType.Collision and frame:collisionBoxes() or frame:attackBoxes()
+    local boxes = where[3] == KV.Type.Collision and frame:collisionBoxes() or frame:attackBoxes()
     return boxes:at(where[4])
 end
 -- The first box takes the rectangle of another; both lines then say the same numbers.

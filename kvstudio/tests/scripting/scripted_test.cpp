@@ -6,18 +6,25 @@
 #include "shell/names.h"
 #include "shell/projectlifecycle.h"
 
+#include "kv/codeeditor/codeeditor.h"
+#include "kv/widgets/menu.h"
 #include "support/messageboxcloser.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QRect>
 #include <QStringListModel>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -167,6 +174,84 @@ TEST(ScriptTranslation, SourceHoldsTheNameTheFolderAndEveryTranslatedText)
                   + message("y", "tool/y.z") + QStringLiteral("</context>\n</TS>"));
     // A folder cannot be written over.
     EXPECT_FALSE(ScriptEd::writeTranslationSource(folder.path(), QStringLiteral("x.lua"), QString()));
+}
+
+TEST(ScriptEditorSettings, EachCodeOptionTurnsItsSettingOff)
+{
+    using Formatting = KV::CodeEditor::SyntaxFormatting;
+    const struct
+    {
+        const char* option;
+        bool Formatting::*setting;
+    } rows[] = {
+        {"code_line_numbers", &Formatting::lineNumbers},       {"code_highlight_line", &Formatting::highlightLine},
+        {"code_highlight_blocks", &Formatting::highlightBlocks}, {"code_folding_markers", &Formatting::foldingMarkers},
+        {"code_paren_matching", &Formatting::parenMatching},
+    };
+    EInterface window;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.option);
+        for (const auto& other : rows)
+            window.setOption(QLatin1String(other.option), other.option != row.option);
+        ScriptEd editor(&window, &window.projectLifecycle());
+        auto* code = editor.findChild<KV::CodeEditor*>();
+        ASSERT_TRUE(code);
+        for (const auto& other : rows)
+            EXPECT_EQ(code->syntaxFormatting().*other.setting, other.option != row.option) << other.option;
+        EXPECT_EQ(code->syntaxFormatting().lineColor, window.color(QStringLiteral("line")));
+        EXPECT_EQ(code->syntaxFormatting().blockRangeColor, window.color(QStringLiteral("block_range")));
+        EXPECT_EQ(code->document(), editor.findChild<QPlainTextEdit*>()->document());
+    }
+    for (const auto& row : rows)
+        window.setOption(QLatin1String(row.option), QVariant());
+}
+
+TEST(ScriptEditorWindow, AToolScriptSavedAsJoinsTheToolsMenu)
+{
+    EInterface window;
+    const QString path = resources() + QStringLiteral("/scripts/tool/Saved here.lua");
+    QFile::remove(path);
+    const auto menuHas = [&window](const QString& text) {
+        const QList<QAction*> entries = window.menu(KVS::Names::toolsMenu)->actions();
+        return std::any_of(entries.cbegin(), entries.cend(), [&text](const QAction* a) { return a->text() == text; });
+    };
+    ASSERT_FALSE(menuHas(QStringLiteral("Saved here")));
+    // The editor writes a script and saves it as a new tool; then it closes.
+    bool asked = false;
+    bool saved = false;
+    QTimer answers;
+    QObject::connect(&answers, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            // The name field ignores a selected file while it has the focus.
+            if (QWidget* focused = dialog->focusWidget())
+                focused->clearFocus();
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->accept();
+            if (saved)
+                dialog->reject();
+            saved = true;
+        } else if (auto* editor = qobject_cast<ScriptEd*>(modal)) {
+            if (saved) {
+                editor->reject();
+                return;
+            }
+            if (asked)
+                return;
+            asked = true;
+            editor->findChild<QPlainTextEdit*>()->setPlainText(QStringLiteral("function main() end\n"));
+            // Queued: the file dialog's own loop must let this timer run again.
+            QMetaObject::invokeMethod(editor, &ScriptEd::sSaveAs, Qt::QueuedConnection);
+        }
+    });
+    answers.start(20);
+    window.toolsScript();
+    answers.stop();
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(menuHas(QStringLiteral("Saved here")));
+    QFile::remove(path);
+    KVS::ScriptManager::instance()->update();
 }
 
 TEST(ScriptEditorWindow, TheMainWindowKeepsItsGeometry)

@@ -1,6 +1,9 @@
 #include "managers/configmanager.h"
+#include "managers/settingsxml.h"
 #include "shell/names.h"
+#include "support/killedsave.h"
 #include "support/kvtest.h"
+#include "support/messageboxcloser.h"
 
 #include <QColor>
 #include <QDir>
@@ -9,6 +12,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -118,6 +124,33 @@ TEST_F(ConfigStore, SaveReplacesTheFileWhole)
     EXPECT_FALSE(text.contains('x' + QByteArray(10, 'x')));
     EXPECT_TRUE(text.trimmed().endsWith("</configuration>"));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 1);
+}
+
+// A save killed at points spread over its writes leaves the old file or the new one and
+// nothing beside it; on a full disk it fails and keeps the old file, and the program's
+// message at exit says which file and why.
+TEST_F(ConfigStore, ASaveCutShortKeepsTheOldFileOrTheNewOne)
+{
+    const QString path = folder.path() + QStringLiteral("/config.xml");
+    ASSERT_TRUE(store->save(path));
+    store->values[QLatin1String(KVS::Names::undoLimit)] = 7;
+    const KVTest::KilledSave save{"options", path, [this, path] { return store->save(path); }};
+    KVTest::expectKillsLeaveOldOrNew(save, 100);
+    KVTest::expectFullDiskKeepsOld(save);
+
+    const QByteArray old = KVTest::readFile(path);
+    QString reason;
+    {
+        KVTest::FileSizeLimit full(rlim_t(old.size() / 2));
+        EXPECT_FALSE(store->save(path, &reason));
+    }
+    EXPECT_EQ(KVTest::readFile(path), old);
+    EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    MessageBoxCloser closer(QMessageBox::Ok);
+    KVS::SettingsXml::showWriteError(path, reason, nullptr);
+    ASSERT_EQ(closer.texts.size(), 1);
+    EXPECT_TRUE(closer.texts.first().contains(path) && closer.texts.first().contains(reason))
+        << closer.texts.first().toStdString();
 }
 
 TEST_F(ConfigStore, UnwritableTargetFails)

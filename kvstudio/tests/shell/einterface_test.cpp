@@ -62,6 +62,7 @@ TEST(MainWindow, AsksInABoxOfTheQuestionsKind)
     } cases[] = {
         {KV::Interface::Question, KV::Interface::Yes | KV::Interface::No, KV::Interface::No, QMessageBox::Question},
         {KV::Interface::Question, KV::Interface::Ok, KV::Interface::Ok, QMessageBox::Information},
+        {KV::Interface::Information, KV::Interface::Ok, KV::Interface::Ok, QMessageBox::Information},
         {KV::Interface::Warning, KV::Interface::Ok, KV::Interface::Ok, QMessageBox::Warning},
         {KV::Interface::Critical, KV::Interface::Ok, KV::Interface::Ok, QMessageBox::Critical},
     };

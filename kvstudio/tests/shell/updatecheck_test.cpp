@@ -160,6 +160,7 @@ TEST_F(UpdateCheckTest, OnlyTheFirstEntryOfThePlatformCounts)
     const QString other = QStringLiteral("<distro type=\"windows\" version=\"9.0.0.0\" url=\"%1\"/>").arg(page);
     site.document = document("3.7.4.0", page, other);
     EXPECT_EQ(check(site.address(), false), QStringList{current}) << "another platform's entry is skipped";
+    EXPECT_EQ(application.questions.value(0).severity, KV::Interface::Information) << "it tells, asks nothing";
     site.document.replace("</distros>", "<distro type=\"macos\" version=\"9.0.0.0\" url=\"" + page.toUtf8() +
                                             "\"/></distros>");
     EXPECT_EQ(check(site.address(), false), QStringList{current}) << "a second entry is not read";

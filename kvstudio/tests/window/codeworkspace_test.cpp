@@ -12,8 +12,10 @@
 #include "support/kvtest.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -77,8 +79,10 @@ TEST_F(WindowTest, CodeFilesOpenInTheirEnginesEditorInTheSharedCodeWorkspace)
     }
 }
 
-// Control-click on a trigger of raptor's state file opens the trigger's page.
-TEST_F(WindowTest, ControlClickOnATriggerOpensItsPage)
+// Control-click on a trigger and on a controller type of raptor's state file opens the
+// word's written page; the page shows over the window, which is written beside the test
+// binary with the page painted where it stands.
+TEST_F(WindowTest, ControlClickOpensTheWrittenPageOfATriggerOrAController)
 {
     const QString folder = content(QStringLiteral("chars/raptor"));
     QDir().mkpath(folder);
@@ -96,29 +100,48 @@ TEST_F(WindowTest, ControlClickOnATriggerOpensItsPage)
     const QString path = folder + QStringLiteral("/raptor.cns");
     KV::CodeDocument* document = documentOf(member(project, QStringLiteral("raptor.cns")));
     ASSERT_TRUE(document);
-    const QTextBlock line = document->find(QStringLiteral("trigger1 = Time >= 0")).block();
-    ASSERT_TRUE(line.isValid());
-    ASSERT_TRUE(window->navigateTo(path, unsigned(line.blockNumber()), 0u, false));
-    KV::CodeEditor* editor = codeWorkspace(*window)->editor();
-    ASSERT_EQ(editor->document(), document);
-    QApplication::processEvents();
-    QTextCursor onTime(line);
-    onTime.setPosition(line.position() + line.text().indexOf(QLatin1String("Time")) + 1);
-    const QPoint at = editor->cursorRect(onTime).center();
-    QTest::mousePress(editor->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
-    QTest::mouseRelease(editor->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
-    QApplication::processEvents();
-    QTextEdit* page = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        auto* text = qobject_cast<QTextEdit*>(top);
-        page = text && text->isVisible() && text->documentTitle() == QLatin1String("Time") ? text : page;
+    const struct
+    {
+        const char* line;
+        const char* word;
+        // Headings that only the written text of the page has.
+        QStringList sections;
+        const char* shot;
+    } cases[] = {{"trigger1 = Time >= 0", "Time", {"Value", "Forms", "Example"}, "trigger_page_window.png"},
+                 {"type = NotHitBy", "NotHitBy", {"Parameters", "default", "Example"},
+                  "controller_page_window.png"}};
+    for (const auto& c : cases) {
+        const QTextBlock line = document->find(QLatin1String(c.line)).block();
+        ASSERT_TRUE(line.isValid()) << c.line;
+        ASSERT_TRUE(window->navigateTo(path, unsigned(line.blockNumber()), 0u, false));
+        KV::CodeEditor* editor = codeWorkspace(*window)->editor();
+        ASSERT_EQ(editor->document(), document);
+        QApplication::processEvents();
+        QTextCursor onWord(line);
+        onWord.setPosition(line.position() + line.text().indexOf(QLatin1String(c.word)) + 1);
+        const QPoint at = editor->cursorRect(onWord).center();
+        // The page opens where the mouse is, as it does for a user's click.
+        QCursor::setPos(editor->viewport()->mapToGlobal(at));
+        QTest::mousePress(editor->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+        QTest::mouseRelease(editor->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+        QApplication::processEvents();
+        QTextEdit* page = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* text = qobject_cast<QTextEdit*>(top);
+            page = text && text->isVisible() && text->documentTitle() == QLatin1String(c.word) ? text : page;
+        }
+        ASSERT_TRUE(page) << "no page shown for " << c.word;
+        const QString shown = page->toPlainText();
+        for (const QString& section : c.sections)
+            EXPECT_TRUE(shown.contains(section)) << c.word << ": no " << section.toStdString();
+        QImage shot = window->grab().toImage();
+        QPainter painter(&shot);
+        painter.drawImage(page->geometry().topLeft() - window->geometry().topLeft(), page->grab().toImage());
+        painter.end();
+        QDir().mkpath(KVTest::outputPath());
+        EXPECT_TRUE(shot.save(KVTest::outputPath(QLatin1String(c.shot))));
+        page->close();
     }
-    ASSERT_TRUE(page) << "no page shown";
-    EXPECT_TRUE(page->toPlainText().contains(QLatin1String("Trigger")));
-    QDir().mkpath(KVTest::outputPath());
-    EXPECT_TRUE(window->grab().toImage().save(KVTest::outputPath(QStringLiteral("trigger_link_window.png"))));
-    EXPECT_TRUE(page->grab().toImage().save(KVTest::outputPath(QStringLiteral("trigger_link_page.png"))));
-    page->close();
 }
 
 // The main window showing ryuu.cns: line numbers, a saved and an unsaved change bar, a fold

@@ -7,6 +7,7 @@
 
 #include "debugger/debugsession.h"
 
+#include "support/contentdamages.h"
 #include "support/kvtest.h"
 
 #include "kv/editor/workspace.h"
@@ -198,6 +199,50 @@ TEST_F(ContentFolderRun, AFailedStartSaysWhyInItsDialog)
     const QString closing = QStringLiteral("Exit with an error.\n");
     EXPECT_TRUE(message.endsWith(closing)) << qPrintable(message);
     EXPECT_FALSE(message.chopped(closing.size()).trimmed().isEmpty()) << qPrintable(message);
+}
+
+// Each damage of the failed-load table, opened as its own project and started: the error
+// dialog and Engine Output both carry the one line that names the file, its line and the
+// fault.
+TEST_F(ContentFolderRun, AFailedLoadSaysWhatFailedWhere)
+{
+    window->resize(1400, 900);
+    QDir().mkpath(KVTest::outputPath());
+    for (const KVTest::ContentDamage& damage : KVTest::contentDamages()) {
+        SCOPED_TRACE(damage.name);
+        const QString folder = root(QStringLiteral("damaged/") + QString::fromLatin1(damage.name).replace(QLatin1Char(' '), QLatin1Char('_')));
+        for (auto file = damage.files.cbegin(); file != damage.files.cend(); ++file) {
+            const QString path = folder + QLatin1Char('/') + file.key();
+            QDir().mkpath(QFileInfo(path).path());
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(file.value());
+        }
+        const QString project = folder + (damage.isStage() ? QStringLiteral("/stages/damaged.def")
+                                                           : QStringLiteral("/chars/damaged/ryuu.def"));
+        window->openProject(project);
+        ASSERT_TRUE(window->currentProject());
+        ModalAnswers answers;
+        const bool first = damage.name == KVTest::contentDamages().front().name;
+        answers.then([first](QWidget* dialog) {
+            if (first)
+                dialog->grab().toImage().save(KVTest::outputPath(QStringLiteral("failed_load_dialog.png")));
+            return false;
+        });
+        start();
+        for (int waited = 0; waited < 5000 && answers.titles.isEmpty(); waited += 50)
+            processEventsFor(50);
+        processEventsFor(300);
+        ASSERT_EQ(answers.titles, QStringList{QStringLiteral("Raised exception!")}) << qPrintable(output().right(800));
+        const QString message = damage.messageFor(project);
+        EXPECT_TRUE(answers.texts.first().split(QLatin1Char('\n')).contains(message)) << qPrintable(answers.texts.first());
+        EXPECT_TRUE(output().split(QLatin1Char('\n')).contains(message)) << qPrintable(output().right(1500));
+        if (first)
+            window->grab().toImage().save(KVTest::outputPath(QStringLiteral("failed_load_window.png")));
+        debug()->debugStop();
+        window->closeProject(window->currentProject(), false);
+        processEventsFor(50);
+    }
 }
 
 } // namespace

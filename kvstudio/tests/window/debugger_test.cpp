@@ -14,6 +14,7 @@
 #include "debugger/varwatchmanager.h"
 
 #include "support/kvtest.h"
+#include "support/modelrows.h"
 
 #include "kv/code/codedocument.h"
 #include "kv/codeeditor/codeeditor.h"
@@ -41,6 +42,7 @@
 
 namespace {
 
+using KVTest::rowNamed;
 using WindowGame::makeGameFolder;
 using WindowGame::processEventsFor;
 
@@ -56,17 +58,6 @@ int firstTriggerOfStatedefMinus1(const KV::CodeDocument& document)
             return block.blockNumber() + 1;
     }
     return 0;
-}
-
-// The child row of parent named name.
-QModelIndex rowNamed(const QAbstractItemModel& model, const QModelIndex& parent, const QString& name)
-{
-    for (int row = 0; row < model.rowCount(parent); ++row) {
-        const QModelIndex child = model.index(row, 0, parent);
-        if (child.data().toString() == name)
-            return child;
-    }
-    return QModelIndex();
 }
 
 // The middle of the mark area's square beside a line (from 0), where the current-line mark is

@@ -33,9 +33,6 @@
 #include <QTest>
 #include <QTreeView>
 
-#include <quazip.h>
-#include <quazipfile.h>
-
 #include <memory>
 
 namespace {
@@ -192,26 +189,11 @@ TEST_F(ProjectsTest, BadInputOpensNothing)
     EXPECT_TRUE(window->history()->files().isEmpty());
 }
 
-// A zip of the character's files, each under `prefix`.
-void zipCharacter(const QString& zipPath, const QString& folder, const QString& prefix)
-{
-    QuaZip zip(zipPath);
-    ASSERT_TRUE(zip.open(QuaZip::mdCreate));
-    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
-        QFile source(QDir(folder).filePath(name));
-        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-        QuaZipFile entry(&zip);
-        ASSERT_TRUE(entry.open(QIODevice::WriteOnly, QuaZipNewInfo(prefix + name)));
-        entry.write(source.readAll());
-    }
-}
-
 // A file named on the command line opens as if the user had opened it: an archive as the
 // project it holds.
 TEST_F(ProjectsTest, AnArchiveNamedOnTheCommandLineOpensItsProject)
 {
-    const QString zipPath = m_folder.filePath(QStringLiteral("ryuu.zip"));
-    zipCharacter(zipPath, QFileInfo(content(QStringLiteral("chars/ryuu/ryuu.def"))).absolutePath(), QString());
+    const QString zipPath = zipRyuu(QStringLiteral("ryuu.zip"));
     KV::ExtensionManager extensions(window->applicationPath() + QStringLiteral("/extensions"));
     window->openFile(zipPath);
     ASSERT_EQ(window->projectCount(), 1u);
@@ -223,9 +205,7 @@ TEST_F(ProjectsTest, AnArchiveNamedOnTheCommandLineOpensItsProject)
 // which name that was.
 TEST_F(ProjectsTest, AnArchiveWithoutItsDefinitionSaysWhatWasLookedFor)
 {
-    const QString zipPath = m_folder.filePath(QStringLiteral("pack.zip"));
-    zipCharacter(zipPath, QFileInfo(content(QStringLiteral("chars/ryuu/ryuu.def"))).absolutePath(),
-                 QStringLiteral("ryuu/"));
+    const QString zipPath = zipRyuu(QStringLiteral("pack.zip"), QStringLiteral("ryuu/"));
     KV::ExtensionManager extensions(window->applicationPath() + QStringLiteral("/extensions"));
     ModalAnswers answers;
     window->openFile(zipPath);
@@ -240,8 +220,7 @@ TEST_F(ProjectsTest, AnArchiveWithoutItsDefinitionSaysWhatWasLookedFor)
 // are still offered at the next start.
 TEST_F(ProjectsTest, AnArchiveHeldByLostChangesSaysItIsReadOnly)
 {
-    const QString zipPath = m_folder.filePath(QStringLiteral("ryuu.zip"));
-    zipCharacter(zipPath, QFileInfo(content(QStringLiteral("chars/ryuu/ryuu.def"))).absolutePath(), QString());
+    const QString zipPath = zipRyuu(QStringLiteral("ryuu.zip"));
     const QByteArray stored = KVTest::readFile(zipPath);
     const QString lost = window->settingsPath() + QStringLiteral("/zipbridge.cache/lost-ryuu.cns");
     ASSERT_TRUE(QDir().mkpath(QFileInfo(lost).absolutePath()));

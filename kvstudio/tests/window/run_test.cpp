@@ -1,6 +1,8 @@
+#include "window/fixturegame.h"
 #include "window/modalanswers.h"
 #include "window/windowtest.h"
 
+#include "debugger/debugsession.h"
 #include "shell/eengine.h"
 #include "shell/externalrun.h"
 
@@ -9,6 +11,7 @@
 #include "support/kvtest.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
@@ -86,7 +89,7 @@ protected:
                 lastRows << last;
                 return chosen;
             },
-            nullptr);
+            [] { return false; }, nullptr);
         QObject::connect(m_run.get(), &ExternalRun::finished, [this](const QString& text) { output = text; });
     }
 
@@ -345,6 +348,43 @@ TEST_F(RunTest, FileRunPicksTheProgramInTheRunDialog)
     const QString shown = window->findChild<QPlainTextEdit*>(QStringLiteral("engine_output"))->toPlainText();
     EXPECT_TRUE(shown.startsWith(QStringLiteral("run: [first] [kvs_0]\n"))) << shown.toStdString();
     EXPECT_TRUE(window->option(QStringLiteral("project_run_geometry"), QVariant()).toRect().isValid());
+}
+
+TEST_F(RunTest, FileRunWaitsForTheDebugRunToEnd)
+{
+    ASSERT_TRUE(openRyuu());
+    writeFile(engine(QStringLiteral("mugen")), engineScript(), true);
+    addProgram(QStringLiteral("mugen"), QStringLiteral("%0"));
+    const ExternalRun* windowRun = window->findChild<ExternalRun*>();
+    KVS::DebugSession* debug = window->debugSession();
+    QAction* fileRun = window->action("file_run");
+    QAction* startEmulator = window->action("debug_start_emul");
+    ASSERT_TRUE(windowRun && debug && fileRun && startEmulator);
+    const QStringList before = engineFolder();
+    ModalAnswers answers;
+    startEmulator->trigger();
+    WindowGame::processEventsFor(300);
+    ASSERT_EQ(debug->state(), KVS::DebugSession::Running) << qPrintable(answers.texts.join(QLatin1Char('|')));
+    for (const KVS::DebugSession::State state : {KVS::DebugSession::Running, KVS::DebugSession::Paused}) {
+        SCOPED_TRACE(int(state));
+        if (state == KVS::DebugSession::Paused)
+            debug->debugInterrupt();
+        ASSERT_EQ(debug->state(), state);
+        answers.titles.clear();
+        answers.texts.clear();
+        ASSERT_TRUE(fileRun->isEnabled());
+        fileRun->trigger();
+        EXPECT_EQ(answers.titles, QStringList{QStringLiteral("Warning!")});
+        EXPECT_EQ(answers.texts, QStringList{QStringLiteral("Oops, you can run only one instance of the engine at the same time.")});
+        EXPECT_EQ(windowRun->process().state(), QProcess::NotRunning);
+        EXPECT_EQ(engineFolder(), before) << "nothing is copied";
+    }
+    debug->debugStop();
+    ASSERT_EQ(debug->state(), KVS::DebugSession::Idle);
+    fileRun->trigger();
+    waitForEnd(*windowRun);
+    const QString shown = window->findChild<QPlainTextEdit*>(QStringLiteral("engine_output"))->toPlainText();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("run: [kvs_0]\n"))) << shown.toStdString();
 }
 
 TEST_F(RunTest, ARunOutlivesTheProjectThatStartedIt)

@@ -6,17 +6,21 @@
 #include "managers/configmanager.h"
 #include "shell/names.h"
 
+#include "kv/codeeditor/codeeditor.h"
+#include "kv/editor/editor.h"
 #include "support/kvtest.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolBar>
 
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -39,6 +43,27 @@ int toolBarIconSize(QWidget* window, const char* name)
     return 0;
 }
 
+// In the options dialog: chooses `preset`, applies it and closes the dialog.
+ModalAnswers::Answer choosePreset(const char* preset)
+{
+    return [preset](QWidget* dialog) {
+        auto* box = dialog->findChild<QComboBox*>(QStringLiteral("preset"));
+        auto* apply = dialog->findChild<QPushButton*>(QStringLiteral("applyBut"));
+        auto* close = dialog->findChild<QPushButton*>(QStringLiteral("closeBut"));
+        if (!box || !apply || !close)
+            return false;
+        box->setCurrentText(QLatin1String(preset));
+        apply->click();
+        if (std::string(preset) == "Pinnacle") {
+            auto* shortcuts = dialog->findChild<QTableView*>(QStringLiteral("atalhos"));
+            if (shortcuts && shortcuts->window()->isVisible())
+                dialog->grab().save(KVTest::outputPath(QStringLiteral("options.png")));
+        }
+        close->click();
+        return true;
+    };
+}
+
 TEST_F(WindowTest, TheOptionsDialogSwitchesTheWorkspacePreset)
 {
     window->resize(1200, 800);
@@ -46,22 +71,7 @@ TEST_F(WindowTest, TheOptionsDialogSwitchesTheWorkspacePreset)
     std::map<std::string, int> sizes;
     for (const char* preset : {"Pinnacle", "Trellis", "Neo"}) {
         ModalAnswers answers;
-        answers.then([preset](QWidget* dialog) {
-            auto* box = dialog->findChild<QComboBox*>(QStringLiteral("preset"));
-            auto* apply = dialog->findChild<QPushButton*>(QStringLiteral("applyBut"));
-            auto* close = dialog->findChild<QPushButton*>(QStringLiteral("closeBut"));
-            if (!box || !apply || !close)
-                return false;
-            box->setCurrentText(QLatin1String(preset));
-            apply->click();
-            if (std::string(preset) == "Pinnacle") {
-                auto* shortcuts = dialog->findChild<QTableView*>(QStringLiteral("atalhos"));
-                if (shortcuts && shortcuts->window()->isVisible())
-                    dialog->grab().save(KVTest::outputPath(QStringLiteral("options.png")));
-            }
-            close->click();
-            return true;
-        });
+        answers.then(choosePreset(preset));
         window->toolsOptions();
         EXPECT_EQ(answers.titles, QStringList{QStringLiteral("Options")}) << preset << ": no warning";
         EXPECT_EQ(KVS::ConfigManager::instance()->values.value(QLatin1String(KVS::Names::preset)).toString(),
@@ -74,6 +84,71 @@ TEST_F(WindowTest, TheOptionsDialogSwitchesTheWorkspacePreset)
     EXPECT_GT(sizes["Neo"], sizes["Trellis"]);
     EXPECT_GT(sizes["Trellis"], 0);
     window->grab().save(KVTest::outputPath(QStringLiteral("preset-neo.png")));
+}
+
+// With a project open and its animations shown, a preset chosen in the options dialog
+// lays out the main, the extra and the editor's toolbar with its own button size.
+TEST_F(WindowTest, WithAProjectOpenTheOptionsPresetChangesAllThreeToolbars)
+{
+    window->resize(1400, 900);
+    window->show();
+    window->openProject(content(QStringLiteral("chars/ryuu/ryuu.def")));
+    ASSERT_TRUE(window->currentProject());
+    ASSERT_TRUE(window->navigateTo(content(QStringLiteral("chars/ryuu/ryuu.air")), 0u, 0u, false));
+    ASSERT_STREQ(window->currentEditor()->name(), "animations");
+    // One action of each toolbar: main, extra, the animation editor's.
+    const char* const shownBy[] = {"file_save", "view_zoomin", "anim_play"};
+    std::map<std::string, std::vector<int>> sizes;
+    for (const char* preset : {"Pinnacle", "Trellis", "Neo"}) {
+        ModalAnswers answers;
+        answers.then(choosePreset(preset));
+        window->toolsOptions();
+        EXPECT_EQ(answers.titles, QStringList{QStringLiteral("Options")}) << preset << ": no warning";
+        QApplication::processEvents();
+        EXPECT_STREQ(window->currentEditor()->name(), "animations") << preset;
+        for (const char* action : shownBy)
+            sizes[preset].push_back(toolBarIconSize(window.get(), action));
+        window->grab().save(KVTest::outputPath(QStringLiteral("preset-project-%1.png").arg(QLatin1String(preset))));
+    }
+    for (size_t bar = 0; bar < 3; ++bar) {
+        SCOPED_TRACE(shownBy[bar]);
+        EXPECT_GT(sizes["Pinnacle"][bar], sizes["Neo"][bar]);
+        EXPECT_GT(sizes["Neo"][bar], sizes["Trellis"][bar]);
+        EXPECT_GT(sizes["Trellis"][bar], 0);
+    }
+    // The editor's commands still reach it.
+    QAction* play = window->action("anim_play");
+    ASSERT_TRUE(play);
+    play->trigger();
+    EXPECT_TRUE(play->isChecked());
+    play->trigger();
+}
+
+TEST_F(WindowTest, TheScriptEditorReopensWhereItClosed)
+{
+    window->show();
+    // Larger than its least size, partly beyond the test's small screen.
+    const QRect moved(130, 140, 900, 780);
+    QRect reopened;
+    for (int run = 0; run < 2; ++run) {
+        ModalAnswers answers;
+        answers.then([&](QWidget* dialog) {
+            auto* editor = qobject_cast<ScriptEd*>(dialog);
+            if (!editor)
+                return false;
+            if (run == 0)
+                editor->setGeometry(moved);
+            else
+                reopened = editor->geometry();
+
+            editor->reject();
+            return true;
+        });
+        window->toolsScript();
+        EXPECT_EQ(answers.titles, QStringList{QStringLiteral("Script Editor")});
+    }
+    EXPECT_EQ(reopened, moved);
+    EXPECT_EQ(window->option(QLatin1String(KVS::Names::scriptGeometry), QRect()).toRect(), moved);
 }
 
 TEST_F(WindowTest, TheScriptEditorRunsACodeSnippetFromTheToolsMenu)
@@ -103,6 +178,43 @@ TEST_F(WindowTest, TheScriptEditorRunsACodeSnippetFromTheToolsMenu)
     window->toolsScript();
     EXPECT_EQ(answers.titles, QStringList{QStringLiteral("Script Editor")});
     EXPECT_EQ(shown, QStringLiteral("running\ntrigger1 = Time > 42"));
+}
+
+TEST_F(WindowTest, TheScriptEditorShowsAShippedScriptInTheCodeEditor)
+{
+    window->show();
+    KV::CodeEditor* shownIn = nullptr;
+    QString text;
+    ModalAnswers answers;
+    answers.then([&](QWidget* dialog) {
+        auto* editor = qobject_cast<ScriptEd*>(dialog);
+        if (!editor)
+            return false;
+        const QList<QComboBox*> boxes = editor->findChildren<QComboBox*>();
+        auto* code = editor->findChild<KV::CodeEditor*>();
+        if (boxes.size() < 2 || !code)
+            return false;
+        // The engine's own common scripts: the throw tool's.
+        boxes.at(0)->setCurrentIndex(boxes.at(0)->findData(QStringLiteral("mugen")));
+        boxes.at(1)->setCurrentIndex(0);
+        for (QListView* list : editor->findChildren<QListView*>()) {
+            const QModelIndexList found = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole,
+                                                               QStringLiteral("Throw"), 1, Qt::MatchExactly);
+            if (!found.isEmpty())
+                list->setCurrentIndex(found.first());
+        }
+        code->setFocus();
+        code->setCurrentLine(12, KV::CodeEditor::LineVisible);
+        QApplication::processEvents();
+        shownIn = code;
+        text = code->toPlainText();
+        editor->grab().save(KVTest::outputPath(QStringLiteral("scripteditor_shipped.png")));
+        editor->reject();
+        return true;
+    });
+    window->toolsScript();
+    ASSERT_TRUE(shownIn);
+    EXPECT_TRUE(text.contains(QLatin1String("function"))) << qPrintable(text.left(200));
 }
 
 } // namespace

@@ -17,6 +17,9 @@
 #include <QFileInfo>
 #include <QTextCursor>
 
+#include <quazip.h>
+#include <quazipfile.h>
+
 namespace {
 
 void copyInto(const QString& from, const QString& to)
@@ -72,6 +75,22 @@ KV::Project* WindowTest::openRyuu()
     return window->currentProject();
 }
 
+QString WindowTest::zipRyuu(const QString& name, const QString& prefix)
+{
+    const QDir folder(QFileInfo(content(QStringLiteral("chars/ryuu/ryuu.def"))).absolutePath());
+    const QString path = m_folder.filePath(name);
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdCreate))
+        ADD_FAILURE() << "cannot create " << path.toStdString();
+    for (const QString& file : folder.entryList(QDir::Files)) {
+        QuaZipFile entry(&zip);
+        if (!entry.open(QIODevice::WriteOnly, QuaZipNewInfo(prefix + file)))
+            ADD_FAILURE() << "cannot add " << file.toStdString();
+        entry.write(KVTest::readFile(folder.filePath(file)));
+    }
+    return path;
+}
+
 EEngine* WindowTest::mugen() const
 {
     return EEngine::fromName(QStringLiteral("mugen"));
@@ -100,8 +119,7 @@ void WindowTest::waitForSaves()
         KV::Project* project = window->projectAt(i);
         for (KV::ProjectFile* file : project ? project->files() : QList<KV::ProjectFile*>()) {
             KV::ProjectFile* content = file->contentFile();
-            if (auto* document = dynamic_cast<KV::CodeDocument*>(content ? content : file))
-                document->waitForSave();
+            (content ? content : file)->waitForSave();
         }
     }
 }

@@ -31,6 +31,8 @@ protected:
     QString content(const QString& relative);
     // Opens the copied ryuu from its definition.
     KV::Project* openRyuu();
+    // A zip named `name` in the test's folder of the copied ryuu's files, each under `prefix`.
+    QString zipRyuu(const QString& name, const QString& prefix = QString());
     EEngine* mugen() const;
     // A test editor of `fileType` registered with the engine of the open projects.
     TestEditor* addEditor(const char* name, int fileType);

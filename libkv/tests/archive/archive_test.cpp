@@ -1,4 +1,5 @@
 #include "archive/archivetestsupport.h"
+#include "support/killedsave.h"
 #include "support/kvtest.h"
 
 #include "kv/archive/filesystemarchive.h"
@@ -99,7 +100,7 @@ TEST_F(CopyFileTest, WriteErrorFailsAndKeepsTheOldTarget)
     QDir(dir.path()).mkdir(QStringLiteral("copy"));
     writeFile(target, "old");
     {
-        FileSizeLimit limit(64 * 1024);
+        KVTest::FileSizeLimit limit(64 * 1024);
         EXPECT_FALSE(KV::copyFile(disk, source, disk, target));
     }
     EXPECT_EQ(KVTest::readFile(target), "old");

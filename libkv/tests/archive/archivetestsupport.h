@@ -5,25 +5,10 @@
 #include <QByteArray>
 #include <QString>
 
-#include <sys/resource.h>
-
 namespace ArchiveTest {
 
 // Writes `content` to `path` directly, creating the file.
 void writeFile(const QString& path, const QByteArray& content);
-
-// While alive, no file of this process may grow beyond `bytes`: writes past it fail
-// (EFBIG), for root as well. The signal that would end the process is ignored.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes);
-    ~FileSizeLimit();
-
-private:
-    rlimit m_previous;
-    void (*m_previousHandler)(int);
-};
 
 // A second archive over the same disk, so that copies between two archives can be tested.
 class DiskArchive : public KV::Archive

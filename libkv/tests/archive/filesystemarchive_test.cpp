@@ -1,5 +1,6 @@
 #include "archive/archivetestsupport.h"
 #include "support/askinginterface.h"
+#include "support/killedsave.h"
 #include "support/kvtest.h"
 
 #include "kv/archive/filesystemarchive.h"
@@ -37,20 +38,30 @@ protected:
     KV::FileSystemArchive& archive = *KV::FileSystemArchive::instance();
 };
 
-TEST_F(FileSystemArchiveTest, SaveOverExistingFileWritesBesideWithoutAName)
+// Until the commit the new content has no name, over an existing file and as a new one: a
+// save cut short leaves nothing.
+TEST_F(FileSystemArchiveTest, SaveWritesBesideWithoutAName)
 {
-    QIODevice* device = open(target, QIODevice::WriteOnly);
-    ASSERT_NE(device, nullptr);
-    device->write("new content");
-    ASSERT_TRUE(static_cast<QFileDevice*>(device)->flush());
+    for (const char* name : {"kfm.def", "new.def"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(QLatin1String(name));
+        const QStringList before = namesIn(dir.path());
+        QIODevice* device = open(path, QIODevice::WriteOnly);
+        ASSERT_NE(device, nullptr);
+        device->write("new content");
+        ASSERT_TRUE(static_cast<QFileDevice*>(device)->flush());
 
-    // Until the commit the new content has no name: a save cut short leaves nothing.
-    EXPECT_EQ(namesIn(dir.path()), QStringList{QStringLiteral("kfm.def")});
-    EXPECT_EQ(KVTest::readFile(target), "old content");
+        EXPECT_EQ(namesIn(dir.path()), before);
+        EXPECT_EQ(KVTest::readFile(path), QFile::exists(path) ? QByteArray("old content") : QByteArray());
 
-    EXPECT_TRUE(archive.closeFile(device));
-    EXPECT_EQ(namesIn(dir.path()), QStringList{QStringLiteral("kfm.def")});
-    EXPECT_EQ(KVTest::readFile(target), "new content");
+        EXPECT_TRUE(archive.closeFile(device));
+        EXPECT_EQ(KVTest::readFile(path), "new content");
+    }
+    EXPECT_EQ(namesIn(dir.path()), (QStringList{QStringLiteral("kfm.def"), QStringLiteral("new.def")}));
+    // A new file has the permissions a plain new file gets.
+    const QString plain = dir.filePath(QStringLiteral("plain.def"));
+    writeFile(plain, "plain");
+    EXPECT_EQ(QFile::permissions(dir.filePath(QStringLiteral("new.def"))), QFile::permissions(plain));
 }
 
 TEST_F(FileSystemArchiveTest, ReadWriteAndAppendStartWithTheOldContent)
@@ -123,7 +134,7 @@ TEST_F(FileSystemArchiveTest, WriteErrorDuringSafeSaveKeepsTheOldFile)
     QIODevice* device = open(target, QIODevice::WriteOnly);
     ASSERT_NE(device, nullptr);
     {
-        FileSizeLimit limit(4096);
+        KVTest::FileSizeLimit limit(4096);
         device->write(QByteArray(64 * 1024, 'n'));
         EXPECT_FALSE(archive.closeFile(device));
     }
@@ -137,7 +148,7 @@ TEST_F(FileSystemArchiveTest, WriteErrorOnNewFileLeavesNoPartialFile)
     QIODevice* device = open(path, QIODevice::WriteOnly);
     ASSERT_NE(device, nullptr);
     {
-        FileSizeLimit limit(4096);
+        KVTest::FileSizeLimit limit(4096);
         device->write(QByteArray(64 * 1024, 'n'));
         EXPECT_FALSE(archive.closeFile(device));
     }
@@ -148,7 +159,7 @@ TEST_F(FileSystemArchiveTest, FailedCopyOfOldContentFailsTheReadWriteOpen)
 {
     writeFile(target, QByteArray(64 * 1024, 'o'));
     {
-        FileSizeLimit limit(4096);
+        KVTest::FileSizeLimit limit(4096);
         EXPECT_EQ(open(target, QIODevice::ReadWrite), nullptr);
         EXPECT_EQ(open(target, QIODevice::WriteOnly | QIODevice::Append), nullptr);
     }

@@ -238,23 +238,29 @@ TEST_F(CodeWorkspaceTest, FoldAllThenUnfoldAllShowsEveryLine)
     EXPECT_EQ(before, b->toPlainText());
 }
 
-TEST_F(CodeWorkspaceTest, ZoomStaysWithinItsRange)
+TEST_F(CodeWorkspaceTest, ZoomHasNoBoundsOfItsOwn)
 {
     workspace->reconfig();
     EXPECT_EQ(10, editor()->font().pointSize());
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 50; ++i)
+        workspace->zoomIn();
+    EXPECT_EQ(110, editor()->font().pointSize());
+    workspace->zoomActual();
+    // Down by 2 while a font can have the size: 8, 6, 4, 2; no font has 0 points.
+    for (int i = 0; i < 6; ++i)
         workspace->zoomOut();
-    EXPECT_GE(editor()->font().pointSize(), 1);
-    const int smallest = editor()->font().pointSize();
-    workspace->zoomOut();
-    EXPECT_EQ(smallest, editor()->font().pointSize());
-    workspace->zoomIn();
-    EXPECT_EQ(smallest + 2, editor()->font().pointSize());
-    // A view narrower than its margin fits to the smallest size, never 0 or less.
+    EXPECT_EQ(2, editor()->font().pointSize());
+    // A view narrower than its margin fits to no size: the font stays.
     workspace->setDocument(b);
     editor()->resize(30, 100);
     workspace->zoomFit();
-    EXPECT_EQ(smallest, editor()->font().pointSize());
+    EXPECT_EQ(2, editor()->font().pointSize());
+    // A wide view fits a short line at a size of hundreds of points.
+    workspace->zoomActual();
+    b->fromString(QStringLiteral("ab"));
+    editor()->resize(1500, 100);
+    workspace->zoomFit();
+    EXPECT_GT(editor()->font().pointSize(), 96);
     b->fromString(QStringLiteral("\n\n"));
     workspace->zoomActual();
     const int actual = editor()->font().pointSize();

@@ -220,3 +220,29 @@ TEST(DeleterAtExit, EverythingGoesWhileTheApplicationExists)
 }
 
 } // namespace
+
+// A holder of an object's life token tells a queued, deleted or replaced object from a
+// standing one, by the token's address and serial, never by reading the object.
+TEST_F(Deleter, AnObjectStandsUntilItIsQueuedOrDeleted)
+{
+    auto* queued = new Tracked(1, log);
+    const quint64 serial = queued->life().serial();
+    EXPECT_TRUE(KV::LifeToken::stands(&queued->life(), serial));
+    EXPECT_EQ(queued->life().serial(), serial);
+    ProgressiveDeleter::enqueue(queued);
+    EXPECT_FALSE(KV::LifeToken::stands(&queued->life(), serial));
+    EXPECT_EQ(queued->life().serial(), 0u) << "a queued object is never taken again";
+
+    // The same memory, deleted and made again: a new serial.
+    alignas(Tracked) unsigned char memory[sizeof(Tracked)];
+    auto* first = new (memory) Tracked(2, log);
+    const void* token = &first->life();
+    const quint64 firstSerial = first->life().serial();
+    first->~Tracked();
+    EXPECT_FALSE(KV::LifeToken::stands(token, firstSerial));
+    auto* second = new (memory) Tracked(3, log);
+    EXPECT_NE(second->life().serial(), firstSerial);
+    EXPECT_FALSE(KV::LifeToken::stands(token, firstSerial));
+    second->~Tracked();
+    EXPECT_FALSE(KV::LifeToken::stands(nullptr, 0));
+}

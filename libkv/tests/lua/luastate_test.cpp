@@ -336,6 +336,7 @@ TEST_F(Lua, ListsAreIndexedMeasuredAndIterated)
               QStringLiteral("1one2two"));
     EXPECT_EQ(value("local s = '' for i, v in pairs(box.notes) do s = s .. i .. v end return s").toString(),
               QStringLiteral("1a2b3c"));
+    EXPECT_TRUE(value("return #box.notes == 3 and box.notes[1] == nil").toBool());
     EXPECT_FALSE(error("box.notes[1] = 'x'").isEmpty());
     EXPECT_FALSE(value("return getmetatable(box.notes)").toBool());
 

@@ -7,11 +7,14 @@
 #include "kv/snippets/snipfield.h"
 #include "kv/snippets/snippetmanager.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -33,7 +36,6 @@ protected:
         ASSERT_TRUE(dir.isValid());
         installed = dir.filePath(QStringLiteral("engines/e/snippets"));
     }
-    void TearDown() override { QDir(SnippetManager::userFolder(installed)).removeRecursively(); }
 
     QTemporaryDir dir;
     QString installed;
@@ -59,7 +61,7 @@ TEST_F(SnipDlgTest, WritesTheLayoutByteForByte)
     EXPECT_FALSE(dialog.isModified());
 }
 
-TEST_F(SnipDlgTest, ReservedCharactersRoundTripThroughTheUserFolder)
+TEST_F(SnipDlgTest, ReservedCharactersRoundTripThroughTheSnippetsFile)
 {
     const QString path = writeSnippet(
         installed + QStringLiteral("/cmp.xml"),
@@ -70,21 +72,36 @@ TEST_F(SnipDlgTest, ReservedCharactersRoundTripThroughTheUserFolder)
     EXPECT_TRUE(written.contains(QStringLiteral("title=\"a &lt; b &amp; &quot;c&quot;\"")));
     // Quotes in the code need no reference and stay as they are.
     EXPECT_TRUE(written.contains(QStringLiteral("\t\ttrigger1 = var(1) &lt; 2 &amp;&amp; command = \"x\"\r\n")));
-    const QString target = dialog.saveTarget();
-    EXPECT_EQ(SnippetManager::userFolder(installed) + QStringLiteral("/cmp.xml"), target);
+    // The snippet is saved back to the file it came from, and reads back the same.
     click(dialog, "saveBut");
-    EXPECT_EQ(written.toUtf8(), KVTest::readFile(target));
-    // The installed file is left alone, and the user copy reads back the same.
-    EXPECT_TRUE(QFile(path).size() > 0);
-    SnipDlg again(&iface, target);
+    EXPECT_EQ(written.toUtf8(), KVTest::readFile(path));
+    EXPECT_EQ(QStringList{QStringLiteral("cmp.xml")}, QDir(installed).entryList(QDir::Files));
+    SnipDlg again(&iface, path);
     EXPECT_EQ(written, again.toString());
-    EXPECT_EQ(target, again.saveTarget());
+}
+
+TEST_F(SnipDlgTest, ANewSnippetAsksForItsFileAtEverySave)
+{
+    SnipDlg dialog(&iface, QStringLiteral("[State 0]"));
+    QStringList asked;
+    for (const char* name : {"first.xml", "second.xml"}) {
+        const QString target = dir.filePath(QLatin1String(name));
+        QTimer::singleShot(0, [&asked, target] {
+            auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(nullptr, chooser);
+            asked << chooser->windowTitle();
+            chooser->selectFile(target);
+            static_cast<QDialog*>(chooser)->accept();
+        });
+        click(dialog, "saveBut");
+        EXPECT_TRUE(KVTest::readFile(target).contains("\t\t[State 0]\r\n")) << name;
+    }
+    EXPECT_EQ(QStringList({QStringLiteral("Save code snippet"), QStringLiteral("Save code snippet")}), asked);
 }
 
 TEST_F(SnipDlgTest, FailedSaveIsShownAndKeepsTheChanges)
 {
-    const QString user = SnippetManager::userFolder(installed);
-    const QString path = writeSnippet(user + QStringLiteral("/s.xml"), "<snippet><code>x</code></snippet>");
+    const QString path = writeSnippet(installed + QStringLiteral("/s.xml"), "<snippet><code>x</code></snippet>");
     SnipDlg dialog(&iface, path);
     dialog.findChild<QPlainTextEdit*>(QStringLiteral("snipEdit"))->appendPlainText(QStringLiteral("y"));
     EXPECT_TRUE(dialog.isModified());

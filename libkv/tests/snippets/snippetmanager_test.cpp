@@ -44,7 +44,6 @@ protected:
         folder = dir.filePath(QStringLiteral("engines/testengine/snippets"));
         QDir().mkpath(folder);
     }
-    void TearDown() override { QDir(SnippetManager::userFolder(folder)).removeRecursively(); }
 
     QStringList names() const
     {
@@ -75,24 +74,10 @@ TEST_F(SnippetManagerTest, ListsFilesByCharacterCode)
     // notes.txt is listed, but its snippet is the missing notes.xml.
     EXPECT_TRUE(m.snippet(iface, 3u).isNull());
     EXPECT_EQ(QStringLiteral("x\n"), m.snippet(iface, 2u));
+    EXPECT_EQ(folder + QStringLiteral("/alpha.xml"), m.filePath(2));
     EXPECT_TRUE(m.snippet(iface, 99u).isNull());
     m.update(dir.filePath(QStringLiteral("missing/snippets")));
     EXPECT_EQ(0, m.rowCount());
-}
-
-TEST_F(SnippetManagerTest, UserSnippetsComeFirstAndHideInstalledOnes)
-{
-    writeFile(folder + QStringLiteral("/hit.xml"), "<snippet><code>installed</code></snippet>");
-    writeFile(folder + QStringLiteral("/block.xml"), "<snippet><code>block</code></snippet>");
-    const QString user = SnippetManager::userFolder(folder);
-    EXPECT_FALSE(user.startsWith(dir.path()));
-    EXPECT_TRUE(user.endsWith(QStringLiteral("/engines/testengine/snippets")));
-    writeFile(user + QStringLiteral("/hit.xml"), "<snippet><code>mine</code></snippet>");
-    SnippetManager& m = *SnippetManager::instance();
-    m.update(folder);
-    EXPECT_EQ(QStringList({QStringLiteral("hit"), QStringLiteral("block")}), names());
-    EXPECT_EQ(QStringLiteral("mine\n"), m.snippet(iface, 0u));
-    EXPECT_EQ(user + QStringLiteral("/hit.xml"), m.filePath(0));
 }
 
 TEST_F(SnippetManagerTest, CodeLinesLoseOneBlankLineAtEachEndAndTheirIndentation)

@@ -266,9 +266,10 @@ bool MCommaExpParser::parseTriggerArguments(const MTrigger& trigger)
         break;
     case MTrigger::Exp:
     case MTrigger::Exp2:
-    case MTrigger::Exp3: {
+    case MTrigger::Exp3:
+    case MTrigger::ExpWord: {
         skip(MToken::OpenParen);
-        const int commas = trigger.form == MTrigger::Exp ? 0 : trigger.form == MTrigger::Exp2 ? 1 : 2;
+        const int commas = trigger.form == MTrigger::Exp2 ? 1 : trigger.form == MTrigger::Exp3 ? 2 : 0;
         if (parseLogicExp())
             return true;
         for (int i = 0; i < commas; ++i) {
@@ -276,6 +277,8 @@ bool MCommaExpParser::parseTriggerArguments(const MTrigger& trigger)
                 return true;
         }
         skip(MToken::CloseParen);
+        if (trigger.form == MTrigger::ExpWord)
+            skip(MToken::Identifier);
         break;
     }
     case MTrigger::OpInt:

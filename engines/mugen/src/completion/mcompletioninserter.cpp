@@ -102,7 +102,7 @@ bool MCompletionInserter::insertTrigger(KV::CodeEditor* editor, QTextCursor curs
         cursor.insertText(QStringLiteral(","));
     } else if (id == Word::PlayerId) {
         cursor.insertText(QStringLiteral("(),"));
-    } else if (form == MTrigger::Exp || form == MTrigger::Exp2 || form == MTrigger::Exp3) {
+    } else if (form == MTrigger::Exp || form == MTrigger::Exp2 || form == MTrigger::Exp3 || form == MTrigger::ExpWord) {
         cursor.insertText(QStringLiteral("()"));
         cursor.movePosition(QTextCursor::Left);
     } else if (form == MTrigger::Const) {

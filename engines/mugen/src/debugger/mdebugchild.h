@@ -4,7 +4,9 @@
 
 #include <QString>
 
+class MDebugMirror;
 class MDebugParent;
+class MDebugProxyParent;
 class MDebugValue;
 
 // A node of the debug value tree.
@@ -61,6 +63,9 @@ public:
     virtual void updateView() = 0;
     virtual MDebugParent* asParent() { return nullptr; }
     virtual MDebugValue* asValue() { return nullptr; }
+    virtual MDebugMirror* asMirror() { return nullptr; }
+    virtual MDebugProxyParent* asProxy() { return nullptr; }
+    const MDebugProxyParent* asProxy() const { return const_cast<MDebugChild*>(this)->asProxy(); }
     const MDebugParent* asParent() const { return const_cast<MDebugChild*>(this)->asParent(); }
 
     void notifyChange();

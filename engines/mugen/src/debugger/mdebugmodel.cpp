@@ -1,5 +1,6 @@
 #include "mdebugmodel.h"
 
+#include "debugger/mdebugmirror.h"
 #include "debugger/mdebugproxyparent.h"
 #include "debugger/mdebugproxyplayer.h"
 #include "debugger/mdebugvalue.h"
@@ -39,6 +40,21 @@ int elementRow(const QString& name, int at, int& end)
     return row;
 }
 
+// The parent nodes at and below child (references among them) in the tree's own rows.
+void collectGoing(MDebugChild* child, QSet<const MDebugParent*>& going, QList<MDebugProxyParent*>& references)
+{
+    MDebugParent* node = child->asParent();
+    if (!node)
+        return;
+    going.insert(node);
+    if (MDebugProxyParent* proxy = node->asProxy()) {
+        references.append(proxy);
+        return;
+    }
+    for (MDebugChild* row : node->items())
+        collectGoing(row, going, references);
+}
+
 } // namespace
 
 MDebugModel::MDebugModel(QObject* parent)
@@ -49,6 +65,9 @@ MDebugModel::MDebugModel(QObject* parent)
 
 MDebugModel::~MDebugModel()
 {
+    // Nothing is announced any more: the mirrors go before the rows they show.
+    m_mirrors.clear();
+    m_targeted.clear();
     destroy();
 }
 
@@ -79,6 +98,8 @@ void MDebugModel::finish()
     beginRemove(this, 0, rows - 1);
     destroy();
     m_topLevelNames.clear();
+    m_mirrors.clear();
+    m_targeted.clear();
     endRemove();
 }
 
@@ -98,16 +119,74 @@ QModelIndex MDebugModel::nodeIndex(const MDebugParent* node) const
 void MDebugModel::beginInsert(MDebugParent* node, int first, int last)
 {
     beginInsertRows(nodeIndex(node), first, last);
+    m_insertions.push({node, first, last, m_mirrors.builtFrom(node)});
 }
 
 void MDebugModel::endInsert()
 {
     endInsertRows();
+    // The mirrors that showed the node's rows before show the new ones too.
+    const Insertion insertion = m_insertions.pop();
+    for (MDebugMirror* host : insertion.followers) {
+        beginInsertRows(hostIndex(host), insertion.first, insertion.last);
+        m_mirrors.insertRows(host, insertion.first, insertion.last);
+        endInsertRows();
+    }
 }
 
 void MDebugModel::beginRemove(MDebugParent* node, int first, int last)
 {
+    removeMirrorsOf(node, first, last);
     beginRemoveRows(nodeIndex(node), first, last);
+}
+
+void MDebugModel::removeMirrorRows(MDebugMirror* host, int first, int last)
+{
+    last = qMin(last, int(host->rows().size()) - 1);
+    if (first > last)
+        return;
+    beginRemoveRows(hostIndex(host), first, last);
+    m_mirrors.removeRows(host, first, last);
+    endRemoveRows();
+}
+
+void MDebugModel::removeMirrorsOf(const MDebugParent* node, int first, int last)
+{
+    if (m_mirrors.isEmpty() && m_targeted.isEmpty())
+        return;
+    // Mirrors of the rows themselves. A removal may take other mirrors of them with it:
+    // the list is read again after each.
+    QSet<const MDebugMirror*> done;
+    for (bool found = true; found;) {
+        found = false;
+        for (MDebugMirror* host : m_mirrors.builtFrom(node)) {
+            if (!done.contains(host)) {
+                done.insert(host);
+                removeMirrorRows(host, first, last);
+                found = true;
+                break;
+            }
+        }
+    }
+    // References among the rows, or naming a player among them, name nobody from now on;
+    // with theirs go the mirrors of anything below the rows.
+    QSet<const MDebugParent*> going;
+    QList<MDebugProxyParent*> references;
+    const QList<MDebugChild*>& rows = node->items();
+    for (int row = qMax(first, 0); row <= last && row < rows.size(); ++row)
+        collectGoing(rows.at(row), going, references);
+    QList<MDebugProxyParent*> affected = references;
+    for (MDebugProxyParent* proxy : qAsConst(m_targeted)) {
+        if (going.contains(proxy->target()) && !going.contains(proxy))
+            affected.append(proxy);
+    }
+    for (MDebugProxyParent* proxy : qAsConst(affected)) {
+        retarget(proxy, nullptr);
+        if (!going.contains(proxy))
+            proxy->notifyChange();
+    }
+    for (const MDebugProxyParent* proxy : qAsConst(references))
+        m_mirrors.forget(proxy);
 }
 
 void MDebugModel::endRemove()
@@ -124,6 +203,51 @@ void MDebugModel::changed(MDebugChild* child)
     // Built once: a refresh announces every changed value.
     static const QVector<int> roles{Qt::DisplayRole};
     emit dataChanged(cell, cell, roles);
+    m_mirrors.forEachMirrorOf(child, [this](const MDebugMirror* mirror) {
+        const QModelIndex shown = mirrorIndex(mirror, ValueColumn);
+        emit dataChanged(shown, shown, roles);
+    });
+}
+
+void MDebugModel::retarget(MDebugProxyParent* proxy, MDebugParent* target)
+{
+    if (proxy->target() == target)
+        return;
+    // The old rows go from under the reference and each of its mirrors; clearing one may
+    // take another with it, so the list is read again after each.
+    QSet<const MDebugMirror*> done;
+    for (bool found = true; found;) {
+        found = false;
+        for (MDebugMirror* host : m_mirrors.followersOf(proxy)) {
+            if (!host->isBuilt() || done.contains(host))
+                continue;
+            done.insert(host);
+            if (!host->rows().empty()) {
+                beginRemoveRows(hostIndex(host), 0, int(host->rows().size()) - 1);
+                m_mirrors.clearRows(host);
+                endRemoveRows();
+            } else {
+                m_mirrors.clearRows(host);
+            }
+            found = true;
+            break;
+        }
+    }
+    proxy->setTarget(target);
+    if (target)
+        m_targeted.insert(proxy);
+    else
+        m_targeted.remove(proxy);
+    const int rows = target ? target->items().size() : 0;
+    for (MDebugMirror* host : m_mirrors.followersOf(proxy)) {
+        if (!host->isBuilt())
+            continue;
+        if (rows > 0)
+            beginInsertRows(hostIndex(host), 0, rows - 1);
+        m_mirrors.fillRows(host);
+        if (rows > 0)
+            endInsertRows();
+    }
 }
 
 MDebugChild* MDebugModel::nodeOf(const QModelIndex& index) const
@@ -131,20 +255,46 @@ MDebugChild* MDebugModel::nodeOf(const QModelIndex& index) const
     return index.isValid() ? static_cast<MDebugChild*>(index.internalPointer()) : nullptr;
 }
 
-const MDebugParent* MDebugModel::parentNodeOf(const QModelIndex& index) const
+MDebugChild* MDebugModel::shownNodeOf(const QModelIndex& index) const
 {
-    if (!index.isValid())
-        return this;
     MDebugChild* node = nodeOf(index);
-    return node ? node->asParent() : nullptr;
+    MDebugMirror* mirror = node ? node->asMirror() : nullptr;
+    return mirror ? mirror->source() : node;
+}
+
+MDebugModel::Rows MDebugModel::rowsUnder(const QModelIndex& parent) const
+{
+    if (!parent.isValid())
+        return {nullptr, &items()};
+    MDebugChild* node = nodeOf(parent);
+    if (MDebugMirror* mirror = node->asMirror())
+        return mirror->source()->asParent() ? Rows{&m_mirrors.rowsOf(mirror), nullptr} : Rows{};
+    if (const MDebugProxyParent* proxy = node->asProxy())
+        return {&m_mirrors.rowsOf(m_mirrors.reference(proxy)), nullptr};
+    const MDebugParent* above = node->asParent();
+    return above ? Rows{nullptr, &above->items()} : Rows{};
+}
+
+QModelIndex MDebugModel::mirrorIndex(const MDebugMirror* mirror, int column) const
+{
+    return createIndex(mirror->mirrorRow(), column, static_cast<MDebugChild*>(const_cast<MDebugMirror*>(mirror)));
+}
+
+QModelIndex MDebugModel::hostIndex(const MDebugMirror* host) const
+{
+    return host->host() ? mirrorIndex(host, 0) : nodeIndex(host->source()->asParent());
 }
 
 QModelIndex MDebugModel::index(int row, int column, const QModelIndex& parent) const
 {
-    if (!hasIndex(row, column, parent))
+    // hasIndex() without a second look at the rows: views and testers ask this most.
+    if (row < 0 || column < 0 || column >= columnCount(parent) || parent.column() > 0)
         return QModelIndex();
-    const MDebugParent* node = parentNodeOf(parent);
-    return createIndex(row, column, node->items().at(row));
+    const Rows rows = rowsUnder(parent);
+    if (row >= rows.count())
+        return QModelIndex();
+    return createIndex(row, column, rows.mirrors ? static_cast<MDebugChild*>((*rows.mirrors)[size_t(row)].get())
+                                                 : rows.nodes->at(row));
 }
 
 QModelIndex MDebugModel::parent(const QModelIndex& index) const
@@ -152,6 +302,8 @@ QModelIndex MDebugModel::parent(const QModelIndex& index) const
     MDebugChild* node = nodeOf(index);
     if (!node)
         return QModelIndex();
+    if (const MDebugMirror* mirror = node->asMirror())
+        return hostIndex(mirror->host());
     MDebugParent* above = node->parent();
     if (!above || above == static_cast<const MDebugParent*>(this))
         return QModelIndex();
@@ -160,15 +312,7 @@ QModelIndex MDebugModel::parent(const QModelIndex& index) const
 
 int MDebugModel::rowCount(const QModelIndex& parent) const
 {
-    if (parent.column() > 0)
-        return 0;
-    const MDebugParent* node = parentNodeOf(parent);
-    // A proxy's rows are its target's, whose parent is the target: shown under the proxy
-    // too, one node would have two parents. The proxy shows whom it names; the rows stay
-    // under the target's own row.
-    if (!node || dynamic_cast<const MDebugProxyParent*>(node))
-        return 0;
-    return node->items().size();
+    return parent.column() > 0 ? 0 : rowsUnder(parent).count();
 }
 
 QVariant MDebugModel::valueCell(MDebugChild* node) const
@@ -192,7 +336,7 @@ QVariant MDebugModel::valueCell(MDebugChild* node) const
 
 QVariant MDebugModel::data(const QModelIndex& index, int role) const
 {
-    MDebugChild* node = nodeOf(index);
+    MDebugChild* node = shownNodeOf(index);
     if (!node || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return QVariant();
     switch (index.column()) {
@@ -210,7 +354,7 @@ QVariant MDebugModel::data(const QModelIndex& index, int role) const
 
 bool MDebugModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    MDebugChild* node = nodeOf(index);
+    MDebugChild* node = shownNodeOf(index);
     MDebugValue* leaf = node && role == Qt::EditRole ? node->asValue() : nullptr;
     return leaf && leaf->setValue(value);
 }
@@ -225,7 +369,7 @@ Qt::ItemFlags MDebugModel::flags(const QModelIndex& index) const
 
 KV::Variable* MDebugModel::variable(const QModelIndex& index) const
 {
-    return index.isValid() ? findValue(static_cast<MDebugChild*>(index.internalPointer()), this) : nullptr;
+    return index.isValid() ? findValue(shownNodeOf(index), this) : nullptr;
 }
 
 MDebugValue* MDebugModel::findValue(const MDebugChild* node, const MDebugParent* parent)
@@ -235,7 +379,7 @@ MDebugValue* MDebugModel::findValue(const MDebugChild* node, const MDebugParent*
     for (MDebugChild* child : parent->items()) {
         // A proxy's rows are its target's, found where they belong; following proxies
         // would loop between players that name each other.
-        if (dynamic_cast<MDebugProxyParent*>(child))
+        if (child->asProxy())
             continue;
         if (child->type() > StringType) {
             if (MDebugValue* found = findValue(node, child->asParent()))
@@ -266,10 +410,15 @@ KV::Variable* MDebugModel::findValueByName(const QString& name, const MDebugPare
     if (parent->type() == ArrayType) {
         int length = 0;
         const int row = elementRow(name, prefixLength, length);
-        return row >= 0 && row < children.size() ? findChildByName(name, children.at(row), length) : nullptr;
+        return row >= 0 && row < children.size() && children.at(row)->parent() == parent
+                   ? findChildByName(name, children.at(row), length)
+                   : nullptr;
     }
     const bool dotted = parent->MDebugChild::parent() != nullptr;
     for (int row = 0; row < children.size(); ++row) {
+        // A reference's rows are its target's, named only under the target.
+        if (children.at(row)->parent() != parent)
+            continue;
         const QString part = component(parent, row);
         int at = prefixLength;
         if (dotted && !part.isEmpty()) {

@@ -2,16 +2,21 @@
 
 #include "mugenglobal.h"
 
+#include "debugger/mdebugmirrors.h"
 #include "debugger/mdebugparent.h"
 
 #include "kv/engineapi/variablesmodel.h"
 
+#include <QSet>
+#include <QStack>
 #include <QStringList>
 
 class MDebugValue;
 
 // The emulator's variables model and the root of the debug value tree: it turns the tree's
-// notifications into the item model's signals and finds values by their dotted names.
+// notifications into the item model's signals and finds values by their dotted names. Under
+// a player reference it shows mirrors of the named player's rows (MDebugMirror), which
+// follow the player's rows and values and go before the rows they show.
 class MDebugModel : public KV::VariablesModel, public MDebugParent
 {
     Q_OBJECT
@@ -44,6 +49,8 @@ public:
     void beginRemove(MDebugParent* node, int first, int last) override;
     void endRemove() override;
     void changed(MDebugChild* child) override;
+    // Removes the mirrors under the reference and its mirrors, then inserts the target's.
+    void retarget(MDebugProxyParent* proxy, MDebugParent* target) override;
 
     // Empties the tree in one removal.
     void finish();
@@ -61,7 +68,23 @@ protected:
 
 private:
     MDebugChild* nodeOf(const QModelIndex& index) const;
-    const MDebugParent* parentNodeOf(const QModelIndex& index) const;
+    // The tree node a row shows: a mirror's source, else the row's own node.
+    MDebugChild* shownNodeOf(const QModelIndex& index) const;
+    // The rows under an index: a mirror's (for a reference, its own mirror's) or a node's.
+    struct Rows
+    {
+        const std::vector<std::unique_ptr<MDebugMirror>>* mirrors = nullptr;
+        const QList<MDebugChild*>* nodes = nullptr;
+        int count() const { return mirrors ? int(mirrors->size()) : nodes ? nodes->size() : 0; }
+    };
+    Rows rowsUnder(const QModelIndex& parent) const;
+    QModelIndex mirrorIndex(const MDebugMirror* mirror, int column) const;
+    // The index under which a mirror's rows stand.
+    QModelIndex hostIndex(const MDebugMirror* host) const;
+    // Removes every mirror that shows a node of the rows first to last of node, or one
+    // below them, each removal announced; before those rows go.
+    void removeMirrorsOf(const MDebugParent* node, int first, int last);
+    void removeMirrorRows(MDebugMirror* host, int first, int last);
     KV::Variable* findValueByName(const QString& name, const MDebugParent* parent, int prefixLength) const;
     // The value named name in or at the child whose dotted name is name's first length characters.
     KV::Variable* findChildByName(const QString& name, MDebugChild* child, int length) const;
@@ -69,4 +92,16 @@ private:
 
     QStringList m_topLevelNames;
     int m_mode = 1;
+    mutable MDebugMirrors m_mirrors;
+    // The references that name a player.
+    QSet<MDebugProxyParent*> m_targeted;
+    // Per open insertion: the mirrors built from its node, which follow it at its end.
+    struct Insertion
+    {
+        const MDebugParent* node;
+        int first;
+        int last;
+        QList<MDebugMirror*> followers;
+    };
+    QStack<Insertion> m_insertions;
 };

@@ -1,5 +1,6 @@
 #include "mdebugparent.h"
 
+#include "debugger/mdebugproxyparent.h"
 #include "debugger/mdebugvalue.h"
 
 MDebugParent::MDebugParent(Type type, MDebugParent* parent, std::unique_ptr<PopulateData> popData)
@@ -68,6 +69,14 @@ void MDebugParent::changed(MDebugChild* child)
 {
     if (parent())
         parent()->changed(child);
+}
+
+void MDebugParent::retarget(MDebugProxyParent* proxy, MDebugParent* target)
+{
+    if (parent())
+        parent()->retarget(proxy, target);
+    else
+        proxy->setTarget(target);
 }
 
 void MDebugParent::destroy()

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class MDebugProxyParent;
+
 // A node with children, which it owns. Notifications travel up to the root, which answers
 // them.
 class MDebugParent : public MDebugChild
@@ -37,6 +39,9 @@ public:
     virtual void beginRemove(MDebugParent* node, int first, int last);
     virtual void endRemove();
     virtual void changed(MDebugChild* child);
+    // Points the reference at target (null: none); the root answers it, a model announcing
+    // the rows shown under the reference.
+    virtual void retarget(MDebugProxyParent* proxy, MDebugParent* target);
 
     // Disposes of every child, last row first.
     void destroy();

@@ -29,6 +29,6 @@ void MDebugProxyPlayer::updateView()
     }
     if (found == target())
         return;
-    setTarget(found);
+    retarget(this, found);
     notifyChange();
 }

@@ -246,8 +246,12 @@ bool MEmulator::start(const KV::Project* project)
     }
     // A screen that cannot begin (no character to fight, a character that does not load)
     // is a failure too, never a silent end.
-    if (!m_running)
-        emit exception(failureText(nullptr));
+    if (!m_running) {
+        // Without a critical report the output would not hold the reasons the dialog gives.
+        const QString text = failureText(nullptr);
+        Engine::MLogger::log("%s\n", text.toLocal8Bit().constData());
+        emit exception(text);
+    }
     return m_running;
 }
 

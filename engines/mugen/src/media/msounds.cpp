@@ -16,6 +16,7 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QFileInfo>
 #include <QHash>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -537,8 +538,9 @@ bool MSounds::toFile(KV::Archive& archive, const QString& name, unsigned flags, 
     const bool saved = toFile(device, *records, m_version, m_header, m_source, job)
         ? saveFinished(&archive, device, name, flags)
         : (saveDiscard(&archive, device), false);
+    // The job is told what the messages were just told.
     if (!saved && job)
-        job->error(QStringLiteral("Can't save \"%1\"!").arg(name));
+        job->error(m_messages->at(unsigned(m_messages->count(KV::Message::Error) - 1), KV::Message::Error).text);
     return saved;
 }
 
@@ -571,7 +573,7 @@ bool MSounds::toFile(QIODevice* device, QVector<SoundData>& records, Version ver
         if (job)
             job->incrementValue();
     }
-    return stream.status() == QDataStream::Ok;
+    return stream.status() == QDataStream::Ok && KV::flushWritten(device);
 }
 
 bool MSounds::writeSound(QDataStream& stream, SoundData& record, SoundSource& source)
@@ -625,7 +627,7 @@ bool MSounds::saveFinished(KV::Archive* archive, QIODevice* device, QString path
         adoptWrittenFile(*m_pendingSave, sourcePath(*archive, path));
     releasePendingSave();
     if (!committed)
-        sayCannotSave(path);
+        sayCannotSave(path, QStringLiteral("the new file could not take the old one's place"));
     return committed;
 }
 
@@ -655,11 +657,14 @@ void MSounds::adoptWrittenFile(const QVector<SoundData>& records, const QString&
 void MSounds::saveDiscard(KV::Archive* archive, QIODevice* device)
 {
     releasePendingSave();
+    const QString reason = device->errorString();
     m_save.discard(*archive, device);
-    sayCannotSave(m_save.name());
+    sayCannotSave(m_save.name(), reason);
 }
 
-void MSounds::sayCannotSave(const QString& path)
+void MSounds::sayCannotSave(const QString& path, const QString& reason)
 {
-    m_messages->add(KV::Message::Error, QStringLiteral("Can't save \"%1\"!").arg(path), 0, 0);
+    // The issues list shows the message beside its file: a whole path would push the reason
+    // out of sight.
+    m_messages->add(KV::Message::Error, QStringLiteral("Can't save \"%1\": %2").arg(QFileInfo(path).fileName(), reason), 0, 0);
 }

@@ -173,8 +173,8 @@ private:
     void dropSounds();
     // Announces the removal of every row around drop, which empties the list.
     void removeAllRows(const std::function<void()>& drop);
-    // Puts the failure of a save into the message list.
-    void sayCannotSave(const QString& path);
+    // Puts the failure of a save, with its reason, into the message list.
+    void sayCannotSave(const QString& path, const QString& reason);
     bool loadFailure(const QString& text, unsigned line);
     bool readSounds(QIODevice* device, KV::JobStats* job);
     bool readSound(QBuffer& file, const QSNDv1SubHeader& sub, unsigned number);

@@ -2,6 +2,7 @@
 
 #include "media/sffcodec.h"
 
+#include "kv/archive/archive.h"
 #include "kv/cache/crc.h"
 #include "kv/image/imageinfo.h"
 #include "kv/core/jobstats.h"
@@ -931,7 +932,7 @@ bool SFFFile::write(QIODevice* device, QString* error, QVector<Encoded>* encoded
     const QByteArray bytes = write(error, encoded);
     if (bytes.isEmpty())
         return false;
-    if (device->write(bytes) != bytes.size()) {
+    if (device->write(bytes) != bytes.size() || !KV::flushWritten(device)) {
         if (error)
             *error = device->errorString();
         return false;

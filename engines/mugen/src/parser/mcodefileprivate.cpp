@@ -365,7 +365,7 @@ const NamedValue valueTypes[] = {
 const NamedValue triggerForms[] = {
     {"nilexp", 1}, {"expopt", 2}, {"exp", 3}, {"exp2", 4}, {"exp3", 5}, {"opint", 6},
     {"opint2", 7}, {"op2int2", 8}, {"opstr", 9}, {"valueeq", 10}, {"keyword", 11},
-    {"const", 12}, {"constexp", 13}, {"hitattr", 14},
+    {"const", 12}, {"constexp", 13}, {"hitattr", 14}, {"expword", 15},
 };
 
 const NamedValue contexts[] = {
@@ -778,7 +778,7 @@ void MCodeFilePrivate::readTrigger(QXmlStreamReader& xml)
     for (const QString& item : items)
         trigger->contexts |= wordValue(contexts, QStringRef(&item));
 
-    if (trigger->form == MTrigger::ValueEq || trigger->form == MTrigger::Keyword) {
+    if (trigger->form == MTrigger::ValueEq || trigger->form == MTrigger::Keyword || trigger->form == MTrigger::ExpWord) {
         const QStringList words =
             attributes.value(QLatin1String("list")).toString().toLower().split(QLatin1Char(','));
         for (const QString& word : words)

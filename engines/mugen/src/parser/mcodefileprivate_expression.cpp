@@ -370,6 +370,12 @@ void MCodeFilePrivate::parseTriggerArgs(const MTrigger& trigger, unsigned int nu
     case MTrigger::Keyword:
         parseTriggerWord(trigger);
         return;
+    case MTrigger::ExpWord:
+        open();
+        expression();
+        close();
+        parseTriggerWord(trigger);
+        return;
     case MTrigger::Const:
     case MTrigger::ConstExp: {
         open();

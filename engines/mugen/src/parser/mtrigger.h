@@ -40,6 +40,8 @@ struct MTrigger : MVersionedInfo
         Const = 12,
         ConstExp = 13,
         HitAttr = 14,
+        // "(" expression ")" and a word of the list: BgDist(id) X.
+        ExpWord = 15,
     };
 
     Type form = None;

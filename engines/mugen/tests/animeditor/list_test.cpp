@@ -6,6 +6,7 @@
 #include "support/messageboxcloser.h"
 
 #include "kv/animeditor/animedittxt.h"
+#include "kv/codeeditor/codeeditor.h"
 #include "kv/code/animationcode.h"
 #include "kv/code/animations.h"
 #include "kv/code/codedocument.h"
@@ -276,6 +277,15 @@ TEST(AnimationList, TheCodeViewAndTheCodeDialog)
     QAction* editCode = rig.action("anim_editcode");
     editCode->setChecked(true);
     EXPECT_EQ(rig.ui.workspaceShown, &rig.code);
+    // The code workspace's zoom reaches the dialog's text as well.
+    auto* dialog = rig.ui.mainWindow()->findChild<AnimEditTxt*>();
+    ASSERT_NE(dialog, nullptr);
+    auto* dialogText = dialog->findChild<KV::CodeEditor*>();
+    ASSERT_NE(dialogText, nullptr);
+    rig.code.zoomIn();
+    EXPECT_EQ(dialogText->document()->defaultFont().pointSize(), rig.code.editor()->font().pointSize());
+    rig.code.zoomOut();
+    EXPECT_EQ(dialogText->document()->defaultFont().pointSize(), rig.code.editor()->font().pointSize());
     EXPECT_EQ(rig.list()->selected(), first);
     EXPECT_EQ(rig.animation(first)->selectedFrame(), 1u);
     // A line in the code selects its animation and frame.
@@ -290,8 +300,6 @@ TEST(AnimationList, TheCodeViewAndTheCodeDialog)
     // The dialog applies its whole text to the current animation, one undo step.
     const QString original = rig.text();
     rig.action("anim_code")->trigger();
-    auto* dialog = rig.ui.mainWindow()->findChild<AnimEditTxt*>();
-    ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->text(), rig.animation(second)->code().replace(QChar(0x2029), QLatin1Char('\n')));
     const QString changed = dialog->text().replace(QStringLiteral("\n"), QStringLiteral("\n; applied\n"));

@@ -4,10 +4,12 @@
 #include "debugger/testbreakpoint.h"
 
 #include "debugger/mdebugproxyparent.h"
+#include "debugger/mdebugproxyplayer.h"
 #include "debugger/mdebugvalue.h"
 #include "debugger/mdebugvaluearray.h"
 
 #include <QAbstractItemModelTester>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QSignalSpy>
 
@@ -284,37 +286,144 @@ TEST(DebugProxy, WithoutTargetHasNoRowsAndNoNames)
     EXPECT_EQ(&proxy.items(), &holder.items());
 }
 
-// A model whose second top-level row refers to a player, as a helper's "parent" row does.
-class ReferringModel : public FakeEngine::VariablesModel
+// The rows under a reference as the model shows them, and what is announced under it.
+class ReferenceRows
 {
 public:
-    MDebugProxyParent* reference = nullptr;
-
-protected:
-    QList<TopLevelNode> createTopLevelNodes() override
+    ReferenceRows(FakeEngine::VariablesModel& model, const QModelIndex& reference)
+        : m_model(model)
+        , m_reference(reference)
     {
-        QList<TopLevelNode> nodes = FakeEngine::VariablesModel::createTopLevelNodes();
-        reference = new MDebugProxyParent(MDebugChild::PlayerType, this);
-        nodes.append({reference, QStringLiteral("reference")});
-        return nodes;
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, &m_context,
+                         [this](const QModelIndex& parent, int first, int last) { note(parent, '+', first, last); });
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &m_context,
+                         [this](const QModelIndex& parent, int first, int last) { note(parent, '-', first, last); });
     }
+    // "+0-6" for an insertion of rows 0 to 6 under the reference, "P-1-1" for a removal of
+    // the player list's row 1, in the order announced; emptied by reading.
+    QString changes()
+    {
+        const QString all = m_changes.join(QLatin1Char(' '));
+        m_changes.clear();
+        return all;
+    }
+
+private:
+    void note(const QModelIndex& parent, char sign, int first, int last)
+    {
+        const QString range = QStringLiteral("%1%2-%3").arg(QLatin1Char(sign)).arg(first).arg(last);
+        if (parent == m_reference)
+            m_changes << range;
+        else if (parent == m_model.index(0, 0))
+            m_changes << QLatin1Char('P') + range;
+    }
+
+    FakeEngine::VariablesModel& m_model;
+    QPersistentModelIndex m_reference;
+    QStringList m_changes;
+    QObject m_context;
 };
 
-TEST_F(DebugModelTest, AReferenceShowsItsPlayerButNotItsRows)
+TEST_F(DebugModelTest, AReferenceShowsItsPlayersRowsUnderRowsOfItsOwn)
 {
-    ReferringModel referring;
-    referring.populate(nullptr, 0, -1);
-    const QModelIndex first = referring.index(0, 0, referring.index(0, 0));
-    auto* player = static_cast<MDebugChild*>(first.internalPointer())->asParent();
-    ASSERT_TRUE(player);
-    referring.reference->setTarget(player);
-    // The rows stay under the player: shown under the reference too, each would have two parents.
-    const QModelIndex reference = referring.index(1, 0);
-    EXPECT_EQ(referring.rowCount(reference), 0);
-    EXPECT_FALSE(referring.index(0, 0, reference).isValid());
-    EXPECT_EQ(referring.rowCount(first), int(FakeEngine::FieldCount));
-    QAbstractItemModelTester tester(&referring, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    referring.finish();
+    players.add();
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.populate(nullptr, 0, -1);
+    for (unsigned slot = 0; slot < 3; ++slot)
+        players.at(slot)->life = int(100 * (slot + 1));
+    model.updateView();
+    // Player 3's "parent" row names players by id: none, P1, P2, none.
+    const QPersistentModelIndex reference = fieldIndex(2, FakeEngine::Parent);
+    ASSERT_EQ(reference.data().toString(), QStringLiteral("Parent"));
+    ReferenceRows rows(model, reference);
+    const int last = FakeEngine::FieldCount - 1;
+    const struct
+    {
+        int id;
+        QString changes;
+        const char* shown;
+    } steps[] = {
+        {1, QStringLiteral("+0-%1").arg(last), "Kung Fu Man"},
+        {2, QStringLiteral("-0-%1 +0-%1").arg(last), "Kung Fu Man"},
+        {2, QString(), "Kung Fu Man"},
+        {0, QStringLiteral("-0-%1").arg(last), "None"},
+    };
+    int edit = 300;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.id);
+        ++edit;
+        players.at(2)->parent = step.id;
+        model.updateView();
+        EXPECT_EQ(rows.changes(), step.changes);
+        EXPECT_EQ(model.data(reference.sibling(reference.row(), 1)).toString(), QLatin1String(step.shown));
+        if (step.id == 0) {
+            EXPECT_EQ(model.rowCount(reference), 0);
+            continue;
+        }
+        // The mirrors show the target's rows: names, values and types; each its own index.
+        const QModelIndex target = playerIndex(step.id - 1);
+        ASSERT_EQ(model.rowCount(reference), FakeEngine::FieldCount);
+        for (int row = 0; row < FakeEngine::FieldCount; ++row) {
+            for (int column = 0; column < 3; ++column) {
+                const QModelIndex mirror = model.index(row, column, reference);
+                EXPECT_EQ(mirror.parent(), reference);
+                EXPECT_NE(mirror, model.index(row, column, target));
+                EXPECT_EQ(mirror.data(), model.index(row, column, target).data()) << row << "," << column;
+            }
+        }
+        // Through a mirror: the target's variable under its own name, an edit of the target's
+        // field, and the change shown under the mirror too.
+        const QModelIndex life = model.index(FakeEngine::Life, 1, reference);
+        const QString name = QStringLiteral("players[%1].life").arg(step.id - 1);
+        ASSERT_EQ(model.variable(life), value(name.toLatin1().constData()));
+        EXPECT_EQ(model.variable(life)->name(), name);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        EXPECT_TRUE(model.setData(life, edit));
+        EXPECT_EQ(players.at(unsigned(step.id - 1))->life.value(), edit);
+        model.updateView();
+        QList<QModelIndex> cells;
+        for (const QList<QVariant>& signal : qAsConst(changed))
+            cells << signal.at(0).toModelIndex();
+        EXPECT_TRUE(cells.contains(life));
+        EXPECT_TRUE(cells.contains(model.index(FakeEngine::Life, 1, target)));
+        EXPECT_EQ(life.data().toInt(), edit);
+    }
+
+    // Names are the tree's own: a reference's rows are found only under their player.
+    EXPECT_EQ(value("players[2].parent.life"), nullptr);
+    EXPECT_EQ(value("players[0].parent.life"), nullptr);
+    EXPECT_NE(value("players[1].life"), nullptr);
+}
+
+TEST_F(DebugModelTest, PlayersNamingEachOtherExpandTenLevelsAndTheirMirrorsGoFirst)
+{
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.populate(nullptr, 0, -1);
+    players.at(0)->parent = 2;
+    players.at(1)->parent = 1;
+    players.at(1)->life = 222;
+    model.updateView();
+    QModelIndex level = fieldIndex(0, FakeEngine::Parent);
+    for (int depth = 0; depth < 10; ++depth) {
+        SCOPED_TRACE(depth);
+        ASSERT_EQ(model.rowCount(level), FakeEngine::FieldCount);
+        // P1 names P2, whose "parent" names P1, and so on.
+        EXPECT_EQ(model.index(FakeEngine::Life, 1, level).data().toInt(), depth % 2 == 0 ? 222 : 1000);
+        level = model.index(FakeEngine::Parent, 0, level);
+        ASSERT_TRUE(level.isValid());
+        EXPECT_EQ(level.data().toString(), QStringLiteral("Parent"));
+    }
+    EXPECT_EQ(value("players[0].parent.parent.life"), nullptr);
+
+    // P2 goes: the rows that show it go first, then its own row; the reference names nobody.
+    const QPersistentModelIndex deep = level;
+    ReferenceRows rows(model, fieldIndex(0, FakeEngine::Parent));
+    players.remove(1);
+    EXPECT_EQ(rows.changes(), QStringLiteral("-0-%1 P-1-1").arg(FakeEngine::FieldCount - 1));
+    EXPECT_FALSE(deep.isValid());
+    EXPECT_EQ(model.rowCount(fieldIndex(0, FakeEngine::Parent)), 0);
+    EXPECT_EQ(model.data(fieldIndex(0, FakeEngine::Parent, 1)).toString(), QStringLiteral("None"));
+    model.updateView();
     FakeEngine::deleteDisposed();
 }
 

@@ -2,6 +2,7 @@
 // its place one past the select list (empty without a screenpack) and fights, and a line
 // breakpoint on one of its trigger lines (or controllers) stops the frame there.
 #include "debugger/testbreakpoint.h"
+#include "support/gamefolder.h"
 #include "support/projectfixture.h"
 #include "support/projectgamefolder.h"
 #include "support/ringtext.h"
@@ -9,23 +10,28 @@
 #include "debugger/mdebugmodel.h"
 #include "debugger/mdebugvalue.h"
 #include "debugger/memulator.h"
+#include "engine/flow/mgamerandom.h"
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/character/mcharacterdata.h"
 #include "engine/gameplay/character/mcharacters.h"
+#include "engine/gameplay/match/mteam.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
 #include "engine/support/mlogger.h"
 #include "project/mproject.h"
 
 #include "support/kvtest.h"
+#include "support/modelrows.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QPersistentModelIndex>
 #include <QRegularExpression>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +134,65 @@ TEST_F(EmulatorProject, TheProjectsCharacterFightsFromItsOwnEntry)
         const Engine::MPlayer* player = g_system->playerList->at(slot);
         ASSERT_TRUE(player && player->charData) << slot;
         EXPECT_EQ(player->charData->charIndex, table.count) << slot;
+    }
+}
+
+// The screenpack of set A under data/random, its select list naming the four characters of
+// the set (EvilKen, a storyboard only, is not loaded).
+void useRandomSelectList(ProjectRun& run)
+{
+    const QString content = KVTest::fixturePath({});
+    run.folder.write(QStringLiteral("data/mugen.cfg"),
+                     FlowTest::configText("[Options]\nmotif = data/random/system.def\n[Config]\nGameWidth = 320\n"
+                                          "GameHeight = 240\n[Debug]\nStartStage = stages/pacman.def\n"));
+    for (const QFileInfo& file : QDir(content + QStringLiteral("/data/3S")).entryInfoList(QDir::Files)) {
+        if (file.fileName() != QLatin1String("select.def"))
+            run.folder.link(QStringLiteral("data/random/") + file.fileName(), file.absoluteFilePath());
+    }
+    run.folder.write(QStringLiteral("data/random/select.def"),
+                     "[Characters]\nryuu, stages/pacman.def\nsonic, stages/pacman.def\nraptor, stages/pacman.def\n"
+                     "EvilKen, stages/pacman.def\n[ExtraStages]\n[Options]\narcade.maxmatches = 1,1,1,1,1,1,1,0,0,0\n"
+                     "team.maxmatches = 4,1,1,0,0,0,0,0,0,0\n");
+    for (const char* character : {"sonic", "raptor", "EvilKen"})
+        run.folder.link(QStringLiteral("chars/") + QLatin1String(character),
+                        content + QStringLiteral("/chars/") + QLatin1String(character));
+    run.emulator.m_initFlags |= Engine::StartMotif;
+}
+
+TEST_F(EmulatorProject, RandomDrawsTheOpponentWithItsFirstPaletteSelfFightsItsSecond)
+{
+    ASSERT_TRUE(project);
+    useRandomSelectList(*this);
+    struct Case
+    {
+        int enemy;
+        bool drawn;
+        int palette;
+    } cases[] = {{1, true, 0}, {0, false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.enemy);
+        emulator.m_enemy = c.enemy;
+        ASSERT_TRUE(emulator.start(project.get()))
+            << errors.join(QLatin1Char('\n')).toStdString() << EngineTest::ringText(Engine::MLogger::clipboard());
+        const Engine::MCharacters& table = *g_system->characters;
+        ASSERT_GE(table.count, 3);
+        // The run's seed fixes its draws: the match's first draw picks player 2.
+        Engine::MGameRandom replay{};
+        replay.seed(g_system->runSeed);
+        std::int32_t drawn = -1;
+        ASSERT_TRUE(replay.drawIndex(table.count, drawn));
+        const Engine::MTeamCharInfo::Char& second = g_system->teams[1]->loadedMember.chars[0];
+        EXPECT_EQ(second.charIndex, c.drawn ? drawn : table.count);
+        EXPECT_EQ(second.palette, c.palette);
+        EXPECT_EQ(g_system->teams[0]->loadedMember.chars[0].charIndex, table.count);
+        for (int frame = 0; frame < 60; ++frame)
+            emulator.stepFrame();
+        const Engine::MPlayer* player = g_system->playerList->at(2);
+        ASSERT_TRUE(player && player->charData);
+        EXPECT_EQ(player->charData->charIndex, second.charIndex);
+        EXPECT_EQ(player->palNo.value(), c.palette);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+        emulator.stop();
     }
 }
 
@@ -395,14 +460,38 @@ struct ComingAndGoing
     const char* list;
     // The newcomer's row that, set to 40 in the tree, lets it go sooner; null: none.
     const char* hurry;
+    // Whether a view shows the newcomer with its references to players open while it lives.
+    bool opened;
 };
 
 // Sonic's 5601 makes a helper that destroys itself at time 40; ryuu's win pose 181 makes
 // balloon explods and removes them.
 const ComingAndGoing c_comingAndGoing[] = {
-    {"sonic/sonic.def", 5601, "players", "state.time"},
-    {"ryuu/ryuu.def", 181, "explods", nullptr},
+    {"sonic/sonic.def", 5601, "players", "state.time", true},
+    {"ryuu/ryuu.def", 181, "explods", nullptr, false},
 };
+
+// Opens the newcomer, its "parent" and "root" rows and, under "parent", the parent's own
+// "root": rows shown under references, which must go before the player they show. Saves
+// the view with "parent" open.
+void openReferences(QTreeView& view, const QModelIndex& newcomer)
+{
+    using KVTest::rowNamed;
+    const QAbstractItemModel& tree = *view.model();
+    view.expand(newcomer.parent());
+    view.expand(newcomer);
+    const QModelIndex parent = rowNamed(tree, newcomer, QStringLiteral("parent"));
+    const QModelIndex root = rowNamed(tree, newcomer, QStringLiteral("root"));
+    ASSERT_TRUE(parent.isValid() && root.isValid());
+    ASSERT_GT(tree.rowCount(parent), 50) << "the parent is a player";
+    view.expand(parent);
+    view.expand(root);
+    view.expand(rowNamed(tree, parent, QStringLiteral("root")));
+    view.scrollTo(parent, QAbstractItemView::PositionAtTop);
+    QCoreApplication::processEvents();
+    QDir().mkpath(KVTest::outputPath());
+    EXPECT_TRUE(view.grab().save(KVTest::outputPath(QStringLiteral("valuetree_helper_parent.png"))));
+}
 
 // What the model tester reports while it is alive. The explod list names its rows by their
 // number ("0 (300)"), so a row inserted or removed before others renames those: the tester's
@@ -503,6 +592,12 @@ TEST_P(FixtureMatchTree, FollowsTheRunFromItsStartToItsStop)
     QObject::connect(&tree, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex& parent, int first, int last) {
         removed += parent == list ? last - first + 1 : 0;
     });
+    QTreeView view;
+    view.setModel(&tree);
+    view.resize(640, 900);
+    view.setColumnWidth(0, 300);
+    view.show();
+    bool opened = !c.opened;
     g_system->playerList->at(1)->changeState(c.state);
     bool hurried = !c.hurry;
     for (int frame = 0; frame < 60 && run.errors.isEmpty() && (inserted == 0 || removed == 0); ++frame) {
@@ -514,7 +609,13 @@ TEST_P(FixtureMatchTree, FollowsTheRunFromItsStartToItsStop)
             EXPECT_TRUE(value->setValue(40));
             hurried = true;
         }
+        if (!opened && newcomer >= 0) {
+            run.emulator.dumpStack();
+            openReferences(view, tree.index(newcomer, 0, list));
+            opened = true;
+        }
     }
+    EXPECT_TRUE(opened);
     EXPECT_TRUE(run.errors.isEmpty()) << run.errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_GT(inserted, 0);
     EXPECT_GT(removed, 0);

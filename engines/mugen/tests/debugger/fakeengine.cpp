@@ -1,5 +1,6 @@
 #include "debugger/fakeengine.h"
 
+#include "debugger/mdebugproxyplayer.h"
 #include "debugger/mdebugvalue.h"
 
 #include <QCoreApplication>
@@ -11,10 +12,11 @@ namespace FakeEngine {
 
 namespace {
 
-const char* const fieldNames[] = {"Life", "Pos.X", "Angle", "Letter", "Name"};
-const unsigned fieldTypes[] = {2, 4, 5, 0, 7};
-const MDebugChild::Type childTypes[] = {MDebugChild::IntegerType, MDebugChild::FloatType, MDebugChild::DoubleType,
-                                        MDebugChild::CharType, MDebugChild::StringType};
+const char* const fieldNames[] = {"Id", "Life", "Pos.X", "Angle", "Letter", "Name", "Parent"};
+const unsigned fieldTypes[] = {3, 2, 4, 5, 0, 7, 2};
+const MDebugChild::Type childTypes[] = {MDebugChild::UIntegerType, MDebugChild::IntegerType, MDebugChild::FloatType,
+                                        MDebugChild::DoubleType,   MDebugChild::CharType,    MDebugChild::StringType,
+                                        MDebugChild::PlayerType};
 
 class PlayerData : public MDebugParent::PopulateData
 {
@@ -68,6 +70,7 @@ Player* Players::add(int slot)
     if (slot >= int(m_slots.size()))
         m_slots.resize(slot + 1);
     m_slots[slot] = std::make_unique<Player>();
+    m_slots[slot]->id = std::uint32_t(slot + 1);
     itemAdded(rowOf(slot), slot, 1);
     return m_slots[slot].get();
 }
@@ -124,6 +127,8 @@ void DataModel::doRegisterData(MDebugData* data)
     if (!player)
         return;
     switch (fieldOf(data->m_item)) {
+    case Id: bindScalar(player->id, data); break;
+    case Parent: bindScalar(player->parent, data); break;
     case Life: bindScalar(player->life, data); break;
     case PosX: bindScalar(player->posX, data); break;
     case Angle: bindScalar(player->angle, data); break;
@@ -148,6 +153,7 @@ bool DataModel::changeDataValue(MDebugData::Item item, MDebugData::Value value)
     case PosX: player->posX = value.real32; return true;
     case Angle: player->angle = value.real64; return true;
     case Letter: player->letter = value.int8; return true;
+    case Parent: player->parent = value.int32; return true;
     default: return false;
     }
 }
@@ -185,8 +191,13 @@ void PlayerNode::populate(const PopulateData* data, int first, int count)
 {
     if (const auto* player = dynamic_cast<const PlayerData*>(data)) {
         beginInsert(this, 0, FieldCount - 1);
-        for (int field = 0; field < FieldCount; ++field)
-            appendChild(new MDebugValue(childTypes[field], playerKey(player->m_slot, Field(field)), this));
+        for (int field = 0; field < FieldCount; ++field) {
+            const MDebugData::Item key = playerKey(player->m_slot, Field(field));
+            if (field == Parent)
+                appendChild(new MDebugProxyPlayer(this, key));
+            else
+                appendChild(new MDebugValue(childTypes[field], key, this));
+        }
         endInsert();
     }
     MDebugParent::populate(nullptr, first, count);

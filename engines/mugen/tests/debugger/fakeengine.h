@@ -1,8 +1,8 @@
 #pragma once
 
-// A small engine for the debugger's tests: players in slots with watched fields, their list,
-// a data model that binds records to them, and a variables model whose one top-level row is
-// that list.
+// A small engine for the debugger's tests: players in slots with watched fields (an id and a
+// reference to another player by id among them), their list, a data model that binds records
+// to them, and a variables model whose one top-level row is that list.
 #include "debugdata/mdebugdatamodel.h"
 #include "debugdata/mdebugdatavalue.h"
 #include "debugdata/mdebuglist.h"
@@ -14,19 +14,24 @@
 
 namespace FakeEngine {
 
-enum Field { Life = 0, PosX = 1, Angle = 2, Letter = 3, Name = 4, FieldCount = 5 };
+// Rows as the real player rows keep them where the tree reads them: the id first, the name
+// at row 5.
+enum Field { Id = 0, Life = 1, PosX = 2, Angle = 3, Letter = 4, Name = 5, Parent = 6, FieldCount = 7 };
 constexpr unsigned PlayerCategory = 1;
 
 MDebugData::Item playerKey(unsigned slot, Field field);
 
 struct Player
 {
+    MWatched<std::uint32_t> id{0};
     MWatched<std::int32_t> life{1000};
     MWatched<float> posX{0.0f};
     MWatched<double> angle{0.0};
     MWatched<std::int8_t> letter{'A'};
     MDebugDataValue nameHead;
     char name[48] = "Kung Fu Man";
+    // The id of the player this one names; 0 none.
+    MWatched<std::int32_t> parent{0};
 };
 
 // The players by slot; a list shown by the debugger.
@@ -34,7 +39,8 @@ class Players : public MDebugList
 {
 public:
     ~Players() override;
-    // The player made in the first free slot (or at slot), reported to the observer.
+    // The player made in the first free slot (or at slot), its id the slot + 1, reported to
+    // the observer.
     Player* add(int slot = -1);
     void remove(int slot);
     Player* at(unsigned slot) const;

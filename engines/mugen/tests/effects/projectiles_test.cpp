@@ -82,6 +82,21 @@ TEST(ProjectileController, ParametersAndTheirWarnings)
     }
 }
 
+// The player keeps the id of the projectile it launched last; a full pool launches nothing.
+TEST(ProjectileController, ThePlayerKeepsTheLastProjectilesId)
+{
+    EffectsRig rig;
+    Engine::MCharacterData* data = rig.animatedCharacter("[Statedef 3]\n[State p]\n" + Shot
+                                                         + "projid = 7 + (time > 0)\ntrigger1 = time < 2\n");
+    ASSERT_TRUE(data);
+    MPlayer& p = rig.player(1, data, 1);
+    EXPECT_EQ(p.lastProjectileId, -1);
+    rig.run(p);
+    EXPECT_EQ(p.lastProjectileId, 7);
+    rig.run(p);
+    EXPECT_EQ(p.lastProjectileId, 8);
+}
+
 TEST(ProjectileController, AFullPoolMakesNothingSilently)
 {
     EffectsRig rig;

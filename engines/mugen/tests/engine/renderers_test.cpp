@@ -110,16 +110,18 @@ TEST(QtRendererBlends, RectanglesAddAndSubtract)
 class Sprites
 {
 public:
-    Sprites()
+    // 32 x 16 indices by default (a width the warp divides exactly): a diagonal pattern over
+    // 16 colours with a transparent frame, transparent too outside `shown` when one is given.
+    explicit Sprites(int width = 32, int height = 16, QRect shown = QRect())
     {
-        // 32 x 16 indices (a width the warp divides exactly): a diagonal pattern over 16
-        // colours with a transparent frame.
-        std::vector<std::uint8_t> indices(32 * 16);
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 32; ++x)
-                indices[std::size_t(y * 32 + x)] =
-                    std::uint8_t((x == 0 || y == 0) ? 0 : 1 + (x / 3 + y / 2) % 15);
-        m_indexed = make(indices.data(), 32, 16, 8);
+        std::vector<std::uint8_t> indices(std::size_t(width * height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                indices[std::size_t(y * width + x)] =
+                    std::uint8_t((x == 0 || y == 0 || (!shown.isNull() && !shown.contains(x, y)))
+                                     ? 0
+                                     : 1 + (x / 3 + y / 2) % 15);
+        m_indexed = make(indices.data(), width, height, 8);
         std::vector<Engine::MHiColor> colours(256);
         for (int i = 1; i < 256; ++i)
             colours[std::size_t(i)] = Engine::MHiColor{std::uint8_t(i * 16 % 256), std::uint8_t(255 - i * 12),
@@ -266,6 +268,48 @@ QImage renderList(bool openGL, int* mode)
         *mode = MGraphicsSystem::m_renderMode;
     };
     return renderOn(openGL, make, draw);
+}
+
+// A large indexed sprite drawn frame after frame is drawn from its premultiplied copy, clipped
+// to the part that is not transparent: the same pixels as from the indexed image, also once a
+// palette effect changes its colours.
+TEST(QtRendererCopies, ALargeSpriteDrawsAlikeFromItsCopy)
+{
+    std::unique_ptr<Sprites> sprites;
+    MPalFXInfo tint;
+    tint.mulG = 128;
+    tint.addB = 60;
+    const auto frame = [&](const MPalFXInfo* effect) {
+        return renderOn(
+            false,
+            [&] {
+                if (!sprites)
+                    sprites = std::make_unique<Sprites>(640, 400, QRect(101, 37, 333, 250));
+            },
+            [&] {
+                ASSERT_TRUE(sprites->valid());
+                MGraphicsSystem::clearScreen(mColor(40, 60, 90));
+                MGraphicsSystem::setPaletteFX(effect);
+                MRenderPacket packet = at(80.5f, 100.25f);
+                packet.scaleX = 0.25f;
+                packet.scaleY = 0.25f;
+                MGraphicsSystem::drawSprite(&sprites->m_indexed, &sprites->m_palette, packet);
+                MRenderPacket flipped = at(120.3f, 118.6f);
+                flipped.flip = 1;
+                flipped.scaleX = 0.55f;
+                flipped.scaleY = 0.3f;
+                MGraphicsSystem::drawSprite(&sprites->m_indexed, &sprites->m_palette, flipped);
+                MGraphicsSystem::setPaletteFX(nullptr);
+            });
+    };
+    const QImage indexed = frame(nullptr);
+    frame(nullptr);
+    EXPECT_EQ(frame(nullptr), indexed);
+    const QImage tinted = frame(&tint);
+    EXPECT_NE(tinted, indexed);
+    frame(&tint);
+    EXPECT_EQ(frame(&tint), tinted);
+    saveShot(tinted, "renderers_copy_tinted.png");
 }
 
 TEST(Renderers, OneListTheSamePixelsOnBoth)

@@ -102,7 +102,7 @@ TEST(GameFlow, TheExitItemEndsTheTitleChain)
 TEST(GameFlow, AMatchWithoutCharactersDoesNotStart)
 {
     GameRun run;
-    EXPECT_FALSE(run.block().matchGameFlow(nullptr));
+    EXPECT_FALSE(run.block().matchGameFlow(false));
     std::string errors(32 * 1024, '\0');
     run.block().errorRing->dump(-1, &errors[0], 32 * 1024 - 1);
     EXPECT_NE(std::string(errors.c_str()).find("No character to choose from\n"), std::string::npos);

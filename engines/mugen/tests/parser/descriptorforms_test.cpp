@@ -155,6 +155,21 @@ TEST(DescriptorForms, OptionalOperatorsOfTriggerArguments)
     expectCases(std::begin(cases), std::end(cases));
 }
 
+// BgDist takes an expression in parentheses and then its component.
+TEST(DescriptorForms, AnExpressionFollowedByAComponent)
+{
+    const quint32 vel = 0x04008000;
+    const QByteArray text = controller("type = Null\n"
+                                       "trigger1 = BgDist(var(1) + 2) X > 10\n"
+                                       "trigger2 = BgDist(3) A\n"
+                                       "trigger3 = BgDist 3\n");
+    const Case cases[] = {
+        {MCodeFile::StateFile, vel, text.constData(),
+         {"7: error: Unknown value", "8: error: Unexpected: expected ( got Integer ('3')"}},
+    };
+    expectCases(std::begin(cases), std::end(cases));
+}
+
 TEST(DescriptorForms, ScreenAndFontParametersOfOneDotOne)
 {
     const char* const fight = "[Info]\n"

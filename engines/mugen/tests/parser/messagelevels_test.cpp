@@ -59,7 +59,7 @@ const LevelCase levelCases[] = {
     {MCodeFile::CommandFile, "[Command]\nname = \"x\"\ncommand = /$x\n", "3: warning: Unknown command key"},
     // One message per fault: a trigger the version does not know, and a mismatch whose
     // tokens are left over.
-    {MCodeFile::StateFile, "[Statedef 200]\n[State 200, 1]\ntype = Null\ntrigger1 = ConsecutiveWins\n",
+    {MCodeFile::StateFile, "[Statedef 200]\n[State 200, 1]\ntype = Null\ntrigger1 = ScreenWidth\n",
      "4: error: Trigger invalid for the current project version", V10},
     {MCodeFile::StateFile, "[Statedef 200]\n[State 200, 1]\ntype = Null\ntrigger1 = time = = 1\n",
      "4: error: Unexpected: expected Identifier got = ('=')"},

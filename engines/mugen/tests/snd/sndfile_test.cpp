@@ -552,7 +552,7 @@ TEST_F(SndFile, ASynchronousSaveMarksCleanOnlyWhenCommitted)
     EXPECT_TRUE(sounds->isModified());
     EXPECT_TRUE(sounds->fileName().isEmpty());
     EXPECT_FALSE(sounds->isSaving());
-    EXPECT_EQ(messages(*sounds, KV::Message::Error).last(), "Can't save \"out.snd\"!");
+    EXPECT_EQ(messages(*sounds, KV::Message::Error).last(), "Can't save \"out.snd\": the new file could not take the old one's place");
 
     archive.failCommit = false;
     EXPECT_TRUE(sounds->toFile(archive, QStringLiteral("out.snd"), 0, nullptr));
@@ -572,7 +572,7 @@ TEST_F(SndFile, AsynchronousSaveMarksCleanOnlyWhenCommitted)
     EXPECT_FALSE(sounds->isSaving());
     EXPECT_TRUE(sounds->isModified());
     EXPECT_TRUE(sounds->fileName().isEmpty());
-    EXPECT_EQ(messages(*sounds, KV::Message::Error).last(), "Can't save \"out.snd\"!");
+    EXPECT_EQ(messages(*sounds, KV::Message::Error).last(), "Can't save \"out.snd\": the new file could not take the old one's place");
 
     archive.failCommit = false;
     ASSERT_TRUE(sounds->toFile(archive, QStringLiteral("out.snd"), KV::ProjectFile::AsyncFlag, nullptr));

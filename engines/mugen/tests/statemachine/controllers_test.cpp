@@ -130,7 +130,34 @@ TEST(Controllers, HitDefinitions)
         {hitDef + "guard.dist = 40", [](MPlayer& p) { EXPECT_EQ(p.hitDef.guardDist, 40); }},
         {"type = ReversalDef\nreversal.attr = SCA, AA",
          [](MPlayer& p) { EXPECT_TRUE(p.hitDef.active); }},
+        // A lifting hit does not stand its target unless forcestand says so.
+        {hitDef + "ground.velocity = -4, -3", [](MPlayer& p) { EXPECT_FALSE(p.hitDef.forceStand); }},
+        {hitDef + "ground.velocity = -4, -3\nforcestand = 1", [](MPlayer& p) { EXPECT_TRUE(p.hitDef.forceStand); }},
     });
+}
+
+// The HitDef of a state lands on a crouching player: without forcestand it stays crouched.
+TEST(Controllers, ALiftingHitKeepsACrouchingTargetCrouched)
+{
+    for (const char* forceStand : {"", "forcestand = 1\n"}) {
+        SCOPED_TRACE(forceStand);
+        MachineRig rig;
+        const std::string states = std::string("[Statedef 3]\ntype = S\nphysics = N\n[State t]\ntype = HitDef\n"
+                                               "attr = S, NA\nground.type = High\nground.velocity = -4, -3\n")
+                                   + forceStand
+                                   + "trigger1 = 1\n[Statedef 0]\ntype = S\nphysics = N\n[State n]\ntype = Null\n"
+                                     "trigger1 = 1\n";
+        Engine::MCharacterData* data = rig.character(states);
+        ASSERT_TRUE(data);
+        MPlayer& attacker = rig.place(1, data, 1);
+        MPlayer& target = rig.place(2, data, 2);
+        attacker.changeState(3);
+        MachineRig::tick(attacker);
+        ASSERT_TRUE(attacker.hitDef.active);
+        target.stateType = 2;
+        attacker.regularHit(target);
+        EXPECT_EQ(int(target.stateNo), *forceStand ? 5000 : 5010);
+    }
 }
 
 TEST(Controllers, ScreenEffectsAndPauses)
@@ -304,6 +331,52 @@ TEST(Controllers, RelativesAndTeams)
         {"type = TagOut", [](MPlayer& p) { EXPECT_TRUE(p.taggedOut); }, nullptr,
          [](MPlayer& p) { p.stateTime = 1; }},
     });
+}
+
+// A helper's ParentVarSet and ParentVarAdd: var reaches the parent's int variables, every
+// other form (fvar, sysvar, sysfvar) its float variables.
+TEST(Controllers, ParentVariablesOfAHelper)
+{
+    struct ParentCase
+    {
+        const char* keys;
+        std::function<void(const MPlayer&)> check;
+        const char* warning;
+    };
+    const ParentCase cases[] = {
+        {"type = ParentVarSet\nsysvar(2) = 5", [](const MPlayer& parent) {
+             EXPECT_EQ(float(parent.fvar[2]), 5.0f);
+             EXPECT_EQ(int(parent.sysVar[2]), 0);
+         }, nullptr},
+        {"type = ParentVarSet\nv = 7\nvalue = 3", [](const MPlayer& parent) { EXPECT_EQ(int(parent.var[7]), 3); },
+         nullptr},
+        {"type = ParentVarAdd\nfvar(39) = 1.5", [](const MPlayer& parent) { EXPECT_EQ(float(parent.fvar[39]), 1.5f); },
+         nullptr},
+        {"type = ParentVarSet\nsysfvar(40) = 1", [](const MPlayer&) {}, "setvar out of range(40)"},
+        {"type = ParentVarSet\nv = 60\nvalue = 1", [](const MPlayer&) {}, "setvar out of range(60)"},
+    };
+    for (const ParentCase& c : cases) {
+        SCOPED_TRACE(c.keys);
+        MachineRig rig;
+        const std::string states = std::string("[Statedef 3]\ntype = S\nphysics = N\n[State t]\n") + c.keys
+                                   + "\ntrigger1 = 1\n[Statedef 0]\ntype = S\nphysics = N\n[State n]\ntype = Null\n"
+                                     "trigger1 = 1\n";
+        Engine::MCharacterData* data = rig.character(states);
+        ASSERT_TRUE(data);
+        MPlayer& parent = rig.place(3, data, 1);
+        MPlayer& helper = rig.place(1, data, 1);
+        helper.isHelper = true;
+        helper.parent = &parent;
+        helper.parentId = parent.id;
+        helper.changeState(3);
+        rig.clearReports();
+        MachineRig::tick(helper);
+        c.check(parent);
+        if (c.warning)
+            EXPECT_NE(MachineRig::log().find(c.warning), std::string::npos) << MachineRig::log();
+        else
+            EXPECT_EQ(MachineRig::log().find("out of range"), std::string::npos) << MachineRig::log();
+    }
 }
 
 TEST(Controllers, TagInWithAPartner)

@@ -8,6 +8,7 @@
 #include "engine/states/mstack.h"
 #include "engine/states/mstate.h"
 #include "engine/states/mstatedef.h"
+#include "engine/states/statecontroller.h"
 #include "engine/support/criticalerror.h"
 
 #include <gtest/gtest.h>
@@ -241,8 +242,8 @@ TEST(StateMachine, CriticalPathsEndTheRunAndLeaveTheNextSound)
     // The runs after the error evaluate on the stack.
     enough += varAdd(0, 1, "trigger1 = 1 + 1 = 2\n");
     const std::string states = "[Statedef 0]\ntype = S\nphysics = N\n" + varAdd(0, 1, "trigger1 = 1 + 1 = 2\n")
-                               + "[Statedef 1]\n[State u]\ntype = PlayerSCtrl\ntrigger1 = 1\n"
-                               + "[Statedef 2]\n[State u]\ntype = PlayerSCtrl\ntrigger1 = 0\n" + varAdd(0, 1, "trigger1 = 1\n")
+                               + "[Statedef 1]\n[State u]\ntype = Null\ntrigger1 = 1\n"
+                               + "[Statedef 2]\n[State u]\ntype = Null\ntrigger1 = 0\n" + varAdd(0, 1, "trigger1 = 1\n")
                                + "[Statedef 3]\n" + varAdd(0, 1, "trigger1 = " + deep + "\n") + many + enough
                                + "[Statedef 6]\n[State m]\ntype = VarAdd\nv = 0\nvalue = 1 + 2\ntrigger1 = 1\n";
     MachineRig rig;
@@ -250,6 +251,9 @@ TEST(StateMachine, CriticalPathsEndTheRunAndLeaveTheNextSound)
     ASSERT_TRUE(data);
     MPlayer& p = rig.place(1, data, 2);
     MPlayer& other = rig.place(2, data, 2);
+    // A type the executor has no handler for; the loader refuses every such name.
+    for (int number : {1, 2})
+        data->stateDefs->itemAt(data->stateDefs->find(number, 0))->states->itemAt(0)->type = Engine::CtrlUnknown;
     // Shortened by its operator, the program leaves two values.
     Engine::MStateDef* malformed = data->stateDefs->itemAt(data->stateDefs->find(6, 0));
     Engine::MInstructionScope& value = malformed->states->itemAt(0)->p[0];

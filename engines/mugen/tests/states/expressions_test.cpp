@@ -159,6 +159,8 @@ TEST(Expressions, CompileFailures)
         {"3 4", 0x01000000u, nullptr},
         {"a$b", 0x01000000u, nullptr},
         {"1 : 2", 0x01000000u, nullptr},
+        // No exponent notation: the number ends at its digits, and "e3" is no trigger.
+        {"1.5e3", 0x01000000u, "Died parsing 1.5e3"},
     };
     for (const Case& c : cases) {
         Capture capture;
@@ -283,8 +285,12 @@ TEST(Expressions, HostileTextsFailCleanly)
     EXPECT_EQ(Engine::parseExpressionScope(&info, longName.c_str(), scope, nullptr, Engine::ExpressionAny), 0);
     std::string nots(65, '!');
     nots += "1";
-    EXPECT_THROW(Engine::parseExpressionScope(&info, nots.c_str(), scope, nullptr, Engine::ExpressionAny), const char*);
+    // Too many pending operators fail the line with their reason, as the output's overflow does.
+    EXPECT_EQ(Engine::parseExpressionScope(&info, nots.c_str(), scope, nullptr, Engine::ExpressionAny), 0);
     EXPECT_STREQ(Engine::g_lastError, "Parser stack overflow error");
+    Engine::g_lastError[0] = 0;
+    EXPECT_EQ(Engine::parseExpressionScope(&info, longLine.c_str(), scope, nullptr, Engine::ExpressionAny), 0);
+    EXPECT_STREQ(Engine::g_lastError, "Overabundance.");
 }
 
 TEST(Expressions, CriticalPathsLeaveTheStackSound)

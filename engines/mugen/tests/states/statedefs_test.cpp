@@ -207,8 +207,9 @@ TEST(Controllers, NamesGatesAndUnknownTypes)
     const Case cases[] = {
         {"ChangeState", 0x01000000u, Engine::CtrlChangeState, true},
         {"CHANGESTATE", 0x01000000u, Engine::CtrlChangeState, true},
-        {"Change State", 0x01000000u, Engine::CtrlUnknown, true},
-        {"PlayerSCtrl", 0x01000000u, Engine::CtrlUnknown, true},
+        // A name the emulator cannot run fails at load, with the name.
+        {"Change State", 0x01000000u, Engine::CtrlUnknown, false},
+        {"PlayerSCtrl", 0x01000000u, Engine::CtrlUnknown, false},
         {"Zoom", 0x01000000u, Engine::CtrlZoom, false},
         {"Zoom", 0x01010000u, Engine::CtrlZoom, true},
         {"ModifyBG", 0x01010000u, Engine::CtrlModifyBG, false},
@@ -222,6 +223,11 @@ TEST(Controllers, NamesGatesAndUnknownTypes)
         EXPECT_EQ(defs.parse(controller(c.type, keys)), c.loads) << c.type;
         if (c.loads) {
             EXPECT_EQ(defs.state(200, 0)->type, c.id) << c.type;
+        }
+        if (c.id == Engine::CtrlUnknown) {
+            EXPECT_EQ(capture.errors().substr(0, 32 + std::strlen(c.type)),
+                      std::string("Unknown state controller type: ") + c.type + "\n")
+                << capture.errors();
         }
     }
 }
@@ -266,6 +272,11 @@ TEST(Controllers, SlotsOfTheirParameters)
     StateDefs bind;
     ASSERT_TRUE(bind.parse(controller("BindToTarget", "pos = 1, 2, Head\n")));
     EXPECT_EQ(bind.state(200, 0)->p[1].value.i, 2);
+    // The bind point follows the two values, whatever commas they hold.
+    StateDefs bindAfterCommas;
+    ASSERT_TRUE(bindAfterCommas.parse(controller("BindToTarget", "pos = IfElse(var(1),1,2), 0, Head\n")))
+        << capture.errors();
+    EXPECT_EQ(bindAfterCommas.state(200, 0)->p[1].value.i, 2);
     StateDefs oneValue;
     EXPECT_FALSE(oneValue.parse(controller("BindToTarget", "pos = 1\n")));
     StateDefs remap;
@@ -324,8 +335,36 @@ TEST(Controllers, EffectRecords)
     EXPECT_FLOAT_EQ(image->palMul[2].value.f, 0.75f);
     StateDefs twoValues;
     EXPECT_FALSE(twoValues.parse(controller("BGPalFX", "add = 10, 20\n")));
-    StateDefs trailing;
-    EXPECT_FALSE(trailing.parse(controller("EnvShake", "time = 20 x\n")));
+    StateDefs emptySinAdd;
+    ASSERT_TRUE(emptySinAdd.parse(controller("PalFX", "time = 10\nsinadd =\n"))) << capture.errors();
+    EXPECT_EQ(static_cast<const Engine::MPalFXController*>(emptySinAdd.state(200, 0)->record)->sinAdd[0].value.i, 0);
+}
+
+// A record that does not read names its controller before the state's own lines.
+TEST(Controllers, EffectRecordFailuresNameTheirController)
+{
+    const struct
+    {
+        const char* type;
+        const char* keys;
+        const char* errors;
+    } cases[] = {
+        {"EnvShake", "time = 20 x\n", "Error parsing EnvShake\nError parsing [State 200, c]\n"},
+        {"AfterImage", "length = (\n", "Error parsing AfterImage\nError parsing [State 200, c]\n"},
+        {"Pause", "time = 1, 2\n", "Error parsing Pause\nError parsing [State 200, c]\n"},
+        {"SuperPause", "pos = 1, 2, 3\n", "Error parsing SuperPause\nError parsing [State 200, c]\n"},
+        // The palette effects have no message of their own.
+        {"PalFX", "add = 10, 20\n", "Error parsing [State 200, c]\n"},
+    };
+    for (const auto& c : cases) {
+        Capture capture;
+        StateDefs defs;
+        EXPECT_FALSE(defs.parse(controller(c.type, c.keys))) << c.type;
+        const std::string errors = capture.errors();
+        const std::size_t start = errors.find("Error parsing");
+        ASSERT_NE(start, std::string::npos) << errors;
+        EXPECT_EQ(errors.substr(start, std::strlen(c.errors)), c.errors) << c.type;
+    }
 }
 
 TEST(Controllers, HitDefParametersAndTheirDerivedDefaults)
@@ -465,7 +504,7 @@ TEST(StateDefs, OversizedTextsGiveMessages)
         {controller("Null", "trigger2 = " + std::string(10000, '(') + "1\n"), false},
         {controller("ChangeState", "value = " + megabyte + "\n"), true},
         {controller("Null", "trigger2 = 1 " + std::string(1 << 20, ' ') + "\n"), true},
-        {controller(longName, ""), true},
+        {controller(longName, ""), false},
         {controller("Null", "trigger2 = " + longName + "\n"), false},
         {controller("Null", "trigger2 = command = \"" + longName + "\"\n"), false},
         {controller("Null", "trigger2 = gethitvar(" + longName + ")\n"), false},

@@ -255,7 +255,8 @@ TEST(Triggers, TriggersNeedingAPlayerGoToTheGameSide)
 TEST(Triggers, GameTypeOneGivesBottomInsteadOfNothing)
 {
     Capture capture;
-    Engine::g_stateBindings.gameType = [] { return 1; };
+    const int noTriggers = 1;
+    Engine::g_stateBindings.gameType = &noTriggers;
     const StateTest::Value value = StateTest::evaluate("time + ifelse(1, 2, 3) = 0", capture);
     EXPECT_EQ(value.result, MInstructionScope::Int);
     EXPECT_EQ(value.i, 1);

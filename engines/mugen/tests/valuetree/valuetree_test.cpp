@@ -8,7 +8,9 @@
 #include "debugger/values/mdebugdisplaytypes.h"
 #include "debugger/values/mdebugvaluetree.h"
 
+#include <QAbstractItemModelTester>
 #include <QCoreApplication>
+#include <QPersistentModelIndex>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -206,6 +208,43 @@ TEST_F(ValueTreeTest, TargetsAndCommandsFollowTheirLists)
     engine.setText(F::item(F::Command, 0, 1, 0), "QCF_x");
     const QModelIndex command = tree->index(0, 0, tree->index(36, 0, tree->index(0, 0, tree->index(0, 0))));
     EXPECT_EQ(tree->data(command).toString(), QLatin1String("QCF_x"));
+}
+
+TEST_F(ValueTreeTest, AReferencesRowsFollowThePlayersListsAndGoFirst)
+{
+    QAbstractItemModelTester tester(tree.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    addPlayer(1, "Ryu", 0, 56);
+    addPlayer(9, "Ryu", 3, 57);
+    engine.setInt(F::item(F::Player, 3, 9), 56);
+    tree->updateView();
+    // The helper's "parent" shows P1's rows, its "targets" among them.
+    const QModelIndex parent = tree->index(3, 0, tree->index(1, 0, tree->index(0, 0)));
+    const QPersistentModelIndex targets = tree->index(37, 0, parent);
+    const QModelIndex own = tree->index(37, 0, tree->index(0, 0, tree->index(0, 0)));
+    ASSERT_EQ(targets.data().toString(), QLatin1String("targets"));
+    ASSERT_EQ(tree->rowCount(targets), 0);
+    QStringList changes;
+    const auto note = [&](const char* sign) {
+        return [&changes, sign, &targets, own](const QModelIndex& under, int first, int last) {
+            if (under == targets || under == own)
+                changes << QStringLiteral("%1%2 %3-%4").arg(QLatin1String(under == own ? "own" : "mirror"),
+                                                           QLatin1String(sign)).arg(first).arg(last);
+        };
+    };
+    // Connected while the test's locals live.
+    const QObject context;
+    QObject::connect(tree.get(), &QAbstractItemModel::rowsInserted, &context, note("+"));
+    QObject::connect(tree.get(), &QAbstractItemModel::rowsAboutToBeRemoved, &context, note("-"));
+
+    MDebugListObserver* list = engine.observer(L::Targets, 1);
+    list->itemAdded(0, 0, 3);
+    ASSERT_EQ(tree->rowCount(targets), 3);
+    EXPECT_EQ(tree->rowCount(tree->index(1, 0, targets)), 6) << "a target's rows show under its mirror";
+    // The last row: rows named by their number are renamed by a removal before them.
+    list->itemRemoved(2, 1);
+    EXPECT_EQ(tree->rowCount(targets), 2);
+    EXPECT_EQ(changes, (QStringList{QStringLiteral("own+ 0-2"), QStringLiteral("mirror+ 0-2"),
+                                    QStringLiteral("mirror- 2-2"), QStringLiteral("own- 2-2")}));
 }
 
 TEST_F(ValueTreeTest, ExplodsProjectilesAndAfterImages)

@@ -8,7 +8,6 @@
 #include "cache/ziprebuild.h"
 #include "cache/ziprecovery.h"
 
-#include "kv/archive/archive.h"
 #include "kv/core/interface.h"
 #include "kv/core/progressprovider.h"
 #include "kv/core/progressstats.h"
@@ -20,7 +19,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 namespace {
@@ -28,16 +26,6 @@ namespace {
 QString translated(const char* text)
 {
     return QCoreApplication::translate("ZipCache", text);
-}
-
-// A name for the new zip file beside the old one.
-QString siblingName(const QString& path)
-{
-    QString name;
-    do
-        name = path + KV::randomString(6);
-    while (QFileInfo::exists(name));
-    return name;
 }
 
 // The rename of the new zip file survives a power cut only once its folder is synced.
@@ -272,6 +260,7 @@ bool ZipCache::renameFile(const QString& from, const QString& to)
 void ZipCache::changed()
 {
     m_dirty = true;
+    m_failureTold = false;
     saveCacheInfo();
 }
 
@@ -283,6 +272,7 @@ void ZipCache::saveCacheInfo()
     own->dirty = m_dirty;
     own->rebuild = m_rebuild;
     own->rebuilt = m_rebuilt;
+    own->identity = m_identity;
     own->files.clear();
     if (m_dirty)
         for (const auto& entry : m_entries)
@@ -298,6 +288,7 @@ void ZipCache::reset()
     m_dirty = false;
     m_rebuild.clear();
     m_rebuilt = false;
+    m_identity.clear();
     load();
     saveCacheInfo();
 }
@@ -306,32 +297,46 @@ bool ZipCache::flush()
 {
     if (!m_dirty || !m_readable)
         return false;
-    if (rebuild())
+    QString reason;
+    if (rebuild(&reason))
         return true;
-    ZipMessages::critical(translated("Error!"),
-                          translated("Can't rebuild the zip archive '%1'! Its changes are kept.").arg(m_path));
+    // Released, an archive is flushed once more: the same failure is told once.
+    if (!m_failureTold)
+        ZipMessages::critical(translated("Error!"),
+                              translated("Can't rebuild the zip archive '%1': %2. Its changes are kept.").arg(m_path, reason));
+    m_failureTold = true;
     return false;
 }
 
-bool ZipCache::rebuild()
+bool ZipCache::rebuild(QString* reason)
 {
-    const QString target = siblingName(m_path);
-    if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
+    if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) {
+        *reason = translated("its folder could not be made");
         return false;
-    m_rebuild = target;
-    saveCacheInfo();
-    bool rebuilt = writeZip(target);
+    }
+    ZipRebuild zip(m_path);
+    bool rebuilt = zip.open();
     if (rebuilt) {
-        // From here on the journal says the new file is complete: a crash before the rename
+        // Where the new file has a name while it is written, a crash leaves it for the
+        // recovery to remove.
+        m_rebuild = zip.pendingName();
+        saveCacheInfo();
+        rebuilt = writeZip(zip);
+    }
+    if (rebuilt) {
+        // From here on the journal says the new file is complete and how to know it in place:
+        // a crash before it replaces the old one, or before the journal learns that it did,
         // is finished by the recovery.
         m_rebuilt = true;
+        m_identity = zip.identity();
         saveCacheInfo();
-        rebuilt = std::rename(QFile::encodeName(target).constData(), QFile::encodeName(m_path).constData()) == 0;
+        rebuilt = zip.commit();
     }
     if (!rebuilt) {
-        QFile::remove(target);
+        *reason = zip.errorString();
         m_rebuild.clear();
         m_rebuilt = false;
+        m_identity.clear();
         saveCacheInfo();
         return false;
     }
@@ -349,11 +354,8 @@ ZipRebuild::Name ZipCache::writtenName(const QString& name, const Entry& entry) 
     return ZipRebuild::newName(name);
 }
 
-bool ZipCache::writeZip(const QString& target)
+bool ZipCache::writeZip(ZipRebuild& zip)
 {
-    ZipRebuild zip(m_path, target);
-    if (!zip.open())
-        return false;
     KV::Interface* application = KV::Interface::instance();
     KV::ProgressProvider* progress = application ? application->progressProvider() : nullptr;
     KV::ProgressStats* job = progress ? progress->create(translated("Rebuilding ZIP archive"), false) : nullptr;

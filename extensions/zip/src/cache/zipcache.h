@@ -17,8 +17,9 @@ struct ZipJournalRecord;
 // The copy-on-write layer between an archive and its zip file. Untouched entries are read
 // straight from the zip file; every open for writing gets a fresh cache file that replaces the
 // entry when it is closed. The journal names the committed cache files, so a crash loses
-// nothing saved. A flush writes the new zip beside the old one, syncs it and renames it over
-// the old one, so the zip path always holds a complete zip.
+// nothing saved. A flush writes the new zip as a safe save (no name beside the old one until
+// it is complete and synced) and puts it in place of the old one, so the zip path always
+// holds a complete zip.
 class ZipCache
 {
 public:
@@ -43,7 +44,7 @@ public:
     bool removeFile(const QString& name);
     bool renameFile(const QString& from, const QString& to);
     // Rebuilds the zip file when there are changes; true when it was rebuilt. A failure leaves
-    // the old zip file and the changes as they were, and tells the user.
+    // the old zip file and the changes as they were, and tells the user which file and why.
     bool flush();
     // Drops every change: the table is the zip file's again.
     void reset();
@@ -85,8 +86,8 @@ private:
     ZipJournalRecord* record() const;
     bool copyContent(const QString& name, QIODevice& to);
     QIODevice* readStream(const Entry& entry, QIODevice::OpenMode mode) const;
-    bool rebuild();
-    bool writeZip(const QString& target);
+    bool rebuild(QString* reason);
+    bool writeZip(ZipRebuild& zip);
     // The bytes and flag an entry is written under.
     ZipRebuild::Name writtenName(const QString& name, const Entry& entry) const;
     void changed();
@@ -100,4 +101,7 @@ private:
     bool m_readOnly = false;
     QString m_rebuild;
     bool m_rebuilt = false;
+    QString m_identity;
+    // The last rebuild failed and the user was told; cleared by a change.
+    bool m_failureTold = false;
 };

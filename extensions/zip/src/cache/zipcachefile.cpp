@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 ZipCacheFile::ZipCacheFile(const QString& path)
-    : QFile(path)
+    : KV::CheckedFile(path)
 {
 }
 
@@ -38,13 +38,5 @@ void ZipCacheFile::keep()
 
 bool ZipCacheFile::sync()
 {
-    return !m_writeFailed && flush() && ::fsync(handle()) == 0;
-}
-
-qint64 ZipCacheFile::writeData(const char* data, qint64 length)
-{
-    const qint64 written = QFile::writeData(data, length);
-    if (written != length)
-        m_writeFailed = true;
-    return written;
+    return !writeFailed() && KV::flushWritten(this) && ::fsync(handle()) == 0;
 }

@@ -2,13 +2,13 @@
 
 #include "zipbridgeglobal.h"
 
-#include <QFile>
+#include "kv/archive/checkedfile.h"
 
 #include <memory>
 
 // One cached entry's content: a file of its own in the cache folder, removed with the object
 // unless it is kept for the next start.
-class ZipCacheFile : public QFile
+class ZipCacheFile : public KV::CheckedFile
 {
     Q_OBJECT
 
@@ -26,10 +26,6 @@ public:
     // Flushes and syncs to disk; false when a write failed.
     bool sync();
 
-protected:
-    qint64 writeData(const char* data, qint64 length) override;
-
 private:
     bool m_keep = false;
-    bool m_writeFailed = false;
 };

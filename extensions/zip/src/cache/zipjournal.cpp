@@ -21,6 +21,7 @@ const QString tempAttribute = QStringLiteral("temp");
 const QString sourceAttribute = QStringLiteral("source");
 const QString rebuildAttribute = QStringLiteral("rebuild");
 const QString rebuiltAttribute = QStringLiteral("rebuilt");
+const QString identityAttribute = QStringLiteral("identity");
 const QString yes = QStringLiteral("true");
 
 QString settingsPath()
@@ -44,8 +45,10 @@ QByteArray document()
         writer.writeAttribute(nameAttribute, it.key());
         if (!record.rebuild.isEmpty()) {
             writer.writeAttribute(rebuildAttribute, record.rebuild);
-            if (record.rebuilt)
+            if (record.rebuilt) {
                 writer.writeAttribute(rebuiltAttribute, yes);
+                writer.writeAttribute(identityAttribute, record.identity);
+            }
         }
         for (auto file = record.files.cbegin(); file != record.files.cend(); ++file) {
             writer.writeStartElement(fileElement);
@@ -68,6 +71,7 @@ void readRecord(QXmlStreamReader& reader, ZipJournalRecord& record)
     const QXmlStreamAttributes zip = reader.attributes();
     record.rebuild = zip.value(rebuildAttribute).toString();
     record.rebuilt = zip.value(rebuiltAttribute) == yes;
+    record.identity = zip.value(identityAttribute).toString();
     while (!reader.atEnd()) {
         reader.readNext();
         if (reader.isEndElement() && reader.name() == zipElement) {

@@ -20,8 +20,9 @@ struct ZipJournalRecord
     const ZipCache* owner = nullptr; // the live cache that writes the record; null for lost changes
     bool dirty = false;
     bool complete = true;            // false when the journal ended inside the record
-    QString rebuild;                 // the new zip file being written beside the archive
+    QString rebuild;                 // the name the new zip file has or takes beside the archive
     bool rebuilt = false;            // that file is complete and synced
+    QString identity;                // once rebuilt: what tells that file in place (ZipRebuild::identity)
     QMap<QString, ZipJournalFile> files;
 };
 

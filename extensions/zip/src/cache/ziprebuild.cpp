@@ -2,6 +2,9 @@
 
 #include "cache/zipdirectory.h"
 
+#include "kv/archive/archive.h"
+
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 
@@ -9,6 +12,7 @@
 #include <unzip.h>
 #include <zip.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,11 +28,16 @@ constexpr uLong madeByUnix = (3 << 8) | 30;
 // A regular file, rw-r--r--.
 constexpr uLong regularFile = 0100644;
 
+QString identityOf(const struct stat& status)
+{
+    return QStringLiteral("%1:%2").arg(quint64(status.st_dev)).arg(quint64(status.st_ino));
+}
+
 } // namespace
 
-ZipRebuild::ZipRebuild(const QString& source, const QString& target)
-    : m_source(source)
-    , m_file(target)
+ZipRebuild::ZipRebuild(const QString& path)
+    : m_path(path)
+    , m_file(path)
     , m_buffer(chunkSize)
     , m_name(maximumField)
     , m_centralExtra(maximumField)
@@ -41,8 +50,7 @@ ZipRebuild::~ZipRebuild()
     if (m_finished)
         return;
     m_writer.reset();
-    m_file.close();
-    m_file.remove();
+    m_file.discard();
 }
 
 ZipRebuild::Name ZipRebuild::newName(const QString& name)
@@ -53,13 +61,13 @@ ZipRebuild::Name ZipRebuild::newName(const QString& name)
 
 bool ZipRebuild::open()
 {
-    if (QFileInfo::exists(m_source)) {
-        m_reader = std::make_unique<QuaZip>(m_source);
+    if (QFileInfo::exists(m_path)) {
+        m_reader = std::make_unique<QuaZip>(m_path);
         ZipDirectory::prepare(*m_reader);
         if (!m_reader->open(QuaZip::mdUnzip))
             return false;
     }
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (!m_file.open(QIODevice::WriteOnly))
         return false;
     m_writer = std::make_unique<QuaZip>(&m_file);
     ZipDirectory::prepare(*m_writer);
@@ -149,9 +157,37 @@ bool ZipRebuild::deflate(const Name& name, QIODevice& content)
 bool ZipRebuild::finish()
 {
     m_writer->close();
-    if (m_writer->getZipError() != ZIP_OK || !m_file.flush() || ::fsync(m_file.handle()) != 0)
-        return false;
-    m_file.close();
-    m_finished = m_file.error() == QFileDevice::NoError;
+    return m_writer->getZipError() == ZIP_OK && KV::flushWritten(&m_file) && ::fsync(m_file.handle()) == 0;
+}
+
+QString ZipRebuild::identity() const
+{
+    struct stat status;
+    return ::fstat(m_file.handle(), &status) == 0 ? identityOf(status) : QString();
+}
+
+QString ZipRebuild::identity(const QString& path)
+{
+    struct stat status;
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? identityOf(status) : QString();
+}
+
+bool ZipRebuild::commit()
+{
+    // The reader holds the old file open; the new one takes its name from here.
+    m_reader.reset();
+    m_committing = true;
+    m_finished = m_file.commit();
     return m_finished;
+}
+
+QString ZipRebuild::errorString() const
+{
+    if (m_file.writeFailed())
+        return m_file.writeFailure();
+    if (m_file.error() != QFileDevice::NoError)
+        return m_file.errorString();
+    if (m_committing)
+        return QCoreApplication::translate("ZipRebuild", "the new archive could not take the old one's place");
+    return QCoreApplication::translate("ZipRebuild", "the archive or one of its changed entries could not be read");
 }

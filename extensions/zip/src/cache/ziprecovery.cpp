@@ -3,6 +3,7 @@
 #include "cache/zipcache.h"
 #include "cache/zipjournal.h"
 #include "cache/zipmessages.h"
+#include "cache/ziprebuild.h"
 
 #include "kv/core/interface.h"
 
@@ -34,13 +35,21 @@ void removeCacheFiles(const ZipJournalRecord& record)
 
 bool ZipRecovery::finishRebuild(const QString& zip, ZipJournalRecord& record)
 {
-    if (!record.rebuilt) {
-        // A partial new zip: the old one is still in place.
-        QFile::remove(record.rebuild);
+    const bool waiting = QFile::exists(record.rebuild);
+    // Complete but never named (an unnamed file is gone with the process that wrote it) is
+    // told from complete and in place by the identity.
+    const bool inPlace = record.rebuilt && !waiting
+        && (record.identity.isEmpty() || ZipRebuild::identity(zip) == record.identity);
+    if (!record.rebuilt || (!waiting && !inPlace)) {
+        // A partial new zip, or one that never took the old one's place: the old one is still
+        // in place and the changes are still to rebuild.
+        if (waiting)
+            QFile::remove(record.rebuild);
         record.rebuild.clear();
+        record.rebuilt = false;
+        record.identity.clear();
         return false;
     }
-    const bool waiting = QFile::exists(record.rebuild);
     if (waiting && std::rename(QFile::encodeName(record.rebuild).constData(), QFile::encodeName(zip).constData()) != 0)
         return false;
     removeCacheFiles(record);

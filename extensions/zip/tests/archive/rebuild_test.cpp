@@ -6,7 +6,6 @@
 #include "support/messageboxcloser.h"
 
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -131,13 +130,12 @@ TEST_F(Rebuild, ProgressHasOneStepPerEntry)
     ASSERT_TRUE(cache.renameFile(QStringLiteral("a.def"), QStringLiteral("renamed.def")));
     ASSERT_TRUE(cache.removeFile(QStringLiteral("b/b.cns")));
     ASSERT_TRUE(write(cache, QStringLiteral("new.txt"), "new"));
-    // While it is written, the new zip sits beside the old one: its name and six letters or digits.
-    QStringList beside;
-    application.progress.onValue = [&](unsigned) { beside = QDir(dir.path()).entryList(QDir::Files); };
+    // While it is written, the new zip has no name: nothing lies beside the old one.
+    QList<QStringList> beside;
+    application.progress.onValue = [&](unsigned) { beside.append(QDir(dir.path()).entryList(QDir::Files)); };
     ASSERT_TRUE(cache.flush());
-    ASSERT_EQ(beside.size(), 2);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^content\\.zip[A-Za-z0-9]{6}$")).match(beside.last()).hasMatch())
-        << beside.last().toStdString();
+    for (const QStringList& names : beside)
+        EXPECT_EQ(names, QStringList({"content.zip"}));
     EXPECT_EQ(application.progress.labels, QStringList({"Rebuilding ZIP archive"}));
     EXPECT_EQ(application.progress.maximum, 5u);
     EXPECT_EQ(application.progress.values, QList<unsigned>({1, 2, 3, 4, 5, 5}));

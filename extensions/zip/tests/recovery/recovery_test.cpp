@@ -2,6 +2,7 @@
 #include "support/zipfixture.h"
 #include "cache/zipcache.h"
 #include "cache/zipjournal.h"
+#include "cache/ziprebuild.h"
 
 #include "support/kvtest.h"
 #include "support/messageboxcloser.h"
@@ -191,6 +192,57 @@ TEST_F(Recovery, KilledAtRandomMoments)
     for (const Kill& kill : kills)
         expectRecovered(*kill.place, largeChange,
                         QStringLiteral("seed %1, killed %2 ms into the flush").arg(seed).arg(kill.after));
+}
+
+// The moments of a rebuild that no progress step reaches, each as a kill leaves the journal
+// and the files: the new zip complete under its name, complete and in place, complete but
+// never named (an unnamed file is gone with its process), and partial under its name (where
+// the file system has no unnamed files). The next start ends with the new content each time,
+// asking only where the changes are still to rebuild.
+TEST_F(Recovery, AKilledRebuildIsFinishedOrOfferedAgain)
+{
+    const struct
+    {
+        const char* moment;
+        bool rebuilt;  // the journal says the new zip is complete
+        bool named;    // the new zip lies under its name beside the old one
+        bool inPlace;  // the new zip took the old one's name
+        bool asked;
+    } moments[] = {
+        {"complete and named", true, true, false, false},
+        {"complete and in place", true, false, true, false},
+        {"complete, never named", true, false, false, true},
+        {"partial and named", false, true, false, true},
+    };
+    QList<QPair<QByteArray, QByteArray>> newEntries;
+    const QMap<QString, QByteArray> newContents = KillPlan::newContents(smallChange);
+    for (auto it = newContents.cbegin(); it != newContents.cend(); ++it)
+        newEntries.append({it.key().toLatin1(), it.value()});
+    int index = 0;
+    for (const auto& moment : moments) {
+        SCOPED_TRACE(moment.moment);
+        const Place place(dir.path() + QStringLiteral("/moment%1").arg(index++));
+        EXPECT_EQ(Child(place, "written", 0, smallChange).finish(), QProcess::CrashExit);
+        const QString named = place.zip + QStringLiteral("Ab12Cd");
+        const QString complete = moment.inPlace ? place.zip : named;
+        if (moment.named || moment.inPlace) {
+            ASSERT_TRUE(moment.rebuilt ? ZipTest::writeZip(complete, newEntries) : ZipTest::writeFile(named, "PK\3\4 half"));
+        }
+        const QString journalPath = place.settings + QStringLiteral("/zipbridge.cache.xml");
+        QByteArray journal = KVTest::readFile(journalPath);
+        const QByteArray zipStart = "<zip name=\"" + place.zip.toUtf8() + '"';
+        ASSERT_TRUE(journal.contains(zipStart));
+        QByteArray rebuild = " rebuild=\"" + named.toUtf8() + '"';
+        if (moment.rebuilt)
+            rebuild += " rebuilt=\"true\" identity=\"" + (moment.named || moment.inPlace ? ZipRebuild::identity(complete).toUtf8() : QByteArray("0:0")) + '"';
+        journal.replace(zipStart, zipStart + rebuild);
+        ASSERT_TRUE(ZipTest::writeFile(journalPath, journal));
+
+        const QStringList asked = restart(place);
+        EXPECT_EQ(asked, moment.asked ? QStringList({"Lost cache!", "Archive rebuild!"}) : QStringList());
+        EXPECT_TRUE(zipContents(place) == newContents);
+        expectNothingLeft(place);
+    }
 }
 
 TEST_F(Recovery, LostCacheIsOfferedUntilRebuilt)

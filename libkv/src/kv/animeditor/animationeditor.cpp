@@ -162,6 +162,12 @@ void AnimationEditor::reconfig()
         d->codeDialog->reconfig(m_interface);
 }
 
+void AnimationEditor::workspaceFontChanged(const QFont& font)
+{
+    if (d->codeDialog)
+        d->codeDialog->setDocumentFont(font);
+}
+
 void AnimationEditor::retranslate()
 {
     CodeFileEditor::retranslate();

@@ -51,6 +51,8 @@ public:
     void copy() override;
     void paste() override;
     void currLineChanged(int line) override;
+    // The animation-text view's document takes the code workspace's font.
+    void workspaceFontChanged(const QFont& font) override;
 
     // Called when playback stops.
     virtual void stoppedAnimation();

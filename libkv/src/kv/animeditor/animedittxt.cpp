@@ -70,6 +70,12 @@ void AnimEditTxt::setText(const QString& text, unsigned int version)
     m_document->fromString(text);
 }
 
+void AnimEditTxt::setDocumentFont(const QFont& font)
+{
+    if (m_document)
+        m_document->setDefaultFont(font);
+}
+
 void AnimEditTxt::reconfig(KV::Interface* iface)
 {
     if (!m_editor || !iface)

@@ -22,6 +22,8 @@ public:
     ~AnimEditTxt() override;
 
     void setText(const QString& text, unsigned int version);
+    // The default font of the text's document.
+    void setDocumentFont(const QFont& font);
     // The code editor options of the interface.
     void reconfig(KV::Interface* iface);
     void retranslate();

@@ -1,5 +1,6 @@
 #include "archive.h"
 
+#include <QFileDevice>
 #include <QRandomGenerator>
 
 namespace KV {
@@ -120,6 +121,17 @@ QString fixFileCase(const QString& base, Archive& archive, const QString& relati
         path += matchingEntry(listed, components.at(i));
     }
     return archive.absoluteFileName(path);
+}
+
+bool flushWritten(QIODevice* device)
+{
+    auto* file = qobject_cast<QFileDevice*>(device);
+    if (!file || file->flush())
+        return true;
+    // A write cut short within the flush comes without a reason: the rest, tried once more,
+    // fails with one.
+    file->flush();
+    return false;
 }
 
 void skipRead(QIODevice* device, unsigned count)

@@ -82,6 +82,11 @@ KV_EXPORT bool copyFile(Archive& from, const QString& fromName, Archive& to, con
 // returned.
 KV_EXPORT QString fixFileCase(const QString& base, Archive& archive, const QString& relative);
 
+// Writes what a file device still buffers through to its file, so that a full disk is met
+// while the device can still say why (its errorString()). True when everything reached the
+// file, and for a device that is no file.
+KV_EXPORT bool flushWritten(QIODevice* device);
+
 // Reads and drops `count` bytes; always ends, also at the end of the device.
 KV_EXPORT void skipRead(QIODevice* device, unsigned count);
 

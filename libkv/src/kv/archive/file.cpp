@@ -68,14 +68,15 @@ bool replaceFile(const QString& source, const QString& target)
     return ::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0;
 }
 
-// An unnamed file in the folder of `target`, for its new content; -1 where the file system
-// has none or a finished one could not be given a name (no /proc).
-int openUnnamed(const QString& target)
+// An unnamed file in the folder of `target`, for its new content, created with `permissions`
+// (less the umask); -1 where the file system has none or a finished one could not be given a
+// name (no /proc).
+int openUnnamed(const QString& target, mode_t permissions)
 {
     if (::access("/proc/self/fd", X_OK) != 0)
         return -1;
     const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
-    return ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    return ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, permissions);
 }
 
 // Gives the unnamed file `fd` the name `name`.
@@ -88,7 +89,7 @@ bool nameUnnamed(int fd, const QString& name)
 } // namespace
 
 File::File(const QString& path)
-    : QFile(path)
+    : CheckedFile(path)
     , m_target(path)
 {
 }
@@ -106,24 +107,25 @@ bool File::isSafeSave() const
 
 bool File::open(OpenMode mode)
 {
-    if ((mode & WriteOnly) && m_target.exists())
-        return openSafeSave(mode);
-    m_created = (mode & WriteOnly) && !exists();
-    return QFile::open(mode);
+    const bool exists = m_target.exists();
+    // Reading, and the opens the flags refuse, as the plain file has them.
+    if (!(mode & WriteOnly) || ((mode & NewOnly) && exists) || ((mode & ExistingOnly) && !exists))
+        return QFile::open(mode);
+    return openSafeSave(mode, exists);
 }
 
-bool File::openSafeSave(OpenMode mode)
+bool File::openSafeSave(OpenMode mode, bool replacing)
 {
     const QString target = m_target.fileName();
     // The name the new content takes when it is complete. Where the file system allows, it is
     // written without a name until then, so that a save cut short (a crash, a kill) leaves
     // nothing beside the target.
     m_temporary = temporaryName(target);
-    const int unnamed = openUnnamed(target);
+    const int unnamed = openUnnamed(target, replacing ? 0600 : 0666);
     m_unnamed = unnamed >= 0;
     // Reading and appending both work on the old content, so the temporary file starts as a
     // copy of it; a copy that fails is a failed open, never an empty device.
-    const bool keepContent = mode & (ReadOnly | Append);
+    const bool keepContent = replacing && (mode & (ReadOnly | Append));
     bool opened = false;
     if (m_unnamed) {
         opened = QFile::open(unnamed, mode, AutoCloseHandle);
@@ -133,11 +135,13 @@ bool File::openSafeSave(OpenMode mode)
         setFileName(m_temporary);
         opened = (!keepContent || QFile::copy(target, m_temporary)) && QFile::open(mode);
     }
-    opened = opened && m_target.open(ReadWrite);
-    if (opened && m_unnamed && keepContent)
-        opened = copyTarget(mode);
-    if (opened && !keepContent)
-        opened = m_unnamed ? takePermissions() : setPermissions(m_target.permissions());
+    if (replacing) {
+        opened = opened && m_target.open(ReadWrite);
+        if (opened && m_unnamed && keepContent)
+            opened = copyTarget(mode);
+        if (opened && !keepContent)
+            opened = m_unnamed ? takePermissions() : setPermissions(m_target.permissions());
+    }
     if (!opened)
         abandonSafeSave();
     return opened;
@@ -173,33 +177,18 @@ void File::endSafeSave()
     setFileName(m_target.fileName());
 }
 
-qint64 File::writeData(const char* data, qint64 length)
-{
-    qint64 written = QFile::writeData(data, length);
-    // A short count comes without a reason (the disk filled up within it): the rest is tried
-    // once more, which fails with one.
-    if (written >= 0 && written < length) {
-        const qint64 more = QFile::writeData(data + written, length - written);
-        if (more > 0)
-            written += more;
-    }
-    if (written != length)
-        m_writeFailed = true;
-    return written;
-}
-
 bool File::wroteWithoutError()
 {
-    if (m_writeFailed)
+    if (writeFailed())
         return false;
     if (!isOpen())
         return error() == NoError;
-    return flush() && error() == NoError && ::fsync(handle()) == 0;
+    return flushWritten(this) && error() == NoError && ::fsync(handle()) == 0;
 }
 
 bool File::removeWritten()
 {
-    const QString name = isSafeSave() ? m_temporary : fileName();
+    const QString name = m_temporary;
     return retry([&name] { return QFile::remove(name); }, removeTitle, removeText, m_target.fileName());
 }
 
@@ -212,12 +201,8 @@ bool File::commit()
         written = nameUnnamed(handle(), m_temporary);
     m_target.close();
     close();
-    if (!isSafeSave()) {
-        if (!written && m_created)
-            removeWritten();
-        m_created = false;
+    if (!isSafeSave())
         return written;
-    }
 
     const QString temporary = m_temporary;
     const QString target = m_target.fileName();
@@ -233,13 +218,12 @@ bool File::commit()
 
 void File::discard()
 {
-    const bool remove = (isSafeSave() && !m_unnamed) || m_created;
+    const bool remove = isSafeSave() && !m_unnamed;
     m_target.close();
     close();
     if (remove)
         removeWritten();
     endSafeSave();
-    m_created = false;
 }
 
 } // namespace KV

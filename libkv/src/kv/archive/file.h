@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QFile>
+#include "kv/archive/checkedfile.h"
 
 namespace KV {
 
-// The device of the file-system archive. Opened for writing on an existing file it is a safe
-// save: the new content goes to a temporary file beside the target until commit() renames it
-// over the target (where the file system allows, the content has no name at all until
-// commit() gives it the temporary one); the held target keeps the real name. Otherwise
-// commit() only closes.
-class File : public QFile
+// The device of the file-system archive. Opened for writing it is a safe save: the new
+// content goes to a temporary file beside the target until commit() renames it over the
+// target (where the file system allows, the content has no name at all until commit() gives
+// it the temporary one, so a save cut short leaves nothing beside the target); the held
+// target keeps the real name. A file that does not exist yet appears only at commit().
+class KV_EXPORT File : public CheckedFile
 {
     Q_OBJECT
 
@@ -22,19 +22,18 @@ public:
 
     // Closes the device and puts what was written in place. False when writing failed or the
     // new content could not take the target's place; the target then keeps its old content
-    // (a file this device created is removed).
+    // (or stays missing).
     bool commit();
-    // Closes the device and drops what was written: the temporary file of a safe save, or the
-    // file this device created. A file that existed before is never removed.
+    // Closes the device and drops what was written. The target is never touched.
     void discard();
-
-protected:
-    // Notes short writes, which the file device passes on as a smaller count without an error.
-    qint64 writeData(const char* data, qint64 length) override;
+    // The name the new content of a safe save has beside the target, or takes at commit()
+    // just before it replaces the target; empty unless a safe save runs.
+    QString pendingName() const { return m_temporary; }
 
 private:
     bool isSafeSave() const;
-    bool openSafeSave(OpenMode mode);
+    // `replacing`: the target exists, and the new content takes its permissions.
+    bool openSafeSave(OpenMode mode, bool replacing);
     // The old content into the unnamed file, positioned as `mode` reads it.
     bool copyTarget(OpenMode mode);
     // The target's permissions for the unnamed file.
@@ -46,8 +45,6 @@ private:
     bool removeWritten();
 
     QFile m_target;
-    bool m_created = false;
-    bool m_writeFailed = false;
     // The name the new content takes on commit; empty unless a safe save runs.
     QString m_temporary;
     // The new content has no name yet (see openSafeSave).

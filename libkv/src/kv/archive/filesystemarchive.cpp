@@ -4,6 +4,7 @@
 #include "kv/archive/filewatchermanager.h"
 #include "kv/core/interface.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace KV {
@@ -37,17 +38,25 @@ FileSystemArchive* FileSystemArchive::instance()
     return archive;
 }
 
-bool FileSystemArchive::writeWhole(const QString& file, const std::function<bool(QIODevice*)>& write)
+bool FileSystemArchive::writeWhole(const QString& file, const std::function<bool(QIODevice*)>& write,
+                                   QString* reason)
 {
+    const auto fail = [reason](const char* text) {
+        if (reason)
+            *reason = QCoreApplication::translate("FileSystemArchive", text);
+        return false;
+    };
     FileSystemArchive* files = instance();
     QIODevice* device = files->openFile(file, QIODevice::WriteOnly);
     if (!device)
-        return false;
-    if (!write(device)) {
+        return fail(QT_TRANSLATE_NOOP("FileSystemArchive", "it could not be opened for writing"));
+    if (!write(device) || !flushWritten(device)) {
+        if (reason)
+            *reason = device->errorString();
         files->discardFile(device);
         return false;
     }
-    return files->closeFile(device);
+    return files->closeFile(device) || fail(QT_TRANSLATE_NOOP("FileSystemArchive", "the new file could not take the old one's place"));
 }
 
 FileSystemArchive::Question FileSystemArchive::setQuestion(Question question)

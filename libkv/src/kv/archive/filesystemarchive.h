@@ -25,8 +25,9 @@ public:
     // Asks the user through the current question.
     static bool ask(const QString& title, const QString& text);
     // Writes a whole file through the safe save: false, and the old file kept, when it does
-    // not open, `write` fails or the commit fails.
-    static bool writeWhole(const QString& file, const std::function<bool(QIODevice*)>& write);
+    // not open, `write` fails or the commit fails; then `reason`, when given, says why.
+    static bool writeWhole(const QString& file, const std::function<bool(QIODevice*)>& write,
+                           QString* reason = nullptr);
 
     QString name() const override;
     QString path() const override;

@@ -19,7 +19,6 @@
 #include "kv/code/valuecode.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QFileDevice>
 #include <QFileInfo>
 #include <QIcon>
 #include <QThreadPool>
@@ -40,10 +39,7 @@ const uint s_spaceToTabFlag = 0x8000;
 // can still say why.
 bool writeAll(QIODevice* device, const QByteArray& bytes)
 {
-    if (device->write(bytes) != bytes.size())
-        return false;
-    auto* file = qobject_cast<QFileDevice*>(device);
-    return !file || file->flush();
+    return device->write(bytes) == bytes.size() && flushWritten(device);
 }
 
 class CodeDocumentUserData : public QObjectUserData

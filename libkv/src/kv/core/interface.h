@@ -67,7 +67,7 @@ public:
         NoToAll = 0x10,
         Ignore = 0x20,
     };
-    enum Severity { Question = 0, Warning = 1, Critical = 2 };
+    enum Severity { Question = 0, Warning = 1, Critical = 2, Information = 3 };
     // Puts `text` to the user with `buttons` (an OR of Button values) and returns the one
     // chosen. This base answers `defaultButton` without asking.
     virtual Button ask(Severity severity, const QString& title, const QString& text,

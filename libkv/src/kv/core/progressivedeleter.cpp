@@ -76,6 +76,7 @@ void ProgressiveDeleter::add(Object* object, Object* after)
         ++after->m_dependants;
     }
     object->m_queued = true;
+    object->m_life.end();
     m_queue.enqueue(object);
     if (m_applicationEnded) {
         // Queued after the drain at the application's end, by a later end routine or the

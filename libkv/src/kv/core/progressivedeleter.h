@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kv/kvglobal.h"
+#include "kv/core/lifetoken.h"
 
 #include <QObject>
 #include <QQueue>
@@ -26,8 +27,12 @@ public:
         Object();
         virtual ~Object();
 
+        // Ends when the object is queued, so that nobody holding it takes it for standing.
+        const LifeToken& life() const { return m_life; }
+
     private:
         friend class ProgressiveDeleter;
+        LifeToken m_life;
         Object* m_waitsOn = nullptr; // must not be deleted before this one
         quint32 m_dependants = 0;    // queued objects that wait on this one
         bool m_queued = false;

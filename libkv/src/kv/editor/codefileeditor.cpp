@@ -76,6 +76,8 @@ void CodeFileEditor::setCodeModel(QAbstractItemModel* model)
         d->tree->setModel(model);
 }
 
+void CodeFileEditor::workspaceFontChanged(const QFont&) {}
+
 void CodeFileEditor::activate()
 {
     m_active = true;

@@ -7,6 +7,7 @@
 #include <memory>
 
 class QAbstractItemModel;
+class QFont;
 class QModelIndex;
 
 namespace KV {
@@ -42,6 +43,9 @@ public:
     CodeDocument* document() const;
     // Shows `model` in the outline instead of the document's outline.
     void setCodeModel(QAbstractItemModel* model);
+    // The code workspace's font changed while this editor is current: a text view of the
+    // editor's own takes it too.
+    virtual void workspaceFontChanged(const QFont& font);
 
 public slots:
     void saveAsUTF8();

@@ -1,6 +1,7 @@
 #include "codeworkspace.h"
 
 #include "kv/editor/codeworkspace_p.h"
+#include "kv/editor/codefileeditor.h"
 #include "kv/codeeditor/codeeditor.h"
 #include "kv/codeeditor/encdlg.h"
 #include "kv/code/codedocument.h"
@@ -31,10 +32,6 @@ namespace {
 
 const char* const s_all[] = {"all", nullptr};
 const char* const s_code[] = {"code", nullptr};
-
-// Zooming stays within sizes the editor can show.
-const int s_minPointSize = 4;
-const int s_maxPointSize = 96;
 
 struct CommandAction
 {
@@ -207,6 +204,17 @@ void CodeWorkspacePrivate::applyFont(const QFont& font)
     editor->setFont(font);
     if (CodeDocument* doc = document())
         doc->setDefaultFont(font);
+    if (auto* current = qobject_cast<CodeFileEditor*>(iface.currentEditor()))
+        current->workspaceFontChanged(font);
+}
+
+void CodeWorkspacePrivate::applyPointSize(QFont font, int size)
+{
+    // No font has a size of 0 or less: the font stays as it is.
+    if (size <= 0)
+        return;
+    font.setPointSize(size);
+    applyFont(font);
 }
 
 CodeWorkspace::CodeWorkspace(Interface& iface) : d(new CodeWorkspacePrivate(iface)) {}
@@ -329,23 +337,18 @@ void CodeWorkspace::zoomFit()
     if (w == 0)
         return;
     const int size = current.pointSize() * (d->editor->width() - 50) / w;
-    QFont font(d->iface.option(QStringLiteral("font_name"), QStringLiteral("Courier")).toString(),
-               qBound(s_minPointSize, size, s_maxPointSize));
-    d->applyFont(font);
+    d->applyPointSize(QFont(d->iface.option(QStringLiteral("font_name"), QStringLiteral("Courier")).toString()),
+                      size);
 }
 
 void CodeWorkspace::zoomIn()
 {
-    QFont font = d->editor->font();
-    font.setPointSize(qMin(s_maxPointSize, font.pointSize() + 2));
-    d->applyFont(font);
+    d->applyPointSize(d->editor->font(), d->editor->font().pointSize() + 2);
 }
 
 void CodeWorkspace::zoomOut()
 {
-    QFont font = d->editor->font();
-    font.setPointSize(qMax(s_minPointSize, font.pointSize() - 2));
-    d->applyFont(font);
+    d->applyPointSize(d->editor->font(), d->editor->font().pointSize() - 2);
 }
 
 void CodeWorkspace::setDocument(CodeDocument* doc)

@@ -43,6 +43,8 @@ public:
     // Applies a codec index to the shown document, offering to read its file again.
     void applyCodec(int index);
     void applyFont(const QFont& font);
+    // `font` at `size` points, applied when the size is one a font can have.
+    void applyPointSize(QFont font, int size);
     // Moves to the next (or previous) message of `kind` from the cursor.
     void visitMessage(int kind, bool forward);
     void reformat(bool indentOnly);

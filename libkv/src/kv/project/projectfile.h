@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kv/kvglobal.h"
+#include "kv/core/lifetoken.h"
 #include "kv/core/object.h"
 #include "kv/core/searchresult.h"
 
@@ -98,6 +99,8 @@ public:
     int refCount() const;
     bool isReadOnly() const;
     bool fileExists() const;
+    // Ends with the file.
+    const LifeToken& life() const { return m_life; }
 
 private:
     friend class Project;
@@ -106,6 +109,7 @@ private:
     bool bindArchive(Archive& archive);
 
     std::unique_ptr<ProjectFilePrivate> d;
+    LifeToken m_life;
 };
 
 } // namespace KV

@@ -85,7 +85,7 @@ bool OffScreenRenderWidgetPrivate::bind()
 OffScreenRenderWidget::OffScreenRenderWidget(bool openGL, QSize size) : d(new OffScreenRenderWidgetPrivate)
 {
     d->size = size;
-    d->image = QImage(size, QImage::Format_RGBX8888);
+    d->image = QImage(size, QImage::Format_RGB32);
     if (openGL && !size.isEmpty() && d->createContext())
         d->setupGL();
 }

@@ -15,6 +15,7 @@ namespace {
 void registerCursor(LuaTable& table)
 {
     table.valueType<QTextCursor>("CodeCursor")
+        .notConstructible()
         .property("atLineStart", &QTextCursor::atBlockStart)
         .property("atLineEnd", &QTextCursor::atBlockEnd)
         .property("atStart", &QTextCursor::atStart)

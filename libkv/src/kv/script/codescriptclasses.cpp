@@ -28,7 +28,6 @@ void registerValues(LuaTable& table)
         .property("value", &ValueCode::value, &ValueCode::setValue);
     table.setEnumeration("ValueType", {{"Unknown", ValueCode::Unknown},
                                        {"String", ValueCode::String},
-                                       {"Bool", ValueCode::Bool},
                                        {"File", ValueCode::File},
                                        {"Date", ValueCode::Date},
                                        {"Keyword", ValueCode::Keyword},
@@ -65,10 +64,7 @@ void registerBoxes(LuaTable& table)
         .base<PropertyItem>()
         .property("boxType", [](const ContactBoxCode* box) { return quint32(box->boxType()); })
         .property("rect", &ContactBoxCode::rect, &ContactBoxCode::setRect);
-    const std::initializer_list<std::pair<const char*, lua_Integer>> boxTypes = {
-        {"Attack", ContactBoxCode::Attack}, {"Collision", ContactBoxCode::Collision}};
-    table.setEnumeration("BoxType", boxTypes);
-    table.setEnumeration("Type", boxTypes);
+    table.setEnumeration("Type", {{"Attack", ContactBoxCode::Attack}, {"Collision", ContactBoxCode::Collision}});
     table.usertype<ContactBoxesCode>("HitBoxes")
         .guard(&NodeGuard::make<ContactBoxesCode>)
         .property("parent", &ContactBoxesCode::parent)

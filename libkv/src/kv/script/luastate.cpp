@@ -165,20 +165,6 @@ void addMemberTables(lua_State* L)
     }
 }
 
-int stringListIndex(lua_State* L)
-{
-    const QStringList& list = *static_cast<QStringList*>(lua_touserdata(L, 1));
-    int isInteger = 0;
-    const lua_Integer position = lua_tointegerx(L, 2, &isInteger);
-    if (!isInteger)
-        return indexHandle(L);
-    if (position < 1 || position > lua_Integer(list.size()))
-        lua_pushnil(L);
-    else
-        LuaDetail::pushText(L, list.at(int(position - 1)));
-    return 1;
-}
-
 int stringListLength(lua_State* L)
 {
     lua_pushinteger(L, lua_Integer(static_cast<QStringList*>(lua_touserdata(L, 1))->size()));
@@ -556,7 +542,7 @@ bool pushValueMetatable(lua_State* L, const char* key, lua_CFunction collect, lu
 void addStringListHandlers(lua_State* L)
 {
     const luaL_Reg handlers[] = {
-        {"__index", &stringListIndex}, {"__len", &stringListLength}, {"__pairs", &stringListPairs}, {nullptr, nullptr}};
+        {"__len", &stringListLength}, {"__pairs", &stringListPairs}, {nullptr, nullptr}};
     luaL_setfuncs(L, handlers, 0);
 }
 

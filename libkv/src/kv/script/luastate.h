@@ -163,8 +163,8 @@ KV_EXPORT int raiseNotConstructible(lua_State* L);
 // True when it made it.
 KV_EXPORT bool pushValueMetatable(lua_State* L, const char* key, lua_CFunction collect, lua_CFunction equal,
                                   lua_CFunction less, lua_CFunction lessEqual);
-// Makes the value metatable on top of the stack, of QStringList values, a list: indexed by
-// position from 1, measured with # and iterated with pairs.
+// Makes the value metatable on top of the stack, of QStringList values, a list measured
+// with # and iterated with pairs; indexing it gives nil.
 KV_EXPORT void addStringListHandlers(lua_State* L);
 // The index handler of handles and values: getters (called), then methods, own then bases.
 KV_EXPORT int indexMember(lua_State* L);
@@ -849,6 +849,18 @@ public:
         m_type.setFunction("new", LuaDetail::Overloads<F...>{{std::move(functions)...}, true}, qualified("new"));
         return *this;
     }
+    // `new` raises the error of a class without constructor: for value usertypes whose
+    // values come only from the program.
+    LuaUsertype& notConstructible()
+    {
+        lua_State* L = m_type.state();
+        m_type.push();
+        lua_pushstring(L, m_name.constData());
+        lua_pushcclosure(L, &LuaDetail::raiseNotConstructible, 1);
+        lua_setfield(L, -2, "new");
+        lua_pop(L, 1);
+        return *this;
+    }
     // A handler of the class's metatable ("__bor", "__tostring"): a callable as a function.
     template <class F>
     LuaUsertype& meta(const char* name, F function)
@@ -907,14 +919,11 @@ LuaUsertype<T> LuaTable::usertype(const char* name)
     LuaDetail::setClassName(m_state, LuaDetail::typeKey<T>(), name);
     push();
     lua_newtable(m_state);
-    lua_pushstring(m_state, name);
-    lua_pushcclosure(m_state, &LuaDetail::raiseNotConstructible, 1);
-    lua_setfield(m_state, -2, "new");
     lua_pushvalue(m_state, -1);
     lua_setfield(m_state, -3, name);
     LuaTable type(m_state, -1);
     lua_pop(m_state, 2);
-    return LuaUsertype<T>(type, name);
+    return LuaUsertype<T>(type, name).notConstructible();
 }
 
 template <class T>

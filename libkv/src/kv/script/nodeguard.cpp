@@ -1,5 +1,8 @@
 #include "nodeguard.h"
 
+#include "kv/code/codedocument.h"
+#include "kv/script/lifeguard.h"
+
 namespace KV {
 
 namespace {
@@ -13,8 +16,13 @@ bool nodeAlive(const void*, const void* node, quint64 serial)
 
 LuaDetail::Guard NodeGuard::of(const CodeNode* node)
 {
-    if (!node || node->type() == CodeNode::Root)
+    if (!node)
         return LuaDetail::Guard();
+    // The root is its document's member: it goes with the document.
+    if (node->type() == CodeNode::Root) {
+        const ProjectFile* document = node->document();
+        return LifeGuard::of(document ? &document->life() : nullptr);
+    }
     return LuaDetail::Guard{&nodeAlive, node, node->serial()};
 }
 

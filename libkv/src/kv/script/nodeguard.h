@@ -7,7 +7,7 @@ namespace KV {
 
 // Guards of node handles: a handle keeps the pool serial its node had, so that a node
 // re-parsed away, even one whose memory a new node took, is seen as gone. The root, which
-// is not pooled, is not guarded.
+// is not pooled, goes with its document.
 class NodeGuard
 {
 public:

@@ -13,6 +13,7 @@
 #include "kv/project/parentproject.h"
 #include "kv/project/project.h"
 #include "kv/project/projectfile.h"
+#include "kv/script/lifeguard.h"
 #include "kv/script/luastate.h"
 #include "kv/script/scriptvalues.h"
 
@@ -135,6 +136,7 @@ void registerProjects(LuaTable& table)
     // Sound archives have no members; a script only tests for one and hands it on.
     LuaDetail::setClassName(table.state(), LuaDetail::typeKey<Sounds>(), "Sounds");
     table.usertype<ProjectFile>("ProjectFile")
+        .guard(&LifeGuard::make<ProjectFile>)
         .property("project", &ProjectFile::project)
         .property("archive", &ProjectFile::archive)
         .property("fileName", &ProjectFile::fileName)
@@ -159,6 +161,7 @@ void registerProjects(LuaTable& table)
 void registerMedia(LuaTable& table)
 {
     table.usertype<Palette>("SpritePalette")
+        .guard(&LifeGuard::make<Palette>)
         .base<PropertyItem>()
         .property("parent", &Palette::parent)
         .property("index", &Palette::index)
@@ -170,6 +173,7 @@ void registerMedia(LuaTable& table)
         .property("format", [](const ImageInfo& info) { return int(info.format); })
         .constructors([]() { return ImageInfo(); });
     table.usertype<Sprite>("Sprite")
+        .guard(&LifeGuard::make<Sprite>)
         .property("parent", &Sprite::parent)
         .property("index", &Sprite::index)
         .property("isEmpty", &Sprite::isEmpty)

@@ -111,18 +111,6 @@ QString SnipDlg::toString() const
     return out + QStringLiteral("\t</code>") + crlf + crlf + QStringLiteral("</snippet>");
 }
 
-QString SnipDlg::saveTarget() const
-{
-    if (m_path.isEmpty())
-        return QString();
-    const QFileInfo info(m_path);
-    const QString user = SnippetManager::userFolder(info.path());
-    // Installed snippets are read-only resources: their edits go to the user's folder.
-    if (info.absolutePath() == QFileInfo(user).absoluteFilePath())
-        return m_path;
-    return user + QLatin1Char('/') + info.fileName();
-}
-
 bool SnipDlg::write(const QString& path, const QString& text)
 {
     KV::FileSystemArchive* archive = KV::FileSystemArchive::instance();
@@ -138,14 +126,10 @@ bool SnipDlg::write(const QString& path, const QString& text)
 
 void SnipDlg::on_saveBut_clicked()
 {
-    QString target = saveTarget();
-    if (target.isEmpty()) {
-        KV::Engine* engine = m_iface ? m_iface->currentEngine() : nullptr;
-        const QString folder =
-            engine ? SnippetManager::userFolder(engine->resourcePath() + QStringLiteral("/snippets")) : QString();
-        target = KV::getSaveFileName(this, tr("Save code snippet"), folder,
-                                     tr("Extensible Markup Language (*.xml)"));
-    }
+    // A new snippet's path is asked at every save.
+    const QString target = m_path.isEmpty() ? KV::getSaveFileName(this, tr("Save code snippet"), QString(),
+                                                                   tr("Extensible Markup Language (*.xml)"))
+                                            : m_path;
     if (!target.isEmpty() && write(target, toString()))
         m_modified = false;
 }

@@ -13,8 +13,8 @@ class ProjectFile;
 }
 
 // Creates and edits one snippet file: its code with the engine's highlighting, its fields,
-// a preview through the real expansion and a translation source. Edits of installed
-// snippets are saved to the user's snippet folder; closing with unsaved changes asks first.
+// a preview through the real expansion and a translation source. A loaded snippet is saved
+// back to its file; closing with unsaved changes asks first.
 class KV_EXPORT SnipDlg : public QDialog
 {
     Q_OBJECT
@@ -25,9 +25,6 @@ public:
 
     // The snippet file text of the editor's state.
     QString toString() const;
-    // Where a save writes: the loaded file when it is a user snippet, else its place in the
-    // user folder; empty for a new snippet.
-    QString saveTarget() const;
     bool isModified() const { return m_modified; }
     // Asks before dropping unsaved changes.
     void reject() override;

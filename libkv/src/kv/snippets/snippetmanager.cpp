@@ -10,12 +10,10 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QGridLayout>
-#include <QSet>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <QXmlStreamReader>
 
@@ -141,50 +139,29 @@ SnippetManager* SnippetManager::instance()
     return &manager;
 }
 
-QString SnippetManager::userFolder(const QString& folder)
-{
-    const QString engine = QFileInfo(QFileInfo(folder).path()).fileName();
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/engines/") + engine
-        + QStringLiteral("/snippets");
-}
-
 void SnippetManager::update(const QString& folder)
 {
     m_folder = folder;
-    const QString user = userFolder(folder);
     QStringList names;
-    QStringList files;
-    QSet<QString> userNames;
-    for (const QString& dir : {user, folder}) {
-        const QFileInfoList entries =
-            QDir(dir).entryInfoList(QDir::Files | QDir::Readable | QDir::NoSymLinks, QDir::Name);
-        for (const QFileInfo& entry : entries) {
-            const QString name = entry.completeBaseName();
-            if (dir == user)
-                userNames.insert(name);
-            else if (userNames.contains(name))
-                continue;
-            names.append(name);
-            files.append(dir + QLatin1Char('/') + name + QStringLiteral(".xml"));
-        }
-    }
+    const QDir::Filters regular = QDir::Files | QDir::Readable | QDir::NoSymLinks;
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(regular, QDir::Name))
+        names.append(entry.completeBaseName());
     if (!m_names.isEmpty()) {
         beginRemoveRows(QModelIndex(), 0, m_names.size() - 1);
         m_names.clear();
-        m_files.clear();
         endRemoveRows();
     }
     if (!names.isEmpty()) {
         beginInsertRows(QModelIndex(), 0, names.size() - 1);
         m_names = names;
-        m_files = files;
         endInsertRows();
     }
 }
 
 QString SnippetManager::filePath(int row) const
 {
-    return row >= 0 && row < m_files.size() ? m_files.at(row) : QString();
+    return row >= 0 && row < m_names.size() ? m_folder + QLatin1Char('/') + m_names.at(row) + QStringLiteral(".xml")
+                                            : QString();
 }
 
 int SnippetManager::rowCount(const QModelIndex&) const
@@ -209,7 +186,7 @@ QString SnippetManager::snippet(const KV::Interface& iface, unsigned row)
 {
     if (row >= unsigned(m_names.size()))
         return QString();
-    QFile file(m_files.at(int(row)));
+    QFile file(filePath(int(row)));
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     QByteArray bytes = file.readAll();

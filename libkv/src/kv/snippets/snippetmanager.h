@@ -9,19 +9,16 @@ namespace KV {
 class Interface;
 }
 
-// The process-wide list of the current engine's code snippets, one XML file each, and
-// their expansion into code. User snippets live in a per-user folder of their own, listed
-// before the engine's installed ones; a user snippet hides an installed one of its name.
+// The process-wide list of the current engine's code snippets, one XML file each in the
+// engine's snippet folder, and their expansion into code.
 class KV_EXPORT SnippetManager : public QAbstractListModel
 {
     Q_OBJECT
 public:
     static SnippetManager* instance();
 
-    // Rescans `folder` (the engine's installed snippets) and its user folder.
+    // Rescans `folder`, the engine's snippet folder.
     void update(const QString& folder);
-    // The folder user snippets of the installed folder `folder` are saved to.
-    static QString userFolder(const QString& folder);
     // The file of the snippet at `row`; empty for a row out of range.
     QString filePath(int row) const;
 
@@ -46,5 +43,4 @@ private:
 
     QString m_folder;
     QStringList m_names;
-    QStringList m_files;
 };

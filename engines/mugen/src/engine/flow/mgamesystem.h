@@ -209,7 +209,9 @@ public:
     void commonLoopRender();
     void render();
     static void finishFrame();
-    bool matchGameFlow(MStartOptions* options);
+    // With randomOpponent (the start options' presence) player 2 is drawn, with its first
+    // default palette, even beside a project character.
+    bool matchGameFlow(bool randomOpponent);
     void initChars();
     void resetMatch();
     // Makes the storyboard the loop's screen (id 10), placed at the offset with the scale on

@@ -311,7 +311,7 @@ bool MGameSystem::beginGameFlow(MCommonLoop::ID id, bool flag)
     case MCommonLoop::Match:
         initChars();
         resetMatch();
-        if (!matchGameFlow(flag ? g_startOptions : nullptr) || !matchCommonLoop(loop))
+        if (!matchGameFlow(flag) || !matchCommonLoop(loop))
             return false;
         break;
     case MCommonLoop::Victory:
@@ -343,7 +343,7 @@ bool MGameSystem::startPreview(MCommonLoop::ID id, bool flag)
     if (id == MCommonLoop::Victory) {
         initChars();
         resetMatch();
-        if (matchGameFlow(flag ? g_startOptions : nullptr) && matchCommonLoop(loop))
+        if (matchGameFlow(flag) && matchCommonLoop(loop))
             startCommonLoop();
     } else if (!beginGameFlow(MCommonLoop::Match, flag)) {
         return false;
@@ -415,7 +415,7 @@ void MGameSystem::chooseMatchStage()
         matchStage = startStage;
 }
 
-bool MGameSystem::matchGameFlow(MStartOptions* options)
+bool MGameSystem::matchGameFlow(bool randomOpponent)
 {
     countMatch();
     int projectCharacter = -1;
@@ -436,13 +436,13 @@ bool MGameSystem::matchGameFlow(MStartOptions* options)
         std::int32_t first = projectCharacter;
         std::int32_t second = projectCharacter;
         const bool drawFirst = projectCharacter < 0;
-        const bool drawSecond = projectCharacter < 0 || options;
+        const bool drawSecond = projectCharacter < 0 || randomOpponent;
         if ((drawFirst && !rng.drawIndex(characterCount(), first))
             || (drawSecond && !rng.drawIndex(characterCount(), second))) {
             reportNoCharacter();
             return false;
         }
-        if (!setupMatchTeams(first, second, options != nullptr))
+        if (!setupMatchTeams(first, second, randomOpponent))
             return false;
     }
     copyLoadedEntries();

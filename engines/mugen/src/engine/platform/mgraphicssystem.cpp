@@ -414,10 +414,12 @@ void MGraphicsSystem::destroyBitmap(void* bitmap)
     if (!bitmap)
         return;
     --m_bitmapCount;
-    if (m_renderMode == OpenGLMode)
+    if (m_renderMode == OpenGLMode) {
         delete static_cast<KV::Texture*>(bitmap);
-    else
+    } else {
+        s_qtRenderer.forgetBitmap(static_cast<QImage*>(bitmap));
         delete static_cast<QImage*>(bitmap);
+    }
 }
 
 int MGraphicsSystem::bitmapWidth(void* bitmap)

@@ -5,6 +5,7 @@
 #include "engine/platform/mfile.h"
 #include "engine/platform/mgraphicssystem.h"
 #include "engine/platform/spritedecoders.h"
+#include "engine/support/criticalerror.h"
 #include "engine/support/mlogger.h"
 #include "engine/platform/mtextfile.h"
 #include "engine/support/mmemory.h"
@@ -137,8 +138,11 @@ MSprites* MSprites::fromFile(MFile* file, const char* baseFolder, bool*, const i
         file->seek(at, MFile::SeekStart);
         return loadTextList(file, baseFolder);
     }
-    if (file->read(start + 16, 1, HeaderBytes - 16) != HeaderBytes - 16)
+    // The reasons go to the last-error text, where the loaders' reports find them.
+    if (file->read(start + 16, 1, HeaderBytes - 16) != HeaderBytes - 16) {
+        std::snprintf(g_lastError, sizeof g_lastError, "%s", "the file ends inside its SFF header");
         return nullptr;
+    }
     const std::uint32_t version = u32(start + 12);
     MSprites* set = nullptr;
     if (version == V101) {
@@ -147,12 +151,17 @@ MSprites* MSprites::fromFile(MFile* file, const char* baseFolder, bool*, const i
         set = loadSFFv2(file, start, filter, filterCount);
     } else {
         MLogger::log(7, "SFF version not supported: %08X\n", version);
+        std::snprintf(g_lastError, sizeof g_lastError, "SFF version %08X is not supported", version);
         return nullptr;
     }
-    if (set) {
-        set->m_version = version;
-        set->cleanUp();
+    if (!set) {
+        if (!g_lastError[0])
+            std::snprintf(g_lastError, sizeof g_lastError, "the SFF %s data is damaged or cut short",
+                          version == V101 ? "1.01" : "2");
+        return nullptr;
     }
+    set->m_version = version;
+    set->cleanUp();
     return set;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTransform>
 
 #include <algorithm>
 #include <cstring>
@@ -18,11 +19,18 @@ QColor opaque(MColor c)
     return QColor(int(mRed(c)), int(mGreen(c)), int(mBlue(c)));
 }
 
-void resetTransform(QPainter* painter)
+// The game's view on the widget.
+QTransform viewTransform()
 {
     const float zoom = MGraphicsSystem::m_zoomLvl;
-    painter->resetTransform();
-    painter->scale(double(MGraphicsSystem::m_viewScale.x * zoom), double(MGraphicsSystem::m_viewScale.y * zoom));
+    QTransform transform;
+    transform.scale(double(MGraphicsSystem::m_viewScale.x * zoom), double(MGraphicsSystem::m_viewScale.y * zoom));
+    return transform;
+}
+
+void resetTransform(QPainter* painter)
+{
+    painter->setTransform(viewTransform());
 }
 
 QRect pixelRect(MRect r)
@@ -122,17 +130,79 @@ void spriteTransform(QPainter* painter, const MSprite& sprite, const MRenderPack
     const float fv1 = (packet.flip & 2) ? -1.0f : 1.0f;
     const float fh2 = (packet.outerFlip & 1) ? -1.0f : 1.0f;
     const float fv2 = (packet.outerFlip & 2) ? -1.0f : 1.0f;
-    resetTransform(painter);
+    // Composed apart and set once: each step on the painter would update its engine.
+    QTransform transform = viewTransform();
     if (fh1 * fh2 * packet.scaleX * packet.outerScaleX < 0)
-        painter->translate(0.99999899, 0);
+        transform.translate(0.99999899, 0);
     if (fv1 * fv2 * packet.scaleY * packet.outerScaleY < 0)
-        painter->translate(0, 0.99999899);
-    painter->translate(double(packet.posX), double(packet.posY));
-    painter->scale(double(fh2 * packet.outerScaleX), double(fv2 * packet.outerScaleY));
-    painter->rotate(double(-packet.angleZ));
-    painter->shear(double(packet.shearX), double(packet.shearY));
-    painter->scale(double(fh1 * packet.scaleX), double(fv1 * packet.scaleY));
-    painter->translate(-sprite.m_axis.x, -sprite.m_axis.y);
+        transform.translate(0, 0.99999899);
+    transform.translate(double(packet.posX), double(packet.posY));
+    transform.scale(double(fh2 * packet.outerScaleX), double(fv2 * packet.outerScaleY));
+    transform.rotate(double(-packet.angleZ));
+    transform.shear(double(packet.shearX), double(packet.shearY));
+    transform.scale(double(fh1 * packet.scaleX), double(fv1 * packet.scaleY));
+    transform.translate(-sprite.m_axis.x, -sprite.m_axis.y);
+    painter->setTransform(transform);
+}
+
+// Whether the parallax warp leaves the image as it is.
+bool flatWarp(float texScaleTop, float texScaleBottom, float texOffsetTop, float texOffsetBottom, float topScale,
+              float topAnchor)
+{
+    return texScaleTop == 1 && texScaleBottom == 1 && texOffsetTop == 0 && texOffsetBottom == 0 && topScale == 1
+        && topAnchor == 0.5f;
+}
+
+// The colour table of an indexed sprite under a palette effect into table (256 entries).
+void effectColors(const std::uint32_t* colors, unsigned count, const MPalFXInfo& effect, bool invertAdds,
+                  QRgb* table)
+{
+    const int sign = invertAdds ? -1 : 1;
+    const int v = effect.color;
+    const int adds[3] = {sign * effect.addR, sign * effect.addG, sign * effect.addB};
+    const int muls[3] = {effect.mulR, effect.mulG, effect.mulB};
+    const unsigned used = std::min(count, 256u);
+    const bool plain = v == 256 && adds[0] == 0 && adds[1] == 0 && adds[2] == 0 && muls[0] == 256 && muls[1] == 256
+        && muls[2] == 256;
+    // Without an effect every channel stays as it is: only red and blue change places.
+    for (unsigned i = 0; plain && i < used; ++i)
+        table[i] = QtEffectTables::swapRedBlue(colors[i]);
+    for (unsigned i = 0; !plain && i < used; ++i) {
+        const std::uint32_t c = colors[i];
+        int ch[3] = {int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)};
+        if (v != 256) {
+            const int grey = greyOf(ch[0], ch[1], ch[2]);
+            for (int& x : ch)
+                x = balanced(x, grey, v);
+        }
+        for (int k = 0; k < 3; ++k)
+            ch[k] = channel(ch[k], adds[k], muls[k]);
+        table[i] = (c & 0xFF000000u) | QRgb(ch[0]) << 16 | QRgb(ch[1]) << 8 | QRgb(ch[2]);
+    }
+    std::fill(table + used, table + 256, 0u);
+}
+
+// A copy drawn where its visible part falls, a pixel wider on each side: the clip keeps Qt from
+// blending the transparent rest, and leaves every pixel the texel it takes.
+void drawVisiblePart(QPainter* painter, const QtSpriteCopy& copy, const QRectF& target, const QRectF& source)
+{
+    if (copy.visible.isEmpty() || source.isEmpty())
+        return;
+    const QTransform transform = painter->transform();
+    if (copy.visible == copy.image.rect() || transform.type() > QTransform::TxScale) {
+        painter->drawImage(target, copy.image, source);
+        return;
+    }
+    const double sx = target.width() / source.width();
+    const double sy = target.height() / source.height();
+    const QRectF part(target.x() + (copy.visible.x() - source.x()) * sx, target.y() + (copy.visible.y() - source.y()) * sy,
+                      copy.visible.width() * sx, copy.visible.height() * sy);
+    painter->save();
+    painter->setTransform(QTransform());
+    painter->setClipRect(transform.mapRect(part).toAlignedRect().adjusted(-1, -1, 1, 1), Qt::IntersectClip);
+    painter->setTransform(transform);
+    painter->drawImage(target, copy.image, source);
+    painter->restore();
 }
 
 // The part of the bitmap the sprite shows.
@@ -212,10 +282,12 @@ bool QtRenderer::initialize()
 
 void QtRenderer::finalize()
 {
+    m_copies.clear();
 }
 
 void QtRenderer::beginFrame()
 {
+    m_copies.beginFrame();
 }
 
 void QtRenderer::endFrame()
@@ -297,23 +369,8 @@ void QtRenderer::drawPointAdd(MPoint p, MColor c)
 QVector<QRgb> QtRenderer::effectColorTable(const std::uint32_t* colors, unsigned count, const MPalFXInfo& effect,
                                            bool invertAdds)
 {
-    QVector<QRgb> table(256, 0);
-    const int sign = invertAdds ? -1 : 1;
-    const int v = effect.color;
-    const int adds[3] = {sign * effect.addR, sign * effect.addG, sign * effect.addB};
-    const int muls[3] = {effect.mulR, effect.mulG, effect.mulB};
-    for (unsigned i = 0; i < std::min(count, 256u); ++i) {
-        const std::uint32_t c = colors[i];
-        int ch[3] = {int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)};
-        if (v != 256) {
-            const int grey = greyOf(ch[0], ch[1], ch[2]);
-            for (int& x : ch)
-                x = balanced(x, grey, v);
-        }
-        for (int k = 0; k < 3; ++k)
-            ch[k] = channel(ch[k], adds[k], muls[k]);
-        table[int(i)] = (c & 0xFF000000u) | QRgb(ch[0]) << 16 | QRgb(ch[1]) << 8 | QRgb(ch[2]);
-    }
+    QVector<QRgb> table(256);
+    effectColors(colors, count, effect, invertAdds, table.data());
     return table;
 }
 
@@ -332,19 +389,24 @@ void QtRenderer::drawSprite(const MSprite* sprite, const MPalette* palette, cons
     if (effect.invertAll && (trans == 1 || trans == 2))
         trans = 3 - trans;
     const bool invertAdds = effect.invertAll;
+    const bool flat = flatWarp(packet.texScaleTop, packet.texScaleBottom, packet.texOffsetTop, packet.texOffsetBottom,
+                               packet.topScale, packet.topAnchor);
+    // Drawn plain and flat, a large indexed sprite may be drawn from its premultiplied copy.
+    const QtSpriteCopy* copy = nullptr;
     if (palette) {
-        // Colours as the palette arrays hold them: red in the low byte.
-        std::uint32_t fromBitmap[256];
         const std::uint32_t* colors = reinterpret_cast<const std::uint32_t*>(palette->colors());
         unsigned count = colors ? std::min(palette->m_colorCount, 256u) : 0;
+        QtEffectTables::Order order = QtEffectTables::RedLow;
         if (const auto* table = static_cast<const QImage*>(palette->bitmap())) {
-            const auto* line = reinterpret_cast<const QRgb*>(table->constScanLine(0));
+            colors = reinterpret_cast<const std::uint32_t*>(table->constScanLine(0));
             count = std::min({palette->m_colorCount, 256u, unsigned(table->width())});
-            for (unsigned i = 0; i < count; ++i)
-                fromBitmap[i] = (line[i] & 0xFF000000u) | qRed(line[i]) | qGreen(line[i]) << 8 | qBlue(line[i]) << 16;
-            colors = fromBitmap;
+            order = QtEffectTables::QtOrder;
         }
-        image.setColorTable(effectColorTable(colors, count, effect, invertAdds));
+        const QVector<QRgb>& table = m_tables.table(colors, count, order, effect, invertAdds, effectColors);
+        if (packet.trans == 0 && flat)
+            copy = m_copies.find(*bitmap, table.constData());
+        if (!copy)
+            image.setColorTable(table);
     } else if (image.depth() > 8) {
         if (!effect.isNeutral() || invertAdds) {
             image = bitmap->copy();
@@ -364,7 +426,9 @@ void QtRenderer::drawSprite(const MSprite* sprite, const MPalette* palette, cons
              packet.topScale, packet.topAnchor);
     const QRectF target(0, 0, sprite->m_width, sprite->m_height);
     const QRectF source = sourceRect(*sprite, image);
-    if (packet.trans == 0) {
+    if (copy) {
+        drawVisiblePart(painter, *copy, target, source);
+    } else if (packet.trans == 0) {
         painter->drawImage(target, image, source);
     } else if (trans == 1) {
         if (packet.dstAlpha < 1.0f) {
@@ -393,8 +457,7 @@ void QtRenderer::drawSprite(const MSprite* sprite, const MPalette* palette, cons
 void QtRenderer::parallax(QImage& image, float texScaleTop, float texScaleBottom, float texOffsetTop,
                           float texOffsetBottom, float topScale, float topAnchor)
 {
-    if (texScaleTop == 1 && texScaleBottom == 1 && texOffsetTop == 0 && texOffsetBottom == 0 && topScale == 1
-        && topAnchor == 0.5f)
+    if (flatWarp(texScaleTop, texScaleBottom, texOffsetTop, texOffsetBottom, topScale, topAnchor))
         return;
     if (image.isNull() || image.depth() % 8 != 0)
         return;

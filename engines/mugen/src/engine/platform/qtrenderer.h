@@ -3,8 +3,8 @@
 #include "mugenglobal.h"
 
 #include "engine/platform/mgraphicssystem.h"
-
-class QImage;
+#include "engine/platform/qteffecttables.h"
+#include "engine/platform/qtspritecopies.h"
 
 namespace Engine {
 
@@ -29,6 +29,8 @@ public:
     void drawPointAdd(MPoint p, MColor c) override;
     void drawSprite(const MSprite* sprite, const MPalette* palette, const MRenderPacket& packet,
                     const MPalFXInfo& effect) override;
+    // A bitmap is about to be destroyed: its copy goes with it.
+    void forgetBitmap(const QImage* bitmap) { m_copies.forget(bitmap); }
 
     // The colour table of an indexed sprite under a palette effect: `count` colours (red in
     // bits 0-7 up to alpha in 24-31) as Qt colours, entries past them transparent black.
@@ -42,6 +44,10 @@ public:
     // not whole bytes are left alone too.
     static void parallax(QImage& image, float texScaleTop, float texScaleBottom, float texOffsetTop,
                          float texOffsetBottom, float topScale, float topAnchor);
+
+private:
+    QtEffectTables m_tables;
+    QtSpriteCopies m_copies;
 };
 
 } // namespace Engine

@@ -178,8 +178,14 @@ bool parsePalFX(MExecContextInfo* info, MTextFile* file, MPalFXController* recor
     MInstructionScope* sinAdd[] = {&record->sinAdd[0], &record->sinAdd[1], &record->sinAdd[2], &record->sinAddPeriod};
     MInstructionScope* invertAll[] = {&record->invertAll};
     MInstructionScope* color[] = {&record->color};
+    // An empty "sinadd" keeps its defaults.
+    char key[128];
+    std::snprintf(key, sizeof key, "%ssinadd", prefix);
+    const char* sinAddValue = file->parameterValue(key);
+    const bool sinAddEmpty = sinAddValue && !*sinAddValue;
     return readKeyValues(info, file, prefix, "time", "i", time, 1) && readKeyValues(info, file, prefix, "mul", "iii", mul, 3)
-        && readKeyValues(info, file, prefix, "add", "iii", add, 3) && readKeyValues(info, file, prefix, "sinadd", "iiii", sinAdd, 1)
+        && readKeyValues(info, file, prefix, "add", "iii", add, 3)
+        && (sinAddEmpty || readKeyValues(info, file, prefix, "sinadd", "iiii", sinAdd, 1))
         && readKeyValues(info, file, prefix, "invertall", "i", invertAll, 1)
         && readKeyValues(info, file, prefix, "color", "i", color, 1);
 }

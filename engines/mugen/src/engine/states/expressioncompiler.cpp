@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace Engine {
 
@@ -169,6 +170,8 @@ private:
     void popOperator();
     bool append(const MInstructionValue* values, const unsigned char* kinds, int count);
     bool appendToken(MInstructionValue value, unsigned char kind);
+    // False with the reason in the last-error text: the output is full.
+    static bool overflow();
     bool checkType(ExpressionType type);
 
     MExecContextInfo* m_info;
@@ -176,7 +179,10 @@ private:
     int m_capacity;
     MInstructionValue m_values[BufferSize];
     unsigned char m_kinds[BufferSize];
+    // Never above the capacity: the destructor releases exactly the triggers written.
     int m_count = 0;
+    // An operator found the output full; the compilation fails.
+    bool m_overflow = false;
     int m_operators[OperatorStackSize];
     int m_operatorCount = 0;
     TokenClass m_previous = ClassStart;
@@ -186,7 +192,7 @@ private:
 bool ExpressionParser::appendToken(MInstructionValue value, unsigned char kind)
 {
     if (m_count >= m_capacity)
-        return false;
+        return overflow();
     m_values[m_count] = value;
     m_kinds[m_count] = kind;
     ++m_count;
@@ -196,11 +202,17 @@ bool ExpressionParser::appendToken(MInstructionValue value, unsigned char kind)
 bool ExpressionParser::append(const MInstructionValue* values, const unsigned char* kinds, int count)
 {
     if (m_count + count > m_capacity)
-        return false;
+        return overflow();
     std::memcpy(m_values + m_count, values, sizeof(MInstructionValue) * std::size_t(count));
     std::memcpy(m_kinds + m_count, kinds, std::size_t(count));
     m_count += count;
     return true;
+}
+
+bool ExpressionParser::overflow()
+{
+    std::snprintf(g_lastError, sizeof g_lastError, "%s", "Overabundance.");
+    return false;
 }
 
 void ExpressionParser::popOperator()
@@ -209,7 +221,7 @@ void ExpressionParser::popOperator()
     cell.raw = 0;
     cell.i = m_operators[--m_operatorCount];
     if (!appendToken(cell, TokenOperator))
-        m_count = m_capacity + 1; // marks the overflow; run() fails on it
+        m_overflow = true;
 }
 
 bool ExpressionParser::pushOperator(int op)
@@ -220,12 +232,13 @@ bool ExpressionParser::pushOperator(int op)
         if (!(top > precedence(op) || (top == precedence(op) && binary)))
             break;
         popOperator();
-        if (m_count > m_capacity)
+        if (m_overflow)
             return false;
     }
+    // A typo in a character's file fails its line, as every other syntax error does.
     if (m_operatorCount >= OperatorStackSize) {
         std::snprintf(g_lastError, sizeof g_lastError, "%s", "Parser stack overflow error");
-        criticalError();
+        return false;
     }
     m_operators[m_operatorCount++] = op;
     return true;
@@ -243,11 +256,13 @@ bool ExpressionParser::readNumber(const char*& p)
     MInstructionValue cell;
     cell.raw = 0;
     unsigned char kind = TokenInt;
-    if (*q == '.' || (start[0] == '-' && start[1] == '.')) {
-        char* floatEnd = nullptr;
-        cell.f = strToReal32(start, &floatEnd);
+    if (*q == '.') {
+        ++q;
+        while (std::isdigit(static_cast<unsigned char>(*q)))
+            ++q;
+        // Only the digits: there is no exponent, so "1.5e3" leaves "e3" to fail as a trigger.
+        cell.f = strToReal32(std::string(start, q).c_str(), nullptr);
         kind = TokenFloat;
-        q = floatEnd && floatEnd > start ? floatEnd : q;
     } else {
         cell.i = int(start[0] == '-' ? 0u - integer : integer);
     }
@@ -310,7 +325,7 @@ bool ExpressionParser::interval(const char*& p, char opening, const MInstruction
     op.raw = 0;
     op.i = opening == '(' ? (closing == ')' ? OpIntervalOpen : OpIntervalOpenClosed)
                           : (closing == ')' ? OpIntervalClosedOpen : OpIntervalClosed);
-    if (m_count > m_capacity || m_count + lowCount + count + 1 > m_capacity) {
+    if (m_overflow || m_count + lowCount + count + 1 > m_capacity) {
         releaseTriggers(values, kinds, count);
         return false;
     }
@@ -419,7 +434,7 @@ bool ExpressionParser::scan(const char*& p)
         } else {
             ok = readOperatorToken(p);
         }
-        if (!ok || m_count > m_capacity)
+        if (!ok || m_overflow)
             return false;
     }
 }
@@ -446,7 +461,7 @@ int ExpressionParser::run(MInstructionValue* values, unsigned char* kinds, const
         return 0;
     while (m_operatorCount > 0) {
         popOperator();
-        if (m_count > m_capacity)
+        if (m_overflow)
             return 0;
     }
     if (m_count == 0 || !checkType(type))

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 namespace Engine {
 
@@ -40,7 +41,7 @@ struct DepthGuard
     ~DepthGuard() { --s_depth; }
 };
 
-[[noreturn]] void malformed(const Context& context, const MLineInfo* line)
+[[noreturn]] __attribute__((cold)) void malformed(const Context& context, const MLineInfo* line)
 {
     context.warn("malformed expression");
     execCtxMalformedExp(context, line);
@@ -150,15 +151,6 @@ void assign(const Context& context, int op, const Operand& index, const Operand&
     s_stack.push(stored, result);
 }
 
-template <typename Compare>
-void compareOperands(const Operand& l, const Operand& r, Compare compare)
-{
-    if (l.isFloat())
-        pushBool(compare(l.value.f, r.value.f));
-    else
-        pushBool(compare(l.value.i, r.value.i));
-}
-
 // An interval with its bounds popped: pops the tested value and consumes the "=" or "!="
 // that follows. Returns the tokens consumed beyond the interval.
 int interval(const Context& context, const MLineInfo* line, int op, const Operand& low, const Operand& high,
@@ -189,73 +181,96 @@ int interval(const Context& context, const MLineInfo* line, int op, const Operan
     return 1;
 }
 
-void applyArithmetic(const Context& context, int op, const Operand& l, const Operand& r)
-{
-    const bool f = l.isFloat();
-    switch (op) {
-    case OpAdd:
-        f ? s_stack.pushFloat(l.value.f + r.value.f) : s_stack.pushInt(wrapAdd(l.value.i, r.value.i));
-        break;
-    case OpSubtract:
-        f ? s_stack.pushFloat(l.value.f - r.value.f) : s_stack.pushInt(wrapSubtract(l.value.i, r.value.i));
-        break;
-    case OpMultiply:
-        f ? s_stack.pushFloat(l.value.f * r.value.f) : s_stack.pushInt(wrapMultiply(l.value.i, r.value.i));
-        break;
-    case OpDivide:
-    case OpModulo:
-        divide(context, op, l, r);
-        break;
-    case OpPower:
-        power(context, l, r);
-        break;
-    case OpBitAnd:
-        s_stack.pushInt(l.value.i & r.value.i);
-        break;
-    case OpBitOr:
-        s_stack.pushInt(l.value.i | r.value.i);
-        break;
-    case OpBitXor:
-        s_stack.pushInt(l.value.i ^ r.value.i);
-        break;
-    case OpShiftLeft:
-        s_stack.pushInt(int(std::uint32_t(l.value.i) << (r.value.i & 31)));
-        break;
-    case OpShiftRight:
-        s_stack.pushInt(l.value.i >> (r.value.i & 31));
-        break;
-    }
-}
+constexpr std::uint64_t bit(int op) { return std::uint64_t(1) << op; }
 
-void applyLogic(int op, const Operand& l, const Operand& r)
+// The binary operators that two int operands (or bottoms, whose cells count as ints) compute
+// at once: no promotion, no warning, no look at the next token.
+constexpr std::uint64_t PlainIntOperators = bit(OpEqual) | bit(OpNotEqual) | bit(OpGreater) | bit(OpLess)
+    | bit(OpGreaterEqual) | bit(OpLessEqual) | bit(OpAnd) | bit(OpOr) | bit(OpXor) | bit(OpBitAnd) | bit(OpBitOr)
+    | bit(OpBitXor) | bit(OpAdd) | bit(OpSubtract) | bit(OpMultiply) | bit(OpShiftLeft) | bit(OpShiftRight);
+
+bool isPlainIntOperator(int op) { return unsigned(op) < 64 && (PlainIntOperators & bit(op)); }
+
+// One of the plain int operators.
+int intOperation(int op, int l, int r)
 {
     switch (op) {
     case OpEqual:
-        compareOperands(l, r, [](auto a, auto b) { return a == b; });
+        return l == r;
+    case OpNotEqual:
+        return l != r;
+    case OpGreater:
+        return l > r;
+    case OpLess:
+        return l < r;
+    case OpGreaterEqual:
+        return l >= r;
+    case OpLessEqual:
+        return l <= r;
+    case OpAnd:
+        return l != 0 && r != 0;
+    case OpOr:
+        return l != 0 || r != 0;
+    case OpXor:
+        return (l != 0) != (r != 0);
+    case OpAdd:
+        return wrapAdd(l, r);
+    case OpSubtract:
+        return wrapSubtract(l, r);
+    case OpMultiply:
+        return wrapMultiply(l, r);
+    case OpBitAnd:
+        return l & r;
+    case OpBitOr:
+        return l | r;
+    case OpBitXor:
+        return l ^ r;
+    case OpShiftLeft:
+        return int(std::uint32_t(l) << (r & 31));
+    default:
+        return l >> (r & 31);
+    }
+}
+
+// A comparison, a logic operator, +, - or * on float operands.
+void applyFloatOperator(int op, float l, float r)
+{
+    switch (op) {
+    case OpEqual:
+        pushBool(l == r);
         break;
     case OpNotEqual:
-        compareOperands(l, r, [](auto a, auto b) { return !(a == b); });
+        pushBool(!(l == r));
         break;
     case OpGreater:
-        compareOperands(l, r, [](auto a, auto b) { return a > b; });
+        pushBool(l > r);
         break;
     case OpLess:
-        compareOperands(l, r, [](auto a, auto b) { return a < b; });
+        pushBool(l < r);
         break;
     case OpGreaterEqual:
-        compareOperands(l, r, [](auto a, auto b) { return !(a < b); });
+        pushBool(!(l < r));
         break;
     case OpLessEqual:
-        compareOperands(l, r, [](auto a, auto b) { return !(a > b); });
+        pushBool(!(l > r));
         break;
     case OpAnd:
-        pushBool(truth(l) && truth(r));
+        pushBool(l != 0.0f && r != 0.0f);
         break;
     case OpOr:
-        pushBool(truth(l) || truth(r));
+        pushBool(l != 0.0f || r != 0.0f);
         break;
     case OpXor:
-        pushBool(truth(l) != truth(r));
+        pushBool((l != 0.0f) != (r != 0.0f));
+        break;
+    case OpAdd:
+        s_stack.pushFloat(l + r);
+        break;
+    case OpSubtract:
+        s_stack.pushFloat(l - r);
+        break;
+    case OpMultiply:
+        s_stack.pushFloat(l * r);
         break;
     }
 }
@@ -275,32 +290,47 @@ void applyUnary(int op, const Operand& r)
     }
 }
 
-[[noreturn]] void typeMismatch(const Context& context, const MLineInfo* line, int op)
+[[noreturn]] __attribute__((cold)) void typeMismatch(const Context& context, const MLineInfo* line, int op)
 {
     stateError("Type mismatch detected: %d\n", op);
     malformed(context, line);
 }
 
-// Applies the operator at token index; returns the extra tokens it consumed.
-int applyOperator(const Context& context, const MLineInfo* line, const MInstructionValue* values,
-                  const unsigned char* kinds, int index, int length)
+// What a program yields: the value cell and its result.
+struct Evaluated
 {
-    const int op = values[index].i;
+    MInstructionValue value;
+    Result result;
+};
+
+Evaluated finish(const Context& context, const MLineInfo* line, int entryTop)
+{
+    if (s_stack.top() != entryTop + 1)
+        malformed(context, line);
+    Evaluated evaluated;
+    evaluated.value = s_stack.pop(evaluated.result);
+    return evaluated;
+}
+
+__attribute__((noinline)) void applyUnaryToken(const Context& context, const MLineInfo* line, int op)
+{
     if (s_stack.depth() < 1)
         malformed(context, line);
-    Operand r, l;
+    Operand r;
     r.value = s_stack.pop(r.result);
-    if (isUnary(op)) {
-        if (r.result == MInstructionScope::Bottom)
-            r.result = MInstructionScope::Int;
-        if (op != OpNegate && op != OpNot && r.isFloat())
-            typeMismatch(context, line, op);
-        applyUnary(op, r);
-        return 0;
-    }
-    if (s_stack.depth() < 1)
-        malformed(context, line);
-    l.value = s_stack.pop(l.result);
+    if (r.result == MInstructionScope::Bottom)
+        r.result = MInstructionScope::Int;
+    if (op != OpNegate && op != OpNot && r.isFloat())
+        typeMismatch(context, line, op);
+    applyUnary(op, r);
+}
+
+// A binary operator whose operands are popped, in every case but the plain int one; returns
+// the extra tokens it consumed.
+__attribute__((noinline)) int applyBinary(const Context& context, const MLineInfo* line, int op, Operand l,
+                                          Operand r, const MInstructionValue* values, const unsigned char* kinds,
+                                          int index, int length)
+{
     if (isAssignment(op)) {
         assign(context, op, l, r);
         return 0;
@@ -320,24 +350,117 @@ int applyOperator(const Context& context, const MLineInfo* line, const MInstruct
         return interval(context, line, op, l, r, values, kinds, index + 1, length);
     if (op == OpOpenParen || op == OpCloseParen)
         return 0;
-    if (op <= OpXor && op != OpIntervalOpen)
-        applyLogic(op, l, r);
+    if (op == OpDivide || op == OpModulo)
+        divide(context, op, l, r);
+    else if (op == OpPower)
+        power(context, l, r);
     else
-        applyArithmetic(context, op, l, r);
+        applyFloatOperator(op, l.value.f, r.value.f);
     return 0;
 }
 
-Result finish(const Context& context, const MLineInfo* line, int entryTop, int& intValue, float& floatValue)
+// Applies the operator at token index with the stack as it stands; returns the extra tokens
+// it consumed.
+int applyOperator(const Context& context, const MLineInfo* line, const MInstructionValue* values,
+                  const unsigned char* kinds, int index, int length)
 {
-    if (s_stack.top() != entryTop + 1)
+    const int op = values[index].i;
+    if (isUnary(op)) {
+        applyUnaryToken(context, line, op);
+        return 0;
+    }
+    if (s_stack.depth() < 2)
         malformed(context, line);
-    Result result;
-    const MInstructionValue value = s_stack.pop(result);
-    if (result == MInstructionScope::Float)
-        floatValue = value.f;
-    else
-        intValue = value.i;
-    return result;
+    Operand r, l;
+    r.value = s_stack.pop(r.result);
+    l.value = s_stack.pop(l.result);
+    return applyBinary(context, line, op, l, r, values, kinds, index, length);
+}
+
+// A token program: every token in order, then exactly one value more on the stack. Literals
+// and the plain int operators work on a local top; everything else finds the stack as usual.
+// The rare cases are out of line, so that this loop's frame stays small.
+__attribute__((noinline)) Evaluated run(const Context& context, const MLineInfo* line, const MInstructionValue* values,
+                                        const unsigned char* kinds, int length)
+{
+    DepthGuard guard;
+    MInstructionValue* const cells = s_stack.cells();
+    Result* const results = s_stack.results();
+    const int entryTop = s_stack.top();
+    int top = entryTop;
+    for (int i = 0; i < length; ++i) {
+        switch (kinds[i]) {
+        case TokenInt:
+        case TokenFloat:
+            if (top >= MStack::Size - 1)
+                MStack::overflow();
+            ++top;
+            cells[top] = values[i];
+            results[top] = kinds[i] == TokenInt ? MInstructionScope::Int : MInstructionScope::Float;
+            break;
+        case TokenOperator: {
+            const int op = values[i].i;
+            if (top >= 1 && results[top] != MInstructionScope::Float && results[top - 1] != MInstructionScope::Float
+                && isPlainIntOperator(op)) {
+                MInstructionValue cell;
+                cell.raw = 0;
+                cell.i = intOperation(op, cells[top - 1].i, cells[top].i);
+                --top;
+                cells[top] = cell;
+                results[top] = MInstructionScope::Int;
+            } else {
+                s_stack.setTop(top);
+                i += applyOperator(context, line, values, kinds, i, length);
+                top = s_stack.top();
+            }
+            break;
+        }
+        case TokenTrigger:
+            s_stack.setTop(top);
+            executeTrigger(*values[i].trigger, context, line);
+            top = s_stack.top();
+            break;
+        default:
+            break;
+        }
+    }
+    s_stack.setTop(top);
+    return finish(context, line, entryTop);
+}
+
+// A lone trigger: exactly one value more on the stack.
+__attribute__((noinline)) Evaluated runTrigger(const Context& context, const MLineInfo* line, const MTrigger& trigger)
+{
+    DepthGuard guard;
+    const int entryTop = s_stack.top();
+    executeTrigger(trigger, context, line);
+    return finish(context, line, entryTop);
+}
+
+// Every form of a program; a literal costs no call.
+inline __attribute__((always_inline)) Evaluated evaluate(const MInstructionScope& scope, const Context& context,
+                                                         const MLineInfo* line)
+{
+    Evaluated evaluated;
+    evaluated.value.raw = 0;
+    if (scope.length != -1) {
+        if (scope.length != 0)
+            return run(context, line, scope.values, scope.kinds, scope.length);
+        evaluated.result = MInstructionScope::Int;
+        return evaluated;
+    }
+    switch (scope.kind[0]) {
+    case TokenInt:
+    case TokenFloat:
+        evaluated.value = scope.value;
+        evaluated.result = scope.kind[0] == TokenInt ? MInstructionScope::Int : MInstructionScope::Float;
+        return evaluated;
+    case TokenTrigger:
+        return runTrigger(context, line, *scope.value.trigger);
+    default:
+        evaluated.result = MInstructionScope::None;
+        return evaluated;
+    }
 }
 
 } // namespace
@@ -383,58 +506,21 @@ MInstructionScope MInstructionScope::ofFloat(float v)
 MInstructionScope::Result MInstructionScope::execute(const ExecContext& context, int& intValue, float& floatValue,
                                                      const MLineInfo* line) const
 {
-    if (length == 0) {
-        intValue = 0;
-        return Int;
-    }
-    if (length == -1) {
-        switch (kind[0]) {
-        case TokenInt:
-            intValue = value.i;
-            return Int;
-        case TokenFloat:
-            floatValue = value.f;
-            return Float;
-        case TokenTrigger: {
-            DepthGuard guard;
-            const int entryTop = s_stack.top();
-            executeTrigger(*value.trigger, context, line);
-            return finish(context, line, entryTop, intValue, floatValue);
-        }
-        default:
-            return None;
-        }
-    }
-    DepthGuard guard;
-    const int entryTop = s_stack.top();
-    for (int i = 0; i < length; ++i) {
-        switch (kinds[i]) {
-        case TokenInt:
-            s_stack.pushInt(values[i].i);
-            break;
-        case TokenFloat:
-            s_stack.pushFloat(values[i].f);
-            break;
-        case TokenOperator:
-            i += applyOperator(context, line, values, kinds, i, length);
-            break;
-        case TokenTrigger:
-            executeTrigger(*values[i].trigger, context, line);
-            break;
-        default:
-            break;
-        }
-    }
-    return finish(context, line, entryTop, intValue, floatValue);
+    const Evaluated evaluated = evaluate(*this, context, line);
+    if (evaluated.result == Float)
+        floatValue = evaluated.value.f;
+    else if (evaluated.result != None)
+        intValue = evaluated.value.i;
+    return evaluated.result;
 }
 
 int MInstructionScope::executeAsInt(const ExecContext& context, const MLineInfo* line, bool warnTruncation) const
 {
-    int i = 0;
-    float f = 0.0f;
-    switch (execute(context, i, f, line)) {
+    const Evaluated evaluated = evaluate(*this, context, line);
+    const float f = evaluated.value.f;
+    switch (evaluated.result) {
     case Int:
-        return i;
+        return evaluated.value.i;
     case Bottom:
         return 0;
     case Float:
@@ -451,15 +537,14 @@ int MInstructionScope::executeAsInt(const ExecContext& context, const MLineInfo*
 
 float MInstructionScope::executeAsFloat(const ExecContext& context, const MLineInfo* line) const
 {
-    int i = 0;
-    float f = 0.0f;
-    switch (execute(context, i, f, line)) {
+    const Evaluated evaluated = evaluate(*this, context, line);
+    switch (evaluated.result) {
     case Int:
-        return float(i);
+        return float(evaluated.value.i);
     case Bottom:
         return 0.0f;
     case Float:
-        return f;
+        return evaluated.value.f;
     default:
         execCtxMalformedExp(context, line);
     }
@@ -467,14 +552,13 @@ float MInstructionScope::executeAsFloat(const ExecContext& context, const MLineI
 
 bool MInstructionScope::executeAsBool(const ExecContext& context, const MLineInfo* line) const
 {
-    int i = 0;
-    float f = 0.0f;
-    switch (execute(context, i, f, line)) {
+    const Evaluated evaluated = evaluate(*this, context, line);
+    switch (evaluated.result) {
     case Int:
     case Bottom:
-        return i != 0;
+        return evaluated.value.i != 0;
     case Float:
-        return f != 0.0f;
+        return evaluated.value.f != 0.0f;
     default:
         execCtxMalformedExp(context, line);
     }

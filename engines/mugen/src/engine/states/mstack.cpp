@@ -16,31 +16,10 @@ MStack::MStack() : m_top(-1)
         result = MInstructionScope::None;
 }
 
-void MStack::push(MInstructionValue value, MInstructionScope::Result result)
+void MStack::overflow()
 {
-    if (m_top >= Size - 1) {
-        std::snprintf(g_lastError, sizeof g_lastError, "%s", "Expression stack overflow.");
-        criticalError();
-    }
-    ++m_top;
-    m_cells[m_top] = value;
-    m_results[m_top] = result;
-}
-
-void MStack::pushInt(int value, MInstructionScope::Result result)
-{
-    MInstructionValue cell;
-    cell.raw = 0;
-    cell.i = value;
-    push(cell, result);
-}
-
-void MStack::pushFloat(float value)
-{
-    MInstructionValue cell;
-    cell.raw = 0;
-    cell.f = value;
-    push(cell, MInstructionScope::Float);
+    std::snprintf(g_lastError, sizeof g_lastError, "%s", "Expression stack overflow.");
+    criticalError();
 }
 
 } // namespace Engine

@@ -6,6 +6,12 @@
 
 namespace Engine {
 
+// Computes one trigger: pops its argument values and pushes exactly one value.
+using TriggerHandler = void (*)(const MTrigger& trigger, const MInstructionScope::ExecContext& context,
+                                const MLineInfo* line);
+// Above every id of the trigger catalogue.
+constexpr int TriggerIdCount = 512;
+
 // What the state language takes from the player records and the game block. Their owners
 // fill the members when they start; a null member means that side is not there (no game
 // block: errors go to the standard error stream, no player quantities are known).
@@ -14,16 +20,16 @@ struct MStateBindings
     // The game error log, one finished message.
     void (*error)(const char* text) = nullptr;
     int (*gameTick)() = nullptr;
-    // The game type of the configuration (0 to 3).
-    int (*gameType)() = nullptr;
+    // The game type of the configuration (0 to 3), where the game keeps it: every trigger
+    // reads it.
+    const int* gameType = nullptr;
     // The player's name, id and current state for the reports.
     void (*describePlayer)(const void* player, const char** name, int* id, int* stateNo) = nullptr;
     // The background controller's name for the reports.
     const char* (*bgControllerName)(const void* controller) = nullptr;
-    // Computes a catalogue trigger that reads the player or the game block: pops the
-    // trigger's arguments and pushes exactly one value.
-    void (*executeGameTrigger)(const MTrigger& trigger, const MInstructionScope::ExecContext& context,
-                               const MLineInfo* line) = nullptr;
+    // The handlers of the catalogue triggers that read the player or the game block, by
+    // trigger id: TriggerIdCount of them.
+    const TriggerHandler* gameTriggers = nullptr;
     // Stores an assigned value (operator 20 to 25) whose index is in range.
     void (*assignVariable)(const MInstructionScope::ExecContext& context, int op, int index,
                            MInstructionValue value) = nullptr;
@@ -40,7 +46,29 @@ struct MStateBindings
 
 extern MStateBindings g_stateBindings;
 
-// Formats into the game error log (at most 8095 characters).
+// Formats into the game error log (at most 8095 characters); the first such message since
+// clearStateFault() becomes the fault.
 void stateError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Formats into the game error log a message that fails nothing (a version notice).
+void stateNotice(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// What made a state file fail, for the loader's one-line report.
+struct MStateFault
+{
+    // The first failure message, on one line.
+    char message[512];
+    // The [State] or [Statedef] header of the section that failed.
+    char where[256];
+    // Whether the character's version decided the failure.
+    bool versionDecided;
+};
+
+extern MStateFault g_stateFault;
+
+void clearStateFault();
+// Names the section that failed, unless an inner one is named already.
+void stateFaultIn(const char* header);
+// Marks the failure as one that another character version would not have.
+void stateVersionFault();
 
 } // namespace Engine

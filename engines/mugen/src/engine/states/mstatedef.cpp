@@ -121,7 +121,10 @@ bool readVelSet(MExecContextInfo* info, const char* text, MStateDef& def)
         while (*end == ' ' || *end == '\t')
             ++end;
     }
-    return !*end || !info || info->version < Version10;
+    if (!*end || !info || info->version < Version10)
+        return true;
+    stateVersionFault();
+    return false;
 }
 
 bool readStateDefKeys(MExecContextInfo* info, MTextFile* file, MStateDef& def)
@@ -207,6 +210,7 @@ bool StateDefParser::parseController(MStateDef& def, int index)
     }
     if (!ok) {
         stateError("Error parsing %s\n", header);
+        stateFaultIn(header);
         state.destroy();
         return false;
     }
@@ -256,6 +260,7 @@ bool StateDefParser::parse(MStateDefMap* map, const char* header)
     }
     if (!ok) {
         stateError("Error in %s\n", header);
+        stateFaultIn(header);
         def.destroy();
         return false;
     }

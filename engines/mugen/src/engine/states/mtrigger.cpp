@@ -200,25 +200,10 @@ bool executePureTrigger(const MTrigger& trigger, const MInstructionScope::ExecCo
     return true;
 }
 
-void popTriggerArguments(MTriggerArgument* arguments, int count)
+void triggerArgumentsMissing()
 {
-    if (s_stack.depth() < count) {
-        std::snprintf(g_lastError, sizeof g_lastError, "%s", "Fatal: Expression stack underflow.");
-        criticalError();
-    }
-    for (int i = count - 1; i >= 0; --i)
-        arguments[i].value = s_stack.pop(arguments[i].result);
-}
-
-int MTrigger::argumentCount(int id)
-{
-    if (id < TrigIfElse || id == TrigCond)
-        return 0;
-    if (id == TrigIfElse)
-        return 3;
-    if (id == TrigLog)
-        return 2;
-    return 1;
+    std::snprintf(g_lastError, sizeof g_lastError, "%s", "Fatal: Expression stack underflow.");
+    criticalError();
 }
 
 bool MTrigger::compare(int v) const
@@ -297,22 +282,17 @@ MTrigger* MTrigger::clone() const
     return copy;
 }
 
-void executeTrigger(const MTrigger& trigger, const MInstructionScope::ExecContext& context, const MLineInfo* line)
+void computeNoTrigger(const MTrigger& trigger)
 {
-    // Game type 1 computes no trigger, but every trigger still gives one value.
-    if (g_stateBindings.gameType && g_stateBindings.gameType() == 1) {
-        Argument arguments[3];
-        popTriggerArguments(arguments, MTrigger::argumentCount(trigger.id));
-        s_stack.pushBottom();
-        return;
-    }
-    if (trigger.redirection == RedirNone && executePureTrigger(trigger, context, line))
-        return;
-    if (!g_stateBindings.executeGameTrigger) {
-        stateError("Missing trigger code %i\n", trigger.id);
-        criticalError();
-    }
-    g_stateBindings.executeGameTrigger(trigger, context, line);
+    Argument arguments[3];
+    popTriggerArguments(arguments, MTrigger::argumentCount(trigger.id));
+    s_stack.pushBottom();
+}
+
+void missingTrigger(int id)
+{
+    stateError("Missing trigger code %i\n", id);
+    criticalError();
 }
 
 } // namespace Engine

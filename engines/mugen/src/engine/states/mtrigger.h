@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/states/minstructionscope.h"
+#include "engine/states/mstack.h"
+#include "engine/states/mstatebindings.h"
 
 namespace Engine {
 
@@ -107,6 +109,8 @@ public:
     void* data;
 
     bool isStringTrigger() const { return (id >= TrigName && id <= TrigAuthorName) || id == TrigStageInfo; }
+    // Among the ids that executePureTrigger may compute.
+    bool isPure() const { return id >= TrigPi && (id <= TrigCeil || id == TrigCond); }
     const char* text() const { return static_cast<const char*>(data); }
     MInstructionScope* condScopes() const { return static_cast<MInstructionScope*>(data); }
     // Destroys what the record owns and frees it.
@@ -114,10 +118,17 @@ public:
     // A deep copy from the emulator allocator; ends the emulation when memory runs out.
     MTrigger* clone() const;
     // The number of argument values the trigger pops.
-    static int argumentCount(int id);
+    static int argumentCount(int id)
+    {
+        if (id < TrigIfElse || id == TrigCond)
+            return 0;
+        return id == TrigIfElse ? 3 : id == TrigLog ? 2 : 1;
+    }
     // Compares v with the operand by the record's comparison.
     bool compare(int v) const;
 };
+
+[[noreturn]] void triggerArgumentsMissing();
 
 // One argument value of a trigger, popped from the evaluation stack.
 struct MTriggerArgument
@@ -131,13 +142,37 @@ struct MTriggerArgument
 
 // Pops count argument values, the last first; a stack holding fewer ends the emulation with
 // "Fatal: Expression stack underflow.".
-void popTriggerArguments(MTriggerArgument* arguments, int count);
+inline void popTriggerArguments(MTriggerArgument* arguments, int count)
+{
+    if (s_stack.depth() < count)
+        triggerArgumentsMissing();
+    for (int i = count - 1; i >= 0; --i)
+        arguments[i].value = s_stack.pop(arguments[i].result);
+}
 
 // Computes a trigger that needs neither a player nor the game block (Pi, E, IfElse, Log,
 // Cond and the functions) in the context given; false, touching nothing, for any other.
 bool executePureTrigger(const MTrigger& trigger, const MInstructionScope::ExecContext& context, const MLineInfo* line);
 
+// Game type 1 computes no trigger, but every trigger still gives one value: bottom.
+void computeNoTrigger(const MTrigger& trigger);
+// "Missing trigger code", then the critical-error path.
+[[noreturn]] void missingTrigger(int id);
+
 // Resolves the redirection, computes the trigger and pushes exactly one value.
-void executeTrigger(const MTrigger& trigger, const MInstructionScope::ExecContext& context, const MLineInfo* line);
+inline void executeTrigger(const MTrigger& trigger, const MInstructionScope::ExecContext& context,
+                           const MLineInfo* line)
+{
+    if (g_stateBindings.gameType && *g_stateBindings.gameType == 1) {
+        computeNoTrigger(trigger);
+        return;
+    }
+    if (trigger.redirection == RedirNone && trigger.isPure() && executePureTrigger(trigger, context, line))
+        return;
+    const int id = trigger.id;
+    if (!g_stateBindings.gameTriggers || id < 0 || id >= TriggerIdCount)
+        missingTrigger(id);
+    g_stateBindings.gameTriggers[id](trigger, context, line);
+}
 
 } // namespace Engine

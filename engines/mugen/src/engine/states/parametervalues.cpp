@@ -26,7 +26,7 @@ ExpressionType typeOf(char letter)
 } // namespace
 
 bool readParameterValues(MExecContextInfo* info, const char* text, const char* types, MInstructionScope* const* scopes,
-                int& read, bool allowTrailing)
+                         int& read, bool allowTrailing, const char** end)
 {
     const int wanted = int(std::strlen(types));
     read = 0;
@@ -46,6 +46,8 @@ bool readParameterValues(MExecContextInfo* info, const char* text, const char* t
         ++p;
     }
     skipSpace(p);
+    if (end)
+        *end = p;
     return allowTrailing || *p == 0;
 }
 

@@ -9,9 +9,9 @@ class MTextFile;
 
 // Up to strlen(types) comma-separated values ('i' int, 'f' float, 'n' any) compiled into the
 // scopes, each replacing what its scope held; read receives how many. Text after the last
-// value read fails unless trailing is allowed.
+// value read fails unless trailing is allowed; end, when given, receives where it starts.
 bool readParameterValues(MExecContextInfo* info, const char* text, const char* types, MInstructionScope* const* scopes,
-                         int& read, bool allowTrailing);
+                         int& read, bool allowTrailing, const char** end = nullptr);
 
 // The values of the section's key (prefix and name joined) into the scopes; a key that is
 // absent keeps what the scopes hold. At least minimum values, and nothing after the last.

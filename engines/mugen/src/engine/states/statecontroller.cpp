@@ -283,12 +283,12 @@ bool readBindToTarget(MExecContextInfo* info, MTextFile* file, MState& state)
         return true;
     MInstructionScope* scopes[] = {&state.p[3], &state.p[4]};
     int read = 0;
-    readParameterValues(info, pos, "ff", scopes, read, true);
+    // The bind point follows the comma after the two values, which may hold commas of their own.
+    const char* p = nullptr;
+    readParameterValues(info, pos, "ff", scopes, read, true, &p);
     if (read != 2)
         return false;
-    const char* p = std::strchr(pos, ',');
-    p = p ? std::strchr(p + 1, ',') : nullptr;
-    if (!p)
+    if (*p != ',')
         return true;
     ++p;
     skipSpace(p);
@@ -403,12 +403,6 @@ bool readEnvColor(MExecContextInfo* info, MTextFile* file, MState& state)
 
 bool readPlaySnd(MExecContextInfo* info, MTextFile* file, MState& state);
 
-bool readPalFXRecord(MExecContextInfo* info, MTextFile* file, MState& state)
-{
-    auto* record = static_cast<MPalFXController*>(MMemory::allocArray(1, sizeof(MPalFXController)));
-    state.record = record;
-    return record && parsePalFX(info, file, record, false);
-}
 
 bool readHitDefRecord(MExecContextInfo* info, MTextFile* file, MState& state)
 {
@@ -424,32 +418,50 @@ bool readHitDefRecord(MExecContextInfo* info, MTextFile* file, MState& state)
     return false;
 }
 
+// A zeroed record attached to the state and read; a failed read reports "Error parsing <name>"
+// for a controller with a message of its own (name not null).
+template <typename Record, typename Reader>
+bool readZeroedRecord(MState& state, const char* name, Reader read)
+{
+    auto* record = static_cast<Record*>(MMemory::allocArray(1, sizeof(Record)));
+    state.record = record;
+    if (!record)
+        return false;
+    if (read(record))
+        return true;
+    if (name)
+        stateError("Error parsing %s\n", name);
+    return false;
+}
+
+bool readPalFXRecord(MExecContextInfo* info, MTextFile* file, MState& state)
+{
+    return readZeroedRecord<MPalFXController>(
+        state, nullptr, [&](MPalFXController* record) { return parsePalFX(info, file, record, false); });
+}
+
 bool readPauseRecord(MExecContextInfo* info, MTextFile* file, MState& state)
 {
-    auto* record = static_cast<MPauseController*>(MMemory::allocArray(1, sizeof(MPauseController)));
-    state.record = record;
-    return record && parsePause(info, file, record, 0);
+    return readZeroedRecord<MPauseController>(
+        state, "Pause", [&](MPauseController* record) { return parsePause(info, file, record, 0); });
 }
 
 bool readSuperPauseRecord(MExecContextInfo* info, MTextFile* file, MState& state)
 {
-    auto* record = static_cast<MSuperPauseController*>(MMemory::allocArray(1, sizeof(MSuperPauseController)));
-    state.record = record;
-    return record && parseSuperPause(info, file, record);
+    return readZeroedRecord<MSuperPauseController>(
+        state, "SuperPause", [&](MSuperPauseController* record) { return parseSuperPause(info, file, record); });
 }
 
 bool readAfterImageRecord(MExecContextInfo* info, MTextFile* file, MState& state)
 {
-    auto* record = static_cast<MAfterImageController*>(MMemory::allocArray(1, sizeof(MAfterImageController)));
-    state.record = record;
-    return record && parseAfterImage(info, file, record, "");
+    return readZeroedRecord<MAfterImageController>(
+        state, "AfterImage", [&](MAfterImageController* record) { return parseAfterImage(info, file, record, ""); });
 }
 
 bool readEnvShakeRecord(MExecContextInfo* info, MTextFile* file, MState& state)
 {
-    auto* record = static_cast<MEnvShakeController*>(MMemory::allocArray(1, sizeof(MEnvShakeController)));
-    state.record = record;
-    return record && parseEnvShake(info, file, record, "");
+    return readZeroedRecord<MEnvShakeController>(
+        state, "EnvShake", [&](MEnvShakeController* record) { return parseEnvShake(info, file, record, ""); });
 }
 bool readClipboard(MExecContextInfo* info, MTextFile* file, MState& state);
 
@@ -900,6 +912,17 @@ int controllerTypeId(const char* lowerName)
     return CtrlUnknown;
 }
 
+const char* controllerName(int index)
+{
+    for (const ControllerSpec& spec : s_controllers) {
+        for (int i = 0; i < 7 && spec.names[i]; ++i) {
+            if (index-- == 0)
+                return spec.names[i];
+        }
+    }
+    return nullptr;
+}
+
 unsigned controllerGate(int type)
 {
     const ControllerSpec* spec = specOf(type);
@@ -918,11 +941,15 @@ bool parseStateController(MExecContextInfo* info, MTextFile* file, MState& state
     strtolwr(name);
     state.type = controllerTypeId(name);
     const ControllerSpec* spec = specOf(state.type);
-    if (!spec)
-        return true;
+    // A type the executor cannot run would stop the match later, far from its line.
+    if (!spec) {
+        stateError("Unknown state controller type: %s\n", type);
+        return false;
+    }
     const unsigned version = info ? info->version : 0;
     if (spec->gate && version < spec->gate) {
         stateError("Controller not valid for mugenversion of character: %s\n", type);
+        stateVersionFault();
         return false;
     }
     applyDefaults(*spec, state);

@@ -110,6 +110,8 @@ enum ControllerType : int {
 int controllerTypeId(const char* lowerName);
 // The lowest character version that accepts the type; 0 for every version.
 unsigned controllerGate(int type);
+// The lower-cased controller names the parser knows: index 0 up to the first null.
+const char* controllerName(int index);
 
 // Reads the current [State] section's type and parameters into the state.
 bool parseStateController(MExecContextInfo* info, MTextFile* file, MState& state);

@@ -155,19 +155,8 @@ bool TriggerBuilder::readRedirection(const char*& p, int kind)
 bool TriggerBuilder::lookUpName()
 {
     const MTriggerName* entry = findTriggerName(m_name);
-    int id = entry ? entry->id : -1;
-    if (!entry) {
-        if (startsWith(m_name, "win"))
-            id = TrigWin;
-        else if (startsWith(m_name, "lose"))
-            id = TrigLose;
-        else if (startsWith(m_name, "projhit"))
-            id = TrigProjHit;
-        else if (startsWith(m_name, "projguarded"))
-            id = TrigProjGuarded;
-        else if (startsWith(m_name, "projcontact"))
-            id = TrigProjContact;
-    }
+    const MTriggerPrefix* prefix = entry ? nullptr : findTriggerPrefix(m_name);
+    const int id = entry ? entry->id : prefix ? prefix->id : -1;
     if (id < 0) {
         stateError("Invalid trigger: %s\n", m_name);
         return false;
@@ -177,7 +166,7 @@ bool TriggerBuilder::lookUpName()
     m_trigger.selector = entry ? entry->selector : 0;
     const unsigned version = m_info ? m_info->version : 0;
     if (entry && entry->gate && version < entry->gate)
-        stateError("Trigger not valid for mugenversion of character: %s\n", m_name);
+        stateNotice("Trigger not valid for mugenversion of character: %s\n", m_name);
     return true;
 }
 
@@ -231,6 +220,8 @@ bool TriggerBuilder::readConstArgument(const char*& p)
     if (m_trigger.id == TrigGetHitVar) {
         const int row = findHitVar(argument);
         const bool zoffHidden = row == HitVarZOff && m_info && m_info->version >= Version10;
+        if (zoffHidden)
+            stateVersionFault();
         if (row < 0 || zoffHidden) {
             stateError("Invalid varname %s in: %s\n", argument, m_name);
             return false;
@@ -279,8 +270,10 @@ bool TriggerBuilder::readStageVar(const char*& p)
             }
         }
     }
-    if (!m_info || m_info->version < VersionVel)
+    if (!m_info || m_info->version < VersionVel) {
+        stateVersionFault();
         return false;
+    }
     return readCallArguments(p, "n:)");
 }
 
@@ -458,6 +451,8 @@ bool TriggerBuilder::readForm(const char*& p)
     if (isPositionLike(id)) {
         const char c = char(std::tolower(static_cast<unsigned char>(*p)));
         const bool zAllowed = olderThan10OrVel(m_info ? m_info->version : 0);
+        if (c == 'z' && !zAllowed)
+            stateVersionFault();
         if (c != 'x' && c != 'y' && !(c == 'z' && zAllowed))
             return false;
         m_trigger.operand = c - 'x';

@@ -1,5 +1,7 @@
 #include "triggertables.h"
 
+#include "engine/states/mtrigger.h"
+
 #include <cstring>
 
 namespace Engine {
@@ -50,6 +52,10 @@ const MTriggerName s_names[] = {
     {"bgdist", 355, VersionVel010, F, 0}, {"stagevar", 360, Version10, I, 0},
     {"stagefvar", 361, VersionVel010, F, 0}, {"gamevar", 362, VersionVel010, I, 0},
     {"gamefvar", 363, VersionVel010, F, 0}, {"cond", 400, 0, I, 0}};
+
+const MTriggerPrefix s_prefixes[] = {
+    {"win", TrigWin},         {"lose", TrigLose},
+    {"projhit", TrigProjHit}, {"projguarded", TrigProjGuarded}, {"projcontact", TrigProjContact}};
 
 const MNamedValue s_hitVars[] = {
     {"xveladd", I, false}, {"yveladd", I, false}, {"type", I, false}, {"animtype", I, false},
@@ -124,6 +130,21 @@ const MTriggerName* triggerNames(int& count)
 {
     count = int(sizeof s_names / sizeof s_names[0]);
     return s_names;
+}
+
+const MTriggerPrefix* findTriggerPrefix(const char* lowerName)
+{
+    for (const MTriggerPrefix& entry : s_prefixes) {
+        if (std::strncmp(lowerName, entry.prefix, std::strlen(entry.prefix)) == 0)
+            return &entry;
+    }
+    return nullptr;
+}
+
+const MTriggerPrefix* triggerPrefixes(int& count)
+{
+    count = int(sizeof s_prefixes / sizeof s_prefixes[0]);
+    return s_prefixes;
 }
 
 int findHitVar(const char* lowerName) { return findRow(s_hitVars, lowerName); }

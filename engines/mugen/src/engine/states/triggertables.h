@@ -68,9 +68,20 @@ enum MHitVar : int {
     HitVarCount
 };
 
+// A catalogue name matched by its beginning; the rest of the name is its suffix (WinKO,
+// ProjHit12).
+struct MTriggerPrefix
+{
+    const char* prefix;
+    int id;
+};
+
 // The exact-name entry of the catalogue, or null.
 const MTriggerName* findTriggerName(const char* lowerName);
 const MTriggerName* triggerNames(int& count);
+// The entry whose prefix begins the lower-cased name, or null; tried after the exact names.
+const MTriggerPrefix* findTriggerPrefix(const char* lowerName);
+const MTriggerPrefix* triggerPrefixes(int& count);
 
 // The row index of a lower-cased name, or -1.
 int findHitVar(const char* lowerName);

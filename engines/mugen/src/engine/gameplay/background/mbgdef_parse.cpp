@@ -1,6 +1,7 @@
 // The background reader: the definition section, the elements and the controllers.
 #include "mbgdef.h"
 
+#include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/animation/manimations.h"
 #include "engine/gameplay/animation/manimationstate.h"
 #include "engine/gameplay/background/parseblend.h"
@@ -8,6 +9,7 @@
 #include "engine/platform/mfile.h"
 #include "engine/platform/msprites.h"
 #include "engine/platform/mtextfile.h"
+#include "engine/support/criticalerror.h"
 #include "engine/support/mlogger.h"
 #include "engine/support/mstring.h"
 
@@ -209,6 +211,7 @@ bool MBGDef::loadSprites(MTextFile* text, const char* folder, MSprites* given, c
             m_ownedSprites.reset(MSprites::fromProject(model));
     }
     char path[PathSize];
+    g_lastError[0] = 0;
     if (!m_ownedSprites && MFile::absoluteFileName(path, sizeof path, name, folder ? folder : ""))
         m_ownedSprites.reset(MSprites::fromFile(path, nullptr));
     if (!m_ownedSprites && project) {
@@ -218,6 +221,8 @@ bool MBGDef::loadSprites(MTextFile* text, const char* folder, MSprites* given, c
     }
     if (!m_ownedSprites) {
         MLogger::log(ErrorLevel, "Error reading sprite %s\n", name);
+        // The run's error names the archive and why, not only the definition that uses it.
+        MGameSystem::error(g_lastError[0] ? "Can't read file %s: %s\n" : "Can't read file %s\n", name, g_lastError);
         return false;
     }
     sprites = m_ownedSprites.get();

@@ -10,7 +10,9 @@
 #include "engine/platform/msoundsystem.h"
 #include "engine/platform/msprites.h"
 #include "engine/platform/mtextfile.h"
+#include "engine/states/mstatebindings.h"
 #include "engine/states/mstatedef.h"
+#include "engine/support/criticalerror.h"
 #include "engine/support/mlogger.h"
 #include "engine/support/mmemory.h"
 #include "engine/support/version.h"
@@ -40,6 +42,21 @@ constexpr unsigned OwnVersion = 0xE0000100;
 constexpr unsigned LastPreOneVersion = 0xFFFFFF;
 constexpr unsigned LastNumberedVersion = 0xDFFFFFFF;
 
+// What the readers said of the failure, on one line: "<section>: <first message> (<reason>)",
+// each part only when there is one; empty when nothing was said.
+void describeFault(char* out, std::size_t size)
+{
+    const MStateFault& fault = g_stateFault;
+    const char* message = fault.message[0] ? fault.message : g_lastError;
+    const bool withReason = fault.message[0] && g_lastError[0];
+    std::snprintf(out, size, "%s%s%s%s%s%s", fault.where, fault.where[0] && message[0] ? ": " : "", message,
+                  withReason ? " (" : "", withReason ? g_lastError : "", withReason ? ")" : "");
+    for (char* c = out; *c; ++c) {
+        if (*c == '\n')
+            *c = ' ';
+    }
+}
+
 // The project's file of that type, looked up only.
 KV::ProjectFile* projectFile(const KV::Project* project, const char* name, int type)
 {
@@ -68,9 +85,10 @@ double gameWidth()
 
 } // namespace
 
-MCharacterLoader::MCharacterLoader(MFile& file, const char* folder, const KV::Project* project)
+MCharacterLoader::MCharacterLoader(MFile& file, const char* folder, const char* defName, const KV::Project* project)
     : m_file(file)
     , m_folder(folder)
+    , m_defName(defName)
     , m_project(project)
 {
 }
@@ -180,6 +198,21 @@ const char* MCharacterLoader::filesValue(const char* key) const
     return value && *value ? value : nullptr;
 }
 
+const char* MCharacterLoader::requiredFile(const char* key) const
+{
+    const char* value = filesValue(key);
+    char path[PathSize];
+    if (!value && MFile::absoluteFileName(path, sizeof path, m_defName, m_folder))
+        MGameSystem::error("Missing %s parameter in %s\n", key, path);
+    return value;
+}
+
+void MCharacterLoader::beginStep()
+{
+    clearStateFault();
+    g_lastError[0] = 0;
+}
+
 bool MCharacterLoader::loadText(const char* name, int type)
 {
     if (!openFile(m_file, name, "r", m_folder, m_project, type) || !m_text->load(m_file, MTextFile::KeepLineNumbers)) {
@@ -191,16 +224,22 @@ bool MCharacterLoader::loadText(const char* name, int type)
 
 void MCharacterLoader::parseError(const char* name) const
 {
+    char where[PathSize + 16];
     if (g_system && g_system->debugLineNumbers)
-        MGameSystem::error("Error in %s:%u\n", name, m_text->currentLineNo());
+        std::snprintf(where, sizeof where, "%s:%u", name, m_text->foundLineNo());
     else
-        MGameSystem::error("Error in %s\n", name);
+        std::snprintf(where, sizeof where, "%s", name);
+    char fault[2048];
+    describeFault(fault, sizeof fault);
+    MGameSystem::error(fault[0] ? "Error in %s: %s\n" : "Error in %s\n", where, fault);
 }
 
 void MCharacterLoader::stateError(const char* name) const
 {
     parseError(name);
     const unsigned version = m_data->version;
+    if (!g_stateFault.versionDecided)
+        return;
     if (version > OwnVersion)
         MGameSystem::error("Character mugenversion is newer than this version of Velmora\n");
     else if (version != OwnVersion)
@@ -213,12 +252,13 @@ bool MCharacterLoader::readCommands()
         MGameSystem::error("Can't access [Files]\n");
         return false;
     }
-    const char* cmd = filesValue("cmd");
+    const char* cmd = requiredFile("cmd");
     if (!cmd)
         return false;
     MLogger::log("  Loading cmd command set %s...", cmd);
     if (!loadText(cmd, TypeCommands))
         return false;
+    beginStep();
     if (!m_data->commands.parse(m_text.get())) {
         parseError(cmd);
         return false;
@@ -229,12 +269,13 @@ bool MCharacterLoader::readCommands()
 
 bool MCharacterLoader::readConstants()
 {
-    const char* cns = filesValue("cns");
+    const char* cns = requiredFile("cns");
     if (!cns)
         return false;
     MLogger::log("  Loading cns %s...", cns);
     if (!loadText(cns, TypeScripts))
         return false;
+    beginStep();
     if (!m_data->parseConstants(m_text.get())) {
         parseError(cns);
         return false;
@@ -244,6 +285,7 @@ bool MCharacterLoader::readConstants()
 
 bool MCharacterLoader::parseStates(const char* name)
 {
+    beginStep();
     if (!m_data->parseStateDefs(m_text.get(), name)) {
         stateError(name);
         return false;
@@ -254,7 +296,7 @@ bool MCharacterLoader::parseStates(const char* name)
 
 bool MCharacterLoader::readStates()
 {
-    const char* st = filesValue("st");
+    const char* st = requiredFile("st");
     if (!st)
         return false;
     if (std::strcmp(st, filesValue("cns")) != 0 && !loadText(st, TypeScripts))
@@ -349,17 +391,18 @@ bool MCharacterLoader::readSounds()
 
 bool MCharacterLoader::readSprites()
 {
-    const char* name = filesValue("sprite");
+    const char* name = requiredFile("sprite");
     if (!name)
         return false;
     MLogger::log("  Loading sff %s...", name);
     if (auto* sprites = dynamic_cast<const KV::Sprites*>(projectFile(m_project, name, TypeSprites)))
         m_data->sprites.reset(MSprites::fromProject(sprites));
     char folder[PathSize];
+    beginStep();
     if (!m_data->sprites && reopenBinary(name, folder))
         m_data->sprites.reset(MSprites::fromFile(&m_file, folder, &m_data->loadFailed, nullptr));
     if (!m_data->sprites) {
-        MGameSystem::error("Can't read file %s\n", name);
+        MGameSystem::error(g_lastError[0] ? "Can't read file %s: %s\n" : "Can't read file %s\n", name, g_lastError);
         return false;
     }
     MLogger::log("OK\n");
@@ -368,7 +411,7 @@ bool MCharacterLoader::readSprites()
 
 bool MCharacterLoader::readAnimations()
 {
-    const char* name = filesValue("anim");
+    const char* name = requiredFile("anim");
     if (!name)
         return false;
     MLogger::log("  Loading anim %s...", name);
@@ -376,6 +419,7 @@ bool MCharacterLoader::readAnimations()
         return false;
     const float factor = float(gameWidth() / m_data->coordinateWidth);
     g_clsnScale = MPointF{m_data->constants.xscale * factor, m_data->constants.yscale * factor};
+    beginStep();
     m_data->animations = MAnimations::parse(m_text.get(), m_data->version > LastNumberedVersion, nullptr);
     g_clsnScale = MPointF{1, 1};
     if (!m_data->animations) {

@@ -21,8 +21,9 @@ class MTextFile;
 class MCharacterLoader
 {
 public:
-    // The same file object is reopened for every file the DEF names.
-    MCharacterLoader(MFile& file, const char* folder, const KV::Project* project);
+    // The same file object is reopened for every file the DEF names; defName names the DEF
+    // in the messages.
+    MCharacterLoader(MFile& file, const char* folder, const char* defName, const KV::Project* project);
     ~MCharacterLoader();
     MCharacterLoader(const MCharacterLoader&) = delete;
     MCharacterLoader& operator=(const MCharacterLoader&) = delete;
@@ -56,6 +57,10 @@ private:
 
     // The DEF's [Files] value of the key, or null when absent or empty.
     const char* filesValue(const char* key) const;
+    // The value of a key the character cannot do without; null after naming the key.
+    const char* requiredFile(const char* key) const;
+    // Clears what the readers say of a failure before the next one reads.
+    static void beginStep();
     // Opens and loads a named file into the shared text; false after "Can't read file %s\n".
     bool loadText(const char* name, int type);
     // The path of a named file against the folder, its folder part into folder.
@@ -63,12 +68,16 @@ private:
     bool reopenBinary(const char* name, char* folder);
     bool parseStates(const char* name);
     bool cancelled() const;
+    // "Error in <file>:<line>: <fault>": what the reader said first, with the reason it
+    // left in the last-error text.
     void parseError(const char* name) const;
+    // The same, then the character's version when it decided the failure.
     void stateError(const char* name) const;
     MCharacterData* fail();
 
     MFile& m_file;
     const char* m_folder;
+    const char* m_defName;
     const KV::Project* m_project;
     MReleased<MTextFile> m_def;
     MReleased<MTextFile> m_text;

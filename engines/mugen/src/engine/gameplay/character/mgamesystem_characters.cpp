@@ -9,6 +9,7 @@
 #include "kv/project/project.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 
 #include <new>
 
@@ -61,7 +62,8 @@ MCharacterData* loadProjectCharacter(const KV::Project* project, const MCharacte
         return nullptr;
     }
     MLogger::log("Loading character %s...\n", fileName.constData());
-    MCharacterData* data = MCharacterLoader(file, entry.folder, project).load();
+    const QByteArray defName = QFileInfo(QString::fromLocal8Bit(fileName)).fileName().toLocal8Bit();
+    MCharacterData* data = MCharacterLoader(file, entry.folder, defName.constData(), project).load();
     if (!data || !data->loadFailed)
         logLoaded(entry.defFile, data);
     return data;
@@ -115,7 +117,7 @@ MCharacterData* MGameSystem::loadCharacter(const char* folder, const char* defNa
         return nullptr;
     }
     MLogger::log("Loading character %s...\n", path);
-    MCharacterData* data = MCharacterLoader(file, folder, nullptr).load();
+    MCharacterData* data = MCharacterLoader(file, folder, defName, nullptr).load();
     if (!data || !data->loadFailed)
         logLoaded(defName, data);
     return data;

@@ -21,11 +21,6 @@ int currentTick()
     return g_system ? g_system->gameTick : 0;
 }
 
-int configuredGameType()
-{
-    return g_system ? g_system->gameType : 0;
-}
-
 void describePlayer(const void* object, const char** name, int* id, int* stateNo)
 {
     const auto* player = static_cast<const MPlayer*>(object);
@@ -80,10 +75,10 @@ void MGameSystem::bindStateLanguage(bool bound)
         return;
     g_stateBindings.error = reportError;
     g_stateBindings.gameTick = currentTick;
-    g_stateBindings.gameType = configuredGameType;
+    g_stateBindings.gameType = &gameType;
     g_stateBindings.describePlayer = describePlayer;
     g_stateBindings.bgControllerName = controllerName;
-    g_stateBindings.executeGameTrigger = MTriggerEvaluation::execute;
+    g_stateBindings.gameTriggers = MTriggerEvaluation::handlers();
     g_stateBindings.assignVariable = assignVariable;
     g_stateBindings.gameVariableCount = gameVariableCount;
     g_stateBindings.lineInformation = debugLineNumbers;

@@ -516,6 +516,8 @@ public:
     // The player's projectile pool, made by the projectile Part when it is built.
     MProjectiles* projectiles = nullptr;
     MProjectileContact projectileContact;
+    // The id of the last projectile the player's Projectile controller launched; -1 none yet.
+    std::int32_t lastProjectileId = -1;
     // 0 none, 1 guarded, 2 hit, 4 reversed.
     std::int32_t moveContact = 0;
     std::int32_t moveContactTime = 0;

@@ -6,7 +6,6 @@
 #include "engine/gameplay/player/mplayerlist.h"
 #include "engine/states/mstack.h"
 #include "engine/states/mstatebindings.h"
-#include "engine/support/criticalerror.h"
 
 #include <cstdio>
 
@@ -30,16 +29,75 @@ bool anyBottom(const MTriggerArgument* arguments, int count)
 
 } // namespace
 
-void MTriggerEvaluation::execute(const MTrigger& trigger, const Context& context, const MLineInfo* line)
+const TriggerHandler* MTriggerEvaluation::handlers()
 {
-    MTriggerEvaluation evaluation(trigger, context, line);
-    if (evaluation.resolve()) {
-        evaluation.run();
+    return table().data();
+}
+
+std::array<TriggerHandler, TriggerIdCount>& MTriggerEvaluation::table()
+{
+    static std::array<TriggerHandler, TriggerIdCount> handlers = [] {
+        std::array<TriggerHandler, TriggerIdCount> initial{};
+        for (TriggerHandler& handler : initial)
+            handler = discover;
+        presetOwnPlayerReads(initial);
+        return initial;
+    }();
+    return handlers;
+}
+
+void MTriggerEvaluation::discover(const MTrigger& trigger, const Context& context, const MLineInfo* line)
+{
+    struct Entry
+    {
+        Group group;
+        TriggerHandler handler;
+    };
+    static const Entry groups[] = {
+        {&MTriggerEvaluation::playerValue, evaluateIn<&MTriggerEvaluation::playerValue>},
+        {&MTriggerEvaluation::playerState, evaluateIn<&MTriggerEvaluation::playerState>},
+        {&MTriggerEvaluation::hitValue, evaluateIn<&MTriggerEvaluation::hitValue>},
+        {&MTriggerEvaluation::playerSpace, evaluateIn<&MTriggerEvaluation::playerSpace>},
+        {&MTriggerEvaluation::animation, evaluateIn<&MTriggerEvaluation::animation>},
+        {&MTriggerEvaluation::registers, evaluateIn<&MTriggerEvaluation::registers>},
+        {&MTriggerEvaluation::counts, evaluateIn<&MTriggerEvaluation::counts>},
+        {&MTriggerEvaluation::contacts, evaluateIn<&MTriggerEvaluation::contacts>},
+        {&MTriggerEvaluation::names, evaluateIn<&MTriggerEvaluation::names>},
+        {&MTriggerEvaluation::round, evaluateIn<&MTriggerEvaluation::round>},
+        {&MTriggerEvaluation::view, evaluateIn<&MTriggerEvaluation::view>},
+        {&MTriggerEvaluation::gameValues, evaluateIn<&MTriggerEvaluation::gameValues>},
+    };
+    const int id = trigger.id;
+    if (trigger.isPure()) {
+        table()[std::size_t(id)] = evaluatePure;
+        evaluatePure(trigger, context, line);
         return;
     }
-    MTriggerArgument arguments[3];
-    popTriggerArguments(arguments, MTrigger::argumentCount(trigger.id));
-    s_stack.pushBottom();
+    MTriggerEvaluation evaluation(trigger, context, line);
+    if (!evaluation.prepare())
+        return;
+    for (const Entry& entry : groups) {
+        if ((evaluation.*entry.group)()) {
+            table()[std::size_t(id)] = entry.handler;
+            return;
+        }
+    }
+    missingTrigger(id);
+}
+
+void MTriggerEvaluation::evaluatePure(const MTrigger& trigger, const Context& context, const MLineInfo* line)
+{
+    MTriggerEvaluation evaluation(trigger, context, line);
+    if (evaluation.m_redirected && !evaluation.resolve()) {
+        MTriggerArgument arguments[3];
+        popTriggerArguments(arguments, MTrigger::argumentCount(trigger.id));
+        evaluation.pushBottom();
+        return;
+    }
+    const Context targetContext =
+        evaluation.m_target ? Context{evaluation.m_target, 1, MPlayer::contextWarning} : context;
+    if (!executePureTrigger(trigger, targetContext, line))
+        missingTrigger(trigger.id);
 }
 
 MTriggerEvaluation::MTriggerEvaluation(const MTrigger& trigger, const Context& context, const MLineInfo* line)
@@ -53,39 +111,24 @@ MTriggerEvaluation::MTriggerEvaluation(const MTrigger& trigger, const Context& c
 {
 }
 
-void MTriggerEvaluation::run()
+bool MTriggerEvaluation::prepareArguments()
 {
-    // A redirected mathematical trigger runs with the target as its context's player.
-    if (m_redirected) {
-        const Context targetContext = m_target ? Context{m_target, 1, MPlayer::contextWarning} : m_context;
-        if (executePureTrigger(m_trigger, targetContext, m_line))
-            return;
-    }
     const int count = MTrigger::argumentCount(m_trigger.id);
+    if (m_redirected && !resolve()) {
+        popTriggerArguments(m_arguments, count);
+        pushBottom();
+        return false;
+    }
     popTriggerArguments(m_arguments, count);
     if (anyBottom(m_arguments, count)) {
         pushBottom();
-        return;
+        return false;
     }
-    using Group = bool (MTriggerEvaluation::*)();
-    static const Group groups[] = {&MTriggerEvaluation::playerValue, &MTriggerEvaluation::playerState,
-                                   &MTriggerEvaluation::hitValue,    &MTriggerEvaluation::playerSpace,
-                                   &MTriggerEvaluation::animation,   &MTriggerEvaluation::registers,
-                                   &MTriggerEvaluation::counts,      &MTriggerEvaluation::contacts,
-                                   &MTriggerEvaluation::names,       &MTriggerEvaluation::round,
-                                   &MTriggerEvaluation::view,        &MTriggerEvaluation::gameValues};
-    for (Group group : groups) {
-        if ((this->*group)())
-            return;
-    }
-    stateError("Missing trigger code %i\n", m_trigger.id);
-    criticalError();
+    return true;
 }
 
 bool MTriggerEvaluation::resolve()
 {
-    if (!m_redirected)
-        return true;
     const int argument = m_trigger.redirectionArgument.executeAsInt(m_context, m_line, true);
     if (m_trigger.redirection == RedirPlayerId || m_trigger.redirection == RedirBG)
         return resolveBackgroundRedirection(argument);
@@ -251,12 +294,6 @@ bool MTriggerEvaluation::intArgument(int index, int& value) const
     }
     return true;
 }
-
-void MTriggerEvaluation::pushInt(int value) const { s_stack.pushInt(value); }
-void MTriggerEvaluation::pushFloat(float value) const { s_stack.pushFloat(value); }
-void MTriggerEvaluation::pushBottom() const { s_stack.pushBottom(); }
-void MTriggerEvaluation::pushBool(bool value) const { s_stack.pushInt(value ? 1 : 0); }
-void MTriggerEvaluation::pushCompared(int value) const { pushBool(m_trigger.compare(value)); }
 
 bool MTriggerEvaluation::convert(float& value) const
 {

@@ -3,7 +3,11 @@
 #include "mugenglobal.h"
 
 #include "engine/states/minstructionscope.h"
+#include "engine/states/mstack.h"
+#include "engine/states/mstatebindings.h"
 #include "engine/states/mtrigger.h"
+
+#include <array>
 
 namespace Engine {
 
@@ -17,12 +21,36 @@ class MTriggerEvaluation
 public:
     using Context = MInstructionScope::ExecContext;
 
-    // The state language's entry for every trigger it cannot compute on its own.
-    static void execute(const MTrigger& trigger, const Context& context, const MLineInfo* line);
+    // The state language's handlers of every trigger it cannot compute on its own, by id.
+    static const TriggerHandler* handlers();
 
 private:
+    using Group = bool (MTriggerEvaluation::*)();
+
     MTriggerEvaluation(const MTrigger& trigger, const Context& context, const MLineInfo* line);
-    void run();
+    static std::array<TriggerHandler, TriggerIdCount>& table();
+    // The first evaluation of an id: finds the group that computes it and makes that the id's
+    // handler, since a group takes its triggers by id alone.
+    static void discover(const MTrigger& trigger, const Context& context, const MLineInfo* line);
+    // Every later one, in the group found.
+    template <Group group>
+    static void evaluateIn(const MTrigger& trigger, const Context& context, const MLineInfo* line)
+    {
+        MTriggerEvaluation evaluation(trigger, context, line);
+        if (evaluation.prepare())
+            (evaluation.*group)();
+    }
+    // A redirected mathematical trigger: computed with the target as its context's player.
+    static void evaluatePure(const MTrigger& trigger, const Context& context, const MLineInfo* line);
+    // The plain and the compared reads of the evaluating player itself, without a
+    // redirection, straight from the player; any other use goes to their group.
+    static void readOwnPlayer(const MTrigger& trigger, const Context& context, const MLineInfo* line);
+    static void readOwnState(const MTrigger& trigger, const Context& context, const MLineInfo* line);
+    static void presetOwnPlayerReads(std::array<TriggerHandler, TriggerIdCount>& handlers);
+    // Resolves the redirection and pops the arguments; false, with bottom pushed, when either
+    // gave nothing to compute on. Most triggers have neither.
+    bool prepare() { return (!m_redirected && m_trigger.id < TrigIfElse) || prepareArguments(); }
+    bool prepareArguments();
 
     // Redirection: false when it found nothing (its warning written).
     bool resolve();
@@ -42,11 +70,11 @@ private:
     // The argument as an int; false when it is bottom.
     bool intArgument(int index, int& value) const;
 
-    void pushInt(int value) const;
-    void pushFloat(float value) const;
-    void pushBottom() const;
-    void pushCompared(int value) const;
-    void pushBool(bool value) const;
+    void pushInt(int value) const { s_stack.pushInt(value); }
+    void pushFloat(float value) const { s_stack.pushFloat(value); }
+    void pushBottom() const { s_stack.pushBottom(); }
+    void pushCompared(int value) const { pushBool(m_trigger.compare(value)); }
+    void pushBool(bool value) const { s_stack.pushInt(value ? 1 : 0); }
     // A game-space length in the context's local units.
     void pushConverted(float value) const;
     bool convert(float& value) const;

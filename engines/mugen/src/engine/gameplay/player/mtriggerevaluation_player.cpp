@@ -120,6 +120,24 @@ const PlayerRead* findPlayerRead(int id)
     return id >= 0 && id < Ids ? byId[std::size_t(id)] : nullptr;
 }
 
+// T's value, or P2's for the reads of the enemy; bottom without the player. A compared read
+// pushes the comparison of the value instead.
+void pushRead(const PlayerRead& read, const MPlayer* target, const MTrigger* compared)
+{
+    const MPlayer* player = read.enemy && target ? target->nearestEnemy(0) : target;
+    if (!player)
+        s_stack.pushBottom();
+    else if (compared)
+        s_stack.pushInt(compared->compare(read.read(*player)) ? 1 : 0);
+    else
+        s_stack.pushInt(read.read(*player));
+}
+
+const PlayerRead* findComparedRead(int id)
+{
+    return findRead(s_comparedReads, int(sizeof s_comparedReads / sizeof s_comparedReads[0]), id);
+}
+
 float component(const MVector3D& v, int axis)
 {
     return float(axis == 0 ? v.x : axis == 1 ? v.y : v.z);
@@ -132,26 +150,47 @@ bool MTriggerEvaluation::playerValue()
     const PlayerRead* read = findPlayerRead(m_trigger.id);
     if (!read)
         return false;
-    const MPlayer* player = read->enemy && m_target ? m_target->nearestEnemy(0) : m_target;
-    if (player)
-        pushInt(read->read(*player));
-    else
-        pushBottom();
+    pushRead(*read, m_target, nullptr);
     return true;
+}
+
+void MTriggerEvaluation::readOwnPlayer(const MTrigger& trigger, const Context& context, const MLineInfo* line)
+{
+    if (trigger.redirection != RedirNone || !context.player)
+        evaluateIn<&MTriggerEvaluation::playerValue>(trigger, context, line);
+    else
+        pushRead(*findPlayerRead(trigger.id), static_cast<const MPlayer*>(context.object), nullptr);
+}
+
+void MTriggerEvaluation::readOwnState(const MTrigger& trigger, const Context& context, const MLineInfo* line)
+{
+    if (trigger.redirection != RedirNone || !context.player)
+        evaluateIn<&MTriggerEvaluation::playerState>(trigger, context, line);
+    else
+        pushRead(*findComparedRead(trigger.id), static_cast<const MPlayer*>(context.object), &trigger);
+}
+
+void MTriggerEvaluation::presetOwnPlayerReads(std::array<TriggerHandler, TriggerIdCount>& handlers)
+{
+    for (const PlayerRead& read : s_reads)
+        handlers[std::size_t(read.id)] = readOwnPlayer;
+    for (const PlayerRead& read : s_comparedReads)
+        handlers[std::size_t(read.id)] = readOwnState;
 }
 
 bool MTriggerEvaluation::playerState()
 {
     const int id = m_trigger.id;
-    const PlayerRead* read = findRead(s_comparedReads, int(sizeof s_comparedReads / sizeof s_comparedReads[0]), id);
-    if (!read && id != TrigTimeMod && id != TrigHitDefAttr && id != TrigCommand)
+    if (const PlayerRead* read = findComparedRead(id)) {
+        pushRead(*read, m_target, &m_trigger);
+        return true;
+    }
+    if (id != TrigTimeMod && id != TrigHitDefAttr && id != TrigCommand)
         return false;
-    const MPlayer* player = read && read->enemy && m_target ? m_target->nearestEnemy(0) : m_target;
+    const MPlayer* player = m_target;
     int attribute = 0;
     if (!player)
         pushBottom();
-    else if (read)
-        pushCompared(read->read(*player));
     else if (id == TrigTimeMod)
         pushCompared(player->stateTime % m_trigger.selector);
     else if (id == TrigCommand)

@@ -192,6 +192,7 @@ void MPlayer::resetEffects()
     if (projectiles)
         projectiles->clear();
     projectileContact = MProjectileContact{};
+    lastProjectileId = -1;
 }
 
 int executeProjectileController(ControllerRun& run)
@@ -202,6 +203,7 @@ int executeProjectileController(ControllerRun& run)
     const int index = p.executeProjectile(p.root ? p.root : &p, &run.record<MProjectileController>(), run.line());
     MProjectile* projectile = index >= 0 ? p.projectiles->itemAt(index) : nullptr;
     if (projectile) {
+        p.lastProjectileId = projectile->id;
         projectile->hitDef.damage = p.calculateDamage(projectile->hitDef.damage);
         projectile->hitDef.guardDamage = p.calculateDamage(projectile->hitDef.guardDamage);
     }

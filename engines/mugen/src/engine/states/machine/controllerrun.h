@@ -69,9 +69,11 @@ inline bool isGiven(float value)
     return bits != 0xFFFFFFFFu;
 }
 
-// VarSet and VarAdd on the player, ParentVarSet and ParentVarAdd on its parent: the variable
-// kind, index and value of slots 2, 1 and 0.
+// VarSet and VarAdd: the variable kind, index and value of slots 2, 1 and 0.
 void setVariable(ControllerRun& run, MPlayer& target, bool add);
+// ParentVarSet and ParentVarAdd on the parent: kind 0 its int variables (0-59), any other
+// kind its float variables (0-39).
+void setParentVariable(ControllerRun& run, MPlayer& parent, bool add);
 
 // The controller groups: each carries out the controllers of its kind and gives their result,
 // or -1 for a type that is not its own.

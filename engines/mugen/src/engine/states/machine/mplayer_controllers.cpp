@@ -81,6 +81,19 @@ bool variableInRange(const MPlayer& p, const MLineInfo* line, int kind, int inde
     return false;
 }
 
+// Integer sums wrap as the engine's do, without overflowing.
+void writeVariable(MWatched<std::int32_t>& v, ControllerRun& run, bool add)
+{
+    const std::uint32_t value = std::uint32_t(run.i(0));
+    v = std::int32_t(add ? std::uint32_t(int(v)) + value : value);
+}
+
+void writeVariable(MWatched<float>& v, ControllerRun& run, bool add)
+{
+    const float value = run.f(0);
+    v = add ? float(v) + value : value;
+}
+
 } // namespace
 
 void setVariable(ControllerRun& run, MPlayer& target, bool add)
@@ -89,15 +102,26 @@ void setVariable(ControllerRun& run, MPlayer& target, bool add)
     const int index = run.i(1);
     if (!variableInRange(run.player, run.line(), kind, index, "setvar out of range(%i)"))
         return;
-    if (kind == KindVar || kind == KindSysVar) {
-        MWatched<std::int32_t>& v = kind == KindVar ? target.var[index] : target.sysVar[index];
-        const std::uint32_t value = std::uint32_t(run.i(0));
-        v = std::int32_t(add ? std::uint32_t(int(v)) + value : value);
+    if (kind == KindVar || kind == KindSysVar)
+        writeVariable(kind == KindVar ? target.var[index] : target.sysVar[index], run, add);
+    else
+        writeVariable(kind == KindFVar ? target.fvar[index] : target.sysFVar[index], run, add);
+}
+
+void setParentVariable(ControllerRun& run, MPlayer& parent, bool add)
+{
+    // The sys forms reach the parent's float variables too, as fvar does.
+    const int kind = run.state.p[2].value.i;
+    const int index = run.i(1);
+    const int count = kind == KindVar ? MPlayer::VarCount : MPlayer::FVarCount;
+    if (index < 0 || index >= count) {
+        run.player.warningFmt(run.line(), "setvar out of range(%i)", index);
         return;
     }
-    MWatched<float>& v = kind == KindFVar ? target.fvar[index] : target.sysFVar[index];
-    const float value = run.f(0);
-    v = add ? float(v) + value : value;
+    if (kind == KindVar)
+        writeVariable(parent.var[index], run, add);
+    else
+        writeVariable(parent.fvar[index], run, add);
 }
 
 namespace {

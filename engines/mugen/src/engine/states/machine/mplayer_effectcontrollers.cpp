@@ -182,7 +182,7 @@ void parentVariable(ControllerRun& run, bool add)
         p.warningFmt(run.line(), add ? "no parent for parentvaradd" : "no parent for parentvarset");
         return;
     }
-    setVariable(run, *run.hierarchy.parent, add);
+    setParentVariable(run, *run.hierarchy.parent, add);
 }
 
 int tagIn(ControllerRun& run)

@@ -149,8 +149,7 @@ void fillMotion(MHitDef& h, const MHitDefController& r, const RecordReader& read
     h.groundSlideTime = read.notNegative(r.groundSlideTime, "negative ground.p2slidetime");
     readPair(read, r.groundVelocity, h.groundVelocity);
     h.groundCornerPush = read.f(r.groundCornerPush);
-    // Without the key, a hit that lifts the player off the ground makes it stand first.
-    h.forceStand = r.forceStandGiven ? read.i(r.forceStand) != 0 : h.groundVelocity[1] != 0.0f;
+    h.forceStand = read.i(r.forceStand) != 0;
     h.airType = r.airType;
     h.airHitTime = read.notNegative(r.airHitTime, "negative air.p2hittime");
     h.airFall = float(read.i(r.airFall));
