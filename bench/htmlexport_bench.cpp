@@ -46,7 +46,8 @@ const QVector<QImage>& distinct640x480()
     return captures;
 }
 
-// generateGif of 300 distinct 640 x 480 captures on every core; argument 1 shares one table.
+// generateGif of 300 distinct 640 x 480 captures. Arguments: 1 shares one table; the threads
+// of the global pool, as a machine of that many cores has them (0: this machine's).
 void BM_GenerateGif300Distinct(benchmark::State& state)
 {
     QVector<GIFFrame> frames;
@@ -54,9 +55,13 @@ void BM_GenerateGif300Distinct(benchmark::State& state)
         appendFrame(frames, image);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("run.gif"));
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int machine = pool->maxThreadCount();
+    pool->setMaxThreadCount(state.range(1) > 0 ? int(state.range(1)) : machine);
     for (auto _ : state)
         benchmark::DoNotOptimize(generateGif(path, frames, 100.0f / 30.0f, state.range(0) != 0, true));
-    state.counters["threads"] = QThreadPool::globalInstance()->maxThreadCount();
+    state.counters["threads"] = pool->maxThreadCount();
+    pool->setMaxThreadCount(machine);
     state.SetItemsProcessed(qint64(state.iterations()) * frames.size());
 }
 
@@ -138,7 +143,7 @@ void BM_RecordingPeakMemory60s1080p(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_GenerateGif300Distinct)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GenerateGif300Distinct)->ArgsProduct({{1, 0}, {1, 2, 4, 8, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AdaptImageToPalette300OneCore)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AppendFrameIdentical1080p)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Memcmp1080p)->Unit(benchmark::kMicrosecond);

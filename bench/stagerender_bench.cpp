@@ -1,8 +1,9 @@
 // Frames of the engine's sprite view showing the still layers of a fixture stage
 // (mrhodesert: sky, sun, clouds, back hills, ground, tiled as its DEF says) on a 640 by 480
 // target in stage mode: through OpenGL, on the painter path from cached pixmaps (a warm
-// repaint), and on the painter path rebuilding every pixmap. The anchors are a bare frame of
-// the same target (its clear and background fill) and a copy of the frame's bytes.
+// repaint), and on the painter path rebuilding every pixmap (a new renderer each frame). The
+// anchors are a bare frame of the same target (its clear and background fill) and a copy of
+// the frame's bytes.
 #include "common/runshared.h"
 #include "content/stagesprites.h"
 #include "graphics/mgraphicsrenderer.h"
@@ -84,28 +85,38 @@ Stage& stage()
 
 enum class Frame { Bare, Warm, Rebuilt };
 
+// A renderer drawing the layers (or nothing, for the bare frame) on the target.
+std::unique_ptr<MGraphicsRenderer> stageRenderer(KV::OffScreenRenderWidget& target, Frame kind)
+{
+    auto renderer = std::make_unique<MGraphicsRenderer>();
+    renderer->stageMode = true;
+    renderer->stageInfo.loadDefaults(MGraphicsRenderer::StageInfo::LocalSize);
+    renderer->setVisibility(false, false, false, false, false, false, false);
+    if (kind != Frame::Bare)
+        renderer->setSprites(stage().layers.get());
+    renderer->setZoomLevel(5);
+    target.setRenderer(renderer.get());
+    return renderer;
+}
+
 void frames(benchmark::State& state, bool openGL, Frame kind)
 {
-    Stage& s = stage();
+    stage();
     KV::OffScreenRenderWidget target(openGL, QSize(640, 480));
     if (openGL && !target.isOpenGL()) {
         state.SkipWithError("no OpenGL here (run under xvfb-run)");
         return;
     }
-    MGraphicsRenderer renderer;
-    renderer.stageMode = true;
-    renderer.stageInfo.loadDefaults(MGraphicsRenderer::StageInfo::LocalSize);
-    renderer.setVisibility(false, false, false, false, false, false, false);
-    if (kind != Frame::Bare)
-        renderer.setSprites(s.layers.get());
-    renderer.setZoomLevel(5);
-    target.setRenderer(&renderer);
+    std::unique_ptr<MGraphicsRenderer> renderer = stageRenderer(target, kind);
     KV::GraphicsRenderer::setOrigin(QPoint(320, 0));
     target.update();
     for (auto _ : state) {
-        if (kind == Frame::Rebuilt)
-            for (MGraphicsRenderer::SpriteInfo& info : s.layers->infos)
+        // A new renderer has converted nothing yet.
+        if (kind == Frame::Rebuilt) {
+            for (MGraphicsRenderer::SpriteInfo& info : stage().layers->infos)
                 info.cache = MGraphicsRenderer::RasterSpritePix();
+            renderer = stageRenderer(target, kind);
+        }
         target.update();
         benchmark::DoNotOptimize(target.output());
     }

@@ -15,8 +15,13 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QTabBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -122,4 +127,31 @@ TEST_F(AnimationWindowTest, TheMenuLeadsBackAfterAnotherEditor)
     window->action("anim_play")->trigger();
     EXPECT_EQ(window->currentEditor(), editor);
     EXPECT_TRUE(window->action("anim_play")->isChecked());
+}
+
+// The status bar tells of the file shown: after a state file with an error, the animation
+// file's picture shows its guides, not the state file's error count.
+TEST_F(AnimationWindowTest, TheStatusBarTellsOfTheAnimationShown)
+{
+    QFile cns(content(QStringLiteral("chars/ryuu/ryuu.cns")));
+    ASSERT_TRUE(cns.open(QIODevice::Append));
+    cns.write("\r\n[State 170, wrong]\r\ntype = Null\r\ntrigger1 = Fifelse(1, 1, 1)\r\n");
+    cns.close();
+    project = openRyuu();
+    ASSERT_TRUE(project);
+    mugen()->setProject(project);
+    const auto fields = [this] {
+        QStringList texts;
+        for (const QLabel* label : window->statusBar()->findChildren<QLabel*>())
+            texts << label->text();
+        return texts;
+    };
+    ASSERT_TRUE(window->navigateTo(content(QStringLiteral("chars/ryuu/ryuu.cns")), 5u, 0u, false));
+    ASSERT_TRUE(fields().contains(QStringLiteral("Syntax error count: 1"))) << qPrintable(fields().join(QLatin1String(" | ")));
+    ASSERT_TRUE(window->navigateTo(content(QStringLiteral("chars/ryuu/ryuu.air")), 0u, 0u, false));
+    ASSERT_TRUE(dynamic_cast<KV::AnimationEditor*>(window->currentEditor()));
+    const QStringList shown = fields();
+    EXPECT_FALSE(shown.contains(QStringLiteral("Syntax error count: 1"))) << qPrintable(shown.join(QLatin1String(" | ")));
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString& text) { return text.startsWith(QLatin1String("Horizontal guide: ")); }))
+        << qPrintable(shown.join(QLatin1String(" | ")));
 }

@@ -4,6 +4,7 @@
 #include "shell/names.h"
 #include "widgets/eissuesview.h"
 
+#include "kv/editor/editor.h"
 #include "kv/project/messagelist.h"
 #include "kv/project/project.h"
 #include "kv/project/projectfile.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QStandardItemModel>
 #include <QFile>
+#include <QFileInfo>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -86,6 +88,44 @@ TEST_F(BottomPanelTest, IssuesListTheParsersMessagesAndLeadToTheirLines)
     window->updateErrorStatus();
     EXPECT_EQ(tabs()->tabToolTip(0),
               QStringLiteral("%1 error(s) found!").arg(messages->count(KV::Message::Error)));
+}
+
+// A command file and an animation file are shown through views over their documents; their
+// documents' messages are the project's too, and a row leads to the file's editor.
+TEST_F(BottomPanelTest, IssuesListTheMessagesOfFilesShownThroughViews)
+{
+    const struct
+    {
+        const char* file;
+        const char* appended;
+        const char* message;
+        const char* editor;
+    } cases[] = {
+        {"chars/ryuu/ryuu.cmd", "\n[Command]\nname = \"wrong\"\ncommand = Q\n", "Unknown command key", "commands"},
+        {"chars/ryuu/ryuu.air", "\n[Begin Action 9999]\n0,0, 0,0, 5, H, Q\n", "Unknown transparency 'Q'", "animations"},
+    };
+    for (const auto& c : cases) {
+        QFile file(content(QLatin1String(c.file)));
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(c.appended);
+    }
+    KV::Project* project = openRyuu();
+    ASSERT_TRUE(project);
+    KV::MessageList* messages = project->messages();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        int row = -1;
+        for (int r = 0; r < messages->rowCount() && row < 0; ++r) {
+            if (messages->index(r, 0).data().toString() == QLatin1String(c.message))
+                row = r;
+        }
+        ASSERT_GE(row, 0) << "not in the issues view";
+        const QString name = QFileInfo(QLatin1String(c.file)).fileName();
+        EXPECT_EQ(messages->index(row, 1).data().toString(), name);
+        window->issueDblClicked(messages->index(row, 0));
+        ASSERT_TRUE(window->currentEditor());
+        EXPECT_STREQ(window->currentEditor()->name(), c.editor);
+    }
 }
 
 TEST_F(BottomPanelTest, SummaryWithoutErrors)

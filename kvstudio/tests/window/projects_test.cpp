@@ -730,3 +730,29 @@ TEST_F(WindowTest, AFightScreenOpenedAsASingleFileIsCheckedAsAFightScreen)
 }
 
 } // namespace
+
+// State files named in GBK bytes in a definition that has too few of them for the encoding
+// to be recognised; the files carry their names in UTF-8.
+TEST_F(ProjectsTest, MembersNamedInALegacyCodePageAreFound)
+{
+    const struct
+    {
+        const char* unit;
+        QStringList wanted;
+    } cases[] = {
+        {"chars/Foxy/foxy.def", {QStringLiteral("新1.cns"), QStringLiteral("新2.cns"), QStringLiteral("新3.cns")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unit);
+        KV::Project* project = projects().open(KVTest::corpusPath(QLatin1String(c.unit)));
+        ASSERT_TRUE(project);
+        QStringList names;
+        for (const KV::Project::FileInfo& info : project->memberFiles())
+            names << info.name;
+        for (const QString& name : c.wanted) {
+            EXPECT_TRUE(names.contains(name)) << qPrintable(names.join(QLatin1String(", ")));
+            EXPECT_TRUE(member(project, QLatin1Char('/') + name)) << "not opened: " << qPrintable(name);
+        }
+        window->closeProject(project, false);
+    }
+}

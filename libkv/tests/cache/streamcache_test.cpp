@@ -295,6 +295,38 @@ TEST_P(PackedCacheTest, SlicesReadTheirOwnBytesWhateverBecomesOfTheArray)
     EXPECT_EQ(item->data(), expected[0]);
 }
 
+// Kept slices stay views of their array, unpacked and without identity until asked, and read
+// their own bytes; content stored over one is packed as any, letting the array go. A slice
+// outside the array is refused.
+TEST_P(PackedCacheTest, KeptSlicesStayViewsUntilReplaced)
+{
+    QByteArray whole = content('k', 90000);
+    const QByteArray expected[] = {whole.mid(0, 30000), whole.mid(30000, 30000)};
+    std::vector<StreamCache::Item*> items;
+    for (int i = 0; i < 2; ++i) {
+        items.push_back(cache->addItem(QVariant()));
+        ASSERT_TRUE(items.back()->keepSlice(whole, 30000 * i, 30000));
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_FALSE(whole.isDetached()) << "nothing packed the slices";
+    EXPECT_EQ(items[0]->crc(), 0u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(items[size_t(i)]->size(), 30000) << i;
+        EXPECT_EQ(items[size_t(i)]->data(), expected[i]) << i;
+    }
+    EXPECT_EQ(cache->find(expected[1]), items[1]) << "found by the identity taken when asked";
+
+    for (StreamCache::Item* item : items)
+        ASSERT_TRUE(item->setRawData(content('r', 500), 0, nullptr, 0));
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(whole.isDetached());
+    EXPECT_EQ(items[0]->data(), content('r', 500));
+
+    EXPECT_FALSE(items[0]->keepSlice(whole, 89999, 2));
+    EXPECT_FALSE(items[0]->keepSlice(whole, -1, 2));
+    EXPECT_EQ(items[0]->data(), content('r', 500));
+}
+
 // Content stored while a batch is open stays unpacked until the batch closes, then packs: the
 // slices keep the array they view shared exactly until then.
 TEST(PackingBatch, ContentStoredWhileOneIsOpenIsPackedOnceItCloses)

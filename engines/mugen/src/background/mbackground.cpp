@@ -73,7 +73,6 @@ MBackground::MBackground(const QTextBlock& block, KV::CodeNode* preceding, unsig
                          const QString& word, bool newStyle)
     : MBG(block, preceding, id, "", NameForm, -1, name, word), m_newStyle(newStyle)
 {
-    m_settings.blendType = newStyle ? Word::Default : Word::None;
     MBackgroundDef::attach(this);
 }
 
@@ -99,7 +98,7 @@ unsigned MBackground::defaultTrans() const
     return newStyle ? Word::Default : Word::None;
 }
 
-void MBackground::reload()
+void MBackground::readLines() const
 {
     Settings s;
     s.blendType = defaultTrans();
@@ -204,31 +203,6 @@ void MBackground::reload()
     m_settings = s;
 }
 
-void MBackground::insertChild(KV::CodeNode* node, unsigned int row)
-{
-    MBG::insertChild(node, row);
-    reload();
-}
-
-void MBackground::valueAdded(MValue*)
-{
-    reload();
-}
-
-void MBackground::removeChild(KV::CodeNode* node)
-{
-    // The fields are what the remaining lines say: no parallax line leaves (0, 0) in width
-    // mode whatever form went, as a fresh read does, and the preview draws it unwarped.
-    MBG::removeChild(node);
-    reload();
-}
-
-void MBackground::childChanged(KV::CodeNode* node)
-{
-    reload();
-    MBG::childChanged(node);
-}
-
 void MBackground::setVisible(bool visible)
 {
     m_visible = visible;
@@ -238,7 +212,7 @@ void MBackground::setVisible(bool visible)
 
 KV::Sprite* MBackground::sprite() const
 {
-    return spriteOf(m_settings.spriteItem);
+    return spriteOf(settings().spriteItem);
 }
 
 KV::Sprite* MBackground::spriteOf(KV::SubItem item) const
@@ -255,20 +229,20 @@ KV::AnimationCode* MBackground::animation() const
     const KV::CodeDocument* doc = document();
     KV::Project* project = doc ? doc->project() : nullptr;
     auto* animations = project ? dynamic_cast<KV::Animations*>(project->file(3)) : nullptr;
-    const int found = animations ? animations->find(0, QVariant(m_settings.animationNo)) : -1;
+    const int found = animations ? animations->find(0, QVariant(settings().animationNo)) : -1;
     return found < 0 ? nullptr : animations->at(unsigned(found));
 }
 
 KV::FrameCode::Blend MBackground::blend() const
 {
     using Blend = KV::FrameCode::Blend;
-    switch (m_settings.blendType) {
+    switch (settings().blendType) {
     case Word::Add:
         return Blend{Blend::Addition, 1, 1};
     case Word::Add1:
         return Blend{Blend::Addition, 1, 0.5};
     case Word::AddAlpha:
-        return Blend{Blend::Addition, m_settings.alpha.x() / 256.0, m_settings.alpha.y() / 256.0};
+        return Blend{Blend::Addition, settings().alpha.x() / 256.0, settings().alpha.y() / 256.0};
     case Word::Sub:
         return Blend{Blend::Subtraction, 1, 1};
     default:
@@ -328,31 +302,31 @@ void MBackground::writeSin(quint32 key, const Sin& value, const Sin& current)
 
 void MBackground::setID(int id)
 {
-    if (id != m_settings.id)
+    if (id != settings().id)
         write(Key::Id, id, 0, QStringLiteral("id = %1").arg(id));
 }
 
 void MBackground::setLayerNo(int layer)
 {
-    if (layer != m_settings.layerNo)
+    if (layer != settings().layerNo)
         write(Key::LayerNo, layer, 0, QStringLiteral("layerno = %1").arg(layer));
 }
 
 void MBackground::setPositionLink(bool on)
 {
-    if (on != m_settings.positionLink)
+    if (on != settings().positionLink)
         write(Key::PositionLink, on, false, QStringLiteral("positionlink = %1").arg(on ? 1 : 0));
 }
 
 void MBackground::setMask(bool on)
 {
-    if (on != m_settings.mask)
+    if (on != settings().mask)
         write(Key::Mask, on, false, QStringLiteral("mask = %1").arg(on ? 1 : 0));
 }
 
 void MBackground::setAnimationNo(int number)
 {
-    if (number != m_settings.animationNo)
+    if (number != settings().animationNo)
         write(Key::ActionNo, number, -1, QStringLiteral("actionno = %1").arg(number));
 }
 
@@ -363,21 +337,21 @@ void MBackground::setAnimation(KV::AnimationCode* animation)
 
 void MBackground::setSpriteGroup(int group)
 {
-    setSpriteItem(KV::SubItem{group, m_settings.spriteItem.number});
+    setSpriteItem(KV::SubItem{group, settings().spriteItem.number});
 }
 
 void MBackground::setSpriteNumber(int number)
 {
-    setSpriteItem(KV::SubItem{m_settings.spriteItem.group, number});
+    setSpriteItem(KV::SubItem{settings().spriteItem.group, number});
 }
 
 void MBackground::setSpriteItem(KV::SubItem item)
 {
     KV::CodeDocument* doc = document();
-    if (!doc || item == m_settings.spriteItem)
+    if (!doc || item == settings().spriteItem)
         return;
     // A parallax element without widths takes them from its new sprite, in the same step.
-    const bool widths = m_settings.type == Element::Parallax && m_settings.parallax == QPointF(0, 0);
+    const bool widths = settings().type == Element::Parallax && settings().parallax == QPointF(0, 0);
     if (widths) {
         doc->beginChange();
         setParallaxForSprite(item);
@@ -398,182 +372,182 @@ void MBackground::setSprite(const KV::Sprite* sprite)
 
 void MBackground::setStartX(double x)
 {
-    setStart(QPointF(x, m_settings.start.y()));
+    setStart(QPointF(x, settings().start.y()));
 }
 
 void MBackground::setStartY(double y)
 {
-    setStart(QPointF(m_settings.start.x(), y));
+    setStart(QPointF(settings().start.x(), y));
 }
 
 void MBackground::setStart(QPointF start)
 {
-    writePoint(Key::Start, start, m_settings.start, QPointF(0, 0));
+    writePoint(Key::Start, start, settings().start, QPointF(0, 0));
 }
 
 void MBackground::setDeltaX(double x)
 {
-    setDelta(QPointF(x, m_settings.delta.y()));
+    setDelta(QPointF(x, settings().delta.y()));
 }
 
 void MBackground::setDeltaY(double y)
 {
-    setDelta(QPointF(m_settings.delta.x(), y));
+    setDelta(QPointF(settings().delta.x(), y));
 }
 
 void MBackground::setDelta(QPointF delta)
 {
-    writePoint(Key::Delta, delta, m_settings.delta, QPointF(1, 1));
+    writePoint(Key::Delta, delta, settings().delta, QPointF(1, 1));
 }
 
 void MBackground::setVelocityX(double x)
 {
-    setVelocity(QPointF(x, m_settings.velocity.y()));
+    setVelocity(QPointF(x, settings().velocity.y()));
 }
 
 void MBackground::setVelocityY(double y)
 {
-    setVelocity(QPointF(m_settings.velocity.x(), y));
+    setVelocity(QPointF(settings().velocity.x(), y));
 }
 
 void MBackground::setVelocity(QPointF velocity)
 {
-    writePoint(Key::Velocity, velocity, m_settings.velocity, QPointF(0, 0));
+    writePoint(Key::Velocity, velocity, settings().velocity, QPointF(0, 0));
 }
 
 void MBackground::setScaleStartX(double x)
 {
-    setScaleStart(QPointF(x, m_settings.scaleStart.y()));
+    setScaleStart(QPointF(x, settings().scaleStart.y()));
 }
 
 void MBackground::setScaleStartY(double y)
 {
-    setScaleStart(QPointF(m_settings.scaleStart.x(), y));
+    setScaleStart(QPointF(settings().scaleStart.x(), y));
 }
 
 void MBackground::setScaleStart(QPointF scale)
 {
-    writePoint(Key::ScaleStart, scale, m_settings.scaleStart, QPointF(1, 1));
+    writePoint(Key::ScaleStart, scale, settings().scaleStart, QPointF(1, 1));
 }
 
 void MBackground::setScaleDeltaX(double x)
 {
-    setScaleDelta(QPointF(x, m_settings.scaleDelta.y()));
+    setScaleDelta(QPointF(x, settings().scaleDelta.y()));
 }
 
 void MBackground::setScaleDeltaY(double y)
 {
-    setScaleDelta(QPointF(m_settings.scaleDelta.x(), y));
+    setScaleDelta(QPointF(settings().scaleDelta.x(), y));
 }
 
 void MBackground::setScaleDelta(QPointF delta)
 {
-    writePoint(Key::ScaleDelta, delta, m_settings.scaleDelta, QPointF(0, 0));
+    writePoint(Key::ScaleDelta, delta, settings().scaleDelta, QPointF(0, 0));
 }
 
 void MBackground::setWindowDeltaX(double x)
 {
-    setWindowDelta(QPointF(x, m_settings.windowDelta.y()));
+    setWindowDelta(QPointF(x, settings().windowDelta.y()));
 }
 
 void MBackground::setWindowDeltaY(double y)
 {
-    setWindowDelta(QPointF(m_settings.windowDelta.x(), y));
+    setWindowDelta(QPointF(settings().windowDelta.x(), y));
 }
 
 void MBackground::setWindowDelta(QPointF delta)
 {
-    writePoint(Key::WindowDelta, delta, m_settings.windowDelta, QPointF(0, 0));
+    writePoint(Key::WindowDelta, delta, settings().windowDelta, QPointF(0, 0));
 }
 
 void MBackground::setTileX(int x)
 {
-    setTile(QPoint(x, m_settings.tile.y()));
+    setTile(QPoint(x, settings().tile.y()));
 }
 
 void MBackground::setTileY(int y)
 {
-    setTile(QPoint(m_settings.tile.x(), y));
+    setTile(QPoint(settings().tile.x(), y));
 }
 
 void MBackground::setTile(QPoint tile)
 {
-    if (tile != m_settings.tile)
+    if (tile != settings().tile)
         write(Key::Tile, tile, QPoint(0, 0), QStringLiteral("tile = %1, %2").arg(tile.x()).arg(tile.y()));
 }
 
 void MBackground::setTileSpacingX(int x)
 {
-    setTileSpacing(QPoint(x, m_settings.tileSpacing.y()));
+    setTileSpacing(QPoint(x, settings().tileSpacing.y()));
 }
 
 void MBackground::setTileSpacingY(int y)
 {
-    setTileSpacing(QPoint(m_settings.tileSpacing.x(), y));
+    setTileSpacing(QPoint(settings().tileSpacing.x(), y));
 }
 
 void MBackground::setTileSpacing(QPoint spacing)
 {
-    if (spacing != m_settings.tileSpacing)
+    if (spacing != settings().tileSpacing)
         write(Key::TileSpacing, spacing, QPoint(0, 0),
               QStringLiteral("tilespacing = %1, %2").arg(spacing.x()).arg(spacing.y()));
 }
 
 void MBackground::setSinXAmpl(double amplitude)
 {
-    setSinX(Sin{amplitude, m_settings.sinX.period, m_settings.sinX.offset});
+    setSinX(Sin{amplitude, settings().sinX.period, settings().sinX.offset});
 }
 
 void MBackground::setSinXPeriod(double period)
 {
-    setSinX(Sin{m_settings.sinX.amplitude, period, m_settings.sinX.offset});
+    setSinX(Sin{settings().sinX.amplitude, period, settings().sinX.offset});
 }
 
 void MBackground::setSinXOffset(double offset)
 {
-    setSinX(Sin{m_settings.sinX.amplitude, m_settings.sinX.period, offset});
+    setSinX(Sin{settings().sinX.amplitude, settings().sinX.period, offset});
 }
 
 void MBackground::setSinX(Sin sin)
 {
-    writeSin(Key::SinX, sin, m_settings.sinX);
+    writeSin(Key::SinX, sin, settings().sinX);
 }
 
 void MBackground::setSinYAmpl(double amplitude)
 {
-    setSinY(Sin{amplitude, m_settings.sinY.period, m_settings.sinY.offset});
+    setSinY(Sin{amplitude, settings().sinY.period, settings().sinY.offset});
 }
 
 void MBackground::setSinYPeriod(double period)
 {
-    setSinY(Sin{m_settings.sinY.amplitude, period, m_settings.sinY.offset});
+    setSinY(Sin{settings().sinY.amplitude, period, settings().sinY.offset});
 }
 
 void MBackground::setSinYOffset(double offset)
 {
-    setSinY(Sin{m_settings.sinY.amplitude, m_settings.sinY.period, offset});
+    setSinY(Sin{settings().sinY.amplitude, settings().sinY.period, offset});
 }
 
 void MBackground::setSinY(Sin sin)
 {
-    writeSin(Key::SinY, sin, m_settings.sinY);
+    writeSin(Key::SinY, sin, settings().sinY);
 }
 
 void MBackground::setZoomDelta(double delta)
 {
-    if (!sameDouble(delta, m_settings.zoomDelta))
+    if (!sameDouble(delta, settings().zoomDelta))
         write(Key::ZoomDelta, delta, 1.0, QStringLiteral("zoomdelta = %1").arg(delta));
 }
 
 void MBackground::setYScaleStart(double scale)
 {
-    if (!sameDouble(scale, m_settings.yScaleStart))
+    if (!sameDouble(scale, settings().yScaleStart))
         write(Key::YScaleStart, scale, 100.0, QStringLiteral("yscalestart = %1").arg(scale));
 }
 
 void MBackground::setYScaleDelta(double delta)
 {
-    if (!sameDouble(delta, m_settings.yScaleDelta))
+    if (!sameDouble(delta, settings().yScaleDelta))
         write(Key::YScaleDelta, delta, 0.0, QStringLiteral("yscaledelta = %1").arg(delta));
 }
 
@@ -588,7 +562,7 @@ void MBackground::writeLine(quint32 key, const QString& word, const QString& tex
 void MBackground::setType(Element::Type type)
 {
     KV::CodeDocument* doc = document();
-    if (!doc || type == m_settings.type)
+    if (!doc || type == settings().type)
         return;
     doc->beginChange();
     const QString keyword = MValue::keyToStr(type | Class::BG);
@@ -598,12 +572,12 @@ void MBackground::setType(Element::Type type)
     switch (type) {
     case Element::Anim:
         MKeyLines(*this, {"spriteno", "width", "paralwidth", "xscale", "yscalestart", "yscaledelta"}).remove(false);
-        MKeyLines::keepOne(*this, "actionno", QStringLiteral("actionno = %1").arg(m_settings.animationNo));
+        MKeyLines::keepOne(*this, "actionno", QStringLiteral("actionno = %1").arg(settings().animationNo));
         break;
     case Element::Normal:
         MKeyLines(*this, {"actionno", "width", "paralwidth", "xscale", "yscalestart", "yscaledelta"}).remove(false);
         MKeyLines::keepOne(*this, "spriteno",
-                           QStringLiteral("spriteno = %1, %2").arg(m_settings.spriteItem.group).arg(m_settings.spriteItem.number));
+                           QStringLiteral("spriteno = %1, %2").arg(settings().spriteItem.group).arg(settings().spriteItem.number));
         break;
     case Element::Parallax: {
         MKeyLines(*this, {"actionno", "trans", "alpha", "tilespacing"}).remove(false);
@@ -614,8 +588,8 @@ void MBackground::setType(Element::Type type)
         } else {
             // Halves round up; a width that is set takes the sprite's width.
             const KV::Sprite* own = sprite();
-            int top = int(std::floor(m_settings.parallax.x() + 0.5));
-            int bottom = int(std::floor(m_settings.parallax.y() + 0.5));
+            int top = int(std::floor(settings().parallax.x() + 0.5));
+            int bottom = int(std::floor(settings().parallax.y() + 0.5));
             if (own) {
                 const int width = own->image().width();
                 top = top ? width : 0;
@@ -658,7 +632,7 @@ void MBackground::removeAlpha()
 void MBackground::setBlendType(int keyword)
 {
     KV::CodeDocument* doc = document();
-    if (!doc || unsigned(keyword) == m_settings.blendType)
+    if (!doc || unsigned(keyword) == settings().blendType)
         return;
     const bool old = doc->root().version() < 0x02000000;
     if (keyword == Word::Add1)
@@ -668,7 +642,7 @@ void MBackground::setBlendType(int keyword)
     else if (old && keyword == Word::Default)
         keyword = Word::None;
     // Kept apart: reading the new trans line refreshes the fields.
-    const QPoint alpha = m_settings.alpha;
+    const QPoint alpha = settings().alpha;
     doc->beginChange();
     writeTrans(unsigned(keyword));
     if (!old && keyword == Word::AddAlpha && !valueFromKeyInt(Key::Alpha))
@@ -695,7 +669,7 @@ void MBackground::setBlendFactor(int component, double factor)
     KV::CodeDocument* doc = document();
     const int value = int(factor * 256);
     // Kept apart: reading the new trans line refreshes the fields.
-    QPoint alpha = m_settings.alpha;
+    QPoint alpha = settings().alpha;
     int& current = component == 0 ? alpha.rx() : alpha.ry();
     if (!doc || value == current)
         return;
@@ -703,7 +677,7 @@ void MBackground::setBlendFactor(int component, double factor)
     m_settings.alpha = alpha;
     const unsigned type = transForAlpha(alpha);
     doc->beginChange();
-    if (type != m_settings.blendType)
+    if (type != settings().blendType)
         writeTrans(type);
     if (type != Word::AddAlpha)
         removeAlpha();
@@ -735,11 +709,11 @@ void MBackground::setBlend(KV::FrameCode::Blend blend)
         type = blend.source != 1 ? Word::AddAlpha : blend.destination == 1 ? Word::Add : blend.destination == 0.5 ? Word::Add1 : Word::AddAlpha;
     const QPoint alpha(int(blend.source * 256), int(blend.destination * 256));
     const bool hasAlpha = valueFromKeyInt(Key::Alpha);
-    const bool alphaLine = type == Word::AddAlpha && !(hasAlpha && alpha == m_settings.alpha);
-    if (type == m_settings.blendType && !alphaLine)
+    const bool alphaLine = type == Word::AddAlpha && !(hasAlpha && alpha == settings().alpha);
+    if (type == settings().blendType && !alphaLine)
         return;
     doc->beginChange();
-    if (type != m_settings.blendType)
+    if (type != settings().blendType)
         writeTrans(type);
     if (alphaLine)
         writeAlpha(alpha);
@@ -751,7 +725,7 @@ void MBackground::setBlend(KV::FrameCode::Blend blend)
 void MBackground::setBlendMode(KV::FrameCode::Blend::Mode mode)
 {
     using Blend = KV::FrameCode::Blend;
-    const QPoint alpha = m_settings.alpha;
+    const QPoint alpha = settings().alpha;
     if (mode == Blend::Subtraction)
         setBlendType(Word::Sub);
     else if (mode != Blend::Addition)
@@ -766,8 +740,8 @@ void MBackground::writeWindow(WindowMode mode, const QRect& window)
 {
     const QString text = QStringLiteral("%1, %2, %3, %4").arg(window.left()).arg(window.top()).arg(window.right()).arg(window.bottom());
     const QString word = mode == Window ? QStringLiteral("window") : QStringLiteral("maskwindow");
-    const quint32 current = m_settings.windowMode == MaskWindow ? Key::MaskWindow : Key::Window;
-    MValue* line = m_settings.windowMode == NoWindow ? nullptr : valueFromKeyInt(current);
+    const quint32 current = settings().windowMode == MaskWindow ? Key::MaskWindow : Key::Window;
+    MValue* line = settings().windowMode == NoWindow ? nullptr : valueFromKeyInt(current);
     if (line)
         line->change(QStringLiteral("%1 = %2").arg(word, text));
     else
@@ -777,7 +751,7 @@ void MBackground::writeWindow(WindowMode mode, const QRect& window)
 void MBackground::setWindowMode(WindowMode mode)
 {
     KV::CodeDocument* doc = document();
-    if (!doc || mode == m_settings.windowMode)
+    if (!doc || mode == settings().windowMode)
         return;
     if (mode == NoWindow) {
         removeValues({Key::Window, Key::MaskWindow});
@@ -787,9 +761,9 @@ void MBackground::setWindowMode(WindowMode mode)
     if (const KV::Project* project = doc->project()) {
         const QPair<qint32, qint32> size = project->localCoord();
         const int half = size.first / 2;
-        const bool converting = m_settings.windowMode != NoWindow;
+        const bool converting = settings().windowMode != NoWindow;
         if (converting)
-            window = m_settings.window.translated(mode == MaskWindow ? -half : half, 0);
+            window = settings().window.translated(mode == MaskWindow ? -half : half, 0);
         else if (mode == Window)
             window = QRect(QPoint(0, 0), QPoint(size.first - 1, size.second - 1));
         else
@@ -800,41 +774,41 @@ void MBackground::setWindowMode(WindowMode mode)
 
 void MBackground::setWindowLeft(int left)
 {
-    QRect window = m_settings.window;
+    QRect window = settings().window;
     window.setLeft(left);
     setWindow(window);
 }
 
 void MBackground::setWindowTop(int top)
 {
-    QRect window = m_settings.window;
+    QRect window = settings().window;
     window.setTop(top);
     setWindow(window);
 }
 
 void MBackground::setWindowRight(int right)
 {
-    QRect window = m_settings.window;
+    QRect window = settings().window;
     window.setRight(right);
     setWindow(window);
 }
 
 void MBackground::setWindowBottom(int bottom)
 {
-    QRect window = m_settings.window;
+    QRect window = settings().window;
     window.setBottom(bottom);
     setWindow(window);
 }
 
 void MBackground::setWindow(const QRect& window)
 {
-    if (m_settings.windowMode != NoWindow && window != m_settings.window && document())
-        writeWindow(m_settings.windowMode, window);
+    if (settings().windowMode != NoWindow && window != settings().window && document())
+        writeWindow(settings().windowMode, window);
 }
 
 void MBackground::setWindow(WindowMode mode, const QRect& window)
 {
-    if (!document() || (mode == m_settings.windowMode && window == m_settings.window))
+    if (!document() || (mode == settings().windowMode && window == settings().window))
         return;
     if (mode == NoWindow)
         removeValues({Key::Window, Key::MaskWindow});
@@ -867,20 +841,20 @@ QString parallaxText(MBackground::ParallaxMode mode, QPointF values)
 
 MValue* MBackground::parallaxLine() const
 {
-    return valueFromKeyInt(ParallaxKeys[m_settings.parallaxMode]);
+    return valueFromKeyInt(ParallaxKeys[settings().parallaxMode]);
 }
 
 void MBackground::setParallaxMode(ParallaxMode mode)
 {
-    if (!document() || mode == m_settings.parallaxMode)
+    if (!document() || mode == settings().parallaxMode)
         return;
     MValue* line = parallaxLine();
     const KV::Sprite* own = line ? sprite() : nullptr;
     const double w = own ? own->imageInformation().width : 0;
-    QPointF values = m_settings.parallax;
+    QPointF values = settings().parallax;
     if (mode == XScale)
         values = w > 0 ? values / w : QPointF(1, 1);
-    else if (m_settings.parallaxMode == XScale)
+    else if (settings().parallaxMode == XScale)
         values = w > 0 ? QPointF(roundedWidth(values.x() * w), roundedWidth(values.y() * w)) : QPointF(0, 0);
     m_settings.parallax = values;
     const QString text = parallaxText(mode, values);
@@ -892,41 +866,41 @@ void MBackground::setParallaxMode(ParallaxMode mode)
 
 void MBackground::writeParallax(QPointF values, QPointF appended)
 {
-    const ParallaxMode mode = m_settings.parallaxMode;
+    const ParallaxMode mode = settings().parallaxMode;
     if (document() && MValue::setValue(parallaxLine(), values, parallaxDefault(mode)))
         appendValue(parallaxText(mode, appended));
 }
 
 void MBackground::setParallaxTop(double top)
 {
-    if (m_settings.parallaxMode != XScale)
+    if (settings().parallaxMode != XScale)
         top = roundedWidth(top);
-    if (!sameDouble(top, m_settings.parallax.x()))
-        writeParallax(QPointF(top, m_settings.parallax.y()),
-                      QPointF(top, parallaxDefault(m_settings.parallaxMode).y()));
+    if (!sameDouble(top, settings().parallax.x()))
+        writeParallax(QPointF(top, settings().parallax.y()),
+                      QPointF(top, parallaxDefault(settings().parallaxMode).y()));
 }
 
 void MBackground::setParallaxBottom(double bottom)
 {
-    if (m_settings.parallaxMode != XScale)
+    if (settings().parallaxMode != XScale)
         bottom = roundedWidth(bottom);
-    if (!sameDouble(bottom, m_settings.parallax.y()))
-        writeParallax(QPointF(m_settings.parallax.x(), bottom),
-                      QPointF(parallaxDefault(m_settings.parallaxMode).x(), bottom));
+    if (!sameDouble(bottom, settings().parallax.y()))
+        writeParallax(QPointF(settings().parallax.x(), bottom),
+                      QPointF(parallaxDefault(settings().parallaxMode).x(), bottom));
 }
 
 void MBackground::setParallax(QPointF values)
 {
-    if (values == m_settings.parallax)
+    if (values == settings().parallax)
         return;
-    if (m_settings.parallaxMode != XScale)
+    if (settings().parallaxMode != XScale)
         values = QPointF(roundedWidth(values.x()), roundedWidth(values.y()));
     writeParallax(values, values);
 }
 
 void MBackground::setParallaxForSprite(KV::SubItem item)
 {
-    if (m_settings.parallaxMode == XScale) {
+    if (settings().parallaxMode == XScale) {
         setParallax(QPointF(1, 1));
     } else if (const KV::Sprite* found = spriteOf(item)) {
         const double w = found->imageInformation().width;

@@ -89,8 +89,13 @@ public:
     // A header with another word may belong to another definition.
     void valueChanged(const QVariant& value) override;
 
-    const Settings& settings() const { return m_settings; }
-    unsigned type() const { return m_settings.type; }
+    // What the block's lines say now.
+    const Settings& settings() const
+    {
+        refreshLines();
+        return m_settings;
+    }
+    unsigned type() const { return settings().type; }
     bool isVisible() const { return m_visible; }
     // Shows or hides the element in the preview; no text changes.
     void setVisible(bool visible);
@@ -104,12 +109,6 @@ public:
     double blendDestination() const;
     KV::FrameCode::Blend blend() const;
     QString transName(int keyword) const;
-
-    // The block's lines come and go: the fields follow.
-    void insertChild(KV::CodeNode* node, unsigned int row) override;
-    void valueAdded(MValue* value) override;
-    void removeChild(KV::CodeNode* node) override;
-    void childChanged(KV::CodeNode* node) override;
 
     void setID(int id);
     void setLayerNo(int layer);
@@ -190,8 +189,8 @@ public:
 private:
     friend class MBackgroundDef;
 
-    // Reads every line of the block again; the last line of a key wins.
-    void reload();
+    // Reads every line of the block; the last line of a key wins.
+    void readLines() const override;
     unsigned defaultTrans() const;
     KV::Sprite* spriteOf(KV::SubItem item) const;
     // The trans line of `keyword` by the rule; the version's default removes it.
@@ -214,7 +213,7 @@ private:
     // The window line of `mode` with `window`, in place of the current mode's line.
     void writeWindow(WindowMode mode, const QRect& window);
 
-    Settings m_settings;
+    mutable Settings m_settings;
     bool m_newStyle;
     bool m_visible = true;
     MBackgroundDef* m_definition = nullptr;

@@ -62,7 +62,7 @@ void MBackgroundController::valueChanged(const QVariant& value)
     MBackgroundControllerDef::attach(this);
 }
 
-void MBackgroundController::reload()
+void MBackgroundController::readLines() const
 {
     Settings s;
     // A line still being built is no MValue yet: it reports itself through valueAdded().
@@ -108,29 +108,6 @@ void MBackgroundController::reload()
     m_settings = s;
 }
 
-void MBackgroundController::insertChild(KV::CodeNode* node, unsigned int row)
-{
-    MBG::insertChild(node, row);
-    reload();
-}
-
-void MBackgroundController::valueAdded(MValue*)
-{
-    reload();
-}
-
-void MBackgroundController::removeChild(KV::CodeNode* node)
-{
-    MBG::removeChild(node);
-    reload();
-}
-
-void MBackgroundController::childChanged(KV::CodeNode* node)
-{
-    reload();
-    MBG::childChanged(node);
-}
-
 void MBackgroundController::keepOneValue(const QString& text)
 {
     MKeyLines(*this, {"x", "y"}).remove(false);
@@ -140,7 +117,7 @@ void MBackgroundController::keepOneValue(const QString& text)
 void MBackgroundController::setType(Controller::Type type)
 {
     KV::CodeDocument* doc = document();
-    if (!doc || type == m_settings.type)
+    if (!doc || type == settings().type)
         return;
     doc->beginChange();
     const QString keyword = MValue::keyToStr(type | Class::BGCtrl);
@@ -179,7 +156,7 @@ void MBackgroundController::writeTime(const QVector<int>& numbers, const QString
 
 void MBackgroundController::setStartTime(int start)
 {
-    const Settings& s = m_settings;
+    const Settings& s = settings();
     if (start == s.startTime)
         return;
     QVector<int> numbers{start};
@@ -195,7 +172,7 @@ void MBackgroundController::setStartTime(int start)
 
 void MBackgroundController::setEndTime(int end)
 {
-    const Settings& s = m_settings;
+    const Settings& s = settings();
     if (end == s.endTime)
         return;
     QVector<int> numbers{s.startTime};
@@ -210,7 +187,7 @@ void MBackgroundController::setEndTime(int end)
 
 void MBackgroundController::setLoopTime(int loop)
 {
-    const Settings& s = m_settings;
+    const Settings& s = settings();
     if (loop == s.loopTime)
         return;
     QVector<int> numbers{s.startTime, s.endTime};
@@ -225,7 +202,7 @@ void MBackgroundController::setLoopTime(int loop)
 
 void MBackgroundController::setIntValue(int value)
 {
-    if (value == m_settings.intValue)
+    if (value == settings().intValue)
         return;
     const QString text = QString::number(value);
     MKeyLines::write(*this, "value", text, value == 0, QStringLiteral("value = %1").arg(text));
@@ -235,14 +212,14 @@ void MBackgroundController::setFloatValue(int index, double value)
 {
     if (index < 0 || index > 2)
         return;
-    const double old = m_settings.floatValue[index];
+    const double old = settings().floatValue[index];
     if (std::fabs(value - old) <= 1e-12 || (std::isnan(value) && std::isnan(old)))
         return;
-    if (readsSin(m_settings.type)) {
+    if (readsSin(settings().type)) {
         QStringList texts;
         bool zero = true;
         for (int i = 0; i < 3; ++i) {
-            double v = i == index ? value : m_settings.floatValue[i];
+            double v = i == index ? value : settings().floatValue[i];
             v = std::isnan(v) ? 0.0 : v;
             zero = zero && v == 0;
             texts << shortest(v);

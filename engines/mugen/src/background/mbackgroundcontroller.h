@@ -33,14 +33,14 @@ public:
 
     // The definition that lists the controller; null when none does.
     MBackgroundControllerDef* definition() const { return m_definition; }
-    const Settings& settings() const { return m_settings; }
-    unsigned type() const { return m_settings.type; }
+    // What the block's lines say now.
+    const Settings& settings() const
+    {
+        refreshLines();
+        return m_settings;
+    }
+    unsigned type() const { return settings().type; }
     void valueChanged(const QVariant& value) override;
-
-    void insertChild(KV::CodeNode* node, unsigned int row) override;
-    void valueAdded(MValue* value) override;
-    void removeChild(KV::CodeNode* node) override;
-    void childChanged(KV::CodeNode* node) override;
 
     // Rewrites the type line and the value lines the new type reads; one undo step.
     void setType(MDescriptorIds::Controller::Type type);
@@ -61,12 +61,12 @@ public:
 private:
     friend class MBackgroundControllerDef;
 
-    void reload();
+    void readLines() const override;
     // The time line as `numbers`, removed when it is the lone -1; appended as `appended`.
     void writeTime(const QVector<int>& numbers, const QString& appended);
     // Drops the x and y lines and keeps one value line, appending `text` when none is left.
     void keepOneValue(const QString& text);
 
-    Settings m_settings;
+    mutable Settings m_settings;
     MBackgroundControllerDef* m_definition = nullptr;
 };

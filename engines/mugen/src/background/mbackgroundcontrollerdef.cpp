@@ -24,7 +24,6 @@ MBackgroundControllerDef::MBackgroundControllerDef(const QTextBlock& block, KV::
                                                    const QString& word)
     : MBGDef(block, preceding, id, "", NameForm, -1, name, word)
 {
-    std::fill(std::begin(m_ids), std::end(m_ids), -1);
     Walk::adopt(this, this);
     insertRootChild(this);
 }
@@ -41,12 +40,13 @@ bool MBackgroundControllerDef::takes(const QString& word) const
 
 int MBackgroundControllerDef::indexOf(const MBackgroundController* controller) const
 {
-    return m_controllers.indexOf(const_cast<MBackgroundController*>(controller));
+    return Walk::rowOf(m_controllers, controller);
 }
 
 bool MBackgroundControllerDef::containsID(int id) const
 {
-    return std::find(std::begin(m_ids), std::end(m_ids), id) != std::end(m_ids);
+    const int* own = ids();
+    return std::find(own, own + IdCount, id) != own + IdCount;
 }
 
 void MBackgroundControllerDef::insertItem(MBackgroundController* controller, int row)
@@ -59,7 +59,9 @@ void MBackgroundControllerDef::insertItem(MBackgroundController* controller, int
 void MBackgroundControllerDef::removeItem(MBackgroundController* controller)
 {
     controller->m_definition = nullptr;
-    m_controllers.removeAll(controller);
+    const int row = indexOf(controller);
+    if (row >= 0)
+        m_controllers.removeAt(row);
 }
 
 void MBackgroundControllerDef::attach(MBackgroundController* controller)
@@ -80,7 +82,7 @@ void MBackgroundControllerDef::valueChanged(const QVariant& value)
         Walk::readopt(this);
 }
 
-void MBackgroundControllerDef::reload()
+void MBackgroundControllerDef::readLines() const
 {
     std::fill(std::begin(m_ids), std::end(m_ids), -1);
     m_loopTime = -1;
@@ -103,12 +105,6 @@ void MBackgroundControllerDef::insertChild(KV::CodeNode* node, unsigned int row)
     m_valueMode = true;
     MBGDef::insertChild(node, row);
     m_valueMode = false;
-    reload();
-}
-
-void MBackgroundControllerDef::valueAdded(MValue*)
-{
-    reload();
 }
 
 void MBackgroundControllerDef::removeChild(KV::CodeNode* node)
@@ -116,13 +112,6 @@ void MBackgroundControllerDef::removeChild(KV::CodeNode* node)
     m_valueMode = true;
     MBGDef::removeChild(node);
     m_valueMode = false;
-    reload();
-}
-
-void MBackgroundControllerDef::childChanged(KV::CodeNode* node)
-{
-    reload();
-    MBGDef::childChanged(node);
 }
 
 QString MBackgroundControllerDef::displayName() const
@@ -133,7 +122,7 @@ QString MBackgroundControllerDef::displayName() const
 
 void MBackgroundControllerDef::setIDs(const int* ids)
 {
-    if (std::equal(ids, ids + IdCount, m_ids))
+    if (std::equal(ids, ids + IdCount, this->ids()))
         return;
     QStringList texts;
     for (int i = 0; i < IdCount; ++i) {
@@ -149,14 +138,14 @@ void MBackgroundControllerDef::setID(int index, int id)
     if (index < 0 || index >= IdCount)
         return;
     int ids[IdCount];
-    std::copy(std::begin(m_ids), std::end(m_ids), ids);
+    std::copy_n(this->ids(), IdCount, ids);
     ids[index] = id;
     setIDs(ids);
 }
 
 void MBackgroundControllerDef::setLoopTime(int loop)
 {
-    if (loop == m_loopTime)
+    if (loop == loopTime())
         return;
     const QString text = QString::number(loop);
     MKeyLines::write(*this, "looptime", text, loop == -1, QStringLiteral("looptime = %1").arg(text));

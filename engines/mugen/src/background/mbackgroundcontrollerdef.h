@@ -25,9 +25,17 @@ public:
     int indexOf(const MBackgroundController* controller) const;
     bool takes(const QString& word) const;
     // The element ids it drives; -1 in an unused slot.
-    const int* ids() const { return m_ids; }
+    const int* ids() const
+    {
+        refreshLines();
+        return m_ids;
+    }
     bool containsID(int id) const;
-    int loopTime() const { return m_loopTime; }
+    int loopTime() const
+    {
+        refreshLines();
+        return m_loopTime;
+    }
     // The controller an editor shows; not bounded by the list.
     int currentIndex() const { return m_currentIndex; }
     void setCurrentIndex(int index) { m_currentIndex = index; }
@@ -51,22 +59,21 @@ public:
     static void attach(MBackgroundController* controller);
     static void detach(MBackgroundController* controller);
 
+    // The definition's own lines make no rows in the outline.
     void insertChild(KV::CodeNode* node, unsigned int row) override;
-    void valueAdded(MValue* value) override;
     void removeChild(KV::CodeNode* node) override;
-    void childChanged(KV::CodeNode* node) override;
     void valueChanged(const QVariant& value) override;
 
 private:
     friend class MBGWalk<MBackgroundControllerDef, MBackgroundController>;
 
-    void reload();
+    void readLines() const override;
     const QList<MBackgroundController*>& items() const { return m_controllers; }
     void insertItem(MBackgroundController* controller, int row);
     void removeItem(MBackgroundController* controller);
 
     QList<MBackgroundController*> m_controllers;
-    int m_ids[IdCount];
-    int m_loopTime = -1;
+    mutable int m_ids[IdCount];
+    mutable int m_loopTime = -1;
     int m_currentIndex = 0;
 };

@@ -45,7 +45,7 @@ bool MBackgroundDef::takes(const QString& word) const
 
 int MBackgroundDef::indexOf(const MBackground* element) const
 {
-    return m_elements.indexOf(const_cast<MBackground*>(element));
+    return Walk::rowOf(m_elements, element);
 }
 
 MBackgroundDefModel* MBackgroundDef::model()

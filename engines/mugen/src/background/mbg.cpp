@@ -48,3 +48,35 @@ void MBG::valueChanged(const QVariant& value)
     m_headerWord = list.first().toString();
     MGroup::valueChanged(list.last());
 }
+
+void MBG::insertChild(KV::CodeNode* node, unsigned int row)
+{
+    MGroup::insertChild(node, row);
+    m_linesRead = false;
+}
+
+void MBG::valueAdded(MValue* value)
+{
+    MGroup::valueAdded(value);
+    m_linesRead = false;
+}
+
+void MBG::removeChild(KV::CodeNode* node)
+{
+    MGroup::removeChild(node);
+    m_linesRead = false;
+}
+
+void MBG::childChanged(KV::CodeNode* node)
+{
+    m_linesRead = false;
+    MGroup::childChanged(node);
+}
+
+void MBG::refreshLines() const
+{
+    if (m_linesRead)
+        return;
+    m_linesRead = true;
+    readLines();
+}

@@ -24,6 +24,22 @@ public:
     // a number or a list of both).
     void valueChanged(const QVariant& value) override;
 
+    // The block's own lines changed: what they say is read again when next asked, so that
+    // a file read line by line reads each block once, not once a line.
+    void insertChild(KV::CodeNode* node, unsigned int row) override;
+    void valueAdded(MValue* value) override;
+    void removeChild(KV::CodeNode* node) override;
+    void childChanged(KV::CodeNode* node) override;
+
+protected:
+    // Reads the lines into the block's fields (readLines) when they changed since the last
+    // read.
+    void refreshLines() const;
+
 private:
+    // What the block's lines say, into its fields.
+    virtual void readLines() const {}
+
     QString m_headerWord;
+    mutable bool m_linesRead = false;
 };

@@ -2,6 +2,7 @@
 
 #include "kv/code/codenode.h"
 
+#include <QList>
 #include <QString>
 
 // The walks along the document's line order that keep a definition's list of blocks
@@ -66,13 +67,22 @@ public:
             }
             Item* above = asItem(n);
             if (above && above->headerWord().compare(item->headerWord(), Qt::CaseInsensitive) == 0) {
-                if (Def* definition = above->definition()) {
-                    const auto& items = definition->items();
-                    definition->insertItem(item, items.endsWith(above) ? items.size() : items.indexOf(above) + 1);
-                }
+                if (Def* definition = above->definition())
+                    definition->insertItem(item, rowOf(definition->items(), above) + 1);
                 return;
             }
         }
+    }
+
+    // The row of `item` in a definition's list, -1 when it is not there. The last row is
+    // looked at first: a definition gives its blocks up last first, a file read or torn down
+    // line by line meets them at one of the two ends.
+    static int rowOf(const QList<Item*>& items, const Item* item)
+    {
+        const int last = items.size() - 1;
+        if (last >= 0 && items.at(last) == item)
+            return last;
+        return items.indexOf(const_cast<Item*>(item));
     }
 
     static void detach(Item* item)

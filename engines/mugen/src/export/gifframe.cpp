@@ -9,6 +9,9 @@
 #include <QSaveFile>
 #include <QThreadPool>
 #include <QtConcurrent>
+#include <QtEndian>
+
+#include <zlib.h>
 
 #include <algorithm>
 #include <climits>
@@ -134,6 +137,13 @@ QVector<float> frameDelays(const QVector<GIFFrame>& frames, float delay)
     return out;
 }
 
+// One frame as the file takes it: the sub-image and its pixels compressed.
+struct MappedFrame
+{
+    KV::GIFImage::SubImage sub;
+    QByteArray compressed;
+};
+
 // How every frame becomes a sub-image of the file.
 struct FrameMapping
 {
@@ -142,13 +152,15 @@ struct FrameMapping
     bool crop;
     bool sharedPalette;
 
-    // The pool's job for one frame: decoded, its own table when it has one, cut and mapped.
-    KV::GIFImage::SubImage operator()(const GIFFrame& frame, float delay) const
+    // The pool's job for one frame: decoded, its own table when it has one, cut, mapped and
+    // compressed, so that the writer only puts the bytes in order.
+    MappedFrame operator()(const GIFFrame& frame, float delay) const
     {
-        KV::GIFImage::SubImage sub;
+        MappedFrame mapped;
+        KV::GIFImage::SubImage& sub = mapped.sub;
         sub.image = frame.image();
         if (sub.image.isNull())
-            return sub;
+            return mapped;
         if (!sharedPalette) {
             KV::RGBA table[TableSize];
             quantize(sub.image, table);
@@ -156,7 +168,8 @@ struct FrameMapping
         }
         sub.delay = delay;
         processImage(&sub, shared, rect, crop);
-        return sub;
+        mapped.compressed = KV::GIFImage::compress(sub, TableSize);
+        return mapped;
     }
 };
 
@@ -168,13 +181,13 @@ bool writeFrames(QIODevice& file, const KV::GIFImage& header, const QVector<GIFF
     KV::GIFImage::Writer writer(&file);
     bool begun = false;
     bool ok = true;
-    std::deque<QFuture<KV::GIFImage::SubImage>> pending;
+    std::deque<QFuture<MappedFrame>> pending;
     auto writeFront = [&] {
-        const KV::GIFImage::SubImage sub = pending.front().result();
+        const MappedFrame mapped = pending.front().result();
         pending.pop_front();
         if (ok && !begun)
-            ok = begun = writer.begin(header, sub, frames.size());
-        ok = ok && writer.write(sub);
+            ok = begun = writer.begin(header, mapped.sub, frames.size());
+        ok = ok && writer.write(mapped.sub, mapped.compressed);
     };
     const int inFlight = 2 * std::max(1, QThreadPool::globalInstance()->maxThreadCount());
     for (int i = 0; i < frames.size() && ok; ++i) {
@@ -198,12 +211,16 @@ QImage GIFFrame::image() const
 {
     if (!isPacked())
         return m_image;
-    const QByteArray raw = qUncompress(packedBytes());
+    // qCompress's form: the size as four big-endian bytes, then the zlib stream, inflated here
+    // straight into the picture.
+    const QByteArray packed = packedBytes();
     QImage out(m_size, m_format);
-    if (out.isNull() || raw.size() != out.sizeInBytes())
+    if (out.isNull() || packed.size() < 4 || qFromBigEndian<quint32>(packed.constData()) != quint64(out.sizeInBytes()))
         return QImage();
-    std::memcpy(out.bits(), raw.constData(), size_t(raw.size()));
-    return out;
+    uLongf length = uLongf(out.sizeInBytes());
+    const bool inflated = uncompress(out.bits(), &length, reinterpret_cast<const Bytef*>(packed.constData() + 4),
+                                     uLong(packed.size() - 4)) == Z_OK;
+    return inflated && length == uLongf(out.sizeInBytes()) ? out : QImage();
 }
 
 QByteArray GIFFrame::packedBytes() const
@@ -259,7 +276,8 @@ void appendFrame(QVector<GIFFrame>& frames, QImage image)
 
 void processImage(KV::GIFImage::SubImage* sub, const KV::RGBA* table, QRect rect, bool crop)
 {
-    if (crop)
+    // A rectangle of the whole picture leaves it as it is.
+    if (crop && rect != sub->image.rect())
         sub->image = sub->image.copy(rect);
     KV::RGBA local[TableSize];
     if (!sub->palette.isEmpty()) {

@@ -193,6 +193,8 @@ void MGraphicsRenderer::drawProviderSprites(QPainter& painter)
             else
                 renderSprite(painter, info);
         }
+    if (!isOpenGL())
+        m_pixmaps.endFrame();
 }
 
 void MGraphicsRenderer::drawWindowEdges(QPainter& painter)
@@ -259,8 +261,8 @@ void MGraphicsRenderer::renderSprite(QPainter& painter, KV::SpriteProvider::Info
 {
     if (!info.sprite)
         return;
-    static_cast<SpriteInfo&>(info).render(painter, palette, QPointF(origin()), currentZoomFactor(), viewRect,
-                                          screenRect, stageMode);
+    static_cast<SpriteInfo&>(info).render(painter, m_pixmaps, palette, QPointF(origin()), currentZoomFactor(),
+                                          viewRect, screenRect, stageMode);
 }
 
 void MGraphicsRenderer::glRenderSprite(KV::SpriteProvider::Info& base)

@@ -3,6 +3,7 @@
 #include "mugenglobal.h"
 
 #include "background/mstagesettings.h"
+#include "graphics/mspritepixmaps.h"
 
 #include "kv/graphics/graphicsrenderer.h"
 #include "kv/image/imageinfo.h"
@@ -14,6 +15,8 @@
 #include <QSize>
 #include <QVariant>
 #include <QVector>
+
+#include <memory>
 
 class MFrame;
 class MSprite;
@@ -35,32 +38,27 @@ public:
 
     struct SpriteInfo;
 
-    // The painter path's converted pixmaps of one sprite record.
+    // The painter path's pixmaps of one sprite record: what they are made of, and the
+    // pixmaps themselves, shared through the renderer's cache with every record that draws
+    // the same.
     struct RasterSpritePix
     {
-        // Rebuilds the pixmaps when the sprite, the palette, the image size or format, or
-        // the stored image or palette data changed; true when it rebuilt.
-        bool refresh(const SpriteInfo& info, KV::Palette* palette);
+        // Takes the pixmaps of what the record draws now, through `palette`, from `cache`;
+        // true when they are other pixmaps than before.
+        bool refresh(const SpriteInfo& info, KV::Palette* palette, MSpritePixmaps& cache);
+        bool isNull() const { return !pixmaps || pixmaps->isNull(); }
 
-        const KV::Sprite* sprite = nullptr;
-        KV::Palette* palette = nullptr;
-        KV::ImageInfo info;
-        quint32 imageCrc = 0;
-        quint32 paletteCrc = 0;
-        QPixmap pixmap;
-        QPixmap opaquePixmap;
-        QPixmap alphaPixmap;
-
-    private:
-        void rebuild(const SpriteInfo& spriteInfo);
+        MSpritePixmaps::Key key;
+        std::shared_ptr<const MSpritePixmaps::Pixmaps> pixmaps;
     };
 
     // What the plug-in's sprite providers hand this renderer.
     struct SpriteInfo : KV::SpriteProvider::Info
     {
-        // One paint on the painter path; `forced` replaces the sprite's palette.
-        void render(QPainter& p, KV::Palette* forced, QPointF origin, QPointF zoom, QRectF view, QRectF screen,
-                    bool stage);
+        // One paint on the painter path with the pixmaps of `cache`; `forced` replaces the
+        // sprite's palette.
+        void render(QPainter& p, MSpritePixmaps& cache, KV::Palette* forced, QPointF origin, QPointF zoom,
+                    QRectF view, QRectF screen, bool stage);
         // Extra copies per axis over the area; may move `start` back to the first copy.
         QPoint tileCount(QPointF& start, QPointF areaPos, QSizeF areaSize, QSizeF* tileSize) const;
         void drawImage(QPainter& p, QPoint at) const;
@@ -69,6 +67,7 @@ public:
         bool isTiled() const { return tiling.x() != 0 || tiling.y() != 0; }
         bool hasWindow() const { return window.width() > 0 && window.height() > 0; }
         bool hasNeutralParallax() const;
+        MSpritePixmaps::Warp warp() const;
         // The sprite's palette (or `forced`) through the archive's remap table.
         KV::Palette* drawnPalette(KV::Palette* forced) const;
 
@@ -160,6 +159,7 @@ private:
     void dragWindowEdge(QPoint point);
     SpriteInfo* selectedSpriteInfo() const;
 
+    MSpritePixmaps m_pixmaps;
     // The paint device's size and device pixel ratio during a paint.
     QSize m_deviceSize;
     qreal m_pixelRatio = 1.0;

@@ -1,13 +1,10 @@
 #include "mgraphicsrenderer.h"
 
-#include "engine/platform/qtrenderer.h"
 #include "media/mpalette.h"
 #include "media/mpalettes.h"
 #include "media/msprite.h"
 #include "media/msprites.h"
 
-#include "kv/cache/crc.h"
-#include "kv/core/rgba.h"
 #include "kv/media/palette.h"
 #include "kv/media/sprite.h"
 
@@ -15,39 +12,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 namespace {
 
 constexpr double tinyLength = 1e-12;
-
-// The stored item's identity hash, computed here only for sprites outside an archive.
-quint32 imageCrcOf(const KV::Sprite* sprite)
-{
-    const auto* own = dynamic_cast<const MSprite*>(sprite);
-    if (own && own->data() && own->data()->item() && own->data()->item()->crc() != 0)
-        return own->data()->item()->crc();
-    const QImage image = sprite->image();
-    return CRC32(image.constBits(), int(image.bytesPerLine() * image.height()));
-}
-
-quint32 paletteCrcOf(const KV::Palette* palette)
-{
-    if (!palette)
-        return 0;
-    const auto* own = dynamic_cast<const MPalette*>(palette);
-    if (own && own->data() && own->data()->item() && own->data()->item()->crc() != 0)
-        return own->data()->item()->crc();
-    KV::RGBA table[256];
-    if (!palette->colors(table))
-        std::fill(std::begin(table), std::end(table), KV::RGBA(0, 0, 0, 255));
-    return CRC32(table, int(sizeof(table)));
-}
-
-bool sameInfo(const KV::ImageInfo& a, const KV::ImageInfo& b)
-{
-    return a.width == b.width && a.height == b.height && a.format == b.format;
-}
 
 // Extra copies along one axis, moving `start` back for endless tiling from the area's edge.
 int axisTiles(int count, double& start, double offset, double size, double areaPos, double areaSize)
@@ -65,56 +33,38 @@ int axisTiles(int count, double& start, double offset, double size, double areaP
 
 } // namespace
 
-bool MGraphicsRenderer::RasterSpritePix::refresh(const SpriteInfo& spriteInfo, KV::Palette* drawn)
+bool MGraphicsRenderer::RasterSpritePix::refresh(const SpriteInfo& spriteInfo, KV::Palette* drawn,
+                                                 MSpritePixmaps& cache)
 {
-    const KV::Sprite* now = spriteInfo.sprite;
-    const KV::ImageInfo nowInfo = now ? now->imageInformation() : KV::ImageInfo();
-    if (now == sprite && drawn == palette && sameInfo(nowInfo, info) && now && imageCrcOf(now) == imageCrc
-        && (!drawn || paletteCrcOf(drawn) == paletteCrc))
-        return false;
-    sprite = now;
-    palette = drawn;
-    info = nowInfo;
-    if (!now) {
-        imageCrc = 0;
-        paletteCrc = 0;
-        pixmap = opaquePixmap = alphaPixmap = QPixmap();
-        return true;
+    if (!spriteInfo.sprite) {
+        const bool had = pixmaps != nullptr;
+        key = MSpritePixmaps::Key();
+        pixmaps.reset();
+        return had;
     }
-    rebuild(spriteInfo);
-    return true;
+    MSpritePixmaps::Key now = MSpritePixmaps::keyOf(spriteInfo.sprite, drawn, spriteInfo.warp());
+    std::shared_ptr<const MSpritePixmaps::Pixmaps> found = cache.pixmaps(now);
+    const bool changed = found != pixmaps;
+    key = now;
+    pixmaps = std::move(found);
+    return changed;
 }
 
-void MGraphicsRenderer::RasterSpritePix::rebuild(const SpriteInfo& spriteInfo)
+MSpritePixmaps::Warp MGraphicsRenderer::SpriteInfo::warp() const
 {
-    const auto* own = dynamic_cast<const MSprite*>(sprite);
-    QImage image = own ? own->image(MSprite::NoPalette) : sprite->image();
-    imageCrc = imageCrcOf(sprite);
-    if (!spriteInfo.hasNeutralParallax())
-        Engine::QtRenderer::parallax(image, spriteInfo.parallaxTopScale, spriteInfo.parallaxBottomScale,
-                                     spriteInfo.parallaxTopOffset, spriteInfo.parallaxBottomOffset,
-                                     spriteInfo.parallaxScale, spriteInfo.parallaxPivot);
-    if (palette) {
-        image.setColorTable(palette->colorTable());
-        paletteCrc = paletteCrcOf(palette);
-    } else {
-        paletteCrc = 0;
-    }
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    opaquePixmap = QPixmap::fromImage(argb.convertToFormat(QImage::Format_RGB32));
-    if (info.format == QImage::Format_RGB32 || info.format == QImage::Format_RGB888) {
-        pixmap = opaquePixmap;
-        alphaPixmap = QPixmap();
-    } else {
-        pixmap = QPixmap::fromImage(argb.convertToFormat(QImage::Format_ARGB32_Premultiplied));
-        alphaPixmap = QPixmap::fromImage(argb.convertToFormat(QImage::Format_Alpha8));
-    }
+    MSpritePixmaps::Warp w;
+    w.topScale = parallaxTopScale;
+    w.bottomScale = parallaxBottomScale;
+    w.topOffset = parallaxTopOffset;
+    w.bottomOffset = parallaxBottomOffset;
+    w.scale = parallaxScale;
+    w.pivot = parallaxPivot;
+    return w;
 }
 
 bool MGraphicsRenderer::SpriteInfo::hasNeutralParallax() const
 {
-    return parallaxTopScale == 1.0f && parallaxBottomScale == 1.0f && parallaxTopOffset == 0.0f
-           && parallaxBottomOffset == 0.0f && parallaxScale == 1.0f;
+    return warp().isNeutral();
 }
 
 KV::Palette* MGraphicsRenderer::SpriteInfo::drawnPalette(KV::Palette* forced) const
@@ -166,7 +116,9 @@ QPoint MGraphicsRenderer::SpriteInfo::tileCount(QPointF& start, QPointF areaPos,
 
 void MGraphicsRenderer::SpriteInfo::drawImage(QPainter& p, QPoint at) const
 {
-    const QPixmap& image = transparent ? cache.pixmap : cache.opaquePixmap;
+    using Form = MSpritePixmaps::Pixmaps::Form;
+    const MSpritePixmaps::Pixmaps& drawn = *cache.pixmaps;
+    const QPixmap& image = drawn.form(transparent ? Form::Transparent : Form::Opaque);
     if (blendMode == 0) {
         p.drawPixmap(at, image);
         return;
@@ -175,10 +127,11 @@ void MGraphicsRenderer::SpriteInfo::drawImage(QPainter& p, QPoint at) const
         if (destinationAlpha < 1) {
             p.setOpacity(1 - destinationAlpha);
             p.setCompositionMode(QPainter::CompositionMode_Multiply);
-            if (cache.alphaPixmap.isNull())
+            const QPixmap& alpha = drawn.form(Form::Alpha);
+            if (alpha.isNull())
                 p.fillRect(QRect(at, image.size()), Qt::black);
             else
-                p.drawPixmap(at, cache.alphaPixmap);
+                p.drawPixmap(at, alpha);
         }
         p.setCompositionMode(QPainter::CompositionMode_Plus);
         p.setOpacity(sourceAlpha);
@@ -193,11 +146,11 @@ void MGraphicsRenderer::SpriteInfo::drawImage(QPainter& p, QPoint at) const
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
-void MGraphicsRenderer::SpriteInfo::render(QPainter& p, KV::Palette* forced, QPointF origin, QPointF zoom,
-                                           QRectF view, QRectF screen, bool stage)
+void MGraphicsRenderer::SpriteInfo::render(QPainter& p, MSpritePixmaps& pixmaps, KV::Palette* forced, QPointF origin,
+                                           QPointF zoom, QRectF view, QRectF screen, bool stage)
 {
-    cache.refresh(*this, sprite ? drawnPalette(forced) : nullptr);
-    if (!sprite || cache.pixmap.isNull())
+    cache.refresh(*this, sprite ? drawnPalette(forced) : nullptr, pixmaps);
+    if (!sprite || cache.isNull())
         return;
     const bool clipped = hasWindow();
     if (clipped) {

@@ -26,9 +26,9 @@ void MSound::Data::store(KV::StreamCache* cache, const QByteArray& bytes)
     ownItem(cache)->setRawData(bytes, 0, nullptr, 0);
 }
 
-void MSound::Data::storeSlice(KV::StreamCache* cache, const QByteArray& whole, int offset, int length)
+void MSound::Data::keepSlice(KV::StreamCache* cache, const QByteArray& whole, int offset, int length)
 {
-    ownItem(cache)->setRawSlice(whole, offset, length, 0, nullptr, 0);
+    ownItem(cache)->keepSlice(whole, offset, length);
 }
 
 MSound::Data::Stored MSound::Data::Stored::edited() const

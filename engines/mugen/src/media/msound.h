@@ -43,9 +43,9 @@ public:
         static Data* create(KV::StreamCache* cache, const KV::SoundSample& sample);
         // Stores bytes raw in a fresh item of cache (the current one when it is not shared).
         void store(KV::StreamCache* cache, const QByteArray& bytes);
-        // The same for length bytes of whole from offset, which the cache may keep, shared,
-        // instead of a copy.
-        void storeSlice(KV::StreamCache* cache, const QByteArray& whole, int offset, int length);
+        // Keeps length bytes of whole from offset as they are, shared with whole where the
+        // cache keeps them in memory: the samples of a sound just read, mostly never played.
+        void keepSlice(KV::StreamCache* cache, const QByteArray& whole, int offset, int length);
         bool holdsBytes() const { return item() && item()->size() > 0; }
 
         KV::SampleInfo info;

@@ -488,7 +488,7 @@ bool MSounds::readSound(QBuffer& file, const QSNDv1SubHeader& sub, unsigned numb
     const int offset = int(layout.dataOffset);
     const int length = int(layout.dataLength);
     data->info = layout.info;
-    data->storeSlice(m_data->cache, bytes, at + offset, length);
+    data->keepSlice(m_data->cache, bytes, at + offset, length);
     data->stored.samples = position + offset;
     data->stored.head = bytes.mid(at, offset);
     data->stored.tail = bytes.mid(at + offset + length, size - offset - length);

@@ -81,6 +81,15 @@ public:
     KV::CodeNode* preceding = nullptr;
     uint parameterNumber = 0;
     MCodeFile* owner;
+    // The section found for the last line read, by the node before it: the lines of a block
+    // are read one after the other, and each would otherwise walk back over all the lines
+    // above it. A node is known by its pool serial, so a reused block is never taken for it.
+    struct LastSection
+    {
+        const KV::CodeNode* preceding = nullptr;
+        quint64 serial = 0;
+        KV::CodeNode* section = nullptr;
+    } lastSection;
 
     // Block records by file kind and block id.
     QMap<uint, MGroupInfo*> groups[11];
@@ -228,6 +237,9 @@ private:
     KV::CodeNode* newHeaderNode(const QTextBlock& block, KV::CodeNode* preceding, uint id,
                                 const HeaderRules& rules, const QString& word, const char* prefix,
                                 bool numberRead, int number, const QString& name);
+    // The block header or animation that a line after `preceding` lies in: the first at or
+    // before it; null when there is none.
+    KV::CodeNode* sectionAfter(KV::CodeNode* preceding);
     KV::CodeNode* parseBlockLine(const QString& text, const QTextBlock& block, KV::CodeNode* oldNode,
                                  KV::CodeNode* preceding);
     KV::CodeNode* parseTypeLine(const QTextBlock& block, KV::CodeNode* oldNode,

@@ -230,10 +230,7 @@ KV::CodeNode* MCodeFilePrivate::parseDisabledLine(const QString& text, const QTe
 {
     // An animation ends the block above it: a line below its header is none of that
     // block's, and would make a value that no block holds.
-    KV::CodeNode* header = preceding;
-    while (header && header->type() != KV::CodeNode::Group && header->type() != KV::CodeNode::Animation)
-        header = header->previous();
-    MSingletonGroup* group = dynamic_cast<MSingletonGroup*>(header);
+    MSingletonGroup* group = dynamic_cast<MSingletonGroup*>(sectionAfter(preceding));
     if (!group)
         return nullptr;
 
@@ -545,14 +542,34 @@ KV::CodeNode* MCodeFilePrivate::newHeaderNode(const QTextBlock& block, KV::CodeN
     }
 }
 
+KV::CodeNode* MCodeFilePrivate::sectionAfter(KV::CodeNode* preceding)
+{
+    const auto isSection = [](const KV::CodeNode* node) {
+        return node->type() == KV::CodeNode::Group || node->type() == KV::CodeNode::Animation;
+    };
+    const auto remembered = [this](const KV::CodeNode* node) {
+        return node && node == lastSection.preceding && node->serial() == lastSection.serial;
+    };
+    KV::CodeNode* section = nullptr;
+    if (isSection(preceding)) {
+        section = preceding;
+    } else if (remembered(preceding) || remembered(preceding->previous())) {
+        // The line before was read after the same node, or after the node before its own:
+        // nothing above has changed since.
+        section = lastSection.section;
+    } else {
+        for (KV::CodeNode* n = preceding->previous(); n && !section; n = n->previous())
+            section = isSection(n) ? n : nullptr;
+    }
+    lastSection = {preceding, preceding->serial(), section};
+    return section;
+}
+
 KV::CodeNode* MCodeFilePrivate::parseBlockLine(const QString& text, const QTextBlock& block,
                                                KV::CodeNode* oldNode, KV::CodeNode* preceding)
 {
-    KV::CodeNode* header = nullptr;
-    if (preceding->type() == KV::CodeNode::Group)
-        header = preceding;
-    else if (preceding->type() != KV::CodeNode::Animation)
-        header = preceding->previous(KV::CodeNode::Group, KV::CodeNode::Animation);
+    KV::CodeNode* section = sectionAfter(preceding);
+    KV::CodeNode* header = section && section->type() == KV::CodeNode::Group ? section : nullptr;
     if (!header)
         return parseAnimationLine(block, oldNode, preceding);
 

@@ -26,7 +26,10 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QTextBlock>
+#include <QTextCodec>
 #include <QTextCursor>
+
+#include <algorithm>
 
 namespace {
 
@@ -257,6 +260,26 @@ QString resolveMotifFile(KV::Archive& archive, const QString& folder, const QStr
     return resolved;
 }
 
+// A name the definition's decoding garbled (a few bytes of one legacy code page that the
+// detection took for another): its bytes in that decoding, read in each code page names of
+// the engine's files come in. The name as written when none of them finds a file.
+QString resolveInCodePages(const QString& folder, KV::Archive& archive, const QString& text,
+                           const QString& documentCodec)
+{
+    QTextCodec* written = QTextCodec::codecForName(documentCodec.toLatin1());
+    const QByteArray bytes = written ? written->fromUnicode(text) : QByteArray();
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+    if (!ascii) {
+        for (const char* name : {"UTF-8", "Shift-JIS", "GBK", "CP949", "ISO-8859-1"}) {
+            QTextCodec* codec = QTextCodec::codecForName(name);
+            const QString resolved = codec ? KV::fixFileCase(folder, archive, codec->toUnicode(bytes)) : QString();
+            if (codec && codec != written && archive.fileExists(resolved))
+                return resolved;
+        }
+    }
+    return KV::fixFileCase(folder, archive, text);
+}
+
 // One member value of the definition and the file it resolved to.
 struct Member
 {
@@ -265,33 +288,32 @@ struct Member
 };
 
 // Every member value whose file exists, in document order; unless `everyValue`, a state
-// file named twice is listed at its first key only. `engineRoot` (ending with "/") may be
-// empty.
+// file named twice (also in another case, as "cns" and "st" often name it) is listed at
+// its first key only. `engineRoot` (ending with "/") may be empty.
 QList<Member> resolveMembers(const MCodeDocument& document, int projectType, KV::Archive& archive,
                              const QString& folder, const QString& engineRoot, bool everyValue = false)
 {
     QList<Member> members;
-    QStringList stateTexts;
+    QStringList stateFiles;
     for (const MValue* value : memberValues(document, projectType)) {
         const int type = memberType(projectType, keyId(value));
         const QString text = writtenPath(projectType, value);
         if (type < 0 || text.isEmpty())
             continue;
-        const bool stateKey = !everyValue && projectType == MProject::Character && type == MProject::StateFile;
-        if (stateKey) {
-            if (stateTexts.contains(text))
-                continue;
-            stateTexts.append(text);
-        }
-        const QString resolved = projectType == MProject::Motif
+        QString resolved = projectType == MProject::Motif
             ? resolveMotifFile(archive, folder, engineRoot, text, value->asString())
             : KV::fixFileCase(folder, archive, text);
-        if (archive.fileExists(resolved)) {
-            members.append({{type, KV::absolutePathToRelative(resolved, folder)}, value});
-        } else if (stateKey) {
-            // A later key may name the same file and find it.
-            stateTexts.removeAll(text);
+        if (!archive.fileExists(resolved) && projectType != MProject::Motif)
+            resolved = resolveInCodePages(folder, archive, text, document.codecName());
+        if (!archive.fileExists(resolved))
+            continue;
+        const QString name = KV::absolutePathToRelative(resolved, folder);
+        if (!everyValue && projectType == MProject::Character && type == MProject::StateFile) {
+            if (stateFiles.contains(name))
+                continue;
+            stateFiles.append(name);
         }
+        members.append({{type, name}, value});
     }
     return members;
 }

@@ -164,14 +164,14 @@ TEST(RealSprites, RepaintKeepsPixmapsAndAPaletteEditRebuildsItsUsers)
     auto keys = [&records] {
         std::vector<qint64> all;
         for (const MGraphicsRenderer::SpriteInfo& info : records.infos)
-            all.push_back(info.cache.pixmap.cacheKey());
+            all.push_back(info.cache.pixmaps->form(MSpritePixmaps::Pixmaps::Transparent).cacheKey());
         return all;
     };
     const std::vector<qint64> before = keys();
     KVTest::frame(renderer, false, QSize(320, 240));
     EXPECT_EQ(keys(), before);
 
-    KV::Palette* edited = records.infos.back().cache.palette;
+    KV::Palette* edited = records.infos.back().cache.key.palette;
     ASSERT_TRUE(edited);
     KV::RGBA colours[256];
     ASSERT_TRUE(edited->colors(colours));
@@ -181,7 +181,7 @@ TEST(RealSprites, RepaintKeepsPixmapsAndAPaletteEditRebuildsItsUsers)
     const std::vector<qint64> after = keys();
     int rebuilt = 0;
     for (size_t i = 0; i < records.infos.size(); ++i) {
-        const bool uses = records.infos[i].cache.palette == edited;
+        const bool uses = records.infos[i].cache.key.palette == edited;
         EXPECT_EQ(after[i] != before[i], uses) << i;
         rebuilt += uses;
     }

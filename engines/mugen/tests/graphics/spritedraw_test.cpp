@@ -162,22 +162,93 @@ TEST(SpriteCache, NeutralParallaxAndRebuilds)
     renderer.setVisibility(false, false, false, false, false, false, false);
     KV::GraphicsRenderer::setOrigin(QPoint(4, 4));
     const QImage first = KVTest::frame(renderer, false, QSize(16, 16));
-    const qint64 key = records.infos[0].cache.pixmap.cacheKey();
+    const qint64 key = records.infos[0].cache.pixmaps->form(MSpritePixmaps::Pixmaps::Transparent).cacheKey();
     EXPECT_EQ(first.pixel(4, 4), qRgb(10, 200, 30));
     EXPECT_EQ(first.pixel(9, 6), qRgb(10, 200, 30));
     EXPECT_EQ(first.pixel(10, 6), qRgb(0, 0, 0));
 
     // The same again rebuilds nothing; a new image does.
     KVTest::frame(renderer, false, QSize(16, 16));
-    EXPECT_EQ(records.infos[0].cache.pixmap.cacheKey(), key);
+    EXPECT_EQ(records.infos[0].cache.pixmaps->form(MSpritePixmaps::Pixmaps::Transparent).cacheKey(), key);
     sprite.stored.fill(QColor(1, 2, 3));
     const QImage changed = KVTest::frame(renderer, false, QSize(16, 16));
-    EXPECT_NE(records.infos[0].cache.pixmap.cacheKey(), key);
+    EXPECT_NE(records.infos[0].cache.pixmaps->form(MSpritePixmaps::Pixmaps::Transparent).cacheKey(), key);
     EXPECT_EQ(changed.pixel(4, 4), qRgb(1, 2, 3));
 
     // A null image draws nothing.
     sprite.stored = QImage();
     EXPECT_EQ(KVTest::frame(renderer, false, QSize(16, 16)).pixel(4, 4), qRgb(0, 0, 0));
+}
+
+// Pixmaps are found by what they are made of: records of one sprite share them, records that
+// change places (an element deleted before them) convert nothing, a parallax warp makes its
+// own and the warp going back finds the first again.
+TEST(SpriteCache, RecordsFindWhatAnyFrameConverted)
+{
+    KVTest::ResetView reset;
+    SolidSprite green(QSize(6, 3), QColor(10, 200, 30));
+    SolidSprite red(QSize(4, 4), QColor(200, 10, 30));
+    KVTest::SpriteRecords records;
+    records.add(&green);
+    records.add(&red);
+    records.add(&green);
+    MGraphicsRenderer renderer;
+    renderer.setSprites(&records);
+    renderer.setVisibility(false, false, false, false, false, false, false);
+    KVTest::frame(renderer, false, QSize(16, 16));
+    auto pixmapOf = [&records](size_t i) { return records.infos[i].cache.pixmaps.get(); };
+    EXPECT_EQ(pixmapOf(0), pixmapOf(2));
+    const auto* first = pixmapOf(0);
+    const auto* second = pixmapOf(1);
+    const qint64 greenKey = first->form(MSpritePixmaps::Pixmaps::Transparent).cacheKey();
+
+    records.infos.erase(records.infos.begin());
+    KVTest::frame(renderer, false, QSize(16, 16));
+    EXPECT_EQ(pixmapOf(0), second);
+    EXPECT_EQ(pixmapOf(1), first);
+
+    MGraphicsRenderer::SpriteInfo& warped = records.infos[1];
+    warped.parallaxTopScale = 0.5f;
+    warped.parallaxTopOffset = 0.25f;
+    KVTest::frame(renderer, false, QSize(16, 16));
+    EXPECT_NE(pixmapOf(1)->form(MSpritePixmaps::Pixmaps::Transparent).cacheKey(), greenKey);
+    warped.parallaxTopScale = 1.0f;
+    warped.parallaxTopOffset = 0.0f;
+    KVTest::frame(renderer, false, QSize(16, 16));
+    EXPECT_EQ(pixmapOf(1)->form(MSpritePixmaps::Pixmaps::Transparent).cacheKey(), greenKey);
+}
+
+// The cache keeps what a frame draws and, of the rest, what fits its budget of 64 MiB, the
+// least recently drawn going first.
+TEST(SpriteCache, IdlePixmapsGoBeyondTheBudget)
+{
+    constexpr qint64 Budget = qint64(64) << 20;
+    const QSize size(1200, 1200);
+    const qint64 each = qint64(size.width()) * size.height() * 4;
+    std::vector<std::unique_ptr<SolidSprite>> sprites;
+    std::vector<MSpritePixmaps::Key> keys;
+    for (int i = 0; i < 14; ++i) {
+        sprites.push_back(std::make_unique<SolidSprite>(size, QColor(i, 0, 0)));
+        keys.push_back(MSpritePixmaps::keyOf(sprites.back().get(), nullptr, {}));
+    }
+    MSpritePixmaps cache;
+    for (const MSpritePixmaps::Key& key : keys)
+        cache.pixmaps(key);
+    cache.endFrame();
+    EXPECT_EQ(cache.bytes(), 14 * each) << "a frame's own pixmaps stay";
+
+    // One sprite a frame, the first one first.
+    qint64 last = 0;
+    for (const MSpritePixmaps::Key& key : keys) {
+        last = cache.pixmaps(key)->form(MSpritePixmaps::Pixmaps::Transparent).cacheKey();
+        cache.endFrame();
+    }
+    EXPECT_LE(cache.bytes(), Budget);
+    EXPECT_GT(cache.bytes(), Budget - each);
+    EXPECT_EQ(cache.pixmaps(keys.back())->form(MSpritePixmaps::Pixmaps::Transparent).cacheKey(), last);
+    const qint64 before = cache.bytes();
+    cache.pixmaps(keys.front());
+    EXPECT_EQ(cache.bytes(), before + each) << "the least recently drawn went and is converted again";
 }
 
 TEST(SpriteBlending, AdditiveDarkensBelowAndSubtractiveTakesAway)

@@ -1,9 +1,9 @@
 #include "corpusunits.h"
 
 #include "support/enginedocument.h"
-#include "support/fixturefiles.h"
 
 #include "kv/code/rootcode.h"
+#include "kv/code/textcodecs.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -229,7 +229,9 @@ private:
 
 QString readText(const QString& path)
 {
-    return EngineTest::fixtureText(path);
+    // Decoded as the program decodes a file it opens, so that messages quote what it shows.
+    int codec = -1;
+    return KV::TextCodecs::stringFromData(readBytes(path), &codec);
 }
 
 QVector<Role> roles(const QString& root)

@@ -20,7 +20,7 @@ struct Role
 // two roles is listed in both; a file no unit names is listed with the kind its extension gives.
 QVector<Role> roles(const QString& root);
 
-// A text file as the editor reads it: UTF-8 where it is valid, else Latin-1; no BOM.
+// A text file as the editor reads it: in the encoding detected from its bytes; no BOM.
 QString readText(const QString& path);
 
 } // namespace CorpusUnits

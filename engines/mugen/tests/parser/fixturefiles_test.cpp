@@ -62,106 +62,19 @@ const FixtureFile fixtureFiles[] = {
     {"font/SYSTEM_FONT.def", MCodeFile::FontFile, nullptr},
 };
 
-// Mistakes the authors made, which the engine passes over: file, line (from 1), message.
-struct AuthorError
+// The mistakes data/contentmessages.txt lists for `path`, which the engine passes over, as
+// "line: text".
+QStringList authorErrors(const QString& path)
 {
-    const char* path;
-    int line;
-    const char* message;
-};
-
-const AuthorError authorErrors[] = {
-    // A second spark number, a third velocity component, "sprpriority" for
-    // "projsprpriority" and "ctr" for "ctrl".
-    {"chars/raptor/raptor.cns", 13, "Syntax error - code ends before line"},
-    {"chars/raptor/raptor.cns", 14, "Syntax error - code ends before line"},
-    {"chars/raptor/raptor.cns", 63, "Syntax error - code ends before line"},
-    {"chars/raptor/raptor.cns", 94, "Syntax error - code ends before line"},
-    {"chars/raptor/raptor.cns", 113, "Syntax error - code ends before line"},
-    {"chars/raptor/raptor.cns", 132, "Syntax error - code ends before line"},
-    {"chars/raptor/raptor.cns", 160, "Unknown parameter 'sprpriority' for 'Projectile' block"},
-    {"chars/raptor/raptor.cns", 170, "Syntax error - code ends before line"},
-    {"chars/raptor/raptor.cns", 222, "Syntax error - code ends before line"},
-    {"chars/raptor/raptor.cns", 282, "Syntax error - code ends before line"},
-    {"chars/raptor/raptor.cns", 336, "Syntax error - code ends before line"},
-    {"chars/raptor/raptor.cns", 1165, "Unknown parameter 'ctr' for 'StateDef' block"},
-    {"chars/raptor/raptor.cns", 1171, "Unknown parameter 'ctr' for 'ChangeState' block"},
-    {"chars/raptor/raptor.cns", 1247, "Unknown parameter 'ctr' for 'StateDef' block"},
-    {"chars/raptor/raptor.cns", 1253, "Unknown parameter 'ctr' for 'ChangeState' block"},
-    {"chars/raptor/raptor.cns", 1260, "Unknown parameter 'ctr' for 'StateDef' block"},
-    {"chars/raptor/raptor.cns", 1271, "Unknown parameter 'ctr' for 'ChangeState' block"},
-    {"chars/raptor/raptor.cns", 1278, "Unknown parameter 'ctr' for 'StateDef' block"},
-    {"chars/raptor/raptor.cns", 1295, "Unknown parameter 'ctr' for 'ChangeState' block"},
-    // A second spark number and a third velocity component.
-    {"chars/sonic/sonic.cns", 24, "Syntax error - code ends before line"},
-    {"chars/sonic/sonic.cns", 25, "Syntax error - code ends before line"},
-    {"chars/sonic/sonic.cns", 88, "Syntax error - code ends before line"},
-    {"chars/sonic/sonic.cns", 112, "Syntax error - code ends before line"},
-    {"chars/sonic/sonic.cns", 199, "Syntax error - code ends before line"},
-    // "volume" in hit definitions, a "value" and "ctrl" in DestroySelf, "fall recover"
-    // for "fall.recover", a third velocity component.
-    {"chars/sonic/attack.cns", 39, "Unknown parameter 'volume' for 'HitDef' block"},
-    {"chars/sonic/attack.cns", 113, "Unknown parameter 'value' for 'DestroySelf' block"},
-    {"chars/sonic/attack.cns", 114, "Unknown parameter 'ctrl' for 'DestroySelf' block"},
-    {"chars/sonic/attack.cns", 148, "Unknown parameter 'volume' for 'HitDef' block"},
-    {"chars/sonic/attack.cns", 229, "Unknown parameter 'volume' for 'HitDef' block"},
-    {"chars/sonic/attack.cns", 281, "Unknown parameter 'volume' for 'HitDef' block"},
-    {"chars/sonic/attack.cns", 288, "Unexpected: expected = got Identifier ('recover')"},
-    {"chars/sonic/attack.cns", 399, "Unknown parameter 'volume' for 'HitDef' block"},
-    {"chars/sonic/attack.cns", 406, "Unexpected: expected = got Identifier ('recover')"},
-    {"chars/sonic/attack.cns", 469, "Unknown parameter 'volume' for 'HitDef' block"},
-    {"chars/sonic/attack.cns", 519, "Unknown parameter 'volume' for 'HitDef' block"},
-    {"chars/sonic/attack.cns", 773, "Syntax error - code ends before line"},
-    {"chars/sonic/attack.cns", 892, "Syntax error - code ends before line"},
-    // "volume" and "air.fall.recover" in hit definitions, a stray "value" in StateTypeSet.
-    {"chars/sonic/common1.cns", 424, "Unknown parameter 'volume' for 'HitDef' block"},
-    {"chars/sonic/common1.cns", 432, "Unknown parameter 'air.fall.recover' for 'HitDef' block"},
-    {"chars/sonic/common1.cns", 1064, "Unknown parameter 'value' for 'StateTypeSet' block"},
-    // A button behind the direction-only modifier "$".
-    {"chars/sonic/sonic.cmd", 408, "Unknown command key"},
-    {"chars/sonic/sonic.cmd", 413, "Unknown command key"},
-    // A stray ":" and titles written without ";".
-    {"chars/sonic/sonic.air", 349, "Syntax error - code ends before line"},
-    {"chars/sonic/sonic.air", 565, "Unknown identifier 'GUARDSTART' for animation"},
-    {"chars/sonic/sonic.air", 571, "Unknown identifier 'GUARDSTART' for animation"},
-    {"chars/sonic/sonic.air", 577, "Unknown identifier 'GUARDSTART' for animation"},
-    {"chars/sonic/sonic.air", 583, "Unknown identifier 'GUARDSTART' for animation"},
-    {"chars/sonic/sonic.air", 589, "Unknown identifier 'GUARD' for animation"},
-    {"chars/sonic/sonic.air", 595, "Unknown identifier 'GUARD' for animation"},
-    {"chars/sonic/sonic.air", 601, "Unknown identifier 'GUARD' for animation"},
-    {"chars/sonic/sonic.air", 607, "Unknown identifier 'GUARD' for animation"},
-    {"chars/sonic/sonic.air", 613, "Unknown identifier 'GUARDEND' for animation"},
-    {"chars/sonic/sonic.air", 619, "Unknown identifier 'GUARDEND' for animation"},
-    {"chars/sonic/sonic.air", 625, "Unknown identifier 'GUARDEND' for animation"},
-    {"chars/sonic/sonic.air", 631, "Unknown identifier 'GUARDEND' for animation"},
-    {"chars/sonic/sonic.air", 637, "Unknown identifier 'Hit' for animation"},
-    {"chars/sonic/sonic.air", 647, "Unknown identifier 'Hit' for animation"},
-    {"chars/sonic/sonic.air", 653, "Unknown identifier 'Hit' for animation"},
-    {"chars/sonic/sonic.air", 659, "Unknown identifier 'Hit' for animation"},
-    {"chars/sonic/sonic.air", 724, "Unknown identifier 'Stand' for animation"},
-    // PosFreeze has no x and y.
-    {"chars/ryuu/ryuu.cns", 1490, "Unknown parameter 'x' for 'PosFreeze' block"},
-    {"chars/ryuu/ryuu.cns", 1491, "Unknown parameter 'y' for 'PosFreeze' block"},
-    // An unquoted author, zoom parameters of version 1.1 in a file that declares no
-    // version, and "1,1" for a start zoom of 1.1.
-    {"stages/LightHouse1.1.def", 4, "Unexpected: expected String got Identifier ('OldGamer')"},
-    {"stages/LightHouse1.1.def", 16, "Invalid parameter for current project version"},
-    {"stages/LightHouse1.1.def", 17, "Invalid parameter for current project version"},
-    {"stages/LightHouse1.1.def", 18, "Invalid parameter for current project version"},
-    // Blocks switched off by renaming them.
-    {"data/3S/system.def", 107, "Unknown block header"},
-    {"data/3S/system.def", 346, "Unknown block header"},
-    {"data/3S/system.def", 452, "Unknown block header"},
-    {"data/3S/system.def", 632, "Unknown block header"},
-    // A banner above the first block written without ";".
-    {"data/3S/sf3ts_lifebars.def", 2, "Syntax error - code ends before line"},
-    {"data/3S/sf3ts_lifebars.def", 4, "Unknown identifier 'Street' for animation"},
-    {"data/3S/sf3ts_lifebars.def", 6, "Unknown identifier 'Last' for animation"},
-    {"data/3S/sf3ts_lifebars.def", 9, "Syntax error - code ends before line"},
-    {"data/3S/sf3ts_lifebars.def", 11, "Unknown identifier 'URL' for animation"},
-    {"data/3S/sf3ts_lifebars.def", 12, "Unknown identifier 'E' for animation"},
-    {"data/3S/sf3ts_lifebars.def", 14, "Syntax error - code ends before line"},
-};
+    QFile file(KVTest::sourcePath(QStringLiteral("engines/mugen/tests/data/contentmessages.txt")));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList out;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (line.section(QLatin1Char(':'), 0, 0) == path)
+            out << line.section(QLatin1Char(':'), 1, 1) + QStringLiteral(": ") + line.section(QStringLiteral(": "), 2);
+    }
+    return out;
+}
 
 class FixtureFiles : public ::testing::TestWithParam<FixtureFile>
 {
@@ -180,10 +93,7 @@ TEST_P(FixtureFiles, ParseWithoutMessagesButTheAuthorsOwn)
     }
     document.fromString(text);
 
-    QStringList expected;
-    for (const AuthorError& e : authorErrors)
-        if (QLatin1String(e.path) == QLatin1String(f.path))
-            expected << QStringLiteral("%1: %2").arg(e.line).arg(QLatin1String(e.message));
+    const QStringList expected = authorErrors(QString::fromLatin1(f.path));
     EXPECT_EQ(document.messages().join(QLatin1Char('\n')).toStdString(),
               expected.join(QLatin1Char('\n')).toStdString())
         << f.path;

@@ -5,6 +5,7 @@
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/match/mteam.h"
 #include "engine/gameplay/player/mplayer.h"
+#include "engine/states/hitattributes.h"
 #include "engine/support/merrorclipboard.h"
 
 #include <gtest/gtest.h>
@@ -191,9 +192,10 @@ TEST(Controllers, ScreenEffectsAndPauses)
              EXPECT_EQ(int(p.unhittableTime), 31);
          },
          "set illegal pausemovetime"},
-        {"type = EnvColor\ncolor = 255, 128, 0\ntime = 4",
+        {"type = EnvColor\nvalue = 0, 128, 0\ntime = 4",
          [](MPlayer&) {
              EXPECT_EQ(Engine::g_system->envColor.time, 5);
+             EXPECT_EQ(int(Engine::g_system->envColor.color[0]), 0);
              EXPECT_EQ(int(Engine::g_system->envColor.color[1]), 128);
          }},
         {"type = Zoom\npos = 0, 0\nscale = 0.5\nlag = 3",
@@ -203,6 +205,86 @@ TEST(Controllers, ScreenEffectsAndPauses)
          },
          "clamping value zoom.scale", [](MPlayer&) {}, 0x01010000u},
     });
+}
+
+TEST(Controllers, ScreenBoundAndFallVelocities)
+{
+    runCases({
+        {"type = ScreenBound\nvalue = 1\nmovecamera = 1, 0",
+         [](MPlayer& p) {
+             EXPECT_TRUE(p.constrainOnScreen);
+             EXPECT_TRUE(p.cameraFollowX);
+             EXPECT_FALSE(p.cameraFollowY);
+         }},
+        {"type = ScreenBound\nvalue = 0\nmovecamera = 0, 1",
+         [](MPlayer& p) {
+             EXPECT_FALSE(p.constrainOnScreen);
+             EXPECT_FALSE(p.cameraFollowX);
+             EXPECT_TRUE(p.cameraFollowY);
+         }},
+        {"type = HitFallSet\nxvel = 2.5\nyvel = -3",
+         [](MPlayer& p) {
+             EXPECT_FLOAT_EQ(p.fallVel[0], 2.5f);
+             EXPECT_FLOAT_EQ(p.fallVel[1], -3.0f);
+         }},
+        // A velocity not given stays.
+        {"type = HitFallSet\nyvel = -6",
+         [](MPlayer& p) {
+             EXPECT_FLOAT_EQ(p.fallVel[0], 1.5f);
+             EXPECT_FLOAT_EQ(p.fallVel[1], -6.0f);
+         },
+         nullptr, [](MPlayer& p) { p.fallVel[0] = 1.5f; }},
+    });
+}
+
+// What the two hit-by slots let through after HitBy and NotHitBy: a HitBy list lets an attack
+// through and a NotHitBy list refuses it when the attack's posture and its kind are both
+// listed, postures alone standing for every kind of them and kinds alone for every posture.
+TEST(Controllers, HitByListsAgainstAttacks)
+{
+    using namespace Engine;
+    constexpr std::uint32_t S = AttrStand, C = AttrCrouch, A = AttrAir;
+    struct Attack
+    {
+        std::uint32_t attr;
+        bool hits;
+    };
+    struct ListCase
+    {
+        const char* controllers;
+        std::vector<Attack> attacks;
+    };
+    const ListCase cases[] = {
+        {"type = NotHitBy\nvalue = SCA", {{S | AttrNormalAttack, false}, {A | AttrHyperProjectile, false}}},
+        {"type = NotHitBy\nvalue = C", {{C | AttrNormalAttack, false}, {S | AttrNormalAttack, true}}},
+        {"type = NotHitBy\nvalue = , NT, ST, HT",
+         {{S | AttrNormalThrow, false}, {A | AttrHyperThrow, false}, {S | AttrNormalAttack, true}}},
+        {"type = NotHitBy\nvalue = SCA, NA",
+         {{S | AttrNormalAttack, false}, {A | AttrNormalAttack, false}, {S | AttrSpecialAttack, true}}},
+        {"type = NotHitBy\nvalue = S, NA",
+         {{S | AttrNormalAttack, false}, {C | AttrNormalAttack, true}, {S | AttrSpecialAttack, true}}},
+        {"type = NotHitBy\nvalue = SC, AT",
+         {{C | AttrSpecialThrow, false}, {A | AttrNormalThrow, true}, {S | AttrNormalAttack, true}}},
+        {"type = NotHitBy\nvalue = S, AA, AT, AP", {{S | AttrHyperProjectile, false}, {C | AttrNormalAttack, true}}},
+        {"type = HitBy\nvalue = SCA, NA", {{C | AttrNormalAttack, true}, {C | AttrSpecialAttack, false}}},
+        {"type = HitBy\nvalue = SCA", {{S | AttrNormalAttack, true}, {A | AttrHyperProjectile, true}}},
+        {"type = HitBy\nvalue = , AT",
+         {{S | AttrNormalThrow, true}, {A | AttrHyperThrow, true}, {S | AttrNormalAttack, false}}},
+        {"type = HitBy\nvalue = C, HP",
+         {{C | AttrHyperProjectile, true}, {S | AttrHyperProjectile, false}, {C | AttrNormalProjectile, false}}},
+        // The second slot refuses on its own.
+        {"type = HitBy\nvalue = SCA, AA\ntrigger1 = 1\n[State u]\ntype = NotHitBy\nvalue2 = S, NA",
+         {{C | AttrNormalAttack, true}, {S | AttrNormalAttack, false}, {S | AttrNormalThrow, false}}},
+    };
+    for (const ListCase& c : cases) {
+        SCOPED_TRACE(c.controllers);
+        runCase({c.controllers, [&c](MPlayer& p) {
+                     for (const Attack& attack : c.attacks) {
+                         EXPECT_EQ(p.hitByAllows(attack.attr), attack.hits) << attack.attr;
+                         EXPECT_TRUE(!attack.hits || p.mayBeHitAtAll()) << attack.attr;
+                     }
+                 }});
+    }
 }
 
 std::string clipboard(const MPlayer& p)

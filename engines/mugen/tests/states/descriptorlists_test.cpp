@@ -4,6 +4,7 @@
 #include "states/statetestsupport.h"
 
 #include "support/enginedocument.h"
+#include "support/fixturefiles.h"
 
 #include "engine/platform/mfile.h"
 #include "engine/platform/mtextfile.h"
@@ -15,10 +16,12 @@
 #include "support/kvtest.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -84,6 +87,8 @@ struct Descriptor
     std::vector<DescriptorTrigger> triggers;
     std::map<std::string, std::vector<std::string>> consts;
     std::map<std::string, std::string> controllers; // lower-cased name -> minver
+    std::set<std::string> stateKeys;                // lower-cased, of every state controller
+    std::string assertSpecialFlags;                 // the list of AssertSpecial's "flag"
 
     Descriptor()
     {
@@ -92,6 +97,7 @@ struct Descriptor
         QXmlStreamReader xml(&file);
         QString fileType;
         QString constsOf;
+        std::string block;
         while (!xml.atEnd()) {
             if (xml.readNext() != QXmlStreamReader::StartElement)
                 continue;
@@ -102,8 +108,13 @@ struct Descriptor
                 fileType = a.value(QLatin1String("type")).toString();
             } else if (element == QLatin1String("block") && fileType == QLatin1String("state")) {
                 const std::string type = text("type");
+                block = type;
                 if (type.compare(0, 6, "State>") == 0)
                     controllers[lower(type.substr(6, type.find(':') - 6))] = text("minver");
+            } else if (element == QLatin1String("param") && fileType == QLatin1String("state")) {
+                stateKeys.insert(lower(text("name")));
+                if (block == "State>AssertSpecial" && text("name") == "flag")
+                    assertSpecialFlags = text("list");
             } else if (element == QLatin1String("trigger")) {
                 const std::string list = text("list");
                 triggers.push_back({text("name"), text("type"), text("minver"), list.substr(0, list.find(','))});
@@ -179,20 +190,25 @@ bool emulatorCompiles(const std::string& text, unsigned version, std::string& me
     return compiled && stop && *stop == 0;
 }
 
-// The checker's errors on a state file at the document version.
-QStringList checkerErrors(const std::string& text, quint32 version)
+// The checker's messages of one type on a state file at the document version.
+QStringList checkerMessages(const std::string& text, quint32 version, KV::Message::Type type = KV::Message::Error)
 {
     EngineDocument document(MCodeFile::StateFile);
     document.setVersion(version);
     document.fromString(QString::fromStdString(text));
-    QStringList errors;
+    QStringList messages;
     KV::Messages* list = document.fileMessages();
     for (int i = 0, n = list->count(KV::Message::All); i < n; ++i) {
         const KV::Message m = list->at(unsigned(i), KV::Message::All);
-        if (m.type == KV::Message::Error)
-            errors << m.text;
+        if (m.type == type)
+            messages << m.text;
     }
-    return errors;
+    return messages;
+}
+
+QStringList checkerErrors(const std::string& text, quint32 version)
+{
+    return checkerMessages(text, version);
 }
 
 // Every trigger of the descriptor compiles in the emulator, which names the version exactly
@@ -261,14 +277,15 @@ TEST(DescriptorLists, TriggerConstantsAreTheEmulatorsRows)
     }
 }
 
-// The emulator's parse of one controller of the type at the version: its messages.
-std::string controllerMessages(const std::string& type, unsigned version)
+// The emulator's parse of one controller of the type at the version, with more key lines:
+// its messages.
+std::string controllerMessages(const std::string& type, unsigned version, const std::string& keys = {})
 {
     Capture capture;
     StateTest::Context info(version);
     info.kind = Engine::MExecContextInfo::KindCharacter;
     Engine::MStateDefMap map(1, 0);
-    std::string bytes = "[Statedef 200]\n[State 200, c]\ntype = " + type + "\ntrigger1 = 1\n";
+    std::string bytes = "[Statedef 200]\n[State 200, c]\ntype = " + type + "\ntrigger1 = 1\n" + keys;
     Engine::MFile file;
     file.open(&bytes[0], bytes.size(), false);
     Engine::MTextFile text;
@@ -314,6 +331,147 @@ TEST(DescriptorLists, ControllersAreTheSameOnBothSidesAtEachGate)
                       g < gate)
                 << errors.join(QLatin1Char('|')).toStdString();
         }
+    }
+}
+
+// The key lines without which the emulator refuses a controller of the type.
+std::string requiredKeys(const std::string& type)
+{
+    static const std::map<std::string, std::string> keys = {
+        {"varset", "v = 1\nvalue = 1\n"},
+        {"varadd", "v = 1\nvalue = 1\n"},
+        {"parentvarset", "v = 1\nvalue = 1\n"},
+        {"parentvaradd", "v = 1\nvalue = 1\n"},
+        {"varrandom", "v = 1\n"},
+        {"hitby", "value = SCA\n"},
+        {"nothitby", "value = SCA\n"},
+        {"stopsnd", "channel = 1\n"},
+        {"sndpan", "channel = 1\n"},
+        {"remappal", "dest = 1, 1\n"},
+        {"assertspecial", "flag = intro\n"},
+        {"zoom", "pos = 0, 0\n"},
+        {"displaytoclipboard", "text = \"x\"\n"},
+        {"appendtoclipboard", "text = \"x\"\n"},
+        {"reversaldef", "reversal.attr = SCA, NA\n"},
+        {"modifybg", "id = 1\n"},
+    };
+    static const std::set<std::string> valued = {
+        "changestate", "selfstate", "lifeset", "powerset", "poweradd", "ctrlset", "attackdist", "playerpush",
+        "hitadd", "lifeadd", "changeanim", "changeanim2", "targetstate", "targetpoweradd", "targetlifeadd",
+        "attackmulset", "defencemulset", "varrangeset"};
+    const auto found = keys.find(type);
+    if (found != keys.end())
+        return found->second;
+    return valued.count(type) ? "value = 1\n" : "";
+}
+
+// The keys content writes in its controllers: every key of a [State] section of the
+// fixture sets' state and command files, lower-cased.
+std::set<std::string> contentControllerKeys()
+{
+    std::set<std::string> keys;
+    for (const std::string& path : EngineTest::fixtureFiles({"*.cns", "*.st", "*.cmd"})) {
+        const QByteArray bytes = KVTest::readFile(QString::fromStdString(path));
+        bool inState = false;
+        for (const QByteArray& raw : bytes.split('\n')) {
+            const QByteArray line = raw.trimmed();
+            if (line.startsWith('[')) {
+                inState = line.mid(1).trimmed().toLower().startsWith("state ");
+                continue;
+            }
+            const int equal = line.indexOf('=');
+            const QByteArray key = line.left(equal).trimmed().toLower();
+            const bool word = !key.isEmpty() && std::isalpha(static_cast<unsigned char>(key[0])) &&
+                              std::all_of(key.begin(), key.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_'; });
+            if (inState && equal > 0 && word)
+                keys.insert(key.toStdString());
+        }
+    }
+    return keys;
+}
+
+// The keys of a controller of the type that the checker calls unknown.
+std::vector<std::string> keysUnknownToTheChecker(const std::string& type, const std::string& required,
+                                                 const std::set<std::string>& keys)
+{
+    std::string text = "[Statedef 200]\n[State 200, 1]\ntype = " + type + "\n" + required;
+    for (const std::string& key : keys)
+        text += key + " = 1\n";
+    static const QRegularExpression unknown(QStringLiteral("^Unknown parameter '([^']*)'"));
+    std::vector<std::string> found;
+    for (const QString& warning : checkerMessages(text, gates[3].document, KV::Message::Warning)) {
+        const QRegularExpressionMatch match = unknown.match(warning);
+        if (match.hasMatch())
+            found.push_back(lower(match.captured(1).toStdString()));
+    }
+    return found;
+}
+
+// Of the keys, those the emulator reads in a controller of the type: given a value that is
+// no expression, a key that is read makes the emulator refuse the controller. The keys are
+// tried in halves, so that a few parses find the few keys read among many.
+void readKeys(const std::string& type, const std::string& required, const std::vector<std::string>& keys,
+              std::vector<std::string>& read)
+{
+    std::string lines = required;
+    for (const std::string& key : keys)
+        lines += key + " = (\n";
+    if (keys.empty() || controllerMessages(type, gates[3].character, lines).empty())
+        return;
+    if (keys.size() == 1) {
+        read.push_back(keys.front());
+        return;
+    }
+    const auto half = keys.begin() + std::ptrdiff_t(keys.size() / 2);
+    readKeys(type, required, {keys.begin(), half}, read);
+    readKeys(type, required, {half, keys.end()}, read);
+}
+
+// A key the emulator reads in a controller is one the checker knows there: content that the
+// emulator plays as written is never told that a key of it is unknown. The keys tried are
+// those content writes and those the descriptor gives any controller.
+TEST(DescriptorLists, EveryKeyTheEmulatorReadsIsKnownToTheChecker)
+{
+    std::set<std::string> candidates = contentControllerKeys();
+    candidates.insert(descriptor().stateKeys.begin(), descriptor().stateKeys.end());
+    // The lines every section has.
+    for (auto key = candidates.begin(); key != candidates.end();)
+        key = *key == "type" || key->compare(0, 7, "trigger") == 0 ? candidates.erase(key) : std::next(key);
+    for (int i = 0; Engine::controllerName(i); ++i) {
+        const std::string type = Engine::controllerName(i);
+        const std::string required = requiredKeys(type);
+        ASSERT_EQ(controllerMessages(type, gates[3].character, required), "") << type;
+        std::vector<std::string> read;
+        readKeys(type, required, keysUnknownToTheChecker(type, required, candidates), read);
+        for (const std::string& key : read)
+            ADD_FAILURE() << type << " reads " << key << ", which the checker calls unknown";
+    }
+}
+
+// AssertSpecial's flags are the emulator's, each one once; a flag the emulator refuses is an
+// error of the checker too.
+TEST(DescriptorLists, AssertSpecialFlagsAreTheEmulatorsFlags)
+{
+    std::set<std::pair<int, int>> flags;
+    const QStringList words = QString::fromStdString(descriptor().assertSpecialFlags).split(QLatin1Char(','));
+    for (const QString& word : words) {
+        int number = -1;
+        int group = -1;
+        EXPECT_TRUE(Engine::parseAssertSpecialFlag(word.toUtf8().constData(), number, group)) << word.toStdString();
+        flags.insert({group, number});
+    }
+    // Eleven game flags and nine of the player.
+    EXPECT_EQ(flags.size(), 20u);
+    EXPECT_EQ(words.size(), 20);
+    for (const char* word : {"NoKO", "NoKOVelocity"}) {
+        SCOPED_TRACE(word);
+        const bool known = words.contains(QLatin1String(word));
+        EXPECT_EQ(controllerMessages("AssertSpecial", gates[3].character, std::string("flag = ") + word + "\n").empty(),
+                  known);
+        const QStringList errors = checkerErrors(
+            std::string("[Statedef 200]\n[State 200, 1]\ntype = AssertSpecial\ntrigger1 = 1\nflag = ") + word + "\n",
+            gates[3].document);
+        EXPECT_EQ(errors.isEmpty(), known) << errors.join(QLatin1Char('|')).toStdString();
     }
 }
 

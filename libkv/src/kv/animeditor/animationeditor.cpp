@@ -125,6 +125,9 @@ void AnimationEditor::activate()
                     &AnimationEditorPrivate::playAnimation);
             graphicsWorkspace->timeLine()->addTimeLine(d.get());
         }
+        // The fields of the editor shown before describe another file; the position
+        // comes with the first move over the picture.
+        showGraphicsStatus(QString());
     }
     if (d->editorData)
         d->onionSkinChanged(d->editorData->onionSkin);
@@ -477,10 +480,15 @@ void AnimationEditor::cursorChanged(QPoint pos)
         CodeFileEditor::cursorChanged(pos);
         return;
     }
+    showGraphicsStatus(tr("Position: %1, %2").arg(pos.x()).arg(pos.y()));
+}
+
+void AnimationEditor::showGraphicsStatus(const QString& position)
+{
     if (!m_interface)
         return;
     const QPoint guides = d->renderer->guideLines();
-    m_interface->setStatusText(0, tr("Position: %1, %2").arg(pos.x()).arg(pos.y()));
+    m_interface->setStatusText(0, position);
     m_interface->setStatusText(1, tr("Horizontal guide: %1, Vertical guide: %2").arg(guides.y()).arg(guides.x()));
 }
 

@@ -115,6 +115,9 @@ protected:
     GraphicsWorkspace* graphicsWorkspace;
 
 private:
+    // The graphics view's status fields: the cursor's position text and the guides.
+    void showGraphicsStatus(const QString& position);
+
     friend class AnimationEditorPrivate;
     std::unique_ptr<AnimationEditorPrivate> d;
 };

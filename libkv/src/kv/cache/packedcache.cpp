@@ -72,6 +72,19 @@ bool PackedCache::Item::setRawView(const QByteArray& view, const QByteArray& own
     return keep(view, owner, format, codecData, crc);
 }
 
+bool PackedCache::Item::keepView(const QByteArray& view, const QByteArray& owner)
+{
+    if (view.isEmpty())
+        return keep(view, owner, 0, nullptr, 0);
+    QMutexLocker lock(&m_lock);
+    // A packing of earlier content that runs now stores nothing.
+    ++m_generation;
+    record(0, nullptr, 0, view.size());
+    m_unpacked = view;
+    m_owner = owner;
+    return true;
+}
+
 bool PackedCache::Item::keep(const QByteArray& data, const QByteArray& owner, unsigned format,
                              void* codecData, unsigned crc)
 {

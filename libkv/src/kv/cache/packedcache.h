@@ -31,6 +31,7 @@ public:
     protected:
         bool setRawView(const QByteArray& view, const QByteArray& owner, unsigned format,
                         void* codecData, unsigned crc) override;
+        bool keepView(const QByteArray& view, const QByteArray& owner) override;
         // The kept bytes.
         virtual QByteArray load() const = 0;
         virtual bool store(const QByteArray& bytes) = 0;

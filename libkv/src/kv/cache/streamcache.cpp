@@ -67,6 +67,18 @@ bool StreamCache::Item::setRawSlice(const QByteArray& whole, int offset, int len
                       codecData, crc);
 }
 
+bool StreamCache::Item::keepSlice(const QByteArray& whole, int offset, int length)
+{
+    if (offset < 0 || length < 0 || offset > whole.size() - length)
+        return false;
+    return keepView(QByteArray::fromRawData(whole.constData() + offset, length), whole);
+}
+
+bool StreamCache::Item::keepView(const QByteArray& view, const QByteArray& owner)
+{
+    return setRawView(view, owner, 0, nullptr, 0);
+}
+
 bool StreamCache::Item::setRawView(const QByteArray& view, const QByteArray&, unsigned format,
                                    void* codecData, unsigned crc)
 {

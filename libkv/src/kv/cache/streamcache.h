@@ -55,6 +55,12 @@ public:
         // until it is done with them). False for a slice that is not within whole.
         bool setRawSlice(const QByteArray& whole, int offset, int length, unsigned format,
                          void* codecData, unsigned crc);
+        // Keeps the length bytes of whole from offset raw, for content that is mostly never
+        // read (the sounds of an archive just opened): where the kind keeps raw content in
+        // memory for a while, as a view that keeps whole shared until the content is replaced,
+        // never packed, its identity taken only when asked; other kinds store it as
+        // setRawSlice() does. False for a slice that is not within whole.
+        bool keepSlice(const QByteArray& whole, int offset, int length);
 
         // The decoded content: the stored form through the cache's codec when the format is
         // not 0 (empty when decoding fails), else the stored form.
@@ -78,6 +84,9 @@ public:
         // Stores view, whose bytes lie in owner's; this base stores a copy of them.
         virtual bool setRawView(const QByteArray& view, const QByteArray& owner, unsigned format,
                                 void* codecData, unsigned crc);
+        // Keeps view, raw content whose bytes lie in owner's; this base stores it as
+        // setRawView() does.
+        virtual bool keepView(const QByteArray& view, const QByteArray& owner);
 
     private:
         friend class StreamCache;

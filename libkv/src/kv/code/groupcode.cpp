@@ -99,7 +99,11 @@ unsigned GroupCode::childCount() const
 
 int GroupCode::childIndex(CodeNode* node) const
 {
-    // Compared as nodes: `node` may be a value that is being destroyed.
+    // Compared as nodes: `node` may be a value that is being destroyed. The last row first:
+    // a block read, or left, line by line meets its lines at one of the two ends.
+    const int last = m_values.size() - 1;
+    if (last >= 0 && static_cast<CodeNode*>(m_values.at(last)) == node)
+        return last;
     for (int row = 0; row < m_values.size(); ++row) {
         if (static_cast<CodeNode*>(m_values.at(row)) == node)
             return row;

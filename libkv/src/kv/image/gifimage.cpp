@@ -1,6 +1,7 @@
 #include "gifimage.h"
 
 #include "kv/core/bytereader.h"
+#include "kv/image/lzwencoder.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace KV {
 
@@ -125,29 +125,37 @@ bool putControlBlock(GifFileType* gif, const GIFImage::SubImage& frame, float& c
     return EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, bytes) == GIF_OK;
 }
 
-bool putFrame(GifFileType* gif, const GIFImage::SubImage& frame)
+// The LZW code size of a colour table: its index bits, at least 2, as giflib writes it.
+int codeSizeOf(int tableSize)
+{
+    int bits = 1;
+    while (bits < 8 && (1 << bits) < tableSize)
+        ++bits;
+    return std::max(2, bits);
+}
+
+// The descriptor, the frame's table and its compressed pixels (code size and sub-blocks).
+bool putFrame(GifFileType* gif, const GIFImage::SubImage& frame, const QByteArray& compressed)
 {
     const QImage& image = frame.image;
     ColorMapObject* map = makeColorMap(frame.palette);
     const bool described = EGifPutImageDesc(gif, frame.left, frame.top, image.width(), image.height(),
                                             false, map) == GIF_OK;
     GifFreeMapObject(map);
+    // The descriptor wrote the code size; the sub-blocks follow it as they are.
     if (!described)
         return false;
-    // giflib masks the pixels of the line it is given: hand it a copy.
-    std::vector<GifPixelType> line(size_t(image.width()));
-    for (int y = 0; y < image.height(); ++y) {
-        const uchar* bits = image.constScanLine(y);
-        if (image.depth() == 1) {
-            for (int x = 0; x < image.width(); ++x)
-                line[size_t(x)] = (bits[x >> 3] >> (7 - (x & 7))) & 1;
-        } else {
-            std::memcpy(line.data(), bits, line.size());
-        }
-        if (EGifPutLine(gif, line.data(), image.width()) != GIF_OK)
+    const auto* blocks = reinterpret_cast<const GifByteType*>(compressed.constData());
+    for (int at = 1; at < compressed.size(); at += blocks[at] + 1)
+        if (at + blocks[at] >= compressed.size() || EGifPutCodeNext(gif, blocks + at) != GIF_OK)
             return false;
-    }
-    return true;
+    return EGifPutCodeNext(gif, nullptr) == GIF_OK;
+}
+
+// The entries of the colour table in force for the frame: its own, else the file's.
+int coloursInForce(const GIFImage::SubImage& frame, int globalColours)
+{
+    return frame.palette.isEmpty() ? globalColours : std::min(frame.palette.size(), 256);
 }
 
 bool writable(const GIFImage::SubImage& frame)
@@ -198,6 +206,12 @@ bool GIFImage::load(QIODevice* device)
     return ok;
 }
 
+QByteArray GIFImage::compress(const SubImage& frame, int tableSize)
+{
+    const int codeSize = codeSizeOf(tableSize);
+    return QByteArray(1, char(codeSize)) + LZWEncoder(codeSize).encode(frame.image);
+}
+
 bool GIFImage::save(QIODevice* device) const
 {
     if (frames.isEmpty() || !std::all_of(frames.begin(), frames.end(), writable))
@@ -234,6 +248,7 @@ bool GIFImage::Writer::begin(const GIFImage& header, const SubImage& first, int 
     const bool indexTransparent = first.transparent >= 0 && first.transparent <= 255;
     const int background = frameCount == 1 && indexTransparent ? first.transparent : 0;
     ColorMapObject* map = makeColorMap(header.palette);
+    m_globalColours = std::min(header.palette.size(), 256);
     m_ok = EGifPutScreenDesc(gif, header.width, header.height, resolution, background, map) == GIF_OK;
     GifFreeMapObject(map);
     if (m_ok && header.loop)
@@ -243,7 +258,15 @@ bool GIFImage::Writer::begin(const GIFImage& header, const SubImage& first, int 
 
 bool GIFImage::Writer::write(const SubImage& frame)
 {
-    m_ok = m_ok && m_gif && writable(frame) && putControlBlock(m_gif, frame, m_carried) && putFrame(m_gif, frame);
+    return write(frame, compress(frame, coloursInForce(frame, m_globalColours)));
+}
+
+bool GIFImage::Writer::write(const SubImage& frame, const QByteArray& compressed)
+{
+    const int colours = coloursInForce(frame, m_globalColours);
+    m_ok = m_ok && m_gif && writable(frame) && colours > 0 && !compressed.isEmpty()
+           && compressed.at(0) == char(codeSizeOf(colours)) && putControlBlock(m_gif, frame, m_carried)
+           && putFrame(m_gif, frame, compressed);
     return m_ok;
 }
 

@@ -45,6 +45,11 @@ public:
     // sizes beyond 16 bits, or any failing step.
     bool save(QIODevice* device) const;
 
+    // The frame's pixels compressed as the file holds them while a colour table of
+    // `tableSize` entries is in force (the frame's own, else the file's): the code size, then
+    // the data sub-blocks. Any thread may make it, ahead of Writer::write.
+    static QByteArray compress(const SubImage& frame, int tableSize);
+
     class Writer;
 };
 
@@ -62,6 +67,9 @@ public:
     // for `first` as the first of `frameCount` frames.
     bool begin(const GIFImage& header, const SubImage& first, int frameCount);
     bool write(const SubImage& frame);
+    // The same with the frame's pixels from compress(); false when they were compressed for
+    // another colour table than the one in force.
+    bool write(const SubImage& frame, const QByteArray& compressed);
     // Ends the file; false when any step failed.
     bool finish();
 
@@ -69,6 +77,7 @@ private:
     QIODevice* m_device;
     std::unique_ptr<QDataStream> m_stream;
     GifFileType* m_gif = nullptr;
+    int m_globalColours = 0;
     float m_carried = 0;
     bool m_ok = false;
 };

@@ -183,21 +183,27 @@ QImage epx(const QImage& image, float f)
     return resizeImageEPX2<Pixel>(image);
 }
 
-// The bounding box of the pixels the predicate calls content, or the null rectangle.
+// The bounding box of the pixels the predicate calls content, or the null rectangle. A line is
+// looked at from its ends only as far as its first content pixel on each side.
 template <typename Pixel, typename Content>
 QRect contentBox(const QImage& image, Content content)
 {
-    int x1 = image.width(), y1 = image.height(), x2 = -1, y2 = -1;
+    const int width = image.width();
+    int x1 = width, y1 = image.height(), x2 = -1, y2 = -1;
     for (int y = 0; y < image.height(); ++y) {
         const Pixel* line = reinterpret_cast<const Pixel*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (content(line[x])) {
-                x1 = std::min(x1, x);
-                x2 = std::max(x2, x);
-                y1 = std::min(y1, y);
-                y2 = std::max(y2, y);
-            }
-        }
+        int first = 0;
+        while (first < width && !content(line[first]))
+            ++first;
+        if (first == width)
+            continue;
+        int last = width - 1;
+        while (!content(line[last]))
+            --last;
+        x1 = std::min(x1, first);
+        x2 = std::max(x2, last);
+        y1 = std::min(y1, y);
+        y2 = y;
     }
     return x2 < 0 ? QRect() : QRect(QPoint(x1, y1), QPoint(x2, y2));
 }
@@ -259,10 +265,12 @@ void adaptImageToPalette(QImage& image, const RGBA* palette)
         return;
     out.setColorTable(paletteTable(palette, keepAlpha));
     PaletteMapper map(palette);
+    // Taken once: a store through the line could alias the image, so the loop would ask again.
+    const int width = colours.width();
     for (int y = 0; y < colours.height(); ++y) {
         const Word* in = reinterpret_cast<const Word*>(colours.constScanLine(y));
         uchar* line = out.scanLine(y);
-        for (int x = 0; x < colours.width(); ++x)
+        for (int x = 0; x < width; ++x)
             line[x] = map(in[x]);
     }
     image = out;

@@ -169,9 +169,13 @@ bool Project::addFile(ProjectFile* file, int type)
     if (types & bit)
         return false;
     types |= bit;
-    // A file showing another's content brings that file into the project too.
-    if (ProjectFile* content = file->contentFile())
+    // A file showing another's content brings that file into the project too, with the
+    // content's messages.
+    if (ProjectFile* content = file->contentFile()) {
         content->setProject(this);
+        if (Messages* source = content->fileMessages())
+            d->registerMessages(source);
+    }
     if (Messages* source = file->fileMessages())
         d->registerMessages(source);
     file->setProject(this);

@@ -110,16 +110,29 @@ struct BodyLayout
     qint64 dataOffset = 0; // counted from the RIFF header
 };
 
+// The format header at `at` of image, its fields as the stream operator reads them; false
+// when the image ends before the header does. Read in place: an archive lays out many images.
+bool formatAt(const QByteArray& image, int at, WaveFormatHeader& format)
+{
+    if (at < 0 || image.size() - at < FormatHeaderSize)
+        return false;
+    const char* bytes = image.constData() + at;
+    std::copy_n(bytes, 4, format.id);
+    format.size = qFromLittleEndian<quint32>(bytes + 4);
+    format.format = qFromLittleEndian<quint16>(bytes + 8);
+    format.channels = qFromLittleEndian<quint16>(bytes + 10);
+    format.rate = qFromLittleEndian<quint32>(bytes + 12);
+    format.byteRate = qFromLittleEndian<quint32>(bytes + 16);
+    format.blockAlign = qFromLittleEndian<quint16>(bytes + 20);
+    format.bits = qFromLittleEndian<quint16>(bytes + 22);
+    return true;
+}
+
 BodyLayout layoutOfBody(const QByteArray& image, int bodyStart)
 {
-    QDataStream bodyStream(QByteArray::fromRawData(image.constData() + bodyStart,
-                                                   image.size() - bodyStart));
-    bodyStream.setByteOrder(QDataStream::LittleEndian);
     WaveFormatHeader format;
-    bodyStream >> format;
     BodyLayout layout;
-    if (bodyStream.status() != QDataStream::Ok || std::string(format.id, 3) != "fmt"
-        || format.format != 1)
+    if (!formatAt(image, bodyStart, format) || std::string(format.id, 3) != "fmt" || format.format != 1)
         return layout;
     const int position = dataPosition(image, bodyStart, FormatHeaderSize);
     layout.pcm = true;
@@ -145,13 +158,7 @@ SoundSample sampleOf(const QByteArray& image, const BodyLayout& layout, qint64* 
 // The layout of a WAV image held in memory, read as a device over it would be.
 BodyLayout layoutOfImage(const QByteArray& image)
 {
-    if (image.size() < RiffHeaderSize)
-        return {};
-    QDataStream stream(QByteArray::fromRawData(image.constData(), RiffHeaderSize));
-    stream.setByteOrder(QDataStream::LittleEndian);
-    WaveRIFFHeader riff;
-    stream >> riff;
-    if (std::string(riff.form, 4) != "WAVE")
+    if (image.size() < RiffHeaderSize || std::string(image.constData() + 8, 4) != "WAVE")
         return {};
     return layoutOfBody(image, RiffHeaderSize);
 }

@@ -462,8 +462,16 @@ private:
     void chooseMatchStage();
     // Both teams hold the select screen's picks.
     bool teamsPicked() const;
+    // The select's picks begin a run: a new one, or a lost one continued.
+    bool beginPickedRun();
     // Ends the screen of a run the select's picks began and starts the next one.
     bool stepPickedRun();
+    // The human side won the match that ended.
+    bool humanWonMatch() const;
+    // The arcade ladder moves past the match won: its next match, else the win screen, else
+    // the title.
+    bool beginNextLadderScreen();
+    bool takeLadderOpponents();
     // Starts a screen of such a run on the teams as picked; false after an error.
     bool beginPickedScreen(MCommonLoop::ID id);
     // The match set-up and the round logic.
@@ -700,7 +708,7 @@ public:
     int matchCounter;
     int matchesStarted;
     bool continueMatch;
-    // The screen running came after the select screen's picks (versus, match, victory, continue).
+    // The screen running came after the select screen's picks (versus, match, victory, continue, win).
     bool pickedRun;
     int continueCount;
     bool matchOver;

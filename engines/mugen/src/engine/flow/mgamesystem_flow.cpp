@@ -7,6 +7,7 @@
 #include "engine/platform/minputsystem.h"
 #include "engine/platform/mprioritysprites.h"
 #include "engine/platform/msoundsystem.h"
+#include "engine/gameplay/character/mcharacters.h"
 #include "engine/gameplay/match/mteam.h"
 #include "engine/screens/mmotif.h"
 #include "engine/screens/mselectinfo.h"
@@ -74,7 +75,7 @@ bool MGameSystem::stepGameFlow()
         // picks, so the screen ends before the tests.
         endGameFlow();
         if (ended == MCommonLoop::CharSelect && !cancelled && teamsPicked())
-            return beginPickedScreen(MCommonLoop::Versus);
+            return beginPickedRun();
         if (menuChoice == exitItem)
             return false;
         beginGameFlow(ended == MCommonLoop::ModeSelect ? MCommonLoop::CharSelect : MCommonLoop::ModeSelect, false);
@@ -89,8 +90,17 @@ bool MGameSystem::teamsPicked() const
     return teams[0] && teams[1] && teams[0]->memberCount > 0 && teams[1]->memberCount > 0;
 }
 
-// The screens after the select's picks: versus, the match, then victory or continue, then the
-// title again. A screen that cannot start ends the run with its error.
+bool MGameSystem::beginPickedRun()
+{
+    // A lost run that is continued keeps its match count and its teams' variables.
+    if (!continueMatch)
+        resetMatch();
+    return beginPickedScreen(MCommonLoop::Versus);
+}
+
+// The screens after the select's picks: versus, the match, then victory or continue; in an
+// arcade run each match the human side wins leads to the ladder's next one, the last to the
+// win screen; then the title again. A screen that cannot start ends the run with its error.
 bool MGameSystem::stepPickedRun()
 {
     const MCommonLoop::ID ended = loop.id;
@@ -101,12 +111,21 @@ bool MGameSystem::stepPickedRun()
         return beginPickedScreen(MCommonLoop::Match);
     case MCommonLoop::Match: {
         const int winner = matchWinnerSide();
-        if (!cancelled && humanSide != 0 && winner != humanSide && motif && motif->continueScreen.enabled)
+        if (cancelled)
+            break;
+        if (humanSide != 0 && winner != humanSide && motif && motif->continueScreen.enabled)
             return beginPickedScreen(MCommonLoop::Continue);
-        if (!cancelled && winner != 0 && motif && motif->victoryScreen.enabled)
+        if (winner != 0 && motif && motif->victoryScreen.enabled)
             return beginPickedScreen(MCommonLoop::Victory);
+        if (humanWonMatch())
+            return beginNextLadderScreen();
         break;
     }
+    case MCommonLoop::Victory:
+        // The victory screen leaves the match's result as it was.
+        if (!cancelled && humanWonMatch())
+            return beginNextLadderScreen();
+        break;
     case MCommonLoop::Continue:
         if (continueMatch) {
             pickedRun = false;
@@ -121,6 +140,37 @@ bool MGameSystem::stepPickedRun()
     return beginGameFlow(MCommonLoop::ModeSelect, false);
 }
 
+bool MGameSystem::humanWonMatch() const
+{
+    return humanSide != 0 && matchWinnerSide() == humanSide;
+}
+
+bool MGameSystem::beginNextLadderScreen()
+{
+    if (characters)
+        characters->matchOrderPos += unsigned(characters->nextMatchOrder());
+    int next[MCharacters::MatchCharsMax];
+    if (characters && characters->currMatchOrder(next, false) > 0)
+        return beginPickedScreen(MCommonLoop::Versus);
+    if (motif && motif->winScreen.enabled)
+        return beginPickedScreen(MCommonLoop::Win);
+    pickedRun = false;
+    return beginGameFlow(MCommonLoop::ModeSelect, false);
+}
+
+// In an arcade run the computer's team takes the ladder's characters of the coming match.
+bool MGameSystem::takeLadderOpponents()
+{
+    if (humanSide != 1 && humanSide != 2)
+        return true;
+    int chars[MCharacters::MatchCharsMax];
+    const int count = characters ? characters->currMatchOrder(chars, false) : 0;
+    if (teams[2 - humanSide] && teams[2 - humanSide]->takeOpponents(chars, count))
+        return true;
+    error("The arcade ladder has no opponent left for match %i\n", matchCounter);
+    return false;
+}
+
 bool MGameSystem::beginPickedScreen(MCommonLoop::ID id)
 {
     pickedRun = true;
@@ -128,16 +178,23 @@ bool MGameSystem::beginPickedScreen(MCommonLoop::ID id)
     bool made = false;
     switch (id) {
     case MCommonLoop::Versus:
+        countMatch();
+        continueMatch = false;
         made = versusCommonLoop(loop);
         break;
     case MCommonLoop::Match:
-        countMatch();
-        copyLoadedEntries();
-        chooseMatchStage();
-        made = matchCommonLoop(loop);
+        made = takeLadderOpponents();
+        if (made) {
+            copyLoadedEntries();
+            chooseMatchStage();
+            made = matchCommonLoop(loop);
+        }
         break;
     case MCommonLoop::Victory:
         made = victoryCommonLoop(loop);
+        break;
+    case MCommonLoop::Win:
+        made = winCommonLoop(loop);
         break;
     default:
         made = continueCommonLoop(loop);

@@ -17,7 +17,9 @@ enum HitAttribute : int {
     AttrHyperThrow = 256,
     AttrNormalProjectile = 512,
     AttrSpecialProjectile = 1024,
-    AttrHyperProjectile = 2048
+    AttrHyperProjectile = 2048,
+    AttrAllStates = 7,
+    AttrAllKinds = 0xFF8
 };
 
 // The attribute bits of a text such as "SC, NA, SA", or -1 when it is none; end receives

@@ -206,6 +206,28 @@ bool readVarRangeSet(MExecContextInfo* info, MTextFile* file, MState& state)
     return readParam(info, file, state, first) && readParam(info, file, state, last);
 }
 
+// A HitBy or NotHitBy list names postures and kinds; a part left empty names all of them.
+int postureAndKindBits(int listed)
+{
+    const int postures = listed & AttrAllStates;
+    const int kinds = listed & AttrAllKinds;
+    return (postures ? postures : AttrAllStates) | (kinds ? kinds : AttrAllKinds);
+}
+
+// The mask of a NotHitBy list: what may still hit. An attack is refused when its posture and
+// its kind are both listed; with every posture (or every kind) listed a mask says so, with some
+// of each none does: the slot then holds the complement and p3 tells the executor so.
+int notHitByMask(int listed, MState& state)
+{
+    const int bits = postureAndKindBits(listed);
+    if ((bits & AttrAllStates) == AttrAllStates)
+        return ~(bits & AttrAllKinds);
+    if ((bits & AttrAllKinds) == AttrAllKinds)
+        return ~(bits & AttrAllStates);
+    setConst(state.p[3], 1);
+    return ~bits;
+}
+
 bool readHitBy(MExecContextInfo*, MTextFile* file, MState& state)
 {
     const char* value = file->parameterValue("value");
@@ -217,7 +239,7 @@ bool readHitBy(MExecContextInfo*, MTextFile* file, MState& state)
     const int bits = value ? parseHitDefAttr(value, nullptr) : -1;
     if (bits == -1)
         return false;
-    setConst(state.p[0], state.type == CtrlNotHitBy ? ~bits : bits);
+    setConst(state.p[0], state.type == CtrlNotHitBy ? notHitByMask(bits, state) : postureAndKindBits(bits));
     return true;
 }
 
@@ -393,7 +415,7 @@ bool readZoom(MExecContextInfo* info, MTextFile* file, MState& state)
 
 bool readEnvColor(MExecContextInfo* info, MTextFile* file, MState& state)
 {
-    const char* color = file->parameterValue("color");
+    const char* color = file->parameterValue("value");
     if (!color)
         return true;
     MInstructionScope* scopes[] = {&state.p[3], &state.p[4], &state.p[5]};
@@ -542,7 +564,7 @@ const ControllerSpec s_controllers[] = {
     {CtrlProjectile, {"projectile"}, 0, {}, {}, readProjectileRecord},
     {CtrlWidth, {"width"}, 0, {}, {}, readWidth},
     {CtrlScreenBound, {"screenbound"}, 0,
-     {{"value", "i", {0}, -1, false, nullptr}, {"camera", "ii", {1, 2}, -1, false, nullptr}}, {}, nullptr},
+     {{"value", "i", {0}, -1, false, nullptr}, {"movecamera", "ii", {1, 2}, -1, false, nullptr}}, {}, nullptr},
     {CtrlSprPriority, {"sprpriority"}, 0, {{"value", "i", {0}, -1, false, nullptr}}, {}, nullptr},
     {CtrlAngleDraw, {"angledraw"}, 0,
      {{"value", "f", {3}, -1, false, nullptr}, {"scale", "ff", {4, 5}, -1, false, nullptr}},
@@ -572,7 +594,8 @@ const ControllerSpec s_controllers[] = {
      {{"excludeid", "i", {0}, -1, false, nullptr}, {"keepone", "i", {1}, -1, false, nullptr}}, {{0, 'i', -1}},
      nullptr},
     {CtrlHitFallSet, {"hitfallset"}, 0,
-     {{"value", "i", {0}, -1, false, nullptr}, {"velocity", "ff", {3, 4}, -1, false, nullptr}},
+     {{"value", "i", {0}, -1, false, nullptr}, {"xvel", "f", {3}, -1, false, nullptr},
+      {"yvel", "f", {4}, -1, false, nullptr}},
      {{0, 'i', -1}, {3, 'u', 0}, {4, 'u', 0}}, nullptr},
     {CtrlHitVelSet, {"hitvelset"}, 0,
      {{"x", "i", {0}, -1, false, nullptr}, {"y", "i", {1}, -1, false, nullptr}}, {}, nullptr},

@@ -17,6 +17,8 @@ class MCharacters
 public:
     static constexpr std::int32_t Capacity = 32;
     static constexpr int PaletteCount = 12;
+    // The most characters one match of the order gives.
+    static constexpr int MatchCharsMax = 16;
 
     // Allocates the table; false without memory.
     bool init();
@@ -25,7 +27,7 @@ public:
     int reservePalette(int index, int pal);
     void unreservePalette(int index, int pal);
     // The opposing team's character indexes of the current (or next) match into out, which
-    // holds 16; how many. None when no side is human.
+    // holds MatchCharsMax; how many. None when no side is human.
     int currMatchOrder(int* out, bool next) const;
     // The match-order entries the current match takes.
     int nextMatchOrder() const;

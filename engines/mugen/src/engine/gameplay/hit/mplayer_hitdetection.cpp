@@ -103,7 +103,7 @@ bool MPlayer::hitByAttack(MPlayer& attacker)
     MHitDef& h = attacker.hitDef;
     if (!h.active || attacker.moveType == Idle || h.reversalAttr != 0 || unhittableTime > 0)
         return false;
-    if (!(hitBy[0].attr & hitBy[1].attr))
+    if (!mayBeHitAtAll())
         return false;
     int affect = h.affectTeam;
     if (attacker.team == 2)
@@ -133,8 +133,19 @@ bool MPlayer::hitByAttack(MPlayer& attacker)
     if (attacker.stateType == Lying)
         return false;
     h.attr = (h.attr & ~c_stateBits) | stateBit(attacker.stateType);
-    const int masks = h.attr & hitBy[0].attr & hitBy[1].attr;
-    return (masks & c_stateBits) && (masks & ~c_stateBits);
+    return hitByAllows(std::uint32_t(h.attr));
+}
+
+bool MPlayer::mayBeHitAtAll() const
+{
+    // A list naming postures and kinds always leaves some attack through.
+    const auto reach = [](const MHitBySlot& slot) { return slot.listedBoth ? ~0u : slot.attr; };
+    return (reach(hitBy[0]) & reach(hitBy[1])) != 0;
+}
+
+bool MPlayer::hitByAllows(std::uint32_t attack) const
+{
+    return attributesMeet(int(attack), int(hitBy[0].maskAgainst(attack) & hitBy[1].maskAgainst(attack)));
 }
 
 bool MPlayer::attackHitAttack(const MPlayer& reverser) const

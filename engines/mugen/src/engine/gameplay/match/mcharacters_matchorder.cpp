@@ -11,8 +11,6 @@ namespace Engine {
 
 namespace {
 
-constexpr int MatchCharsMax = 16;
-
 // The computer's team in an arcade run; null when no side is human.
 const MTeam* opposingTeam()
 {

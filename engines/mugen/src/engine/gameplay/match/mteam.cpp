@@ -122,15 +122,43 @@ void MTeam::drawMember(MTeamCharInfo& member, int k, int index)
         MTeamCharInfo::Char& c = member.chars[i];
         c.playerNo = index + 1 + 2 * i;
         g_system->rng.drawIndex(table.count, c.charIndex);
-        std::int32_t palette = 0;
-        if (g_system->aiRandomColor)
-            g_system->rng.drawIndex(MCharacters::PaletteCount, palette);
-        else if (const MCharacter* character = table.entry(c.charIndex))
-            palette = character->defaultPalette(0);
-        c.palette = table.reservePalette(c.charIndex, palette);
+        reserveComputerPalette(c);
         c.keySet = index;
         c.cpu = true;
     }
+}
+
+bool MTeam::takeOpponents(const int* chars, int count)
+{
+    MCharacters* table = g_system ? g_system->characters : nullptr;
+    const int rounds = std::min(int(memberCount), MemberMax);
+    int needed = 0;
+    for (int m = 0; m < rounds; ++m)
+        needed += std::clamp(int(members[m].charCount), 0, 4);
+    if (!table || count < needed)
+        return false;
+    int taken = 0;
+    for (int m = 0; m < rounds; ++m) {
+        for (int i = 0; i < members[m].charCount && i < 4; ++i) {
+            MTeamCharInfo::Char& c = members[m].chars[i];
+            if (c.charIndex >= 0 && c.palette >= 0)
+                table->unreservePalette(c.charIndex, c.palette);
+            c.charIndex = chars[taken++];
+            reserveComputerPalette(c);
+        }
+    }
+    return true;
+}
+
+void MTeam::reserveComputerPalette(MTeamCharInfo::Char& c)
+{
+    MCharacters& table = *g_system->characters;
+    std::int32_t palette = 0;
+    if (g_system->aiRandomColor)
+        g_system->rng.drawIndex(MCharacters::PaletteCount, palette);
+    else if (const MCharacter* character = table.entry(c.charIndex))
+        palette = character->defaultPalette(0);
+    c.palette = table.reservePalette(c.charIndex, palette);
 }
 
 void MTeam::clearPersist()

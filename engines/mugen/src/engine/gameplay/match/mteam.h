@@ -71,6 +71,10 @@ public:
     // Random computer opponents in two members (survival); index is the team's own 0 or 1.
     // False, drawing nothing, when the character table is empty.
     bool randomTwoChars(bool both, int index);
+    // The computer's members of an arcade match take `chars` in fighting order, each with a
+    // palette of its own, giving back the palettes of the match before. False, changing
+    // nothing, when the list holds fewer characters than the team.
+    bool takeOpponents(const int* chars, int count);
     // The blocks of member m start at 4m.
     MPersistBlock& persistOf(int member, int character) { return persist[member * 4 + character]; }
     void clearPersist();
@@ -106,6 +110,9 @@ public:
 
 private:
     void drawMember(MTeamCharInfo& member, int charsPerMember, int index);
+    // A computer character's palette: drawn with the arcade's random colours, else its first
+    // default; reserved.
+    static void reserveComputerPalette(MTeamCharInfo::Char& c);
 };
 
 } // namespace Engine

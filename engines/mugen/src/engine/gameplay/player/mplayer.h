@@ -59,12 +59,23 @@ struct MCornerPush
     std::int32_t time = 0;
 };
 
-// HitBy and NotHitBy: an attack hits only when its attribute meets both masks.
+// HitBy and NotHitBy: an attack hits only when its attribute gets past both slots.
 struct MHitBySlot
 {
     std::uint32_t attr = 0xFFF;
     // Counted down by the state machine; the mask returns to 0xFFF at 0; negative keeps it.
     std::int32_t time = 0;
+    // A NotHitBy list naming some postures and some kinds: attr is what it leaves out, and
+    // an attack is refused only when its posture and its kind are both listed.
+    bool listedBoth = false;
+
+    // The mask the slot sets against an attack.
+    std::uint32_t maskAgainst(std::uint32_t attack) const
+    {
+        if (!listedBoth)
+            return attr;
+        return attack & attr & 0xFFF ? ~0u : 0u;
+    }
 };
 
 struct MHitOverride
@@ -320,6 +331,9 @@ public:
     // reversal catching this player's attack, and the hit flags that allow hitting it.
     void collisionChecking(MPlayer& other);
     bool hitByAttack(MPlayer& attacker);
+    // Whether the HitBy slots let some attack through, and whether they let this one.
+    bool mayBeHitAtAll() const;
+    bool hitByAllows(std::uint32_t attack) const;
     bool attackHitAttack(const MPlayer& reverser) const;
     bool checkHitFlags(int flags) const;
     // Resolving a hit on the attacker: guard or hit, sparks, targets, states.

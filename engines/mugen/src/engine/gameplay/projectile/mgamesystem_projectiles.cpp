@@ -19,9 +19,9 @@ void MGameSystem::resolveProjectileHits()
         for (int j = i + 1; j < n; ++j) {
             MPlayer& a = *collisionList[i];
             MPlayer& b = *collisionList[j];
-            if (b.hitBy[0].attr & b.hitBy[1].attr)
+            if (b.mayBeHitAtAll())
                 a.projectileHit(&b);
-            if (a.hitBy[0].attr & a.hitBy[1].attr)
+            if (a.mayBeHitAtAll())
                 b.projectileHit(&a);
         }
     for (int i = 0; i < n; ++i)

@@ -96,7 +96,7 @@ void playGuardSound(const MPlayer& owner, const MProjectile& p)
 bool canHit(const MPlayer& target, const MProjectile& p)
 {
     return affects(p.hitDef, p.team, target.team) &&
-           attributeMeets(std::uint32_t(p.hitDef.attr), target.hitBy[0].attr & target.hitBy[1].attr) &&
+           target.hitByAllows(std::uint32_t(p.hitDef.attr)) &&
            p.missTimeLeft <= 0 && touches(p, attackBoxes(&p.animation), target, hurtBoxes(target.animState.get())) &&
            target.checkHitFlags(p.hitDef.hitFlag) && p.numHits > 0;
 }

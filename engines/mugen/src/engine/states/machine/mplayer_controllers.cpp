@@ -475,6 +475,7 @@ int ownHitState(ControllerRun& run)
         MHitBySlot& slot = p.hitBy[run.state.p[2].value.i != 0 ? 1 : 0];
         slot.attr = std::uint32_t(run.state.p[0].value.i);
         slot.time = run.i(1);
+        slot.listedBoth = run.state.p[3].value.i != 0;
         return 0;
     }
     case CtrlAttackDist:

@@ -160,8 +160,7 @@ void MPlayer::executeHelper(MPlayer* enemy, const MHelperController* record, con
 
     for (MWatched<bool>& flag : h.assertSpecial)
         flag = false;
-    h.hitBy[0].attr = 0;
-    h.hitBy[0].time = 1;
+    h.hitBy[0] = MHitBySlot{0, 1};
     h.enemy = h.closestEnemy();
 
     g_system->runsThisFrame[h.slot] = 1;

@@ -270,7 +270,7 @@ void MPlayer::applyTimers()
 {
     for (MHitBySlot& slot : hitBy) {
         if (slot.time == 0)
-            slot.attr = 0xFFF;
+            slot = MHitBySlot();
         else if (slot.time > 0)
             --slot.time;
     }
