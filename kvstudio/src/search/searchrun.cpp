@@ -184,19 +184,19 @@ bool SearchRun::search(const Options& options, bool replace, KV::JobStats* progr
     const Action act = where ? action(options, replace, filter) : Action();
     if (!act)
         return true;
-    const bool writeBack = replace && options.type >= 1;
+    const Pass pass = options.type < 1 ? Pass::List : replace ? Pass::WriteBack : Pass::Read;
     if (where->kind == EScope::Projects)
-        searchProjects(*where, filter, act, writeBack);
+        searchProjects(*where, filter, act, pass);
     else if (where->kind == EScope::Files)
         searchFiles(*where, filter, act);
     else
-        searchFileSystem(*where, act, writeBack, progress);
+        searchFileSystem(*where, act, pass, progress);
     reportUnwritten();
     return true;
 }
 
 void SearchRun::applyToTemporary(const QString& path, KV::Archive& archive, KV::Project* project, EEngine* engine,
-                                 const Action& action, bool writeBack, int type)
+                                 const Action& action, Pass pass, int type)
 {
     if (type < 0 && engine)
         type = EEngine::findFileType(engine->engine(), lowerSuffix(path));
@@ -207,16 +207,16 @@ void SearchRun::applyToTemporary(const QString& path, KV::Archive& archive, KV::
     KV::ProjectFile* file = engine->engine()->createFile(type, project);
     if (!file)
         return;
-    if (file->fromFile(archive, path, 0, nullptr)) {
+    if (file->fromFile(archive, path, pass == Pass::List ? KV::ProjectFile::ListFlag : 0, nullptr)) {
         action(file);
         // A change to a file no editor holds is lost unless it is written now.
-        if (writeBack && file->isModified() && !file->toFile(archive, path, 0, nullptr))
+        if (pass == Pass::WriteBack && file->isModified() && !file->toFile(archive, path, 0, nullptr))
             m_unwritten << path;
     }
     file->release();
 }
 
-void SearchRun::searchProjects(const EScope& scope, EEngine* filter, const Action& action, bool writeBack)
+void SearchRun::searchProjects(const EScope& scope, EEngine* filter, const Action& action, Pass pass)
 {
     const auto& projects = static_cast<const EProjectsScope&>(scope);
     for (KV::Project* project : projects.projects) {
@@ -252,7 +252,7 @@ void SearchRun::searchProjects(const EScope& scope, EEngine* filter, const Actio
         for (const QString& path : qAsConst(candidates)) {
             const int type = typeOf.value(path);
             if (engine && passesAsMember(path, filters.value(type), projects))
-                applyToTemporary(path, *project->archive(), project, engine, action, writeBack, type);
+                applyToTemporary(path, *project->archive(), project, engine, action, pass, type);
         }
     }
 }
@@ -273,7 +273,7 @@ void SearchRun::searchFiles(const EScope& scope, EEngine* filter, const Action& 
     }
 }
 
-void SearchRun::searchFileSystem(const EScope& scope, const Action& action, bool writeBack, KV::JobStats* progress)
+void SearchRun::searchFileSystem(const EScope& scope, const Action& action, Pass pass, KV::JobStats* progress)
 {
     const auto& files = static_cast<const EFileSystemScope&>(scope);
     if (files.folder.isEmpty() || !QFileInfo(files.folder).isDir())
@@ -292,7 +292,7 @@ void SearchRun::searchFileSystem(const EScope& scope, const Action& action, bool
         if (progress)
             progress->setValue(unsigned(i));
         if (passes(paths.at(i), files.filePattern, files.exclusionPattern))
-            applyToTemporary(paths.at(i), *KV::FileSystemArchive::instance(), nullptr, nullptr, action, writeBack);
+            applyToTemporary(paths.at(i), *KV::FileSystemArchive::instance(), nullptr, nullptr, action, pass);
     }
 }
 
@@ -326,7 +326,7 @@ void SearchRun::replace(const QString& with)
             file->replace(chosen, replacement);
             if (!entry.archive->fileExists(entry.name) || !file->toFile(*entry.archive, entry.name, 0, nullptr))
                 m_unwritten << entry.name;
-        }, false);
+        }, Pass::Read);
         if (m_unwritten.size() > before)
             kept << i;
     }

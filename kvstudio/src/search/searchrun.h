@@ -73,6 +73,10 @@ public:
 
 private:
     using Action = std::function<void(KV::ProjectFile*)>;
+    // How a file that no project holds is read for an action: a text search lists what it
+    // searches, an engine's search reads the whole file, its replacement also writes the
+    // changed file back.
+    enum class Pass { List, Read, WriteBack };
 
     // Null when the scope has nothing to search: no file editor for the file scopes.
     std::unique_ptr<EScope> scope(const Options& options) const;
@@ -83,10 +87,10 @@ private:
     // Loads the file at `path` as a file of `type` (by its suffix when negative), applies the
     // action and releases it.
     void applyToTemporary(const QString& path, KV::Archive& archive, KV::Project* project, EEngine* engine,
-                          const Action& action, bool writeBack, int type = -1);
-    void searchProjects(const EScope& scope, EEngine* filter, const Action& action, bool writeBack);
+                          const Action& action, Pass pass, int type = -1);
+    void searchProjects(const EScope& scope, EEngine* filter, const Action& action, Pass pass);
     void searchFiles(const EScope& scope, EEngine* filter, const Action& action);
-    void searchFileSystem(const EScope& scope, const Action& action, bool writeBack, KV::JobStats* progress);
+    void searchFileSystem(const EScope& scope, const Action& action, Pass pass, KV::JobStats* progress);
     void reportUnwritten() const;
 
     const KV::Interface& m_application;

@@ -7,9 +7,12 @@
 #include "search/searchrun.h"
 #include "shell/eengine.h"
 
+#include "kv/archive/filesystemarchive.h"
 #include "kv/code/codedocument.h"
 #include "kv/core/regexp.h"
 #include "kv/engineapi/engine.h"
+#include "kv/media/sprite.h"
+#include "kv/media/sprites.h"
 #include "kv/project/project.h"
 #include "kv/project/projectfile.h"
 #include "support/kvtest.h"
@@ -18,9 +21,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+
+#include <tuple>
 
 namespace {
 
@@ -340,6 +346,59 @@ TEST_F(AdvancedSearchTest, SearchesAFolderAndReportsWhatCannotBeWritten)
     ASSERT_EQ(run().results().rowCount(), 1) << "the file that failed keeps its results";
     EXPECT_EQ(run().results().entries().at(0).name, locked);
     EXPECT_TRUE(KVTest::readFile(locked).contains("[Statedef"));
+}
+
+// A folder search lists sprite and sound archives (SFF 1.01 and 2.00) without their pixels
+// and samples: it finds what a whole read finds, and a replacement still keeps every pixel.
+TEST_F(AdvancedSearchTest, AFolderSearchOfArchivesFindsWhatAWholeReadFindsAndItsReplacementKeepsThePixels)
+{
+    const QString folder = content(QStringLiteral("chars"));
+    ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("raptor")));
+    for (const QString& name : {QStringLiteral("raptor.sff"), QStringLiteral("raptor.snd")})
+        ASSERT_TRUE(QFile::copy(KVTest::fixturePath(QStringLiteral("chars/raptor/") + name),
+                                QDir(folder).filePath(QStringLiteral("raptor/") + name)));
+    KV::Engine* engine = mugen()->engine();
+    auto wholeRead = [engine](const QString& path) {
+        KV::ProjectFile* file =
+            engine->createFile(EEngine::findFileType(engine, QLatin1Char('.') + QFileInfo(path).suffix()), nullptr);
+        EXPECT_TRUE(file && file->fromFile(*KV::FileSystemArchive::instance(), path, 0, nullptr)) << path.toStdString();
+        return file;
+    };
+    SearchRun::Options chosen = options(SearchRun::FileSystem, QStringLiteral("^[0-4],\\d$"), QStringLiteral("*.sff *.snd"));
+    chosen.regularExpression = true;
+    chosen.folder = folder;
+    ASSERT_TRUE(run().search(chosen, true, nullptr));
+    const QList<EFileResults> entries = run().results().entries();
+    ASSERT_EQ(entries.size(), 4) << "the sprites and the sounds of both characters";
+    const KV::RegExp numbers(QRegularExpression(QStringLiteral("^[0-4],\\d$"), QRegularExpression::MultilineOption));
+    for (const EFileResults& entry : entries) {
+        KV::ProjectFile* whole = wholeRead(entry.name);
+        ASSERT_TRUE(whole);
+        const QList<KV::ProjectFile::SearchResult> found = whole->search(numbers, 8);
+        ASSERT_EQ(entry.results.size(), found.size()) << entry.name.toStdString();
+        for (int i = 0; i < found.size(); ++i)
+            EXPECT_EQ(std::make_tuple(entry.results[i].line, entry.results[i].start, entry.results[i].text),
+                      std::make_tuple(found[i].line, found[i].start, found[i].text));
+        whole->release();
+    }
+
+    const QString sprites = QDir(folder).filePath(QStringLiteral("ryuu/ryuu.sff"));
+    auto* before = dynamic_cast<KV::Sprites*>(wholeRead(sprites));
+    ASSERT_TRUE(before);
+    chosen.text = QStringLiteral("^0,0$");
+    chosen.filePattern = QStringLiteral("*/ryuu.sff");
+    ASSERT_TRUE(run().search(chosen, true, nullptr));
+    ASSERT_EQ(matchCount(run().results().entries()), 1);
+    const quint32 row = run().results().entries().at(0).results.at(0).line;
+    run().replace(QStringLiteral("0,77"));
+    auto* after = dynamic_cast<KV::Sprites*>(wholeRead(sprites));
+    ASSERT_TRUE(after);
+    ASSERT_EQ(after->count(), before->count());
+    EXPECT_EQ(after->itemAt(int(row))->property(QStringLiteral("Identifier")).toString(), QStringLiteral("0,77"));
+    for (unsigned i = 0; i < before->count(); ++i)
+        EXPECT_EQ(after->at(i)->image(), before->at(i)->image()) << "sprite " << i;
+    before->release();
+    after->release();
 }
 
 TEST_F(AdvancedSearchTest, EngineFixesWriteClosedFilesBack)

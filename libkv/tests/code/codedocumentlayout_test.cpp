@@ -1,5 +1,6 @@
 #include "support/testparser.h"
 
+#include "kv/code/codeblockdata.h"
 #include "kv/code/textcodecs.h"
 
 #include <QPlainTextDocumentLayout>
@@ -10,6 +11,8 @@
 #include <QTextBlock>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -49,6 +52,10 @@ protected:
 TEST_F(CodeDocumentLayoutTest, SizeIsTheWidestLaidOutLineByTheLineCount)
 {
     doc->fromString(QStringLiteral("[A]\nkey = a long value, 1, 2, 3\nk = 1\n[B]\nshort = 2\n"));
+    // Lines are laid out for an editor, which follows the layout's size.
+    QObject editor;
+    QObject::connect(doc->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, &editor,
+                     [](const QSizeF&) {});
     ASSERT_NE(qobject_cast<QPlainTextDocumentLayout*>(doc->documentLayout()), nullptr);
     const QSizeF size = layOutAll(*doc);
     EXPECT_EQ(size.width(), referenceWidth(*doc));
@@ -117,6 +124,49 @@ TEST_F(CodeDocumentLayoutTest, AnEditWithinOneLineRepaintsOnlyThatLine)
         for (int line : qAsConst(lines))
             EXPECT_EQ(line, c.line);
     }
+}
+
+TEST_F(CodeDocumentLayoutTest, LinesAreLaidOutAndHighlightedForAnEditorOnly)
+{
+    // Shown nowhere: an edit reads the line but lays nothing out, and keeps its highlighting
+    // out of the layout, where every cursor step would resolve it again.
+    doc->fromString(QStringLiteral("[A]\nk = 1\n"));
+    QTextCursor cursor(doc->findBlockByNumber(1));
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    cursor.insertText(QStringLiteral("\noops"));
+    const QTextBlock wrong = doc->findBlockByNumber(2);
+    ASSERT_EQ(wrong.text(), QStringLiteral("oops"));
+    ASSERT_NE(KV::CodeBlockData::testBlockData(wrong), nullptr);
+    EXPECT_EQ(KV::CodeBlockData::testBlockData(wrong)->syntaxMessages().size(), 1);
+    EXPECT_EQ(wrong.layout()->lineCount(), 0);
+    EXPECT_TRUE(wrong.layout()->formats().isEmpty());
+    EXPECT_TRUE(doc->documentLayout()->blockBoundingRect(wrong).isNull());
+
+    // Shown, the line is laid out with its error underlined.
+    QPlainTextEdit edit;
+    edit.setLineWrapMode(QPlainTextEdit::NoWrap);
+    edit.setDocument(doc);
+    edit.resize(200, 120);
+    edit.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+    EXPECT_GT(wrong.layout()->lineCount(), 0);
+    ASSERT_EQ(wrong.layout()->formats().size(), 1);
+    EXPECT_EQ(wrong.layout()->formats().first().format.underlineStyle(), QTextCharFormat::SpellCheckUnderline);
+
+    // While shown, a line read again takes its highlighting at once; once the editor is gone,
+    // an edit leaves the line unlaid again.
+    QTextCursor fix(doc->findBlockByNumber(2));
+    fix.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    fix.insertText(QStringLiteral("ok = 2"));
+    const QVector<QTextLayout::FormatRange> fixed = doc->findBlockByNumber(2).layout()->formats();
+    EXPECT_FALSE(fixed.isEmpty());
+    EXPECT_TRUE(std::none_of(fixed.begin(), fixed.end(), [](const QTextLayout::FormatRange& range) {
+        return range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline;
+    }));
+    EXPECT_TRUE(KV::CodeBlockData::testBlockData(doc->findBlockByNumber(2))->syntaxMessages().isEmpty());
+    edit.setDocument(nullptr);
+    fix.insertText(QStringLiteral(" x"));
+    EXPECT_EQ(doc->findBlockByNumber(2).layout()->lineCount(), 0);
 }
 
 TEST_F(CodeDocumentLayoutTest, PlainTextEditShowsAndEditsTheDocument)

@@ -380,12 +380,13 @@ bool MSounds::fromFile(KV::Archive& archive, const QString& name, unsigned flags
         m_version = Version(0);
         return loadFailure(QStringLiteral("Can't open \"%1\"!").arg(name), 0);
     }
-    fileLoaded(archive, name, flags & CopyFlag);
+    // A listing for a search is not watched, as a copy is not.
+    fileLoaded(archive, name, flags & (CopyFlag | ListFlag));
     // Items of the old sounds may still be referenced by a running save.
     waitForSave();
     dropSounds();
     m_unread = 0;
-    const bool read = readSounds(device, job);
+    const bool read = readSounds(device, job, !(flags & ListFlag));
     archive.closeFile(device);
     if (!read) {
         qDeleteAll(m_data->sounds);
@@ -409,7 +410,7 @@ bool MSounds::fromFile(KV::Archive& archive, const QString& name, unsigned flags
 // Reads the sounds into the (empty, unannounced) list, and on success the file's header.
 // The file is read whole at once, and the sounds' samples are kept as slices of it; every
 // offset and length is checked against its size before anything is taken from it.
-bool MSounds::readSounds(QIODevice* source, KV::JobStats* job)
+bool MSounds::readSounds(QIODevice* source, KV::JobStats* job, bool samples)
 {
     const KV::PackingBatch batch(m_data->cache);
     const QByteArray file = source->readAll();
@@ -444,7 +445,7 @@ bool MSounds::readSounds(QIODevice* source, KV::JobStats* job)
             return loadFailure(QStringLiteral("Sound #%1: the sub-header is truncated!").arg(i + 1), i);
         if (sub.next == 0)
             return loadFailure(QStringLiteral("Sound #%1: the next offset is 0!").arg(i + 1), i);
-        if (!readSound(buffer, sub, i))
+        if (!readSound(buffer, sub, i, samples))
             return false;
         if (job)
             job->incrementValue();
@@ -457,7 +458,7 @@ bool MSounds::readSounds(QIODevice* source, KV::JobStats* job)
 
 // Appends the sound of one sub-header, keeping its sub-file around the samples, which stay
 // a slice of the file's bytes.
-bool MSounds::readSound(QBuffer& file, const QSNDv1SubHeader& sub, unsigned number)
+bool MSounds::readSound(QBuffer& file, const QSNDv1SubHeader& sub, unsigned number, bool samples)
 {
     auto* data = new MSound::Data;
     data->createItem(m_data->cache, QVariant());
@@ -475,6 +476,8 @@ bool MSounds::readSound(QBuffer& file, const QSNDv1SubHeader& sub, unsigned numb
                                           "(%3 to %4)!")
                                .arg(number + 1).arg(sub.next).arg(position).arg(bytes.size()), number);
     file.seek(sub.next);
+    if (!samples)
+        return true;
     const int at = int(position);
     const int size = int(sub.next - position);
     const KV::WaveLayout layout = KV::waveLayout(QByteArray::fromRawData(bytes.constData() + at, size));

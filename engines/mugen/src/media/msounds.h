@@ -176,8 +176,9 @@ private:
     // Puts the failure of a save, with its reason, into the message list.
     void sayCannotSave(const QString& path, const QString& reason);
     bool loadFailure(const QString& text, unsigned line);
-    bool readSounds(QIODevice* device, KV::JobStats* job);
-    bool readSound(QBuffer& file, const QSNDv1SubHeader& sub, unsigned number);
+    // Without `samples` the sounds are listed for a search: numbers, no samples.
+    bool readSounds(QIODevice* device, KV::JobStats* job, bool samples);
+    bool readSound(QBuffer& file, const QSNDv1SubHeader& sub, unsigned number, bool samples);
     void releasePendingSave();
     static bool writeSound(QDataStream& stream, SoundData& record, SoundSource& source);
     // The local file behind name, empty when the archive keeps its files elsewhere.

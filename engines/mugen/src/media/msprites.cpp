@@ -564,7 +564,8 @@ void MSprites::load(const SFFFile& file, MSprite::Data::UploadMethod upload)
         } else {
             items.append(m_data->cache->newItem(QVariant()));
             data = new MPalette::Data(items.last());
-            if (source.rgba.size() == 1024)
+            // A listing read for a search is never shown: its colours need no texture.
+            if (source.rgba.size() == 1024 && file.readPixels)
                 data->fromPalette(reinterpret_cast<const KV::RGBA*>(source.rgba.constData()), true);
         }
         paletteData.append(data);
@@ -643,7 +644,8 @@ bool MSprites::fromFile(KV::Archive& archive, const QString& name, unsigned flag
         m_version = 0;
         return false;
     }
-    fileLoaded(archive, name, flags & KV::ProjectFile::CopyFlag);
+    // A listing for a search is not watched, as a copy is not.
+    fileLoaded(archive, name, flags & (KV::ProjectFile::CopyFlag | KV::ProjectFile::ListFlag));
     waitForSave();
     // Without undo history the archive's palettes stay (those of the project's palette
     // files): the file's join them.
@@ -657,11 +659,12 @@ bool MSprites::fromFile(KV::Archive& archive, const QString& name, unsigned flag
     beginResetModel();
     replaceData();
     flags |= SpriteArchiveFlag;
-    m_loadFlags = flags;
+    m_loadFlags = flags & ~KV::ProjectFile::ListFlag;
     m_character = flags & CharacterFlag;
     const MSprite::Data::UploadMethod upload = textureUpload();
     // Textures made now need the images; else only the stored forms go to the cache.
     file.keepImages = upload != MSprite::Data::UploadOnUse;
+    file.readPixels = !(flags & KV::ProjectFile::ListFlag);
     file.progress = stats;
     file.characterColours = [this](KV::RGBA(&colours)[256]) { emit charPaletteNeeded(colours); };
     for (const KV::SubItem& item : items)

@@ -544,6 +544,11 @@ template <typename Item>
 void SFFFile::decodeAll(QVector<Item>& items, void (*decode)(Item&), const QByteArray& file,
                         const QVector<bool>& chosen) const
 {
+    if (!readPixels) {
+        for (Item& item : items)
+            item.data.clear();
+        return;
+    }
     QVector<Item*> decoded;
     decoded.reserve(items.size());
     for (int i = 0; i < items.size(); ++i)
@@ -721,7 +726,7 @@ bool SFFFile::readV1(const QByteArray& file, QBuffer& buffer, QDataStream& strea
             if (!item.data.isEmpty()) {
                 sprite.codec = item.codec;
                 sprite.data = item.data;
-            } else if (reported) {
+            } else if (reported && readPixels) {
                 messages << QStringLiteral("Sprite %1 has no pixels: its PCX data do not decode.").arg(i);
             }
             const QVector<QRgb>& table = item.colours;

@@ -166,6 +166,9 @@ public:
     // CRC-32 is taken, leaving stored bytes (the image's own bytes for Decoded), `info` and
     // `crc`, so that a reader which keeps only stored forms never holds or frees them.
     bool keepImages = true;
+    // False lists the sprites and palettes without their pixels (no stored bytes, no
+    // images): what a search of their numbers needs.
+    bool readPixels = true;
     // Reading a version 1.01 character whose sprite 0,0 or 9000,0 brings no colours: may fill
     // the character palette's colours, handed over as 256 opaque black ones.
     std::function<void(KV::RGBA (&colours)[256])> characterColours;

@@ -388,7 +388,9 @@ void MStageEditor::setDocument(MCodeDocument* newDocument, MStageSettings* setti
         notifyChanged();
         emit modified();
     }
-    if (m_grid)
+    // Without a stage the rows are disabled: a hidden grid is not built for them (another
+    // project kind is open), a grid built before keeps its rows.
+    if (m_grid && (document || m_grid->isVisible()))
         m_grid->setProvider(this);
     enableProperties();
 }

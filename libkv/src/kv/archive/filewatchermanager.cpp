@@ -64,12 +64,7 @@ bool FileWatcherManager::Stamp::operator==(const Stamp& other) const
         && same(modified, other.modified) && same(changed, other.changed);
 }
 
-FileWatcherManager::FileWatcherManager()
-    : m_watcher(new QFileSystemWatcher(this))
-{
-    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &FileWatcherManager::fileChanged);
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &FileWatcherManager::directoryChanged);
-}
+FileWatcherManager::FileWatcherManager() = default;
 
 FileWatcherManager::~FileWatcherManager() = default;
 
@@ -93,7 +88,7 @@ void FileWatcherManager::fileWritten(const QString& path, bool replaced)
 
 bool FileWatcherManager::isWatching(const QString& path) const
 {
-    return m_watcher->files().contains(path);
+    return m_watcher && m_watcher->files().contains(path);
 }
 
 void FileWatcherManager::objectCreated()
@@ -154,6 +149,13 @@ void FileWatcherManager::watch(const QString& path)
 {
     if (isWatching(path))
         return;
+    // Made for the first path: the system's watch is costly to open and to close, and
+    // objects that no one watches (a search's temporary files) come and go in numbers.
+    if (!m_watcher) {
+        m_watcher = new QFileSystemWatcher(this);
+        connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &FileWatcherManager::fileChanged);
+        connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &FileWatcherManager::directoryChanged);
+    }
     if (QFileInfo::exists(path))
         m_watcher->addPath(path);
     else if (QFileInfo(QFileInfo(path).absolutePath()).isDir())

@@ -91,7 +91,8 @@ private:
     QList<FileWatchObject*> objectsToReload(WatchItem& item, const QString& path);
     void askAndReload(const QString& path, const QList<FileWatchObject*>& objects);
 
-    QFileSystemWatcher* m_watcher;
+    // Null until a path is watched.
+    QFileSystemWatcher* m_watcher = nullptr;
     QMap<QString, WatchItem> m_items;
     int m_handling = 0;
 };

@@ -21,6 +21,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
 #include <QIcon>
+#include <QScopedValueRollback>
 #include <QThreadPool>
 #include <QtConcurrent>
 
@@ -446,7 +447,8 @@ void CodeDocument::setSyntaxFormat(CodeParserSyntax::TokenType type, const QText
 
 bool CodeDocument::fromFile(Archive& archive, const QString& fileName, unsigned flags, JobStats* stats)
 {
-    fileLoaded(archive, fileName, flags & CopyFlag);
+    // A listing for a search is not watched, as a copy is not.
+    fileLoaded(archive, fileName, flags & (CopyFlag | ListFlag));
     return fromFile(archive, fileName, -1, flags, stats);
 }
 
@@ -468,7 +470,11 @@ bool CodeDocument::fromFile(Archive& archive, const QString& fileName, int codec
 
     m_root.beginReset();
     d->beginNotify();
-    setPlainText(text);
+    {
+        // A search reads the text alone: no line is parsed or highlighted.
+        const QScopedValueRollback<bool> guard(d->rehighlightGuard, d->rehighlightGuard || (flags & ListFlag));
+        setPlainText(text);
+    }
     d->endNotify();
     d->outlineEnabled = option(QLatin1String(KV::Names::modelCode)).toBool();
     m_root.endReset();

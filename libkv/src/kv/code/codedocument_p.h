@@ -35,6 +35,11 @@ public:
     // The width the document layout counts for the line (counted in that generation).
     qreal layoutWidth = 0;
     quint32 layoutGeneration = 0;
+    // The highlighting the line's layout takes when it is next laid out.
+    QVector<QTextLayout::FormatRange> pendingFormats;
+    bool formatsPending = false;
+    // The line's layout holds highlighting (a layout is made only when it is asked for).
+    bool formatsInLayout = false;
     QTextBlock block;
     QList<CodeMark*> marks;
     QList<CodeLink*> links;

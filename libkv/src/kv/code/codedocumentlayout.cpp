@@ -3,6 +3,7 @@
 #include "kv/code/codedocument_p.h"
 
 #include <QFontMetrics>
+#include <QMetaMethod>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QtMath>
@@ -18,6 +19,9 @@ CodeDocumentLayout::CodeDocumentLayout(QTextDocument* document, CodeDocumentPriv
 
 QRectF CodeDocumentLayout::blockBoundingRect(const QTextBlock& block) const
 {
+    // A cursor asks after every edit; only an editor needs the line laid out for it.
+    if (!isViewed() && block.isValid() && block.layout()->lineCount() == 0)
+        return QRectF();
     ensureBlockLayout(block);
     return QPlainTextDocumentLayout::blockBoundingRect(block);
 }
@@ -40,6 +44,13 @@ void CodeDocumentLayout::ensureBlockLayout(const QTextBlock& block) const
         const_cast<CodeDocumentLayout*>(this)->layoutBlock(block);
 }
 
+bool CodeDocumentLayout::isViewed() const
+{
+    // Every editor of a document follows its size (QPlainTextEdit does), nothing else does.
+    static const QMetaMethod sizeChanged = QMetaMethod::fromSignal(&QAbstractTextDocumentLayout::documentSizeChanged);
+    return isSignalConnected(sizeChanged);
+}
+
 bool CodeDocumentLayout::isCounted(const QTextBlock& block) const
 {
     const CodeBlockData* data = CodeBlockData::testBlockData(block);
@@ -54,6 +65,42 @@ void CodeDocumentLayout::forget(CodeBlockDataPrivate* data)
     auto it = m_widths.find(data->layoutWidth);
     if (it != m_widths.end() && --it.value() == 0)
         m_widths.erase(it);
+}
+
+void CodeDocumentLayout::forgetLayout(QTextBlock block)
+{
+    block.clearLayout();
+    // Counted again when laid out, maybe with another font or margin.
+    if (const CodeBlockData* data = CodeBlockData::testBlockData(block))
+        forget(data->d.get());
+}
+
+void CodeDocumentLayout::setFormats(const QTextBlock& block, const QVector<QTextLayout::FormatRange>& formats)
+{
+    CodeBlockDataPrivate* data = CodeBlockData::blockData(block, m_owner)->d.get();
+    if (isViewed()) {
+        data->pendingFormats.clear();
+        data->formatsPending = false;
+        block.layout()->setFormats(formats);
+        data->formatsInLayout = !formats.isEmpty();
+        document()->markContentsDirty(block.position(), block.length());
+        return;
+    }
+    data->pendingFormats = formats;
+    data->formatsPending = true;
+    if (data->formatsInLayout) {
+        block.layout()->clearFormats();
+        data->formatsInLayout = false;
+    }
+    forgetLayout(block);
+}
+
+QVector<QTextLayout::FormatRange> CodeDocumentLayout::formats(const QTextBlock& block) const
+{
+    const CodeBlockData* data = CodeBlockData::testBlockData(block);
+    if (data && data->d->formatsPending)
+        return data->d->pendingFormats;
+    return !data || data->d->formatsInLayout ? block.layout()->formats() : QVector<QTextLayout::FormatRange>();
 }
 
 void CodeDocumentLayout::documentChanged(int from, int charsRemoved, int charsAdded)
@@ -73,7 +120,9 @@ void CodeDocumentLayout::documentChanged(int from, int charsRemoved, int charsAd
             // out again once (an edit leaves its old lines, new highlighting clears them), and
             // only a new line count moves the lines after it.
             const int linesBefore = first.lineCount();
-            if (isCounted(first) || first.layout()->lineCount() > 0)
+            if (!isViewed())
+                forgetLayout(first);
+            else if (isCounted(first) || first.layout()->lineCount() > 0)
                 layoutBlock(first);
             if (first.lineCount() == linesBefore) {
                 emit updateBlock(first);
@@ -82,10 +131,7 @@ void CodeDocumentLayout::documentChanged(int from, int charsRemoved, int charsAd
         }
     } else {
         for (QTextBlock block = first; block.isValid(); block = block.next()) {
-            block.clearLayout();
-            // Counted again when laid out, maybe with another font or margin.
-            if (const CodeBlockData* data = CodeBlockData::testBlockData(block))
-                forget(data->d.get());
+            forgetLayout(block);
             if (block.isVisible() ? block.lineCount() == 0 : block.lineCount() > 0) {
                 visibilityChanged = true;
                 block.setLineCount(block.isVisible() ? 1 : 0);
@@ -109,6 +155,12 @@ void CodeDocumentLayout::layoutBlock(const QTextBlock& block)
     QTextDocument* doc = document();
     const qreal margin = doc->documentMargin();
     QTextLayout* layout = block.layout();
+    if (const CodeBlockData* data = CodeBlockData::testBlockData(block); data && data->d->formatsPending) {
+        layout->setFormats(data->d->pendingFormats);
+        data->d->formatsInLayout = !data->d->pendingFormats.isEmpty();
+        data->d->pendingFormats.clear();
+        data->d->formatsPending = false;
+    }
     const QTextOption option = doc->defaultTextOption();
     layout->setTextOption(option);
 

@@ -2,6 +2,8 @@
 
 #include <QMap>
 #include <QPlainTextDocumentLayout>
+#include <QTextLayout>
+#include <QVector>
 
 namespace KV {
 
@@ -11,13 +13,15 @@ class CodeDocumentPrivate;
 // The plain-text layout of code documents. It lays lines out as QPlainTextDocumentLayout
 // does, but keeps the widths of the laid-out lines counted, so that a change never walks
 // every line of the document: Qt's layout measures all lines again whenever its widest
-// line gets narrower.
+// line gets narrower. Lines are laid out only while an editor shows the document: one that
+// a search, a script or another editor changes keeps none.
 class CodeDocumentLayout : public QPlainTextDocumentLayout
 {
     Q_OBJECT
 public:
     CodeDocumentLayout(QTextDocument* document, CodeDocumentPrivate* owner);
 
+    // Empty for a line not laid out while no editor shows the document.
     QRectF blockBoundingRect(const QTextBlock& block) const override;
     // The widest laid-out line (at least the wrap width) by the line count.
     QSizeF documentSize() const override;
@@ -25,6 +29,14 @@ public:
     void ensureBlockLayout(const QTextBlock& block) const;
     // A laid-out line leaves the document.
     void forget(CodeBlockDataPrivate* data);
+    // The highlighting of a line: at once in its layout while an editor shows the document,
+    // else kept until the line is laid out, so that a cursor's edits (which ask the layout
+    // for the line) resolve no formats nobody sees.
+    void setFormats(const QTextBlock& block, const QVector<QTextLayout::FormatRange>& formats);
+    // An editor shows the document.
+    bool isViewed() const;
+    // The highlighting the line has or will take.
+    QVector<QTextLayout::FormatRange> formats(const QTextBlock& block) const;
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
@@ -33,6 +45,8 @@ private:
     // The width lines wrap at (0: no wrapping).
     qreal wrapWidth() const;
     void layoutBlock(const QTextBlock& block);
+    // The line's laid-out lines and their width count go.
+    void forgetLayout(QTextBlock block);
     // Laid out at the current wrap width since it was last forgotten.
     bool isCounted(const QTextBlock& block) const;
     void count(CodeBlockDataPrivate* data, qreal width);

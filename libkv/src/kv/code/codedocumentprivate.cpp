@@ -264,8 +264,10 @@ void CodeDocumentPrivate::insertMessages(CodeBlockDataPrivate* data)
         row += line->messages.size();
         before = line;
     }
-    chainCursor = data;
-    chainCursorRow = row;
+    // The line before, so that the next reading of this line, which clears its messages
+    // first, finds the link to mend without a walk from the start.
+    chainCursor = before;
+    chainCursorRow = before ? row - before->messages.size() : 0;
     beginInsertRows(QModelIndex(), row, row + k - 1);
     data->messages = newMessages;
     newMessages.clear();
@@ -619,9 +621,15 @@ void CodeDocumentPrivate::foldingIndent(CodeBlockDataPrivate* data, CodeNode* no
 
 void CodeDocumentPrivate::applyFormatChanges()
 {
-    QTextLayout* layout = currentBlock.layout();
-    const QVector<QTextLayout::FormatRange> old = layout->formats();
+    auto* lines = qobject_cast<CodeDocumentLayout*>(document->documentLayout());
     QVector<QTextLayout::FormatRange> ranges = formatChanges.ranges();
+    // Nothing is being composed in a document no editor shows, and its lines need no layout.
+    if (lines && !lines->isViewed()) {
+        lines->setFormats(currentBlock, ranges);
+        return;
+    }
+    QTextLayout* layout = currentBlock.layout();
+    const QVector<QTextLayout::FormatRange> old = lines ? lines->formats(currentBlock) : layout->formats();
     const int preeditStart = layout->preeditAreaPosition();
     const int preeditLength = layout->preeditAreaText().length();
     if (preeditLength != 0) {
@@ -640,10 +648,14 @@ void CodeDocumentPrivate::applyFormatChanges()
         }
         ranges = composed;
     }
-    if (ranges != old) {
-        layout->setFormats(ranges);
-        document->markContentsDirty(currentBlock.position(), currentBlock.length());
+    if (ranges == old)
+        return;
+    if (lines) {
+        lines->setFormats(currentBlock, ranges);
+        return;
     }
+    layout->setFormats(ranges);
+    document->markContentsDirty(currentBlock.position(), currentBlock.length());
 }
 
 void CodeDocumentPrivate::rehighlight(QTextCursor& cursor, QTextCursor::MoveOperation operation)

@@ -6,6 +6,7 @@
 #include "kv/models/propertyitem.h"
 
 #include <QIcon>
+#include <QMetaMethod>
 
 namespace KV {
 
@@ -29,10 +30,38 @@ unsigned RootCode::childCount() const
     return unsigned(m_children.size());
 }
 
+namespace {
+
+// The line a node stands on; -1 off the document.
+int lineOf(const CodeNode* node)
+{
+    return node->block().isValid() ? node->block().blockNumber() : -1;
+}
+
+} // namespace
+
 int RootCode::childIndex(CodeNode* node) const
 {
-    // A child is listed once. New ones mostly come last and the first ones go first as
-    // a text is replaced, so the search runs from both ends.
+    // A child is listed once, and the children in line order: a node on a line is found by
+    // its line number.
+    const int line = lineOf(node);
+    if (line >= 0) {
+        int low = 0;
+        for (int high = m_children.size(); low < high;) {
+            const int middle = (low + high) / 2;
+            if (lineOf(m_children.at(middle)) < line)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        for (int row = low; row < m_children.size() && lineOf(m_children.at(row)) == line; ++row) {
+            if (m_children.at(row) == node)
+                return row;
+        }
+    }
+    // A node whose line is gone, or one read while the order is being mended. New ones
+    // mostly come last and the first ones go first as a text is replaced, so the search
+    // runs from both ends.
     for (int front = 0, back = m_children.size() - 1; front <= back; ++front, --back) {
         if (m_children.at(front) == node)
             return front;
@@ -91,6 +120,10 @@ void RootCode::endRemove()
 
 void RootCode::changed(const ParentCode* parent, int row, int role)
 {
+    // Finding the index costs a search per level: not worth it while no view follows.
+    static const QMetaMethod dataChangedSignal = QMetaMethod::fromSignal(&QAbstractItemModel::dataChanged);
+    if (!isSignalConnected(dataChangedSignal))
+        return;
     const QModelIndex i = index(row, 0, parentIndex(parent));
     emit dataChanged(i, i, {role});
 }

@@ -43,6 +43,9 @@ public:
     enum TransferFlag : unsigned {
         CopyFlag = 1,   // transfer without rebinding the file
         AsyncFlag = 2,  // save on the thread pool (only with AsyncSave)
+        // Read only what search() sees, for a search of a file no editor holds: a file
+        // read so is never saved or shown.
+        ListFlag = 4,
     };
 
     ProjectFile();
