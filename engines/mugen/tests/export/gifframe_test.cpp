@@ -2,6 +2,7 @@
 
 #include "kv/image/gifimage.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -199,3 +200,43 @@ TEST(AppendFrame, EarlierFramesArePackedAndDecodeUnchanged)
 }
 
 } // namespace
+
+// A 64 x 48 capture of many colours: a gradient on black, and a box that has moved by `step`.
+QImage shaded(int step)
+{
+    QImage image = capture({});
+    for (int y = 6; y < 40; ++y)
+        for (int x = 8 + step; x < 50; ++x)
+            image.setPixel(x, y, qRgb(x * 4, y * 5, (x * y + step) % 256));
+    QPainter painter(&image);
+    painter.fillRect(QRect(3 * step, 20, 12, 9), QColor(250, 30, 10));
+    return image;
+}
+
+// The file's bytes as the writer has always written them: a change of speed changes none.
+TEST(GenerateGifBytes, TheFileKeepsItsBytes)
+{
+    const struct
+    {
+        bool shared;
+        bool crop;
+        const char* sha1;
+    } cases[] = {
+        {true, false, "a44303f340ff8c5879fd82d4e5482998bf4f90d3"},
+        {false, false, "8078504a37421ef58bd6c9d7df28c5151fb858f7"},
+        {true, true, "c5a45bd4c084c2de1f356db0e0dcd2a0090eb8e7"},
+        {false, true, "08db83b6913bf7aef109f3ca647a54fe60a78b4f"},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        QVector<GIFFrame> frames;
+        for (int step : {0, 1, 2, 2, 5})
+            appendFrame(frames, shaded(step));
+        const QString path = dir.filePath(QStringLiteral("bytes.gif"));
+        ASSERT_TRUE(generateGif(path, frames, 4.0f, c.shared, c.crop));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex().toStdString(), c.sha1)
+            << "shared " << c.shared << ", crop " << c.crop;
+    }
+}
