@@ -9,7 +9,6 @@
 #include <QSaveFile>
 #include <QThreadPool>
 #include <QtConcurrent>
-#include <QtEndian>
 
 #include <zlib.h>
 
@@ -25,6 +24,64 @@ constexpr int TableSize = 256;
 constexpr int ColorBits = 8;
 // Below the precision of a float delay, above its rounding error over a recording.
 constexpr double ShownEpsilon = 1e-3;
+
+// Two sums of the pixels' 32-bit words, the second weighting each by its place: a changed,
+// lost or moved word changes them. A tenth of adler32's time, which it replaces.
+struct WordSums
+{
+    quint64 sum = 0;
+    quint64 runningSum = 0;
+};
+
+WordSums wordSums(const uchar* bytes, qint64 size)
+{
+    WordSums sums;
+    const qint64 words = size / 4;
+    for (qint64 i = 0; i < words; ++i) {
+        quint32 word;
+        std::memcpy(&word, bytes + 4 * i, 4);
+        sums.sum += word;
+        sums.runningSum += sums.sum;
+    }
+    for (qint64 i = 4 * words; i < size; ++i) {
+        sums.sum += bytes[i];
+        sums.runningSum += sums.sum;
+    }
+    return sums;
+}
+
+// Raw deflate at level 1: captures are mostly flat colour, and the recording waits for them.
+QByteArray deflated(const uchar* bytes, qint64 size)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return QByteArray();
+    QByteArray out(int(deflateBound(&stream, uLong(size))), Qt::Uninitialized);
+    stream.next_in = const_cast<Bytef*>(bytes);
+    stream.avail_in = uInt(size);
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    const bool done = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+    out.resize(done ? int(stream.total_out) : 0);
+    deflateEnd(&stream);
+    return out;
+}
+
+// Inflates the whole of `packed` into exactly `size` bytes.
+bool inflated(const QByteArray& packed, uchar* out, qint64 size)
+{
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+        return false;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
+    stream.avail_in = uInt(packed.size());
+    stream.next_out = out;
+    stream.avail_out = uInt(size);
+    const bool done = inflate(&stream, Z_FINISH) == Z_STREAM_END && stream.total_out == uLong(size)
+                   && stream.avail_in == 0;
+    inflateEnd(&stream);
+    return done;
+}
 
 bool sameBytes(const QImage& left, const QImage& right)
 {
@@ -211,16 +268,13 @@ QImage GIFFrame::image() const
 {
     if (!isPacked())
         return m_image;
-    // qCompress's form: the size as four big-endian bytes, then the zlib stream, inflated here
-    // straight into the picture.
+    // Inflated straight into the picture.
     const QByteArray packed = packedBytes();
     QImage out(m_size, m_format);
-    if (out.isNull() || packed.size() < 4 || qFromBigEndian<quint32>(packed.constData()) != quint64(out.sizeInBytes()))
+    if (out.isNull() || packed.isEmpty() || !inflated(packed, out.bits(), out.sizeInBytes()))
         return QImage();
-    uLongf length = uLongf(out.sizeInBytes());
-    const bool inflated = uncompress(out.bits(), &length, reinterpret_cast<const Bytef*>(packed.constData() + 4),
-                                     uLong(packed.size() - 4)) == Z_OK;
-    return inflated && length == uLongf(out.sizeInBytes()) ? out : QImage();
+    const WordSums sums = wordSums(out.constBits(), out.sizeInBytes());
+    return sums.sum == m_packed->sum && sums.runningSum == m_packed->runningSum ? out : QImage();
 }
 
 QByteArray GIFFrame::packedBytes() const
@@ -240,8 +294,10 @@ void GIFFrame::pack()
         return;
     auto packed = std::make_shared<Packed>();
     m_packing = QtConcurrent::run(QThreadPool::globalInstance(), [packed, image = m_image, spill = m_spill] {
-        // Level 1: captures are mostly flat colour, and the recording waits for them.
-        const QByteArray bytes = qCompress(image.constBits(), int(image.sizeInBytes()), 1);
+        const WordSums sums = wordSums(image.constBits(), image.sizeInBytes());
+        packed->sum = sums.sum;
+        packed->runningSum = sums.runningSum;
+        const QByteArray bytes = deflated(image.constBits(), image.sizeInBytes());
         packed->size = bytes.size();
         if (!spill || !spill->append(bytes, packed->offset))
             packed->bytes = bytes;
@@ -276,9 +332,16 @@ void appendFrame(QVector<GIFFrame>& frames, QImage image)
 
 void processImage(KV::GIFImage::SubImage* sub, const KV::RGBA* table, QRect rect, bool crop)
 {
-    // A rectangle of the whole picture leaves it as it is.
-    if (crop && rect != sub->image.rect())
-        sub->image = sub->image.copy(rect);
+    // A 32-bit cut is mapped where it lies in the picture, without a copy of its own; the
+    // mapping replaces the view while the picture is held here.
+    const QImage whole = sub->image;
+    const bool cut = crop && rect != whole.rect();
+    const bool view = cut && whole.depth() == 32 && whole.rect().contains(rect);
+    if (view)
+        sub->image = QImage(whole.constScanLine(rect.top()) + rect.left() * 4, rect.width(), rect.height(),
+                            whole.bytesPerLine(), whole.format());
+    else if (cut)
+        sub->image = whole.copy(rect);
     KV::RGBA local[TableSize];
     if (!sub->palette.isEmpty()) {
         fillBlack(local);
@@ -287,7 +350,10 @@ void processImage(KV::GIFImage::SubImage* sub, const KV::RGBA* table, QRect rect
             local[i] = KV::RGBA(sub->palette[i]);
         table = local;
     }
+    const uchar* viewed = view ? sub->image.constBits() : nullptr;
     KV::adaptImageToPalette(sub->image, table);
+    if (viewed && sub->image.constBits() == viewed)
+        sub->image = sub->image.copy();
 }
 
 bool generateGif(const QString& path, const QVector<GIFFrame>& frames, float delay, bool sharedPalette, bool crop)

@@ -18,8 +18,9 @@ class GIFSpill;
 
 // One picture of a recording and the number of identical consecutive captures it stands
 // for. Only the last picture of a recording is kept as it was captured; earlier ones are
-// zlib-compressed into the recording's spill file (in memory when the file fails), so that a
-// long recording stays small in memory and decodes to the same pixels.
+// deflated into the recording's spill file (in memory when the file fails), so that a long
+// recording stays small in memory and decodes to the same pixels, checked against a sum of
+// its words.
 class GIFFrame
 {
 public:
@@ -52,6 +53,8 @@ private:
         QByteArray bytes; // only when the spill file failed
         qint64 offset = -1;
         int size = 0;
+        quint64 sum = 0; // the pixels' words, and their running sums
+        quint64 runningSum = 0;
     };
 
     QImage m_image;
