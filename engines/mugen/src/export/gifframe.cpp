@@ -25,8 +25,9 @@ constexpr int ColorBits = 8;
 // Below the precision of a float delay, above its rounding error over a recording.
 constexpr double ShownEpsilon = 1e-3;
 
-// Two sums of the pixels' 32-bit words, the second weighting each by its place: a changed,
-// lost or moved word changes them. A tenth of adler32's time, which it replaces.
+// Sums of the pixels' 32-bit words in eight lanes, each with the running sum that weights a
+// word by its place: a changed, lost or moved word changes them. The lanes keep the sums apart
+// so that they run side by side, in a tenth of adler32's time, which they replace.
 struct WordSums
 {
     quint64 sum = 0;
@@ -35,19 +36,28 @@ struct WordSums
 
 WordSums wordSums(const uchar* bytes, qint64 size)
 {
-    WordSums sums;
-    const qint64 words = size / 4;
-    for (qint64 i = 0; i < words; ++i) {
-        quint32 word;
-        std::memcpy(&word, bytes + 4 * i, 4);
-        sums.sum += word;
-        sums.runningSum += sums.sum;
+    constexpr int Lanes = 8;
+    quint64 sums[Lanes] = {};
+    quint64 running[Lanes] = {};
+    const qint64 groups = size / (4 * Lanes);
+    for (qint64 group = 0; group < groups; ++group) {
+        quint32 words[Lanes];
+        std::memcpy(words, bytes + group * 4 * Lanes, sizeof words);
+        for (int lane = 0; lane < Lanes; ++lane) {
+            sums[lane] += words[lane];
+            running[lane] += sums[lane];
+        }
     }
-    for (qint64 i = 4 * words; i < size; ++i) {
-        sums.sum += bytes[i];
-        sums.runningSum += sums.sum;
+    for (qint64 i = groups * 4 * Lanes; i < size; ++i) {
+        sums[0] += bytes[i];
+        running[0] += sums[0];
     }
-    return sums;
+    WordSums out;
+    for (int lane = 0; lane < Lanes; ++lane) {
+        out.sum = out.sum * 31 + sums[lane];
+        out.runningSum = out.runningSum * 31 + running[lane];
+    }
+    return out;
 }
 
 // Raw deflate at level 1: captures are mostly flat colour, and the recording waits for them.
@@ -101,45 +111,23 @@ void quantize(const QImage& image, KV::RGBA (&table)[TableSize])
     quantizer.getColorTable(table);
 }
 
-// What the whole recording needs to know of one frame before any is written.
-struct FrameSurvey
+GIFFrame::Summary summaryOf(const QImage& image)
 {
-    QRect content;
-    QVector<QRgb> table; // the frame's own 256 colours, for the shared table
-};
-
-// The survey of one frame, run on the pool.
-struct Survey
-{
-    using result_type = FrameSurvey;
-
-    FrameSurvey operator()(const GIFFrame& frame) const
-    {
-        FrameSurvey survey;
-        const QImage image = frame.image();
-        if (crop)
-            survey.content = KV::cropImageRect(image, 0);
-        if (sharedPalette) {
-            KV::RGBA table[TableSize];
-            quantize(image, table);
-            for (const KV::RGBA& entry : table)
-                survey.table.append(entry.toArgb());
-        }
-        return survey;
-    }
-
-    bool sharedPalette;
-    bool crop;
-};
+    GIFFrame::Summary summary;
+    summary.content = KV::cropImageRect(image, 0);
+    quantize(image, summary.table);
+    return summary;
+}
 
 // One table for every frame: the frames' own tables merged, in frame order, and quantised
 // again.
-void sharedTable(const QVector<FrameSurvey>& surveys, KV::RGBA (&shared)[TableSize])
+void sharedTable(const QVector<GIFFrame::Summary>& summaries, KV::RGBA (&shared)[TableSize])
 {
     QVector<QRgb> colours;
     QSet<QRgb> seen;
-    for (const FrameSurvey& survey : surveys) {
-        for (const QRgb argb : survey.table) {
+    for (const GIFFrame::Summary& summary : summaries) {
+        for (const KV::RGBA& entry : summary.table) {
+            const QRgb argb = entry.toArgb();
             if (!seen.contains(argb)) {
                 seen.insert(argb);
                 colours.append(argb);
@@ -152,19 +140,20 @@ void sharedTable(const QVector<FrameSurvey>& surveys, KV::RGBA (&shared)[TableSi
 }
 
 // The union of the frames' content; the null rectangle when no frame has any.
-QRect contentUnion(const QVector<FrameSurvey>& surveys)
+QRect contentUnion(const QVector<GIFFrame::Summary>& summaries)
 {
     int left = INT_MAX;
     int top = INT_MAX;
     int right = 0;
     int bottom = 0;
-    for (const FrameSurvey& survey : surveys) {
-        if (survey.content.isNull())
+    for (const GIFFrame::Summary& summary : summaries) {
+        const QRect& content = summary.content;
+        if (content.isNull())
             continue;
-        left = std::min(left, survey.content.left());
-        top = std::min(top, survey.content.top());
-        right = std::max(right, survey.content.right());
-        bottom = std::max(bottom, survey.content.bottom());
+        left = std::min(left, content.left());
+        top = std::min(top, content.top());
+        right = std::max(right, content.right());
+        bottom = std::max(bottom, content.bottom());
     }
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
@@ -211,18 +200,15 @@ struct FrameMapping
 
     // The pool's job for one frame: decoded, its own table when it has one, cut, mapped and
     // compressed, so that the writer only puts the bytes in order.
-    MappedFrame operator()(const GIFFrame& frame, float delay) const
+    MappedFrame operator()(const GIFFrame& frame, const GIFFrame::Summary* summary, float delay) const
     {
         MappedFrame mapped;
         KV::GIFImage::SubImage& sub = mapped.sub;
         sub.image = frame.image();
         if (sub.image.isNull())
             return mapped;
-        if (!sharedPalette) {
-            KV::RGBA table[TableSize];
-            quantize(sub.image, table);
-            sub.palette = rgbOf(table);
-        }
+        if (!sharedPalette)
+            sub.palette = rgbOf(summary->table);
         sub.delay = delay;
         processImage(&sub, shared, rect, crop);
         mapped.compressed = KV::GIFImage::compress(sub, TableSize);
@@ -233,7 +219,8 @@ struct FrameMapping
 // Maps the frames on the pool and writes them in order as they are done; a bounded number in
 // flight bounds the memory of a long recording. Every job has ended when it returns.
 bool writeFrames(QIODevice& file, const KV::GIFImage& header, const QVector<GIFFrame>& frames,
-                 const QVector<float>& delays, const FrameMapping& mapping)
+                 const QVector<GIFFrame::Summary>& summaries, const QVector<float>& delays,
+                 const FrameMapping& mapping)
 {
     KV::GIFImage::Writer writer(&file);
     bool begun = false;
@@ -250,7 +237,8 @@ bool writeFrames(QIODevice& file, const KV::GIFImage& header, const QVector<GIFF
     for (int i = 0; i < frames.size() && ok; ++i) {
         if (int(pending.size()) >= inFlight)
             writeFront();
-        pending.push_back(QtConcurrent::run(QThreadPool::globalInstance(), mapping, frames.at(i), delays.at(i)));
+        pending.push_back(QtConcurrent::run(QThreadPool::globalInstance(), mapping, frames.at(i), &summaries.at(i),
+                                            delays.at(i)));
     }
     while (!pending.empty())
         writeFront();
@@ -297,6 +285,7 @@ void GIFFrame::pack()
         const WordSums sums = wordSums(image.constBits(), image.sizeInBytes());
         packed->sum = sums.sum;
         packed->runningSum = sums.runningSum;
+        packed->summary = summaryOf(image);
         const QByteArray bytes = deflated(image.constBits(), image.sizeInBytes());
         packed->size = bytes.size();
         if (!spill || !spill->append(bytes, packed->offset))
@@ -304,6 +293,14 @@ void GIFFrame::pack()
     });
     m_packed = std::move(packed);
     m_image = QImage();
+}
+
+GIFFrame::Summary GIFFrame::summary() const
+{
+    if (!isPacked())
+        return summaryOf(m_image);
+    waitPacked();
+    return m_packed->summary;
 }
 
 qint64 GIFFrame::keptBytes() const
@@ -360,13 +357,16 @@ bool generateGif(const QString& path, const QVector<GIFFrame>& frames, float del
 {
     if (frames.isEmpty())
         return false;
-    // Each frame is decoded, measured and quantised on the pool; only the merge is serial.
-    const QVector<FrameSurvey> surveys = QtConcurrent::blockingMapped(frames, Survey{sharedPalette, crop});
+    // Every frame but the last was measured and quantised when it was packed.
+    QVector<GIFFrame::Summary> summaries;
+    summaries.reserve(frames.size());
+    for (const GIFFrame& frame : frames)
+        summaries.append(frame.summary());
     KV::RGBA shared[TableSize];
     fillBlack(shared);
     if (sharedPalette)
-        sharedTable(surveys, shared);
-    const QRect rect = crop ? contentUnion(surveys) : QRect(QPoint(0, 0), frames.first().size());
+        sharedTable(summaries, shared);
+    const QRect rect = crop ? contentUnion(summaries) : QRect(QPoint(0, 0), frames.first().size());
     if (rect.right() <= rect.left() || rect.bottom() <= rect.top())
         return false;
     QSaveFile file(path);
@@ -379,5 +379,5 @@ bool generateGif(const QString& path, const QVector<GIFFrame>& frames, float del
     if (sharedPalette)
         header.palette = rgbOf(shared);
     const FrameMapping mapping{shared, rect, crop, sharedPalette};
-    return writeFrames(file, header, frames, frameDelays(frames, delay), mapping) && file.commit();
+    return writeFrames(file, header, frames, summaries, frameDelays(frames, delay), mapping) && file.commit();
 }

@@ -24,6 +24,15 @@ class GIFSpill;
 class GIFFrame
 {
 public:
+    // What an export needs of the picture before it writes any frame: where its content lies
+    // and its own 256 colours. Taken while the picture is packed, so that the export decodes it
+    // only once.
+    struct Summary
+    {
+        QRect content;
+        KV::RGBA table[256];
+    };
+
     GIFFrame() = default;
     // A capture of the recording whose packed frames go to `spill`.
     GIFFrame(QImage capture, std::shared_ptr<GIFSpill> spill);
@@ -37,6 +46,8 @@ public:
     // Returns once the compression has ended.
     void waitPacked() const { m_packing.waitForFinished(); }
     bool isPacked() const { return m_image.isNull() && m_packed; }
+    // Once packed, without decoding.
+    Summary summary() const;
     QSize size() const { return m_size; }
     // The memory the frame keeps for its pixels.
     qint64 keptBytes() const;
@@ -55,6 +66,7 @@ private:
         int size = 0;
         quint64 sum = 0; // the pixels' words, and their running sums
         quint64 runningSum = 0;
+        Summary summary;
     };
 
     QImage m_image;
