@@ -161,9 +161,10 @@ void BM_PlainDrawImage200Sprites(benchmark::State& state)
     const unsigned count = set->m_sprites->count();
     for (int i = 0; i < FrameSprites; ++i) {
         const Engine::MSprite* sprite = set->m_sprites->itemAt(int(unsigned(i * 7) % count));
-        QImage image = *static_cast<const QImage*>(sprite->bitmap());
+        QImage image = *static_cast<const QImage*>(sprite->bitmap().get());
         if (const Engine::MPalette* palette = set->remappedPalette(sprite->m_palette)) {
-            const auto* table = static_cast<const QImage*>(palette->bitmap());
+            const Engine::MDrawBitmap drawn = palette->bitmap();
+            const auto* table = static_cast<const QImage*>(drawn.get());
             image.setColorTable(QVector<QRgb>(reinterpret_cast<const QRgb*>(table->constScanLine(0)),
                                               reinterpret_cast<const QRgb*>(table->constScanLine(0)) + 256));
         }

@@ -41,7 +41,6 @@ fill("animations", 24, {
      "anim_frameall_scale", "anim_frameall_trans", "anim_frame_align"},
     {"anim_box_add_attack", "anim_box_add_collision", "anim_box_del", "anim_box_delall", "anim_box_delall_anim",
      "anim_box_type", "anim_box_default", "anim_box_prev", "anim_box_allinst"},
-    {"anim_optimize", "anim_import_proj"},
 })
 fill("backgrounds", 24, {
     {"bgs_add", "bgs_delete", "bgs_duplicate"},

@@ -86,6 +86,13 @@ int luaPrint(lua_State* L)
     return 0;
 }
 
+// A few lines high: at the views' usual height the dialog would not fit a small screen.
+void fixLines(QAbstractScrollArea* view)
+{
+    constexpr int lines = 5;
+    view->setFixedHeight(view->fontMetrics().lineSpacing() * lines + 2 * view->frameWidth());
+}
+
 QString xmlText(QString text)
 {
     return text.replace(QLatin1Char('&'), QStringLiteral("&amp;"))
@@ -119,11 +126,13 @@ ScriptEd::ScriptEd(KV::Interface* interface, KVS::ProjectOpener* projects)
     messages->setModel(&KVS::ScriptManager::messages());
     messages->setToolTip(tr("Message output"));
     messages->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    fixLines(messages);
     auto* output = new QPlainTextEdit(this);
     output->setReadOnly(true);
     output->setLineWrapMode(QPlainTextEdit::NoWrap);
     output->setToolTip(tr("Text output (debug)"));
     output->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    fixLines(output);
     outDoc = output->document();
 
     m_engineBox = new QComboBox(this);

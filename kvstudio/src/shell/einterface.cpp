@@ -16,6 +16,7 @@
 #include "shell/eengine.h"
 #include "widgets/epanelwidget.h"
 #include "widgets/eissuesview.h"
+#include "widgets/eshownpagestack.h"
 #include "widgets/etreeview.h"
 #include "search/eadvancedsearch.h"
 #include "managers/historymanager.h"
@@ -399,7 +400,7 @@ void EInterface::initWorkspace()
 
     m_bottomPanel = new QWidget(this);
     m_bottomPanel->setObjectName(QStringLiteral("bottom_panel"));
-    auto* bottomStack = new QStackedLayout(m_bottomPanel);
+    auto* bottomStack = new EShownPageStack(m_bottomPanel);
     m_bottomStack = bottomStack;
     bottomStack->setContentsMargins(8, 8, 8, 8);
     bottomStack->setSpacing(4);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 TEST(IconSets, IconElementsAtAnyDepthLaterOnesWin)
@@ -105,6 +107,8 @@ QSet<QString> iconNamesOfTheCode()
         {"document/mcodedocument.cpp", R"re("(st_\w)")re"},
         {"plugin/mengine.cpp", R"re(case ToolIcon:[^;]*QStringLiteral\("(\w+)"\))re"},
         {"codeeditors/mcontrollerswidget.cpp", R"re(\{"(st_sctrl_\w+)", \d+, SLOT)re"},
+        {"editor/codeworkspace.cpp", R"re(\{"(code_snippet_\w+)", \d+, SLOT)re"},
+        {"dialogs/scripted.cpp", R"re(\{"(script_\w+)", \d+, SLOT)re"},
         // Actions take the icon of their name: the rows of the action tables and the
         // actions made one by one.
         {"", R"re(\{\s*(?:\w+::)*(?:InMenu|ControlOnly|ActionOnly)\s*,\s*"(\w+)")re"},
@@ -129,6 +133,19 @@ QSet<QString> iconNamesOfTheCode()
             }
         }
     }
+    // The file commands a file editor declares under its prefix; binary files have no UTF-8 save.
+    QDirIterator editors(KVTest::sourcePath(QStringLiteral("engines/mugen/src")), {QStringLiteral("*.cpp")}, QDir::Files,
+                         QDirIterator::Subdirectories);
+    const QRegularExpression declaration(QStringLiteral(R"re(declareFileActions\([^;]*?"\w+", "(\w+)", \d+[^;]*\);)re"));
+    while (editors.hasNext()) {
+        QRegularExpressionMatchIterator it = declaration.globalMatch(QString::fromUtf8(KVTest::readFile(editors.next())));
+        while (it.hasNext()) {
+            const QRegularExpressionMatch match = it.next();
+            for (const char* suffix : {"_new", "_open", "_save", "_saveas", "_saveas_utf8"})
+                if (!match.captured(0).contains(QLatin1String("BinaryFiles")) || std::string(suffix) != "_saveas_utf8")
+                    names.insert(match.captured(1) + QLatin1String(suffix));
+        }
+    }
     return names;
 }
 
@@ -139,7 +156,8 @@ TEST(IconSets, EverySetHasEveryIconTheCodeAsksFor)
     for (const char* known : {"icon_folder", "icon_code", "icon_file", "st_s", "st_command", "code_goto", "snd_resample",
                               "information", "tool_export_html", "anim_export", "snd_delete_grp", "spr_rename_grp",
                               "view_calculator", "file_run", "anim_play", "bgs_play", "snd_tool_zoom",
-                              "view_rulers", "st_sctrl_new", "st_sctrl_delete"})
+                              "view_rulers", "st_sctrl_new", "st_sctrl_delete", "code_snippet_new", "script_translate",
+                              "anim_saveas_utf8", "spr_saveas"})
         EXPECT_TRUE(names.contains(QLatin1String(known))) << known;
     for (const char* set : {"Nuvola", "Flat-Dark", "Flat-Light"}) {
         SCOPED_TRACE(set);

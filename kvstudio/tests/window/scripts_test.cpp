@@ -151,6 +151,44 @@ TEST_F(WindowTest, TheScriptEditorReopensWhereItClosed)
     EXPECT_EQ(window->option(QLatin1String(KVS::Names::scriptGeometry), QRect()).toRect(), moved);
 }
 
+// At its least size the editor fits a 1280 x 720 window, and its code editor keeps the
+// least size it was given: the message list and the output take only a few lines each.
+// Every command of its toolbar shows its icon.
+TEST_F(WindowTest, TheScriptEditorFitsASmallWindowAtItsLeastSize)
+{
+    window->resize(1280, 720);
+    window->show();
+    QSize least;
+    QSize code;
+    QSize codeLeast;
+    QStringList withoutIcon;
+    ModalAnswers answers;
+    answers.then([&](QWidget* dialog) {
+        auto* editor = qobject_cast<ScriptEd*>(dialog);
+        auto* codeEditor = editor ? editor->findChild<KV::CodeEditor*>() : nullptr;
+        if (!codeEditor)
+            return false;
+        least = editor->minimumSize();
+        editor->resize(least);
+        QApplication::processEvents();
+        code = codeEditor->size();
+        codeLeast = codeEditor->minimumSize();
+        for (QAction* action : editor->findChild<QToolBar*>()->actions())
+            if (action->icon().isNull())
+                withoutIcon << KVS::ActionManager::info(action)->name;
+        editor->grab().save(KVTest::outputPath(QStringLiteral("scripteditor_least.png")));
+        editor->reject();
+        return true;
+    });
+    window->toolsScript();
+    ASSERT_EQ(answers.titles, QStringList{QStringLiteral("Script Editor")});
+    EXPECT_EQ(withoutIcon, QStringList());
+    EXPECT_EQ(codeLeast, QSize(550, 300));
+    EXPECT_EQ(code, codeLeast) << "the code editor takes what the least size leaves";
+    EXPECT_LE(least.width(), window->width()) << least.width() << " x " << least.height();
+    EXPECT_LE(least.height(), window->height()) << least.width() << " x " << least.height();
+}
+
 TEST_F(WindowTest, TheScriptEditorRunsACodeSnippetFromTheToolsMenu)
 {
     window->show();

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QListView>
 #include <QMessageBox>
+#include <QStyle>
 #include <QTextCodec>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -32,6 +33,9 @@ MControllersWidget::MControllersWidget(KV::CodeEditor* editor)
 {
     setFixedWidth(125);
     m_toolBar->setFloatable(false);
+    // Three buttons of the toolbar's usual size do not fit the fixed width.
+    const int small = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    m_toolBar->setIconSize(QSize(small, small));
     struct
     {
         const char* name;

@@ -92,7 +92,7 @@ TEST(Fonts, TheBinaryFormAndATrueTypeSubstitute)
     EXPECT_EQ(versus->textWidth("AB\nI", -1), 20);
     const Engine::MSprite* a = versus->glyph(0, 'B');
     ASSERT_NE(a, nullptr);
-    const auto* image = static_cast<const QImage*>(a->bitmap());
+    const auto* image = static_cast<const QImage*>(a->bitmap().get());
     ASSERT_NE(image, nullptr);
     EXPECT_FLOAT_EQ(a->m_texCoords[0] * float(image->width()), 13.0f);
 
@@ -240,7 +240,7 @@ TEST_F(TextFont, TwelveColoursMakeSixteenBanksOfSixteen)
                                "[Map]\n0x41 10 5\nb 3 7\nc\n");
     ASSERT_NE(font, nullptr);
     ASSERT_EQ(font->m_glyphs->m_palettes->count(), 16u);
-    const auto* bank0 = static_cast<const QImage*>(font->m_glyphs->m_palettes->itemAt(0)->bitmap());
+    const auto* bank0 = static_cast<const QImage*>(font->m_glyphs->m_palettes->itemAt(0)->bitmap().get());
     ASSERT_NE(bank0, nullptr);
     // Bank 0 is entries 240 to 255, its first colour clear.
     EXPECT_EQ(qRed(bank0->pixel(1, 0)), 241);
@@ -251,6 +251,18 @@ TEST_F(TextFont, TwelveColoursMakeSixteenBanksOfSixteen)
     EXPECT_EQ(font->characterWidth('c'), 2);
     EXPECT_EQ(font->textWidth("Ab", -1), 14);
     EXPECT_EQ(font->glyph(0, 'A')->m_depth, 4);
+}
+
+TEST_F(TextFont, AMapLineWithAStartAddsOnlyItsWidthToTheRunningSum)
+{
+    const FontPtr font = write("[Def]\nsprites = glyphs.pcx\ncolors = 256\nsize = 2,2\n[Map]\na 10 5\nb\n");
+    ASSERT_NE(font, nullptr);
+    const Engine::MSprite* b = font->glyph(0, 'b');
+    ASSERT_NE(b, nullptr);
+    const auto* image = static_cast<const QImage*>(b->storedBitmap());
+    ASSERT_NE(image, nullptr);
+    EXPECT_FLOAT_EQ(b->m_texCoords[0] * float(image->width()), 5.0f);
+    EXPECT_EQ(font->characterWidth('b'), 2);
 }
 
 TEST_F(TextFont, FixedWidthAndBanksOfOne)

@@ -98,6 +98,14 @@ TEST_F(GraphicsSystemTest, MousePositionInGameUnits)
     ASSERT_EQ(spy.count(), 2);
     EXPECT_EQ(spy.at(0).at(0).toPoint(), QPoint(51, 25));
     EXPECT_EQ(spy.at(1).at(0).toPoint(), QPoint(-1, 0));
+
+    // With a game, its horizontal screen offset is left out: 101 / 2 - 10 rounds to 41.
+    FlowTest::GameFolder game(FlowTest::configText());
+    FlowTest::BlockScope scope(game.path());
+    scope.block().screenOffsetX = 10;
+    g_sys.mouseMoved(QPoint(101, 50), Qt::NoModifier);
+    ASSERT_EQ(spy.count(), 3);
+    EXPECT_EQ(spy.at(2).at(0).toPoint(), QPoint(41, 25));
 }
 
 TEST_F(GraphicsSystemTest, PainterBitmapsByDepth)
@@ -300,6 +308,43 @@ TEST_F(HandlerErrors, ACriticalErrorInAKeyOrResizeHandlerReachesTheEmulator)
     EXPECT_EQ(s_resizes, 1);
     EXPECT_EQ(spy.count(), 2);
     s_typed.clear();
+}
+
+// The game's frame is drawn once the game has started, while its loop runs and while an
+// ended loop counts down; otherwise the painter widget is only cleared.
+TEST_F(GraphicsSystemTest, AGameFrameIsDrawnOnlyWhileItsLoopShowsOne)
+{
+    KV::OffScreenRenderWidget target(false, QSize(4, 4));
+    target.setRenderer(&g_sys);
+    MGraphicsSystem::setBaseClipRect(MRect{0, 0, 3, 3});
+    const auto green = [&] {
+        MGraphicsSystem::s_drawFrame = greenFrame;
+        target.update();
+        return (target.output().pixel(1, 1) & 0xFFFFFF) == 0x00FF00;
+    };
+    {
+        FlowTest::GameFolder game(FlowTest::configText());
+        FlowTest::BlockScope scope(game.path());
+        scope.block().bindGraphics(true);
+        EXPECT_FALSE(green());
+        scope.block().bindGraphics(false);
+    }
+    {
+        FlowTest::RunScope run;
+        ASSERT_TRUE(Engine::MGameSystem::initied());
+        Engine::MCommonLoop& loop = Engine::g_system->loop;
+        // No screen's loop has started yet.
+        EXPECT_FALSE(green());
+        loop.ended = false;
+        EXPECT_TRUE(green());
+        loop.ended = true;
+        loop.endCountdown = 1;
+        EXPECT_TRUE(green());
+        loop.endCountdown = 0;
+        EXPECT_FALSE(green());
+    }
+    MGraphicsSystem::s_drawFrame = nullptr;
+    target.setRenderer(nullptr);
 }
 
 } // namespace

@@ -71,6 +71,11 @@ TEST(EmulatorStrings, ParsesVersionsOfEveryForm)
         {"100", 0, 0x64000000},
         {"3,9 ,2003", 0, 0},
         {"", 0, 0},
+        // Negative and huge numbers name no version.
+        {"-1", 0, 0},
+        {"-2147483648", 0, 0},
+        {"99999999999", 0, 0},
+        {"255.5", 0, 0xFF050000},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Engine::parseVersion(c.text), c.version) << (c.text ? c.text : "null");

@@ -34,7 +34,7 @@ TEST(ProjectSprites, CopiesOfTheEditorsSprites)
     EXPECT_EQ(slot->number, first->properties().index);
     const Engine::MSprite* drawn = set->m_sprites->itemAt(0);
     EXPECT_EQ(drawn->m_axis.x, first->offset().x());
-    const auto* bitmap = static_cast<const QImage*>(drawn->bitmap());
+    const auto* bitmap = static_cast<const QImage*>(drawn->bitmap().get());
     ASSERT_NE(bitmap, nullptr);
     const QImage before = bitmap->copy();
     ASSERT_EQ(before.size(), first->image().size());
@@ -44,7 +44,7 @@ TEST(ProjectSprites, CopiesOfTheEditorsSprites)
     QImage edited(before.size(), QImage::Format_Indexed8);
     edited.fill(7);
     first->setImage(edited, KV::NoShare);
-    EXPECT_EQ(*static_cast<const QImage*>(set->m_sprites->itemAt(0)->bitmap()), before);
+    EXPECT_EQ(*static_cast<const QImage*>(set->m_sprites->itemAt(0)->bitmap().get()), before);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "engine/platform/mgraphicssystem.h"
 #include "engine/platform/mpalette.h"
 #include "engine/platform/msprite.h"
+#include "engine/platform/msprites.h"
 #include "engine/platform/qtrenderer.h"
 #include "support/screencapture.h"
 
@@ -327,6 +328,67 @@ TEST(Renderers, OneListTheSamePixelsOnBoth)
     // Blended pixels may differ by 2; none here differs by more than 1.
     EXPECT_EQ(EngineTest::differingPixels(painted, gl, 1, &marks), 0);
     saveShot(marks, "renderers_difference.png");
+}
+
+// Bitmaps made for one draw: a single image's colour-array palette, raw pixels kept as they
+// are and RLE8 data kept compressed draw on OpenGL as on the painter.
+TEST(Renderers, TemporaryBitmapsDrawTheSameOnBoth)
+{
+    KV_REQUIRE_OPENGL();
+    KVTest::TexturesOn textures;
+    const QByteArray title = QFile::encodeName(KVTest::fixturePath(QStringLiteral("data/3S/title.png")));
+    ASSERT_TRUE(Engine::MSprites::initializeSprites(64 * 1024));
+    std::uint8_t indices[16 * 8];
+    for (int i = 0; i < 16 * 8; ++i)
+        indices[i] = std::uint8_t(1 + i % 37);
+    std::vector<Engine::MHiColor> colours(256);
+    for (int i = 0; i < 256; ++i)
+        colours[std::size_t(i)] = Engine::MHiColor{std::uint8_t(i * 7), std::uint8_t(255 - i), std::uint8_t(i * 3), 255};
+    // Four rows of runs of 16, after the decoded size.
+    const std::uint8_t rle[12] = {64, 0, 0, 0, 0x50, 3, 0x50, 60, 0x50, 120, 0x50, 200};
+    const auto draw = [&](bool openGL) {
+        std::unique_ptr<Engine::MSprites, void (*)(Engine::MSprites*)> set(nullptr,
+                                                                            [](Engine::MSprites* s) { s->release(); });
+        Engine::MSprite raw;
+        Engine::MSprite compressed;
+        Engine::MPalette array;
+        const auto make = [&] {
+            array = Engine::MPalette(colours.data(), 256, Engine::MPalette::CopyColors | Engine::MPalette::KeepColors);
+            set.reset(Engine::MSprites::fromFile(title.constData(), nullptr));
+            raw = Engine::MSprite(indices, sizeof indices, Engine::MSprite::Raw, Engine::MSize{16, 8}, 8,
+                                  Engine::MPoint{}, MRect{0, 0, 16, 8}, Engine::MSprite::CopyData | Engine::MSprite::KeepData);
+            compressed = Engine::MSprite(const_cast<std::uint8_t*>(rle), sizeof rle, Engine::MSprite::RLE8,
+                                         Engine::MSize{16, 4}, 8, Engine::MPoint{}, MRect{0, 0, 16, 4},
+                                         Engine::MSprite::CopyData);
+        };
+        const auto frame = [&] {
+            ASSERT_NE(set, nullptr);
+            Engine::MSprite* image = set->m_sprites->itemAt(0);
+            ASSERT_TRUE(set->linkToPalette(image, 0, 0));
+            const Engine::MPalette* palette = set->remappedPalette(image->m_palette);
+            ASSERT_EQ(palette->m_isBitmap, 0);
+            MGraphicsSystem::clearScreen(mColor(40, 60, 90));
+            MGraphicsSystem::drawSprite(image, palette, at(-20, -10));
+            MGraphicsSystem::drawSprite(&raw, &array, at(120, 90));
+            MGraphicsSystem::drawSprite(&compressed, &array, at(120, 104));
+        };
+        const QImage picture = renderOn(openGL, make, frame);
+        raw.destroy();
+        compressed.destroy();
+        array.destroy();
+        return picture;
+    };
+    const QImage painted = draw(false);
+    const QImage gl = draw(true);
+    Engine::MSprites::releaseSprites();
+    saveShot(painted, "temporarybitmaps_painter.png");
+    saveShot(gl, "temporarybitmaps_opengl.png");
+    QImage marks;
+    EXPECT_EQ(EngineTest::differingPixels(painted, gl, 1, &marks), 0);
+    saveShot(marks, "temporarybitmaps_difference.png");
+    // The raw and decoded rows, not the clear colour.
+    EXPECT_NE(painted.pixel(125, 92), qRgb(40, 60, 90));
+    EXPECT_NE(painted.pixel(125, 106), qRgb(40, 60, 90));
 }
 
 // The OpenGL programs go with the context they were linked in: the next target starts the

@@ -42,7 +42,8 @@ SetPtr load(const std::string& path)
 QVector<QRgb> coloursOf(const Engine::MPalette* palette)
 {
     QVector<QRgb> colours(256, 0);
-    const auto* bitmap = palette ? static_cast<const QImage*>(palette->bitmap()) : nullptr;
+    const Engine::MDrawBitmap drawn = palette ? palette->bitmap() : Engine::MDrawBitmap();
+    const auto* bitmap = static_cast<const QImage*>(drawn.get());
     if (!bitmap)
         return colours;
     for (int i = 0; i < 256; ++i)
@@ -77,7 +78,7 @@ TEST_P(SpriteSetContent, MatchesTheEditorsReader)
         ASSERT_EQ(sprite->m_axis.x, expected.x) << i;
         ASSERT_EQ(sprite->m_axis.y, expected.y) << i;
         const QImage pixels = reference.imageSprite(i).pixels();
-        const auto* bitmap = static_cast<const QImage*>(sprite->bitmap());
+        const auto* bitmap = static_cast<const QImage*>(sprite->bitmap().get());
         ASSERT_NE(bitmap, nullptr) << i;
         ASSERT_EQ(bitmap->size(), pixels.size()) << i;
         ASSERT_EQ(QSize(sprite->m_width, sprite->m_height), pixels.size()) << i;

@@ -12,6 +12,7 @@
 #include "support/gamefolder.h"
 #include "support/kvtest.h"
 
+#include <QFile>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -66,8 +67,8 @@ TEST_F(SpriteSets, BitmapsShrinkToTheLargestTexture)
     pixels[4998] = 7;
     MSprite sprite(pixels, 5000 * 3000, MSprite::Raw, Engine::MSize{5000, 3000}, 8, Engine::MPoint{1, 2},
                    Engine::MRect{0, 0, 5000, 3000}, MSprite::TakeData);
-    ASSERT_NE(sprite.bitmap(), nullptr);
-    const auto* image = static_cast<const QImage*>(sprite.bitmap());
+    ASSERT_NE(sprite.bitmap().get(), nullptr);
+    const auto* image = static_cast<const QImage*>(sprite.bitmap().get());
     EXPECT_EQ(image->size(), QSize(4096, 2458));
     EXPECT_EQ(sprite.m_scaleX, 1.220703125f);
     EXPECT_EQ(sprite.m_scaleY, 1.220703125f);
@@ -87,8 +88,8 @@ TEST_F(SpriteSets, ForcePotPadsOrStretchesBitmapsToPowersOfTwo)
                        Engine::MRect{0, 0, 3, 2}, MSprite::CopyData | (padding << 8));
     };
     MSprite padded = made(10);
-    ASSERT_NE(padded.bitmap(), nullptr);
-    const auto* image = static_cast<const QImage*>(padded.bitmap());
+    ASSERT_NE(padded.bitmap().get(), nullptr);
+    const auto* image = static_cast<const QImage*>(padded.bitmap().get());
     ASSERT_EQ(image->size(), QSize(4, 2));
     EXPECT_EQ(image->constScanLine(1)[2], 6);
     EXPECT_EQ(image->constScanLine(1)[3], 9);
@@ -97,8 +98,8 @@ TEST_F(SpriteSets, ForcePotPadsOrStretchesBitmapsToPowersOfTwo)
     padded.destroy();
 
     MSprite stretched = made(0);
-    ASSERT_NE(stretched.bitmap(), nullptr);
-    image = static_cast<const QImage*>(stretched.bitmap());
+    ASSERT_NE(stretched.bitmap().get(), nullptr);
+    image = static_cast<const QImage*>(stretched.bitmap().get());
     ASSERT_EQ(image->size(), QSize(4, 2));
     // Column k takes source column k * 3 / 4.
     const std::uint8_t row[4] = {4, 4, 5, 6};
@@ -114,8 +115,8 @@ TEST_F(SpriteSets, CompressedDataIsCheckedAgainstTheImage)
     std::uint8_t rle[7] = {0xFF, 0xFF, 0xFF, 0x7F, 0x42, 0x07, 0x80};
     MSprite decoded(rle, sizeof rle, MSprite::RLE8, Engine::MSize{3, 1}, 8, Engine::MPoint{}, Engine::MRect{0, 0, 3, 1},
                     MSprite::DecodeNow);
-    ASSERT_NE(decoded.bitmap(), nullptr);
-    EXPECT_EQ(static_cast<const QImage*>(decoded.bitmap())->constScanLine(0)[2], 0x80);
+    ASSERT_NE(decoded.bitmap().get(), nullptr);
+    EXPECT_EQ(static_cast<const QImage*>(decoded.bitmap().get())->constScanLine(0)[2], 0x80);
     decoded.destroy();
     MSprite shortData(rle, 3, MSprite::RLE8, Engine::MSize{3, 1}, 8, Engine::MPoint{}, Engine::MRect{0, 0, 3, 1},
                       MSprite::DecodeNow);
@@ -218,12 +219,22 @@ TEST(PCXImages, HeadersPlanesAndPalettes)
     Bytes swapped = pcx(2, 1, 8, 1, 2, {1, 2}, false);
     swapped[8] = 0;
     swapped[4] = 1; // xmax below xmin
+    // 4000 x 4000 pixels from lines of 2 bytes: the 254 bytes of runs fill every line, but
+    // the 16 MB image would be all padding.
+    Bytes wide = pcx(2, 1, 8, 1, 2, {}, false);
+    wide[8] = wide[10] = std::uint8_t(3999 & 0xFF);
+    wide[9] = wide[11] = std::uint8_t(3999 >> 8);
+    for (int run = 0; run < 127; ++run)
+        wide.insert(wide.end(), {0xFF, 1});
     const Case cases[] = {
         {"indexed", pcx(2, 2, 8, 1, 2, {1, 200, 3, 4}, true), true, {1, 200, 3, 4}},
         {"padded_lines", pcx(2, 1, 8, 1, 4, {5, 6, 7, 8}, false), true, {5, 6}},
         {"rgb", pcx(2, 1, 8, 3, 2, {10, 11, 20, 21, 30, 31}, false), true, {10, 20, 30, 11, 21, 31}},
         {"four_bits", pcx(2, 1, 4, 1, 2, {1, 2}, false), false, {}},
         {"one_bit_four_planes", pcx(2, 1, 1, 4, 2, {1, 2}, false), false, {}},
+        // Depth 8 from planes of one bit: each plane would write a byte of its own.
+        {"one_bit_eight_planes", pcx(2, 1, 1, 8, 1, {1, 2, 3, 4, 5, 6, 7, 8}, false), false, {}},
+        {"wider_than_its_lines", wide, false, {}},
         {"xmax_below_xmin", swapped, false, {}},
         // Lines of no bytes would never fill a row.
         {"no_bytes_per_line", noLines, false, {}},
@@ -259,7 +270,7 @@ TEST_F(SpriteSets, SingleImagesAndActPalettes)
     MemoryFile memory(pcx(2, 1, 8, 1, 2, {7, 9}, true));
     SetPtr set(Engine::MSprites::fromImage(&memory.file, 4));
     ASSERT_NE(set, nullptr);
-    const auto* image = static_cast<const QImage*>(set->m_sprites->itemAt(0)->bitmap());
+    const auto* image = static_cast<const QImage*>(set->m_sprites->itemAt(0)->bitmap().get());
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->constScanLine(0)[0], 3);
     EXPECT_EQ(image->constScanLine(0)[1], 1);
@@ -271,7 +282,7 @@ TEST_F(SpriteSets, SingleImagesAndActPalettes)
     MemoryFile palette(act);
     const int slot = set->loadPalette(&palette.file, 1, 1);
     ASSERT_GE(slot, 0);
-    const auto* bitmap = static_cast<const QImage*>(set->m_palettes->itemAt(slot)->bitmap());
+    const auto* bitmap = static_cast<const QImage*>(set->m_palettes->itemAt(slot)->bitmap().get());
     ASSERT_NE(bitmap, nullptr);
     // The first triple is the last colour; colour 0 is transparent.
     EXPECT_EQ(qRed(reinterpret_cast<const QRgb*>(bitmap->constScanLine(0))[255]), 0);
@@ -310,6 +321,58 @@ TEST_F(SpriteSets, AVersion2SetTakesActPalettesItLacks)
     ASSERT_NE(set, nullptr);
     MemoryFile palette(Bytes(768, 0));
     EXPECT_GE(set->loadPalette(&palette.file, 1, 2), 0);
+}
+
+// The bytes this process has read from files so far.
+long long bytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+SetPtr loadSet(const QString& path, const int* filter)
+{
+    Engine::MFile file;
+    if (!file.open(QFile::encodeName(path).constData(), "rb"))
+        return nullptr;
+    return SetPtr(Engine::MSprites::fromFile(&file, nullptr, nullptr, filter));
+}
+
+// The select screen's portraits of a version 2.01 archive: the same sprites and palettes as
+// the whole load's, read without the rest of the data block (240 kB of it here).
+TEST_F(SpriteSets, AFilteredVersion2LoadReadsOnlyItsSpritesData)
+{
+    const QString path = KVTest::corpusPath(QStringLiteral("chars/jahlil/jahlil.sff"));
+    if (!QFile::exists(path))
+        GTEST_SKIP() << "no corpus";
+    ASSERT_GE(bytesRead(), 0);
+    const SetPtr whole = loadSet(path, nullptr);
+    ASSERT_NE(whole, nullptr);
+    const int filter[] = {9000, 0, 9000, 1, -1};
+    const long long before = bytesRead();
+    const SetPtr portraits = loadSet(path, filter);
+    const long long read = bytesRead() - before;
+    ASSERT_NE(portraits, nullptr);
+    EXPECT_LT(read, 48 * 1024);
+    EXPECT_EQ(portraits->m_sprites->count(), 2u);
+    EXPECT_EQ(portraits->m_palettes->count(), whole->m_palettes->count());
+    for (const int number : {0, 1}) {
+        const MSprite* own = portraits->m_sprites->itemAt(portraits->m_sprites->find(9000, number));
+        const MSprite* all = whole->m_sprites->itemAt(whole->m_sprites->find(9000, number));
+        ASSERT_NE(own, nullptr);
+        ASSERT_NE(all, nullptr);
+        EXPECT_EQ(*static_cast<const QImage*>(own->storedBitmap()), *static_cast<const QImage*>(all->storedBitmap()));
+        EXPECT_EQ(own->m_palette, all->m_palette);
+        const Engine::MDrawBitmap ownColours = portraits->remappedPalette(own->m_palette)->bitmap();
+        const Engine::MDrawBitmap allColours = whole->remappedPalette(all->m_palette)->bitmap();
+        EXPECT_EQ(*static_cast<const QImage*>(ownColours.get()), *static_cast<const QImage*>(allColours.get()));
+    }
 }
 
 // Truncated and damaged copies of real archives fail or load, never leaving their buffers.

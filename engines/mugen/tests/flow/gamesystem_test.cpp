@@ -253,35 +253,52 @@ TEST(GameSystem, FileNamesSplitAtTheLastSeparator)
 
 namespace {
 
-TEST(GameSystem, NamesResolveInTheBaseTheGameAndItsDataFolder)
+TEST(GameSystem, NamesResolveInTheBaseTheScreenpackTheGameAndItsDataFolder)
 {
     FlowTest::GameFolder game(FlowTest::configText());
-    game.write(QStringLiteral("data/fight.def"), "x");
-    game.write(QStringLiteral("data/3S/fight.sff"), "x");
-    game.write(QStringLiteral("font/f-4x6.fnt"), "x");
+    game.write(QStringLiteral("chars/kfm/base.def"), "x");
+    game.write(QStringLiteral("chars/kfm/sub/deep.def"), "x");
+    game.write(QStringLiteral("data/3S/pack.def"), "x");
+    game.write(QStringLiteral("data/3S/fight.def"), "x");
+    game.write(QStringLiteral("fight.def"), "x");
+    game.write(QStringLiteral("root.def"), "x");
+    game.write(QStringLiteral("data/only.def"), "x");
     FlowTest::BlockScope scope(game.path());
     MGameSystem& s = scope.block();
+    s.motifFolder = "data/3S";
     const QByteArray root = game.path().toLocal8Bit();
+    const QByteArray absolute = root + "chars/kfm/base.def";
     const struct
     {
         const char* name;
         const char* base;
         QByteArray expected;
     } cases[] = {
-        {"fight.def", nullptr, root + "data/fight.def"},
-        {"fight.sff", "data/3S/", root + "data/3S/fight.sff"},
-        {"font/f-4x6.fnt", "data/3S/", root + "font/f-4x6.fnt"},
+        {"base.def", "chars/kfm/", root + "chars/kfm/base.def"},
+        {"pack.def", "chars/kfm/", root + "data/3S/pack.def"},
+        {"pack.def", nullptr, root + "data/3S/pack.def"},
+        // The screenpack's folder comes before the game's; without a base the name is
+        // tried as it is, in the game folder, first.
+        {"fight.def", "chars/kfm/", root + "data/3S/fight.def"},
+        {"fight.def", nullptr, root + "fight.def"},
+        {"root.def", "chars/kfm/", root + "root.def"},
+        {"only.def", "chars/kfm/", root + "data/only.def"},
+        {absolute.constData(), "chars/kfm/", absolute},
+        {"chars\\kfm\\base.def", nullptr, root + "chars/kfm/base.def"},
+        {"sub\\deep.def", "chars\\kfm\\", root + "chars/kfm/sub/deep.def"},
     };
     for (const auto& c : cases) {
         QByteArray out;
         QByteArray folder;
         EXPECT_TRUE(s.absoluteFileName(out, c.name, &folder, c.base)) << c.name;
-        EXPECT_EQ(out, c.expected);
-        EXPECT_TRUE(c.expected.startsWith(folder));
+        EXPECT_EQ(out, c.expected) << c.name;
+        EXPECT_EQ(folder, c.expected.left(c.expected.lastIndexOf('/') + 1)) << c.name;
     }
+    EXPECT_EQ(scope.errors(), "");
     QByteArray out;
-    EXPECT_FALSE(s.absoluteFileName(out, "missing.def", nullptr, nullptr));
-    EXPECT_EQ(scope.errors(), "Can't find file missing.def");
+    EXPECT_FALSE(s.absoluteFileName(out, "missing.def", nullptr, "chars/kfm/"));
+    EXPECT_FALSE(s.absoluteFileName(out, "/nowhere/base.def", nullptr, "chars/kfm/"));
+    EXPECT_EQ(scope.errors(), "Can't find file missing.def\nCan't find file /nowhere/base.def\n");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "engine/platform/mgraphicssystem.h"
 #include "engine/platform/mtextfile.h"
 #include "gameplay/bgsupport.h"
+#include "support/screencapture.h"
 
 #include "kv/render/offscreenrenderwidget.h"
 #include "support/glsupport.h"
@@ -66,15 +67,6 @@ QImage pacmanAt(bool openGL, int ticks)
     return picture;
 }
 
-// Pixels that are not the clear colour.
-int drawnPixels(const QImage& image)
-{
-    int drawn = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            drawn += (image.pixel(x, y) & 0xFFFFFF) != 0;
-    return drawn;
-}
 
 void checkPacman(bool openGL, const char* name)
 {
@@ -86,7 +78,7 @@ void checkPacman(bool openGL, const char* name)
         shots[i].save(
             KVTest::outputPath(QStringLiteral("bg_pacman_%1_tick%2.png").arg(QLatin1String(name)).arg(ticks[i])));
     }
-    EXPECT_GT(drawnPixels(shots[0]), Width * Height / 10);
+    EXPECT_GT(EngineTest::drawnPixels(shots[0]), Width * Height / 10);
     // The ghosts wait 100 ticks, then walk.
     EXPECT_NE(shots[0], shots[2]);
 }

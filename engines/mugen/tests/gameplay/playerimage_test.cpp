@@ -10,6 +10,8 @@
 #include "engine/platform/msprites.h"
 
 #include "gameplay/gamefolder.h"
+#include "support/framehook.h"
+#include "support/screencapture.h"
 
 #include "kv/render/offscreenrenderwidget.h"
 #include "support/glsupport.h"
@@ -109,11 +111,10 @@ QImage idleRyuu(bool openGL, int ticks, float xscale = 1)
                 drawQueued();
                 player->drawDebugInfo();
             };
-            MGraphicsSystem::s_drawFrame = drawFrame;
+            const EngineTest::FrameHook hook(drawFrame);
             MGraphicsSystem::s_stageShadow = stageShadow;
             target.update();
             MGraphicsSystem::s_stageShadow = nullptr;
-            MGraphicsSystem::s_drawFrame = nullptr;
             picture = target.output().convertToFormat(QImage::Format_RGB32);
         }
     }

@@ -19,7 +19,7 @@ TEST(FightScreen, EachMissingPartEndsTheReadingWithItsMessage)
     } cases[] = {
         {"[Lifebar]\n", "Missing files info\n"},
         {"[Files]\nsnd = x.snd\n", "Can't read Files|sff\n"},
-        {"[Files]\nsff = none.sff\n", "Can't find file none.sff"},
+        {"[Files]\nsff = none.sff\n", "Can't find file none.sff\n"},
     };
     for (const auto& c : cases) {
         FlowTest::GameFolder game(FlowTest::configText());

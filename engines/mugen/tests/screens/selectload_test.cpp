@@ -229,7 +229,7 @@ TEST(SelectLoad, AMissingSelectDefinitionIsReported)
     Engine::MSelectInfo select;
     select.selectFile = "none.def";
     EXPECT_FALSE(select.load());
-    EXPECT_EQ(scope.errors(), "Can't find file none.defCouldn't find file for selection screen: none.def\n");
+    EXPECT_EQ(scope.errors(), "Can't find file none.def\nCouldn't find file for selection screen: none.def\n");
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "support/gametarget.h"
 
 #include "engine/platform/mgraphicssystem.h"
+#include "support/framehook.h"
+
 #include "support/glsupport.h"
 
 #include <QOpenGLContext>
@@ -51,9 +53,10 @@ void GameTarget::render(void (*draw)(), int* mode)
     MGraphicsSystem::setBaseClipRect(Engine::MRect{0, 0, m_screen.width - 1, m_screen.height - 1});
     s_draw = draw;
     s_mode = -1;
-    MGraphicsSystem::s_drawFrame = drawAndNoteMode;
-    m_target.update();
-    MGraphicsSystem::s_drawFrame = nullptr;
+    {
+        const FrameHook hook(drawAndNoteMode);
+        m_target.update();
+    }
     // The target's context is current after its update.
     if (isOpenGL())
         QOpenGLContext::currentContext()->functions()->glFinish();

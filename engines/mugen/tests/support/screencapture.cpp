@@ -58,6 +58,15 @@ QString saveCapture(const QImage& image, const QString& name)
     return path;
 }
 
+int drawnPixels(const QImage& image)
+{
+    int drawn = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            drawn += (image.pixel(x, y) & 0xFFFFFF) != 0;
+    return drawn;
+}
+
 int differingPixels(const QImage& a, const QImage& b, int tolerance, QImage* marks)
 {
     if (marks) {

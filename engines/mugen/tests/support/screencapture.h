@@ -60,6 +60,9 @@ QImage captureFrame(Engine::MSize screen, const std::function<void()>& draw);
 // Saves the image beside the test executable for people to look at; its path.
 QString saveCapture(const QImage& image, const QString& name);
 
+// Pixels that are not black.
+int drawnPixels(const QImage& image);
+
 // Pixels whose channels differ by more than the tolerance; white in `marks` when given.
 int differingPixels(const QImage& a, const QImage& b, int tolerance, QImage* marks = nullptr);
 

@@ -253,6 +253,7 @@ QLocalGL::QLocalGL()
         s_guiContextMade = true;
     // The thread's own context stays current: its first texture may be made mid-frame.
     QOpenGLContext* previous = QOpenGLContext::currentContext();
+    keepFrame(previous);
     m_surface = createSurface();
     auto* context = new QOpenGLContext;
     context->setFormat(QSurfaceFormat::defaultFormat());
@@ -296,9 +297,18 @@ QOffscreenSurface* QLocalGL::createSurface()
     return surface;
 }
 
+void QLocalGL::keepFrame(QOpenGLContext* previous)
+{
+    if (!previous || previous == m_context)
+        return;
+    previous->functions()->glGetIntegerv(GL_VIEWPORT, m_previousViewport);
+    previous->functions()->glGetIntegerv(GL_SCISSOR_BOX, m_previousScissor);
+}
+
 QOpenGLContext* QLocalGL::beginContext()
 {
     QOpenGLContext* previous = QOpenGLContext::currentContext();
+    keepFrame(previous);
     if (previous != m_context)
         m_context->makeCurrent(m_surface);
     return previous;
@@ -309,8 +319,13 @@ void QLocalGL::endContext(QOpenGLContext* previous)
     if (previous == m_context)
         return;
     m_context->doneCurrent();
-    if (previous)
-        previous->makeCurrent(previous->surface());
+    if (!previous || !previous->makeCurrent(previous->surface()))
+        return;
+    // Current again on its surface, the context has that surface's viewport: a texture made
+    // in the middle of a frame leaves the frame's as they were.
+    QOpenGLFunctions* gl = previous->functions();
+    gl->glViewport(m_previousViewport[0], m_previousViewport[1], m_previousViewport[2], m_previousViewport[3]);
+    gl->glScissor(m_previousScissor[0], m_previousScissor[1], m_previousScissor[2], m_previousScissor[3]);
 }
 
 QOpenGLFunctions* QLocalGL::functions() const

@@ -93,7 +93,8 @@ public:
 
     // Whether the thread has a usable context.
     bool isValid() const { return m_context != nullptr; }
-    // Makes the hidden context current; returns the context that was current before.
+    // Makes the hidden context current; returns the context that was current before, whose
+    // viewport and scissor box endContext gives back with it.
     QOpenGLContext* beginContext();
     void endContext(QOpenGLContext* previous);
     QOpenGLFunctions* functions() const;
@@ -106,9 +107,13 @@ public:
 
 private:
     void upload(unsigned* name, int wrapS, int format, QSize size, const void* pixels);
+    // Notes the viewport and scissor box of the context current before the hidden one.
+    void keepFrame(QOpenGLContext* previous);
 
     QOpenGLContext* m_context = nullptr;
     QOffscreenSurface* m_surface = nullptr;
+    int m_previousViewport[4] = {};
+    int m_previousScissor[4] = {};
 };
 
 namespace KV {

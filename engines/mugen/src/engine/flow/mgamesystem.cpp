@@ -483,15 +483,21 @@ QByteArray MGameSystem::gamePath(const QByteArray& path) const
 
 bool MGameSystem::absoluteFileName(QByteArray& out, const char* name, QByteArray* folderOut, const char* baseFolder)
 {
-    const QByteArray plain(name);
+    QByteArray folder;
+    QByteArray file;
+    splitFileName(name, &folder, &file);
+    const bool rooted = folder.startsWith('/') || folder.startsWith('\\');
     // "./" and "data/" are the game's own folders: relative names never depend on the
-    // process's current folder.
-    const QByteArray candidates[3] = {
-        gamePath(baseFolder ? QByteArray(baseFolder) + plain : plain),
-        gamePath(plain),
-        gamePath("data/" + plain),
-    };
-    for (const QByteArray& candidate : candidates) {
+    // process's current folder, which is the editor's.
+    const QByteArray prefixes[4] = {rooted || !baseFolder ? QByteArray() : QByteArray(baseFolder), motifBase(),
+                                    QByteArray(), QByteArrayLiteral("data/")};
+    for (const QByteArray& prefix : prefixes) {
+        QByteArray candidate = prefix + folder + file;
+        const bool relative = !candidate.startsWith('/') && !candidate.startsWith('\\')
+                              && !(candidate.size() > 1 && candidate[1] == ':');
+        if (relative)
+            candidate.replace('\\', '/');
+        candidate = gamePath(candidate);
         if (!MFile::exists(candidate.constData()))
             continue;
         out = candidate;
@@ -499,7 +505,7 @@ bool MGameSystem::absoluteFileName(QByteArray& out, const char* name, QByteArray
             splitFileName(candidate.constData(), folderOut, nullptr);
         return true;
     }
-    error("Can't find file %s", name);
+    error("Can't find file %s\n", name);
     return false;
 }
 

@@ -218,8 +218,10 @@ public:
     // a size of its own coordinates; false for a null storyboard.
     bool playStoryboard(std::unique_ptr<MStoryboard> storyboard, MSize size, MPoint offset, double scale);
 
-    // The name tried in the base folder, the game folder and its "data/" folder (relative
-    // folders in the game folder); the first that exists goes to out. False after "Can't find file %s".
+    // The name tried in the base folder (none for a name from the root), the screenpack
+    // folder, the game folder and its "data/" folder, relative ones in the game folder; the
+    // first that exists goes to out, with slashes for backslashes in a relative name. False
+    // after "Can't find file %s\n".
     bool absoluteFileName(QByteArray& out, const char* name, QByteArray* folderOut, const char* baseFolder);
     static void splitFileName(const char* path, QByteArray* folder, QByteArray* name);
     // The screenpack's folder, with a '/' at its end unless empty: its files are looked up
@@ -552,6 +554,9 @@ public:
     bool noPlayers;
     bool noFades;
     unsigned char fightClearColor[3];
+    // The game's horizontal screen offset, which the reported mouse position leaves out;
+    // nothing moves the screen, so it stays 0.
+    double screenOffsetX;
 
     int explodVersion;
     // The game folder, '/' at the end; kept whole.

@@ -535,9 +535,12 @@ void GLRenderer::drawSprite(const MSprite* sprite, const MPalette* palette, cons
 {
     if (!sprite || packet.scaleX == 0 || packet.scaleY == 0 || packet.outerScaleX == 0 || packet.outerScaleY == 0)
         return;
-    const auto* texture = static_cast<const KV::Texture*>(sprite->bitmap());
+    // Temporary bitmaps of raw pixels or a colour array go with the draw.
+    const MDrawBitmap drawn = sprite->bitmap();
+    const auto* texture = static_cast<const KV::Texture*>(drawn.get());
     const bool indexed = sprite->m_depth <= 8;
-    const KV::Texture* paletteTexture = palette ? static_cast<const KV::Texture*>(palette->bitmap()) : nullptr;
+    const MDrawBitmap drawnPalette = palette && indexed ? palette->bitmap() : MDrawBitmap();
+    const KV::Texture* paletteTexture = static_cast<const KV::Texture*>(drawnPalette.get());
     if (!texture || (indexed && (!paletteTexture || palette->m_colorCount == 0)))
         return;
     switchToOpenGL();

@@ -184,7 +184,8 @@ bool MFont::readV1Text(MTextFile& text, const char* folder, MFile* image)
             if (values < 2)
                 width = m_size.width;
         }
-        sum = start + width;
+        // A start of its own does not move the running sum: only the width adds to it.
+        sum += width;
         if (code >= 0 && code < 128) {
             starts[code] = start;
             widths[code] = width;
@@ -231,7 +232,7 @@ bool MFont::buildGlyphs(unsigned colorCount, const int (&starts)[128], const int
         image->m_depth = std::uint16_t(depth);
     }
     const MSprite copy = *image;
-    const float width = image->bitmap() ? float(MGraphicsSystem::bitmapWidth(image->bitmap()))
+    const float width = image->storedBitmap() ? float(MGraphicsSystem::bitmapWidth(image->storedBitmap()))
                                         : float(image->m_width) / (image->m_scaleX * image->m_texCoords[2]);
     for (int i = 0; i < 128; ++i) {
         if (widths[i] <= 0)

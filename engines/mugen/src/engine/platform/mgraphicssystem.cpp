@@ -42,6 +42,7 @@ bool MGraphicsSystem::s_collisionBox = false;
 bool MGraphicsSystem::s_rulers = false;
 bool MGraphicsSystem::s_guides = false;
 void (*MGraphicsSystem::s_drawFrame)() = nullptr;
+bool (*MGraphicsSystem::s_frameDue)() = nullptr;
 void (*MGraphicsSystem::s_resized)() = nullptr;
 
 namespace {
@@ -129,8 +130,9 @@ void MGraphicsSystem::mouseReleased(QPoint, Qt::MouseButton, Qt::KeyboardModifie
 
 void MGraphicsSystem::mouseMoved(QPoint point, Qt::KeyboardModifiers)
 {
-    // The game's horizontal screen offset is subtracted here once a game system exists.
-    const double x = double(point.x()) / double(m_zoomLvl);
+    double x = double(point.x()) / double(m_zoomLvl);
+    if (g_system)
+        x -= g_system->screenOffsetX;
     const double y = double(point.y()) / double(m_zoomLvl);
     emit mousePosChanged(QPoint(qRound(x), qRound(y)));
 }
@@ -156,7 +158,7 @@ void MGraphicsSystem::sizeChanged(int width, int height)
 void MGraphicsSystem::render(QPainter& painter)
 {
     selectRenderer();
-    if (s_drawFrame && canDraw()) {
+    if (s_drawFrame && (!s_frameDue || s_frameDue()) && canDraw()) {
         beginFrame(&painter);
         // The frame is closed before the emulator hears of an error, so the next run
         // starts clean.

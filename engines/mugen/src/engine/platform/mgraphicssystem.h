@@ -165,6 +165,11 @@ public:
     // One glyph tinted by the colour through the palette effect in force before the text.
     static void sprDraw(const MSprite* sprite, const MPalette* palette, const MRenderPacket& packet, MColor color);
 
+    // The debug overlay, with the neutral screen effect: the game's log lines from y 40 and
+    // player 1's name, animation and state lines and clipboard at the bottom, while the
+    // game's debug display is on (in the attract demo only when its screenpack asks).
+    static void drawHUDText();
+
     // The stage's shadow and reflection values the game keeps, with the configuration's
     // switch and the screen y of the ground for the current camera.
     struct ShadowInfo
@@ -198,6 +203,9 @@ public:
     // What draws a frame's content inside render(): the game system's render once it is
     // running; null draws nothing but the painter widget's clear.
     static void (*s_drawFrame)();
+    // Whether that content has a frame to show now (null: always): the game's answer once it
+    // is running; otherwise the widget is only cleared.
+    static bool (*s_frameDue)();
     // What follows a size change: the game system's resized() once it is running.
     static void (*s_resized)();
 

@@ -8,6 +8,18 @@
 
 namespace Engine {
 
+namespace {
+
+// 256 x 1 pixels of 32 bits; entries past the colours are transparent black.
+void* paletteBitmap(const MHiColor* colors, unsigned count)
+{
+    MHiColor table[256] = {};
+    std::memcpy(table, colors, std::min(count, 256u) * sizeof(MHiColor));
+    return MGraphicsSystem::createBitmap(MSize{256, 1}, 32, table, 1);
+}
+
+} // namespace
+
 MPalette::MPalette(MHiColor* colors, unsigned count, unsigned flags)
     : m_colorCount(count)
 {
@@ -26,13 +38,9 @@ MPalette::MPalette(MHiColor* colors, unsigned count, unsigned flags)
         m_owned = owned;
         return;
     }
-    // The bitmap holds all 256 entries; those past the colours are transparent black.
-    MHiColor table[256] = {};
-    if (colors)
-        std::memcpy(table, colors, std::min(count, 256u) * sizeof(MHiColor));
+    m_data = colors ? paletteBitmap(colors, count) : nullptr;
     if (owned)
         MMemory::free(colors);
-    m_data = colors ? MGraphicsSystem::createBitmap(MSize{256, 1}, 32, table, 1) : nullptr;
     m_isBitmap = 1;
     m_owned = m_data != nullptr;
     if (m_data)
@@ -42,6 +50,13 @@ MPalette::MPalette(MHiColor* colors, unsigned count, unsigned flags)
 MPalette::MPalette(void* bitmap, unsigned count)
     : m_colorCount(count), m_isBitmap(1), m_data(bitmap)
 {
+}
+
+MDrawBitmap MPalette::bitmap() const
+{
+    if (m_isBitmap)
+        return MDrawBitmap(m_data, false);
+    return m_data ? MDrawBitmap(paletteBitmap(colors(), m_colorCount), true) : MDrawBitmap();
 }
 
 void MPalette::destroy()

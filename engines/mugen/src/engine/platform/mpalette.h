@@ -2,6 +2,8 @@
 
 #include "mugenglobal.h"
 
+#include "engine/platform/mdrawbitmap.h"
+
 #include <cstdint>
 
 namespace Engine {
@@ -28,8 +30,9 @@ struct MPalette
     // Refers to an existing bitmap without owning it.
     MPalette(void* bitmap, unsigned count);
 
-    // The bitmap, or null for a colour array.
-    void* bitmap() const { return m_isBitmap ? m_data : nullptr; }
+    // The palette bitmap: the palette's own, or one made for a draw from the colour array
+    // (entries past the colours transparent black); empty without data.
+    MDrawBitmap bitmap() const;
     // The colours of an array palette, or null.
     const MHiColor* colors() const { return m_isBitmap ? nullptr : static_cast<const MHiColor*>(m_data); }
     // Releases what the palette owns.

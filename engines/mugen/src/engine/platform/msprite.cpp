@@ -3,6 +3,7 @@
 #include "engine/flow/mgamesystem.h"
 #include "engine/platform/glrenderer.h"
 #include "engine/platform/mgraphicssystem.h"
+#include "engine/platform/msprites.h"
 #include "engine/platform/spritedecoders.h"
 #include "engine/support/mlogger.h"
 #include "engine/support/mmemory.h"
@@ -104,7 +105,12 @@ MSprite::MSprite(void* data, std::uint32_t length, DataType type, MSize size, un
         return;
     }
     if (type >= RLE8 && type <= PNG32 && (flags & DecodeNow)) {
-        // The size in front is not trusted: the output is the image's own size.
+        // The size in front is not trusted: the output is the image's own size, when the
+        // data can give that much.
+        if (!data || length < 4 || bytes > largestDecodedSize(type, length - 4)) {
+            releaseIf(owned, data);
+            return;
+        }
         auto* pixels = static_cast<std::uint8_t*>(MMemory::alloc(bytes));
         const DecompressFunction decode = decompressFunction(type);
         const bool decoded = pixels && data && length >= 4
@@ -210,6 +216,25 @@ void MSprite::createBitmap(std::uint8_t* pixels, MSize size, bool owned, unsigne
     m_storage = Bitmap | OwnsData;
     m_dataLength = 8;
     m_data = bitmap;
+}
+
+MDrawBitmap MSprite::bitmap() const
+{
+    const DataType type = dataType();
+    std::uint32_t bytes = 0;
+    if (type == Bitmap || type == Invalid || !m_data || !spriteBytes(MSize{m_width, m_height}, m_depth, bytes))
+        return MDrawBitmap(storedBitmap(), false);
+    const void* pixels = m_data;
+    if (type != Raw) {
+        std::uint8_t* decoded = MSprites::decompressionBuffer(bytes);
+        const auto* data = static_cast<const std::uint8_t*>(m_data);
+        if (!decoded || m_dataLength < 4 || !decompressFunction(type)(data + 4, m_dataLength - 4, decoded, bytes))
+            return MDrawBitmap();
+        pixels = decoded;
+    } else if (m_dataLength < bytes) {
+        return MDrawBitmap();
+    }
+    return MDrawBitmap(MGraphicsSystem::createBitmap(MSize{m_width, m_height}, m_depth, pixels, m_depth > 8), true);
 }
 
 void MSprite::destroy()

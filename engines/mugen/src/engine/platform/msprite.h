@@ -2,6 +2,7 @@
 
 #include "mugenglobal.h"
 
+#include "engine/platform/mdrawbitmap.h"
 #include "engine/platform/mgeometry.h"
 
 #include <cstdint>
@@ -43,9 +44,12 @@ struct MSprite
     DataType dataType() const { return DataType(m_storage & 0xFF); }
     bool ownsData() const { return m_storage & OwnsData; }
     bool hasData() const { return m_data && dataType() != Invalid; }
-    // The bitmap to draw (a QImage in painter mode, a KV::Texture in OpenGL mode); null for
-    // data of any other kind, which in this emulator is decoded when loaded.
-    void* bitmap() const { return dataType() == Bitmap ? m_data : nullptr; }
+    // The bitmap to draw (a QImage in painter mode, a KV::Texture in OpenGL mode): the
+    // sprite's own, or one made for the draw from raw pixels or from compressed data decoded
+    // into the decompression buffer; empty when there is none.
+    MDrawBitmap bitmap() const;
+    // The sprite's own bitmap, null for data of any other kind.
+    void* storedBitmap() const { return dataType() == Bitmap ? m_data : nullptr; }
 
     // Makes the bitmap from raw pixels of `size`, shrunk to the largest texture side when
     // needed; releases the pixels afterwards when owned.

@@ -15,9 +15,9 @@ const MPaletteRemapTable* MSprites::s_remapTable = nullptr;
 
 namespace {
 
-// The decompression buffer of sprites kept compressed; every sprite here is decoded when
-// loaded, so it is only sized and freed.
-void* s_decompressionBuffer = nullptr;
+// The decompression buffer of sprites kept compressed, which decode into it for each draw.
+std::uint8_t* s_decompressionBuffer = nullptr;
+std::size_t s_decompressionBytes = 0;
 
 } // namespace
 
@@ -168,7 +168,9 @@ bool MSprites::linkToPalette(MSprite* sprite, int group, int number)
 bool MSprites::initializeSprites(unsigned bytes)
 {
     releaseSprites();
-    s_decompressionBuffer = MMemory::alloc((std::size_t(bytes) + 1023) / 1024 * 1024);
+    const std::size_t size = (std::size_t(bytes) + 1023) / 1024 * 1024;
+    s_decompressionBuffer = static_cast<std::uint8_t*>(MMemory::alloc(size));
+    s_decompressionBytes = s_decompressionBuffer ? size : 0;
     return s_decompressionBuffer && initEvents();
 }
 
@@ -177,6 +179,12 @@ void MSprites::releaseSprites()
     releaseEvents();
     MMemory::free(s_decompressionBuffer);
     s_decompressionBuffer = nullptr;
+    s_decompressionBytes = 0;
+}
+
+std::uint8_t* MSprites::decompressionBuffer(std::uint32_t bytes)
+{
+    return bytes <= s_decompressionBytes ? s_decompressionBuffer : nullptr;
 }
 
 void MSprites::logEstimate(const char* name) const

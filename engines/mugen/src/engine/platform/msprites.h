@@ -55,8 +55,12 @@ public:
     // False without the palette, or when an indexed sprite would need more colours.
     bool linkToPalette(MSprite* sprite, int group, int number);
 
+    // The decompression buffer of `bytes` rounded up to whole KiB.
     static bool initializeSprites(unsigned bytes);
     static void releaseSprites();
+    // The decompression buffer when it holds `bytes`, else null; what is decoded into it
+    // lasts until the next use.
+    static std::uint8_t* decompressionBuffer(std::uint32_t bytes);
     static bool initEvents() { return true; }
     static void releaseEvents() {}
     static int processEvent() { return 0; }

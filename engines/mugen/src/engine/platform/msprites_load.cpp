@@ -539,6 +539,31 @@ MSprites* MSprites::loadSFFv2(MFile* file, const std::uint8_t* start, const int*
         readBlock(file, spriteOffset, std::uint64_t(spriteCount) * V2SpriteNodeBytes), MMemory::free);
     if (!paletteNodes || !spriteNodes)
         return nullptr;
+    std::vector<V2Sprite> nodes(spriteCount);
+    for (std::uint32_t i = 0; i < spriteCount; ++i) {
+        const std::uint8_t* n = spriteNodes.get() + std::size_t(i) * V2SpriteNodeBytes;
+        nodes[i] = V2Sprite{std::int16_t(u16(n)), std::int16_t(u16(n + 2)), u16(n + 4), u16(n + 6),
+                            std::int16_t(u16(n + 8)), std::int16_t(u16(n + 10)), u16(n + 12), n[14], n[15],
+                            u32(n + 16), u32(n + 20), u16(n + 24), u16(n + 26)};
+    }
+    int remaining = 0;
+    std::vector<bool> selected(spriteCount, !filter);
+    if (filter) {
+        for (std::uint32_t i = 0; i < spriteCount; ++i) {
+            if (!wanted(filter, filterCount, nodes[i].group, nodes[i].number))
+                continue;
+            selected[i] = true;
+            ++remaining;
+            // A link is loaded through its final target, which is loaded first.
+            std::uint32_t target = i;
+            for (std::uint32_t steps = 0; nodes[target].length == 0 && steps < spriteCount; ++steps) {
+                target = nodes[target].link;
+                if (target >= spriteCount)
+                    return nullptr;
+                selected[target] = true;
+            }
+        }
+    }
     // The palettes grow by one: a character's DEF may add act palettes the archive lacks.
     MSprites* set = create(spriteCount, paletteCount, 1);
     if (!set)
@@ -547,9 +572,36 @@ MSprites* MSprites::loadSFFv2(MFile* file, const std::uint8_t* start, const int*
         set->release();
         return nullptr;
     };
-    set->m_fileData = readBlock(file, literalOffset, literalLength);
+    // The ldata bytes: the whole block, or for a filtered load room for the palettes' and
+    // the selected sprites' own bytes, read piece by piece as their nodes load (unless the
+    // pieces overlap to more than the block).
+    std::uint64_t room = 0;
+    for (std::uint32_t i = 0; filter && i < paletteCount; ++i) {
+        const std::uint8_t* n = paletteNodes.get() + std::size_t(i) * V2PaletteNodeBytes;
+        room += fits(u32(n + 8), u32(n + 12), literalLength) ? u32(n + 12) : 0;
+    }
+    for (std::uint32_t i = 0; filter && i < spriteCount; ++i) {
+        const V2Sprite& n = nodes[i];
+        room += selected[i] && !(n.flags & 1) && fits(n.offset, n.length, literalLength) ? n.length : 0;
+    }
+    const bool pieces = filter && room < literalLength;
+    set->m_fileData = pieces ? static_cast<std::uint8_t*>(MMemory::alloc(std::size_t(std::max<std::uint64_t>(room, 1))))
+                             : readBlock(file, literalOffset, literalLength);
     if (!set->m_fileData)
         return fail();
+    std::uint64_t used = 0;
+    const auto literal = [&](std::uint32_t offset, std::uint32_t length) -> std::uint8_t* {
+        if (!fits(offset, length, literalLength))
+            return nullptr;
+        if (!pieces)
+            return set->m_fileData + offset;
+        std::uint8_t* piece = set->m_fileData + used;
+        if (!fits(used, length, room) || !file->seek(qint64(literalOffset) + offset, MFile::SeekStart)
+            || file->read(piece, 1, length) != length)
+            return nullptr;
+        used += length;
+        return piece;
+    };
 
     for (std::uint32_t i = 0; i < paletteCount; ++i) {
         const std::uint8_t* n = paletteNodes.get() + std::size_t(i) * V2PaletteNodeBytes;
@@ -558,12 +610,13 @@ MSprites* MSprites::loadSFFv2(MFile* file, const std::uint8_t* start, const int*
         const std::uint32_t offset = u32(n + 8), length = u32(n + 12);
         MPalette palette;
         if (length != 0) {
-            if (!fits(offset, length, literalLength))
+            const std::uint8_t* stored = literal(offset, length);
+            if (!stored)
                 return fail();
             // No more colours than the node stores, nor than a palette holds.
             const unsigned colours = std::min<unsigned>({count, 256u, length / 4});
             MHiColor table[256] = {};
-            std::memcpy(table, set->m_fileData + offset, colours * sizeof(MHiColor));
+            std::memcpy(table, stored, colours * sizeof(MHiColor));
             if (version == V200)
                 for (unsigned c = 1; c < colours; ++c)
                     table[c].a = 255;
@@ -583,31 +636,6 @@ MSprites* MSprites::loadSFFv2(MFile* file, const std::uint8_t* start, const int*
         }
     }
 
-    int remaining = 0;
-    std::vector<bool> selected(spriteCount, !filter);
-    std::vector<V2Sprite> nodes(spriteCount);
-    for (std::uint32_t i = 0; i < spriteCount; ++i) {
-        const std::uint8_t* n = spriteNodes.get() + std::size_t(i) * V2SpriteNodeBytes;
-        nodes[i] = V2Sprite{std::int16_t(u16(n)), std::int16_t(u16(n + 2)), u16(n + 4), u16(n + 6),
-                            std::int16_t(u16(n + 8)), std::int16_t(u16(n + 10)), u16(n + 12), n[14], n[15],
-                            u32(n + 16), u32(n + 20), u16(n + 24), u16(n + 26)};
-    }
-    if (filter) {
-        for (std::uint32_t i = 0; i < spriteCount; ++i) {
-            if (!wanted(filter, filterCount, nodes[i].group, nodes[i].number))
-                continue;
-            selected[i] = true;
-            ++remaining;
-            // A link is loaded through its final target, which is loaded first.
-            std::uint32_t target = i;
-            for (std::uint32_t steps = 0; nodes[target].length == 0 && steps < spriteCount; ++steps) {
-                target = nodes[target].link;
-                if (target >= spriteCount)
-                    return fail();
-                selected[target] = true;
-            }
-        }
-    }
     for (std::uint32_t i = 0; i < spriteCount; ++i) {
         if (!selected[i])
             continue;
@@ -616,21 +644,21 @@ MSprites* MSprites::loadSFFv2(MFile* file, const std::uint8_t* start, const int*
         MSprite sprite;
         if (node.length != 0) {
             const bool translated = node.flags & 1;
-            if (!fits(node.offset, node.length, translated ? translatedLength : literalLength))
-                return fail();
             const MSprite::DataType kind = kindOfFormat(node.format);
             std::uint8_t* data = nullptr;
             unsigned flags = node.depth <= 8 ? 0x100u : 0u;
             if (translated) {
-                data = readBlock(file, std::uint64_t(translatedOffset) + node.offset, node.length);
-                if (!data)
+                if (!fits(node.offset, node.length, translatedLength))
                     return fail();
+                data = readBlock(file, std::uint64_t(translatedOffset) + node.offset, node.length);
                 flags |= MSprite::TakeData | MSprite::DecodeNow;
             } else {
-                data = set->m_fileData + node.offset;
+                data = literal(node.offset, node.length);
                 if (g_spriteFlags & 1)
                     flags |= MSprite::DecodeNow;
             }
+            if (!data)
+                return fail();
             std::uint32_t length = node.length;
             std::uint32_t pixels = 0;
             const MSize size{node.width, node.height};

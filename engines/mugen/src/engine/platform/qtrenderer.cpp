@@ -379,7 +379,8 @@ void QtRenderer::drawSprite(const MSprite* sprite, const MPalette* palette, cons
 {
     if (!sprite || packet.scaleX == 0 || packet.scaleY == 0 || packet.outerScaleX == 0 || packet.outerScaleY == 0)
         return;
-    const auto* bitmap = static_cast<const QImage*>(sprite->bitmap());
+    const MDrawBitmap drawn = sprite->bitmap();
+    const auto* bitmap = static_cast<const QImage*>(drawn.get());
     if (!bitmap || bitmap->isNull())
         return;
     // A view of the bitmap's pixels: a colour table of its own costs no pixel copy.
@@ -397,7 +398,8 @@ void QtRenderer::drawSprite(const MSprite* sprite, const MPalette* palette, cons
         const std::uint32_t* colors = reinterpret_cast<const std::uint32_t*>(palette->colors());
         unsigned count = colors ? std::min(palette->m_colorCount, 256u) : 0;
         QtEffectTables::Order order = QtEffectTables::RedLow;
-        if (const auto* table = static_cast<const QImage*>(palette->bitmap())) {
+        const MDrawBitmap paletteBitmap = colors ? MDrawBitmap() : palette->bitmap();
+        if (const auto* table = static_cast<const QImage*>(paletteBitmap.get())) {
             colors = reinterpret_cast<const std::uint32_t*>(table->constScanLine(0));
             count = std::min({palette->m_colorCount, 256u, unsigned(table->width())});
             order = QtEffectTables::QtOrder;

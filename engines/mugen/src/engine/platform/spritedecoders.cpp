@@ -193,6 +193,14 @@ DecompressFunction decompressFunction(unsigned kind)
     return kind >= 2 && kind <= 7 ? table[kind - 2] : nullptr;
 }
 
+std::uint64_t largestDecodedSize(unsigned kind, std::uint32_t inputLength)
+{
+    // Per input byte: an RLE8 run of two bytes gives 63 pixels, an RLE5 run 256, an LZ5 run
+    // 263, and deflate at most 1032 bytes, a PNG row's filter byte aside.
+    static const std::uint64_t perByte[6] = {32, 128, 132, 1033, 1033, 1033};
+    return kind >= 2 && kind <= 7 ? std::uint64_t(inputLength) * perByte[kind - 2] : 0;
+}
+
 unsigned pngDepth(const QImage& image)
 {
     if (image.isNull())
@@ -264,7 +272,9 @@ bool loadPCX(MFile* file, MImage& image, bool skipPalette, bool paletteOnly)
     const unsigned bits = header[3];
     const unsigned planes = header[65];
     const unsigned depth = bits * planes;
-    if (header[0] != 10 || header[2] != 1 || (depth != 8 && depth != 24 && depth != 32))
+    // Each plane gives one byte of a pixel: planes of fewer bits would fill bytes the pixel
+    // does not have.
+    if (header[0] != 10 || header[2] != 1 || bits != 8 || (depth != 8 && depth != 24 && depth != 32))
         return false;
     const std::uint16_t xmin = word(header + 4);
     const std::uint16_t ymin = word(header + 6);
@@ -279,10 +289,12 @@ bool loadPCX(MFile* file, MImage& image, bool skipPalette, bool paletteOnly)
 
     std::size_t length = 0;
     std::uint8_t* rest = readRest(file, length);
-    // The stream must be able to hold every line value the header promises.
+    // The stream must be able to hold every line value the header promises, and the image
+    // can hold no more pixels than the stream gives.
     const std::uint64_t values = std::uint64_t(bytesPerLine) * planes * height;
     const std::uint64_t pixelBytes = std::uint64_t(width) * height * bytes;
-    if (!paletteOnly && (values > std::uint64_t(length) * PCXValuesPerByte || pixelBytes > 0xFFFFFFFFu)) {
+    const std::uint64_t given = std::uint64_t(length) * PCXValuesPerByte;
+    if (!paletteOnly && (values > given || pixelBytes > given || pixelBytes > 0xFFFFFFFFu)) {
         MMemory::free(rest);
         return false;
     }

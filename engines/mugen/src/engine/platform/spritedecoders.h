@@ -34,6 +34,9 @@ using DecompressFunction = bool (*)(const void*, std::uint32_t, void*, std::uint
 
 // The decoder of a compressed sprite data kind (2 RLE8 to 7 PNG32); null for other kinds.
 DecompressFunction decompressFunction(unsigned kind);
+// The most bytes `inputLength` bytes of such data can decode to: a larger image cannot come
+// out of them, so no room is made for it.
+std::uint64_t largestDecodedSize(unsigned kind, std::uint32_t inputLength);
 
 // The bits per pixel a decoded PNG image gives: 8 indexed, 24 opaque, 32 with alpha; 0 for
 // a null image.

@@ -8,6 +8,7 @@
 #include "engine/platform/msprites.h"
 #include "engine/platform/mtextfile.h"
 #include "engine/support/mlogger.h"
+#include "engine/support/saturated.h"
 
 #include <cstdio>
 #include <cstring>
@@ -148,8 +149,8 @@ void MCombo::readItems(MTextFile& file, const char* prefix)
 MCombo MCombo::mirrored(int screenWidth) const
 {
     MCombo other = *this;
-    other.pos.x = 319 - pos.x;
-    other.startX = screenWidth - 1 - startX;
+    other.pos.x = saturatedDifference(319, pos.x);
+    other.startX = saturatedDifference(screenWidth - 1, startX);
     other.counter.fontItem.bank = 1;
     other.text.fontItem.bank = 1;
     return other;

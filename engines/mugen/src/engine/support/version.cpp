@@ -3,6 +3,7 @@
 #include "engine/support/mstring.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -39,10 +40,11 @@ unsigned numberVersion(const char* text, bool bounded)
         if (static_cast<unsigned char>(*c) > '9' && static_cast<unsigned char>(*c) <= 127)
             return 0;
     const double x = strToReal64(text);
-    if (bounded && x >= 100)
+    // A negative number names no version; nor does one whose parts no 32 bits could hold.
+    if (!(x >= 0) || x >= (bounded ? 100.0 : 4294967296.0))
         return 0;
-    const auto part = [x](double scale) { return static_cast<long long>(std::trunc(x * scale)); };
-    return unsigned(part(1) << 24) | unsigned((part(10) % 10) << 16) | unsigned((part(100) % 10) << 8);
+    const auto part = [x](double scale) { return static_cast<std::uint64_t>(std::trunc(x * scale)); };
+    return unsigned(part(1) << 24 | (part(10) % 10) << 16 | (part(100) % 10) << 8);
 }
 
 // "X.Y.Z" after the prefix; 0 for anything else.

@@ -6,6 +6,7 @@
 #include "engine/support/criticalerror.h"
 #include "engine/support/mlogger.h"
 #include "engine/support/mstring.h"
+#include "engine/support/saturated.h"
 
 #include <cctype>
 #include <climits>
@@ -74,8 +75,7 @@ float readFloat(const Column& column)
 
 int readInt(const char* text)
 {
-    const long value = std::strtol(text, nullptr, 10);
-    return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : int(value);
+    return saturated(std::strtol(text, nullptr, 10));
 }
 
 int readFlip(const char* text)
@@ -278,8 +278,8 @@ bool MAnimationReader::storeElement(int index)
     if (m_element.time < 0)
         m_action.duration = -1;
     else if (m_action.duration != -1)
-        m_action.duration += m_element.time;
-    m_startTime += m_element.time;
+        m_action.duration = saturatedSum(m_action.duration, m_element.time);
+    m_startTime = saturatedSum(m_startTime, m_element.time);
     if (m_action.elements->add(0, index, m_element) < 0)
         return false;
     // The map holds the box references now.

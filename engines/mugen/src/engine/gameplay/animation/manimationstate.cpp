@@ -127,7 +127,7 @@ void MAnimationState::interpolate()
 {
     if (!element || !nextElement || element == nextElement || element->time <= 0)
         return;
-    const float f = float(time - element->startTime) / float(element->time);
+    const float f = float(std::int64_t(time) - element->startTime) / float(element->time);
     const float g = 1 - f;
     const MRenderPacket& from = element->packet;
     const MRenderPacket& to = nextElement->packet;

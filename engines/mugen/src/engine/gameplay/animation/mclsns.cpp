@@ -2,6 +2,7 @@
 
 #include "engine/platform/mgraphicssystem.h"
 #include "engine/support/mmemory.h"
+#include "engine/support/saturated.h"
 
 namespace Engine {
 
@@ -44,7 +45,7 @@ bool MCLSNs::isColliding(bool aFacesLeft, const MCLSNs* a, bool bFacesLeft, cons
         return false;
     if (!aFacesLeft && bFacesLeft) {
         // B mirrored, A seen from B's owner.
-        const MVector3 back{-d.x, -d.y, -d.z};
+        const MVector3 back{saturated(-std::int64_t(d.x)), saturated(-std::int64_t(d.y)), saturated(-std::int64_t(d.z))};
         for (std::int32_t i = 0; i < b->filled; ++i)
             if (b->boxes[i].collideOppositeFacing(a, back))
                 return true;

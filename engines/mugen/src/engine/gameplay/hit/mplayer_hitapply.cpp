@@ -5,6 +5,7 @@
 #include "engine/gameplay/character/mcharacterdata.h"
 #include "engine/gameplay/hit/mhitterms.h"
 #include "engine/platform/msoundsystem.h"
+#include "engine/support/saturated.h"
 
 #include <algorithm>
 #include <cmath>
@@ -152,7 +153,7 @@ bool MPlayer::hitByAttack(MPlayer& attacker, const MHitDef& h, float ax, float a
         g_system->removeHitExplods(id);
     resetRedirection();
     MSoundSystem::stopItem(slot + 1000);
-    hitDamage = knockOut ? int(life) : hitDamage + calculateHitDamage(h.damage, h.kill);
+    hitDamage = knockOut ? int(life) : saturatedSum(hitDamage, calculateHitDamage(h.damage, h.kill));
     if (moveType != 2 && ticksOutOfHit >= 2) {
         lifeBar = redLife = life;
         hitCount = 0;
@@ -169,7 +170,7 @@ bool MPlayer::hitByAttack(MPlayer& attacker, const MHitDef& h, float ax, float a
     pendingHitPause = 0;
     hitPauseTime = 0;
     if (!isHelper || helperType == 1)
-        setPower(*powerOwner + h.givePower);
+        addPower(h.givePower);
     return true;
 }
 
@@ -251,7 +252,7 @@ void MPlayer::reversalHit(MPlayer& attacker)
         if (getsP2Facing || r.p1Facing != 0)
             nextFacing = -facing;
     }
-    setPower(*powerOwner + r.getPower);
+    addPower(r.getPower);
     sprPriority = r.p1SprPriority;
     pendingHitPause = r.pauseTime;
     moveContact = 2;

@@ -6,6 +6,7 @@
 #include "engine/gameplay/character/mcharacterdata.h"
 #include "engine/gameplay/hit/mhitterms.h"
 #include "engine/support/criticalerror.h"
+#include "engine/support/saturated.h"
 
 #include <cmath>
 
@@ -52,7 +53,7 @@ float velocityOr(float given, double current)
 
 bool MPlayer::takesRemainingLife(int damage, bool mayKill) const
 {
-    return life - hitDamage <= calculateHitDamage(damage, mayKill);
+    return std::int64_t(life) - hitDamage <= calculateHitDamage(damage, mayKill);
 }
 
 const MHitOverride* MPlayer::catchingOverride(int attr) const
@@ -149,7 +150,7 @@ void MPlayer::regularHit(MPlayer& target)
     const int sparkFacing = sparkFacingOf(*this, h.sparkFacing);
     bool changed = false;
     if (guarded) {
-        setPower(*powerOwner + h.guardGetPower);
+        addPower(h.guardGetPower);
         pendingHitPause = h.guardPauseTime;
         moveContact = 1;
         moveContactTime = 0;
@@ -187,7 +188,7 @@ bool MPlayer::landHit(MPlayer& target, MTarget* entry, const MHitOverride* overr
                                             override && override->forceAir);
     const int gameTick = g_system ? g_system->gameTick : 0;
     if (changed || override) {
-        setPower(*powerOwner + h.getPower);
+        addPower(h.getPower);
         pendingHitPause = h.pauseTime;
         moveContact = 2;
         moveContactTime = 0;
@@ -301,9 +302,9 @@ bool MPlayer::guardHit(MPlayer& attacker, const MHitDef& h, int hitFacing)
         hitVel[0] = float(-hitFacing * h.guardVelocity * k);
         cornerPushVelOff = float(h.guardCornerPush * k);
     }
-    hitDamage = hitDamage + calculateHitDamage(h.guardDamage, h.guardKill);
+    hitDamage = saturatedSum(hitDamage, calculateHitDamage(h.guardDamage, h.guardKill));
     if (!isHelper || helperType == 1)
-        setPower(*powerOwner + h.guardGivePower);
+        addPower(h.guardGivePower);
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include "engine/platform/msprites.h"
 #include "engine/screens/mfightscreen.h"
 #include "engine/screens/mmotif.h"
+#include "engine/support/saturated.h"
 
 #include <algorithm>
 
@@ -308,16 +309,16 @@ void MGameSystem::updateComboTimers()
             combo.hits = 0;
         combo.held = false;
         if (combo.displayTime > 0) {
-            const int d = look.pos.x - combo.slideX;
+            const std::int64_t d = std::int64_t(look.pos.x) - combo.slideX;
             if (d != 0) {
-                const int moved = combo.slideX + d / 8 + (d > 0 ? 1 : -1);
+                const int moved = saturated(combo.slideX + d / 8 + (d > 0 ? 1 : -1));
                 combo.slideX = d > 0 ? std::min(moved, int(look.pos.x)) : std::max(moved, int(look.pos.x));
             }
             --combo.displayTime;
         }
         if (combo.hits <= 1 && combo.displayTime == 0 && combo.slideX != look.startX) {
             const int towards = look.startX > combo.slideX ? step : -step;
-            const int moved = combo.slideX + towards;
+            const int moved = saturatedSum(combo.slideX, towards);
             const bool reached = towards > 0 ? moved >= look.startX : moved <= look.startX;
             combo.slideX = reached ? int(look.startX) : moved;
             if (reached)

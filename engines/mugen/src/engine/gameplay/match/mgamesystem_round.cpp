@@ -11,6 +11,7 @@
 #include "engine/platform/msoundsystem.h"
 #include "engine/support/mlogger.h"
 #include "engine/screens/mfightscreen.h"
+#include "engine/support/saturated.h"
 
 #include <algorithm>
 
@@ -44,7 +45,7 @@ int MGameSystem::teamScore(int t, int& players, bool& down) const
         if (!p)
             continue;
         ++count;
-        sum += (p->lifeMax > 0 ? p->life * 1000 / p->lifeMax : 0) + (p->alive ? 1 : 0);
+        sum += (p->lifeMax > 0 ? int(std::int64_t(p->life) * 1000 / p->lifeMax) : 0) + (p->alive ? 1 : 0);
         down = down && !p->alive;
     }
     players = count;
@@ -323,7 +324,7 @@ void MGameSystem::recoverWinnersLife(int t)
     const MTeamCharInfo& next = team.members[team.current + 1];
     for (int c = 0; c < next.charCount && c < 4; ++c) {
         if (MPlayer* p = playerList->at(next.chars[c].playerNo))
-            p->setLife(p->life + p->lifeMax * rate / 1000);
+            p->setLife(saturated(std::int64_t(p->life) + std::int64_t(p->lifeMax) * rate / 1000));
     }
 }
 

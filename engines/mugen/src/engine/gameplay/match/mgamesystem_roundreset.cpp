@@ -16,6 +16,7 @@
 #include "engine/screens/mfightscreen.h"
 #include "engine/screens/mmotif.h"
 #include "engine/support/mlogger.h"
+#include "engine/support/saturated.h"
 
 namespace Engine {
 
@@ -56,7 +57,7 @@ int MGameSystem::startRoundTime() const
     if (runRoundTime)
         return runRoundTime;
     const int perCount = fightScreen ? fightScreen->framesPerCount : 60;
-    return (options.timeLimit + 1) * perCount - 1;
+    return saturated((std::int64_t(options.timeLimit) + 1) * perCount - 1);
 }
 
 void MGameSystem::resetRoundInfo()

@@ -6,6 +6,7 @@
 #include "engine/gameplay/player/mplayerlist.h"
 #include "engine/platform/msprites.h"
 #include "engine/support/mlogger.h"
+#include "engine/support/saturated.h"
 
 #include <algorithm>
 #include <utility>
@@ -68,7 +69,7 @@ void MTeam::resetLife(bool setLife)
         MPlayer* player = slotPlayer(member.chars[c].playerNo);
         if (!player)
             continue;
-        player->lifeMax = int(percent * player->constants.life / 100.0 + 0.5);
+        player->lifeMax = saturated(std::int64_t(percent * double(player->constants.life) / 100.0 + 0.5));
         if (player->life > player->lifeMax || setLife) {
             player->redLife = player->lifeMax;
             player->lifeBar = player->lifeMax;

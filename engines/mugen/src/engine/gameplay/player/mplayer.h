@@ -208,6 +208,8 @@ public:
     void setLife(int value);
     void addLife(int value, bool mayKill, bool absolute);
     void setPower(int value);
+    // The side's power plus the value, at the edge of the int range rather than over it.
+    void addPower(int value);
     void updateLife();
     void updatePower();
     int calculateDamage(int damage) const;

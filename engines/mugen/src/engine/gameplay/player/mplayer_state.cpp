@@ -6,6 +6,7 @@
 #include "engine/gameplay/character/mcommand.h"
 #include "engine/gameplay/player/mplayerlist.h"
 #include "engine/states/mstatedef.h"
+#include "engine/support/saturated.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,8 +94,13 @@ void MPlayer::addLife(int value, bool mayKill, bool absolute)
         if (change == 0)
             change = -1;
     }
-    const int next = life + change;
+    const int next = saturatedSum(life, change);
     setLife(next > 0 || mayKill ? next : 1);
+}
+
+void MPlayer::addPower(int value)
+{
+    setPower(saturatedSum(*powerOwner, value));
 }
 
 void MPlayer::setPower(int value)
@@ -119,12 +125,12 @@ int MPlayer::calculateDamage(int damage) const
 
 int MPlayer::calculateHitDamage(int damage, bool mayKill) const
 {
-    int total = int(double(damage) * double(defenceMultiplier) + 0.5) + hitDamage;
+    std::int64_t total = std::int64_t(double(damage) * double(defenceMultiplier) + 0.5) + hitDamage;
     if (damage > 0 && total == 0)
         total = 1;
-    if (!mayKill && life - hitDamage <= total && alive)
-        total = life - hitDamage - 1;
-    return total - hitDamage;
+    if (!mayKill && std::int64_t(life) - hitDamage <= total && alive)
+        total = std::int64_t(life) - hitDamage - 1;
+    return saturated(total - hitDamage);
 }
 
 void MPlayer::updateLife()
@@ -134,9 +140,9 @@ void MPlayer::updateLife()
     const int step = lifeMax > -25 && lifeMax < 25 ? 1 : lifeMax / 25;
     if (lifeBar > life) {
         const int fall = lifeMax > -100 && lifeMax < 100 ? -1 : -(lifeMax / 100);
-        lifeBar = std::max(lifeBar + fall - (lifeBar - life) / 10, int(life));
+        lifeBar = saturated(std::max<std::int64_t>(std::int64_t(lifeBar) + fall - (std::int64_t(lifeBar) - life) / 10, life));
     } else if (lifeBar < life) {
-        lifeBar += life >= step ? step : life - lifeBar;
+        lifeBar = life >= step ? saturatedSum(lifeBar, step) : int(life);
     }
     if (lifeBar != life)
         return;
@@ -153,7 +159,7 @@ void MPlayer::updatePower()
     const bool still = g_system && (g_system->matchPaused || g_system->slowCounter != 0);
     if (!still) {
         if (power > powerBar)
-            powerBar += (power - powerBar) / 20 + 15;
+            powerBar = saturated(std::int64_t(powerBar) + (std::int64_t(power) - powerBar) / 20 + 15);
         else if (power < powerBar)
             powerBar = power;
     }

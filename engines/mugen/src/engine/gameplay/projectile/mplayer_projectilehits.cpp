@@ -9,6 +9,7 @@
 #include "engine/gameplay/projectile/mprojectiles.h"
 #include "engine/platform/msoundsystem.h"
 #include "engine/screens/mfightscreen.h"
+#include "engine/support/saturated.h"
 
 #include <cmath>
 
@@ -121,7 +122,7 @@ HitOutcome decide(MPlayer& owner, MPlayer& target, const MProjectile& p)
     HitOutcome out;
     out.guarded = target.checkHitFlags(p.hitDef.guardFlag) && target.guarding &&
                   !owner.assertSpecial[MPlayer::Unguardable];
-    const int remaining = target.life - target.hitDamage;
+    const int remaining = saturatedDifference(target.life, target.hitDamage);
     if (!out.guarded) {
         if (target.calculateHitDamage(p.hitDef.damage, p.hitDef.kill) >= remaining) {
             if (g_system)
@@ -145,7 +146,7 @@ HitOutcome decide(MPlayer& owner, MPlayer& target, const MProjectile& p)
 void guardedHit(MPlayer& owner, MPlayer& target, MProjectile& p)
 {
     target.guardHit(owner, p.hitDef, p.facing);
-    owner.setPower(*owner.powerOwner + p.hitDef.guardGetPower);
+    owner.addPower(p.hitDef.guardGetPower);
     owner.projectileContact = MProjectileContact{p.id, 1, 0};
     if (g_system)
         g_system->createSpark(owner, p.hitDef.guardSparkNo, p.hitDef.guardSparkNoOwn, sparkPoint(owner, p),
@@ -168,7 +169,7 @@ void unguardedHit(MPlayer& owner, MPlayer& target, MProjectile& p, const HitOutc
     MHitDef& h = p.hitDef;
     target.hitByAttack(owner, h, float(p.pos[0]), float(p.pos[1]), p.facing, out.knockOut,
                        out.override && out.override->forceAir);
-    owner.setPower(*owner.powerOwner + h.getPower);
+    owner.addPower(h.getPower);
     if (!out.override && !owner.assertSpecial[MPlayer::NoJuggleCheck] && target.fall && h.juggle != -1 && entry) {
         entry->juggle = entry->juggle - h.juggle;
         h.juggle = 0;

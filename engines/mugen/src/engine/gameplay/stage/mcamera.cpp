@@ -3,6 +3,7 @@
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
 #include "engine/gameplay/stage/mstage.h"
+#include "engine/support/saturated.h"
 
 #include <algorithm>
 #include <cmath>
@@ -284,11 +285,12 @@ void MCamera::moveVertically(const MStage& stage, const MScreenSize& screen, dou
 void MCamera::calculateCut(const MStage& stage, const MScreenSize& screen)
 {
     const double k = stageScale(stage, screen);
-    const int a = int(stage.localHeight) - int(std::floor(screen.height / k + 0.5));
-    int top;
-    int bottom;
+    // In 64 bits: the stage's cut and overdraw values may lie anywhere in the int range.
+    const std::int64_t a = std::int64_t(stage.localHeight) - std::int64_t(std::floor(screen.height / k + 0.5));
+    std::int64_t top;
+    std::int64_t bottom;
     if (a >= 0) {
-        const int sum = stage.cutHigh + stage.cutLow;
+        const std::int64_t sum = std::int64_t(stage.cutHigh) + stage.cutLow;
         top = sum > 0 ? a * stage.cutHigh / sum : a;
         bottom = a - top;
         if (bottom > stage.cutLow) {
@@ -299,13 +301,13 @@ void MCamera::calculateCut(const MStage& stage, const MScreenSize& screen)
         top = a / 2;
         bottom = a - top;
         if (-bottom > stage.overdrawLow) {
-            bottom = -stage.overdrawLow;
+            bottom = -std::int64_t(stage.overdrawLow);
             top = a + stage.overdrawLow;
         }
     }
-    cutTop = top;
-    cutBottom = bottom;
-    screenOffsetY = top + shakeOffset;
+    cutTop = saturated(top);
+    cutBottom = saturated(bottom);
+    screenOffsetY = saturated(top + shakeOffset);
 }
 
 void MCamera::updateZoom(const MZoomRequest& request)

@@ -1,5 +1,5 @@
-// What the graphics system asks of the running game: its frame's drawing, its answer to a
-// resize and the stage's floor shadows.
+// What the graphics system asks of the running game: its frame's drawing and whether one is
+// due, its answer to a resize and the stage's floor shadows.
 #include "engine/flow/mgamesystem.h"
 
 #include "engine/gameplay/stage/mstage.h"
@@ -13,6 +13,12 @@ void drawGame()
 {
     if (g_system)
         g_system->commonLoopRender();
+}
+
+// Frames reach a game that has started and whose loop runs, or still counts down its end.
+bool gameFrameDue()
+{
+    return g_system && MGameSystem::initied() && (!g_system->loop.ended || g_system->loop.endCountdown != 0);
 }
 
 void resizeGame()
@@ -43,6 +49,7 @@ bool stageShadow(MGraphicsSystem::ShadowInfo& shadow)
 void MGameSystem::bindGraphics(bool bound)
 {
     MGraphicsSystem::s_drawFrame = bound ? drawGame : nullptr;
+    MGraphicsSystem::s_frameDue = bound ? gameFrameDue : nullptr;
     MGraphicsSystem::s_resized = bound ? resizeGame : nullptr;
     MGraphicsSystem::s_stageShadow = bound ? stageShadow : nullptr;
 }

@@ -9,6 +9,7 @@
 #include "engine/platform/mtextfile.h"
 #include "engine/support/mlogger.h"
 #include "engine/support/version.h"
+#include "engine/support/saturated.h"
 
 #include "kv/code/codedocument.h"
 #include "kv/project/project.h"
@@ -229,8 +230,8 @@ bool MStage::readPlayerInfo(MTextFile* text)
         leftBound = -1000;
         rightBound = 1000;
     }
-    startPosX[2] = startPosX[0] - 25;
-    startPosX[3] = startPosX[1] + 25;
+    startPosX[2] = saturatedDifference(startPosX[0], 25);
+    startPosX[3] = saturatedSum(startPosX[1], 25);
     startPosY[2] = startPosY[0];
     startPosY[3] = startPosY[1];
     startFacing[2] = startFacing[0];
@@ -283,7 +284,7 @@ bool MStage::readStageInfo(MTextFile* text)
     zOffset = text->parameterValueAsInt("zoffset", 190);
     zOffsetLink = text->parameterValueAsInt("zoffsetlink", -1);
     if (cutLow < 0) {
-        cutLow = zOffsetLink == -1 ? int(localHeight - zOffset) - int(localHeight) / 20 : 0;
+        cutLow = zOffsetLink == -1 ? saturated(std::int64_t(localHeight - zOffset) - std::int64_t(localHeight) / 20) : 0;
         if (cutLow < 0)
             cutLow = 0;
     }

@@ -12,6 +12,7 @@
 #include "engine/states/controllerrecords.h"
 #include "engine/states/machine/controllerrun.h"
 #include "engine/states/statecontroller.h"
+#include "engine/support/saturated.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -234,7 +235,7 @@ int stateAndControl(ControllerRun& run)
         run.hierarchy.leader->setPower(run.i(0));
         return 0;
     case CtrlPowerAdd:
-        run.hierarchy.leader->setPower(*run.hierarchy.leader->powerOwner + run.i(0));
+        run.hierarchy.leader->addPower(run.i(0));
         return 0;
     default:
         return -1;
@@ -500,7 +501,7 @@ int ownHitState(ControllerRun& run)
             p.vel.y = p.hitVelAdd[1] + p.hitVel[1];
         return 0;
     case CtrlHitFallDamage:
-        p.setLife(p.life - p.hitFallDamage);
+        p.setLife(saturatedDifference(p.life, p.hitFallDamage));
         p.hitFallDamage = 0;
         return 0;
     case CtrlHitFallVel:

@@ -327,7 +327,7 @@ void superPause(ControllerRun& run)
         defence = g_system->superTargetDefenceMul;
     if (defence != 1.0f)
         divideTargetDefence(p, defence);
-    run.hierarchy.leader->setPower(*run.hierarchy.leader->powerOwner + read.i(record.powerAdd));
+    run.hierarchy.leader->addPower(read.i(record.powerAdd));
     if (read.i(record.unhittable) != 0 && p.unhittableTime <= pause.time)
         p.unhittableTime = pause.time + 1;
     playSuperPauseSound(p, record, read);

@@ -362,7 +362,7 @@ bool MPlayer::updateStateDef(MStateDef* def, MPlayer* leader, MPlayer* enemy)
         changeAnim(action, false);
     const int power = intOf(def->powerAdd);
     if (leader)
-        leader->setPower(*leader->powerOwner + power);
+        leader->addPower(power);
     return true;
 }
 

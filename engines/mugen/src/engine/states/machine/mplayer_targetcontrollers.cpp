@@ -206,7 +206,7 @@ int executeTargetController(ControllerRun& run)
     case CtrlTargetPowerAdd: {
         const int value = run.i(0);
         forEachTarget(p, run.i(5), [&](MTarget& target) {
-            target.player->setPower(*target.player->powerOwner + value);
+            target.player->addPower(value);
             return true;
         });
         return 0;

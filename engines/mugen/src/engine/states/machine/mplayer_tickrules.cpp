@@ -11,6 +11,7 @@
 #include "engine/platform/msoundsystem.h"
 #include "engine/states/mstatedef.h"
 #include "engine/states/triggertables.h"
+#include "engine/support/saturated.h"
 
 #include <algorithm>
 #include <cmath>
@@ -365,7 +366,7 @@ bool MPlayer::endStateMachine()
             const bool decided = g_system && g_system->roundState == MGameSystem::RoundKO
                 && g_system->roundStateTime >= g_system->overHitTime && alive;
             if (hitDamage != 0 && !decided) {
-                int next = std::min(life - hitDamage, lifeMax);
+                int next = std::min(saturatedDifference(life, hitDamage), lifeMax);
                 if (next <= 0)
                     next = g_system && g_system->noKO ? 1 : 0;
                 life = next;
