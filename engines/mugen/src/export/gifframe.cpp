@@ -27,7 +27,7 @@ constexpr double ShownEpsilon = 1e-3;
 
 // Sums of the pixels' 32-bit words in eight lanes, each with the running sum that weights a
 // word by its place: a changed, lost or moved word changes them. The lanes keep the sums apart
-// so that they run side by side, in a tenth of adler32's time, which they replace.
+// so that they run side by side, in 40% of the time of adler32, which they replace.
 struct WordSums
 {
     quint64 sum = 0;

@@ -3,6 +3,7 @@
 #include "kv/image/gifimage.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -200,6 +201,50 @@ TEST(AppendFrame, EarlierFramesArePackedAndDecodeUnchanged)
 }
 
 } // namespace
+
+// A stored frame whose bytes changed in the spill file decodes to nothing rather than to
+// another picture, whichever byte it is.
+TEST(AppendFrame, AChangedSpillByteNeverDecodesToAnotherPicture)
+{
+    const QByteArray temporary = qgetenv("TMPDIR");
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    qputenv("TMPDIR", QFile::encodeName(folder.path()));
+    const QVector<QImage> captures = distinct(3);
+    int refused = 0;
+    for (qint64 at = 0;; ++at) {
+        QVector<GIFFrame> frames;
+        for (const QImage& image : captures)
+            appendFrame(frames, image);
+        frames[1].waitPacked();
+        // The spill file may have no name in the folder: it is reached through its descriptor.
+        QStringList spills;
+        for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System))
+            if (fd.symLinkTarget().startsWith(folder.path()))
+                spills.append(fd.filePath());
+        ASSERT_EQ(spills.size(), 1);
+        QFile spill(spills.first());
+        ASSERT_TRUE(spill.open(QIODevice::ReadWrite));
+        if (at >= spill.size())
+            break;
+        ASSERT_TRUE(spill.seek(at));
+        char byte = 0;
+        ASSERT_TRUE(spill.getChar(&byte));
+        ASSERT_TRUE(spill.seek(at));
+        ASSERT_TRUE(spill.putChar(char(byte ^ 0x10)));
+        spill.close();
+        const QImage decoded = frames[0].image();
+        if (decoded.isNull())
+            ++refused;
+        else
+            EXPECT_EQ(decoded, captures[0]) << "byte " << at;
+    }
+    EXPECT_GT(refused, 0);
+    if (temporary.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", temporary);
+}
 
 // A 64 x 48 capture of many colours: a gradient on black, and a box that has moved by `step`.
 QImage shaded(int step)
