@@ -18,11 +18,21 @@ class GIFSpill;
 
 // One picture of a recording and the number of identical consecutive captures it stands
 // for. Only the last picture of a recording is kept as it was captured; earlier ones are
-// zlib-compressed into the recording's spill file (in memory when the file fails), so that a
-// long recording stays small in memory and decodes to the same pixels.
+// deflated into the recording's spill file (in memory when the file fails), so that a long
+// recording stays small in memory and decodes to the same pixels, checked against a sum of
+// its words.
 class GIFFrame
 {
 public:
+    // What an export needs of the picture before it writes any frame: where its content lies
+    // and its own 256 colours. Taken while the picture is packed, so that the export decodes it
+    // only once.
+    struct Summary
+    {
+        QRect content;
+        KV::RGBA table[256];
+    };
+
     GIFFrame() = default;
     // A capture of the recording whose packed frames go to `spill`.
     GIFFrame(QImage capture, std::shared_ptr<GIFSpill> spill);
@@ -36,6 +46,8 @@ public:
     // Returns once the compression has ended.
     void waitPacked() const { m_packing.waitForFinished(); }
     bool isPacked() const { return m_image.isNull() && m_packed; }
+    // Once packed, without decoding.
+    Summary summary() const;
     QSize size() const { return m_size; }
     // The memory the frame keeps for its pixels.
     qint64 keptBytes() const;
@@ -52,6 +64,9 @@ private:
         QByteArray bytes; // only when the spill file failed
         qint64 offset = -1;
         int size = 0;
+        quint64 sum = 0; // the pixels' words, and their running sums
+        quint64 runningSum = 0;
+        Summary summary;
     };
 
     QImage m_image;

@@ -2,6 +2,8 @@
 
 #include "kv/image/gifimage.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -199,3 +201,87 @@ TEST(AppendFrame, EarlierFramesArePackedAndDecodeUnchanged)
 }
 
 } // namespace
+
+// A stored frame whose bytes changed in the spill file decodes to nothing rather than to
+// another picture, whichever byte it is.
+TEST(AppendFrame, AChangedSpillByteNeverDecodesToAnotherPicture)
+{
+    const QByteArray temporary = qgetenv("TMPDIR");
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    qputenv("TMPDIR", QFile::encodeName(folder.path()));
+    const QVector<QImage> captures = distinct(3);
+    int refused = 0;
+    for (qint64 at = 0;; ++at) {
+        QVector<GIFFrame> frames;
+        for (const QImage& image : captures)
+            appendFrame(frames, image);
+        frames[1].waitPacked();
+        // The spill file may have no name in the folder: it is reached through its descriptor.
+        QStringList spills;
+        for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System))
+            if (fd.symLinkTarget().startsWith(folder.path()))
+                spills.append(fd.filePath());
+        ASSERT_EQ(spills.size(), 1);
+        QFile spill(spills.first());
+        ASSERT_TRUE(spill.open(QIODevice::ReadWrite));
+        if (at >= spill.size())
+            break;
+        ASSERT_TRUE(spill.seek(at));
+        char byte = 0;
+        ASSERT_TRUE(spill.getChar(&byte));
+        ASSERT_TRUE(spill.seek(at));
+        ASSERT_TRUE(spill.putChar(char(byte ^ 0x10)));
+        spill.close();
+        const QImage decoded = frames[0].image();
+        if (decoded.isNull())
+            ++refused;
+        else
+            EXPECT_EQ(decoded, captures[0]) << "byte " << at;
+    }
+    EXPECT_GT(refused, 0);
+    if (temporary.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", temporary);
+}
+
+// A 64 x 48 capture of many colours: a gradient on black, and a box that has moved by `step`.
+QImage shaded(int step)
+{
+    QImage image = capture({});
+    for (int y = 6; y < 40; ++y)
+        for (int x = 8 + step; x < 50; ++x)
+            image.setPixel(x, y, qRgb(x * 4, y * 5, (x * y + step) % 256));
+    QPainter painter(&image);
+    painter.fillRect(QRect(3 * step, 20, 12, 9), QColor(250, 30, 10));
+    return image;
+}
+
+// The file's bytes as the writer has always written them: a change of speed changes none.
+TEST(GenerateGifBytes, TheFileKeepsItsBytes)
+{
+    const struct
+    {
+        bool shared;
+        bool crop;
+        const char* sha1;
+    } cases[] = {
+        {true, false, "a44303f340ff8c5879fd82d4e5482998bf4f90d3"},
+        {false, false, "8078504a37421ef58bd6c9d7df28c5151fb858f7"},
+        {true, true, "c5a45bd4c084c2de1f356db0e0dcd2a0090eb8e7"},
+        {false, true, "08db83b6913bf7aef109f3ca647a54fe60a78b4f"},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        QVector<GIFFrame> frames;
+        for (int step : {0, 1, 2, 2, 5})
+            appendFrame(frames, shaded(step));
+        const QString path = dir.filePath(QStringLiteral("bytes.gif"));
+        ASSERT_TRUE(generateGif(path, frames, 4.0f, c.shared, c.crop));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex().toStdString(), c.sha1)
+            << "shared " << c.shared << ", crop " << c.crop;
+    }
+}

@@ -35,18 +35,21 @@ ColorQuantizer::~ColorQuantizer()
 
 bool ColorQuantizer::processImage(const QImage& source)
 {
-    const QImage image = source.format() == QImage::Format_ARGB32
+    // RGB32 is read as it is, its alpha byte taken as opaque: no copy of the picture.
+    const bool opaque = source.format() == QImage::Format_RGB32;
+    const QImage image = opaque || source.format() == QImage::Format_ARGB32
                              ? source
                              : source.convertToFormat(QImage::Format_ARGB32);
+    const QRgb alpha = opaque ? 0xff000000u : 0u;
     const int width = image.width();
     for (int y = 0; y < image.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < width;) {
             // A run of one colour adds at once what its pixels would add one by one: after
             // the first, each finds its leaf and changes neither the tree nor its reductions.
-            const QRgb c = line[x];
+            const QRgb c = line[x] | alpha;
             int run = 1;
-            while (x + run < width && line[x + run] == c)
+            while (x + run < width && (line[x + run] | alpha) == c)
                 ++run;
             addColor(root, uchar(qRed(c)), uchar(qGreen(c)), uchar(qBlue(c)), uchar(qAlpha(c)),
                      colorBits, 0, leafCount, reducible, run);

@@ -257,21 +257,24 @@ void adaptImageToPalette(QImage& image, const RGBA* palette)
         const QVector<QRgb> table = image.colorTable();
         keepAlpha = std::any_of(table.begin(), table.end(), [](QRgb c) { return qAlpha(c) < 255; });
     }
+    // RGB32 is read as it is, its alpha byte taken as opaque: no copy of the picture.
+    const bool opaque = image.format() == QImage::Format_RGB32;
     QImage colours = isIndexed(image) ? convert8To32(image)
-                   : image.format() == QImage::Format_ARGB32 ? image
-                                                              : image.convertToFormat(QImage::Format_ARGB32);
+                   : opaque || image.format() == QImage::Format_ARGB32 ? image
+                                                                       : image.convertToFormat(QImage::Format_ARGB32);
     QImage out(image.size(), QImage::Format_Indexed8);
     if (out.isNull())
         return;
     out.setColorTable(paletteTable(palette, keepAlpha));
     PaletteMapper map(palette);
+    const Word alpha = opaque ? 0xff000000u : 0u;
     // Taken once: a store through the line could alias the image, so the loop would ask again.
     const int width = colours.width();
     for (int y = 0; y < colours.height(); ++y) {
         const Word* in = reinterpret_cast<const Word*>(colours.constScanLine(y));
         uchar* line = out.scanLine(y);
         for (int x = 0; x < width; ++x)
-            line[x] = map(in[x]);
+            line[x] = map(in[x] | alpha);
     }
     image = out;
 }

@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cstring>
 
 namespace KV {
 
@@ -51,9 +52,8 @@ LZWEncoder::LZWEncoder(int codeSize)
 
 QByteArray LZWEncoder::encode(const QImage& image)
 {
-    m_out.clear();
-    m_out.reserve(image.width() * image.height() / 2 + 16);
-    m_blockStart = -1;
+    m_codes.clear();
+    m_codes.reserve(size_t(image.width()) * size_t(image.height()) / 2 + 16);
     m_bits = 0;
     m_bitCount = 0;
     reset();
@@ -105,7 +105,7 @@ QByteArray LZWEncoder::encode(const QImage& image)
         output(current);
     output(m_end);
     flush();
-    return m_out;
+    return subBlocks();
 }
 
 void LZWEncoder::reset()
@@ -142,12 +142,21 @@ void LZWEncoder::flush()
 
 void LZWEncoder::putByte(quint8 byte)
 {
-    if (m_blockStart < 0 || m_out.size() - m_blockStart - 1 == BlockSize) {
-        m_blockStart = m_out.size();
-        m_out.append(char(0));
+    m_codes.push_back(byte);
+}
+
+QByteArray LZWEncoder::subBlocks() const
+{
+    const size_t size = m_codes.size();
+    QByteArray out(int(size + (size + BlockSize - 1) / BlockSize), Qt::Uninitialized);
+    char* at = out.data();
+    for (size_t start = 0; start < size; start += BlockSize) {
+        const size_t length = std::min(size - start, size_t(BlockSize));
+        *at++ = char(length);
+        std::memcpy(at, m_codes.data() + start, length);
+        at += length;
     }
-    m_out.append(char(byte));
-    m_out[m_blockStart] = char(quint8(m_out[m_blockStart]) + 1);
+    return out;
 }
 
 } // namespace KV

@@ -30,6 +30,8 @@ private:
     void output(int code);
     void flush();
     void putByte(quint8 byte);
+    // The code bytes cut into sub-blocks.
+    QByteArray subBlocks() const;
 
     int m_codeSize;
     int m_clear;
@@ -39,8 +41,7 @@ private:
     int m_widthLimit = 0; // the first code that needs a wider code
     quint64 m_bits = 0;
     int m_bitCount = 0;
-    QByteArray m_out;
-    int m_blockStart = -1; // where the length of the open sub-block lies, -1 when none is open
+    std::vector<quint8> m_codes; // the code bytes, before they are cut into sub-blocks
     std::vector<quint32> m_table; // string key << 12 | code, open addressing
     // Per code: the code of its string with its own last pixel once more, 0 for none yet, so
     // that a run of one pixel needs no look-up; and that last pixel.
