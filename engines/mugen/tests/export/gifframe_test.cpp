@@ -207,15 +207,19 @@ TEST(AppendFrame, EarlierFramesArePackedAndDecodeUnchanged)
 TEST(AppendFrame, AChangedSpillByteNeverDecodesToAnotherPicture)
 {
     const QByteArray temporary = qgetenv("TMPDIR");
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    qputenv("TMPDIR", QFile::encodeName(folder.path()));
     const QVector<QImage> captures = distinct(3);
     int refused = 0;
     for (qint64 at = 0;; ++at) {
+        // A folder of its own each round: the last round's packing task may hold its spill
+        // open for a moment after its frames are gone.
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        qputenv("TMPDIR", QFile::encodeName(folder.path()));
         QVector<GIFFrame> frames;
         for (const QImage& image : captures)
             appendFrame(frames, image);
+        // Both packed frames are in the spill, and no packing task opens a spill after the round.
+        frames[0].waitPacked();
         frames[1].waitPacked();
         // The spill file may have no name in the folder: it is reached through its descriptor.
         QStringList spills;
