@@ -135,7 +135,7 @@ bool MGameSystem::readMotifFiles(MTextFile& text)
     MLogger::log("  Load system spr...");
     const char* spr = text.parameterValue("spr");
     if (!spr) {
-        error("%s", "Missing spr specification in [Files]\n");
+        error("%s", "Missing spr entry in [Files]\n");
         return false;
     }
     motifSprites = loadMotifSprites(spr);
