@@ -62,8 +62,6 @@ TEST_P(UnchangedSprites, SaveAndSaveAsKeepEveryByte)
 {
     const QString name = QString::fromLatin1(GetParam());
     const QString folder = QStringLiteral("chars/") + name;
-    if (!QFileInfo::exists(KVTest::fixturePath(folder)))
-        GTEST_SKIP() << "no fixtures";
     const QString here = m_folder.filePath(folder);
     const QStringList files = copyTree(KVTest::fixturePath(folder), here);
     window->openProject(here + QLatin1Char('/') + name + QStringLiteral(".def"));

@@ -349,8 +349,6 @@ SetPtr loadSet(const QString& path, const int* filter)
 TEST_F(SpriteSets, AFilteredVersion2LoadReadsOnlyItsSpritesData)
 {
     const QString path = KVTest::corpusPath(QStringLiteral("chars/jahlil/jahlil.sff"));
-    if (!QFile::exists(path))
-        GTEST_SKIP() << "no corpus";
     ASSERT_GE(bytesRead(), 0);
     const SetPtr whole = loadSet(path, nullptr);
     ASSERT_NE(whole, nullptr);
