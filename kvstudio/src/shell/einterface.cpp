@@ -42,6 +42,7 @@
 #include "kv/editor/codeworkspace.h"
 #include "kv/editor/editor.h"
 #include "kv/editor/fileeditor.h"
+#include "kv/engineapi/engine.h"
 #include "kv/graphics/graphicsworkspace.h"
 #include "kv/organizer/organizereditor.h"
 #include "kv/sound_editor/widgets/soundworkspace.h"
@@ -59,6 +60,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QClipboard>
 #include <QCommandLinkButton>
 #include <QGridLayout>
 #include <QPushButton>
@@ -953,6 +955,22 @@ void EInterface::emptyInterface()
 bool EInterface::started() const
 {
     return m_welcome != nullptr;
+}
+
+bool EInterface::releaseForExit()
+{
+    if (!m_projects.isEmpty() || debuggerRunning() || QGuiApplication::clipboard()->ownsClipboard())
+        return false;
+    // A running engine is ended and the run's copies of its files are removed.
+    delete m_run;
+    m_run = nullptr;
+    // The sound pane's sample keeps its undo bytes in the disk cache's temporary file.
+    m_soundWorkspace.reset();
+    // What the engines' teardown at the end of the process would write.
+    for (EEngine* engine : qAsConst(*EEngine::list()))
+        if (engine->engine())
+            engine->engine()->save();
+    return true;
 }
 
 bool EInterface::isInMainWindow() const

@@ -92,6 +92,11 @@ public:
     void emptyInterface();
     bool started() const;
     bool isInMainWindow() const;
+    // Does what destroying the window does besides freeing memory, so that the process may
+    // end without destroying it. False, with nothing done, while a project is open, a debug
+    // run goes on or the clipboard holds the program's data (the application's teardown
+    // hands that to the clipboard manager).
+    bool releaseForExit();
 
     EEngine* currentEEngine() const { return m_currentEngine; }
     // The stacks of the left (editor) and right (extra editor) panel that preset panels
