@@ -259,7 +259,10 @@ TEST(PlayerTriggers, PlayerReadsGiveWhatTheHandlersGive)
     for (const char* text : {"var(3) + 1", "var(70) = 0", "var(2.5) + 0", "fvar(2) * 2", "fvar(40) + 1",
                              "selfanimexist(199 + 1) && 1", "selfanimexist(1.5) + 0", "animelem = 9",
                              "vel x > 1 && vel y < 0", "const(size.height) + const(size.xscale)",
-                             "p2stateno + p2life", "statetype != A && movetype = I", "enemy, time + 1"})
+                             "p2stateno + p2life", "statetype != A && movetype = I", "enemy, time + 1",
+                             "roundstate != 0 && gametime > 300", "time = 3 || anim = 5 || life >= 600",
+                             "!animtime", "abs(vel x) < const(movement.stand.friction.threshold)",
+                             "floor(vel y) + ceil(fvar(2))", "selfanimexist(anim + 3)", "var(3) <= 0"})
         texts.push_back(text);
     for (const std::string& text : texts) {
         rig.takeLog();
