@@ -34,8 +34,13 @@ NodeShape operatorShape(const MExpressionNode& node, const MExpressionNode* buil
     if (node.operandCount == 3)
         return ShapeInterval;
     const MExpressionNode& left = built[node.operands[0]];
-    if (isPlainIntOperator(node.op) && built[node.operands[1]].kind == TokenInt)
-        return left.shape == ShapeRead ? ShapeReadLiteralOperand : ShapeLiteralOperand;
+    if (isPlainIntOperator(node.op) && built[node.operands[1]].kind == TokenInt) {
+        if (left.shape != ShapeRead)
+            return ShapeLiteralOperand;
+        if (node.op >= OpEqual && node.op <= OpLessEqual)
+            return NodeShape(ShapeReadEqual + (node.op - OpEqual));
+        return ShapeReadLiteralOperand;
+    }
     return node.op == OpAnd ? ShapeAnd : node.op == OpOr ? ShapeOr : ShapeBinary;
 }
 
@@ -59,7 +64,7 @@ NodeShape shapeOf(const MExpressionNode& node, const MExpressionNode* built)
 
 MExpressionTree* MExpressionTree::build(const MInstructionValue* values, const unsigned char* kinds, int length)
 {
-    constexpr int Capacity = 128;
+    constexpr int Capacity = MStack::Size;
     if (length <= 1 || length > Capacity)
         return nullptr;
     MExpressionNode built[Capacity];
@@ -103,7 +108,7 @@ MExpressionTree* MExpressionTree::build(const MInstructionValue* values, const u
             node.operands[k] = pending[depth + k];
         node.base = static_cast<unsigned char>(depth);
         node.shape = shapeOf(node, built);
-        if (node.shape == ShapeLiteralOperand || node.shape == ShapeReadLiteralOperand)
+        if (node.shape >= ShapeLiteralOperand && node.shape <= ShapeReadLessEqual)
             node.value = built[node.operands[1]].value;
         pending[depth++] = static_cast<short>(count);
         built[count++] = node;

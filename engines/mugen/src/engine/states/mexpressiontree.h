@@ -20,6 +20,13 @@ enum NodeShape : unsigned char {
     // the second also with a ShapeRead on the left.
     ShapeLiteralOperand,
     ShapeReadLiteralOperand,
+    // A ShapeReadLiteralOperand of a comparison, one each in the order of their operators.
+    ShapeReadEqual,
+    ShapeReadNotEqual,
+    ShapeReadGreater,
+    ShapeReadLess,
+    ShapeReadGreaterEqual,
+    ShapeReadLessEqual,
     ShapeInterval,
     ShapeCount
 };
@@ -41,7 +48,7 @@ inline bool isPlainIntOperator(int op) { return unsigned(op) < 64 && (PlainIntOp
 // for a copy of the program whose triggers are copies.
 struct MExpressionNode
 {
-    // A literal's value, or the int literal of a ShapeLiteralOperand.
+    // A literal's value, or the int literal of an operation with one.
     MInstructionValue value;
     // The token's kind; for an operator, its id in op, and for a trigger without a
     // redirection, its id (-1 for any other).

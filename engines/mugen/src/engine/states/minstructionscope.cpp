@@ -440,10 +440,8 @@ struct TreeRun
     const MTrigger& trigger(const MExpressionNode& node) const { return *scope.values[node.token].trigger; }
 };
 
-using NodeFunction = Evaluated (*)(const TreeRun& run, const MExpressionNode& node);
-extern const NodeFunction s_shapes[ShapeCount];
-
-inline Evaluated evaluateNode(const TreeRun& run, const MExpressionNode& node) { return s_shapes[node.shape](run, node); }
+// A node by the function of its shape.
+inline Evaluated evaluateNode(const TreeRun& run, const MExpressionNode& node);
 
 inline Evaluated operand(const TreeRun& run, const MExpressionNode& node, int k)
 {
@@ -546,30 +544,42 @@ Evaluated binaryNode(const TreeRun& run, const MExpressionNode& node)
     return binaryOperation(run.context, run.line, op, l, r);
 }
 
-// A plain int operator with an int literal on the right, the left one a read where Read says.
-template <bool Read>
+// A plain int operator with an int literal on the right, the left one a read where Read says;
+// Op is the operator, or 0 for one read from the node.
+template <bool Read, int Op = 0>
 Evaluated literalOperandNode(const TreeRun& run, const MExpressionNode& node)
 {
     const MExpressionNode& left = run.node(node.operands[0]);
     const Evaluated l = Read ? readNode(run, left) : evaluateNode(run, left);
     if (l.result != MInstructionScope::Float)
-        return Evaluated::ofInt(intOperation(node.op, l.value.i, node.value.i));
+        return Evaluated::ofInt(intOperation(Op ? Op : node.op, l.value.i, node.value.i));
     return binaryOperation(run.context, run.line, node.op, l, literal(run.node(node.operands[1])));
 }
 
-const NodeFunction s_shapes[ShapeCount] = {
+using NodeFunction = Evaluated (*)(const TreeRun& run, const MExpressionNode& node);
+
+const NodeFunction s_shapes[] = {
     literalNode,  readNode,           functionNode,        triggerNode,
     unaryNode,    binaryNode<0>,      binaryNode<OpAnd>,   binaryNode<OpOr>,
-    literalOperandNode<false>, literalOperandNode<true>, intervalNode,
+    literalOperandNode<false>, literalOperandNode<true>,
+    literalOperandNode<true, OpEqual>, literalOperandNode<true, OpNotEqual>,
+    literalOperandNode<true, OpGreater>, literalOperandNode<true, OpLess>,
+    literalOperandNode<true, OpGreaterEqual>, literalOperandNode<true, OpLessEqual>,
+    intervalNode,
 };
+static_assert(sizeof s_shapes / sizeof s_shapes[0] == ShapeCount, "a function for every shape");
+
+inline Evaluated evaluateNode(const TreeRun& run, const MExpressionNode& node) { return s_shapes[node.shape](run, node); }
 
 // A token program with its tree; as tokens when the program could fill the stack, so that
 // it ends where the tokens end. The outermost evaluation starts from an empty stack.
 inline __attribute__((always_inline)) Evaluated runTree(const Context& context, const MLineInfo* line,
                                                         const MInstructionScope& scope)
 {
+    // From an empty stack every tree fits: its height is at most its length, at most the
+    // stack's size.
     const int entryTop = s_depth == 0 ? -1 : s_stack.top();
-    if (entryTop + scope.tree->height() >= MStack::Size)
+    if (entryTop >= 0 && entryTop + scope.tree->height() >= MStack::Size)
         return run(context, line, scope.values, scope.kinds, scope.length);
     const TriggerRead* reads = context.player && computesTriggers() ? g_stateBindings.playerReads : nullptr;
     const TreeRun tree{context, line, scope, scope.tree->nodes(), reads, entryTop};
