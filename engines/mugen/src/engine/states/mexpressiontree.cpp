@@ -30,7 +30,7 @@ bool isComparisonOf(const MInstructionValue* values, const unsigned char* kinds,
 NodeShape operatorShape(const MExpressionNode& node, const MExpressionNode* built)
 {
     if (node.operandCount == 1)
-        return ShapeUnary;
+        return node.op == OpNot ? ShapeNot : ShapeUnary;
     if (node.operandCount == 3)
         return ShapeInterval;
     const MExpressionNode& left = built[node.operands[0]];

@@ -12,6 +12,7 @@ enum NodeShape : unsigned char {
     // A one-argument function (Sin to Ceil) without a redirection.
     ShapeFunction,
     ShapeTrigger,
+    ShapeNot,
     ShapeUnary,
     ShapeBinary,
     ShapeAnd,

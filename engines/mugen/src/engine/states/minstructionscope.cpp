@@ -59,6 +59,9 @@ bool isAssignment(int op) { return op >= OpAssignVar && op <= OpAssignGameFVar; 
 
 bool isUnary(int op) { return op == OpNot || op == OpNegate || op == OpBitNot; }
 
+// With a float operand a comparison compares both as floats, as promote and arithmetic do.
+bool isComparison(int op) { return op >= OpEqual && op <= OpLessEqual; }
+
 bool truth(const Operand& operand) { return operand.isFloat() ? operand.value.f != 0.0f : operand.value.i != 0; }
 
 Evaluated power(const Context& context, const Operand& l, const Operand& r)
@@ -527,6 +530,11 @@ Evaluated literal(const MExpressionNode& node)
 
 Evaluated literalNode(const TreeRun&, const MExpressionNode& node) { return literal(node); }
 
+Evaluated notNode(const TreeRun& run, const MExpressionNode& node)
+{
+    return Evaluated::ofBool(!truth(operand(run, node, 0)));
+}
+
 Evaluated unaryNode(const TreeRun& run, const MExpressionNode& node)
 {
     return unaryOperation(run.context, run.line, node.op, operand(run, node, 0));
@@ -539,8 +547,11 @@ Evaluated binaryNode(const TreeRun& run, const MExpressionNode& node)
     const int op = Op ? Op : node.op;
     const Evaluated l = operand(run, node, 0);
     const Evaluated r = operand(run, node, 1);
-    if (l.result != MInstructionScope::Float && r.result != MInstructionScope::Float && isPlainIntOperator(op))
+    const bool floats = l.isFloat() || r.isFloat();
+    if (!floats && isPlainIntOperator(op))
         return Evaluated::ofInt(intOperation(op, l.value.i, r.value.i));
+    if (floats && isComparison(op))
+        return floatOperation(op, l.asFloat(), r.asFloat());
     return binaryOperation(run.context, run.line, op, l, r);
 }
 
@@ -551,8 +562,11 @@ Evaluated literalOperandNode(const TreeRun& run, const MExpressionNode& node)
 {
     const MExpressionNode& left = run.node(node.operands[0]);
     const Evaluated l = Read ? readNode(run, left) : evaluateNode(run, left);
-    if (l.result != MInstructionScope::Float)
-        return Evaluated::ofInt(intOperation(Op ? Op : node.op, l.value.i, node.value.i));
+    const int op = Op ? Op : node.op;
+    if (!l.isFloat())
+        return Evaluated::ofInt(intOperation(op, l.value.i, node.value.i));
+    if (isComparison(op))
+        return floatOperation(op, l.value.f, float(node.value.i));
     return binaryOperation(run.context, run.line, node.op, l, literal(run.node(node.operands[1])));
 }
 
@@ -560,7 +574,7 @@ using NodeFunction = Evaluated (*)(const TreeRun& run, const MExpressionNode& no
 
 const NodeFunction s_shapes[] = {
     literalNode,  readNode,           functionNode,        triggerNode,
-    unaryNode,    binaryNode<0>,      binaryNode<OpAnd>,   binaryNode<OpOr>,
+    notNode,      unaryNode,    binaryNode<0>,      binaryNode<OpAnd>,   binaryNode<OpOr>,
     literalOperandNode<false>, literalOperandNode<true>,
     literalOperandNode<true, OpEqual>, literalOperandNode<true, OpNotEqual>,
     literalOperandNode<true, OpGreater>, literalOperandNode<true, OpLess>,

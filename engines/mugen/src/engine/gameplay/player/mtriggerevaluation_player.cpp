@@ -124,7 +124,8 @@ const PlayerRead* findPlayerRead(int id)
 
 // T's value, or P2's for the reads of the enemy; bottom without the player. A compared read
 // gives the comparison of the value instead.
-MTriggerArgument readValue(const PlayerRead& read, const MPlayer* target, const MTrigger* compared)
+inline __attribute__((always_inline)) MTriggerArgument readValue(const PlayerRead& read, const MPlayer* target,
+                                                                 const MTrigger* compared)
 {
     const MPlayer* player = read.enemy && target ? target->nearestEnemy(0) : target;
     if (!player)
