@@ -573,17 +573,31 @@ Evaluated literalOperandNode(const TreeRun& run, const MExpressionNode& node)
 using NodeFunction = Evaluated (*)(const TreeRun& run, const MExpressionNode& node);
 
 const NodeFunction s_shapes[] = {
-    literalNode,  readNode,           functionNode,        triggerNode,
-    notNode,      unaryNode,    binaryNode<0>,      binaryNode<OpAnd>,   binaryNode<OpOr>,
-    literalOperandNode<false>, literalOperandNode<true>,
-    literalOperandNode<true, OpEqual>, literalOperandNode<true, OpNotEqual>,
-    literalOperandNode<true, OpGreater>, literalOperandNode<true, OpLess>,
-    literalOperandNode<true, OpGreaterEqual>, literalOperandNode<true, OpLessEqual>,
+    literalNode,
+    readNode,
+    functionNode,
+    triggerNode,
+    notNode,
+    unaryNode,
+    binaryNode<0>,
+    binaryNode<OpAnd>,
+    binaryNode<OpOr>,
+    literalOperandNode<false>,
+    literalOperandNode<true>,
+    literalOperandNode<true, OpEqual>,
+    literalOperandNode<true, OpNotEqual>,
+    literalOperandNode<true, OpGreater>,
+    literalOperandNode<true, OpLess>,
+    literalOperandNode<true, OpGreaterEqual>,
+    literalOperandNode<true, OpLessEqual>,
     intervalNode,
 };
 static_assert(sizeof s_shapes / sizeof s_shapes[0] == ShapeCount, "a function for every shape");
 
-inline Evaluated evaluateNode(const TreeRun& run, const MExpressionNode& node) { return s_shapes[node.shape](run, node); }
+inline Evaluated evaluateNode(const TreeRun& run, const MExpressionNode& node)
+{
+    return s_shapes[node.shape](run, node);
+}
 
 // A token program with its tree; as tokens when the program could fill the stack, so that
 // it ends where the tokens end. The outermost evaluation starts from an empty stack.
@@ -620,12 +634,14 @@ __attribute__((noinline)) Evaluated runTrigger(const Context& context, const MLi
 inline __attribute__((always_inline)) Evaluated evaluate(const MInstructionScope& scope, const Context& context,
                                                          const MLineInfo* line)
 {
+    // A tree is kept only beside a token program of its length.
+    if (scope.tree && scope.tree->length() == scope.length)
+        return runTree(context, line, scope);
     Evaluated evaluated;
     evaluated.value.raw = 0;
     if (scope.length != -1) {
         if (scope.length != 0)
-            return scope.tree && scope.tree->length() == scope.length ? runTree(context, line, scope)
-                              : run(context, line, scope.values, scope.kinds, scope.length);
+            return run(context, line, scope.values, scope.kinds, scope.length);
         evaluated.result = MInstructionScope::Int;
         return evaluated;
     }
