@@ -308,7 +308,7 @@ TEST_F(WindowTest, TheFindWindowSearchesTheEditorCurrentWhenItIsOpened)
     ASSERT_TRUE(animations->currentFile());
     text->setPlainText(QStringLiteral("begin"));
     next->click();
-    EXPECT_EQ(animations->lastPattern, QStringLiteral("begin"));
+    EXPECT_EQ(animations->lastPattern, QStringLiteral("^begin$")) << "an item list matches whole names";
     EXPECT_EQ(states->lastPattern, QStringLiteral("statedef"));
 }
 
