@@ -473,7 +473,7 @@ bool CodeDocument::fromFile(Archive& archive, const QString& fileName, int codec
     {
         // A search reads the text alone: no line is parsed or highlighted.
         const QScopedValueRollback<bool> guard(d->rehighlightGuard, d->rehighlightGuard || (flags & ListFlag));
-        setPlainText(text);
+        d->setText(text);
     }
     d->endNotify();
     d->outlineEnabled = option(QLatin1String(KV::Names::modelCode)).toBool();
@@ -499,7 +499,7 @@ void CodeDocument::fromString(const QString& text)
         tabToSpace(expanded);
     m_root.beginReset();
     d->beginNotify();
-    setPlainText(expanded);
+    d->setText(expanded);
     d->endNotify();
     setFileName(QString());
     d->resetRevisions();

@@ -35,8 +35,9 @@ public:
     // The width the document layout counts for the line (counted in that generation).
     qreal layoutWidth = 0;
     quint32 layoutGeneration = 0;
-    // The highlighting the line's layout takes when it is next laid out.
-    QVector<QTextLayout::FormatRange> pendingFormats;
+    // The highlighting the line's layout takes when it is next laid out, by the numbers of
+    // the document's formats.
+    LineFormats::Runs pendingRuns;
     bool formatsPending = false;
     // The line's layout holds highlighting (a layout is made only when it is asked for).
     bool formatsInLayout = false;
@@ -81,6 +82,9 @@ public:
     void highlightBlock(const QString& text, bool highlight);
     void applyFormatChanges();
     void setFormat(int start, int count, const QTextCharFormat& format);
+    // The token's format underlined in the colour of a message kind (error, warning,
+    // deprecation).
+    const QTextCharFormat& underlined(TokenType type, int kind);
     int previousBlockState() const;
     int currentBlockState() const;
     void setCurrentBlockState(int state);
@@ -161,6 +165,9 @@ public:
     CodeBlockDataPrivate* chainCursor = nullptr;
     int chainCursorRow = 0;
     LineFormats formatChanges;
+    QTextCharFormat underlinedFormats[3][CodeParserSyntax::TokenTypeCount];
+    // The token formats they were made from.
+    QTextCharFormat underlinedFrom[3][CodeParserSyntax::TokenTypeCount];
     QTextBlock currentBlock;
     bool rehighlightGuard = false;
     bool reformatting = false;
@@ -173,6 +180,15 @@ public:
     int outlineRows = 0;
     bool destroying = false;
     int savedRevision = 0;
+
+    // The text a load sets, read line by line in step with the first pass over it: a line
+    // copied from it costs less than one the document puts together.
+    void setText(const QString& text);
+    QString lineText(const QTextBlock& block);
+    QString stopSetting(const QTextBlock& block);
+    const QString* settingText = nullptr;
+    int settingOffset = 0;
+    QTextBlock settingBlock;
 
     // Carried from one line to the next within a pass, so that finding the preceding node
     // does not walk back over every earlier line.

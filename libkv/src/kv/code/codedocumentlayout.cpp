@@ -75,18 +75,24 @@ void CodeDocumentLayout::forgetLayout(QTextBlock block)
         forget(data->d.get());
 }
 
-void CodeDocumentLayout::setFormats(const QTextBlock& block, const QVector<QTextLayout::FormatRange>& formats)
+void CodeDocumentLayout::showFormats(const QTextBlock& block, const QVector<QTextLayout::FormatRange>& formats)
 {
     CodeBlockDataPrivate* data = CodeBlockData::blockData(block, m_owner)->d.get();
+    data->pendingRuns.clear();
+    data->formatsPending = false;
+    block.layout()->setFormats(formats);
+    data->formatsInLayout = !formats.isEmpty();
+    document()->markContentsDirty(block.position(), block.length());
+}
+
+void CodeDocumentLayout::setFormats(const QTextBlock& block, const LineFormats& formats)
+{
     if (isViewed()) {
-        data->pendingFormats.clear();
-        data->formatsPending = false;
-        block.layout()->setFormats(formats);
-        data->formatsInLayout = !formats.isEmpty();
-        document()->markContentsDirty(block.position(), block.length());
+        showFormats(block, formats.ranges());
         return;
     }
-    data->pendingFormats = formats;
+    CodeBlockDataPrivate* data = CodeBlockData::blockData(block, m_owner)->d.get();
+    formats.runs(&data->pendingRuns);
     data->formatsPending = true;
     if (data->formatsInLayout) {
         block.layout()->clearFormats();
@@ -99,7 +105,7 @@ QVector<QTextLayout::FormatRange> CodeDocumentLayout::formats(const QTextBlock& 
 {
     const CodeBlockData* data = CodeBlockData::testBlockData(block);
     if (data && data->d->formatsPending)
-        return data->d->pendingFormats;
+        return m_owner->formatChanges.ranges(data->d->pendingRuns);
     return !data || data->d->formatsInLayout ? block.layout()->formats() : QVector<QTextLayout::FormatRange>();
 }
 
@@ -156,9 +162,9 @@ void CodeDocumentLayout::layoutBlock(const QTextBlock& block)
     const qreal margin = doc->documentMargin();
     QTextLayout* layout = block.layout();
     if (const CodeBlockData* data = CodeBlockData::testBlockData(block); data && data->d->formatsPending) {
-        layout->setFormats(data->d->pendingFormats);
-        data->d->formatsInLayout = !data->d->pendingFormats.isEmpty();
-        data->d->pendingFormats.clear();
+        layout->setFormats(m_owner->formatChanges.ranges(data->d->pendingRuns));
+        data->d->formatsInLayout = !data->d->pendingRuns.isEmpty();
+        data->d->pendingRuns.clear();
         data->d->formatsPending = false;
     }
     const QTextOption option = doc->defaultTextOption();

@@ -7,6 +7,7 @@
 #include "kv/code/codeparser.h"
 #include "kv/code/groupcode.h"
 
+#include <QScopedValueRollback>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -130,21 +131,26 @@ void CodeDocumentPrivate::ok(TokenType type, unsigned start, unsigned end)
         currentData->parsed = true;
 }
 
-namespace {
-
-QTextCharFormat underlined(CodeParserSyntax::TokenType type, const QColor& color)
+const QTextCharFormat& CodeDocumentPrivate::underlined(TokenType type, int kind)
 {
-    QTextCharFormat format = CodeDocumentPrivate::m_syntaxFmts[type < unsigned(CodeParserSyntax::TokenTypeCount) ? type : 0];
-    format.setUnderlineColor(color);
-    format.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
-    return format;
+    static const QColor colors[] = {Qt::red, QColor(255, 127, 0), QColor(255, 255, 0)};
+    const int t = type < unsigned(TokenTypeCount) ? int(type) : 0;
+    const QTextCharFormat& token = m_syntaxFmts[t];
+    // Made again only when the token's format changed, so that messages share their format.
+    QTextCharFormat& made = underlinedFormats[kind][t];
+    QTextCharFormat& from = underlinedFrom[kind][t];
+    if (made.hasProperty(QTextFormat::TextUnderlineColor) && from == token)
+        return made;
+    from = token;
+    made = token;
+    made.setUnderlineColor(colors[kind]);
+    made.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
+    return made;
 }
-
-} // namespace
 
 void CodeDocumentPrivate::error(TokenType type, const QString& message, unsigned start, unsigned end)
 {
-    setFormat(int(start), int(end) - int(start), underlined(type, Qt::red));
+    setFormat(int(start), int(end) - int(start), underlined(type, 0));
     newMessages.append({0, start, end, message});
     ++messageCounters[0];
     if (currentData)
@@ -153,7 +159,7 @@ void CodeDocumentPrivate::error(TokenType type, const QString& message, unsigned
 
 void CodeDocumentPrivate::warning(TokenType type, const QString& message, unsigned start, unsigned end)
 {
-    setFormat(int(start), int(end) - int(start), underlined(type, QColor(255, 127, 0)));
+    setFormat(int(start), int(end) - int(start), underlined(type, 1));
     newMessages.append({1, start, end, message});
     ++messageCounters[1];
     if (currentData)
@@ -162,7 +168,7 @@ void CodeDocumentPrivate::warning(TokenType type, const QString& message, unsign
 
 void CodeDocumentPrivate::deprecated(TokenType type, const QString& message, unsigned start, unsigned end)
 {
-    setFormat(int(start), int(end) - int(start), underlined(type, QColor(255, 255, 0)));
+    setFormat(int(start), int(end) - int(start), underlined(type, 2));
     newMessages.append({2, start, end, message});
     ++messageCounters[1];
     if (currentData)
@@ -364,6 +370,12 @@ void CodeDocumentPrivate::reformatBlocksSlot(int from, int charsRemoved, int cha
 {
     if (rehighlightGuard || reformatting)
         return;
+    // A load's clearing has a pass of its own, before the text it sets is in.
+    if (settingText && charsAdded == 0) {
+        const QScopedValueRollback<const QString*> clearing(settingText, nullptr);
+        reformatBlocks(from, charsRemoved, charsAdded);
+        return;
+    }
     reformatBlocks(from, charsRemoved, charsAdded);
 }
 
@@ -489,9 +501,66 @@ void CodeDocumentPrivate::reformatBlock(const QTextBlock& block, bool highlight)
 {
     currentBlock = block;
     formatChanges.reset(block.length() - 1);
-    highlightBlock(block.text(), highlight);
+    highlightBlock(lineText(block), highlight);
     applyFormatChanges();
     currentBlock = QTextBlock();
+}
+
+void CodeDocumentPrivate::setText(const QString& text)
+{
+    const QScopedValueRollback<const QString*> guard(settingText, &text);
+    settingOffset = 0;
+    settingBlock = QTextBlock();
+    document->setPlainText(text);
+    settingBlock = QTextBlock();
+}
+
+namespace {
+
+// Where the line that starts at `from` ends, as a cursor's insertion splits text into lines.
+int lineEnd(const QString& text, int from, int* next)
+{
+    const int length = text.size();
+    for (int i = from; i < length; ++i) {
+        const QChar c = text.at(i);
+        // The last two mark the start and end of a frame.
+        if (c == QLatin1Char('\n') || c == QChar::ParagraphSeparator || c == QChar(0xfdd0) || c == QChar(0xfdd1)) {
+            *next = i + 1;
+            return i;
+        }
+        if (c == QLatin1Char('\r')) {
+            *next = i + 1 < length && text.at(i + 1) == QLatin1Char('\n') ? i + 2 : i + 1;
+            return i;
+        }
+    }
+    *next = length + 1;
+    return length;
+}
+
+} // namespace
+
+QString CodeDocumentPrivate::lineText(const QTextBlock& block)
+{
+    if (!settingText)
+        return block.text();
+    const bool started = settingBlock.isValid() || settingOffset > 0;
+    if (started ? block != settingBlock : block != document->firstBlock())
+        return stopSetting(block);
+    int next = 0;
+    const int end = lineEnd(*settingText, settingOffset, &next);
+    if (end - settingOffset != block.length() - 1)
+        return stopSetting(block);
+    QString line = settingText->mid(settingOffset, end - settingOffset);
+    settingOffset = next;
+    settingBlock = block.next();
+    return line;
+}
+
+QString CodeDocumentPrivate::stopSetting(const QTextBlock& block)
+{
+    // Out of step with the document's lines: the rest is read from the document.
+    settingText = nullptr;
+    return block.text();
 }
 
 int CodeDocumentPrivate::previousBlockState() const
@@ -622,12 +691,12 @@ void CodeDocumentPrivate::foldingIndent(CodeBlockDataPrivate* data, CodeNode* no
 void CodeDocumentPrivate::applyFormatChanges()
 {
     auto* lines = qobject_cast<CodeDocumentLayout*>(document->documentLayout());
-    QVector<QTextLayout::FormatRange> ranges = formatChanges.ranges();
     // Nothing is being composed in a document no editor shows, and its lines need no layout.
     if (lines && !lines->isViewed()) {
-        lines->setFormats(currentBlock, ranges);
+        lines->setFormats(currentBlock, formatChanges);
         return;
     }
+    QVector<QTextLayout::FormatRange> ranges = formatChanges.ranges();
     QTextLayout* layout = currentBlock.layout();
     const QVector<QTextLayout::FormatRange> old = lines ? lines->formats(currentBlock) : layout->formats();
     const int preeditStart = layout->preeditAreaPosition();
@@ -651,7 +720,7 @@ void CodeDocumentPrivate::applyFormatChanges()
     if (ranges == old)
         return;
     if (lines) {
-        lines->setFormats(currentBlock, ranges);
+        lines->showFormats(currentBlock, ranges);
         return;
     }
     layout->setFormats(ranges);

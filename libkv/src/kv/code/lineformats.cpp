@@ -8,22 +8,19 @@
 namespace KV {
 
 LineFormats::LineFormats()
+    : m_formats(1)
 {
-    reset(0);
+    clear();
 }
 
 void LineFormats::reset(int length)
 {
     m_characters.fill(0, qMax(length, 0));
-    m_formats.resize(1);
-    m_formats[0] = QTextCharFormat();
-    std::fill(std::begin(m_tokenNumbers), std::end(m_tokenNumbers), -1);
 }
 
 void LineFormats::clear()
 {
     m_characters.clear();
-    m_formats.clear();
     std::fill(std::begin(m_tokenNumbers), std::end(m_tokenNumbers), -1);
 }
 
@@ -64,13 +61,26 @@ void LineFormats::fill(int start, int count, const QTextCharFormat& format, qint
 
 QVector<QTextLayout::FormatRange> LineFormats::ranges() const
 {
-    struct Run
-    {
-        int start;
-        int length;
-        quint16 number;
-    };
-    QVarLengthArray<Run, 32> runs;
+    Runs found;
+    runs(&found);
+    return ranges(found);
+}
+
+QVector<QTextLayout::FormatRange> LineFormats::ranges(const Runs& runs) const
+{
+    // Made at their size: a layout keeps them.
+    QVector<QTextLayout::FormatRange> out(runs.size());
+    for (int r = 0; r < runs.size(); ++r) {
+        out[r].start = runs[r].start;
+        out[r].length = runs[r].length;
+        out[r].format = m_formats.at(runs[r].number);
+    }
+    return out;
+}
+
+void LineFormats::runs(Runs* out) const
+{
+    out->clear();
     const int length = m_characters.size();
     int i = 0;
     while (i < length) {
@@ -82,16 +92,8 @@ QVector<QTextLayout::FormatRange> LineFormats::ranges() const
         const quint16 number = m_characters.at(i);
         while (i < length && m_characters.at(i) == number)
             ++i;
-        runs.append({start, i - start, number});
+        out->append({start, i - start, number});
     }
-    // Made at their size: a layout keeps them.
-    QVector<QTextLayout::FormatRange> out(runs.size());
-    for (int r = 0; r < runs.size(); ++r) {
-        out[r].start = runs[r].start;
-        out[r].length = runs[r].length;
-        out[r].format = m_formats.at(runs[r].number);
-    }
-    return out;
 }
 
 } // namespace KV

@@ -4,19 +4,32 @@
 
 #include <QTextCharFormat>
 #include <QTextLayout>
+#include <QVarLengthArray>
 #include <QVector>
 
 namespace KV {
 
 // The formats the highlighting of one line gives its characters. A character holds the
-// number of its format among the few distinct ones of the line, so that filling and
-// setting copy no formats.
+// number of its format among the distinct ones of the document, so that filling and
+// setting copy no formats and a line's runs can be kept without them.
 class LineFormats
 {
 public:
+    // A run of equal formats, by the number of its format.
+    struct Run
+    {
+        int start;
+        int length;
+        int number;
+    };
+    // Most lines have a few runs: kept inline, a line's runs need no allocation.
+    using Runs = QVarLengthArray<Run, 4>;
+
     LineFormats();
     // A line of `length` characters, none of them formatted.
     void reset(int length);
+    // The end of a pass: the token formats may change before the next one. The formats
+    // numbered so far stay, since kept runs refer to them.
     void clear();
     // `count` characters from `start` take `format`; characters past the line are left out.
     void set(int start, int count, const QTextCharFormat& format);
@@ -24,15 +37,18 @@ public:
     void setToken(int start, int count, CodeParserSyntax::TokenType type, const QTextCharFormat& format);
     // The runs of equal formats, unformatted characters left out.
     QVector<QTextLayout::FormatRange> ranges() const;
+    void runs(Runs* out) const;
+    // The ranges of runs kept from an earlier line.
+    QVector<QTextLayout::FormatRange> ranges(const Runs& runs) const;
 
 private:
     quint16 numberOf(const QTextCharFormat& format);
     void fill(int start, int count, const QTextCharFormat& format, qint32* number);
 
     QVector<quint16> m_characters;
-    // The distinct formats of the line; the first is the empty one.
+    // The distinct formats met so far; the first is the empty one.
     QVector<QTextCharFormat> m_formats;
-    // The number of each token type's format on the line, -1 before it is used.
+    // The number of each token type's format in this pass, -1 before it is used.
     qint32 m_tokenNumbers[CodeParserSyntax::TokenTypeCount];
 };
 
