@@ -56,21 +56,18 @@ EQuickFind::EQuickFind(QWidget* parent) : QWidget(parent)
     retranslate();
 }
 
-EQuickFind::~EQuickFind()
-{
-    QMap<QString, QVariant>& values = KVS::ConfigManager::instance()->values;
-    const QToolButton* toggles[] = {m_regExp, m_case, m_backward, m_circular};
-    for (int i = 0; i < 4; ++i)
-        values[QLatin1String(toggleOptions[i])] = toggles[i]->isChecked();
-}
-
 QToolButton* EQuickFind::addToggle(const char* option)
 {
     auto* toggle = new QToolButton(this);
     toggle->setCheckable(true);
     toggle->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     toggle->setGeometry(0, 0, 20, 20);
-    toggle->setChecked(KVS::ConfigManager::instance()->values.value(QLatin1String(option)).toBool());
+    QVariant& value = KVS::ConfigManager::instance()->values[QLatin1String(option)];
+    toggle->setChecked(value.toBool());
+    value = toggle->isChecked();
+    // Kept in the store as it changes: the store is saved before the window goes.
+    connect(toggle, &QToolButton::toggled, this,
+            [option](bool checked) { KVS::ConfigManager::instance()->values[QLatin1String(option)] = checked; });
     return toggle;
 }
 

@@ -16,7 +16,6 @@ class EQuickFind : public QWidget
 public:
     explicit EQuickFind(QWidget* parent);
     // Stores the four toggles in the configuration.
-    ~EQuickFind() override;
 
     // Puts a non-empty `text` into the search field and searches once, silently.
     void activate(const QString& text);

@@ -24,20 +24,20 @@ QList<QToolButton*> toggles(const EQuickFind& bar)
     return bar.findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly).mid(0, 4);
 }
 
+// The store is saved while the window, and so the bar, still exists: each toggle is in it as
+// soon as it changes.
 TEST(QuickFind, FirstStartHasOnlyCircularOnAndTheTogglesAreKept)
 {
     KVS::ConfigManager::instance()->loadDefaults();
-    {
-        EQuickFind bar(nullptr);
-        const QList<QToolButton*> buttons = toggles(bar);
-        ASSERT_EQ(buttons.size(), 4);
-        EXPECT_FALSE(buttons[0]->isChecked());
-        EXPECT_FALSE(buttons[1]->isChecked());
-        EXPECT_FALSE(buttons[2]->isChecked());
-        EXPECT_TRUE(buttons[3]->isChecked());
-        buttons[0]->setChecked(true);
-        buttons[3]->setChecked(false);
-    }
+    EQuickFind bar(nullptr);
+    const QList<QToolButton*> buttons = toggles(bar);
+    ASSERT_EQ(buttons.size(), 4);
+    EXPECT_FALSE(buttons[0]->isChecked());
+    EXPECT_FALSE(buttons[1]->isChecked());
+    EXPECT_FALSE(buttons[2]->isChecked());
+    EXPECT_TRUE(buttons[3]->isChecked());
+    buttons[0]->setChecked(true);
+    buttons[3]->setChecked(false);
     const QMap<QString, QVariant>& values = KVS::ConfigManager::instance()->values;
     EXPECT_TRUE(values.value(QLatin1String(KVS::Names::quicksearchRegexp)).toBool());
     EXPECT_FALSE(values.value(QLatin1String(KVS::Names::quicksearchCircular)).toBool());
