@@ -11,6 +11,8 @@
 
 #include <QDir>
 
+#include "ai/finiteplayer.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -67,10 +69,7 @@ bool tick(MachineTest::FixtureGame& game)
     return true;
 }
 
-bool finite(const MPlayer& p)
-{
-    return std::isfinite(p.pos.x) && std::isfinite(p.pos.y) && std::isfinite(p.vel.x) && std::isfinite(p.vel.y);
-}
+using AITest::finite;
 
 void fightRaptor(const char* root)
 {

@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "engine/spritesetptr.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -21,11 +23,7 @@ namespace {
 
 using Engine::MGraphicsSystem;
 
-struct SetDeleter
-{
-    void operator()(Engine::MSprites* set) const { set->release(); }
-};
-using SetPtr = std::unique_ptr<Engine::MSprites, SetDeleter>;
+using EngineTest::SetPtr;
 
 // A 4 x 2 8-bit PCX, pixel (x, y) = 1 + x + 4 y, with a palette of red = index.
 QByteArray sheet()

@@ -9,6 +9,8 @@
 
 #include <QImage>
 
+#include "engine/spritesetptr.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -23,11 +25,7 @@ std::vector<std::string> archivePaths()
     return EngineTest::fixtureFiles({QStringLiteral("*.sff")});
 }
 
-struct SetDeleter
-{
-    void operator()(Engine::MSprites* set) const { set->release(); }
-};
-using SetPtr = std::unique_ptr<Engine::MSprites, SetDeleter>;
+using EngineTest::SetPtr;
 
 SetPtr load(const std::string& path)
 {

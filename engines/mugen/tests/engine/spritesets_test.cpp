@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QImage>
 
+#include "engine/spritesetptr.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -28,11 +30,7 @@ using Engine::MGraphicsSystem;
 using Engine::MSprite;
 using Bytes = std::vector<std::uint8_t>;
 
-struct SetDeleter
-{
-    void operator()(Engine::MSprites* set) const { set->release(); }
-};
-using SetPtr = std::unique_ptr<Engine::MSprites, SetDeleter>;
+using EngineTest::SetPtr;
 
 // A file in memory over a copy of the bytes.
 struct MemoryFile

@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "screens/menukeys.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,7 +27,7 @@ namespace {
 
 using Engine::MCommonLoop;
 
-constexpr int ButtonA = 0x10;
+using namespace MenuKeys;
 
 // The content set's characters, stages and fonts with the 3S screenpack, whose roster is
 // ryuu, raptor and ryuu again, two matches of them an arcade run.

@@ -19,6 +19,8 @@
 
 #include "support/kvtest.h"
 
+#include "screens/menukeys.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -28,10 +30,7 @@ namespace {
 
 using Engine::MCommonLoop;
 
-constexpr int Right = 0x2;
-constexpr int Left = 0x8;
-constexpr int ButtonA = 0x10;
-constexpr int Escape = 0x01000000;
+using namespace MenuKeys;
 
 class MatchScreens : public testing::Test
 {

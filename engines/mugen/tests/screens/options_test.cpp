@@ -11,6 +11,8 @@
 
 #include "support/kvtest.h"
 
+#include "screens/menukeys.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,14 +20,7 @@ namespace {
 using Engine::MCommonLoop;
 using Engine::MOptionsScreen;
 
-constexpr int Up = 0x1;
-constexpr int Right = 0x2;
-constexpr int Down = 0x4;
-constexpr int Left = 0x8;
-constexpr int ButtonA = 0x10;
-constexpr int Escape = 0x01000000;
-constexpr int F1 = 0x01000030;
-constexpr int F2 = 0x01000031;
+using namespace MenuKeys;
 
 TEST(OptionsValues, TheRoundTimeStepsThroughItsChoices)
 {

@@ -10,6 +10,8 @@
 
 #include "support/kvtest.h"
 
+#include "screens/menukeys.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -19,9 +21,7 @@ namespace {
 using Engine::MCommonLoop;
 using Engine::MModeSelectData;
 
-constexpr int Up = 0x1;
-constexpr int Down = 0x4;
-constexpr int ButtonA = 0x10;
+using namespace MenuKeys;
 
 class Title : public testing::Test
 {
