@@ -6,7 +6,7 @@
 
 #include "match/matchrig.h"
 
-#include "ai/finiteplayer.h"
+#include "support/finiteplayer.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ namespace {
 const char* const c_stages[] = {"stages/pacman.def", "stages/mrhodesert.def"};
 const int c_levels[] = {1, 4, 8};
 
-using AITest::finite;
+using EngineTest::finite;
 
 // 600 frames of the started match; empty when they ran, else why not. Raptor's states in the
 // fight go to `states`.

@@ -4,14 +4,13 @@
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
+#include "support/finiteplayer.h"
 
 #include "statemachine/fixturegame.h"
 
 #include "support/kvtest.h"
 
 #include <QDir>
-
-#include "ai/finiteplayer.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +68,7 @@ bool tick(MachineTest::FixtureGame& game)
     return true;
 }
 
-using AITest::finite;
+using EngineTest::finite;
 
 void fightRaptor(const char* root)
 {

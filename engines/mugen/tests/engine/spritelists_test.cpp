@@ -3,14 +3,13 @@
 #include "engine/platform/mfile.h"
 #include "engine/platform/mgraphicssystem.h"
 #include "engine/platform/msprites.h"
+#include "engine/spritesetptr.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
-
-#include "engine/spritesetptr.h"
 
 #include <gtest/gtest.h>
 

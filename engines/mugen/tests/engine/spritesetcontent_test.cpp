@@ -1,5 +1,6 @@
 // Every SFF of both fixture sets loads into an emulator sprite set with the sizes, axes,
 // pixels and palette colours the editor's reader gives.
+#include "engine/spritesetptr.h"
 #include "support/fixturefiles.h"
 #include "engine/platform/mfile.h"
 #include "engine/platform/mgraphicssystem.h"
@@ -8,8 +9,6 @@
 #include "support/kvtest.h"
 
 #include <QImage>
-
-#include "engine/spritesetptr.h"
 
 #include <gtest/gtest.h>
 

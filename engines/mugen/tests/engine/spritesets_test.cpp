@@ -8,14 +8,13 @@
 #include "engine/platform/mprioritysprites.h"
 #include "engine/platform/msprites.h"
 #include "engine/platform/spritedecoders.h"
+#include "engine/spritesetptr.h"
 #include "engine/support/mmemory.h"
 #include "support/gamefolder.h"
 #include "support/kvtest.h"
 
 #include <QFile>
 #include <QImage>
-
-#include "engine/spritesetptr.h"
 
 #include <gtest/gtest.h>
 

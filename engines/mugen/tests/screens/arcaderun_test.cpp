@@ -1,6 +1,7 @@
 // An arcade run through the game flow on the 3S screenpack with characters of the content
 // fixtures: each match the human side wins brings the ladder's next opponent, the
 // last one the win screen, then the title.
+#include "screens/menukeys.h"
 #include "support/screenpackrun.h"
 
 #include "engine/flow/mgamesystem.h"
@@ -15,8 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include "screens/menukeys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // The character select screen: the arcade ladder, the cursor over the grid, and each game
 // mode's picks, team menus and stage select on the corpus screenpack.
+#include "screens/menukeys.h"
 #include "support/gametarget.h"
 #include "support/screencapture.h"
 #include "support/screenpackrun.h"
@@ -16,8 +17,6 @@
 #include "engine/screens/mselectinfo.h"
 
 #include "support/kvtest.h"
-
-#include "screens/menukeys.h"
 
 #include <gtest/gtest.h>
 

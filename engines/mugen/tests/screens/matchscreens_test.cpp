@@ -1,6 +1,7 @@
 // The screens around a match on the 3S screenpack: versus and victory end on their time or a
 // button, the win screen on its pose time or the human side's button, the continue screen
 // on a choice that becomes the continue flag.
+#include "screens/menukeys.h"
 #include "support/screencapture.h"
 #include "support/screenpackrun.h"
 
@@ -18,8 +19,6 @@
 #include "engine/screens/mversusscreen.h"
 
 #include "support/kvtest.h"
-
-#include "screens/menukeys.h"
 
 #include <gtest/gtest.h>
 

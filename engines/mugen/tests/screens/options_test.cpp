@@ -1,6 +1,7 @@
 // The options screen on the 3S screenpack: the main menu's values, the sub-menus and their
 // keys, Load/Save and Default Values through the panel, the joystick switches, and a frame
 // drawn headless.
+#include "screens/menukeys.h"
 #include "support/screencapture.h"
 #include "support/screenpackrun.h"
 
@@ -10,8 +11,6 @@
 #include "engine/screens/moptionsscreen.h"
 
 #include "support/kvtest.h"
-
-#include "screens/menukeys.h"
 
 #include <gtest/gtest.h>
 

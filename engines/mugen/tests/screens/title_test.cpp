@@ -1,5 +1,6 @@
 // The title screen on the 3S screenpack: moving through the available modes, the menu's
 // scroll, the info box, the demo, Escape and the bottom bar, then a frame drawn headless.
+#include "screens/menukeys.h"
 #include "support/screencapture.h"
 #include "support/screenpackrun.h"
 
@@ -9,8 +10,6 @@
 #include "engine/screens/mmotif.h"
 
 #include "support/kvtest.h"
-
-#include "screens/menukeys.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace AITest {
+namespace EngineTest {
 
 // The player's position and velocity are numbers.
 inline bool finite(const Engine::MPlayer& p)
@@ -12,4 +12,4 @@ inline bool finite(const Engine::MPlayer& p)
     return std::isfinite(p.pos.x) && std::isfinite(p.pos.y) && std::isfinite(p.vel.x) && std::isfinite(p.vel.y);
 }
 
-} // namespace AITest
+} // namespace EngineTest
