@@ -42,6 +42,7 @@
 #include "kv/editor/codeworkspace.h"
 #include "kv/editor/editor.h"
 #include "kv/editor/fileeditor.h"
+#include "kv/engineapi/engine.h"
 #include "kv/graphics/graphicsworkspace.h"
 #include "kv/organizer/organizereditor.h"
 #include "kv/sound_editor/widgets/soundworkspace.h"
@@ -59,6 +60,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QClipboard>
 #include <QCommandLinkButton>
 #include <QGridLayout>
 #include <QPushButton>
@@ -189,10 +191,37 @@ void EInterface::initToolWindows()
     m_quickFind = new EQuickFind(this);
     m_quickFind->hide();
     connect(m_quickFind, &EQuickFind::closed, this, &EInterface::quickFindClosed);
-    m_findMulti = new FindDlgMlt(this);
-    m_clipboard = new ClipDlg(this);
-    connect(m_clipboard, &ClipDlg::execAction, this, &EInterface::execAction);
-    m_calculator = new Calculator(this);
+}
+
+FindDlgMlt& EInterface::findMulti()
+{
+    if (!m_findMulti) {
+        m_findMulti = new FindDlgMlt(this);
+        m_findMulti->retranslate();
+        // Searches only while an editor's commands are connected.
+        if (m_currentEditor)
+            connectFindWindow();
+    }
+    return *m_findMulti;
+}
+
+ClipDlg& EInterface::clipboard()
+{
+    if (!m_clipboard) {
+        m_clipboard = new ClipDlg(this);
+        m_clipboard->retranslate();
+        connect(m_clipboard, &ClipDlg::execAction, this, &EInterface::execAction);
+    }
+    return *m_clipboard;
+}
+
+Calculator& EInterface::calculator()
+{
+    if (!m_calculator) {
+        m_calculator = new Calculator(this);
+        m_calculator->retranslate();
+    }
+    return *m_calculator;
 }
 
 EInterface::~EInterface()
@@ -200,7 +229,8 @@ EInterface::~EInterface()
     // The children outlive this part of the window: nothing of theirs may reach it.
     for (QObject* sender : std::initializer_list<QObject*>{m_projectTabs, m_fileTabs, m_bottomTabs, m_bottomToggle,
                                                            m_leftPanel, m_editorActions, m_quickFind, m_clipboard})
-        disconnect(sender, nullptr, this, nullptr);
+        if (sender)
+            disconnect(sender, nullptr, this, nullptr);
     // The current editor lets go of its file before the projects release their files.
     disconnectEditor();
     // Before the progress jobs go: a file's save that still runs reports to its job.
@@ -697,9 +727,12 @@ void EInterface::retranslate()
     m_welcomeEdit->setText(tr("Edit"));
     m_welcomeDelete->setText(tr("Remove selected"));
     m_quickFind->retranslate();
-    m_findMulti->retranslate();
-    m_clipboard->retranslate();
-    m_calculator->retranslate();
+    if (m_findMulti)
+        m_findMulti->retranslate();
+    if (m_clipboard)
+        m_clipboard->retranslate();
+    if (m_calculator)
+        m_calculator->retranslate();
     m_advancedSearch->retranslate();
     // Texts shown from translations when the project or the editors last changed.
     updateExtraEditorName();
@@ -793,24 +826,18 @@ void EInterface::loadConfig()
     restoreDialogsStates();
 }
 
-namespace {
-
-// The tool windows whose visibility and place are kept in the options "show_%1", "%1_x"
-// and "%1_y".
-template<typename Window>
-void forEachToolWindow(FindDlgMlt* findMulti, ClipDlg* clipboard, Calculator* calculator, Window&& visit)
+template<typename Visit>
+void EInterface::forEachToolWindow(Visit&& visit)
 {
-    visit(QStringLiteral("find_multi"), static_cast<QWidget*>(findMulti));
-    visit(QStringLiteral("clipboard"), static_cast<QWidget*>(clipboard));
-    visit(QStringLiteral("calculator"), static_cast<QWidget*>(calculator));
+    visit(QStringLiteral("find_multi"), m_findMulti, [this]() -> QWidget* { return &findMulti(); });
+    visit(QStringLiteral("clipboard"), m_clipboard, [this]() -> QWidget* { return &clipboard(); });
+    visit(QStringLiteral("calculator"), m_calculator, [this]() -> QWidget* { return &calculator(); });
 }
-
-} // namespace
 
 void EInterface::saveDialogsState()
 {
-    forEachToolWindow(m_findMulti, m_clipboard, m_calculator, [this](const QString& name, QWidget* window) {
-        const bool visible = window->isVisible();
+    forEachToolWindow([this](const QString& name, QWidget* window, auto&&) {
+        const bool visible = window && window->isVisible();
         setOption(QStringLiteral("show_%1").arg(name), visible);
         if (!visible)
             return;
@@ -822,9 +849,10 @@ void EInterface::saveDialogsState()
 
 void EInterface::restoreDialogsStates()
 {
-    forEachToolWindow(m_findMulti, m_clipboard, m_calculator, [this](const QString& name, QWidget* window) {
+    forEachToolWindow([this](const QString& name, QWidget*, auto&& make) {
         if (!option(QStringLiteral("show_%1").arg(name), false).toBool())
             return;
+        QWidget* window = make();
         window->setGeometry(QRect(QPoint(option(QStringLiteral("%1_x").arg(name), 0).toInt(),
                                          option(QStringLiteral("%1_y").arg(name), 0).toInt()),
                                   window->sizeHint()));
@@ -953,6 +981,22 @@ void EInterface::emptyInterface()
 bool EInterface::started() const
 {
     return m_welcome != nullptr;
+}
+
+bool EInterface::releaseForExit()
+{
+    if (!m_projects.isEmpty() || debuggerRunning() || QGuiApplication::clipboard()->ownsClipboard())
+        return false;
+    // A running engine is ended and the run's copies of its files are removed.
+    delete m_run;
+    m_run = nullptr;
+    // The sound pane's sample keeps its undo bytes in the disk cache's temporary file.
+    m_soundWorkspace.reset();
+    // What the engines' teardown at the end of the process would write.
+    for (EEngine* engine : qAsConst(*EEngine::list()))
+        if (engine->engine())
+            engine->engine()->save();
+    return true;
 }
 
 bool EInterface::isInMainWindow() const

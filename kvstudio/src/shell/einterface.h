@@ -92,6 +92,11 @@ public:
     void emptyInterface();
     bool started() const;
     bool isInMainWindow() const;
+    // Does what destroying the window does besides freeing memory, so that the process may
+    // end without destroying it. False, with nothing done, while a project is open, a debug
+    // run goes on or the clipboard holds the program's data (the application's teardown
+    // hands that to the clipboard manager).
+    bool releaseForExit();
 
     EEngine* currentEEngine() const { return m_currentEngine; }
     // The stacks of the left (editor) and right (extra editor) panel that preset panels
@@ -318,6 +323,8 @@ private:
     // Sets each project tab's text from its project's title, with the folder where titles repeat.
     void labelProjectTabs();
     void connectEditor();
+    // The find window's searches go to the current editor.
+    void connectFindWindow();
     // Undoes connectEditor; the editor stays current and active.
     void disconnectEditorCommands();
     void disconnectEditor();
@@ -343,6 +350,14 @@ private:
     void loadConfig();
     void saveConfig();
     void initToolWindows();
+    // The tool windows, made when first used.
+    FindDlgMlt& findMulti();
+    ClipDlg& clipboard();
+    Calculator& calculator();
+    // Visits the tool windows whose visibility and place are kept in the options "show_%1",
+    // "%1_x" and "%1_y": their name, the window when made, and what makes it.
+    template<typename Visit>
+    void forEachToolWindow(Visit&& visit);
     // The debug run, before the menus that call its commands.
     void initDebug();
     void saveDialogsState();
@@ -442,6 +457,7 @@ private:
     QGridLayout* m_recentLayout = nullptr;
     QList<QCommandLinkButton*> m_recentButtons;
     EQuickFind* m_quickFind = nullptr;
+    // Null until first used.
     FindDlgMlt* m_findMulti = nullptr;
     ClipDlg* m_clipboard = nullptr;
     Calculator* m_calculator = nullptr;

@@ -194,8 +194,8 @@ void EInterface::connectEditor()
 {
     connect(m_quickFind, &EQuickFind::doFind, this, &EInterface::quickFind, Qt::UniqueConnection);
     connect(m_quickFind, &EQuickFind::doReplace, this, &EInterface::quickReplace, Qt::UniqueConnection);
-    connect(m_findMulti, &FindDlgMlt::doFind, this, &EInterface::find, Qt::UniqueConnection);
-    connect(m_findMulti, &FindDlgMlt::doReplace, this, &EInterface::replace, Qt::UniqueConnection);
+    if (m_findMulti)
+        connectFindWindow();
     KV::FileEditor* editor = asFileEditor(m_currentEditor);
     if (!editor)
         return;
@@ -211,14 +211,22 @@ void EInterface::connectEditor()
     connect(this, &EInterface::editPaste, editor, &KV::FileEditor::paste);
 }
 
+void EInterface::connectFindWindow()
+{
+    connect(m_findMulti, &FindDlgMlt::doFind, this, &EInterface::find, Qt::UniqueConnection);
+    connect(m_findMulti, &FindDlgMlt::doReplace, this, &EInterface::replace, Qt::UniqueConnection);
+}
+
 void EInterface::disconnectEditorCommands()
 {
     if (!m_currentEditor)
         return;
     disconnect(m_quickFind, &EQuickFind::doFind, this, &EInterface::quickFind);
     disconnect(m_quickFind, &EQuickFind::doReplace, this, &EInterface::quickReplace);
-    disconnect(m_findMulti, &FindDlgMlt::doFind, this, &EInterface::find);
-    disconnect(m_findMulti, &FindDlgMlt::doReplace, this, &EInterface::replace);
+    if (m_findMulti) {
+        disconnect(m_findMulti, &FindDlgMlt::doFind, this, &EInterface::find);
+        disconnect(m_findMulti, &FindDlgMlt::doReplace, this, &EInterface::replace);
+    }
     if (KV::FileEditor* editor = asFileEditor(m_currentEditor)) {
         // Every connection from the window's command signals to this editor.
         disconnect(this, nullptr, editor, nullptr);

@@ -222,9 +222,9 @@ void EInterface::initMenus()
     m_helpMenu = topLevel("");
     addCommands(m_helpMenu, helpCommands, make);
 
-    connect(action(KVS::Names::editFindReplaceMulti), SIGNAL(triggered()), m_findMulti, SLOT(showDlg()));
-    connect(action(KVS::Names::viewCalculator), SIGNAL(triggered()), m_calculator, SLOT(showDlg()));
-    connect(action(KVS::Names::viewClipboard), SIGNAL(triggered()), m_clipboard, SLOT(showDlg()));
+    connect(action(KVS::Names::editFindReplaceMulti), &QAction::triggered, this, [this] { findMulti().showDlg(); });
+    connect(action(KVS::Names::viewCalculator), &QAction::triggered, this, [this] { calculator().showDlg(); });
+    connect(action(KVS::Names::viewClipboard), &QAction::triggered, this, [this] { clipboard().showDlg(); });
     setMenuBar(bar);
     m_history = new KVS::HistoryManager(m_recentMenu, this);
     if (const char* open = ownMethod(SLOT(openProject(QString))))

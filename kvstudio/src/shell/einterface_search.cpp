@@ -112,7 +112,7 @@ void EInterface::runReplace(bool quick, const QString& text, unsigned flags)
         if (quick)
             m_quickFind->doSearch(options);
         else
-            m_findMulti->find(options);
+            findMulti().find(options);
     };
     if (flags & allFlag)
         search(allFlag);

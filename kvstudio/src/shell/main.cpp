@@ -21,7 +21,10 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <future>
+#include <optional>
 
 namespace {
 
@@ -96,10 +99,11 @@ int main(int argc, char* argv[])
     // Every start takes the guard, also one without a file: a later start with a file must
     // find it, and two instances of one settings folder would overwrite each other's
     // settings at exit.
-    RunGuard guard(RunGuard::instanceKey(QStringLiteral("orn_korvane"), KVS::ConfigManager::path()));
-    if (!guard.tryToRun()) {
+    std::optional<RunGuard> guard(std::in_place,
+                                  RunGuard::instanceKey(QStringLiteral("orn_korvane"), KVS::ConfigManager::path()));
+    if (!guard->tryToRun()) {
         if (QFileInfo::exists(fileArgument))
-            guard.addOpenFile(fileArgument);
+            guard->addOpenFile(fileArgument);
         return HandedOver;
     }
 
@@ -129,10 +133,11 @@ int main(int argc, char* argv[])
         return FirstRunCancelled;
 
     window.start();
-    QObject::connect(&guard, &RunGuard::openFile, &window, &EInterface::openFile);
-    guard.start(QThread::InheritPriority);
+    QObject::connect(&*guard, &RunGuard::openFile, &window, &EInterface::openFile);
+    guard->start(QThread::InheritPriority);
     // Before the file named here: an archive opens through its extension.
-    KV::ExtensionManager extensions(window.applicationPath() + QStringLiteral("/extensions"));
+    std::optional<KV::ExtensionManager> extensions(std::in_place,
+                                                   window.applicationPath() + QStringLiteral("/extensions"));
     if (!fileArgument.isEmpty() && QFileInfo::exists(fileArgument))
         window.openFile(fileArgument);
 
@@ -140,5 +145,15 @@ int main(int argc, char* argv[])
     QString reason;
     if (!store->save(configPath, &reason))
         KVS::SettingsXml::showWriteError(configPath, reason, nullptr);
-    return result;
+    // Freeing the widget tree and the application takes longer than the rest of the exit:
+    // once everything else their teardown does is done, the process ends without it.
+    extensions.reset();
+    if (!window.releaseForExit())
+        return result;
+    // No save that still runs on the pool is cut off.
+    QThreadPool::globalInstance()->waitForDone();
+    // Its system semaphores and shared segment outlive the process unless removed.
+    guard.reset();
+    std::fflush(nullptr);
+    std::_Exit(result);
 }

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -37,9 +38,11 @@ protected:
 
     QString configPath() const { return home.path() + QStringLiteral("/config/Korvane/config.xml"); }
 
-    void start(const QString& platform)
+    void start(const QString& platform, const QString& temporaryFolder = QString())
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!temporaryFolder.isEmpty())
+            environment.insert(QStringLiteral("TMPDIR"), temporaryFolder);
         environment.insert(QStringLiteral("HOME"), home.path());
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
@@ -129,6 +132,32 @@ TEST_F(Program, OffscreenMainWindowClosesOnATerminationRequestAndEndsWithZero)
     child.terminate();
     EXPECT_EQ(exitCode(), 0);
     EXPECT_TRUE(KVTest::readFile(configPath()).contains(KVS::Names::windowWidth));
+}
+
+// The process ends without freeing its window, but what freeing it did still happens: the
+// sound pane's disk cache and the instance guard's semaphores and shared segment leave
+// nothing in the temporary folder, and the engine writes its configuration.
+TEST_F(Program, EndingLeavesNoTemporaryFileAndWritesTheEngineConfiguration)
+{
+    configure(initialized + "<config name=\"cache_type\" value=\"2\"/>");
+    const QString engineConfig = home.path() + QStringLiteral("/config/Korvane/mugen_config.xml");
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    // Qt's stand-in for a missing runtime folder stays by design.
+    const auto leftovers = [&temporary] {
+        const QStringList names = QDir(temporary.path())
+                                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                                      .filter(QRegularExpression(QStringLiteral("^(?!runtime-)")));
+        return names.join(QLatin1Char(' ')).toStdString();
+    };
+    start(QStringLiteral("offscreen"), temporary.path());
+    ASSERT_FALSE(child.waitForFinished(5000)) << "ended with " << child.exitCode();
+    EXPECT_NE(leftovers(), "") << "the running program keeps its files elsewhere";
+    ASSERT_FALSE(QFile::exists(engineConfig));
+    child.terminate();
+    EXPECT_EQ(exitCode(), 0);
+    EXPECT_EQ(leftovers(), "");
+    EXPECT_TRUE(QFile::exists(engineConfig));
 }
 
 } // namespace

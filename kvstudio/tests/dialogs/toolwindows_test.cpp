@@ -30,8 +30,9 @@ TEST(MainWindowToolWindows, ShownAtExitAreShownAgainWhereTheyWere)
         ASSERT_TRUE(calculator);
         EXPECT_TRUE(calculator->isVisible());
         EXPECT_EQ(calculator->geometry().topLeft(), QPoint(40, 50));
-        EXPECT_FALSE(window.findChild<FindDlgMlt*>()->isVisible());
-        EXPECT_FALSE(window.findChild<ClipDlg*>()->isVisible());
+        // A window not shown at exit is made when first used.
+        EXPECT_FALSE(window.findChild<FindDlgMlt*>());
+        EXPECT_FALSE(window.findChild<ClipDlg*>());
         // Shown, in the editor column that the welcome page hides.
         EXPECT_FALSE(window.findChild<EQuickFind*>()->isHidden());
 
@@ -45,6 +46,42 @@ TEST(MainWindowToolWindows, ShownAtExitAreShownAgainWhereTheyWere)
     EXPECT_FALSE(values.value(QStringLiteral("show_find_multi")).toBool());
     EXPECT_EQ(values.value(QStringLiteral("find_multi_x")).toInt(), 7);
     EXPECT_FALSE(values.value(QLatin1String(KVS::Names::showQuicksearch)).toBool());
+}
+
+TEST(MainWindowToolWindows, TheirCommandsMakeThemOnceAndShowThem)
+{
+    KVS::ConfigManager* store = KVS::ConfigManager::instance();
+    store->loadDefaults();
+    store->values[QLatin1String(KVS::Names::confirmClose)] = false;
+    EInterface window;
+    window.start();
+    const auto shownBy = [&window](const char* command) {
+        QAction* action = window.action(command);
+        EXPECT_TRUE(action) << command;
+        if (action)
+            action->trigger();
+        return window.findChildren<QDialog*>();
+    };
+    const struct
+    {
+        const char* command;
+        const QMetaObject* type;
+    } windows[] = {{KVS::Names::editFindReplaceMulti, &FindDlgMlt::staticMetaObject},
+                   {KVS::Names::viewClipboard, &ClipDlg::staticMetaObject},
+                   {KVS::Names::viewCalculator, &Calculator::staticMetaObject}};
+    for (const auto& entry : windows) {
+        SCOPED_TRACE(entry.command);
+        for (int time = 0; time < 2; ++time) {
+            QList<QDialog*> made;
+            for (QDialog* dialog : shownBy(entry.command))
+                if (dialog->metaObject() == entry.type)
+                    made << dialog;
+            ASSERT_EQ(made.size(), 1);
+            EXPECT_TRUE(made.first()->isVisible());
+            EXPECT_FALSE(made.first()->windowTitle().isEmpty());
+        }
+    }
+    EXPECT_TRUE(window.close());
 }
 
 TEST(MainWindowToolWindows, ApplyingTheConfigurationSetsTheDefaultCodec)

@@ -6,6 +6,7 @@
 #include "managers/presetmanager.h"
 #include "widgets/panel.h"
 #include "search/equickfind.h"
+#include "search/finddlgmlt.h"
 #include "shell/eengine.h"
 #include "shell/names.h"
 
@@ -18,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStackedLayout>
 #include <QTabBar>
 #include <QTreeView>
@@ -279,6 +282,34 @@ TEST_F(WindowTest, SearchesTheCurrentEditor)
     EXPECT_EQ(file->search(KV::RegExp(QStringLiteral("\\[Statedef "), QRegularExpression::CaseInsensitiveOption), 8).size(),
               before - 1);
     EXPECT_TRUE(silent.titles.isEmpty());
+}
+
+// The multi-line find window is made on first use, while an editor is current: it searches
+// that editor, and after a switch the next one.
+TEST_F(WindowTest, TheFindWindowSearchesTheEditorCurrentWhenItIsOpened)
+{
+    ASSERT_TRUE(openRyuu());
+    TestEditor* states = addEditor("states", 4);
+    TestEditor* animations = addEditor("animations", 3);
+    window->switchEditor(states);
+    ASSERT_TRUE(states->currentFile());
+    ASSERT_FALSE(window->findChild<FindDlgMlt*>());
+    window->action(KVS::Names::editFindReplaceMulti)->trigger();
+    auto* dialog = window->findChild<FindDlgMlt*>();
+    ASSERT_TRUE(dialog);
+    auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("findTxt"));
+    auto* next = dialog->findChild<QPushButton*>(QStringLiteral("next_but"));
+    ASSERT_TRUE(text && next);
+    text->setPlainText(QStringLiteral("statedef"));
+    ModalAnswers answers;
+    next->click();
+    EXPECT_EQ(states->lastPattern, QStringLiteral("statedef"));
+    window->switchEditor(animations);
+    ASSERT_TRUE(animations->currentFile());
+    text->setPlainText(QStringLiteral("begin"));
+    next->click();
+    EXPECT_EQ(animations->lastPattern, QStringLiteral("^begin$")) << "an item list matches whole names";
+    EXPECT_EQ(states->lastPattern, QStringLiteral("statedef"));
 }
 
 TEST_F(WindowTest, ItemListsMatchWholeNames)

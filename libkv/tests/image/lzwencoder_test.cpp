@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 using namespace ImageTest;
@@ -52,6 +53,26 @@ QImage flat(int width, int height)
     return image;
 }
 
+// Runs of 1 to `longest` pixels of one colour, read as one sequence so that runs cross rows.
+QImage runs(int width, int height, int colours, int longest, std::uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    QImage image = flat(width, height);
+    uchar colour = 0;
+    int left = 0;
+    for (int y = 0; y < height; ++y) {
+        uchar* line = image.scanLine(y);
+        for (int x = 0; x < width; ++x, --left) {
+            if (left == 0) {
+                colour = uchar(rng() % uint(colours));
+                left = 1 + int(rng() % uint(longest));
+            }
+            line[x] = colour;
+        }
+    }
+    return image;
+}
+
 QImage mono(int width, int height)
 {
     QImage image(width, height, QImage::Format_Mono);
@@ -65,8 +86,9 @@ QImage mono(int width, int height)
 } // namespace
 
 // The compressed pixels are the ones giflib writes: tables that fill up and clear (noise of
-// 256 colours), codes that grow long (one colour), the smallest code size (two colours,
-// also from a 1-bit image) and a single pixel.
+// 256 colours), codes that grow long (one colour), runs that cross rows and tables that clear
+// within a run, the smallest code size (two colours, also from a 1-bit image) and a single
+// pixel.
 TEST(LZWEncoder, WritesTheCodesGiflibWrites)
 {
     struct Case
@@ -79,6 +101,10 @@ TEST(LZWEncoder, WritesTheCodesGiflibWrites)
         {"noise", randomSprite(200, 150, 256, 3), 256},
         {"runs of 16", randomSprite(97, 61, 16, 9), 16},
         {"one colour", flat(640, 480), 256},
+        {"one colour, longer than its codes", flat(1500, 1500), 256},
+        {"short runs", runs(1000, 700, 256, 40, 11), 256},
+        {"long runs", runs(1000, 700, 256, 400, 12), 256},
+        {"long runs of 4", runs(301, 203, 4, 300, 13), 4},
         {"two colours", randomSprite(33, 20, 2, 5), 2},
         {"1-bit", mono(45, 17), 2},
         {"one pixel", flat(1, 1), 256},

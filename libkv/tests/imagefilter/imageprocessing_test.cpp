@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <set>
 
 namespace {
@@ -99,6 +100,49 @@ TEST(ImageProcessing, AdaptImageToPalette)
     KV::adaptImageToPalette(source, p.colours);
     EXPECT_EQ(qAlpha(source.color(0)), 0);
     EXPECT_EQ(source.pixelIndex(1, 0), 0x40);
+}
+
+// Remembering recent colours maps every pixel as the search does: colours that return, colours
+// that share a slot and push each other out, and alphas that must not be taken as opaque.
+TEST(ImageProcessing, RecentColoursMapAsTheSearchDoes)
+{
+    std::mt19937 rng(5);
+    KV::RGBA palette[256];
+    for (KV::RGBA& entry : palette)
+        entry = RGBA(std::uint8_t(rng()), std::uint8_t(rng()), std::uint8_t(rng()),
+                     std::uint8_t(rng() % 2 ? 255 : rng()));
+    struct Case
+    {
+        const char* name;
+        QImage::Format format;
+        int colours; // drawn from this many, in runs of up to 6 pixels
+    };
+    const Case cases[] = {
+        {"few colours that come back", QImage::Format_RGB32, 5},
+        {"more colours than slots", QImage::Format_RGB32, 5000},
+        {"colours apart only in alpha", QImage::Format_ARGB32, 700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<QRgb> drawn(size_t(c.colours));
+        for (QRgb& colour : drawn)
+            colour = c.format == QImage::Format_RGB32 ? (rng() | 0xff000000u)
+                                                      : (rng() << 24 | 0x102030u * (rng() % 3));
+        QImage image(211, 97, c.format);
+        for (int y = 0; y < image.height(); ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width();) {
+                const QRgb colour = drawn[rng() % drawn.size()];
+                for (int run = 1 + int(rng() % 6); run > 0 && x < image.width(); --run)
+                    line[x++] = colour;
+            }
+        }
+        QImage searched = image;
+        QImage remembered = image;
+        KV::adaptImageToPalette(searched, palette);
+        KV::adaptImageToPalette(remembered, palette, KV::ColourMemory::RecentColours);
+        EXPECT_EQ(remembered, searched);
+    }
 }
 
 TEST(ImageProcessing, CropRectangle)

@@ -348,7 +348,8 @@ void processImage(KV::GIFImage::SubImage* sub, const KV::RGBA* table, QRect rect
         table = local;
     }
     const uchar* viewed = view ? sub->image.constBits() : nullptr;
-    KV::adaptImageToPalette(sub->image, table);
+    // Captures come back to their few colours row after row.
+    KV::adaptImageToPalette(sub->image, table, KV::ColourMemory::RecentColours);
     if (viewed && sub->image.constBits() == viewed)
         sub->image = sub->image.copy();
 }

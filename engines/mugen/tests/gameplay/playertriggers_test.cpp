@@ -245,10 +245,23 @@ TEST(PlayerTriggers, EveryCatalogueTriggerGivesItsValue)
 }
 
 // The reads straight from the player give what the triggers' handlers give, warnings
-// included, alone and inside expressions.
+// included, alone and inside expressions, and the expression's tree gives what its token
+// program gives.
 TEST(PlayerTriggers, PlayerReadsGiveWhatTheHandlersGive)
 {
     TriggerRig rig;
+    const auto asTokens = [&rig](const char* text) {
+        Engine::MInstructionScope scope;
+        Evaluated value{Engine::MInstructionScope::None, 0, 0.0f};
+        if (!rig.compile(text, scope))
+            return value;
+        Engine::MInstructionScope tokens = scope;
+        tokens.tree = nullptr;
+        const Engine::MInstructionScope::ExecContext context{rig.kfm, 1, Engine::MPlayer::contextWarning};
+        value.result = tokens.execute(context, value.i, value.f, nullptr);
+        scope.destroy();
+        return value;
+    };
     const Engine::TriggerRead* reads = Engine::g_stateBindings.playerReads;
     ASSERT_NE(reads, nullptr);
     std::vector<std::string> texts;
@@ -259,7 +272,11 @@ TEST(PlayerTriggers, PlayerReadsGiveWhatTheHandlersGive)
     for (const char* text : {"var(3) + 1", "var(70) = 0", "var(2.5) + 0", "fvar(2) * 2", "fvar(40) + 1",
                              "selfanimexist(199 + 1) && 1", "selfanimexist(1.5) + 0", "animelem = 9",
                              "vel x > 1 && vel y < 0", "const(size.height) + const(size.xscale)",
-                             "p2stateno + p2life", "statetype != A && movetype = I", "enemy, time + 1"})
+                             "p2stateno + p2life", "statetype != A && movetype = I", "enemy, time + 1",
+                             "roundstate != 0 && gametime > 300", "time = 3 || anim = 5 || life >= 600",
+                             "!animtime", "abs(vel x) < const(movement.stand.friction.threshold)",
+                             "floor(vel y) + ceil(fvar(2))", "selfanimexist(anim + 3)", "var(3) <= 0",
+                             "vel y = -2 && vel x >= 1", "!vel y || !ctrl"})
         texts.push_back(text);
     for (const std::string& text : texts) {
         rig.takeLog();
@@ -269,10 +286,14 @@ TEST(PlayerTriggers, PlayerReadsGiveWhatTheHandlersGive)
         const Evaluated handled = rig.evaluate(text.c_str());
         const std::string handledLog = rig.takeLog();
         Engine::g_stateBindings.playerReads = reads;
-        EXPECT_EQ(read.result, handled.result) << text;
-        EXPECT_EQ(read.i, handled.i) << text;
-        EXPECT_EQ(std::memcmp(&read.f, &handled.f, sizeof(float)), 0) << text;
-        EXPECT_EQ(readLog, handledLog) << text;
+        const Evaluated tokens = asTokens(text.c_str());
+        const std::string tokensLog = rig.takeLog();
+        for (const auto& [other, otherLog] : {std::pair(handled, handledLog), std::pair(tokens, tokensLog)}) {
+            EXPECT_EQ(read.result, other.result) << text;
+            EXPECT_EQ(read.i, other.i) << text;
+            EXPECT_EQ(std::memcmp(&read.f, &other.f, sizeof(float)), 0) << text;
+            EXPECT_EQ(readLog, otherLog) << text;
+        }
     }
 }
 

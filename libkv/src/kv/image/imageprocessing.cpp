@@ -69,23 +69,45 @@ QVector<QRgb> paletteTable(const RGBA* palette, bool keepAlpha)
     return table;
 }
 
-// Maps colours onto a palette; runs of one colour cost one search.
+// Maps colours onto a palette; runs of one colour cost one search. Remembering recent colours,
+// a colour met before and kept in its slot costs none either.
 class PaletteMapper
 {
 public:
-    explicit PaletteMapper(const RGBA* palette) : m_palette(palette) {}
+    PaletteMapper(const RGBA* palette, ColourMemory memory)
+        : m_palette(palette), m_recent(memory == ColourMemory::RecentColours ? RecentSlots : 0)
+    {
+    }
     unsigned char operator()(Word colour)
     {
         if (!m_valid || colour != m_last) {
             m_last = colour;
-            m_index = nearestColor(BGRA(colour), m_palette);
+            m_index = m_recent.empty() ? nearestColor(BGRA(colour), m_palette) : recent(colour);
             m_valid = true;
         }
         return m_index;
     }
 
 private:
+    static constexpr int SlotBits = 8;
+    static constexpr int RecentSlots = 1 << SlotBits;
+
+    struct Slot
+    {
+        Word colour = 0;
+        int index = -1; // none yet
+    };
+
+    unsigned char recent(Word colour)
+    {
+        Slot& slot = m_recent[(colour * 0x9E3779B1u) >> (32 - SlotBits)];
+        if (slot.index < 0 || slot.colour != colour)
+            slot = Slot{colour, nearestColor(BGRA(colour), m_palette)};
+        return static_cast<unsigned char>(slot.index);
+    }
+
     const RGBA* m_palette;
+    std::vector<Slot> m_recent;
     Word m_last = 0;
     unsigned char m_index = 0;
     bool m_valid = false;
@@ -250,7 +272,7 @@ unsigned char nearestColor(BGRA pixel, const RGBA* palette)
     return bestIndex;
 }
 
-void adaptImageToPalette(QImage& image, const RGBA* palette)
+void adaptImageToPalette(QImage& image, const RGBA* palette, ColourMemory memory)
 {
     bool keepAlpha = image.format() == QImage::Format_ARGB32;
     if (isIndexed(image)) {
@@ -266,7 +288,7 @@ void adaptImageToPalette(QImage& image, const RGBA* palette)
     if (out.isNull())
         return;
     out.setColorTable(paletteTable(palette, keepAlpha));
-    PaletteMapper map(palette);
+    PaletteMapper map(palette, memory);
     const Word alpha = opaque ? 0xff000000u : 0u;
     // Taken once: a store through the line could alias the image, so the loop would ask again.
     const int width = colours.width();

@@ -27,8 +27,13 @@ enum ImageResizeFilter {
 KV_EXPORT QImage convert8To32(QImage& image);
 // The palette entry nearest to the pixel, colour weighted by its alpha, alpha always.
 KV_EXPORT unsigned char nearestColor(BGRA pixel, const RGBA* palette);
+// How adaptImageToPalette finds a colour's entry: searched for each run of one colour, or also
+// remembered for colours met before. Remembering pays on pictures whose few colours come back
+// (a game capture's figures over their backdrop) and costs a little where colours seldom do.
+enum class ColourMemory { LastColour, RecentColours };
 // Makes the image 8-bit indexed over the palette's 256 colours.
-KV_EXPORT void adaptImageToPalette(QImage& image, const RGBA* palette);
+KV_EXPORT void adaptImageToPalette(QImage& image, const RGBA* palette,
+                                   ColourMemory memory = ColourMemory::LastColour);
 
 // The bounding box of the non-background pixels grown by the margin, or the null rectangle.
 KV_EXPORT QRect cropImageRect(const QImage& image, int margin);

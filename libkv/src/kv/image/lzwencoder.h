@@ -26,10 +26,15 @@ public:
     QByteArray encode(const QImage& image);
 
 private:
+    // The pixels from `x` on that repeat the current run's pixel, taken as far as the table
+    // knows the run and coded beyond it; `x` moves past them.
+    void extendRun(const uchar* line, int width, int& x);
+    void addCode(int prefix, quint32 pixel);
+    // A clear code, and the table emptied when it is full.
+    bool clearWhenFull();
     void reset();
     void output(int code);
     void flush();
-    void putByte(quint8 byte);
     // The code bytes cut into sub-blocks.
     QByteArray subBlocks() const;
 
@@ -41,12 +46,14 @@ private:
     int m_widthLimit = 0; // the first code that needs a wider code
     quint64 m_bits = 0;
     int m_bitCount = 0;
+    int m_current = 0;
+    // The current string is m_runPixel that many times over; 0 when it is not one pixel's run.
+    int m_run = 0;
+    quint32 m_runPixel = 0;
     std::vector<quint8> m_codes; // the code bytes, before they are cut into sub-blocks
     std::vector<quint32> m_table; // string key << 12 | code, open addressing
-    // Per code: the code of its string with its own last pixel once more, 0 for none yet, so
-    // that a run of one pixel needs no look-up; and that last pixel.
-    std::vector<quint16> m_repeat;
-    std::vector<quint8> m_last;
+    // Per pixel: the codes of its runs, of 1, 2, 3, … pixels, as far as the table holds them.
+    std::vector<std::vector<quint16>> m_runs;
 };
 
 } // namespace KV

@@ -27,11 +27,44 @@ bool isComparisonOf(const MInstructionValue* values, const unsigned char* kinds,
         && (values[index].i == OpEqual || values[index].i == OpNotEqual);
 }
 
+NodeShape operatorShape(const MExpressionNode& node, const MExpressionNode* built)
+{
+    if (node.operandCount == 1)
+        return node.op == OpNot ? ShapeNot : ShapeUnary;
+    if (node.operandCount == 3)
+        return ShapeInterval;
+    const MExpressionNode& left = built[node.operands[0]];
+    if (isPlainIntOperator(node.op) && built[node.operands[1]].kind == TokenInt) {
+        if (left.shape != ShapeRead)
+            return ShapeLiteralOperand;
+        if (node.op >= OpEqual && node.op <= OpLessEqual)
+            return NodeShape(ShapeReadEqual + (node.op - OpEqual));
+        return ShapeReadLiteralOperand;
+    }
+    return node.op == OpAnd ? ShapeAnd : node.op == OpOr ? ShapeOr : ShapeBinary;
+}
+
+NodeShape shapeOf(const MExpressionNode& node, const MExpressionNode* built)
+{
+    switch (node.kind) {
+    case TokenTrigger:
+        if (node.op < 0)
+            return ShapeTrigger;
+        if (node.operandCount == 0)
+            return ShapeRead;
+        return node.op >= TrigSin && node.op <= TrigCeil ? ShapeFunction : ShapeTrigger;
+    case TokenOperator:
+        return operatorShape(node, built);
+    default:
+        return ShapeLiteral;
+    }
+}
+
 } // namespace
 
 MExpressionTree* MExpressionTree::build(const MInstructionValue* values, const unsigned char* kinds, int length)
 {
-    constexpr int Capacity = 128;
+    constexpr int Capacity = MStack::Size;
     if (length <= 1 || length > Capacity)
         return nullptr;
     MExpressionNode built[Capacity];
@@ -74,6 +107,9 @@ MExpressionTree* MExpressionTree::build(const MInstructionValue* values, const u
         for (int k = 0; k < node.operandCount; ++k)
             node.operands[k] = pending[depth + k];
         node.base = static_cast<unsigned char>(depth);
+        node.shape = shapeOf(node, built);
+        if (node.shape >= ShapeLiteralOperand && node.shape <= ShapeReadLessEqual)
+            node.value = built[node.operands[1]].value;
         pending[depth++] = static_cast<short>(count);
         built[count++] = node;
         if (depth > height)
@@ -89,7 +125,7 @@ MExpressionTree* MExpressionTree::build(const MInstructionValue* values, const u
     tree->m_height = height;
     tree->m_length = length;
     for (int i = 0; i < count; ++i)
-        tree->nodes()[i] = built[i];
+        tree->writableNodes()[i] = built[i];
     return tree;
 }
 

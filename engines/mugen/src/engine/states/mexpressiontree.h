@@ -4,11 +4,52 @@
 
 namespace Engine {
 
+// How the evaluator takes a node, chosen when the tree is built.
+enum NodeShape : unsigned char {
+    ShapeLiteral,
+    // A trigger without a redirection or arguments: read from the player where the game can.
+    ShapeRead,
+    // A one-argument function (Sin to Ceil) without a redirection.
+    ShapeFunction,
+    ShapeTrigger,
+    ShapeNot,
+    ShapeUnary,
+    ShapeBinary,
+    ShapeAnd,
+    ShapeOr,
+    // A plain int operator whose right operand is an int literal, kept in the node's value;
+    // the second also with a ShapeRead on the left.
+    ShapeLiteralOperand,
+    ShapeReadLiteralOperand,
+    // A ShapeReadLiteralOperand of a comparison, one each in the order of their operators.
+    ShapeReadEqual,
+    ShapeReadNotEqual,
+    ShapeReadGreater,
+    ShapeReadLess,
+    ShapeReadGreaterEqual,
+    ShapeReadLessEqual,
+    ShapeInterval,
+    ShapeCount
+};
+
+constexpr unsigned long long operatorBit(int op) { return 1ull << op; }
+
+// The binary operators that two int operands (or bottoms, whose cells count as ints) compute
+// at once: no promotion, no warning, no look at the next token.
+constexpr unsigned long long PlainIntOperators = operatorBit(OpEqual) | operatorBit(OpNotEqual)
+    | operatorBit(OpGreater) | operatorBit(OpLess) | operatorBit(OpGreaterEqual) | operatorBit(OpLessEqual)
+    | operatorBit(OpAnd) | operatorBit(OpOr) | operatorBit(OpXor) | operatorBit(OpBitAnd) | operatorBit(OpBitOr)
+    | operatorBit(OpBitXor) | operatorBit(OpAdd) | operatorBit(OpSubtract) | operatorBit(OpMultiply)
+    | operatorBit(OpShiftLeft) | operatorBit(OpShiftRight);
+
+inline bool isPlainIntOperator(int op) { return unsigned(op) < 64 && (PlainIntOperators & operatorBit(op)); }
+
 // One operation of a token program: a literal, a trigger with its argument nodes, or an
 // operator with its operand nodes. It names its token by index, so that the tree stays valid
 // for a copy of the program whose triggers are copies.
 struct MExpressionNode
 {
+    // A literal's value, or the int literal of an operation with one.
     MInstructionValue value;
     // The token's kind; for an operator, its id in op, and for a trigger without a
     // redirection, its id (-1 for any other).
@@ -17,6 +58,7 @@ struct MExpressionNode
     // The values the token program holds below this operation's first token.
     unsigned char base;
     unsigned char token;
+    NodeShape shape;
     int op;
     short operands[3];
 };
@@ -32,6 +74,7 @@ public:
     static MExpressionTree* build(const MInstructionValue* values, const unsigned char* kinds, int length);
     static void release(MExpressionTree* tree);
 
+    const MExpressionNode* nodes() const { return reinterpret_cast<const MExpressionNode*>(this + 1); }
     const MExpressionNode& node(int index) const { return nodes()[index]; }
     const MExpressionNode& root() const { return nodes()[m_count - 1]; }
     // The most values the token program holds at once.
@@ -41,8 +84,7 @@ public:
     int length() const { return m_length; }
 
 private:
-    const MExpressionNode* nodes() const { return reinterpret_cast<const MExpressionNode*>(this + 1); }
-    MExpressionNode* nodes() { return reinterpret_cast<MExpressionNode*>(this + 1); }
+    MExpressionNode* writableNodes() { return reinterpret_cast<MExpressionNode*>(this + 1); }
 
     int m_count;
     int m_height;

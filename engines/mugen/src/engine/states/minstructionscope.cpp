@@ -59,6 +59,9 @@ bool isAssignment(int op) { return op >= OpAssignVar && op <= OpAssignGameFVar; 
 
 bool isUnary(int op) { return op == OpNot || op == OpNegate || op == OpBitNot; }
 
+// With a float operand a comparison compares both as floats, as promote and arithmetic do.
+bool isComparison(int op) { return op >= OpEqual && op <= OpLessEqual; }
+
 bool truth(const Operand& operand) { return operand.isFloat() ? operand.value.f != 0.0f : operand.value.i != 0; }
 
 Evaluated power(const Context& context, const Operand& l, const Operand& r)
@@ -169,16 +172,6 @@ int interval(const Context& context, const MLineInfo* line, int op, const Operan
     Evaluated::ofBool(values[next].i == OpEqual ? inside : !inside).push();
     return 1;
 }
-
-constexpr std::uint64_t bit(int op) { return std::uint64_t(1) << op; }
-
-// The binary operators that two int operands (or bottoms, whose cells count as ints) compute
-// at once: no promotion, no warning, no look at the next token.
-constexpr std::uint64_t PlainIntOperators = bit(OpEqual) | bit(OpNotEqual) | bit(OpGreater) | bit(OpLess)
-    | bit(OpGreaterEqual) | bit(OpLessEqual) | bit(OpAnd) | bit(OpOr) | bit(OpXor) | bit(OpBitAnd) | bit(OpBitOr)
-    | bit(OpBitXor) | bit(OpAdd) | bit(OpSubtract) | bit(OpMultiply) | bit(OpShiftLeft) | bit(OpShiftRight);
-
-bool isPlainIntOperator(int op) { return unsigned(op) < 64 && (PlainIntOperators & bit(op)); }
 
 // One of the plain int operators.
 inline __attribute__((always_inline)) int intOperation(int op, int l, int r)
@@ -418,13 +411,16 @@ __attribute__((noinline)) Evaluated run(const Context& context, const MLineInfo*
     return finish(context, line, entryTop);
 }
 
+// Game type 1 computes no trigger.
+bool computesTriggers() { return !g_stateBindings.gameType || *g_stateBindings.gameType != 1; }
+
 // A trigger without a redirection in a player context, read straight from the player where
 // the game has a read for it; none for every other, which the trigger evaluator computes.
 inline Evaluated readFromPlayer(int id, const MTrigger& trigger, const Context& context, const Evaluated* arguments)
 {
     const TriggerRead* reads = g_stateBindings.playerReads;
     const TriggerRead read = id >= 0 && id < TriggerIdCount && reads && context.player ? reads[id] : nullptr;
-    if (!read || (g_stateBindings.gameType && *g_stateBindings.gameType == 1))
+    if (!read || !computesTriggers())
         return Evaluated::none();
     return read(trigger, context.object, arguments);
 }
@@ -438,16 +434,21 @@ struct TreeRun
     const Context& context;
     const MLineInfo* line;
     const MInstructionScope& scope;
+    const MExpressionNode* nodes;
+    // The player's reads when this evaluation may use them: a player context in a game type
+    // that computes triggers.
+    const TriggerRead* reads;
     int entryTop;
-    const MExpressionNode& node(int index) const { return scope.tree->node(index); }
+    const MExpressionNode& node(int index) const { return nodes[index]; }
+    const MTrigger& trigger(const MExpressionNode& node) const { return *scope.values[node.token].trigger; }
 };
 
-Evaluated evaluateNode(const TreeRun& run, const MExpressionNode& node);
+// A node by the function of its shape.
+inline Evaluated evaluateNode(const TreeRun& run, const MExpressionNode& node);
 
-void evaluateOperands(const TreeRun& run, const MExpressionNode& node, Evaluated* operands)
+inline Evaluated operand(const TreeRun& run, const MExpressionNode& node, int k)
 {
-    for (int k = 0; k < node.operandCount; ++k)
-        operands[k] = evaluateNode(run, run.node(node.operands[k]));
+    return evaluateNode(run, run.node(node.operands[k]));
 }
 
 // Counts a tree run as a running evaluation while the stack holds its values.
@@ -474,21 +475,46 @@ Evaluated onStack(const TreeRun& run, const MExpressionNode& node, const Evaluat
     return evaluated;
 }
 
-__attribute__((noinline)) Evaluated evaluateTriggerNode(const TreeRun& run, const MExpressionNode& node)
+__attribute__((noinline)) Evaluated triggerOnStack(const TreeRun& run, const MExpressionNode& node,
+                                                   const Evaluated* arguments)
 {
-    Evaluated arguments[3];
-    evaluateOperands(run, node, arguments);
-    const MTrigger& trigger = *run.scope.values[node.token].trigger;
-    const Evaluated read = readFromPlayer(node.op, trigger, run.context, arguments);
-    if (read.result != MInstructionScope::None)
-        return read;
+    const MTrigger& trigger = run.trigger(node);
     return onStack(run, node, arguments, [&] { executeTrigger(trigger, run.context, run.line); });
 }
 
-__attribute__((noinline)) Evaluated evaluateIntervalNode(const TreeRun& run, const MExpressionNode& node)
+// The player's read of the trigger; none where there is none.
+inline Evaluated readOf(const TreeRun& run, const MExpressionNode& node, const Evaluated* arguments)
+{
+    const TriggerRead read = run.reads ? run.reads[node.op] : nullptr;
+    return read ? read(run.trigger(node), run.context.object, arguments) : Evaluated::none();
+}
+
+inline Evaluated readNode(const TreeRun& run, const MExpressionNode& node)
+{
+    const Evaluated read = readOf(run, node, nullptr);
+    return read.result != MInstructionScope::None ? read : triggerOnStack(run, node, nullptr);
+}
+
+Evaluated triggerNode(const TreeRun& run, const MExpressionNode& node)
+{
+    Evaluated arguments[3];
+    for (int k = 0; k < node.operandCount; ++k)
+        arguments[k] = operand(run, node, k);
+    const Evaluated read = node.op >= 0 ? readOf(run, node, arguments) : Evaluated::none();
+    return read.result != MInstructionScope::None ? read : triggerOnStack(run, node, arguments);
+}
+
+Evaluated functionNode(const TreeRun& run, const MExpressionNode& node)
+{
+    const Evaluated argument = operand(run, node, 0);
+    return computesTriggers() ? functionValue(run.context, node.op, argument) : triggerOnStack(run, node, &argument);
+}
+
+Evaluated intervalNode(const TreeRun& run, const MExpressionNode& node)
 {
     Evaluated operands[3];
-    evaluateOperands(run, node, operands);
+    for (int k = 0; k < 3; ++k)
+        operands[k] = operand(run, node, k);
     return onStack(run, node, operands, [&] {
         applyOperator(run.context, run.line, run.scope.values, run.scope.kinds, node.token, run.scope.length);
     });
@@ -502,46 +528,75 @@ Evaluated literal(const MExpressionNode& node)
     return evaluated;
 }
 
-// An operand: a literal, or a trigger without arguments read from the player, at once;
-// anything else by recursion.
-inline __attribute__((always_inline)) Evaluated operand(const TreeRun& run, int index)
+Evaluated literalNode(const TreeRun&, const MExpressionNode& node) { return literal(node); }
+
+Evaluated notNode(const TreeRun& run, const MExpressionNode& node)
 {
-    const MExpressionNode& node = run.node(index);
-    if (node.kind <= TokenFloat)
-        return literal(node);
-    if (node.kind == TokenTrigger && node.operandCount == 0) {
-        const Evaluated read = readFromPlayer(node.op, *run.scope.values[node.token].trigger, run.context, nullptr);
-        if (read.result != MInstructionScope::None)
-            return read;
-        return evaluateTriggerNode(run, node);
-    }
-    return evaluateNode(run, node);
+    return Evaluated::ofBool(!truth(operand(run, node, 0)));
 }
 
-Evaluated evaluateNode(const TreeRun& run, const MExpressionNode& node)
+Evaluated unaryNode(const TreeRun& run, const MExpressionNode& node)
 {
-    switch (node.kind) {
-    case TokenInt:
-    case TokenFloat:
-        return literal(node);
-    case TokenTrigger:
-        return evaluateTriggerNode(run, node);
-    default:
-        break;
-    }
-    switch (node.operandCount) {
-    case 1:
-        return unaryOperation(run.context, run.line, node.op, operand(run, node.operands[0]));
-    case 2:
-        break;
-    default:
-        return evaluateIntervalNode(run, node);
-    }
-    const Evaluated l = operand(run, node.operands[0]);
-    const Evaluated r = operand(run, node.operands[1]);
-    if (l.result != MInstructionScope::Float && r.result != MInstructionScope::Float && isPlainIntOperator(node.op))
-        return Evaluated::ofInt(intOperation(node.op, l.value.i, r.value.i));
-    return binaryOperation(run.context, run.line, node.op, l, r);
+    return unaryOperation(run.context, run.line, node.op, operand(run, node, 0));
+}
+
+// Op is the node's operator, or 0 for one read from the node.
+template <int Op>
+Evaluated binaryNode(const TreeRun& run, const MExpressionNode& node)
+{
+    const int op = Op ? Op : node.op;
+    const Evaluated l = operand(run, node, 0);
+    const Evaluated r = operand(run, node, 1);
+    const bool floats = l.isFloat() || r.isFloat();
+    if (!floats && isPlainIntOperator(op))
+        return Evaluated::ofInt(intOperation(op, l.value.i, r.value.i));
+    if (floats && isComparison(op))
+        return floatOperation(op, l.asFloat(), r.asFloat());
+    return binaryOperation(run.context, run.line, op, l, r);
+}
+
+// A plain int operator with an int literal on the right, the left one a read where Read says;
+// Op is the operator, or 0 for one read from the node.
+template <bool Read, int Op = 0>
+Evaluated literalOperandNode(const TreeRun& run, const MExpressionNode& node)
+{
+    const MExpressionNode& left = run.node(node.operands[0]);
+    const Evaluated l = Read ? readNode(run, left) : evaluateNode(run, left);
+    const int op = Op ? Op : node.op;
+    if (!l.isFloat())
+        return Evaluated::ofInt(intOperation(op, l.value.i, node.value.i));
+    if (isComparison(op))
+        return floatOperation(op, l.value.f, float(node.value.i));
+    return binaryOperation(run.context, run.line, node.op, l, literal(run.node(node.operands[1])));
+}
+
+using NodeFunction = Evaluated (*)(const TreeRun& run, const MExpressionNode& node);
+
+const NodeFunction s_shapes[] = {
+    literalNode,
+    readNode,
+    functionNode,
+    triggerNode,
+    notNode,
+    unaryNode,
+    binaryNode<0>,
+    binaryNode<OpAnd>,
+    binaryNode<OpOr>,
+    literalOperandNode<false>,
+    literalOperandNode<true>,
+    literalOperandNode<true, OpEqual>,
+    literalOperandNode<true, OpNotEqual>,
+    literalOperandNode<true, OpGreater>,
+    literalOperandNode<true, OpLess>,
+    literalOperandNode<true, OpGreaterEqual>,
+    literalOperandNode<true, OpLessEqual>,
+    intervalNode,
+};
+static_assert(sizeof s_shapes / sizeof s_shapes[0] == ShapeCount, "a function for every shape");
+
+inline Evaluated evaluateNode(const TreeRun& run, const MExpressionNode& node)
+{
+    return s_shapes[node.shape](run, node);
 }
 
 // A token program with its tree; as tokens when the program could fill the stack, so that
@@ -549,10 +604,13 @@ Evaluated evaluateNode(const TreeRun& run, const MExpressionNode& node)
 inline __attribute__((always_inline)) Evaluated runTree(const Context& context, const MLineInfo* line,
                                                         const MInstructionScope& scope)
 {
+    // From an empty stack every tree fits: its height is at most its length, at most the
+    // stack's size.
     const int entryTop = s_depth == 0 ? -1 : s_stack.top();
-    if (entryTop + scope.tree->height() >= MStack::Size)
+    if (entryTop >= 0 && entryTop + scope.tree->height() >= MStack::Size)
         return run(context, line, scope.values, scope.kinds, scope.length);
-    const TreeRun tree{context, line, scope, entryTop};
+    const TriggerRead* reads = context.player && computesTriggers() ? g_stateBindings.playerReads : nullptr;
+    const TreeRun tree{context, line, scope, scope.tree->nodes(), reads, entryTop};
     const Evaluated evaluated = evaluateNode(tree, scope.tree->root());
     s_stack.setTop(entryTop);
     return evaluated;
@@ -576,12 +634,14 @@ __attribute__((noinline)) Evaluated runTrigger(const Context& context, const MLi
 inline __attribute__((always_inline)) Evaluated evaluate(const MInstructionScope& scope, const Context& context,
                                                          const MLineInfo* line)
 {
+    // A tree is kept only beside a token program of its length.
+    if (scope.tree && scope.tree->length() == scope.length)
+        return runTree(context, line, scope);
     Evaluated evaluated;
     evaluated.value.raw = 0;
     if (scope.length != -1) {
         if (scope.length != 0)
-            return scope.tree && scope.tree->length() == scope.length ? runTree(context, line, scope)
-                              : run(context, line, scope.values, scope.kinds, scope.length);
+            return run(context, line, scope.values, scope.kinds, scope.length);
         evaluated.result = MInstructionScope::Int;
         return evaluated;
     }
@@ -691,15 +751,11 @@ float MInstructionScope::executeAsFloat(const ExecContext& context, const MLineI
 bool MInstructionScope::executeAsBool(const ExecContext& context, const MLineInfo* line) const
 {
     const Evaluated evaluated = evaluate(*this, context, line);
-    switch (evaluated.result) {
-    case Int:
-    case Bottom:
-        return evaluated.value.i != 0;
-    case Float:
+    if (evaluated.result == Float)
         return evaluated.value.f != 0.0f;
-    default:
+    if (evaluated.result == None)
         execCtxMalformedExp(context, line);
-    }
+    return evaluated.value.i != 0;
 }
 
 void MInstructionScope::destroy()

@@ -49,72 +49,60 @@ void logarithm(const Context& context, const Argument* a)
     s_stack.pushFloat(std::log(value) / std::log(base));
 }
 
-void function(const Context& context, int id, const Argument& a)
+Argument function(const Context& context, int id, const Argument& a)
 {
     const float x = a.asFloat();
     switch (id) {
     case TrigSin:
-        s_stack.pushFloat(std::sin(x));
-        return;
+        return Argument::ofFloat(std::sin(x));
     case TrigCos:
-        s_stack.pushFloat(std::cos(x));
-        return;
+        return Argument::ofFloat(std::cos(x));
     case TrigTan:
-        s_stack.pushFloat(std::tan(x));
-        return;
+        return Argument::ofFloat(std::tan(x));
     case TrigAsin:
     case TrigAcos:
         if (x < -1.0f || x > 1.0f) {
             context.warn(id == TrigAsin ? "asin argument out of range" : "acos argument out of range");
-            s_stack.pushBottom();
-            return;
+            return Argument::bottom();
         }
-        s_stack.pushFloat(id == TrigAsin ? std::asin(x) : std::acos(x));
-        return;
+        return Argument::ofFloat(id == TrigAsin ? std::asin(x) : std::acos(x));
     case TrigAtan:
-        s_stack.pushFloat(std::atan(x));
-        return;
+        return Argument::ofFloat(std::atan(x));
     case TrigExp:
-        s_stack.pushFloat(std::exp(x));
-        return;
-    case TrigLn:
+        return Argument::ofFloat(std::exp(x));
+    default: // TrigLn
         if (x <= 0.0f) {
             context.warn("took ln of a non-positive number");
-            s_stack.pushBottom();
-            return;
+            return Argument::bottom();
         }
-        s_stack.pushFloat(std::log(x));
-        return;
+        return Argument::ofFloat(std::log(x));
     }
 }
 
-void absolute(const Argument& a)
+Argument absolute(const Argument& a)
 {
     if (a.isFloat())
-        s_stack.pushFloat(std::fabs(a.value.f));
-    else
-        s_stack.pushInt(a.value.i < 0 ? int(0u - std::uint32_t(a.value.i)) : a.value.i);
+        return Argument::ofFloat(std::fabs(a.value.f));
+    return Argument::ofInt(a.value.i < 0 ? int(0u - std::uint32_t(a.value.i)) : a.value.i);
 }
 
 // Floor and Ceil of a float: NaN has no integer, and values from 2^31 up are clamped.
-void rounding(const Context& context, int id, const Argument& a)
+Argument rounding(const Context& context, int id, const Argument& a)
 {
-    if (!a.isFloat()) {
-        s_stack.pushInt(a.value.i);
-        return;
-    }
+    if (!a.isFloat())
+        return Argument::ofInt(a.value.i);
     const float x = id == TrigFloor ? std::floor(a.value.f) : std::ceil(a.value.f);
-    if (std::isnan(x)) {
-        s_stack.pushBottom();
-    } else if (x >= 2147483648.0f) {
+    if (std::isnan(x))
+        return Argument::bottom();
+    if (x >= 2147483648.0f) {
         context.warn(id == TrigFloor ? "Floor() result clamped to INT_MAX" : "Ceil() result clamped to INT_MAX");
-        s_stack.pushInt(2147483647);
-    } else if (x < -2147483648.0f) {
-        context.warn(id == TrigFloor ? "Floor() result clamped to INT_MIN" : "Ceil() result clamped to INT_MIN");
-        s_stack.pushInt(INT32_MIN);
-    } else {
-        s_stack.pushInt(int(x));
+        return Argument::ofInt(2147483647);
     }
+    if (x < -2147483648.0f) {
+        context.warn(id == TrigFloor ? "Floor() result clamped to INT_MIN" : "Ceil() result clamped to INT_MIN");
+        return Argument::ofInt(INT32_MIN);
+    }
+    return Argument::ofInt(int(x));
 }
 
 // Runs Cond's condition and then only the branch it selects.
@@ -189,15 +177,19 @@ bool executePureTrigger(const MTrigger& trigger, const MInstructionScope::ExecCo
     if (id < TrigSin || id > TrigCeil)
         return false;
     popTriggerArguments(a, 1);
-    if (a[0].result == MInstructionScope::Bottom)
-        s_stack.pushBottom();
-    else if (id == TrigAbs)
-        absolute(a[0]);
-    else if (id == TrigFloor || id == TrigCeil)
-        rounding(context, id, a[0]);
-    else
-        function(context, id, a[0]);
+    functionValue(context, id, a[0]).push();
     return true;
+}
+
+MTriggerArgument functionValue(const MInstructionScope::ExecContext& context, int id, const MTriggerArgument& argument)
+{
+    if (argument.result == MInstructionScope::Bottom)
+        return Argument::bottom();
+    if (id == TrigAbs)
+        return absolute(argument);
+    if (id == TrigFloor || id == TrigCeil)
+        return rounding(context, id, argument);
+    return function(context, id, argument);
 }
 
 void triggerArgumentsMissing()

@@ -177,6 +177,9 @@ inline void popTriggerArguments(MTriggerArgument* arguments, int count)
 // Cond and the functions) in the context given; false, touching nothing, for any other.
 bool executePureTrigger(const MTrigger& trigger, const MInstructionScope::ExecContext& context, const MLineInfo* line);
 
+// A one-argument function (Sin to Ceil) of its argument value, as executePureTrigger gives it.
+MTriggerArgument functionValue(const MInstructionScope::ExecContext& context, int id, const MTriggerArgument& argument);
+
 // Game type 1 computes no trigger, but every trigger still gives one value: bottom.
 void computeNoTrigger(const MTrigger& trigger);
 // "Missing trigger code", then the critical-error path.

@@ -30,13 +30,6 @@ MGroupedMapRAW::~MGroupedMapRAW()
     MMemory::free(m_index);
 }
 
-const MGroupedMapRAW::Slot* MGroupedMapRAW::slotAt(int index) const
-{
-    if (index < 0 || unsigned(index) >= m_capacity)
-        return nullptr;
-    return &m_slots[index];
-}
-
 int MGroupedMapRAW::find(int group, int number)
 {
     if (m_count == 0)

@@ -34,7 +34,12 @@ public:
     // The slot the iteration stands at.
     unsigned cursor() const { return m_cursor; }
     // The slot's record, or null outside 0 to capacity - 1.
-    const Slot* slotAt(int index) const;
+    const Slot* slotAt(int index) const
+    {
+        if (index < 0 || unsigned(index) >= m_capacity)
+            return nullptr;
+        return &m_slots[index];
+    }
 
     // The lowest used slot of the key, or -1.
     int find(int group, int number);

@@ -25,14 +25,6 @@ void MAnimationState::release()
     delete this;
 }
 
-MAnimation* MAnimationState::currentAction() const
-{
-    if (!animations)
-        return nullptr;
-    const MGroupedMapRAW::Slot* slot = animations->slotAt(actionIndex);
-    return slot && slot->used ? animations->itemAt(actionIndex) : nullptr;
-}
-
 int MAnimationState::spriteSlot(const MAnimElement* e) const
 {
     return sprites && sprites->m_sprites ? sprites->m_sprites->find(e->group, e->image) : -1;

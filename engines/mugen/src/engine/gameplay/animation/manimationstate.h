@@ -3,6 +3,7 @@
 #include "mugenglobal.h"
 
 #include "debugdata/mdebugdatavalue.h"
+#include "engine/gameplay/animation/manimations.h"
 #include "engine/platform/mgeometry.h"
 #include "engine/platform/mrenderpacket.h"
 
@@ -10,11 +11,8 @@
 
 namespace Engine {
 
-class MAnimations;
 class MPrioritySprites;
 class MSprites;
-struct MAnimElement;
-struct MAnimation;
 
 // The playback of one action of an animation set: the element shown, the action's time and
 // the element's packet after interpolation. Call change() before the first tick() and
@@ -50,8 +48,14 @@ public:
     // the element's position scaled by positionScale.
     void draw(const MRenderPacket& parent, MPointF positionScale) const;
 
-    // The action playing, or null.
-    MAnimation* currentAction() const;
+    // The action playing, or null. Every animation trigger asks for it.
+    MAnimation* currentAction() const
+    {
+        if (!animations)
+            return nullptr;
+        const MGroupedMapRAW::Slot* slot = animations->slotAt(actionIndex);
+        return slot && slot->used ? animations->itemAt(actionIndex) : nullptr;
+    }
 
     MWatched<std::int32_t> actionNo;
     MWatched<std::int32_t> sprGroup;

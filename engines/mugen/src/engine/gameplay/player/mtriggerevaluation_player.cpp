@@ -124,7 +124,8 @@ const PlayerRead* findPlayerRead(int id)
 
 // T's value, or P2's for the reads of the enemy; bottom without the player. A compared read
 // gives the comparison of the value instead.
-MTriggerArgument readValue(const PlayerRead& read, const MPlayer* target, const MTrigger* compared)
+inline __attribute__((always_inline)) MTriggerArgument readValue(const PlayerRead& read, const MPlayer* target,
+                                                                 const MTrigger* compared)
 {
     const MPlayer* player = read.enemy && target ? target->nearestEnemy(0) : target;
     if (!player)
@@ -226,13 +227,25 @@ bool toLocal(const MPlayer& p, float& length)
 template <std::size_t I>
 MTriggerArgument readOwn(const MTrigger&, void* player, const MTriggerArgument*)
 {
-    return readValue(s_reads[I], &self(player), nullptr);
+    constexpr PlayerRead read = s_reads[I];
+    return readValue(read, &self(player), nullptr);
 }
 
 template <std::size_t I>
 MTriggerArgument readOwnCompared(const MTrigger& trigger, void* player, const MTriggerArgument*)
 {
-    return readValue(s_comparedReads[I], &self(player), &trigger);
+    constexpr PlayerRead read = s_comparedReads[I];
+    return readValue(read, &self(player), &trigger);
+}
+
+int gameTime(const MGameSystem& game) { return game.gameTick; }
+int roundState(const MGameSystem& game) { return game.roundState; }
+
+// A game counter as gameValues gives it to a trigger without a redirection.
+template <int (*Counter)(const MGameSystem&)>
+MTriggerArgument readGameCounter(const MTrigger&, void*, const MTriggerArgument*)
+{
+    return g_system ? MTriggerArgument::ofInt(Counter(*g_system)) : MTriggerArgument::bottom();
 }
 
 template <std::size_t... I>
@@ -335,6 +348,8 @@ const TriggerRead* MTriggerEvaluation::reads()
         reads[6] = readVelocity;
         reads[TrigConst] = readConstant;
         reads[333] = readOwnAnimationExists;
+        reads[113] = readGameCounter<gameTime>;
+        reads[115] = readGameCounter<roundState>;
         return reads;
     }();
     return table.data();
