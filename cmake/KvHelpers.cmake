@@ -40,6 +40,14 @@ function(kv_use_test_pch target)
   target_precompile_headers(${target} REUSE_FROM kvtestpch)
 endfunction()
 
+# A cold build with KV_UNITY_BUILD compiles a target's sources a few at a time in one
+# unit, so that the headers every test includes are parsed once for the batch.
+function(kv_unity_build target)
+  if(KV_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KV_UNITY_BATCH_SIZE})
+  endif()
+endfunction()
+
 # The sources of a deliverable: every C++ file and form below the given folders.
 function(kv_collect_sources out)
   set(result)
@@ -152,6 +160,7 @@ function(kv_add_test_areas dir prefix)
     # Test helpers are included by their area folder: "<area>/<file>.h".
     target_include_directories(${target} PRIVATE ${dir})
     kv_use_test_pch(${target})
+    kv_unity_build(${target})
     set(lock)
     if(ARG_SERIAL)
       set(lock SERIAL)

@@ -24,7 +24,7 @@
 
 namespace {
 
-const TestTexts texts;
+const TestTexts controlTexts;
 
 // The receiver of value controls: counts the values it is given and drives its widgets.
 class Receiver : public QObject
@@ -97,10 +97,10 @@ TEST(Controls, SectionFileBrowseAndPropertyGridKinds)
     Receiver receiver;
     const KV::WidgetControl sectionHead = KV::WidgetControl::make(
         KV::Control::Section, &receiver, SLOT(sectionToggled(bool)), SIGNAL(setOpen(bool)), SIGNAL(enabled(bool)));
-    EWidgetControl sectionControl(&KV::WidgetControl::Text::make(sectionHead, &texts, 1).declaration());
+    EWidgetControl sectionControl(&KV::WidgetControl::Text::make(sectionHead, &controlTexts, 1).declaration());
     auto* section = qobject_cast<KV::Section*>(sectionControl.widget());
     ASSERT_TRUE(section);
-    EXPECT_EQ(section->findChild<QToolButton*>()->text(), texts.trText(1));
+    EXPECT_EQ(section->findChild<QToolButton*>()->text(), controlTexts.trText(1));
     emit receiver.setOpen(true);
     EXPECT_TRUE(section->isExpanded());
     EXPECT_EQ(receiver.toggles, QList<bool>{true});
@@ -152,7 +152,7 @@ TEST(Controls, ComboBoxItemsAndTranslationSwitchStaySilent)
     const int first[] = {5, 6, -1};
     const int second[] = {7, 8, 9, -1};
     const KV::WidgetControl::ComboBox declared =
-        KV::WidgetControl::ComboBox::make(head(KV::Control::ComboBox, &receiver), &texts, first, false);
+        KV::WidgetControl::ComboBox::make(head(KV::Control::ComboBox, &receiver), &controlTexts, first, false);
     EtrWidgetControl control(&declared.declaration());
     auto* combo = qobject_cast<QComboBox*>(control.widget());
     ASSERT_TRUE(combo);
@@ -170,7 +170,7 @@ TEST(Controls, ComboBoxItemsAndTranslationSwitchStaySilent)
 TEST(Controls, TranslatedLabelAndCheckBoxWidths)
 {
     const KV::WidgetControl::Text label =
-        KV::WidgetControl::Text::make(KV::WidgetControl::make(KV::Control::Label), &texts, 12);
+        KV::WidgetControl::Text::make(KV::WidgetControl::make(KV::Control::Label), &controlTexts, 12);
     EtrWidgetControl labelControl(&label.declaration());
     auto* shown = qobject_cast<QLabel*>(labelControl.widget());
     ASSERT_TRUE(shown);
@@ -181,7 +181,7 @@ TEST(Controls, TranslatedLabelAndCheckBoxWidths)
     EXPECT_EQ(shown->minimumWidth(), QFontMetrics(shown->font()).horizontalAdvance(QStringLiteral("text 13")));
 
     const KV::WidgetControl::Text check =
-        KV::WidgetControl::Text::make(KV::WidgetControl::make(KV::Control::CheckBox), &texts, 14);
+        KV::WidgetControl::Text::make(KV::WidgetControl::make(KV::Control::CheckBox), &controlTexts, 14);
     EtrWidgetControl checkControl(&check.declaration());
     checkControl.retranslate();
     auto* box = qobject_cast<QCheckBox*>(checkControl.widget());

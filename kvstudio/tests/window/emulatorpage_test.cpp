@@ -50,8 +50,6 @@ namespace {
 using WindowGame::makeGameFolder;
 using WindowGame::processEventsFor;
 
-const char* const s_presets[] = {"Neo", "Pinnacle", "Trellis"};
-
 // Every control the emulator page declares for the next run and the training dummy.
 const char* const s_settings[] = {
     "emul_start",      "emul_engine",     "emul_match_mode", "emul_enemy",          "emul_rounds",

@@ -26,8 +26,6 @@
 
 namespace {
 
-const char* const s_presets[] = {"Neo", "Pinnacle", "Trellis"};
-
 // A fixture file, the panel that shows its editor (an editor panel, or the extra panel of
 // the side editor named `extra`) and the controls that every preset puts there: the fields
 // and selectors the editor reads and writes.

@@ -32,8 +32,6 @@
 
 namespace {
 
-const char* const s_presets[] = {"Neo", "Pinnacle", "Trellis"};
-
 // A file and the editor that shows it; no file stands for the emulator page.
 struct Shown
 {

@@ -52,8 +52,6 @@
 
 namespace {
 
-const char* const s_presets[] = {"Neo", "Pinnacle", "Trellis"};
-
 // A fixture character and the version its sprite archive is written in (the header's
 // version bytes, lowest first).
 struct Character

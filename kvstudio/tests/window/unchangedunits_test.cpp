@@ -34,7 +34,7 @@
 namespace {
 
 // Every file below `from`, copied into `to`; their paths relative to both.
-QStringList copyTree(const QString& from, const QString& to)
+QStringList copiedTree(const QString& from, const QString& to)
 {
     QStringList files;
     QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
@@ -63,7 +63,7 @@ TEST_P(UnchangedSprites, SaveAndSaveAsKeepEveryByte)
     const QString name = QString::fromLatin1(GetParam());
     const QString folder = QStringLiteral("chars/") + name;
     const QString here = m_folder.filePath(folder);
-    const QStringList files = copyTree(KVTest::fixturePath(folder), here);
+    const QStringList files = copiedTree(KVTest::fixturePath(folder), here);
     window->openProject(here + QLatin1Char('/') + name + QStringLiteral(".def"));
     KV::Project* project = window->currentProject();
     ASSERT_TRUE(project);
@@ -329,7 +329,7 @@ TEST_P(UnitsThroughTheWindow, TellOnlyTheAuthorsErrorsAndSaveUnchanged)
             if (index++ % s_shards != GetParam())
                 continue;
             if (!copied)
-                copyTree(units.root, root);
+                copiedTree(units.root, root);
             copied = true;
             checkUnit(root, units.root, unit, known);
         }

@@ -38,12 +38,12 @@
 
 namespace {
 
-QTabBar* fileTabs(EInterface& window)
+QTabBar* fileTabBar(EInterface& window)
 {
     return window.findChild<QTabBar*>(QStringLiteral("file_tabs"));
 }
 
-KV::CodeWorkspace* codeWorkspace(EInterface& window)
+KV::CodeWorkspace* codeWorkspaceOf(EInterface& window)
 {
     return qobject_cast<KV::CodeWorkspace*>(window.defaultWorkspace(KV::Interface::WorkspaceCode));
 }
@@ -98,7 +98,7 @@ TEST_F(WindowTest, ALanguageSwitchRetranslatesEveryPane)
     EXPECT_TRUE(findTexts.contains(QStringLiteral("~Find"))) << qPrintable(findTexts.join(QLatin1Char(',')));
     // The code, graphics and sound workspaces and the side editors.
     QStringList codeTexts;
-    for (const QLabel* label : codeWorkspace(*window)->widget()->findChildren<QLabel*>())
+    for (const QLabel* label : codeWorkspaceOf(*window)->widget()->findChildren<QLabel*>())
         codeTexts << label->text();
     EXPECT_TRUE(codeTexts.contains(QStringLiteral("~No document.")));
     auto* axis = window->findChild<ExAxisDlg*>();
@@ -131,7 +131,7 @@ TEST_F(WindowTest, ClosingAFileTabKeepsTheShownFileSelected)
         ASSERT_TRUE(window->navigateTo(path, 4, 0u, 0u, false));
     }
     window->switchEditor(states);
-    QTabBar* tabs = fileTabs(*window);
+    QTabBar* tabs = fileTabBar(*window);
     const QList<KV::ProjectFile*>& files = project->filesByType(4);
     ASSERT_EQ(files.size(), 4);
     ASSERT_EQ(tabs->count(), 4);
@@ -183,7 +183,7 @@ TEST_F(WindowTest, EditFindSeedsTheBarWithTheSelectionAndSearchesTheText)
     window->show();
     ASSERT_TRUE(openRyuu());
     window->switchEditor(mugen()->editor(QStringLiteral("commands")));
-    KV::CodeWorkspace* code = codeWorkspace(*window);
+    KV::CodeWorkspace* code = codeWorkspaceOf(*window);
     ASSERT_EQ(window->currentWorkspace(), code);
     KV::CodeEditor* editor = code->editor();
     const int at = editor->toPlainText().indexOf(QStringLiteral("name"));
@@ -223,7 +223,7 @@ TEST_F(WindowTest, ARefreshKeepsTheCurrentEditorAndItsFile)
     ASSERT_TRUE(project);
     TestEditor* states = addEditor("test_states", 4);
     window->switchEditor(states);
-    fileTabs(*window)->setCurrentIndex(1);
+    fileTabBar(*window)->setCurrentIndex(1);
     KV::ProjectFile* shown = states->currentFile();
     ASSERT_EQ(shown, project->filesByType(4).at(1));
     const int activations = states->activations;

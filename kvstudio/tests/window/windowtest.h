@@ -17,6 +17,9 @@ class Project;
 class ProjectFile;
 } // namespace KV
 
+// The interface presets the program ships.
+inline const char* const s_presets[] = {"Neo", "Pinnacle", "Trellis"};
+
 // A main window over the staged resource folder (the real engine plug-in), working in a
 // folder of its own. The content fixtures (chars/ryuu with data/common1.cns, and the
 // stages) are copied there for the tests that ask for them, so the others need none.

@@ -21,12 +21,12 @@ namespace {
 
 using KV::RGBA;
 
-struct Palette
+struct PaletteRig
 {
     RGBA colours[256];
     KV::PaletteObject object{colours};
 
-    Palette()
+    PaletteRig()
     {
         for (int i = 0; i < 256; ++i)
             colours[i] = RGBA(std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i * 7), 255);
@@ -92,7 +92,7 @@ void PrintTo(const RGBA& c, std::ostream* os)
 
 TEST(PaletteFiles, FixtureActPalettesReadReversed)
 {
-    Palette ryuu;
+    PaletteRig ryuu;
     ASSERT_TRUE(ryuu.load(KVTest::readFile(KVTest::fixturePath("chars/ryuu/ryuu.act")), "ACT"));
     // The file's last triple is the transparent entry 0.
     EXPECT_EQ(ryuu.colours[0], rgb(255, 0, 220, 0));
@@ -102,7 +102,7 @@ TEST(PaletteFiles, FixtureActPalettesReadReversed)
     EXPECT_EQ(ryuu.colours[4], rgb(240, 240, 240));
     EXPECT_EQ(ryuu.colours[255], rgb(0, 0, 0));
 
-    Palette raptor;
+    PaletteRig raptor;
     ASSERT_TRUE(raptor.load(KVTest::readFile(KVTest::fixturePath("chars/raptor/raptor.act")), "ACT"));
     EXPECT_EQ(raptor.colours[0], rgb(0, 0, 0, 0));
     EXPECT_EQ(raptor.colours[1], rgb(32, 0, 0));
@@ -121,7 +121,7 @@ TEST(PaletteFiles, FixtureActPalettesSaveBackByteForByte)
     ASSERT_EQ(files.size(), 14);
     for (const QString& file : files) {
         const QByteArray original = KVTest::readFile(file);
-        Palette p;
+        PaletteRig p;
         ASSERT_TRUE(p.load(original, "ACT")) << file.toStdString();
         EXPECT_EQ(p.save("ACT"), original) << file.toStdString();
     }
@@ -155,13 +155,13 @@ TEST(PaletteFiles, WrittenFormatsRoundTrip)
     };
     for (const char* format : {"ACT", "PAL", "ACO", "ASE", "TXT"}) {
         for (const Case& c : cases) {
-            Palette source;
+            PaletteRig source;
             c.fill(source.colours);
             source.colours[0].alpha = 0;
             bool ok = false;
             const QByteArray bytes = source.save(format, &ok);
             ASSERT_TRUE(ok) << format << " " << c.name;
-            Palette back;
+            PaletteRig back;
             ASSERT_TRUE(back.load(bytes, format)) << format << " " << c.name;
             EXPECT_EQ(back.entries(), source.entries()) << format << " " << c.name;
         }
@@ -170,12 +170,12 @@ TEST(PaletteFiles, WrittenFormatsRoundTrip)
 
 TEST(PaletteFiles, ActReadsExactly768Bytes)
 {
-    Palette longer;
+    PaletteRig longer;
     ASSERT_TRUE(longer.load(actBytes(256) + "tail", "ACT"));
     EXPECT_EQ(longer.colours[0], rgb(255, 127, 0, 0));
     EXPECT_EQ(longer.colours[255], rgb(0, 0, 255));
 
-    Palette shorter;
+    PaletteRig shorter;
     const std::vector<RGBA> before = shorter.entries();
     QSignalSpy changing(&shorter.object, &KV::PaletteObject::changing);
     EXPECT_FALSE(shorter.load(actBytes(256).left(767), "ACT"));
@@ -195,23 +195,23 @@ TEST(PaletteFiles, RiffPalette)
             bytes += QByteArray(1, char(k)) + char(2 * k) + char(255 - k) + char(0x7f);
         return bytes;
     };
-    Palette full;
+    PaletteRig full;
     ASSERT_TRUE(full.load(riff(1028, 256), "PAL"));
     EXPECT_EQ(full.colours[255], rgb(0, 0, 255));
     EXPECT_EQ(full.colours[1], rgb(254, 252, 1));
     EXPECT_EQ(full.colours[0], rgb(255, 254, 0, 0));
 
-    Palette few;
+    PaletteRig few;
     ASSERT_TRUE(few.load(riff(4 + 2 * 4, 2), "PAL"));
     EXPECT_EQ(few.colours[255], rgb(0, 0, 255));
     EXPECT_EQ(few.colours[254], rgb(1, 2, 254));
     EXPECT_EQ(few.colours[1], rgb(0, 0, 0));
 
     for (quint32 bad : {1032u, 3u}) {
-        Palette p;
+        PaletteRig p;
         EXPECT_FALSE(p.load(riff(bad, 256), "PAL")) << bad;
     }
-    Palette truncated;
+    PaletteRig truncated;
     EXPECT_FALSE(truncated.load(riff(1028, 200), "PAL"));
 }
 
@@ -224,7 +224,7 @@ TEST(PaletteFiles, JascPalette)
                             "8 9 10\r\n"
                             "not a colour\r\n"
                             "11 12 13\r\n";
-    Palette p;
+    PaletteRig p;
     ASSERT_TRUE(p.load(text, "PAL"));
     EXPECT_EQ(p.colours[0], rgb(1, 2, 3, 0));
     EXPECT_EQ(p.colours[1], rgb(255, 20, 10));
@@ -234,9 +234,9 @@ TEST(PaletteFiles, JascPalette)
     EXPECT_EQ(p.colours[5], rgb(11, 12, 13));
     EXPECT_EQ(p.colours[6], rgb(0, 0, 0, 0));
 
-    Palette lf;
+    PaletteRig lf;
     EXPECT_FALSE(lf.load(QByteArray(text).replace("\r\n", "\n"), "PAL"));
-    Palette version;
+    PaletteRig version;
     EXPECT_FALSE(version.load(QByteArray(text).replace("0100", "0200"), "PAL"));
 }
 
@@ -252,7 +252,7 @@ TEST(PaletteFiles, AcoSwatches)
         out << quint16(8) << quint16(10000) << quint16(0) << quint16(0) << quint16(0);         // grey: black
         out << quint16(8) << quint16(5000) << quint16(0) << quint16(0) << quint16(0);          // grey: half
     });
-    Palette p;
+    PaletteRig p;
     ASSERT_TRUE(p.load(bytes, "ACO"));
     EXPECT_EQ(p.colours[0], rgb(255, 128, 0, 0));
     EXPECT_EQ(p.colours[1], rgb(0, 255, 0));
@@ -262,11 +262,11 @@ TEST(PaletteFiles, AcoSwatches)
     EXPECT_EQ(p.colours[4], rgb(128, 128, 128));
     EXPECT_EQ(p.colours[5], rgb(0, 0, 0));
 
-    Palette empty;
+    PaletteRig empty;
     EXPECT_TRUE(empty.load(bigEndian([](QDataStream& out) { out << quint16(1) << quint16(0); }), "ACO"));
-    Palette version2;
+    PaletteRig version2;
     EXPECT_FALSE(version2.load(bigEndian([](QDataStream& out) { out << quint16(2) << quint16(0); }), "ACO"));
-    Palette cut;
+    PaletteRig cut;
     EXPECT_FALSE(cut.load(bytes.left(bytes.size() - 4), "ACO"));
 }
 
@@ -289,14 +289,14 @@ TEST(PaletteFiles, AseSwatches)
         colour(out, "Gray", {0.25f});
         out << quint16(0xc002) << quint32(0);
     });
-    Palette p;
+    PaletteRig p;
     ASSERT_TRUE(p.load(bytes, "ASE"));
     EXPECT_EQ(p.colours[0], rgb(255, 128, 0, 0));
     EXPECT_EQ(p.colours[1], rgb(255, 0, 255));
     EXPECT_EQ(p.colours[2], rgb(64, 64, 64));
     EXPECT_EQ(p.colours[3], rgb(0, 0, 0, 0));
 
-    Palette version;
+    PaletteRig version;
     QByteArray wrong = bytes;
     wrong[5] = 2;
     EXPECT_FALSE(version.load(wrong, "ASE"));
@@ -305,7 +305,7 @@ TEST(PaletteFiles, AseSwatches)
 TEST(PaletteFiles, PainterSwatches)
 {
     const QByteArray text = "ROWS 2\nR: 10, G: 20, B: 30\nR:1,G:2,B:3 A:4\nnoise\nR: 400, G: 0, B: 0\n";
-    Palette p;
+    PaletteRig p;
     ASSERT_TRUE(p.load(text, "TXT"));
     EXPECT_EQ(p.colours[0], rgb(10, 20, 30, 0));
     EXPECT_EQ(p.colours[1], rgb(1, 2, 3, 4));
@@ -315,7 +315,7 @@ TEST(PaletteFiles, PainterSwatches)
 
 TEST(PaletteFiles, UnknownContentAndUnusableDevicesFail)
 {
-    Palette p;
+    PaletteRig p;
     const std::vector<RGBA> before = p.entries();
     EXPECT_FALSE(p.load("XXXX something", "FOO"));
     QBuffer closed;
@@ -329,7 +329,7 @@ TEST(PaletteFiles, UnknownContentAndUnusableDevicesFail)
 
 TEST(PaletteObject, EditsAreBracketedBySignals)
 {
-    Palette p;
+    PaletteRig p;
     std::vector<const char*> order;
     QObject::connect(&p.object, &KV::PaletteObject::changing, [&] { order.push_back("changing"); });
     QObject::connect(&p.object, &KV::PaletteObject::changed, [&] { order.push_back("changed"); });
@@ -347,7 +347,7 @@ TEST(PaletteObject, EditsAreBracketedBySignals)
 
 TEST(PaletteObject, Gradient)
 {
-    Palette p;
+    PaletteRig p;
     const RGBA keep = p.colours[255];
     p.object.gradient(0, rgb(0, 0, 0), 255, rgb(255, 255, 255));
     EXPECT_EQ(p.colours[0], rgb(0, 0, 0));
@@ -380,7 +380,7 @@ TEST(PaletteObject, Gradient)
 
 TEST(PaletteObject, SwitchColors)
 {
-    Palette p;
+    PaletteRig p;
     p.colours[0].alpha = 0;
     const std::vector<RGBA> before = p.entries();
     p.object.switchColors(nullptr, true);
@@ -392,7 +392,7 @@ TEST(PaletteObject, SwitchColors)
 
     bool mask[256] = {};
     mask[2] = mask[5] = mask[9] = true;
-    Palette q;
+    PaletteRig q;
     const std::vector<RGBA> original = q.entries();
     q.object.switchColors(mask, false);
     EXPECT_EQ(q.colours[2], original[9]);
@@ -402,7 +402,7 @@ TEST(PaletteObject, SwitchColors)
 
 TEST(PaletteObject, IndexPrefersTheNearerAlphaAmongEqualColours)
 {
-    Palette p;
+    PaletteRig p;
     std::fill(p.colours, p.colours + 256, rgb(200, 200, 200));
     p.colours[10] = rgb(5, 5, 5, 0);
     p.colours[20] = rgb(5, 5, 5, 255);
@@ -413,7 +413,7 @@ TEST(PaletteObject, IndexPrefersTheNearerAlphaAmongEqualColours)
 
 TEST(PaletteObject, ClearDuplicatedKeepsTheLastOccurrence)
 {
-    Palette p;
+    PaletteRig p;
     p.colours[0] = p.colours[3] = p.colours[7] = p.colours[9] = rgb(1, 1, 1);
     p.object.clearDuplicated(KV::RGB(9, 9, 9));
     EXPECT_EQ(p.colours[0], rgb(1, 1, 1));
@@ -424,7 +424,7 @@ TEST(PaletteObject, ClearDuplicatedKeepsTheLastOccurrence)
 
 TEST(PaletteObject, AddColorsFillsFromTheEnd)
 {
-    Palette p;
+    PaletteRig p;
     RGBA add[256];
     std::copy(p.colours, p.colours + 256, add);
     add[4] = rgb(1, 2, 3, 4);
@@ -439,7 +439,7 @@ TEST(PaletteObject, AddColorsFillsFromTheEnd)
 
 TEST(PaletteObject, SortByTonesChainsNearestColours)
 {
-    Palette p;
+    PaletteRig p;
     std::fill(p.colours, p.colours + 256, rgb(255, 255, 255));
     p.colours[0] = rgb(0, 0, 0);
     p.colours[1] = rgb(200, 200, 200);
@@ -475,7 +475,7 @@ TEST(PaletteObject, Effects)
         {KV::RGBPaletteEffect(99), rgb(1, 2, 3), rgb(1, 2, 3)},
     };
     for (const Case& c : cases) {
-        Palette p;
+        PaletteRig p;
         bool mask[256] = {};
         mask[1] = true;
         p.colours[1] = c.in;
@@ -488,7 +488,7 @@ TEST(PaletteObject, Effects)
 
 TEST(PaletteObject, AddRgbAndHueSaturation)
 {
-    Palette p;
+    PaletteRig p;
     p.colours[1] = rgb(250, 5, 100, 30);
     p.colours[2] = rgb(255, 0, 0, 40);
     bool mask[256] = {};
@@ -561,7 +561,7 @@ struct Registered
 
 TEST(PaletteFiles, OtherFormatsGoToTheExtensions)
 {
-    Palette p;
+    PaletteRig p;
     EXPECT_FALSE(p.load("XPL\x01\x02\x03", "XPL"));
     bool ok = true;
     p.save("XPL", &ok);
@@ -574,7 +574,7 @@ TEST(PaletteFiles, OtherFormatsGoToTheExtensions)
     ASSERT_TRUE(ok);
     EXPECT_EQ(bytes, QByteArray("XPL\x0a\x14\x1e"));
 
-    Palette back;
+    PaletteRig back;
     ASSERT_TRUE(back.load(bytes, "XPL"));
     // The reader starts from transparent black and entry 0 ends transparent.
     EXPECT_EQ(back.colours[1], rgb(10, 20, 30));
@@ -612,7 +612,7 @@ TEST(PaletteFiles, WrittenFilesCarryTheirFormatsHeaders)
         {"ASE", QByteArray("ASEF\x00\x01\x00\x00\x00\x00\x01\x00", 12), 12 + 256 * 28},
         {"TXT", QByteArray("ROWS 16\n"), -1},
     };
-    Palette p;
+    PaletteRig p;
     for (const auto& c : cases) {
         bool ok = false;
         const QByteArray bytes = p.save(c.format, &ok);
@@ -626,7 +626,7 @@ TEST(PaletteFiles, WrittenFilesCarryTheirFormatsHeaders)
 
 TEST(PaletteFiles, ImageColourTables)
 {
-    Palette shadow;
+    PaletteRig shadow;
     ASSERT_TRUE(shadow.load(KVTest::readFile(KVTest::fixturePath("data/3S/shadow.png")), "PNG"));
     EXPECT_EQ(shadow.colours[0], rgb(0, 0, 0, 0));
     EXPECT_EQ(shadow.colours[1], rgb(128, 0, 0));
@@ -644,7 +644,7 @@ TEST(PaletteFiles, ImageColourTables)
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         ASSERT_TRUE(KV::saveImage(&buffer, format, image)) << format;
-        Palette p;
+        PaletteRig p;
         ASSERT_TRUE(p.load(bytes, format)) << format;
         EXPECT_EQ(p.colours[0], rgb(0, 255, 0, 0)) << format;
         for (int i = 1; i < 16; ++i)
@@ -655,6 +655,6 @@ TEST(PaletteFiles, ImageColourTables)
     QBuffer buffer(&truecolour);
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(QImage(4, 4, QImage::Format_ARGB32).save(&buffer, "PNG"));
-    Palette p;
+    PaletteRig p;
     EXPECT_FALSE(p.load(truecolour, "PNG"));
 }

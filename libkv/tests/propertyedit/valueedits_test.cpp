@@ -38,10 +38,10 @@ using Types = QVector<KV::VectorValueEdit::ValueType>;
 constexpr KV::VectorValueEdit::ValueType I = KV::VectorValueEdit::Int;
 constexpr KV::VectorValueEdit::ValueType F = KV::VectorValueEdit::Float;
 
-class Names : public KV::PropertyValueEditTranslator
+class ListedNames : public KV::PropertyValueEditTranslator
 {
 public:
-    explicit Names(QStringList names) : m_names(std::move(names)) {}
+    explicit ListedNames(QStringList names) : m_names(std::move(names)) {}
     QString itemName(unsigned index) const override { return m_names.value(int(index)); }
 
 private:
@@ -212,7 +212,7 @@ TEST(ValueEdits, OptionsAndTheirDefaults)
 
 TEST(ValueEdits, FoldingAndComponentNames)
 {
-    Names names({QStringLiteral("Left"), QStringLiteral("Right")});
+    ListedNames names({QStringLiteral("Left"), QStringLiteral("Right")});
     Row named(new KV::VectorValueEdit(Types{F, F}), {{QStringLiteral("translator"), pointer(&names)}});
     auto* values = static_cast<KV::MultiValueWidget*>(named.widget);
     EXPECT_EQ(named.edit->capabilities(), 1u);
@@ -246,7 +246,7 @@ TEST(ValueEdits, FoldingAndComponentNames)
 // beside its letter, with the shipped style sheets as without.
 TEST(ValueEdits, CompoundValuesShowEveryComponentAtTheirSize)
 {
-    Names names({QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Low"), QStringLiteral("High")});
+    ListedNames names({QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Low"), QStringLiteral("High")});
     for (const char* sheet : {"", "QAbstractSpinBox { padding: 2px 6px; border: 1px solid #888; }"}) {
         SCOPED_TRACE(sheet);
         for (const Types& types : {Types{I, I, I, I}, Types{F, F}, Types{I, F, F}}) {

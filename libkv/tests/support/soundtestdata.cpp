@@ -3,6 +3,7 @@
 #include "kv/sound_editor/formats/soundfile.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QtEndian>
 
 #include <cmath>
@@ -57,6 +58,12 @@ QByteArray silentMp3(int frames, bool stereo)
     for (int i = 0; i < frames; ++i)
         stream += frame;
     return stream;
+}
+
+bool writeSound(const QString& path, const char* format, const KV::SoundSample& sample)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && KV::saveSound(&file, format, sample);
 }
 
 QByteArray encode(const char* format, const KV::SoundSample& sample)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QIODevice>
+#include <QString>
 
 namespace SoundTest {
 
@@ -16,6 +17,8 @@ QByteArray silentMp3(int frames, bool stereo);
 
 // Encodes with the format's writer (through saveSound) into bytes; empty on failure.
 QByteArray encode(const char* format, const KV::SoundSample& sample);
+// Writes with the format's writer into the file at `path`; false on failure.
+bool writeSound(const QString& path, const char* format, const KV::SoundSample& sample);
 // Decodes bytes with the format's reader.
 KV::SoundSample decode(const char* format, QByteArray bytes);
 

@@ -6,6 +6,8 @@
 
 #include "match/matchrig.h"
 
+#include "support/finiteplayer.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,10 +23,7 @@ namespace {
 const char* const c_stages[] = {"stages/pacman.def", "stages/mrhodesert.def"};
 const int c_levels[] = {1, 4, 8};
 
-bool finite(const Engine::MPlayer& p)
-{
-    return std::isfinite(p.pos.x) && std::isfinite(p.pos.y) && std::isfinite(p.vel.x) && std::isfinite(p.vel.y);
-}
+using EngineTest::finite;
 
 // 600 frames of the started match; empty when they ran, else why not. Raptor's states in the
 // fight go to `states`.

@@ -4,6 +4,7 @@
 #include "engine/flow/mgamesystem.h"
 #include "engine/gameplay/player/mplayer.h"
 #include "engine/gameplay/player/mplayerlist.h"
+#include "support/finiteplayer.h"
 
 #include "statemachine/fixturegame.h"
 
@@ -67,10 +68,7 @@ bool tick(MachineTest::FixtureGame& game)
     return true;
 }
 
-bool finite(const MPlayer& p)
-{
-    return std::isfinite(p.pos.x) && std::isfinite(p.pos.y) && std::isfinite(p.vel.x) && std::isfinite(p.vel.y);
-}
+using EngineTest::finite;
 
 void fightRaptor(const char* root)
 {

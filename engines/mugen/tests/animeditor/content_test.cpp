@@ -24,7 +24,7 @@ using AnimEditorTest::EditorRig;
 
 namespace {
 
-const char* const s_characters[] = {"chars/raptor/raptor.def", "chars/ryuu/ryuu.def", "chars/sonic/sonic.def"};
+const char* const s_contentCharacters[] = {"chars/raptor/raptor.def", "chars/ryuu/ryuu.def", "chars/sonic/sonic.def"};
 
 // What the frame label must read, from the frame nodes themselves.
 QString expectedLabel(const KV::AnimationCode* animation, unsigned index, unsigned& start)
@@ -43,7 +43,7 @@ QString expectedLabel(const KV::AnimationCode* animation, unsigned index, unsign
     return QStringLiteral("%1 / %2 - %3 ticks").arg(index + 1).arg(animation->frameCount()).arg(endless ? -1 : sum);
 }
 
-QColor expectedColour(const KV::FrameCode* frame)
+QColor expectedFrameColour(const KV::FrameCode* frame)
 {
     if (frame->delay() < 0)
         return QColor(190, 110, 40);
@@ -101,7 +101,7 @@ TEST_P(RealContent, EveryFrameShowsItsLabelTimeSpriteAndMarker)
             KV::TimeLine::Marker marker;
             if (!earlierEndless) {
                 ASSERT_TRUE(rig.timeLine().markerAtTick(start, marker)) << a << " " << f;
-                ASSERT_EQ(marker.color, expectedColour(animation->frameAt(first))) << a << " " << f;
+                ASSERT_EQ(marker.color, expectedFrameColour(animation->frameAt(first))) << a << " " << f;
                 ASSERT_EQ(marker.length, animation->frameAt(first)->delay());
             }
             endless += frame->delay() < 0;
@@ -187,7 +187,7 @@ TEST_P(RealContent, PlaybackStepsOncePerTickAndLoopsBack)
     EXPECT_GE(rig.editor->stops, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Characters, RealContent, ::testing::ValuesIn(s_characters));
+INSTANTIATE_TEST_SUITE_P(Characters, RealContent, ::testing::ValuesIn(s_contentCharacters));
 
 TEST(AnimationEditorControls, TablesInOrderAndTheFlipCombo)
 {

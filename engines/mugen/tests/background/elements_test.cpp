@@ -185,7 +185,7 @@ TEST(ElementDefinitions, DisplayNames)
     EXPECT_EQ(stage.definitions().at(1)->displayName(), QStringLiteral("BG"));
 }
 
-struct SetterCase
+struct ElementSetterCase
 {
     const char* label;
     const char* before;
@@ -193,13 +193,13 @@ struct SetterCase
     const char* after;
 };
 
-class ElementSetter : public testing::TestWithParam<SetterCase>
+class ElementSetter : public testing::TestWithParam<ElementSetterCase>
 {
 };
 
 TEST_P(ElementSetter, RewritesOneLineAsOneStep)
 {
-    const SetterCase& c = GetParam();
+    const ElementSetterCase& c = GetParam();
     StageDocument stage(QString::fromLatin1(c.before));
     c.set(stage.element(QStringLiteral("a")));
     EXPECT_EQ(stage.text().toStdString(), c.after);
@@ -218,108 +218,108 @@ const char* const typed = "[BGDef]\n[BG a]\ntype = normal\n; note\n";
 INSTANTIATE_TEST_SUITE_P(
     Cases, ElementSetter,
     testing::Values(
-        SetterCase{"startAfterHeader", bare, [](MBackground* e) { e->setStartX(5); }, "[BGDef]\n[BG a]\nstart = 5, 0\n"},
-        SetterCase{"startAfterLastValue", typed, [](MBackground* e) { e->setStartX(5); },
+        ElementSetterCase{"startAfterHeader", bare, [](MBackground* e) { e->setStartX(5); }, "[BGDef]\n[BG a]\nstart = 5, 0\n"},
+        ElementSetterCase{"startAfterLastValue", typed, [](MBackground* e) { e->setStartX(5); },
                    "[BGDef]\n[BG a]\ntype = normal\nstart = 5, 0\n; note\n"},
-        SetterCase{"startToDefault", "[BGDef]\n[BG a]\nstart = 3, 0\n", [](MBackground* e) { e->setStartX(0); },
+        ElementSetterCase{"startToDefault", "[BGDef]\n[BG a]\nstart = 3, 0\n", [](MBackground* e) { e->setStartX(0); },
                    "[BGDef]\n[BG a]\n"},
-        SetterCase{"secondStartGoes", "[BGDef]\n[BG a]\nstart = 1, 1\nstart = 2, 2\n",
+        ElementSetterCase{"secondStartGoes", "[BGDef]\n[BG a]\nstart = 1, 1\nstart = 2, 2\n",
                    [](MBackground* e) { e->setStart(QPointF(0, 0)); }, "[BGDef]\n[BG a]\nstart = 1, 1\n"},
-        SetterCase{"delta", bare, [](MBackground* e) { e->setDeltaX(2); }, "[BGDef]\n[BG a]\ndelta = 2, 1\n"},
-        SetterCase{"scaleStart", bare, [](MBackground* e) { e->setScaleStartY(2); },
+        ElementSetterCase{"delta", bare, [](MBackground* e) { e->setDeltaX(2); }, "[BGDef]\n[BG a]\ndelta = 2, 1\n"},
+        ElementSetterCase{"scaleStart", bare, [](MBackground* e) { e->setScaleStartY(2); },
                    "[BGDef]\n[BG a]\nscalestart = 1, 2\n"},
-        SetterCase{"positionLink", bare, [](MBackground* e) { e->setPositionLink(true); },
+        ElementSetterCase{"positionLink", bare, [](MBackground* e) { e->setPositionLink(true); },
                    "[BGDef]\n[BG a]\npositionlink = 1\n"},
-        SetterCase{"spriteNumber", bare, [](MBackground* e) { e->setSpriteNumber(5); },
+        ElementSetterCase{"spriteNumber", bare, [](MBackground* e) { e->setSpriteNumber(5); },
                    "[BGDef]\n[BG a]\nspriteno = -1, 5\n"},
-        SetterCase{"noAnimation", "[BGDef]\n[BG a]\ntype = anim\nactionno = 3\n",
+        ElementSetterCase{"noAnimation", "[BGDef]\n[BG a]\ntype = anim\nactionno = 3\n",
                    [](MBackground* e) { e->setAnimation(nullptr); }, "[BGDef]\n[BG a]\ntype = anim\n"},
-        SetterCase{"sinPeriod", bare, [](MBackground* e) { e->setSinXPeriod(60); },
+        ElementSetterCase{"sinPeriod", bare, [](MBackground* e) { e->setSinXPeriod(60); },
                    "[BGDef]\n[BG a]\nsin.x = 0, 60, 0\n"},
-        SetterCase{"fuzzyStart", "[BGDef]\n[BG a]\nstart = 1, 1\n",
+        ElementSetterCase{"fuzzyStart", "[BGDef]\n[BG a]\nstart = 1, 1\n",
                    [](MBackground* e) { e->setStart(QPointF(1 + 1e-14, 1)); }, "[BGDef]\n[BG a]\nstart = 1, 1\n"},
-        SetterCase{"zoomDefault", "[BGDef]\n[BG a]\nzoomdelta = 0.5\n", [](MBackground* e) { e->setZoomDelta(1); },
+        ElementSetterCase{"zoomDefault", "[BGDef]\n[BG a]\nzoomdelta = 0.5\n", [](MBackground* e) { e->setZoomDelta(1); },
                    "[BGDef]\n[BG a]\n"},
-        SetterCase{"rewrittenInPlace", "[BGDef]\n[BG a]\nlayerno = 1\nid = 2\n",
+        ElementSetterCase{"rewrittenInPlace", "[BGDef]\n[BG a]\nlayerno = 1\nid = 2\n",
                    [](MBackground* e) { e->setLayerNo(0); }, "[BGDef]\n[BG a]\nid = 2\n"},
-        SetterCase{"tile", "[BGDef]\n[BG a]\ntile = 1, 0\nmask = 1\n", [](MBackground* e) { e->setTileY(1); },
+        ElementSetterCase{"tile", "[BGDef]\n[BG a]\ntile = 1, 0\nmask = 1\n", [](MBackground* e) { e->setTileY(1); },
                    "[BGDef]\n[BG a]\ntile = 1, 1\nmask = 1\n"},
-        SetterCase{"bigDouble", bare, [](MBackground* e) { e->setVelocityX(1234567); },
+        ElementSetterCase{"bigDouble", bare, [](MBackground* e) { e->setVelocityX(1234567); },
                    "[BGDef]\n[BG a]\nvelocity = 1.23457e+06, 0\n"},
-        SetterCase{"toAnim", "[BGDef]\n[BG a]\ntype = normal\nspriteno = 1, 2\nstart = 1, 1\n",
+        ElementSetterCase{"toAnim", "[BGDef]\n[BG a]\ntype = normal\nspriteno = 1, 2\nstart = 1, 1\n",
                    [](MBackground* e) { e->setType(MDescriptorIds::Element::Anim); },
                    "[BGDef]\n[BG a]\ntype = Anim\nstart = 1, 1\nactionno = -1\n"},
-        SetterCase{"toNormal", "[BGDef]\n[BG a]\ntype = anim\nactionno = 3\n",
+        ElementSetterCase{"toNormal", "[BGDef]\n[BG a]\ntype = anim\nactionno = 3\n",
                    [](MBackground* e) { e->setType(MDescriptorIds::Element::Normal); },
                    "[BGDef]\n[BG a]\ntype = Normal\nspriteno = -1, 0\n"},
-        SetterCase{"toParallax", "[BGDef]\n[BG a]\ntype = normal\nspriteno = 1, 2\ntrans = add\ntilespacing = 1, 1\n",
+        ElementSetterCase{"toParallax", "[BGDef]\n[BG a]\ntype = normal\nspriteno = 1, 2\ntrans = add\ntilespacing = 1, 1\n",
                    [](MBackground* e) { e->setType(MDescriptorIds::Element::Parallax); },
                    "[BGDef]\n[BG a]\ntype = Parallax\nspriteno = 1, 2\nwidth = 0, 0\n"},
         // Lines the old type does not read have no node: they are found by their text.
-        SetterCase{"animKeepsItsAction", "[BGDef]\n[BG a]\ntype = normal\nspriteno = 1, 2\nactionno = 3\n",
+        ElementSetterCase{"animKeepsItsAction", "[BGDef]\n[BG a]\ntype = normal\nspriteno = 1, 2\nactionno = 3\n",
                    [](MBackground* e) { e->setType(MDescriptorIds::Element::Anim); }, "[BGDef]\n[BG a]\ntype = Anim\nactionno = 3\n"},
-        SetterCase{"normalKeepsItsSprite", "[BGDef]\n[BG a]\ntype = anim\nactionno = 3\nspriteno = 4, 5\n",
+        ElementSetterCase{"normalKeepsItsSprite", "[BGDef]\n[BG a]\ntype = anim\nactionno = 3\nspriteno = 4, 5\n",
                    [](MBackground* e) { e->setType(MDescriptorIds::Element::Normal); },
                    "[BGDef]\n[BG a]\ntype = Normal\nspriteno = 4, 5\n"},
-        SetterCase{"dummyDropsUnreadLines", "[BGDef]\n[BG a]\ntype = anim\nactionno = 3\nspriteno = 4, 5\n",
+        ElementSetterCase{"dummyDropsUnreadLines", "[BGDef]\n[BG a]\ntype = anim\nactionno = 3\nspriteno = 4, 5\n",
                    [](MBackground* e) { e->setType(MDescriptorIds::Element::Dummy); }, "[BGDef]\n[BG a]\ntype = Dummy\n"},
-        SetterCase{"parallaxKeepsTheLastWidth", "[BGDef]\n[BG a]\ntype = normal\nwidth = 1, 2\nxscale = 1, 3\n",
+        ElementSetterCase{"parallaxKeepsTheLastWidth", "[BGDef]\n[BG a]\ntype = normal\nwidth = 1, 2\nxscale = 1, 3\n",
                    [](MBackground* e) { e->setType(MDescriptorIds::Element::Parallax); },
                    "[BGDef]\n[BG a]\ntype = Parallax\nxscale = 1, 3\n"},
-        SetterCase{"unknownTypeWord", "[BGDef]\n[BG a]\ntype = wobble\n",
+        ElementSetterCase{"unknownTypeWord", "[BGDef]\n[BG a]\ntype = wobble\n",
                    [](MBackground* e) { e->setType(MDescriptorIds::Element::Dummy); }, "[BGDef]\n[BG a]\ntype = Dummy\n"},
-        SetterCase{"toDummy", "[BGDef]\n[BG a]\nspriteno = 1, 2\nid = 3\nstart = 1, 1\nwindow = 0, 0, 9, 9\n",
+        ElementSetterCase{"toDummy", "[BGDef]\n[BG a]\nspriteno = 1, 2\nid = 3\nstart = 1, 1\nwindow = 0, 0, 9, 9\n",
                    [](MBackground* e) { e->setType(MDescriptorIds::Element::Dummy); },
                    "[BGDef]\n[BG a]\nid = 3\nwindow = 0, 0, 9, 9\ntype = Dummy\n"},
-        SetterCase{"add1DropsAlpha", "[BGDef]\n[BG a]\ntrans = addalpha\nalpha = 10, 20\n",
+        ElementSetterCase{"add1DropsAlpha", "[BGDef]\n[BG a]\ntrans = addalpha\nalpha = 10, 20\n",
                    [](MBackground* e) { e->setBlendType(MDescriptorIds::Word::Add1); }, "[BGDef]\n[BG a]\ntrans = Add1\n"},
-        SetterCase{"addAlphaGainsAlpha", bare, [](MBackground* e) { e->setBlendType(MDescriptorIds::Word::AddAlpha); },
+        ElementSetterCase{"addAlphaGainsAlpha", bare, [](MBackground* e) { e->setBlendType(MDescriptorIds::Word::AddAlpha); },
                    "[BGDef]\n[BG a]\ntrans = AddAlpha\nalpha = 256, 256\n"},
-        SetterCase{"subFromMode", "[BGDef]\n[BG a]\ntrans = add\n",
+        ElementSetterCase{"subFromMode", "[BGDef]\n[BG a]\ntrans = add\n",
                    [](MBackground* e) { e->setBlendMode(KV::FrameCode::Blend::Subtraction); },
                    "[BGDef]\n[BG a]\ntrans = Sub\n"},
-        SetterCase{"windowWithoutProject", bare, [](MBackground* e) { e->setWindowMode(MBackground::Window); },
+        ElementSetterCase{"windowWithoutProject", bare, [](MBackground* e) { e->setWindowMode(MBackground::Window); },
                    "[BGDef]\n[BG a]\nwindow = 0, 0, -1, -1\n"},
-        SetterCase{"windowToMask", "[BGDef]\n[BG a]\nwindow = 0, 0, 319, 239\n",
+        ElementSetterCase{"windowToMask", "[BGDef]\n[BG a]\nwindow = 0, 0, 319, 239\n",
                    [](MBackground* e) { e->setWindowMode(MBackground::MaskWindow); },
                    // Without a project there is no stage to convert in.
                    "[BGDef]\n[BG a]\nmaskwindow = 0, 0, -1, -1\n"},
-        SetterCase{"windowGoes", "[BGDef]\n[BG a]\nwindow = 0, 0, 319, 239\nmaskwindow = 1, 1, 2, 2\n",
+        ElementSetterCase{"windowGoes", "[BGDef]\n[BG a]\nwindow = 0, 0, 319, 239\nmaskwindow = 1, 1, 2, 2\n",
                    [](MBackground* e) { e->setWindowMode(MBackground::NoWindow); }, "[BGDef]\n[BG a]\n"},
-        SetterCase{"windowEdge", "[BGDef]\n[BG a]\nwindow = 0, 0, 319, 239\n",
+        ElementSetterCase{"windowEdge", "[BGDef]\n[BG a]\nwindow = 0, 0, 319, 239\n",
                    [](MBackground* e) { e->setWindowLeft(5); }, "[BGDef]\n[BG a]\nwindow = 5, 0, 319, 239\n"},
-        SetterCase{"noWindowNoEdge", bare, [](MBackground* e) { e->setWindowLeft(5); }, bare},
-        SetterCase{"blendSource", bare, [](MBackground* e) { e->setBlendSource(0.5); },
+        ElementSetterCase{"noWindowNoEdge", bare, [](MBackground* e) { e->setWindowLeft(5); }, bare},
+        ElementSetterCase{"blendSource", bare, [](MBackground* e) { e->setBlendSource(0.5); },
                    "[BGDef]\n[BG a]\ntrans = AddAlpha\nalpha = 128, 256\n"},
-        SetterCase{"blendDestinationHalf", "[BGDef]\n[BG a]\ntrans = addalpha\nalpha = 256, 200\n",
+        ElementSetterCase{"blendDestinationHalf", "[BGDef]\n[BG a]\ntrans = addalpha\nalpha = 256, 200\n",
                    [](MBackground* e) { e->setBlendDestination(0.5); }, "[BGDef]\n[BG a]\ntrans = Add1\n"},
-        SetterCase{"blendAdd", bare, [](MBackground* e) { e->setBlend({KV::FrameCode::Blend::Addition, 1, 1}); },
+        ElementSetterCase{"blendAdd", bare, [](MBackground* e) { e->setBlend({KV::FrameCode::Blend::Addition, 1, 1}); },
                    "[BGDef]\n[BG a]\ntrans = Add\n"},
-        SetterCase{"blendAlpha", "[BGDef]\n[BG a]\ntrans = add\n",
+        ElementSetterCase{"blendAlpha", "[BGDef]\n[BG a]\ntrans = add\n",
                    [](MBackground* e) { e->setBlend({KV::FrameCode::Blend::Addition, 0.5, 0.25}); },
                    "[BGDef]\n[BG a]\ntrans = AddAlpha\nalpha = 128, 64\n"},
-        SetterCase{"blendNone", "[BGDef]\n[BG a]\ntrans = addalpha\nalpha = 1, 2\n",
+        ElementSetterCase{"blendNone", "[BGDef]\n[BG a]\ntrans = addalpha\nalpha = 1, 2\n",
                    [](MBackground* e) { e->setBlend({KV::FrameCode::Blend::None, 0, 0}); },
                    "[BGDef]\n[BG a]\ntrans = None\n"},
-        SetterCase{"parallaxTopRounds", "[BGDef]\n[BG a]\ntype = parallax\nwidth = 0, 0\n",
+        ElementSetterCase{"parallaxTopRounds", "[BGDef]\n[BG a]\ntype = parallax\nwidth = 0, 0\n",
                    [](MBackground* e) { e->setParallaxTop(10.5); },
                    "[BGDef]\n[BG a]\ntype = parallax\nwidth = 11, 0\n"},
-        SetterCase{"parallaxBottomAppended", "[BGDef]\n[BG a]\ntype = parallax\n",
+        ElementSetterCase{"parallaxBottomAppended", "[BGDef]\n[BG a]\ntype = parallax\n",
                    [](MBackground* e) { e->setParallaxBottom(-2.5); },
                    "[BGDef]\n[BG a]\ntype = parallax\nwidth = 0, -2\n"},
-        SetterCase{"toXScaleWithoutSprite", "[BGDef]\n[BG a]\ntype = parallax\nwidth = 320, 480\n",
+        ElementSetterCase{"toXScaleWithoutSprite", "[BGDef]\n[BG a]\ntype = parallax\nwidth = 320, 480\n",
                    [](MBackground* e) { e->setParallaxMode(MBackground::XScale); },
                    "[BGDef]\n[BG a]\ntype = parallax\nxscale = 1, 1\n"},
-        SetterCase{"fromXScale", "[BGDef]\n[BG a]\ntype = parallax\nxscale = 1, 2\n",
+        ElementSetterCase{"fromXScale", "[BGDef]\n[BG a]\ntype = parallax\nxscale = 1, 2\n",
                    [](MBackground* e) { e->setParallaxMode(MBackground::ParalWidth); },
                    "[BGDef]\n[BG a]\ntype = parallax\nparalwidth = 0, 0\n"},
-        SetterCase{"xscaleValues", "[BGDef]\n[BG a]\ntype = parallax\nxscale = 1, 2\n",
+        ElementSetterCase{"xscaleValues", "[BGDef]\n[BG a]\ntype = parallax\nxscale = 1, 2\n",
                    [](MBackground* e) { e->setParallax(QPointF(1.25, 3)); },
                    "[BGDef]\n[BG a]\ntype = parallax\nxscale = 1.25, 3\n"},
-        SetterCase{"noSpriteNoWidths", "[BGDef]\n[BG a]\ntype = parallax\nwidth = 5, 5\n",
+        ElementSetterCase{"noSpriteNoWidths", "[BGDef]\n[BG a]\ntype = parallax\nwidth = 5, 5\n",
                    [](MBackground* e) { e->setParallaxForSprite(KV::SubItem{1, 1}); },
                    "[BGDef]\n[BG a]\ntype = parallax\nwidth = 5, 5\n"}),
-    [](const testing::TestParamInfo<SetterCase>& info) { return std::string(info.param.label); });
+    [](const testing::TestParamInfo<ElementSetterCase>& info) { return std::string(info.param.label); });
 
 } // namespace
 

@@ -59,10 +59,10 @@ MDebugData::Value floatValue(float v)
 }
 
 // Records the additions and removals an engine list reports.
-class RecordingObserver : public MDebugListObserver
+class RecordingListObserver : public MDebugListObserver
 {
 public:
-    RecordingObserver(ListType kind, unsigned first, unsigned second = 0)
+    RecordingListObserver(ListType kind, unsigned first, unsigned second = 0)
         : MDebugListObserver(kind, first, second)
     {
     }
@@ -205,7 +205,7 @@ TEST_F(EmulDataModelTest, CommandRowsResolveTheirTableIndex)
     EXPECT_FALSE(p.commandActive[3]);
     EXPECT_FALSE(model.changeDataValue(F::item(F::Command, 1, 1, 2), intValue(1)));
 
-    RecordingObserver rows(MDebugListObserver::Commands, 1);
+    RecordingListObserver rows(MDebugListObserver::Commands, 1);
     model.doRegisterListObserver(&rows);
     Engine::MCommands other;
     other.count = 1;
@@ -332,7 +332,7 @@ TEST_F(EmulDataModelTest, ListsReplayTheirItemsToTheirObserver)
 {
     addPlayer(2);
     MPlayer& p = addPlayer(5);
-    RecordingObserver rows(MDebugListObserver::Players, 0);
+    RecordingListObserver rows(MDebugListObserver::Players, 0);
     model.doRegisterListObserver(&rows);
     EXPECT_EQ(rows.events, (std::vector<std::string>{"+0,2,1", "+1,5,1"}));
     players.usePlayer(2, false);
@@ -340,7 +340,7 @@ TEST_F(EmulDataModelTest, ListsReplayTheirItemsToTheirObserver)
 
     p.targets = std::make_unique<Engine::MDebugGroupedMap<Engine::MTarget>>(4, 0);
     p.targets->emplace(0, 1, Engine::MTarget{});
-    RecordingObserver targets(MDebugListObserver::Targets, 5);
+    RecordingListObserver targets(MDebugListObserver::Targets, 5);
     model.doRegisterListObserver(&targets);
     EXPECT_EQ(targets.events, (std::vector<std::string>{"+0,0,1"}));
     EXPECT_TRUE(model.changeDataValue(F::item(F::Target, 1, 5, 0), intValue(3)));
@@ -350,7 +350,7 @@ TEST_F(EmulDataModelTest, ListsReplayTheirItemsToTheirObserver)
     p.targets.reset();
 
     // Lists that have no engine list in this run stay empty.
-    RecordingObserver explods(MDebugListObserver::Explods, 0);
+    RecordingListObserver explods(MDebugListObserver::Explods, 0);
     model.doRegisterListObserver(&explods);
     EXPECT_TRUE(explods.events.empty());
     EXPECT_EQ(explods.m_list, nullptr);
@@ -390,8 +390,8 @@ TEST_F(EmulDataModelTest, BackgroundRowsReachTheDefinitionOnShow)
     Background background;
     ASSERT_NE(background.def, nullptr);
     block().debugBG = background.def.get();
-    RecordingObserver elements(MDebugListObserver::BackgroundElements, 0);
-    RecordingObserver controllers(MDebugListObserver::BackgroundControllers, 0);
+    RecordingListObserver elements(MDebugListObserver::BackgroundElements, 0);
+    RecordingListObserver controllers(MDebugListObserver::BackgroundControllers, 0);
     model.doRegisterListObserver(&elements);
     model.doRegisterListObserver(&controllers);
     EXPECT_EQ(elements.events, (std::vector<std::string>{"+0,0,1"}));
@@ -505,7 +505,7 @@ TEST_F(EmulDataModelTest, ExplodRowsFollowThePoolsSlots)
     const auto early = record(F::Explod, 15, 1);
     EXPECT_FALSE(model.changeDataValue(F::item(F::Explod, 15, 1), intValue(3)));
     block().explods = pool.get();
-    RecordingObserver rows(MDebugListObserver::Explods, 0);
+    RecordingListObserver rows(MDebugListObserver::Explods, 0);
     model.doRegisterListObserver(&rows);
     EXPECT_EQ(rows.m_list, static_cast<MDebugList*>(pool.get()));
     ASSERT_EQ(pool->createFromText("a", nullptr, 0, Engine::MFont::Center, 255, 255, 255), 0);
@@ -581,7 +581,7 @@ TEST_F(EmulDataModelTest, UpdateShowsTheControllerTheCurrentPlayerStandsIn)
     const auto line = record(F::StateMachine, 6);
     const auto name = record(F::StateMachine, 4);
     ASSERT_NE(name->m_value.text, nullptr);
-    RecordingObserver rows(MDebugListObserver::TriggerLines, 0);
+    RecordingListObserver rows(MDebugListObserver::TriggerLines, 0);
     model.doRegisterListObserver(&rows);
     struct Step
     {
@@ -639,7 +639,7 @@ TEST_F(EmulDataModelTest, ProjectileRowsFollowThePlayersPool)
 {
     MPlayer& p = addPlayer(1);
     ASSERT_NE(p.projectiles, nullptr);
-    RecordingObserver rows(MDebugListObserver::Projectiles, 1);
+    RecordingListObserver rows(MDebugListObserver::Projectiles, 1);
     model.doRegisterListObserver(&rows);
     EXPECT_EQ(rows.m_list, static_cast<MDebugList*>(p.projectiles));
     Engine::MProjectile made;
@@ -696,8 +696,8 @@ TEST_F(EmulDataModelTest, AfterImageRowsFollowTheTrailsOfPlayersAndProjectiles)
     p.afterImage = &own;
     p.projectiles->itemAt(shotIndex)->afterImage = &projectiles;
 
-    RecordingObserver ownFrames(MDebugListObserver::PlayerAfterImageFrames, 1);
-    RecordingObserver shotFrames(MDebugListObserver::ProjectileAfterImageFrames, 1, shot);
+    RecordingListObserver ownFrames(MDebugListObserver::PlayerAfterImageFrames, 1);
+    RecordingListObserver shotFrames(MDebugListObserver::ProjectileAfterImageFrames, 1, shot);
     model.doRegisterListObserver(&ownFrames);
     model.doRegisterListObserver(&shotFrames);
     EXPECT_EQ(ownFrames.m_list, static_cast<MDebugList*>(&own));
@@ -769,11 +769,11 @@ TEST_F(EmulDataModelTest, AfterImageSlotsShowWhetherTheOwnerTrailsOne)
     Engine::MAfterImage second(4);
     shot.afterImage = &first;
 
-    RecordingObserver own(MDebugListObserver::PlayerAfterImage, 1);
-    RecordingObserver ofShot(MDebugListObserver::ProjectileAfterImage, 1, unsigned(shotIndex));
-    RecordingObserver beyond(MDebugListObserver::ProjectileAfterImage, 1, unsigned(shotIndex) + 1);
-    RecordingObserver noPlayer(MDebugListObserver::PlayerAfterImage, 2);
-    for (RecordingObserver* observer : {&own, &ofShot, &beyond, &noPlayer})
+    RecordingListObserver own(MDebugListObserver::PlayerAfterImage, 1);
+    RecordingListObserver ofShot(MDebugListObserver::ProjectileAfterImage, 1, unsigned(shotIndex));
+    RecordingListObserver beyond(MDebugListObserver::ProjectileAfterImage, 1, unsigned(shotIndex) + 1);
+    RecordingListObserver noPlayer(MDebugListObserver::PlayerAfterImage, 2);
+    for (RecordingListObserver* observer : {&own, &ofShot, &beyond, &noPlayer})
         model.doRegisterListObserver(observer);
     EXPECT_EQ(own.m_list, static_cast<MDebugList*>(&p.afterImage));
     EXPECT_EQ(ofShot.m_list, static_cast<MDebugList*>(&shot.afterImage));
@@ -806,7 +806,7 @@ TEST_F(EmulDataModelTest, AfterImageSlotsShowWhetherTheOwnerTrailsOne)
     const Engine::MProjectile copy = shot;
     EXPECT_EQ(static_cast<Engine::MAfterImage*>(copy.afterImage), &first);
     EXPECT_EQ(copy.afterImage.m_observer, nullptr);
-    RecordingObserver next(MDebugListObserver::ProjectileAfterImage, 1, unsigned(shotIndex));
+    RecordingListObserver next(MDebugListObserver::ProjectileAfterImage, 1, unsigned(shotIndex));
     ofShot.events.clear();
     model.doRegisterListObserver(&next);
     EXPECT_EQ(ofShot.events, std::vector<std::string>{"-0,1"});

@@ -22,7 +22,7 @@ using EffectsTest::EffectsRig;
 const std::string ShotBase = "type = Projectile\nattr = S, NP\nvelocity = 3, 0\n";
 const std::string Shot = ShotBase + "projanim = 2\n";
 
-struct Case
+struct ProjectileCase
 {
     std::string keys;
     std::function<void(const MProjectile&)> check;
@@ -31,7 +31,7 @@ struct Case
 
 TEST(ProjectileController, ParametersAndTheirWarnings)
 {
-    const std::vector<Case> cases = {
+    const std::vector<ProjectileCase> cases = {
         {"projhits = -1", [](const MProjectile& p) { EXPECT_EQ(p.numHits, 1); }, "negative # of projectile hits"},
         {"projmisstime = -3", [](const MProjectile& p) { EXPECT_EQ(p.missTime, 2); }, "negative projectile miss time"},
         {"projremovetime = -5", [](const MProjectile& p) { EXPECT_EQ(p.removeTime, 1); }, "illegal projremovetime"},
@@ -63,7 +63,7 @@ TEST(ProjectileController, ParametersAndTheirWarnings)
              EXPECT_EQ(p.hitDef.id, -1);
          }},
     };
-    for (const Case& c : cases) {
+    for (const ProjectileCase& c : cases) {
         SCOPED_TRACE(c.keys);
         EffectsRig rig;
         const std::string& base = c.keys.find("projanim") != std::string::npos ? ShotBase : Shot;

@@ -18,7 +18,7 @@ namespace {
 
 using Engine::MGraphicsSystem;
 
-std::function<void()> s_frame;
+std::function<void()> s_shadowFrame;
 MGraphicsSystem::ShadowInfo s_stage;
 
 bool stageShadow(MGraphicsSystem::ShadowInfo& shadow)
@@ -27,9 +27,9 @@ bool stageShadow(MGraphicsSystem::ShadowInfo& shadow)
     return true;
 }
 
-void drawFrame()
+void drawShadowFrame()
 {
-    s_frame();
+    s_shadowFrame();
 }
 
 // A white 10 x 10 sprite standing on its axis (bottom left) at the ground line, over a floor
@@ -57,7 +57,7 @@ QImage withShadow(const MGraphicsSystem::ShadowInfo& shadow, float height, const
     Engine::MAnimationState state(nullptr, set, nullptr);
     state.packet = frame;
     s_stage = shadow;
-    s_frame = [&] {
+    s_shadowFrame = [&] {
         MGraphicsSystem::clearScreen(Engine::mColor(200, 100, 50));
         MGraphicsSystem::setPaletteFX(own);
         if (throughState)
@@ -67,7 +67,7 @@ QImage withShadow(const MGraphicsSystem::ShadowInfo& shadow, float height, const
                                         Engine::MPointF{1, 1}, shadow);
         EXPECT_EQ(MGraphicsSystem::m_userPalFX, nullptr);
     };
-    MGraphicsSystem::s_drawFrame = drawFrame;
+    MGraphicsSystem::s_drawFrame = drawShadowFrame;
     target.update();
     MGraphicsSystem::s_drawFrame = nullptr;
     const QImage picture = target.output().convertToFormat(QImage::Format_RGB32);

@@ -3,6 +3,7 @@
 #include "engine/platform/mfile.h"
 #include "engine/platform/mgraphicssystem.h"
 #include "engine/platform/msprites.h"
+#include "engine/spritesetptr.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -21,11 +22,7 @@ namespace {
 
 using Engine::MGraphicsSystem;
 
-struct SetDeleter
-{
-    void operator()(Engine::MSprites* set) const { set->release(); }
-};
-using SetPtr = std::unique_ptr<Engine::MSprites, SetDeleter>;
+using EngineTest::SetPtr;
 
 // A 4 x 2 8-bit PCX, pixel (x, y) = 1 + x + 4 y, with a palette of red = index.
 QByteArray sheet()

@@ -1,5 +1,6 @@
 // Every SFF of both fixture sets loads into an emulator sprite set with the sizes, axes,
 // pixels and palette colours the editor's reader gives.
+#include "engine/spritesetptr.h"
 #include "support/fixturefiles.h"
 #include "engine/platform/mfile.h"
 #include "engine/platform/mgraphicssystem.h"
@@ -23,11 +24,7 @@ std::vector<std::string> archivePaths()
     return EngineTest::fixtureFiles({QStringLiteral("*.sff")});
 }
 
-struct SetDeleter
-{
-    void operator()(Engine::MSprites* set) const { set->release(); }
-};
-using SetPtr = std::unique_ptr<Engine::MSprites, SetDeleter>;
+using EngineTest::SetPtr;
 
 SetPtr load(const std::string& path)
 {

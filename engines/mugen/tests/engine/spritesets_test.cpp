@@ -8,6 +8,7 @@
 #include "engine/platform/mprioritysprites.h"
 #include "engine/platform/msprites.h"
 #include "engine/platform/spritedecoders.h"
+#include "engine/spritesetptr.h"
 #include "engine/support/mmemory.h"
 #include "support/gamefolder.h"
 #include "support/kvtest.h"
@@ -28,11 +29,7 @@ using Engine::MGraphicsSystem;
 using Engine::MSprite;
 using Bytes = std::vector<std::uint8_t>;
 
-struct SetDeleter
-{
-    void operator()(Engine::MSprites* set) const { set->release(); }
-};
-using SetPtr = std::unique_ptr<Engine::MSprites, SetDeleter>;
+using EngineTest::SetPtr;
 
 // A file in memory over a copy of the bytes.
 struct MemoryFile

@@ -21,13 +21,13 @@
 namespace {
 
 // The current folder is the set's root while it lives, as the game folder is in a run.
-class GameFolder
+class CurrentFolder
 {
 public:
-    explicit GameFolder(const QString& root) : m_previous(QDir::currentPath()) { QDir::setCurrent(root); }
-    ~GameFolder() { QDir::setCurrent(m_previous); }
-    GameFolder(const GameFolder&) = delete;
-    GameFolder& operator=(const GameFolder&) = delete;
+    explicit CurrentFolder(const QString& root) : m_previous(QDir::currentPath()) { QDir::setCurrent(root); }
+    ~CurrentFolder() { QDir::setCurrent(m_previous); }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
 
 private:
     QString m_previous;
@@ -48,7 +48,7 @@ TEST(BGContent, EveryStageReadsOrNamesItsMissingSprites)
 {
     int read = 0;
     for (const QString& root : {KVTest::fixturePath(QString()), KVTest::corpusPath(QString())}) {
-        const GameFolder folder(root);
+        const CurrentFolder folder(root);
         QDirIterator it(QStringLiteral("stages"), {QStringLiteral("*.def")}, QDir::Files);
         while (it.hasNext()) {
             const QString path = it.next();
@@ -77,7 +77,7 @@ TEST(BGContent, EveryStageReadsOrNamesItsMissingSprites)
 
 TEST(BGContent, ScreenpackScreensReadWithItsSprites)
 {
-    const GameFolder folder(KVTest::fixturePath(QString()));
+    const CurrentFolder folder(KVTest::fixturePath(QString()));
     std::unique_ptr<Engine::MSprites, BGTest::SpritesRelease> sprites(
         Engine::MSprites::fromFile("data/3S/system.sff", nullptr));
     ASSERT_NE(sprites, nullptr);

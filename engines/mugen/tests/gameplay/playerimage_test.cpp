@@ -27,14 +27,14 @@ namespace {
 
 using Engine::MGraphicsSystem;
 
-constexpr int Width = 320;
-constexpr int Height = 240;
+constexpr int PlayerWidth = 320;
+constexpr int PlayerHeight = 240;
 
-std::function<void()> s_frame;
+std::function<void()> s_playerFrame;
 
-void drawFrame()
+void drawPlayerFrame()
 {
-    s_frame();
+    s_playerFrame();
 }
 
 int s_shadowCalls = 0;
@@ -83,10 +83,10 @@ QImage idleRyuu(bool openGL, int ticks, float xscale = 1)
 {
     GameFolder game("content");
     EXPECT_TRUE(game.started());
-    KV::OffScreenRenderWidget target(openGL, QSize(Width, Height));
+    KV::OffScreenRenderWidget target(openGL, QSize(PlayerWidth, PlayerHeight));
     target.setRenderer(&Engine::g_sys);
-    MGraphicsSystem::setResolution(Engine::MSize{Width, Height});
-    MGraphicsSystem::setBaseClipRect(Engine::MRect{0, 0, Width - 1, Height - 1});
+    MGraphicsSystem::setResolution(Engine::MSize{PlayerWidth, PlayerHeight});
+    MGraphicsSystem::setBaseClipRect(Engine::MRect{0, 0, PlayerWidth - 1, PlayerHeight - 1});
     QImage picture;
     {
         // The overlay's font, made for this renderer; the game system frees it.
@@ -104,14 +104,14 @@ QImage idleRyuu(bool openGL, int ticks, float xscale = 1)
             for (int i = 0; i < ticks; ++i)
                 player->animState->tick();
             const DebugDrawing overlay;
-            s_frame = [&] {
+            s_playerFrame = [&] {
                 MGraphicsSystem::clearScreen(Engine::mColor(30, 40, 60));
                 player->drawShadow();
                 player->draw();
                 drawQueued();
                 player->drawDebugInfo();
             };
-            const EngineTest::FrameHook hook(drawFrame);
+            const EngineTest::FrameHook hook(drawPlayerFrame);
             MGraphicsSystem::s_stageShadow = stageShadow;
             target.update();
             MGraphicsSystem::s_stageShadow = nullptr;
@@ -142,7 +142,7 @@ void checkIdle(bool openGL, const char* name)
         ASSERT_FALSE(shot.isNull()) << ticks;
         shot.save(KVTest::outputPath(QStringLiteral("player_ryuu_idle_%1_tick%2.png").arg(QLatin1String(name)).arg(ticks)));
         // The body, the hurt box added in blue, and the white name line.
-        EXPECT_GT(Width * Height - pixelsNear(shot, qRgb(30, 40, 60)), 400) << ticks;
+        EXPECT_GT(PlayerWidth * PlayerHeight - pixelsNear(shot, qRgb(30, 40, 60)), 400) << ticks;
         EXPECT_GT(pixelsNear(shot, qRgb(30, 40, 255)), 40) << ticks;
         EXPECT_GT(pixelsNear(shot, qRgb(255, 255, 255)), 20) << ticks;
     }

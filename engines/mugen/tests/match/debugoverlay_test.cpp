@@ -85,7 +85,7 @@ std::string format(const char* pattern, ...)
 }
 
 // One frame's expectation: which lines show, and the suffixes and colours the case gives.
-struct Case
+struct OverlayCase
 {
     const char* name;
     bool shown;
@@ -102,7 +102,7 @@ const MColor White = mColor(255, 255, 255);
 const MColor Borrowed = mColor(255, 255, 128);
 
 // Player 1's three lines from its values, with the case's suffixes and colours.
-std::vector<Line> playerLines(const MPlayer& p, const MPlayer* owner, const Case& c)
+std::vector<Line> playerLines(const MPlayer& p, const MPlayer* owner, const OverlayCase& c)
 {
     if (c.disabled)
         return {{31, Name, "Player 0 Disabled"}};
@@ -138,7 +138,7 @@ TEST(DebugOverlay, ShowsTheLogAndPlayerOnesLinesWhileTheSwitchIsOn)
     one.clipboard->append("Clipboard of player 1");
     Engine::MMotif& motif = *g_system->motif;
 
-    const Case cases[] = {
+    const OverlayCase cases[] = {
         {"off", false, false, false, nullptr, false, false, false},
         {"demo", false, false, false, nullptr, false, false, false},
         {"demo-debuginfo", true, true, false, nullptr, false, false, false},
@@ -149,7 +149,7 @@ TEST(DebugOverlay, ShowsTheLogAndPlayerOnesLinesWhileTheSwitchIsOn)
         {"unknown-action", true, true, false, nullptr, false, true, false},
         {"no-statedef", true, true, false, nullptr, false, false, true},
     };
-    for (const Case& c : cases) {
+    for (const OverlayCase& c : cases) {
         const std::string name = c.name;
         g_system->debugDisplay = name != "off";
         motif.demoActive = name.compare(0, 4, "demo") == 0;

@@ -10,6 +10,7 @@
 #include "engine/screens/mfightscreen.h"
 
 #include "match/matchrig.h"
+#include "support/finiteplayer.h"
 #include "support/screencapture.h"
 
 #include <gtest/gtest.h>
@@ -28,10 +29,7 @@ using Engine::MGameSystem;
 const char* const c_stage = "stages/plain.def";
 const Engine::MSize c_screen{320, 240};
 
-bool finite(const Engine::MPlayer& p)
-{
-    return std::isfinite(p.pos.x) && std::isfinite(p.pos.y) && std::isfinite(p.vel.x) && std::isfinite(p.vel.y);
-}
+using EngineTest::finite;
 
 // The live explods drawn from the fight screen's common effects: hit and guard sparks.
 int sparks()

@@ -34,7 +34,7 @@ namespace {
 
 using Engine::MGameSystem;
 
-void drawMatch()
+void renderFight()
 {
     Engine::g_system->render();
 }
@@ -133,10 +133,10 @@ TEST(FightScreenMatch, ATwoHitComboSlidesItsCounterIn)
     const Engine::MComboRecord& combo = s.roundInfo->combos[0];
     EXPECT_EQ(combo.shownHits, 2);
     EXPECT_EQ(combo.slideX, 9);
-    target.render(drawMatch);
+    target.render(renderFight);
     EXPECT_STREQ(s.roundInfo->comboTexts[0][1], "2 H");
     EXPECT_EQ(combo.slideX, 10);
-    const QImage picture = target.frame(drawMatch);
+    const QImage picture = target.frame(renderFight);
     ASSERT_FALSE(picture.isNull());
     picture.save(QDir::temp().filePath(QStringLiteral("fightscreen-combo-3S.png")));
 
@@ -201,7 +201,7 @@ void record(SpriteRecorder& recorder)
 {
     const EngineTest::RendererScope drawing(recorder);
     recorder.drawn.clear();
-    drawMatch();
+    renderFight();
 }
 
 // Ryuu, sonic and raptor fight in turns against raptor: before the first round the two
@@ -233,7 +233,7 @@ TEST(FightScreenMatch, ATurnsTeamShowsItsWaitingFacesAndItsBeatenMembers)
     const Engine::MSprite* ko = spriteOf(s.fightScreen->sprites, mates.ko.spriteGroup, mates.ko.spriteIndex);
     ASSERT_TRUE(ko);
     EXPECT_TRUE(placesOf(recorder, ko).empty());
-    target.frame(drawMatch).save(QDir::temp().filePath(QStringLiteral("fightscreen-turns-round1.png")));
+    target.frame(renderFight).save(QDir::temp().filePath(QStringLiteral("fightscreen-turns-round1.png")));
 
     rig.player(1)->setLife(0);
     ASSERT_TRUE(runUntil(rig, [&] { return s.roundInfo->roundNo == 2; }, 2000)) << rig.failure();
@@ -243,7 +243,7 @@ TEST(FightScreenMatch, ATurnsTeamShowsItsWaitingFacesAndItsBeatenMembers)
     EXPECT_TRUE(placesOf(recorder, faces[1]).empty());
     EXPECT_EQ(placesOf(recorder, faces[2]), std::vector<int>{x0});
     EXPECT_EQ(placesOf(recorder, ko).size(), 1u);
-    target.frame(drawMatch).save(QDir::temp().filePath(QStringLiteral("fightscreen-turns-round2.png")));
+    target.frame(renderFight).save(QDir::temp().filePath(QStringLiteral("fightscreen-turns-round2.png")));
 }
 
 } // namespace

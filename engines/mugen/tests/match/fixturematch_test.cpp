@@ -5,6 +5,7 @@
 #include "engine/gameplay/player/mplayer.h"
 
 #include "match/matchrig.h"
+#include "support/finiteplayer.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,7 @@ const char* const c_stages[] = {"stages/pacman.def",       "stages/LightHouse1.1
                                 "stages/outback.def",      "stages/Battle of Hasedo_1.1.def", "stages/STAGE MIZUCHI.def",
                                 "stages/ShovelKnight.def", "stages/nolanboulevard.def"};
 
-bool finite(const Engine::MPlayer& p)
-{
-    return std::isfinite(p.pos.x) && std::isfinite(p.pos.y) && std::isfinite(p.vel.x) && std::isfinite(p.vel.y);
-}
+using EngineTest::finite;
 
 // A match of the character against raptor; empty when it ran its frames, else why not.
 std::string play(MatchRig& rig, const char* character, const char* stage)

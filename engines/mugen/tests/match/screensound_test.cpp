@@ -74,7 +74,7 @@ TEST(ScreenSound, TheScreensWithMusicPlayItsFile)
     }
 }
 
-void drawMatch()
+void renderScreens()
 {
     Engine::g_system->render();
 }
@@ -102,7 +102,7 @@ TEST(ScreenSound, PowerReachingALevelPlaysItsSound)
         SCOPED_TRACE(c.power);
         MSoundSystem::stop();
         ryuu.power = c.power;
-        target.render(drawMatch);
+        target.render(renderScreens);
         EXPECT_EQ(MSoundSystem::isPlayingSound(sounds, 1, 0), c.sound);
         EXPECT_EQ(int(ryuu.powerLevel), c.level);
     }

@@ -13,7 +13,7 @@
 namespace {
 
 // The sections a stage needs, with the keys given; extra text is appended.
-QByteArray stageText(const QByteArray& camera, const QByteArray& stageInfo, const QByteArray& extra = {})
+QByteArray stageDefinition(const QByteArray& camera, const QByteArray& stageInfo, const QByteArray& extra = {})
 {
     return "[Info]\nname = \"Own\"\nmugenversion = 1.1\n[Camera]\n" + camera
            + "\n[PlayerInfo]\np1startx = -70\np2startx = 70\np1starty = 0\np2starty = 0\np1facing = 1\np2facing = -1\n"
@@ -84,7 +84,7 @@ TEST(Stage, DerivesItsDefaults)
     };
     for (const Case& c : cases) {
         StageRig rig;
-        ASSERT_TRUE(rig.loadText(stageText(c.camera, c.stageInfo))) << c.what << rig.errors();
+        ASSERT_TRUE(rig.loadText(stageDefinition(c.camera, c.stageInfo))) << c.what << rig.errors();
         const Engine::MStage& s = rig.stage();
         EXPECT_FLOAT_EQ(s.zoomOut, c.zoomOut) << c.what;
         EXPECT_FLOAT_EQ(s.zoomIn, c.zoomIn) << c.what;
@@ -102,7 +102,7 @@ TEST(Stage, RefusesMissingSections)
         QByteArray text;
         const char* message;
     };
-    const QByteArray full = stageText("", "");
+    const QByteArray full = stageDefinition("", "");
     const Case cases[] = {
         {QByteArray(full).replace("[Camera]", "[Kamera]"), "Missing camera info: "},
         {QByteArray(full).replace("[PlayerInfo]", "[Players]"), "Missing player info: "},

@@ -30,7 +30,7 @@ using Engine::MInstructionScope;
 using Engine::g_system;
 
 // A trigger text and what it gives for player 1 and player 2.
-struct Case
+struct ReadingCase
 {
     std::string text;
     float first;
@@ -80,10 +80,10 @@ protected:
         }
         return done();
     }
-    void expect(const Case* cases, int count, const char* when)
+    void expect(const ReadingCase* cases, int count, const char* when)
     {
         for (int i = 0; i < count; ++i) {
-            const Case& c = cases[i];
+            const ReadingCase& c = cases[i];
             EXPECT_FLOAT_EQ(of(*rig.player(1), c.text), c.first) << when << ": " << c.text << " of player 1";
             EXPECT_FLOAT_EQ(of(*rig.player(2), c.text), c.second) << when << ": " << c.text << " of player 2";
         }
@@ -111,7 +111,7 @@ protected:
 };
 
 template <int N>
-constexpr int count(const Case (&)[N])
+constexpr int count(const ReadingCase (&)[N])
 {
     return N;
 }
@@ -121,7 +121,7 @@ TEST_F(TriggerReadings, RoundResultsFollowTheRoundsAndTheMatch)
     start("stages/pacman.def");
     // Two rounds to win, whatever the screenpack says.
     g_system->teams[0]->winsNeeded = g_system->teams[1]->winsNeeded = 2;
-    const Case fighting[] = {
+    const ReadingCase fighting[] = {
         {"RoundNo", 1, 1},           {"MatchOver", 0, 0},          {"Win", 0, 0},
         {"Lose", 0, 0},              {"DrawGame", 0, 0},           {"WinPerfect", 0, 0},
         {"TeamMode = single", 1, 1}, {"TeamMode = simul", 0, 0},   {"TeamMode != turns", 1, 1},
@@ -130,7 +130,7 @@ TEST_F(TriggerReadings, RoundResultsFollowTheRoundsAndTheMatch)
     expect(fighting, count(fighting), "round 1");
 
     knockOutPlayer2();
-    const Case knockedOut[] = {
+    const ReadingCase knockedOut[] = {
         {"Win", 1, 0},     {"Lose", 0, 1},       {"WinKO", 1, 0},     {"LoseKO", 0, 1},
         {"WinTime", 0, 0}, {"DrawGame", 0, 0},   {"WinPerfect", 1, 0}, {"RoundNo", 1, 1},
         {"MatchOver", 0, 0},
@@ -141,12 +141,12 @@ TEST_F(TriggerReadings, RoundResultsFollowTheRoundsAndTheMatch)
         return g_system->roundInfo->roundNo == 2 && g_system->roundState == MGameSystem::RoundFight;
     };
     ASSERT_TRUE(runUntil(secondRoundFights, 3000)) << rig.failure();
-    const Case secondRound[] = {{"RoundNo", 2, 2}, {"Win", 0, 0}, {"MatchOver", 0, 0}, {"RoundsExisted", 1, 1}};
+    const ReadingCase secondRound[] = {{"RoundNo", 2, 2}, {"Win", 0, 0}, {"MatchOver", 0, 0}, {"RoundsExisted", 1, 1}};
     expect(secondRound, count(secondRound), "round 2");
 
     knockOutPlayer2();
     ASSERT_TRUE(runUntil([] { return g_system->winnerTeam() != 0; }, 600)) << rig.failure();
-    const Case decided[] = {{"MatchOver", 1, 1}, {"Win", 1, 0}, {"RoundNo", 2, 2}};
+    const ReadingCase decided[] = {{"MatchOver", 1, 1}, {"Win", 1, 0}, {"RoundNo", 2, 2}};
     expect(decided, count(decided), "match decided");
 }
 
@@ -164,7 +164,7 @@ TEST_F(TriggerReadings, TimeOverWithEqualLifeIsADraw)
         },
         300))
         << rig.failure();
-    const Case drawn[] = {
+    const ReadingCase drawn[] = {
         {"DrawGame", 1, 1}, {"Win", 0, 0}, {"Lose", 0, 0}, {"WinTime", 0, 0}, {"WinPerfect", 0, 0},
     };
     expect(drawn, count(drawn), "time over");
@@ -174,7 +174,7 @@ TEST_F(TriggerReadings, CameraAndStageOfPacman)
 {
     start("stages/pacman.def");
     // Nobody moved: the camera stands at the stage's start, the players on the ground.
-    const Case standing[] = {
+    const ReadingCase standing[] = {
         {"CameraPos X", 0, 0},
         {"CameraPos Y", 0, 0},
         {"CameraZoom", 1, 1},
@@ -228,12 +228,12 @@ TEST_F(TriggerReadings, StageUnitsOfAHighResolutionStage)
 TEST_F(TriggerReadings, HitDefAttrReadsTheAttackOfTheMove)
 {
     start("stages/pacman.def");
-    const Case idle[] = {{"HitDefAttr = SCA, AA", 0, 0}, {"HitDefAttr != SCA, AA", 1, 1}};
+    const ReadingCase idle[] = {{"HitDefAttr = SCA, AA", 0, 0}, {"HitDefAttr != SCA, AA", 1, 1}};
     expect(idle, count(idle), "standing");
     // ryuu's standing light punch, state 200: its HitDef ("attr = S, NA") on the second element.
     rig.player(1)->changeState(200);
     ASSERT_TRUE(runUntil([this] { return rig.player(1)->hitDef.active; }, 30)) << rig.failure();
-    const Case punching[] = {
+    const ReadingCase punching[] = {
         {"HitDefAttr = S, NA", 1, 0},  {"HitDefAttr = SCA, AA", 1, 0}, {"HitDefAttr = C, NA", 0, 0},
         {"HitDefAttr = S, HA", 0, 0},  {"HitDefAttr != S, NA", 0, 1},
     };

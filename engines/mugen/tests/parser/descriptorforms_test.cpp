@@ -3,11 +3,13 @@
 // by their first letter, optional operators of trigger arguments).
 #include "support/enginedocument.h"
 
+#include "parser/engineversions.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-const quint32 V10 = 0x02000000;
+using ParserTest::V10;
 const quint32 V11 = 0x03000000;
 
 struct Case

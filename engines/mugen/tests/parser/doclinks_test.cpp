@@ -37,7 +37,7 @@ bool keepPage(const QString& html)
     return true;
 }
 
-QDomDocument descriptor()
+QDomDocument descriptorDocument()
 {
     QFile file(KVTest::sourcePath(QStringLiteral("engines/mugen/syntax.xml")));
     QDomDocument document;
@@ -96,10 +96,10 @@ void expectWritten(const QString& name, const QStringList& wanted)
 
 // The controllers of the descriptor, by the name a state file writes after "type =", with
 // the parameters of their own block, and Null, which the parser knows by itself.
-QList<QPair<QString, QStringList>> controllers()
+QList<QPair<QString, QStringList>> descriptorControllers()
 {
     QList<QPair<QString, QStringList>> found{qMakePair(QStringLiteral("Null"), QStringList())};
-    const QDomNodeList blocks = descriptor().elementsByTagName(QStringLiteral("block"));
+    const QDomNodeList blocks = descriptorDocument().elementsByTagName(QStringLiteral("block"));
     for (int i = 0; i < blocks.size(); ++i) {
         const QDomElement block = blocks.at(i).toElement();
         const QString type = block.attribute(QStringLiteral("type"));
@@ -117,7 +117,7 @@ TEST(DocsLinks, EveryControllerTypeOpensItsWrittenPage)
 {
     const SourceDocsInterface iface;
     MDocsLink::setPageViewer(&keepPage);
-    const auto all = controllers();
+    const auto all = descriptorControllers();
     ASSERT_TRUE(std::any_of(all.begin(), all.end(), [](const auto& c) { return c.first == QLatin1String("Projectile"); }));
     ASSERT_TRUE(std::any_of(all.begin(), all.end(), [](const auto& c) { return c.first == QLatin1String("ReversalDef"); }));
     s_opened = 0;
@@ -142,7 +142,7 @@ TEST(DocsLinks, EveryControllerTypeOpensItsWrittenPage)
 // The descriptor's triggers, each with the trigger constants it takes.
 QList<QPair<QString, QStringList>> triggers()
 {
-    const QDomDocument syntax = descriptor();
+    const QDomDocument syntax = descriptorDocument();
     QHash<QString, QStringList> constants;
     const QDomNodeList lists = syntax.elementsByTagName(QStringLiteral("consts"));
     for (int i = 0; i < lists.size(); ++i)

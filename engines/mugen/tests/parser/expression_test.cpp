@@ -1,3 +1,4 @@
+#include "parser/engineversions.h"
 #include "parser/parsestate.h"
 
 #include <gtest/gtest.h>
@@ -19,10 +20,10 @@ const char* const descriptor = R"(<syntax>
   <consts name="ConstTrig"><const name="data.life"/></consts>
 </syntax>)";
 
-const quint32 V10 = 0x02000000;
+using ParserTest::V10;
 const quint32 Vel = 0x04008000;
 
-struct Case
+struct ExpressionCase
 {
     const char* line;
     MExpContext context;
@@ -39,7 +40,7 @@ TEST(Expressions, Table)
     const MOptionalValue R = MOptionalValue::Required;
     const MOptionalValue D = MOptionalValue::Default;
     const MToken End = MToken::EndOfLine;
-    const Case cases[] = {
+    const ExpressionCase cases[] = {
         {"time > 5 && gametime = 3", S, V10, R, {}, End},
         {"time > 5 && gametime = 3", B, V10, R, {"error 7 0-4 Trigger 'time' isn't valid in this context"}, End},
         {"root, rootonly", S, V10, R, {}, End},
@@ -76,7 +77,7 @@ TEST(Expressions, Table)
         {"", S, V10, D, {}, End},
         {"", S, V10, R, {"error 7 0-0 Unexpected token: expected Identifier got End of Line"}, End},
     };
-    for (const Case& c : cases) {
+    for (const ExpressionCase& c : cases) {
         ParseState s(descriptor);
         s.begin(QString::fromLatin1(c.line), c.version);
         s.reader->parseLogicExp(c.mode, false, c.context);

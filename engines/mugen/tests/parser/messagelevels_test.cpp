@@ -3,6 +3,8 @@
 // it accepts it; and a fault gives one message.
 #include "support/enginedocument.h"
 
+#include "parser/engineversions.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,7 +18,7 @@ struct LevelCase
     quint32 version = 0;
 };
 
-const quint32 V10 = 0x02000000;
+using ParserTest::V10;
 
 const LevelCase levelCases[] = {
     // Ignored by the engine: unknown parameters, blocks and letters.

@@ -11,7 +11,7 @@
 namespace {
 
 // Every message as "line: level: text", lines from 1.
-QStringList leveledMessages(const EngineDocument& document)
+QStringList faultMessages(const EngineDocument& document)
 {
     QStringList out;
     KV::Messages* list = document.fileMessages();
@@ -84,7 +84,7 @@ TEST_P(Faults, ReportTheirLevel)
     const FaultCase& c = GetParam();
     EngineDocument document(c.kind);
     document.fromString(QString::fromLatin1(c.text));
-    EXPECT_EQ(leveledMessages(document).join(QLatin1Char('\n')).toStdString(),
+    EXPECT_EQ(faultMessages(document).join(QLatin1Char('\n')).toStdString(),
               c.expected.join(QLatin1Char('\n')).toStdString());
 }
 
@@ -119,11 +119,11 @@ TEST(Requirements, EachControllerReportsItsMissingParameterOnce)
                                  .arg(QLatin1String(r.controller));
         EngineDocument without(MCodeFile::StateFile);
         without.fromString(head);
-        EXPECT_EQ(leveledMessages(without),
+        EXPECT_EQ(faultMessages(without),
                   QStringList{QStringLiteral("2: error: Missing required parameter '%1'").arg(QLatin1String(r.param))});
         EngineDocument with(MCodeFile::StateFile);
         with.fromString(head + QLatin1String(r.line) + QLatin1Char('\n'));
-        EXPECT_EQ(leveledMessages(with), QStringList());
+        EXPECT_EQ(faultMessages(with), QStringList());
     }
 }
 
@@ -179,8 +179,8 @@ TEST_P(FaultEdits, MatchAFreshRead)
 
     EngineDocument fresh(c.kind);
     fresh.fromString(edited.toPlainText());
-    EXPECT_EQ(leveledMessages(edited).join(QLatin1Char('\n')).toStdString(),
-              leveledMessages(fresh).join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(faultMessages(edited).join(QLatin1Char('\n')).toStdString(),
+              faultMessages(fresh).join(QLatin1Char('\n')).toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FaultEdits, ::testing::ValuesIn(editCases),

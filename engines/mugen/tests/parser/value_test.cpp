@@ -11,7 +11,7 @@
 namespace {
 
 using M = MOptionalValue;
-const int Invalid = MValue::InvalidInt;
+const int NoInt = MValue::InvalidInt;
 
 MParamInfo record(quint16 type, std::initializer_list<M> modes = {}, quint32 flags = 0,
                   QVector<uint> list = {})
@@ -57,7 +57,7 @@ TEST(Values, Table)
         QList<QVariant> values;
         QStringList messages;
     } cases[] = {
-        {"= 5", int3, {QVariant(QList<QVariant>{5, Invalid, Invalid})}, {}},
+        {"= 5", int3, {QVariant(QList<QVariant>{5, NoInt, NoInt})}, {}},
         {"= 5,6,7", int3, {QVariant(QList<QVariant>{5, 6, 7})}, {}},
         {"= 1,2,3,4", intvec, {QVariant(QList<QVariant>{1, 2, 3})}, {"warning 4 3-9 Maximum of '3' reached"}},
         {"= ", intvec, {QVariant(QList<QVariant>{})}, {"warning 2 2-2 Unexpected token: expected Integer got End of Line"}},

@@ -23,7 +23,7 @@
 
 namespace {
 
-using Project = std::unique_ptr<KV::Project, ProjectTest::ProjectDeleter>;
+using AnyProject = std::unique_ptr<KV::Project, ProjectTest::ProjectDeleter>;
 
 // Kill points spread over each save.
 constexpr int killPoints = 100;
@@ -101,8 +101,8 @@ private:
     }
 
     QTemporaryDir m_folder;
-    Project m_ryuu;
-    Project m_stage;
+    AnyProject m_ryuu;
+    AnyProject m_stage;
 };
 
 } // namespace

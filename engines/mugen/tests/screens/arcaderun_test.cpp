@@ -1,6 +1,7 @@
 // An arcade run through the game flow on the 3S screenpack with characters of the content
 // fixtures: each match the human side wins brings the ladder's next opponent, the
 // last one the win screen, then the title.
+#include "screens/menukeys.h"
 #include "support/screenpackrun.h"
 
 #include "engine/flow/mgamesystem.h"
@@ -25,7 +26,7 @@ namespace {
 
 using Engine::MCommonLoop;
 
-constexpr int ButtonA = 0x10;
+using namespace MenuKeys;
 
 // The content set's characters, stages and fonts with the 3S screenpack, whose roster is
 // ryuu, raptor and ryuu again, two matches of them an arcade run.

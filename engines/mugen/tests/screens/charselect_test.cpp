@@ -1,5 +1,6 @@
 // The character select screen: the arcade ladder, the cursor over the grid, and each game
 // mode's picks, team menus and stage select on the corpus screenpack.
+#include "screens/menukeys.h"
 #include "support/gametarget.h"
 #include "support/screencapture.h"
 #include "support/screenpackrun.h"
@@ -28,13 +29,7 @@ using Engine::MArcadeLadder;
 using Engine::MCharSelect;
 using Engine::MCommonLoop;
 
-constexpr int Up = 0x1;
-constexpr int Right = 0x2;
-constexpr int Down = 0x4;
-constexpr int Left = 0x8;
-constexpr int ButtonA = 0x10;
-constexpr int ButtonB = 0x20;
-constexpr int Escape = 0x01000000;
+using namespace MenuKeys;
 
 // The table's characters with the given order levels.
 void fillTable(Engine::MCharacters& table, const std::vector<int>& orders)

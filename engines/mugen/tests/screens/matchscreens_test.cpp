@@ -1,6 +1,7 @@
 // The screens around a match on the 3S screenpack: versus and victory end on their time or a
 // button, the win screen on its pose time or the human side's button, the continue screen
 // on a choice that becomes the continue flag.
+#include "screens/menukeys.h"
 #include "support/screencapture.h"
 #include "support/screenpackrun.h"
 
@@ -28,10 +29,7 @@ namespace {
 
 using Engine::MCommonLoop;
 
-constexpr int Right = 0x2;
-constexpr int Left = 0x8;
-constexpr int ButtonA = 0x10;
-constexpr int Escape = 0x01000000;
+using namespace MenuKeys;
 
 class MatchScreens : public testing::Test
 {

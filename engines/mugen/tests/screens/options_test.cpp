@@ -1,6 +1,7 @@
 // The options screen on the 3S screenpack: the main menu's values, the sub-menus and their
 // keys, Load/Save and Default Values through the panel, the joystick switches, and a frame
 // drawn headless.
+#include "screens/menukeys.h"
 #include "support/screencapture.h"
 #include "support/screenpackrun.h"
 
@@ -18,14 +19,7 @@ namespace {
 using Engine::MCommonLoop;
 using Engine::MOptionsScreen;
 
-constexpr int Up = 0x1;
-constexpr int Right = 0x2;
-constexpr int Down = 0x4;
-constexpr int Left = 0x8;
-constexpr int ButtonA = 0x10;
-constexpr int Escape = 0x01000000;
-constexpr int F1 = 0x01000030;
-constexpr int F2 = 0x01000031;
+using namespace MenuKeys;
 
 TEST(OptionsValues, TheRoundTimeStepsThroughItsChoices)
 {

@@ -1,5 +1,6 @@
 // The title screen on the 3S screenpack: moving through the available modes, the menu's
 // scroll, the info box, the demo, Escape and the bottom bar, then a frame drawn headless.
+#include "screens/menukeys.h"
 #include "support/screencapture.h"
 #include "support/screenpackrun.h"
 
@@ -19,9 +20,7 @@ namespace {
 using Engine::MCommonLoop;
 using Engine::MModeSelectData;
 
-constexpr int Up = 0x1;
-constexpr int Down = 0x4;
-constexpr int ButtonA = 0x10;
+using namespace MenuKeys;
 
 class Title : public testing::Test
 {

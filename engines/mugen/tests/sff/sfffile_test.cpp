@@ -57,7 +57,7 @@ quint16 u16(const QByteArray& bytes, int offset)
     return qFromLittleEndian<quint16>(bytes.constData() + offset);
 }
 
-QByteArray pixels(const QImage& image)
+QByteArray imagePixels(const QImage& image)
 {
     QByteArray bytes;
     for (int y = 0; y < image.height(); ++y)
@@ -88,7 +88,7 @@ void expectSameSprites(const SFFFile& a, const SFFFile& b)
         const SFFFile::Sprite& y = b.sprites[i];
         expectSameHead(a, b, i);
         EXPECT_EQ(x.link >= 0, y.link >= 0);
-        EXPECT_EQ(pixels(a.imageSprite(i).image), pixels(b.imageSprite(i).image));
+        EXPECT_EQ(imagePixels(a.imageSprite(i).image), imagePixels(b.imageSprite(i).image));
         ASSERT_EQ(x.palette >= 0, y.palette >= 0);
         if (x.palette >= 0)
             EXPECT_EQ(a.palettes[x.palette].rgba.left(a.palettes[x.palette].colours * 4),
@@ -415,7 +415,7 @@ TEST(SFFFile, EveryPixelComesBackUnderEveryPaletteSize)
                 EXPECT_EQ(quint8(bytes[node + 15]), lz5 ? 5 : 8);
                 SFFFile back;
                 ASSERT_TRUE(back.read(bytes, false, &error)) << error.toStdString();
-                EXPECT_EQ(pixels(back.sprites[0].image), pixels(sprite.image));
+                EXPECT_EQ(imagePixels(back.sprites[0].image), imagePixels(sprite.image));
             }
         }
     }
@@ -502,7 +502,7 @@ TEST(SFFFile, RawSpritesWithAndWithoutSize)
         SFFFile file;
         QString error;
         ASSERT_TRUE(file.read(rawFile(data), false, &error)) << error.toStdString();
-        EXPECT_EQ(pixels(file.sprites[0].image), rows);
+        EXPECT_EQ(imagePixels(file.sprites[0].image), rows);
     }
     // Rows of another length fail their sprite alone.
     SFFFile file;
@@ -576,7 +576,7 @@ void expectSameContent(const SFFFile& a, const SFFFile& b)
         expectSameHead(a, b, i);
         EXPECT_EQ(a.sprites[i].palette, b.sprites[i].palette);
         EXPECT_EQ(a.imageSprite(i).hasPixels(), b.imageSprite(i).hasPixels());
-        EXPECT_EQ(pixels(a.imageSprite(i).pixels()), pixels(b.imageSprite(i).pixels()));
+        EXPECT_EQ(imagePixels(a.imageSprite(i).pixels()), imagePixels(b.imageSprite(i).pixels()));
     }
     ASSERT_EQ(a.palettes.size(), b.palettes.size());
     for (int i = 0; i < a.palettes.size(); ++i) {
@@ -786,7 +786,7 @@ TEST(SFFFile, DamagedSpriteSizesFailTheirSprite)
             << file.messages.last().toStdString();
         for (int i = 0; i < file.sprites.size(); ++i)
             if (i != c.sprite && &intact.imageSprite(i) != &intact.sprites[c.sprite])
-                EXPECT_EQ(pixels(file.imageSprite(i).pixels()), pixels(intact.imageSprite(i).pixels())) << i;
+                EXPECT_EQ(imagePixels(file.imageSprite(i).pixels()), imagePixels(intact.imageSprite(i).pixels())) << i;
     }
 }
 
@@ -890,7 +890,7 @@ TEST(SFFFile, WritesStoredBytesWithoutDecodingThem)
     QString error;
     ASSERT_TRUE(again.read(file.write(&error), false, &error)) << error.toStdString();
     EXPECT_EQ(again.sprites[1].codec, unsigned(SFFFile::PNG));
-    EXPECT_EQ(pixels(again.sprites[1].image), pixels(image));
+    EXPECT_EQ(imagePixels(again.sprites[1].image), imagePixels(image));
 }
 
 // A version 1.01 character whose sprite 0,0 brings no colours asks for the character palette.

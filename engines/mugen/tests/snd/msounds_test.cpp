@@ -16,7 +16,7 @@
 
 namespace {
 
-struct SoundsDeleter
+struct SoundsRelease
 {
     void operator()(MSounds* sounds) const
     {
@@ -24,9 +24,9 @@ struct SoundsDeleter
         KV::ProgressiveDeleter::deleteAll();
     }
 };
-using Sounds = std::unique_ptr<MSounds, SoundsDeleter>;
+using SoundsPtr = std::unique_ptr<MSounds, SoundsRelease>;
 
-KV::SoundSample pcm(const QByteArray& bytes)
+KV::SoundSample pcm8000(const QByteArray& bytes)
 {
     KV::SoundSample s;
     s.info.channels = 1;
@@ -49,9 +49,9 @@ QList<KV::SubItem> identifiers(const MSounds& sounds)
 
 TEST(MSounds, InsertBeyondTheEndUndoesAndRedoesOnce)
 {
-    Sounds sounds(new MSounds(10));
-    sounds->insert(0, KV::SubItem{1, 0}, pcm("a"));
-    MSound* late = sounds->insert(99, KV::SubItem{2, 0}, pcm("b"));
+    SoundsPtr sounds(new MSounds(10));
+    sounds->insert(0, KV::SubItem{1, 0}, pcm8000("a"));
+    MSound* late = sounds->insert(99, KV::SubItem{2, 0}, pcm8000("b"));
     EXPECT_EQ(sounds->count(), 2u);
     sounds->undo();
     EXPECT_EQ(sounds->count(), 1u);
@@ -64,12 +64,12 @@ TEST(MSounds, InsertBeyondTheEndUndoesAndRedoesOnce)
 
 TEST(MSounds, CommandsUndoAndRedo)
 {
-    Sounds sounds(new MSounds(10));
-    sounds->insert(0, KV::SubItem{1, 0}, pcm("a"));
-    sounds->insert(1, KV::SubItem{2, 0}, pcm("b"));
+    SoundsPtr sounds(new MSounds(10));
+    sounds->insert(0, KV::SubItem{1, 0}, pcm8000("a"));
+    sounds->insert(1, KV::SubItem{2, 0}, pcm8000("b"));
     sounds->move(0, 1);
     EXPECT_EQ(identifiers(*sounds), (QList<KV::SubItem>{{2, 0}, {1, 0}}));
-    sounds->at(0)->setSampleData(pcm("new").info, "new");
+    sounds->at(0)->setSampleData(pcm8000("new").info, "new");
     EXPECT_EQ(sounds->at(0)->sampleData(), "new");
     sounds->remove(1);
     EXPECT_EQ(sounds->count(), 1u);
@@ -89,8 +89,8 @@ TEST(MSounds, CommandsUndoAndRedo)
 
 TEST(MSounds, IdentifierStepsMergeIntoOneUndoStep)
 {
-    Sounds sounds(new MSounds(10));
-    MSound* sound = sounds->insert(0, KV::SubItem{1, 0}, pcm("a"));
+    SoundsPtr sounds(new MSounds(10));
+    MSound* sound = sounds->insert(0, KV::SubItem{1, 0}, pcm8000("a"));
     for (int i = 1; i <= 5; ++i)
         sound->setItemIndex(i);
     sound->setItemGroup(12);  // 1 -> 12: a digit typed
@@ -100,7 +100,7 @@ TEST(MSounds, IdentifierStepsMergeIntoOneUndoStep)
     sounds->redo();
     EXPECT_EQ(sound->item(), (KV::SubItem{123, 5}));
 
-    MSound* other = sounds->insert(1, KV::SubItem{12, 0}, pcm("b"));
+    MSound* other = sounds->insert(1, KV::SubItem{12, 0}, pcm8000("b"));
     other->setItemGroup(15);  // 12 -> 15: neither a step nor a digit
     other->setItemIndex(5);   // a jump of 5
     sounds->undo();
@@ -111,12 +111,12 @@ TEST(MSounds, IdentifierStepsMergeIntoOneUndoStep)
 
 TEST(MSounds, BatchesReportOnce)
 {
-    Sounds sounds(new MSounds(10));
+    SoundsPtr sounds(new MSounds(10));
     QSignalSpy changed(sounds.get(), &KV::OrganizableObject::changed);
     sounds->beginChange();
     sounds->beginChange();
     for (int i = 0; i < 4; ++i)
-        sounds->insert(unsigned(i), KV::SubItem{i, 0}, pcm("a"));
+        sounds->insert(unsigned(i), KV::SubItem{i, 0}, pcm8000("a"));
     sounds->endChange();
     EXPECT_EQ(changed.count(), 0);
     sounds->endChange();
@@ -128,9 +128,9 @@ TEST(MSounds, BatchesReportOnce)
 
 TEST(MSounds, WithoutUndoEveryEditIsModified)
 {
-    Sounds sounds(new MSounds(0));
+    SoundsPtr sounds(new MSounds(0));
     QSignalSpy modified(sounds.get(), &KV::OrganizableObject::modified);
-    sounds->insert(0, KV::SubItem{1, 0}, pcm("a"));
+    sounds->insert(0, KV::SubItem{1, 0}, pcm8000("a"));
     sounds->remove(0);
     EXPECT_EQ(modified.count(), 2);
     sounds->undo();
@@ -139,10 +139,10 @@ TEST(MSounds, WithoutUndoEveryEditIsModified)
 
 TEST(MSounds, FindAndGroups)
 {
-    Sounds sounds(new MSounds(10));
+    SoundsPtr sounds(new MSounds(10));
     const KV::SubItem ids[] = {{1, 0}, {1, 1}, {2, 0}, {2, 1}, {3, 0}};
     for (const KV::SubItem& id : ids)
-        sounds->insert(sounds->count(), id, pcm("a"));
+        sounds->insert(sounds->count(), id, pcm8000("a"));
     EXPECT_EQ(sounds->find(0, QStringLiteral("2,1")), 3);
     EXPECT_EQ(sounds->find(0, QStringLiteral("2,x")), -1);
     EXPECT_EQ(sounds->find(9, QStringLiteral("2,1")), -1);
@@ -159,10 +159,10 @@ TEST(MSounds, FindAndGroups)
 TEST(MSounds, ExportAndImportRoundTrip)
 {
     QTemporaryDir dir;
-    Sounds sounds(new MSounds(10));
-    sounds->insert(0, KV::SubItem{1, 0}, pcm("first"));
-    sounds->insert(1, KV::SubItem{1, 1}, pcm("second"));
-    sounds->insert(2, KV::SubItem{2, 0}, pcm("third"));
+    SoundsPtr sounds(new MSounds(10));
+    sounds->insert(0, KV::SubItem{1, 0}, pcm8000("first"));
+    sounds->insert(1, KV::SubItem{1, 1}, pcm8000("second"));
+    sounds->insert(2, KV::SubItem{2, 0}, pcm8000("third"));
     sounds->insert(3, KV::SubItem{3, 0}, KV::SoundSample());
 
     const QString kve = dir.filePath(QStringLiteral("all.kve"));
@@ -184,7 +184,7 @@ TEST(MSounds, ExportAndImportRoundTrip)
     EXPECT_TRUE(sounds->exportToFiles(upper, 1, nullptr).ok());
     EXPECT_TRUE(KVTest::readFile(upper).startsWith("\n[SoundDef]"));
 
-    Sounds back(new MSounds(10));
+    SoundsPtr back(new MSounds(10));
     EXPECT_TRUE(back->importFromFiles(kve, -1, MSounds::AskConflict, nullptr).ok());
     EXPECT_EQ(identifiers(*back), (QList<KV::SubItem>{{1, 0}, {1, 1}, {2, 0}}));
     EXPECT_EQ(back->at(1)->sampleData(), "second");
@@ -197,7 +197,7 @@ TEST(MSounds, ExportAndImportRoundTrip)
     back->importFromFiles(kve, -1, MSounds::InsertConflict, nullptr);
     EXPECT_EQ(back->count(), 6u);
     EXPECT_EQ(back->fileMessages()->count(KV::Message::Warning), 3);
-    back->at(0)->setSampleData(pcm("x").info, "x");
+    back->at(0)->setSampleData(pcm8000("x").info, "x");
     back->importFromFiles(kve, 0, MSounds::ReplaceConflict, nullptr);
     EXPECT_EQ(back->count(), 6u);
     EXPECT_EQ(back->at(0)->sampleData(), "first");
@@ -206,9 +206,9 @@ TEST(MSounds, ExportAndImportRoundTrip)
 TEST(MSounds, ExportNamesTheFilesThatFailed)
 {
     QTemporaryDir dir;
-    Sounds sounds(new MSounds(10));
-    sounds->insert(0, KV::SubItem{1, 0}, pcm("first"));
-    sounds->insert(1, KV::SubItem{1, 1}, pcm("second"));
+    SoundsPtr sounds(new MSounds(10));
+    sounds->insert(0, KV::SubItem{1, 0}, pcm8000("first"));
+    sounds->insert(1, KV::SubItem{1, 1}, pcm8000("second"));
     // a folder where a WAV file should go
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("1-1.wav/inside")));
     const MSounds::TransferResult result =
@@ -225,8 +225,8 @@ TEST(MSounds, ExportNamesTheFilesThatFailed)
 TEST(MSounds, ImportReadsKeysAsTheDefinitionLanguageDoes)
 {
     QTemporaryDir dir;
-    Sounds source(new MSounds(10));
-    source->insert(0, KV::SubItem{1, 0}, pcm("wave"));
+    SoundsPtr source(new MSounds(10));
+    source->insert(0, KV::SubItem{1, 0}, pcm8000("wave"));
     ASSERT_TRUE(source->exportToFiles(dir.filePath(QStringLiteral("w.kve")), 0, nullptr).ok());
     const QString path = dir.filePath(QStringLiteral("hand.kve"));
     QFile file(path);
@@ -235,7 +235,7 @@ TEST(MSounds, ImportReadsKeysAsTheDefinitionLanguageDoes)
                "[SoundDef]\ngroup = 5\nvolume = 2\nfile = 1-0.wav\n"
                "[SoundDef]\ngroup = 6\nfile = 1-0.wav\n");
     file.close();
-    Sounds target(new MSounds(10));
+    SoundsPtr target(new MSounds(10));
     EXPECT_TRUE(target->importFromFiles(path, -1, MSounds::AskConflict, nullptr).ok());
     EXPECT_EQ(identifiers(*target), (QList<KV::SubItem>{{3, 4}}));
     EXPECT_EQ(target->at(0)->sampleData(), "wave");
@@ -243,10 +243,10 @@ TEST(MSounds, ImportReadsKeysAsTheDefinitionLanguageDoes)
 
 TEST(MSounds, ResetAndReloadDropTheHistory)
 {
-    Sounds sounds(new MSounds(10));
+    SoundsPtr sounds(new MSounds(10));
     QSignalSpy removed(sounds.get(), &QAbstractItemModel::rowsRemoved);
-    sounds->insert(0, KV::SubItem{1, 0}, pcm("a"));
-    sounds->insert(1, KV::SubItem{1, 1}, pcm("b"));
+    sounds->insert(0, KV::SubItem{1, 0}, pcm8000("a"));
+    sounds->insert(1, KV::SubItem{1, 1}, pcm8000("b"));
     sounds->reset();
     EXPECT_EQ(sounds->count(), 0u);
     EXPECT_EQ(removed.count(), 1);
@@ -259,14 +259,14 @@ TEST(MSounds, ResetAndReloadDropTheHistory)
 TEST(MSounds, CanSaveRefusesAnEmptyArchive)
 {
     KVTest::AskingInterface ui(KV::Interface::Ok);
-    Sounds sounds(new MSounds(10));
+    SoundsPtr sounds(new MSounds(10));
     EXPECT_FALSE(sounds->canSave());
     ASSERT_EQ(ui.questions.size(), 1);
     EXPECT_EQ(ui.questions[0].severity, KV::Interface::Warning);
     EXPECT_EQ(ui.questions[0].title, "Save SND");
     EXPECT_EQ(ui.questions[0].text, "You can't save an empty SND because M.U.G.E.N. will not open it.");
     EXPECT_EQ(ui.questions[0].buttons, unsigned(KV::Interface::Ok));
-    sounds->insert(0, KV::SubItem{1, 0}, pcm("a"));
+    sounds->insert(0, KV::SubItem{1, 0}, pcm8000("a"));
     EXPECT_TRUE(sounds->canSave());
     EXPECT_EQ(ui.questions.size(), 1);
 }

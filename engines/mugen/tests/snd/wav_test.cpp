@@ -10,14 +10,14 @@
 
 namespace {
 
-QByteArray le32(quint32 v)
+QByteArray le32u(quint32 v)
 {
     QByteArray b(4, '\0');
     qToLittleEndian(v, b.data());
     return b;
 }
 
-QByteArray le16(quint16 v)
+QByteArray le16u(quint16 v)
 {
     QByteArray b(2, '\0');
     qToLittleEndian(v, b.data());
@@ -28,19 +28,19 @@ QByteArray fmtChunk(quint16 tag, quint16 channels, quint32 rate, quint16 bits, q
                     quint32 byteRate = ~0u)
 {
     const quint16 align = quint16(channels * bits / 8);
-    QByteArray c = "fmt " + le32(16 + extra) + le16(tag) + le16(channels) + le32(rate)
-        + le32(byteRate == ~0u ? rate * align : byteRate) + le16(align) + le16(bits);
+    QByteArray c = "fmt " + le32u(16 + extra) + le16u(tag) + le16u(channels) + le32u(rate)
+        + le32u(byteRate == ~0u ? rate * align : byteRate) + le16u(align) + le16u(bits);
     return c + QByteArray(int(extra), '\0');
 }
 
-QByteArray chunk(const char* id, const QByteArray& body)
+QByteArray riffChunk(const char* id, const QByteArray& body)
 {
-    return QByteArray(id, 4) + le32(quint32(body.size())) + body;
+    return QByteArray(id, 4) + le32u(quint32(body.size())) + body;
 }
 
 QByteArray riff(const QByteArray& body)
 {
-    return "RIFF" + le32(quint32(body.size() + 4)) + "WAVE" + body;
+    return "RIFF" + le32u(quint32(body.size() + 4)) + "WAVE" + body;
 }
 
 KV::SoundSample read(QByteArray bytes)
@@ -109,19 +109,19 @@ TEST(Wav, RoundTrips)
 TEST(Wav, ReadsAroundOtherChunksAndLongerFormats)
 {
     const QByteArray pcm(1000, '\x11');
-    const KV::SoundSample list = read(riff(fmtChunk(1, 2, 8000, 16) + chunk("LIST", "INFOabcd")
-                                           + chunk("data", pcm)));
+    const KV::SoundSample list = read(riff(fmtChunk(1, 2, 8000, 16) + riffChunk("LIST", "INFOabcd")
+                                           + riffChunk("data", pcm)));
     EXPECT_EQ(list.data, pcm);
     EXPECT_EQ(list.info.numSamples, 250u);
     for (quint32 extra : {2u, 24u}) {
-        const KV::SoundSample longer = read(riff(fmtChunk(1, 1, 8000, 8, extra) + chunk("data", pcm)));
+        const KV::SoundSample longer = read(riff(fmtChunk(1, 1, 8000, 8, extra) + riffChunk("data", pcm)));
         EXPECT_EQ(longer.data, pcm) << extra;
     }
-    const KV::SoundSample zeroRate = read(riff(fmtChunk(1, 2, 8000, 16, 0, 0) + chunk("data", pcm)));
+    const KV::SoundSample zeroRate = read(riff(fmtChunk(1, 2, 8000, 16, 0, 0) + riffChunk("data", pcm)));
     EXPECT_EQ(zeroRate.data, pcm);
     EXPECT_EQ(zeroRate.info.numSamples, 250u);
     // a frame below one byte counts no frames rather than dividing by zero
-    const KV::SoundSample tiny = read(riff(fmtChunk(1, 1, 8000, 4) + chunk("data", pcm)));
+    const KV::SoundSample tiny = read(riff(fmtChunk(1, 1, 8000, 4) + riffChunk("data", pcm)));
     EXPECT_EQ(tiny.data, pcm);
     EXPECT_EQ(tiny.info.numSamples, 0u);
 }
@@ -130,10 +130,10 @@ TEST(Wav, RefusesWhatIsNotPlainPcm)
 {
     const QByteArray pcm(16, '\x11');
     const QByteArray cases[] = {
-        riff(chunk("JUNK", "1234") + fmtChunk(1, 1, 8000, 8) + chunk("data", pcm)),
-        riff(fmtChunk(3, 1, 8000, 32) + chunk("data", pcm)),
-        riff(fmtChunk(0xFFFE, 1, 8000, 16) + chunk("data", pcm)),
-        "RIFF" + le32(100) + "AVI " + fmtChunk(1, 1, 8000, 8),
+        riff(riffChunk("JUNK", "1234") + fmtChunk(1, 1, 8000, 8) + riffChunk("data", pcm)),
+        riff(fmtChunk(3, 1, 8000, 32) + riffChunk("data", pcm)),
+        riff(fmtChunk(0xFFFE, 1, 8000, 16) + riffChunk("data", pcm)),
+        "RIFF" + le32u(100) + "AVI " + fmtChunk(1, 1, 8000, 8),
         QByteArray(),
     };
     for (const QByteArray& bytes : cases)
@@ -142,7 +142,7 @@ TEST(Wav, RefusesWhatIsNotPlainPcm)
 
 TEST(Wav, ADataChunkLongerThanTheFileKeepsOnlyWhatIsThere)
 {
-    QByteArray bytes = riff(fmtChunk(1, 1, 8000, 8) + chunk("data", QByteArray(10, '\x22')));
+    QByteArray bytes = riff(fmtChunk(1, 1, 8000, 8) + riffChunk("data", QByteArray(10, '\x22')));
     qToLittleEndian<qint32>(0x7FFFFFF0, bytes.data() + 40);
     qToLittleEndian<qint32>(0x7FFFFFF0, bytes.data() + 4);
     const KV::SoundSample s = read(bytes);
@@ -177,7 +177,7 @@ TEST(Wav, SurvivesTruncatedAndRandomInput)
 TEST(Wav, TheSamplesAreTheDataChunk)
 {
     const QByteArray pcm("\x40\x41\x42\x43\x44\x45\x46\x47\x48\x49", 10);
-    const QByteArray list = chunk("LIST", "INFOabcd");
+    const QByteArray list = riffChunk("LIST", "INFOabcd");
     const QByteArray head = fmtChunk(1, 1, 8000, 8);
     struct Case
     {
@@ -186,18 +186,18 @@ TEST(Wav, TheSamplesAreTheDataChunk)
         QByteArray samples;
     };
     const Case cases[] = {
-        {"exact sizes", riff(head + chunk("data", pcm)), pcm},
-        {"a chunk after the data", riff(head + chunk("data", pcm) + list), pcm},
+        {"exact sizes", riff(head + riffChunk("data", pcm)), pcm},
+        {"a chunk after the data", riff(head + riffChunk("data", pcm) + list), pcm},
         {"a stale RIFF size before a chunk after the data",
-         riff(head + chunk("data", pcm)) + list, pcm},
+         riff(head + riffChunk("data", pcm)) + list, pcm},
         {"a stale RIFF size before bytes after the data",
-         riff(head + "data" + le32(6) + pcm.left(6)) + pcm.mid(6), pcm.left(6)},
-        {"an odd length and its pad byte", riff(head + chunk("data", pcm.left(9)) + '\0' + list),
+         riff(head + "data" + le32u(6) + pcm.left(6)) + pcm.mid(6), pcm.left(6)},
+        {"an odd length and its pad byte", riff(head + riffChunk("data", pcm.left(9)) + '\0' + list),
          pcm.left(9)},
-        {"a length of 0 with bytes after it", riff(head + "data" + le32(0) + pcm), pcm},
-        {"a length past the image", riff(head + "data" + le32(1000) + pcm), pcm},
-        {"a negative length", riff(head + "data" + le32(0xFFFFFFFF) + pcm), pcm},
-        {"a length of 0 and nothing after it", riff(head + "data" + le32(0)), {}},
+        {"a length of 0 with bytes after it", riff(head + "data" + le32u(0) + pcm), pcm},
+        {"a length past the image", riff(head + "data" + le32u(1000) + pcm), pcm},
+        {"a negative length", riff(head + "data" + le32u(0xFFFFFFFF) + pcm), pcm},
+        {"a length of 0 and nothing after it", riff(head + "data" + le32u(0)), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,7 +218,7 @@ TEST(Wav, TheSamplesAreTheDataChunk)
 // back as its samples.
 TEST(Wav, WritesChunksAfterTheData)
 {
-    const QByteArray list = chunk("LIST", "INFOabcd");
+    const QByteArray list = riffChunk("LIST", "INFOabcd");
     for (const int length : {0, 3, 4}) {
         SCOPED_TRACE(length);
         const KV::SoundSample s = sample(1, 8, 8000, QByteArray(length, '\x51'));
@@ -245,10 +245,10 @@ std::vector<QByteArray> wavImages()
     const QByteArray valid = write(sample(2, 16, 22050, pcm));
     std::vector<QByteArray> cases = {
         valid,
-        riff(fmtChunk(1, 2, 8000, 16) + chunk("LIST", "INFOabcd") + chunk("data", pcm)),
-        riff(fmtChunk(1, 1, 8000, 8) + chunk("data", pcm.left(6))) + pcm.mid(6),
-        riff(fmtChunk(1, 1, 8000, 8, 2) + chunk("data", pcm) + chunk("LIST", "INFO")),
-        riff(fmtChunk(3, 1, 8000, 32) + chunk("data", pcm)),
+        riff(fmtChunk(1, 2, 8000, 16) + riffChunk("LIST", "INFOabcd") + riffChunk("data", pcm)),
+        riff(fmtChunk(1, 1, 8000, 8) + riffChunk("data", pcm.left(6))) + pcm.mid(6),
+        riff(fmtChunk(1, 1, 8000, 8, 2) + riffChunk("data", pcm) + riffChunk("LIST", "INFO")),
+        riff(fmtChunk(3, 1, 8000, 32) + riffChunk("data", pcm)),
         QByteArray(),
     };
     for (int n = 0; n < valid.size(); n += 3)

@@ -28,16 +28,12 @@ using SoundEditorTest::SoundRig;
 
 namespace {
 
-QVariant id(int group, int number)
+QVariant itemId(int group, int number)
 {
     return QVariant::fromValue(KV::SubItem{group, number});
 }
 
-bool writeSound(const QString& path, const char* format, const KV::SoundSample& sample)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && KV::saveSound(&file, format, sample);
-}
+using SoundTest::writeSound;
 
 KV::SoundSample readSound(const QString& path)
 {
@@ -88,7 +84,7 @@ TEST_F(SoundList, AddInsertsAfterTheSelectionAndWarnsPerBadFile)
     bad.close();
     rig.bind({ramp(1, 8, 8000, 10), ramp(1, 8, 8000, 20), ramp(1, 8, 8000, 30)});
     rig.select(1);
-    rig.editor->nextIds = {id(5, 0), id(5, 1), id(5, 2)};
+    rig.editor->nextIds = {itemId(5, 0), itemId(5, 1), itemId(5, 2)};
     {
         ModalAnswers modal;
         modal.fileNames << QStringLiteral("\"a.wav\" \"bad.wav\" \"c.flac\"");
@@ -119,7 +115,7 @@ TEST_F(SoundList, AddFollowsTheIdentifierHook)
     ASSERT_TRUE(writeSound(file("a.wav"), "WAV", ramp(1, 8, 8000, 40)));
     ASSERT_TRUE(writeSound(file("b.wav"), "WAV", ramp(1, 8, 8000, 50)));
     rig.bind({});
-    rig.editor->nextIds = {QVariant(), id(2, 0)};
+    rig.editor->nextIds = {QVariant(), itemId(2, 0)};
     {
         ModalAnswers modal;
         modal.fileNames << QStringLiteral("\"a.wav\" \"b.wav\"");
@@ -129,7 +125,7 @@ TEST_F(SoundList, AddFollowsTheIdentifierHook)
     EXPECT_EQ(rig.list()->at(0)->sampleInformation().numSamples, 50u);
     EXPECT_EQ(rig.bar()->value(), 0);
 
-    rig.editor->nextIds = {id(3, 0)};
+    rig.editor->nextIds = {itemId(3, 0)};
     {
         ModalAnswers modal;
         modal.fileNames << QStringLiteral("\"a.wav\" \"b.wav\"");

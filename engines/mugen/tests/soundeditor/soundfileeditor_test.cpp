@@ -9,6 +9,7 @@
 #include "kv/sound_editor/formats/soundfile.h"
 #include "kv/widgets/menu.h"
 #include "support/kvtest.h"
+#include "support/soundtestdata.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -42,11 +43,7 @@ MSounds* archiveOf(const QList<KV::SubItem>& ids)
     return sounds;
 }
 
-bool writeSound(const QString& path, const char* format, const KV::SoundSample& sample)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && KV::saveSound(&file, format, sample);
-}
+using SoundTest::writeSound;
 
 bool writeBytes(const QString& path, const QByteArray& bytes)
 {

@@ -5,6 +5,7 @@
 #include "document/mcodedocument.h"
 #include "stage/mstageeditor.h"
 #include "support/editorinterface.h"
+#include "support/stagedocument.h"
 
 #include "kv/filebrowse/filebrowseedit.h"
 #include "kv/propertyedit/propertyedit.h"
@@ -34,10 +35,10 @@ QString fixtureText(const char* name)
 }
 
 // A stage document and an editor bound to it, with the stage settings it writes.
-class Rig
+class EditorRig
 {
 public:
-    explicit Rig(const QString& text) : document(new MCodeDocument(MCodeFile::StageFile))
+    explicit EditorRig(const QString& text) : document(new MCodeDocument(MCodeFile::StageFile))
     {
         document->setOption(QStringLiteral("highlightCode"), true);
         document->setOption(QStringLiteral("parseCode"), true);
@@ -48,7 +49,7 @@ public:
         editor = std::make_unique<MStageEditor>();
         editor->setDocument(document, &settings);
     }
-    ~Rig()
+    ~EditorRig()
     {
         editor.reset();
         document->release();
@@ -64,7 +65,7 @@ public:
     QStringList values() const { return valuesOf(*editor); }
     QStringList freshValues() const
     {
-        Rig fresh(text());
+        EditorRig fresh(text());
         return fresh.values();
     }
     static QStringList valuesOf(const MStageEditor& editor)
@@ -87,14 +88,11 @@ public:
     std::unique_ptr<MStageEditor> editor;
 };
 
-std::string joined(const QStringList& lines)
-{
-    return lines.join(QLatin1Char('\n')).toStdString();
-}
+using StageTest::joined;
 
 TEST(StageEditor, GridSectionsRowsAndValueEditors)
 {
-    Rig rig(fixtureText("stages/mrhodesert.def"));
+    EditorRig rig(fixtureText("stages/mrhodesert.def"));
     KV::PropertyEdit* grid = rig.editor->grid();
     ASSERT_TRUE(grid);
     EXPECT_EQ(rig.iface.controls.value(QStringLiteral("stage_properties")), grid);
@@ -143,7 +141,7 @@ TEST(StageEditor, GridSectionsRowsAndValueEditors)
 
 TEST(StageEditor, ReadsTheStageAndTellsTheSettings)
 {
-    Rig rig(fixtureText("stages/mrhodesert.def"));
+    EditorRig rig(fixtureText("stages/mrhodesert.def"));
     EXPECT_EQ(rig.editor->value(5).toList(), (QVariantList{-500, 500, 0, -450}));
     EXPECT_EQ(rig.settings.boundLeft, -500);
     EXPECT_EQ(rig.settings.boundHigh, -450);
@@ -160,13 +158,13 @@ TEST(StageEditor, ReadsTheStageAndTellsTheSettings)
     // Every fixture stage reads the same from a fresh parse, and binding writes nothing.
     for (const char* stage : {"stages/pacman.def", "stages/LightHouse1.1.def", "stages/mrhodesert.def"}) {
         const QString text = fixtureText(stage);
-        Rig other(text);
+        EditorRig other(text);
         EXPECT_EQ(other.text(), text) << stage;
         EXPECT_EQ(joined(other.values()), joined(other.freshValues())) << stage;
     }
 }
 
-struct EditCase
+struct StageEditCase
 {
     const char* label;
     const char* before;
@@ -175,22 +173,22 @@ struct EditCase
     const char* after;
 };
 
-class StageEdit : public testing::TestWithParam<EditCase>
+class StageEdit : public testing::TestWithParam<StageEditCase>
 {
 };
 
 TEST_P(StageEdit, IsOneUndoStepAFreshReadAgreesWith)
 {
-    const EditCase& c = GetParam();
+    const StageEditCase& c = GetParam();
     const QString before = QString::fromLatin1(c.before);
-    Rig rig(before);
+    EditorRig rig(before);
     rig.editor->setValue(c.property, c.value);
-    Rig::settle();
+    EditorRig::settle();
     EXPECT_EQ(rig.text().toStdString(), c.after) << c.label;
     EXPECT_EQ(joined(rig.values()), joined(rig.freshValues())) << c.label;
     if (before != QLatin1String(c.after))
         rig.document->undo();
-    Rig::settle();
+    EditorRig::settle();
     EXPECT_EQ(rig.text().toStdString(), before.toStdString()) << c.label;
     EXPECT_EQ(joined(rig.values()), joined(rig.freshValues())) << c.label;
 }
@@ -200,40 +198,40 @@ const char* const camera = "[Camera]\nstartx = 0\nboundleft = -100\nboundright =
 INSTANTIATE_TEST_SUITE_P(
     Properties, StageEdit,
     testing::Values(
-        EditCase{"one bound", camera, 5, QVariantList{-120, 100, 0, -25},
+        StageEditCase{"one bound", camera, 5, QVariantList{-120, 100, 0, -25},
                  "[Camera]\nstartx = 0\nboundleft = -120\nboundright = 100\n"},
-        EditCase{"bounds at once", camera, 5, QVariantList{-120, 120, 5, -60},
+        StageEditCase{"bounds at once", camera, 5, QVariantList{-120, 120, 5, -60},
                  "[Camera]\nstartx = 0\nboundhigh = -60\nboundleft = -120\nboundlow = 5\nboundright = 120\n"},
-        EditCase{"default removes", camera, 4, QVariantList{0, 0}, camera},
-        EditCase{"start", camera, 4, QPoint(10, -4), "[Camera]\nstartx = 10\nstarty = -4\nboundleft = -100\nboundright = 100\n"},
-        EditCase{"bound to default", camera, 5, QVariantList{-75, 100, 0, -25}, "[Camera]\nstartx = 0\nboundright = 100\n"},
-        EditCase{"z offset", "[StageInfo]\nzoffset = 190\n", 0, 200, "[StageInfo]\nzoffset = 200\n"},
-        EditCase{"depth scale", "[Scaling]\ntopscale = 1\n", 3, QVariantList{0.125, 1.0}, "[Scaling]\ntopscale = 0.125\n"},
-        EditCase{"zoom", camera, 8, QVariantList{1.5, 2.0},
+        StageEditCase{"default removes", camera, 4, QVariantList{0, 0}, camera},
+        StageEditCase{"start", camera, 4, QPoint(10, -4), "[Camera]\nstartx = 10\nstarty = -4\nboundleft = -100\nboundright = 100\n"},
+        StageEditCase{"bound to default", camera, 5, QVariantList{-75, 100, 0, -25}, "[Camera]\nstartx = 0\nboundright = 100\n"},
+        StageEditCase{"z offset", "[StageInfo]\nzoffset = 190\n", 0, 200, "[StageInfo]\nzoffset = 200\n"},
+        StageEditCase{"depth scale", "[Scaling]\ntopscale = 1\n", 3, QVariantList{0.125, 1.0}, "[Scaling]\ntopscale = 0.125\n"},
+        StageEditCase{"zoom", camera, 8, QVariantList{1.5, 2.0},
                  "[Camera]\nzoomin = 2\nstartx = 0\nstartzoom = 1.5\nboundleft = -100\nboundright = 100\n"},
-        EditCase{"follow", camera, 7, 0.5, "[Camera]\nverticalfollow = 0.5\nstartx = 0\nboundleft = -100\nboundright = 100\n"},
-        EditCase{"player 1", "[PlayerInfo]\np1startx = -70\n", 9, QVariantList{-80, 0, 0, 1},
+        StageEditCase{"follow", camera, 7, 0.5, "[Camera]\nverticalfollow = 0.5\nstartx = 0\nboundleft = -100\nboundright = 100\n"},
+        StageEditCase{"player 1", "[PlayerInfo]\np1startx = -70\n", 9, QVariantList{-80, 0, 0, 1},
                  "[PlayerInfo]\np1facing = 1\np1startx = -80\n"},
-        EditCase{"player 3 at its derived place", "[PlayerInfo]\np1startx = -70\n", 11, QVariantList{-95, 0, 0, 0},
+        StageEditCase{"player 3 at its derived place", "[PlayerInfo]\np1startx = -70\n", 11, QVariantList{-95, 0, 0, 0},
                  "[PlayerInfo]\np1startx = -70\n"},
-        EditCase{"player 3 elsewhere", "[PlayerInfo]\np1startx = -70\n", 11, QVariantList{-90, 0, 0, 0},
+        StageEditCase{"player 3 elsewhere", "[PlayerInfo]\np1startx = -70\n", 11, QVariantList{-90, 0, 0, 0},
                  "[PlayerInfo]\np1startx = -70\np3startx = -90\n"},
-        EditCase{"colour", "[Shadow]\nintensity = 96\n", 16, QVariantList{10, 20, 30},
+        StageEditCase{"colour", "[Shadow]\nintensity = 96\n", 16, QVariantList{10, 20, 30},
                  "[Shadow]\ncolor = 10, 20, 30\nintensity = 96\n"},
-        EditCase{"fade", "[Shadow]\nfade.range = 5, 6\n", 17, QVariantList{0, 0}, "[Shadow]\n"},
-        EditCase{"shadow y scale", "[Shadow]\nyscale = .4\n", 18, 0.25, "[Shadow]\nyscale = 0.25\n"},
-        EditCase{"reflection", "[Reflection]\nintensity = 0\n", 20, 40, "[Reflection]\nintensity = 40\n"},
-        EditCase{"music", "[Music]\nbgmusic = sound/a.mp3\n", 21, QStringLiteral("sound/b.ogg"),
+        StageEditCase{"fade", "[Shadow]\nfade.range = 5, 6\n", 17, QVariantList{0, 0}, "[Shadow]\n"},
+        StageEditCase{"shadow y scale", "[Shadow]\nyscale = .4\n", 18, 0.25, "[Shadow]\nyscale = 0.25\n"},
+        StageEditCase{"reflection", "[Reflection]\nintensity = 0\n", 20, 40, "[Reflection]\nintensity = 40\n"},
+        StageEditCase{"music", "[Music]\nbgmusic = sound/a.mp3\n", 21, QStringLiteral("sound/b.ogg"),
                  "[Music]\nbgmusic = sound/b.ogg\n"},
-        EditCase{"no loop", "[Music]\nbgmusic = a.mp3\n", 23, false, "[Music]\nbgmloop = 0\nbgmusic = a.mp3\n"},
-        EditCase{"loop interval", "[Music]\nbgmusic = a.mp3\n", 24, QPointF(10.7, 900.2),
+        StageEditCase{"no loop", "[Music]\nbgmusic = a.mp3\n", 23, false, "[Music]\nbgmloop = 0\nbgmusic = a.mp3\n"},
+        StageEditCase{"loop interval", "[Music]\nbgmusic = a.mp3\n", 24, QPointF(10.7, 900.2),
                  "[Music]\nbgmloopend = 900\nbgmloopstart = 10\nbgmusic = a.mp3\n"},
-        EditCase{"short pair", "[Music]\nbgmloopstart = 10\n", 24, QVariantList{5}, "[Music]\n"},
-        EditCase{"over draw", camera, 26, QVariantList{0, 0, 30},
+        StageEditCase{"short pair", "[Music]\nbgmloopstart = 10\n", 24, QVariantList{5}, "[Music]\n"},
+        StageEditCase{"over draw", camera, 26, QVariantList{0, 0, 30},
                  "[Camera]\noverdrawlow = 30\nstartx = 0\nboundleft = -100\nboundright = 100\n"},
-        EditCase{"invalid is the defaults", "[Shadow]\nintensity = 96\ncolor = 1, 2, 3\n", 16, QVariant(),
+        StageEditCase{"invalid is the defaults", "[Shadow]\nintensity = 96\ncolor = 1, 2, 3\n", 16, QVariant(),
                  "[Shadow]\nintensity = 96\n"}),
-    [](const testing::TestParamInfo<EditCase>& info) {
+    [](const testing::TestParamInfo<StageEditCase>& info) {
         std::string name = info.param.label;
         for (char& ch : name)
             ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
@@ -242,21 +240,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(StageEditor, PlayersThreeAndFourFollowOneAndTwo)
 {
-    Rig rig(QStringLiteral("[PlayerInfo]\np1startx = -70\np1facing = 1\np2startx = 70\np2facing = -1\np4startx = 10\n"));
+    EditorRig rig(QStringLiteral("[PlayerInfo]\np1startx = -70\np1facing = 1\np2startx = 70\np2facing = -1\np4startx = 10\n"));
     EXPECT_EQ(rig.editor->value(11).toList(), (QVariantList{-95, 0, 0, 1}));
     EXPECT_EQ(rig.editor->value(12).toList(), (QVariantList{10, 0, 0, -1})) << "its own line wins";
     rig.editor->setValue(9, QVariantList{-60, 5, 0, 1});
-    Rig::settle();
+    EditorRig::settle();
     EXPECT_EQ(rig.editor->value(11).toList(), (QVariantList{-85, 5, 0, 1}));
     rig.editor->setValue(12, QVariantList{95, 0, 0, -1});
-    Rig::settle();
+    EditorRig::settle();
     EXPECT_EQ(rig.editor->value(12).toList(), (QVariantList{95, 0, 0, -1})) << "back at its derived place";
     EXPECT_FALSE(rig.text().contains(QStringLiteral("p4startx")));
 }
 
 TEST(StageEditor, ToolbarControlsAndTheFileRowWriteTheirKeys)
 {
-    Rig rig(QStringLiteral("[StageInfo]\nzoffset = 200\n[Music]\n"));
+    EditorRig rig(QStringLiteral("[StageInfo]\nzoffset = 200\n[Music]\n"));
     auto* hires = rig.iface.widget<QCheckBox>("stage_hires");
     auto* reset = rig.iface.widget<QCheckBox>("stage_reset_bg");
     auto* scale = rig.iface.widget<QDoubleSpinBox>("stage_scale_x");
@@ -265,23 +263,23 @@ TEST(StageEditor, ToolbarControlsAndTheFileRowWriteTheirKeys)
     EXPECT_EQ(scale->minimum(), 0.1);
     EXPECT_EQ(scale->maximum(), 777.0);
     hires->setChecked(true);
-    Rig::settle();
+    EditorRig::settle();
     EXPECT_TRUE(rig.settings.highResolution);
     reset->setChecked(false);
     scale->setValue(2.0);
-    Rig::settle();
+    EditorRig::settle();
     EXPECT_EQ(rig.text().toStdString(), "[StageInfo]\nxscale = 2\nresetBG = 0\nhires = 1\nzoffset = 200\n[Music]\n");
     EXPECT_FALSE(rig.editor->resetBackgrounds());
     EXPECT_EQ(rig.settings.xScale, 2.0);
     reset->setChecked(true);
-    Rig::settle();
+    EditorRig::settle();
     EXPECT_FALSE(rig.text().contains(QStringLiteral("resetBG")));
 
     // The grid's file row writes what is typed, relative to the stage's folder.
     KV::FileBrowseEdit* file = rig.editor->grid()->findChild<KV::FileBrowseEdit*>();
     ASSERT_TRUE(file);
     file->setValue(QStringLiteral("sound/theme.mp3"));
-    Rig::settle();
+    EditorRig::settle();
     EXPECT_TRUE(rig.text().contains(QStringLiteral("bgmusic = \"sound/theme.mp3\""))) << rig.text().toStdString();
     EXPECT_EQ(rig.editor->value(21).toString(), QStringLiteral("sound/theme.mp3"));
 }
@@ -297,11 +295,11 @@ TEST(StageEditor, WithoutADocumentNothingIsWrittenAndBadInputIsHarmless)
 
     for (const char* text : {"", "[Camera]\nboundleft = abc\nboundright =\n[Shadow]\ncolor = 1\nfade.range = x\n",
                              "[PlayerInfo]\np3startx = 5, 6, 7\n[Music]\nbgmloop = -1\nbgmvolume = 1e400\n"}) {
-        Rig rig(QString::fromLatin1(text));
+        EditorRig rig(QString::fromLatin1(text));
         for (unsigned i = 0; i < rig.editor->count() + 2; ++i) {
             for (const QVariant& bad : {QVariant(), QVariant(QStringLiteral("junk")), QVariant(QVariantList{1})}) {
                 rig.editor->setValue(i, bad);
-                Rig::settle();
+                EditorRig::settle();
             }
         }
         // What the editor then shows is not compared: the document tells no listener of the
@@ -309,7 +307,7 @@ TEST(StageEditor, WithoutADocumentNothingIsWrittenAndBadInputIsHarmless)
         EXPECT_EQ(rig.values().size(), int(MStageEditor::PropertyCount) + 1) << text;
     }
     // A document that goes away leaves an editor with nothing bound.
-    auto rig = std::make_unique<Rig>(QStringLiteral("[Camera]\nboundleft = -90\n"));
+    auto rig = std::make_unique<EditorRig>(QStringLiteral("[Camera]\nboundleft = -90\n"));
     MStageEditor* stage = rig->editor.release();
     rig.reset();
     EXPECT_EQ(stage->document, nullptr);
@@ -324,16 +322,16 @@ namespace {
 // A block the editor writes first, then adds to, is followed like one read from the file.
 TEST(StageEditor, FollowsTheBlocksItWrites)
 {
-    Rig rig{QString()};
+    EditorRig rig{QString()};
     rig.editor->setValue(0, 0);
-    Rig::settle();
+    EditorRig::settle();
     EXPECT_EQ(rig.editor->value(0).toInt(), 0) << rig.text().toStdString();
     rig.editor->setValue(1, 0);
-    Rig::settle();
+    EditorRig::settle();
     EXPECT_EQ(rig.editor->value(1).toInt(), 0) << rig.text().toStdString();
-    Rig loaded(QStringLiteral("[StageInfo]\nzoffset = 0\n"));
+    EditorRig loaded(QStringLiteral("[StageInfo]\nzoffset = 0\n"));
     loaded.editor->setValue(1, 0);
-    Rig::settle();
+    EditorRig::settle();
     EXPECT_EQ(loaded.editor->value(1).toInt(), 0) << loaded.text().toStdString();
 }
 

@@ -21,7 +21,7 @@ using MachineTest::MachineRig;
 
 constexpr int HelperSlot = 5;
 
-struct Case
+struct HelperCase
 {
     // The controller's keys after its type line.
     std::string keys;
@@ -36,7 +36,7 @@ struct Case
     const char* creatorName = "kfm";
 };
 
-void runCase(const Case& c)
+void runHelperCase(const HelperCase& c)
 {
     MachineRig rig;
     const std::string idle = "[State n]\ntype = Null\ntrigger1 = 1\n";
@@ -78,7 +78,7 @@ void runCase(const Case& c)
 TEST(HelperController, MakesAHelperFromItsCreator)
 {
     const std::string longName(40, 'n');
-    const std::vector<Case> cases = {
+    const std::vector<HelperCase> cases = {
         {"stateno = 7\nid = 4\npos = 10, -5",
          [](MPlayer& p, MPlayer* h) {
              ASSERT_TRUE(h);
@@ -192,9 +192,9 @@ TEST(HelperController, MakesAHelperFromItsCreator)
          },
          nullptr, 0x01000000u, 1, true},
     };
-    for (const Case& c : cases) {
+    for (const HelperCase& c : cases) {
         SCOPED_TRACE(c.keys);
-        runCase(c);
+        runHelperCase(c);
     }
 }
 

@@ -20,7 +20,7 @@ Archive open(const QString& path, bool readOnly = false)
     return Archive(new ZipArchive(path, readOnly), [](ZipArchive* archive) { archive->release(); });
 }
 
-QByteArray read(KV::Archive& archive, const QString& name, QIODevice::OpenMode mode = QIODevice::ReadOnly)
+QByteArray readEntry(KV::Archive& archive, const QString& name, QIODevice::OpenMode mode = QIODevice::ReadOnly)
 {
     QIODevice* device = archive.openFile(name, mode);
     if (!device)
@@ -161,11 +161,11 @@ TEST_F(ZipArchiveTest, OpenModes)
 {
     Archive archive = open(zip);
     const QString def = QStringLiteral("chars/kfm/kfm.def");
-    EXPECT_EQ(read(*archive, def), QByteArray("[Info]\nname = \"kfm\"\n"));
-    EXPECT_EQ(read(*archive, def, QIODevice::ReadOnly | QIODevice::Text), QByteArray("<null>"));
-    EXPECT_EQ(read(*archive, QStringLiteral("missing.def")), QByteArray("<null>"));
-    EXPECT_EQ(read(*archive, def, QIODevice::ReadWrite), QByteArray("[Info]\nname = \"kfm\"\n"));
-    EXPECT_EQ(read(*archive, def, QIODevice::WriteOnly), QByteArray());
+    EXPECT_EQ(readEntry(*archive, def), QByteArray("[Info]\nname = \"kfm\"\n"));
+    EXPECT_EQ(readEntry(*archive, def, QIODevice::ReadOnly | QIODevice::Text), QByteArray("<null>"));
+    EXPECT_EQ(readEntry(*archive, QStringLiteral("missing.def")), QByteArray("<null>"));
+    EXPECT_EQ(readEntry(*archive, def, QIODevice::ReadWrite), QByteArray("[Info]\nname = \"kfm\"\n"));
+    EXPECT_EQ(readEntry(*archive, def, QIODevice::WriteOnly), QByteArray());
     EXPECT_FALSE(archive->openFile(QStringLiteral("../escape.def"), QIODevice::WriteOnly));
 
     // A write replaces the entry only when it is closed; a discarded one leaves nothing.
@@ -173,7 +173,7 @@ TEST_F(ZipArchiveTest, OpenModes)
     ASSERT_TRUE(device);
     device->write("discarded");
     archive->discardFile(device);
-    EXPECT_EQ(read(*archive, def), QByteArray("[Info]\nname = \"kfm\"\n"));
+    EXPECT_EQ(readEntry(*archive, def), QByteArray("[Info]\nname = \"kfm\"\n"));
     device = archive->openFile(QStringLiteral("new.def"), QIODevice::WriteOnly);
     ASSERT_TRUE(device);
     EXPECT_FALSE(archive->fileExists(QStringLiteral("new.def")));
@@ -183,8 +183,8 @@ TEST_F(ZipArchiveTest, OpenModes)
 
     ASSERT_TRUE(write(*archive, def, "a long first content"));
     ASSERT_TRUE(write(*archive, def, "short"));
-    EXPECT_EQ(read(*archive, def), QByteArray("short"));
-    EXPECT_EQ(read(*archive, def, QIODevice::ReadOnly | QIODevice::Text), QByteArray("short"));
+    EXPECT_EQ(readEntry(*archive, def), QByteArray("short"));
+    EXPECT_EQ(readEntry(*archive, def, QIODevice::ReadOnly | QIODevice::Text), QByteArray("short"));
     EXPECT_EQ(application.cacheFiles().size(), 1);
 }
 
@@ -212,7 +212,7 @@ TEST_F(ZipArchiveTest, SecondCacheIsReadOnly)
         EXPECT_FALSE(second->openFile(QStringLiteral("readme.txt"), QIODevice::WriteOnly));
         EXPECT_FALSE(second->removeFile(QStringLiteral("readme.txt")));
         EXPECT_FALSE(second->renameFile(QStringLiteral("readme.txt"), QStringLiteral("b.txt")));
-        EXPECT_EQ(read(*second, QStringLiteral("readme.txt")), QByteArray("hello"));
+        EXPECT_EQ(readEntry(*second, QStringLiteral("readme.txt")), QByteArray("hello"));
     }
     // The read-only cache took nothing of the first one's with it.
     EXPECT_FALSE(open(zip)->isWritable(QString()));
@@ -229,7 +229,7 @@ TEST_F(ZipArchiveTest, RenameAndRemove)
     EXPECT_FALSE(archive->renameFile(QStringLiteral("missing"), QStringLiteral("other")));
     EXPECT_FALSE(archive->removeFile(QStringLiteral("missing")));
     EXPECT_TRUE(archive->renameFile(QStringLiteral("readme.txt"), QStringLiteral("docs/readme.txt")));
-    EXPECT_EQ(read(*archive, QStringLiteral("docs/readme.txt")), QByteArray("hello"));
+    EXPECT_EQ(readEntry(*archive, QStringLiteral("docs/readme.txt")), QByteArray("hello"));
     EXPECT_FALSE(archive->fileExists(QStringLiteral("readme.txt")));
     ASSERT_TRUE(write(*archive, QStringLiteral("only-in-cache.txt"), "x"));
     EXPECT_TRUE(archive->removeFile(QStringLiteral("only-in-cache.txt")));
@@ -251,7 +251,7 @@ TEST_F(ZipArchiveTest, MissingAndBrokenZips)
         Archive missing = open(dir.path() + QStringLiteral("/new/folder/made.zip"));
         EXPECT_FALSE(missing->fileExists(QStringLiteral("a.txt")));
         EXPECT_TRUE(missing->entries(QString(), QDir::Files, QDir::Name).isEmpty());
-        EXPECT_EQ(read(*missing, QStringLiteral("a.txt")), QByteArray("<null>"));
+        EXPECT_EQ(readEntry(*missing, QStringLiteral("a.txt")), QByteArray("<null>"));
         ASSERT_TRUE(write(*missing, QStringLiteral("a.txt"), "made"));
     }
     EXPECT_EQ(ZipTest::contents(dir.path() + QStringLiteral("/new/folder/made.zip")).value(QStringLiteral("a.txt")),
