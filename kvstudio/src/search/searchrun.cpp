@@ -207,7 +207,7 @@ void SearchRun::applyToTemporary(const QString& path, KV::Archive& archive, KV::
     KV::ProjectFile* file = engine->engine()->createFile(type, project);
     if (!file)
         return;
-    if (file->fromFile(archive, path, pass == Pass::List ? KV::ProjectFile::ListFlag : 0, nullptr)) {
+    if (file->fromFile(archive, path, pass == Pass::List ? unsigned(KV::ProjectFile::ListFlag) : 0u, nullptr)) {
         action(file);
         // A change to a file no editor holds is lost unless it is written now.
         if (pass == Pass::WriteBack && file->isModified() && !file->toFile(archive, path, 0, nullptr))
