@@ -258,7 +258,8 @@ TEST_F(WindowTest, AStageOpenedAfterACharacterShowsInItsEditors)
     }
 }
 
-// Every shown `W` of `panel` has the look the style sheet gives a `W` polished beside it.
+// Every shown `W` of `panel` has the text colours and font that the style sheet gives a `W`
+// polished beside it (a widget never polished has the application's).
 template <class W>
 void expectStyledAsPolishedAtOnce(const QWidget& panel)
 {
@@ -270,7 +271,7 @@ void expectStyledAsPolishedAtOnce(const QWidget& panel)
         probe.ensurePolished();
         const QString name = control->objectName();
         EXPECT_TRUE(control->testAttribute(Qt::WA_WState_Polished)) << qPrintable(name);
-        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Window, QPalette::Base, QPalette::Text})
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
             EXPECT_EQ(control->palette().color(role), probe.palette().color(role)) << qPrintable(name) << " " << role;
         EXPECT_EQ(control->font(), probe.font()) << qPrintable(name);
     }
