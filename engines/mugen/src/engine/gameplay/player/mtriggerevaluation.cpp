@@ -85,6 +85,20 @@ void MTriggerEvaluation::discover(const MTrigger& trigger, const Context& contex
     missingTrigger(id);
 }
 
+MTriggerArgument MTriggerEvaluation::readRedirected(const MTrigger& trigger, const Context& context,
+                                                    const MLineInfo* line)
+{
+    const int id = trigger.id;
+    if (!context.player || trigger.redirection == RedirNone || trigger.redirection == RedirBG || id < 0
+        || id >= TriggerIdCount || MTrigger::argumentCount(id) != 0 || !targetReads()[id]
+        || (g_stateBindings.gameType && *g_stateBindings.gameType == 1))
+        return MTriggerArgument::none();
+    MTriggerEvaluation evaluation(trigger, context, line);
+    if (!evaluation.resolve())
+        return MTriggerArgument::bottom();
+    return targetReads()[id](trigger, evaluation.m_target, nullptr);
+}
+
 void MTriggerEvaluation::evaluatePure(const MTrigger& trigger, const Context& context, const MLineInfo* line)
 {
     MTriggerEvaluation evaluation(trigger, context, line);
