@@ -11,12 +11,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
 
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 namespace {
 
@@ -32,17 +35,27 @@ bool fixturesPresent(benchmark::State& state)
     return false;
 }
 
+// The program ends without destroying its window, so the teardown is timed apart
+// ("teardown_ms", per iteration).
 void BM_OpenRyuuToUsableWindow(benchmark::State& state)
 {
+    double teardown = 0.0;
     for (auto _ : state) {
-        EInterface window;
-        window.start();
-        window.openFile(fixtures + QStringLiteral("/chars/ryuu/ryuu.def"));
+        auto window = std::make_unique<EInterface>();
+        window->start();
+        window->openFile(fixtures + QStringLiteral("/chars/ryuu/ryuu.def"));
         QApplication::processEvents();
-        if (!window.currentProject())
+        if (!window->currentProject())
             state.SkipWithError("ryuu did not open");
-        benchmark::DoNotOptimize(window.currentProject());
+        benchmark::DoNotOptimize(window->currentProject());
+        state.PauseTiming();
+        QElapsedTimer clock;
+        clock.start();
+        window.reset();
+        teardown += double(clock.nsecsElapsed()) / 1e6;
+        state.ResumeTiming();
     }
+    state.counters["teardown_ms"] = benchmark::Counter(teardown, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_OpenRyuuToUsableWindow)->Unit(benchmark::kMillisecond);
 

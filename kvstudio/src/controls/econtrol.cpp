@@ -123,7 +123,7 @@ EWidgetControl::EWidgetControl(const KV::Control* declaration) : m_type(declarat
         return;
     m_shared = record->shared;
     if (!m_shared) {
-        m_widget = create(*record);
+        m_widget = create(*record, holdingPage);
         return;
     }
     m_sharedRecord = new Shared;
@@ -185,7 +185,7 @@ QWidget* EWidgetControl::setup(const QString& name)
 {
     QWidget* placed = m_widget;
     if (m_sharedRecord) {
-        placed = create(m_sharedRecord->record());
+        placed = create(m_sharedRecord->record(), nullptr);
         if (placed)
             m_sharedRecord->widgets << placed;
     }
@@ -203,7 +203,10 @@ void EWidgetControl::reset()
     }
     if (!m_widget)
         return;
-    m_widget->setParent(holdingPage);
+    // A move re-polishes the widget and its children under the style sheet, even onto the
+    // parent it has: one the holding page holds stays there.
+    if (m_widget->parentWidget() != holdingPage)
+        m_widget->setParent(holdingPage);
     m_widget->setMinimumSize(m_minimumSize);
     m_widget->setMaximumSize(m_maximumSize);
 }
@@ -230,7 +233,7 @@ void EWidgetControl::connectChange(QWidget* widget, const KV::WidgetControl& dec
     connect(widget, changeSignal, declaration.receiver, declaration.slot);
 }
 
-QWidget* EWidgetControl::create(const KV::WidgetControl& declaration)
+QWidget* EWidgetControl::create(const KV::WidgetControl& declaration, QWidget* parent)
 {
     const KV::WidgetControl::Text* text = declaration.text();
     auto textOf = [text] {
@@ -240,18 +243,18 @@ QWidget* EWidgetControl::create(const KV::WidgetControl& declaration)
     const char* setter = nullptr;
     switch (declaration.type) {
     case KV::Control::Button: {
-        auto* button = new QToolButton;
+        auto* button = new QToolButton(parent);
         button->setText(textOf());
         connectChange(button, declaration, SIGNAL(clicked()), nullptr);
         widget = button;
         break;
     }
     case KV::Control::Label:
-        widget = new QLabel(textOf());
+        widget = new QLabel(textOf(), parent);
         setter = SLOT(setText(QString));
         break;
     case KV::Control::ScrollBar: {
-        auto* bar = new QScrollBar;
+        auto* bar = new QScrollBar(parent);
         bar->setFocusPolicy(Qt::StrongFocus);
         bar->setInvertedControls(false);
         connectChange(bar, declaration, SIGNAL(valueChanged(int)), SLOT(scrollChanged(int)));
@@ -260,7 +263,7 @@ QWidget* EWidgetControl::create(const KV::WidgetControl& declaration)
         break;
     }
     case KV::Control::Slider: {
-        auto* slider = new QSlider;
+        auto* slider = new QSlider(parent);
         slider->setFocusPolicy(Qt::StrongFocus);
         slider->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
         slider->setInvertedControls(false);
@@ -271,7 +274,7 @@ QWidget* EWidgetControl::create(const KV::WidgetControl& declaration)
         break;
     }
     case KV::Control::LineEdit: {
-        auto* edit = new QLineEdit;
+        auto* edit = new QLineEdit(parent);
         if (const KV::WidgetControl::LineEdit* extension = declaration.lineEdit(); extension && extension->validator)
             edit->setValidator(validator(extension->validator, edit));
         connectChange(edit, declaration, SIGNAL(textChanged(QString)), SLOT(lineEditChanged(QString)));
@@ -280,7 +283,7 @@ QWidget* EWidgetControl::create(const KV::WidgetControl& declaration)
         break;
     }
     case KV::Control::SpinBox: {
-        auto* spin = new QSpinBox;
+        auto* spin = new QSpinBox(parent);
         spin->setRange(-99999, 99999);
         if (const KV::WidgetControl::SpinBox* extension = declaration.spinBox())
             spin->setRange(extension->minimum, extension->maximum);
@@ -290,7 +293,7 @@ QWidget* EWidgetControl::create(const KV::WidgetControl& declaration)
         break;
     }
     case KV::Control::DoubleSpinBox: {
-        auto* spin = new QDoubleSpinBox;
+        auto* spin = new QDoubleSpinBox(parent);
         spin->setDecimals(4);
         spin->setRange(-99999.0, 99999.0);
         if (const KV::WidgetControl::DoubleSpinBox* extension = declaration.doubleSpinBox()) {
@@ -303,14 +306,14 @@ QWidget* EWidgetControl::create(const KV::WidgetControl& declaration)
         break;
     }
     case KV::Control::CheckBox: {
-        auto* check = new QCheckBox(textOf());
+        auto* check = new QCheckBox(textOf(), parent);
         connectChange(check, declaration, SIGNAL(toggled(bool)), SLOT(checkBoxToggled(bool)));
         widget = check;
         setter = SLOT(setChecked(bool));
         break;
     }
     case KV::Control::ComboBox: {
-        auto* combo = new QComboBox;
+        auto* combo = new QComboBox(parent);
         const KV::WidgetControl::ComboBox* extension = declaration.comboBox();
         const bool editable = extension && extension->editable;
         combo->setEditable(editable);
@@ -329,7 +332,7 @@ QWidget* EWidgetControl::create(const KV::WidgetControl& declaration)
         break;
     }
     case KV::Control::ListView: {
-        auto* list = new EListView;
+        auto* list = new EListView(parent);
         if (const KV::WidgetControl::ListView* extension = declaration.listView()) {
             list->setViewMode(QListView::ViewMode(extension->viewMode));
             list->setUniformItemSizes(extension->uniformItemSizes);
@@ -341,7 +344,7 @@ QWidget* EWidgetControl::create(const KV::WidgetControl& declaration)
         break;
     }
     case KV::Control::TreeView: {
-        auto* tree = new ETreeView;
+        auto* tree = new ETreeView(parent);
         tree->setHeaderHidden(true);
         connectChange(tree, declaration, SIGNAL(clicked(QModelIndex)), nullptr);
         connectChange(tree, declaration, SIGNAL(activated(QModelIndex)), nullptr);
@@ -349,16 +352,16 @@ QWidget* EWidgetControl::create(const KV::WidgetControl& declaration)
         break;
     }
     case KV::Control::Frame: {
-        auto* frame = new QFrame;
+        auto* frame = new QFrame(parent);
         frame->setFrameShadow(QFrame::Sunken);
         widget = frame;
         break;
     }
     case KV::Control::GroupBox:
-        widget = new QGroupBox(textOf());
+        widget = new QGroupBox(textOf(), parent);
         break;
     case KV::Control::Section: {
-        auto* section = new KV::Section(QString(), 0, true);
+        auto* section = new KV::Section(QString(), 0, true, parent);
         section->setTitle(textOf());
         connectChange(section, declaration, SIGNAL(toggled(bool)), nullptr);
         widget = section;
@@ -366,14 +369,14 @@ QWidget* EWidgetControl::create(const KV::WidgetControl& declaration)
         break;
     }
     case KV::Control::FileBrowse: {
-        auto* edit = new KV::FileBrowseEdit;
+        auto* edit = new KV::FileBrowseEdit(parent);
         connectChange(edit, declaration, SIGNAL(valueChanged(QString)), nullptr);
         widget = edit;
         setter = SLOT(setValue(QString));
         break;
     }
     case KV::Control::PropertyEdit:
-        widget = new KV::PropertyEdit;
+        widget = new KV::PropertyEdit(parent);
         break;
     default:
         return nullptr;

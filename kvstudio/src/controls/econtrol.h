@@ -88,8 +88,9 @@ public:
     static void setHoldingPage(QWidget* page);
 
 protected:
-    // Null for a type outside 2 to 17.
-    QWidget* create(const KV::WidgetControl& declaration);
+    // Null for a type outside 2 to 17. A single widget is made on the holding page, where a
+    // reset would put it, so that the preset's first run does not move it there.
+    QWidget* create(const KV::WidgetControl& declaration, QWidget* parent);
     // The declaration a shared control keeps, null otherwise.
     const KV::WidgetControl* sharedDeclaration() const;
 

@@ -5,6 +5,7 @@
 #include "controls/econtrol.h"
 #include "shell/application.h"
 #include "shell/eengine.h"
+#include "widgets/deferredpolish.h"
 #include "widgets/panel.h"
 #include "managers/scripting/scriptmanager.h"
 #include "managers/scripting/scriptmanager_pqt.h"
@@ -151,6 +152,7 @@ void PresetManager::apply(const QString& name)
     const KV::Interface* application = KV::Interface::instance();
     if (!application)
         return;
+    const DeferredPolish hiddenPolished;
     for (ToolBarItems* items : qAsConst(m_toolBars))
         items->clear();
     resetAll(m_controls);

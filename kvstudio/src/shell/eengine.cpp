@@ -4,6 +4,7 @@
 #include "shell/application.h"
 #include "shell/einterface.h"
 #include "managers/presetmanager.h"
+#include "widgets/deferredpolish.h"
 
 #include "kv/editor/editor.h"
 #include "kv/graphics/emulatoreditor.h"
@@ -186,6 +187,7 @@ void EEngine::initInterface()
 {
     if (m_useCount++ > 0)
         return;
+    const DeferredPolish hiddenPolished;
     m_editors.clear();
     m_extraEditors.clear();
     m_workspaces.clear();

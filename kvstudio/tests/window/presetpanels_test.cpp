@@ -14,10 +14,13 @@
 #include "support/messageboxcloser.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QSpinBox>
 #include <QStackedLayout>
 #include <QToolButton>
 
@@ -253,6 +256,49 @@ TEST_F(WindowTest, AStageOpenedAfterACharacterShowsInItsEditors)
         EXPECT_TRUE(shown && shown->currentFile()) << editor;
         EXPECT_EQ(window->currentProject()->filesByType(type).size(), 1) << editor;
     }
+}
+
+// Every shown `W` of `panel` has the text colours and font that the style sheet gives a `W`
+// polished beside it (a widget never polished has the application's).
+template <class W>
+void expectStyledAsPolishedAtOnce(const QWidget& panel)
+{
+    for (W* control : panel.findChildren<W*>()) {
+        if (!control->isVisible() || control->objectName().isEmpty())
+            continue;
+        W probe(control->parentWidget());
+        probe.setEnabled(control->isEnabled());
+        probe.ensurePolished();
+        const QString name = control->objectName();
+        EXPECT_TRUE(control->testAttribute(Qt::WA_WState_Polished)) << qPrintable(name);
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            EXPECT_EQ(control->palette().color(role), probe.palette().color(role)) << qPrintable(name) << " " << role;
+        EXPECT_EQ(control->font(), probe.font()) << qPrintable(name);
+    }
+}
+
+// The panels of the editors not shown when a project opens are polished when they first
+// show: their controls then look as if they had been polished at once.
+TEST_F(WindowTest, APanelShownAfterTheOpeningHasTheStyleSheetsLook)
+{
+    ASSERT_FALSE(qApp->styleSheet().isEmpty());
+    window->show();
+    ASSERT_TRUE(openRyuu());
+    QApplication::processEvents();
+    KVS::Panel* panel = mugen()->presetManager()->editorPanel(QStringLiteral("animations"));
+    ASSERT_TRUE(panel);
+    ASSERT_FALSE(panel->isVisible()) << "the animations are not what a character opens on";
+    ASSERT_TRUE(window->navigateTo(content(QStringLiteral("chars/ryuu/ryuu.air")), 3, 0u, 0u, false));
+    QApplication::processEvents();
+    ASSERT_TRUE(panel->isVisible());
+    for (const char* name : {"anim_number", "anim_frame_time", "anim_frame_xscale", "anim_frame_flip"})
+        ASSERT_TRUE(window->control(QLatin1String(name)) && window->control(QLatin1String(name))->isVisible())
+            << name;
+    expectStyledAsPolishedAtOnce<QLabel>(*panel);
+    expectStyledAsPolishedAtOnce<QSpinBox>(*panel);
+    expectStyledAsPolishedAtOnce<QDoubleSpinBox>(*panel);
+    expectStyledAsPolishedAtOnce<QComboBox>(*panel);
+    expectStyledAsPolishedAtOnce<QCheckBox>(*panel);
 }
 
 // The stage in the main window with each preset: what the user meets, saved for a look.
