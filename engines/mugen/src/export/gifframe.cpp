@@ -1,9 +1,11 @@
 #include "gifframe.h"
 
 #include "export/gifspill.h"
+#include "export/wordruns.h"
 
 #include "kv/image/colorquantizer.h"
 #include "kv/image/imageprocessing.h"
+#include "kv/image/sequencemapper.h"
 
 #include <QSet>
 #include <QSaveFile>
@@ -17,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <memory>
 
 namespace {
 
@@ -25,42 +28,14 @@ constexpr int ColorBits = 8;
 // Below the precision of a float delay, above its rounding error over a recording.
 constexpr double ShownEpsilon = 1e-3;
 
-// Sums of the pixels' 32-bit words in eight lanes, each with the running sum that weights a
-// word by its place: a changed, lost or moved word changes them. The lanes keep the sums apart
-// so that they run side by side, in 40% of the time of adler32, which they replace.
-struct WordSums
+// The check of a packed picture: a changed byte of its deflated stream changes it, so that
+// the stream decodes to the picture packed or fails. It reads the small stream, not the pixels.
+quint32 checkOf(const QByteArray& packed)
 {
-    quint64 sum = 0;
-    quint64 runningSum = 0;
-};
-
-WordSums wordSums(const uchar* bytes, qint64 size)
-{
-    constexpr int Lanes = 8;
-    quint64 sums[Lanes] = {};
-    quint64 running[Lanes] = {};
-    const qint64 groups = size / (4 * Lanes);
-    for (qint64 group = 0; group < groups; ++group) {
-        quint32 words[Lanes];
-        std::memcpy(words, bytes + group * 4 * Lanes, sizeof words);
-        for (int lane = 0; lane < Lanes; ++lane) {
-            sums[lane] += words[lane];
-            running[lane] += sums[lane];
-        }
-    }
-    for (qint64 i = groups * 4 * Lanes; i < size; ++i) {
-        sums[0] += bytes[i];
-        running[0] += sums[0];
-    }
-    WordSums out;
-    for (int lane = 0; lane < Lanes; ++lane) {
-        out.sum = out.sum * 31 + sums[lane];
-        out.runningSum = out.runningSum * 31 + running[lane];
-    }
-    return out;
+    return quint32(crc32(0, reinterpret_cast<const Bytef*>(packed.constData()), uInt(packed.size())));
 }
 
-// Raw deflate at level 1: captures are mostly flat colour, and the recording waits for them.
+// Raw deflate at level 1 of a picture's runs: the recording waits for it.
 QByteArray deflated(const uchar* bytes, qint64 size)
 {
     z_stream stream{};
@@ -190,6 +165,21 @@ struct MappedFrame
     QByteArray compressed;
 };
 
+// Consecutive frames one job maps, so that each is mapped against the one before.
+constexpr int FramesPerJob = 4;
+
+// The part of the picture the file shows: a 32-bit cut where it lies in the picture, through a
+// read-only view that must not outlive it.
+QImage cutOf(const QImage& whole, QRect rect, bool crop)
+{
+    if (!crop || rect == whole.rect())
+        return whole;
+    if (whole.depth() == 32 && whole.rect().contains(rect))
+        return QImage(whole.constScanLine(rect.top()) + rect.left() * 4, rect.width(), rect.height(),
+                      whole.bytesPerLine(), whole.format());
+    return whole.copy(rect);
+}
+
 // How every frame becomes a sub-image of the file.
 struct FrameMapping
 {
@@ -198,21 +188,44 @@ struct FrameMapping
     bool crop;
     bool sharedPalette;
 
-    // The pool's job for one frame: decoded, its own table when it has one, cut, mapped and
-    // compressed, so that the writer only puts the bytes in order.
-    MappedFrame operator()(const GIFFrame& frame, const GIFFrame::Summary* summary, float delay) const
+    // The pool's job for `count` consecutive frames: each decoded into the memory of the one
+    // before last, given its own table when it has one, cut, mapped and compressed, so that the
+    // writer only puts the bytes in order.
+    QVector<MappedFrame> operator()(const GIFFrame* frames, const GIFFrame::Summary* summaries, const float* delays,
+                                    int count) const
     {
-        MappedFrame mapped;
-        KV::GIFImage::SubImage& sub = mapped.sub;
-        sub.image = frame.image();
-        if (sub.image.isNull())
-            return mapped;
-        if (!sharedPalette)
-            sub.palette = rgbOf(summary->table);
-        sub.delay = delay;
-        processImage(&sub, shared, rect, crop);
-        mapped.compressed = KV::GIFImage::compress(sub, TableSize);
-        return mapped;
+        QVector<MappedFrame> out(count);
+        QImage wholes[2];
+        QImage cuts[2];
+        std::unique_ptr<KV::SequenceMapper> mapper;
+        bool hasPrevious = false;
+        KV::RGBA own[TableSize];
+        for (int i = 0; i < count; ++i) {
+            const int at = i % 2;
+            cuts[at] = QImage(); // so that the decode reuses the memory
+            KV::GIFImage::SubImage& sub = out[i].sub;
+            if (!frames[i].decode(wholes[at])) {
+                hasPrevious = false;
+                continue;
+            }
+            const KV::RGBA* table = shared;
+            if (!sharedPalette) {
+                sub.palette = rgbOf(summaries[i].table);
+                std::copy(sub.palette.cbegin(), sub.palette.cend(), own);
+                table = own;
+            }
+            sub.delay = delays[i];
+            cuts[at] = cutOf(wholes[at], rect, crop);
+            if (!mapper || !mapper->maps(table)) {
+                mapper = std::make_unique<KV::SequenceMapper>(table);
+                hasPrevious = false;
+            }
+            sub.image = mapper->map(cuts[at], hasPrevious ? &cuts[1 - at] : nullptr,
+                                    hasPrevious ? out[i - 1].sub.image : QImage());
+            hasPrevious = true;
+            out[i].compressed = KV::GIFImage::compress(sub, TableSize);
+        }
+        return out;
     }
 };
 
@@ -225,20 +238,23 @@ bool writeFrames(QIODevice& file, const KV::GIFImage& header, const QVector<GIFF
     KV::GIFImage::Writer writer(&file);
     bool begun = false;
     bool ok = true;
-    std::deque<QFuture<MappedFrame>> pending;
+    std::deque<QFuture<QVector<MappedFrame>>> pending;
     auto writeFront = [&] {
-        const MappedFrame mapped = pending.front().result();
+        const QVector<MappedFrame> mapped = pending.front().result();
         pending.pop_front();
-        if (ok && !begun)
-            ok = begun = writer.begin(header, mapped.sub, frames.size());
-        ok = ok && writer.write(mapped.sub, mapped.compressed);
+        for (const MappedFrame& frame : mapped) {
+            if (ok && !begun)
+                ok = begun = writer.begin(header, frame.sub, frames.size());
+            ok = ok && writer.write(frame.sub, frame.compressed);
+        }
     };
-    const int inFlight = 2 * std::max(1, QThreadPool::globalInstance()->maxThreadCount());
-    for (int i = 0; i < frames.size() && ok; ++i) {
+    const int inFlight = std::max(1, QThreadPool::globalInstance()->maxThreadCount()) + 1;
+    for (int first = 0; first < frames.size() && ok; first += FramesPerJob) {
         if (int(pending.size()) >= inFlight)
             writeFront();
-        pending.push_back(QtConcurrent::run(QThreadPool::globalInstance(), mapping, frames.at(i), &summaries.at(i),
-                                            delays.at(i)));
+        const int count = std::min(FramesPerJob, int(frames.size()) - first);
+        pending.push_back(QtConcurrent::run(QThreadPool::globalInstance(), mapping, frames.constData() + first,
+                                            summaries.constData() + first, delays.constData() + first, count));
     }
     while (!pending.empty())
         writeFront();
@@ -254,15 +270,25 @@ GIFFrame::GIFFrame(QImage capture, std::shared_ptr<GIFSpill> spill)
 
 QImage GIFFrame::image() const
 {
-    if (!isPacked())
-        return m_image;
+    QImage out;
+    return decode(out) ? out : QImage();
+}
+
+bool GIFFrame::decode(QImage& into) const
+{
+    if (!isPacked()) {
+        into = m_image;
+        return !into.isNull();
+    }
+    if (into.size() != m_size || into.format() != m_format || !into.isDetached())
+        into = QImage(m_size, m_format);
     // Inflated straight into the picture.
     const QByteArray packed = packedBytes();
-    QImage out(m_size, m_format);
-    if (out.isNull() || packed.isEmpty() || !inflated(packed, out.bits(), out.sizeInBytes()))
-        return QImage();
-    const WordSums sums = wordSums(out.constBits(), out.sizeInBytes());
-    return sums.sum == m_packed->sum && sums.runningSum == m_packed->runningSum ? out : QImage();
+    if (into.isNull() || packed.isEmpty() || checkOf(packed) != m_packed->check)
+        return false;
+    QByteArray runs(m_packed->runBytes, Qt::Uninitialized);
+    return inflated(packed, reinterpret_cast<uchar*>(runs.data()), runs.size())
+        && expandWordRuns(runs, into.bits(), into.sizeInBytes());
 }
 
 QByteArray GIFFrame::packedBytes() const
@@ -282,12 +308,12 @@ void GIFFrame::pack()
         return;
     auto packed = std::make_shared<Packed>();
     m_packing = QtConcurrent::run(QThreadPool::globalInstance(), [packed, image = m_image, spill = m_spill] {
-        const WordSums sums = wordSums(image.constBits(), image.sizeInBytes());
-        packed->sum = sums.sum;
-        packed->runningSum = sums.runningSum;
         packed->summary = summaryOf(image);
-        const QByteArray bytes = deflated(image.constBits(), image.sizeInBytes());
+        const QByteArray runs = wordRuns(image.constBits(), image.sizeInBytes());
+        packed->runBytes = runs.size();
+        const QByteArray bytes = deflated(reinterpret_cast<const uchar*>(runs.constData()), runs.size());
         packed->size = bytes.size();
+        packed->check = checkOf(bytes);
         if (!spill || !spill->append(bytes, packed->offset))
             packed->bytes = bytes;
     });
@@ -325,33 +351,6 @@ void appendFrame(QVector<GIFFrame>& frames, QImage image)
     if (frames.size() > packing)
         frames.at(frames.size() - 1 - packing).waitPacked();
     frames.append(GIFFrame(std::move(image), std::move(spill)));
-}
-
-void processImage(KV::GIFImage::SubImage* sub, const KV::RGBA* table, QRect rect, bool crop)
-{
-    // A 32-bit cut is mapped where it lies in the picture, without a copy of its own; the
-    // mapping replaces the view while the picture is held here.
-    const QImage whole = sub->image;
-    const bool cut = crop && rect != whole.rect();
-    const bool view = cut && whole.depth() == 32 && whole.rect().contains(rect);
-    if (view)
-        sub->image = QImage(whole.constScanLine(rect.top()) + rect.left() * 4, rect.width(), rect.height(),
-                            whole.bytesPerLine(), whole.format());
-    else if (cut)
-        sub->image = whole.copy(rect);
-    KV::RGBA local[TableSize];
-    if (!sub->palette.isEmpty()) {
-        fillBlack(local);
-        const int count = std::min(int(sub->palette.size()), TableSize);
-        for (int i = 0; i < count; ++i)
-            local[i] = KV::RGBA(sub->palette[i]);
-        table = local;
-    }
-    const uchar* viewed = view ? sub->image.constBits() : nullptr;
-    // Captures come back to their few colours row after row.
-    KV::adaptImageToPalette(sub->image, table, KV::ColourMemory::RecentColours);
-    if (viewed && sub->image.constBits() == viewed)
-        sub->image = sub->image.copy();
 }
 
 bool generateGif(const QString& path, const QVector<GIFFrame>& frames, float delay, bool sharedPalette, bool crop)

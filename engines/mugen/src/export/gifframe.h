@@ -17,10 +17,10 @@
 class GIFSpill;
 
 // One picture of a recording and the number of identical consecutive captures it stands
-// for. Only the last picture of a recording is kept as it was captured; earlier ones are
-// deflated into the recording's spill file (in memory when the file fails), so that a long
-// recording stays small in memory and decodes to the same pixels, checked against a sum of
-// its words.
+// for. Only the last picture of a recording is kept as it was captured; earlier ones are cut
+// into runs of words and deflated into the recording's spill file (in memory when the file
+// fails), so that a long recording stays small in memory and decodes to the same pixels, its
+// packed bytes checked by their CRC-32.
 class GIFFrame
 {
 public:
@@ -39,6 +39,9 @@ public:
 
     // The capture's pixels (decoded when packed); null when a packed one does not decode.
     QImage image() const;
+    // The same into `into`, in its memory when it has the size and format and is not shared;
+    // false when a packed one does not decode.
+    bool decode(QImage& into) const;
     // Same pixel bytes as the capture, compared without decoding when unpacked.
     bool holds(const QImage& capture) const;
     // Drops the picture, compressed on the thread pool.
@@ -64,8 +67,8 @@ private:
         QByteArray bytes; // only when the spill file failed
         qint64 offset = -1;
         int size = 0;
-        quint64 sum = 0; // the pixels' words, and their running sums
-        quint64 runningSum = 0;
+        int runBytes = 0; // what the bytes inflate to
+        quint32 check = 0; // of the bytes
         Summary summary;
     };
 
@@ -88,7 +91,3 @@ void appendFrame(QVector<GIFFrame>& frames, QImage image);
 // complete; false, writing nothing, when there is no content, the file cannot be made or
 // the write fails. Returns when the file is on disk.
 bool generateGif(const QString& path, const QVector<GIFFrame>& frames, float delay, bool sharedPalette, bool crop);
-
-// The thread-pool job of one frame: cuts its image to `rect` when `crop` is set and maps it
-// to the frame's own colour table when it has one, else to `table` (256 entries).
-void processImage(KV::GIFImage::SubImage* sub, const KV::RGBA* table, QRect rect, bool crop);

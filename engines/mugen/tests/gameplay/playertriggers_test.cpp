@@ -244,9 +244,9 @@ TEST(PlayerTriggers, EveryCatalogueTriggerGivesItsValue)
     EXPECT_EQ(rig.takeLog().find("Missing trigger code"), std::string::npos);
 }
 
-// The reads straight from the player give what the triggers' handlers give, warnings
-// included, alone and inside expressions, and the expression's tree gives what its token
-// program gives.
+// The reads straight from the player, and from the player a redirection finds, give what the
+// triggers' handlers give, warnings included, alone and inside expressions, and the
+// expression's tree gives what its token program gives.
 TEST(PlayerTriggers, PlayerReadsGiveWhatTheHandlersGive)
 {
     TriggerRig rig;
@@ -263,7 +263,9 @@ TEST(PlayerTriggers, PlayerReadsGiveWhatTheHandlersGive)
         return value;
     };
     const Engine::TriggerRead* reads = Engine::g_stateBindings.playerReads;
+    const Engine::RedirectedRead redirectedRead = Engine::g_stateBindings.redirectedRead;
     ASSERT_NE(reads, nullptr);
+    ASSERT_NE(redirectedRead, nullptr);
     std::vector<std::string> texts;
     for (const Case& c : s_catalogue) {
         if (std::string(c.text) != "random")
@@ -276,16 +278,28 @@ TEST(PlayerTriggers, PlayerReadsGiveWhatTheHandlersGive)
                              "roundstate != 0 && gametime > 300", "time = 3 || anim = 5 || life >= 600",
                              "!animtime", "abs(vel x) < const(movement.stand.friction.threshold)",
                              "floor(vel y) + ceil(fvar(2))", "selfanimexist(anim + 3)", "var(3) <= 0",
-                             "vel y = -2 && vel x >= 1", "!vel y || !ctrl"})
+                             "vel y = -2 && vel x >= 1", "!vel y || !ctrl",
+                             // Redirections: found, not found, arguments out of range or not
+                             // literal, and triggers the player found does not read.
+                             "enemy, authorname != \"Elecbyte\"", "enemy, authorname = \"x\" || 1",
+                             "enemy, name = \"ryu\"", "partner, name != \"chun\" + 1", "enemynear, life",
+                             "enemynear(1), stateno", "enemynear(2), life + 1", "enemy(1), life", "enemy(-1), life",
+                             "helper, time", "helper(8), time = 3", "helper(-3), time", "target(5), movetype = H",
+                             "target(4), life", "target(-2), statetype = S", "partner(1), life", "root, ctrl",
+                             "parent, life", "playerid(57), p2stateno", "playerid(99), life",
+                             "playerid(-1), life", "enemy(var(3) - 1), life",
+                             "enemy, p2name = \"kfm\"", "enemy, vel x", "enemy, var(3)", "bg(3), pos x"})
         texts.push_back(text);
     for (const std::string& text : texts) {
         rig.takeLog();
         const Evaluated read = rig.evaluate(text.c_str());
         const std::string readLog = rig.takeLog();
         Engine::g_stateBindings.playerReads = nullptr;
+        Engine::g_stateBindings.redirectedRead = nullptr;
         const Evaluated handled = rig.evaluate(text.c_str());
         const std::string handledLog = rig.takeLog();
         Engine::g_stateBindings.playerReads = reads;
+        Engine::g_stateBindings.redirectedRead = redirectedRead;
         const Evaluated tokens = asTokens(text.c_str());
         const std::string tokensLog = rig.takeLog();
         for (const auto& [other, otherLog] : {std::pair(handled, handledLog), std::pair(tokens, tokensLog)}) {

@@ -1,6 +1,7 @@
 #include "imageprocessing.h"
 
 #include "kv/image/hqx.h"
+#include "kv/image/palettemapper.h"
 #include "kv/image/paletteobject.h"
 
 #include <QVector>
@@ -68,50 +69,6 @@ QVector<QRgb> paletteTable(const RGBA* palette, bool keepAlpha)
         table[i] = keepAlpha ? palette[i].toArgb() : palette[i].toArgb() | 0xff000000u;
     return table;
 }
-
-// Maps colours onto a palette; runs of one colour cost one search. Remembering recent colours,
-// a colour met before and kept in its slot costs none either.
-class PaletteMapper
-{
-public:
-    PaletteMapper(const RGBA* palette, ColourMemory memory)
-        : m_palette(palette), m_recent(memory == ColourMemory::RecentColours ? RecentSlots : 0)
-    {
-    }
-    unsigned char operator()(Word colour)
-    {
-        if (!m_valid || colour != m_last) {
-            m_last = colour;
-            m_index = m_recent.empty() ? nearestColor(BGRA(colour), m_palette) : recent(colour);
-            m_valid = true;
-        }
-        return m_index;
-    }
-
-private:
-    static constexpr int SlotBits = 8;
-    static constexpr int RecentSlots = 1 << SlotBits;
-
-    struct Slot
-    {
-        Word colour = 0;
-        int index = -1; // none yet
-    };
-
-    unsigned char recent(Word colour)
-    {
-        Slot& slot = m_recent[(colour * 0x9E3779B1u) >> (32 - SlotBits)];
-        if (slot.index < 0 || slot.colour != colour)
-            slot = Slot{colour, nearestColor(BGRA(colour), m_palette)};
-        return static_cast<unsigned char>(slot.index);
-    }
-
-    const RGBA* m_palette;
-    std::vector<Slot> m_recent;
-    Word m_last = 0;
-    unsigned char m_index = 0;
-    bool m_valid = false;
-};
 
 // The same through PaletteObject::index, which the resizers use.
 class PaletteIndexer
@@ -288,7 +245,8 @@ void adaptImageToPalette(QImage& image, const RGBA* palette, ColourMemory memory
     if (out.isNull())
         return;
     out.setColorTable(paletteTable(palette, keepAlpha));
-    PaletteMapper map(palette, memory);
+    PaletteMapper map([palette](Word colour) { return nearestColor(BGRA(colour), palette); },
+                      memory == ColourMemory::RecentColours ? RecentSlotBits : 0);
     const Word alpha = opaque ? 0xff000000u : 0u;
     // Taken once: a store through the line could alias the image, so the loop would ask again.
     const int width = colours.width();

@@ -74,6 +74,7 @@ MExpressionTree* MExpressionTree::build(const MInstructionValue* values, const u
     int height = 0;
     for (int i = 0; i < length; ++i) {
         MExpressionNode node{};
+        bool redirected = false;
         node.kind = kinds[i];
         node.token = static_cast<unsigned char>(i);
         switch (kinds[i]) {
@@ -85,6 +86,7 @@ MExpressionTree* MExpressionTree::build(const MInstructionValue* values, const u
             const MTrigger& trigger = *values[i].trigger;
             node.operandCount = static_cast<unsigned char>(MTrigger::argumentCount(trigger.id));
             node.op = trigger.redirection == RedirNone && trigger.id >= 0 && trigger.id < TriggerIdCount ? trigger.id : -1;
+            redirected = trigger.redirection != RedirNone && node.operandCount == 0;
             break;
         }
         case TokenOperator:
@@ -107,7 +109,7 @@ MExpressionTree* MExpressionTree::build(const MInstructionValue* values, const u
         for (int k = 0; k < node.operandCount; ++k)
             node.operands[k] = pending[depth + k];
         node.base = static_cast<unsigned char>(depth);
-        node.shape = shapeOf(node, built);
+        node.shape = redirected ? ShapeRedirected : shapeOf(node, built);
         if (node.shape >= ShapeLiteralOperand && node.shape <= ShapeReadLessEqual)
             node.value = built[node.operands[1]].value;
         pending[depth++] = static_cast<short>(count);

@@ -29,6 +29,9 @@ enum NodeShape : unsigned char {
     ShapeReadGreaterEqual,
     ShapeReadLessEqual,
     ShapeInterval,
+    // A trigger with a redirection and no arguments: read from the player it names where the
+    // game can.
+    ShapeRedirected,
     ShapeCount
 };
 

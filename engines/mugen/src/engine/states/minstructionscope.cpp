@@ -504,6 +504,20 @@ Evaluated triggerNode(const TreeRun& run, const MExpressionNode& node)
     return read.result != MInstructionScope::None ? read : triggerOnStack(run, node, arguments);
 }
 
+// The redirected read runs where the trigger's handler would, so that the evaluation of the
+// redirection's argument finds the stack as with the tokens.
+Evaluated redirectedNode(const TreeRun& run, const MExpressionNode& node)
+{
+    if (run.reads && g_stateBindings.redirectedRead) {
+        Nesting nesting;
+        s_stack.setTop(run.entryTop + node.base);
+        const Evaluated read = g_stateBindings.redirectedRead(run.trigger(node), run.context, run.line);
+        if (read.result != MInstructionScope::None)
+            return read;
+    }
+    return triggerOnStack(run, node, nullptr);
+}
+
 Evaluated functionNode(const TreeRun& run, const MExpressionNode& node)
 {
     const Evaluated argument = operand(run, node, 0);
@@ -591,6 +605,7 @@ const NodeFunction s_shapes[] = {
     literalOperandNode<true, OpGreaterEqual>,
     literalOperandNode<true, OpLessEqual>,
     intervalNode,
+    redirectedNode,
 };
 static_assert(sizeof s_shapes / sizeof s_shapes[0] == ShapeCount, "a function for every shape");
 
@@ -619,12 +634,18 @@ inline __attribute__((always_inline)) Evaluated runTree(const Context& context, 
 // A lone trigger: read from the player, or exactly one value more on the stack.
 __attribute__((noinline)) Evaluated runTrigger(const Context& context, const MLineInfo* line, const MTrigger& trigger)
 {
-    if (trigger.redirection == RedirNone && MTrigger::argumentCount(trigger.id) == 0) {
+    const bool noArguments = MTrigger::argumentCount(trigger.id) == 0;
+    if (trigger.redirection == RedirNone && noArguments) {
         const Evaluated read = readFromPlayer(trigger.id, trigger, context, nullptr);
         if (read.result != MInstructionScope::None)
             return read;
     }
     DepthGuard guard;
+    if (trigger.redirection != RedirNone && noArguments && g_stateBindings.redirectedRead) {
+        const Evaluated read = g_stateBindings.redirectedRead(trigger, context, line);
+        if (read.result != MInstructionScope::None)
+            return read;
+    }
     const int entryTop = s_stack.top();
     executeTrigger(trigger, context, line);
     return finish(context, line, entryTop);

@@ -16,6 +16,11 @@ using TriggerHandler = void (*)(const MTrigger& trigger, const MInstructionScope
 // warning to give, a record to look for).
 using TriggerRead = MTriggerArgument (*)(const MTrigger& trigger, void* player,
                                          const MTriggerArgument* arguments);
+// Computes a trigger with a player redirection and no arguments on the player it names, its
+// warnings included, and returns its value; a result of none, for a trigger it does not
+// read, leaves the trigger (redirection and all) to its handler.
+using RedirectedRead = MTriggerArgument (*)(const MTrigger& trigger, const MInstructionScope::ExecContext& context,
+                                            const MLineInfo* line);
 // Above every id of the trigger catalogue.
 constexpr int TriggerIdCount = 512;
 
@@ -40,6 +45,7 @@ struct MStateBindings
     // The reads of the common triggers of the evaluating player by trigger id, TriggerIdCount
     // of them, null for the others; each gives what the id's handler would push.
     const TriggerRead* playerReads = nullptr;
+    RedirectedRead redirectedRead = nullptr;
     // Stores an assigned value (operator 20 to 25) whose index is in range.
     void (*assignVariable)(const MInstructionScope::ExecContext& context, int op, int index,
                            MInstructionValue value) = nullptr;

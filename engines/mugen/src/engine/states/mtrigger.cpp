@@ -198,34 +198,6 @@ void triggerArgumentsMissing()
     criticalError();
 }
 
-bool MTrigger::compare(int v) const
-{
-    switch (comparison) {
-    case CmpEqual:
-        return v == operand;
-    case CmpNotEqual:
-        return v != operand;
-    case CmpGreater:
-        return v > operand;
-    case CmpGreaterEqual:
-        return v >= operand;
-    case CmpLess:
-        return v < operand;
-    case CmpLessEqual:
-        return v <= operand;
-    case CmpClosed:
-        return operand <= v && v <= highOperand;
-    case CmpClosedOpen:
-        return operand <= v && v < highOperand;
-    case CmpOpenClosed:
-        return operand < v && v <= highOperand;
-    case CmpOpen:
-        return operand < v && v < highOperand;
-    default:
-        return false;
-    }
-}
-
 void MTrigger::release()
 {
     if (data) {

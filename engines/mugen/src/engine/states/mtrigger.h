@@ -124,9 +124,38 @@ public:
             return 0;
         return id == TrigIfElse ? 3 : id == TrigLog ? 2 : 1;
     }
-    // Compares v with the operand by the record's comparison.
+    // Compares v with the operand by the record's comparison; in line, as every compared
+    // read ends in it.
     bool compare(int v) const;
 };
+
+inline bool MTrigger::compare(int v) const
+{
+    switch (comparison) {
+    case CmpEqual:
+        return v == operand;
+    case CmpNotEqual:
+        return v != operand;
+    case CmpGreater:
+        return v > operand;
+    case CmpGreaterEqual:
+        return v >= operand;
+    case CmpLess:
+        return v < operand;
+    case CmpLessEqual:
+        return v <= operand;
+    case CmpClosed:
+        return operand <= v && v <= highOperand;
+    case CmpClosedOpen:
+        return operand <= v && v < highOperand;
+    case CmpOpenClosed:
+        return operand < v && v <= highOperand;
+    case CmpOpen:
+        return operand < v && v < highOperand;
+    default:
+        return false;
+    }
+}
 
 [[noreturn]] void triggerArgumentsMissing();
 

@@ -85,6 +85,21 @@ void MTriggerEvaluation::discover(const MTrigger& trigger, const Context& contex
     missingTrigger(id);
 }
 
+MTriggerArgument MTriggerEvaluation::readRedirected(const MTrigger& trigger, const Context& context,
+                                                    const MLineInfo* line)
+{
+    static const TriggerRead* const reads = targetReads();
+    const int id = trigger.id;
+    const TriggerRead read = id >= 0 && id < TriggerIdCount && MTrigger::argumentCount(id) == 0 ? reads[id] : nullptr;
+    if (!read || !context.player || trigger.redirection == RedirNone || trigger.redirection == RedirBG
+        || (g_stateBindings.gameType && *g_stateBindings.gameType == 1))
+        return MTriggerArgument::none();
+    MTriggerEvaluation evaluation(trigger, context, line);
+    if (!evaluation.resolve())
+        return MTriggerArgument::bottom();
+    return read(trigger, evaluation.m_target, nullptr);
+}
+
 void MTriggerEvaluation::evaluatePure(const MTrigger& trigger, const Context& context, const MLineInfo* line)
 {
     MTriggerEvaluation evaluation(trigger, context, line);
@@ -129,7 +144,10 @@ bool MTriggerEvaluation::prepareArguments()
 
 bool MTriggerEvaluation::resolve()
 {
-    const int argument = m_trigger.redirectionArgument.executeAsInt(m_context, m_line, true);
+    // Most redirections have no argument or a literal one.
+    const MInstructionScope& scope = m_trigger.redirectionArgument;
+    const int argument = scope.isSingle() && scope.singleKind() == TokenInt ? scope.value.i
+                                                                           : scope.executeAsInt(m_context, m_line, true);
     if (m_trigger.redirection == RedirPlayerId || m_trigger.redirection == RedirBG)
         return resolveBackgroundRedirection(argument);
     return m_self && resolvePlayerRedirection(argument);

@@ -25,6 +25,9 @@ public:
     static const TriggerHandler* handlers();
     // The reads of the common triggers of the evaluating player, by id (null for the others).
     static const TriggerRead* reads();
+    // A trigger with a player redirection and no arguments that the player found gives as
+    // its own read; none, with nothing resolved, for any other (see RedirectedRead).
+    static MTriggerArgument readRedirected(const MTrigger& trigger, const Context& context, const MLineInfo* line);
 
 private:
     using Group = bool (MTriggerEvaluation::*)();
@@ -49,6 +52,10 @@ private:
     static void readOwnPlayer(const MTrigger& trigger, const Context& context, const MLineInfo* line);
     static void readOwnState(const MTrigger& trigger, const Context& context, const MLineInfo* line);
     static void presetOwnPlayerReads(std::array<TriggerHandler, TriggerIdCount>& handlers);
+    // The reads whose value on a redirection's player is what the trigger's group gives, by
+    // id (null for the others); the names among them come from setNameReads.
+    static const TriggerRead* targetReads();
+    static void setNameReads(std::array<TriggerRead, TriggerIdCount>& reads);
     // Resolves the redirection and pops the arguments; false, with bottom pushed, when either
     // gave nothing to compute on. Most triggers have neither.
     bool prepare() { return (!m_redirected && m_trigger.id < TrigIfElse) || prepareArguments(); }

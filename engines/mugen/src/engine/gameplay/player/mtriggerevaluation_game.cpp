@@ -25,7 +25,27 @@ MPlayer* activeSlot(int slot)
     return player && player->active ? player : nullptr;
 }
 
+// Name and AuthorName of the player a redirection found, as names gives them.
+MTriggerArgument readName(const MTrigger& trigger, void* player, const MTriggerArgument*)
+{
+    return MTriggerArgument::ofBool(trigger.compare(sameText(static_cast<const MPlayer*>(player)->name, trigger.text())));
+}
+
+MTriggerArgument readAuthorName(const MTrigger& trigger, void* player, const MTriggerArgument*)
+{
+    const MPlayer& p = *static_cast<const MPlayer*>(player);
+    if (!p.charData)
+        return MTriggerArgument::bottom();
+    return MTriggerArgument::ofBool(trigger.compare(sameText(p.charData->author, trigger.text())));
+}
+
 } // namespace
+
+void MTriggerEvaluation::setNameReads(std::array<TriggerRead, TriggerIdCount>& reads)
+{
+    reads[TrigName] = readName;
+    reads[TrigAuthorName] = readAuthorName;
+}
 
 bool MTriggerEvaluation::names()
 {

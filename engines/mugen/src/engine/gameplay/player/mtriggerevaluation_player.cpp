@@ -13,6 +13,7 @@
 #include "engine/states/hitattributes.h"
 #include "engine/states/triggertables.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <cmath>
@@ -145,13 +146,11 @@ MTriggerArgument commandValue(const MTrigger& trigger, MPlayer& target)
     const int number = trigger.operand;
     const bool active = number >= 0 && number < MPlayer::CommandCount && target.commandActive[number];
     const bool result = trigger.compare(active ? number : -1);
-    int* tested = MTriggerReadings::commandsTested(target);
-    for (int i = 0; result && trigger.comparison == CmpEqual && tested && i < 9; ++i) {
-        if (tested[i] == -1) {
-            tested[i] = number;
-            tested[i + 1] = -1;
-            break;
-        }
+    int* tested = result && trigger.comparison == CmpEqual ? MTriggerReadings::commandsTested(target) : nullptr;
+    int* end = tested ? std::find(tested, tested + 9, -1) : nullptr;
+    if (end && end != tested + 9) {
+        end[0] = number;
+        end[1] = -1;
     }
     return MTriggerArgument::ofInt(result ? 1 : 0);
 }
@@ -350,6 +349,18 @@ const TriggerRead* MTriggerEvaluation::reads()
         reads[333] = readOwnAnimationExists;
         reads[113] = readGameCounter<gameTime>;
         reads[115] = readGameCounter<roundState>;
+        return reads;
+    }();
+    return table.data();
+}
+
+const TriggerRead* MTriggerEvaluation::targetReads()
+{
+    static const std::array<TriggerRead, TriggerIdCount> table = [] {
+        std::array<TriggerRead, TriggerIdCount> reads{};
+        setOwnReads(reads, std::make_index_sequence<sizeof s_reads / sizeof s_reads[0]>());
+        setOwnComparedReads(reads, std::make_index_sequence<sizeof s_comparedReads / sizeof s_comparedReads[0]>());
+        setNameReads(reads);
         return reads;
     }();
     return table.data();
