@@ -48,6 +48,20 @@ public:
     QVector<CodeBlockData::Parenthesis> parentheses;
 };
 
+// A line's data and its private part in one allocation: a long text's lines make and free
+// half as many.
+class CodeLineData final : public CodeBlockData
+{
+public:
+    CodeLineData(CodeDocumentPrivate* owner, const QTextBlock& block);
+    ~CodeLineData() override;
+    CodeLineData(const CodeLineData&) = delete;
+    CodeLineData& operator=(const CodeLineData&) = delete;
+
+private:
+    CodeBlockDataPrivate m_line;
+};
+
 class CodeDocumentPrivate : public Messages, public CodeParserSyntax
 {
     Q_OBJECT

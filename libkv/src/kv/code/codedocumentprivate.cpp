@@ -583,7 +583,7 @@ void CodeDocumentPrivate::highlightBlock(const QString& text, bool highlight)
 {
     if (!parser)
         return;
-    CodeBlockDataPrivate* data = CodeBlockData::blockData(currentBlock, this)->d.get();
+    CodeBlockDataPrivate* data = CodeBlockData::blockData(currentBlock, this)->d;
     currentData = data;
     clearMessages(data);
     data->parentheses.clear();
@@ -745,7 +745,7 @@ void CodeDocumentPrivate::reparseSilently(const QTextBlock& first, const QTextBl
         return;
     CodeNode* preceding = previousCodeNode(first, nullptr);
     for (QTextBlock b = first; b.isValid() && b != end; b = b.next()) {
-        CodeBlockDataPrivate* data = CodeBlockData::blockData(b, this)->d.get();
+        CodeBlockDataPrivate* data = CodeBlockData::blockData(b, this)->d;
         preceding = reparseBlock(b.text(), b, data, preceding, nullptr);
     }
 }
