@@ -203,6 +203,7 @@ public:
     const QString* settingText = nullptr;
     int settingOffset = 0;
     QTextBlock settingBlock;
+    QString settingLine;
 
     // Carried from one line to the next within a pass, so that finding the preceding node
     // does not walk back over every earlier line.

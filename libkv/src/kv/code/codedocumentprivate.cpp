@@ -513,6 +513,7 @@ void CodeDocumentPrivate::setText(const QString& text)
     settingBlock = QTextBlock();
     document->setPlainText(text);
     settingBlock = QTextBlock();
+    settingLine = QString();
 }
 
 namespace {
@@ -550,10 +551,11 @@ QString CodeDocumentPrivate::lineText(const QTextBlock& block)
     const int end = lineEnd(*settingText, settingOffset, &next);
     if (end - settingOffset != block.length() - 1)
         return stopSetting(block);
-    QString line = settingText->mid(settingOffset, end - settingOffset);
+    // The same buffer for every line, unless a reader kept the last one.
+    settingLine.setUnicode(settingText->constData() + settingOffset, end - settingOffset);
     settingOffset = next;
     settingBlock = block.next();
-    return line;
+    return settingLine;
 }
 
 QString CodeDocumentPrivate::stopSetting(const QTextBlock& block)
