@@ -185,6 +185,8 @@ public:
     QTextBlock currentBlock;
     bool rehighlightGuard = false;
     bool reformatting = false;
+    // The document's "parseCode" option as read in the current pass, -1 before it is read.
+    int passParseCode = -1;
     bool reparsePending = false;
     bool rehighlightPending = false;
     // Passes the parser asked for that run inside the current one.

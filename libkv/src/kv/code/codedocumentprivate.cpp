@@ -387,6 +387,7 @@ void CodeDocumentPrivate::reformatBlocks(int from, int charsRemoved, int charsAd
     beginNotify();
     const bool wasReformatting = reformatting;
     reformatting = true;
+    passParseCode = -1;
     const bool highlight = document->hasSyntaxHighlight();
 
     QTextBlock last = document->findBlock(from + charsAdded + (charsRemoved > 0 ? 1 : 0));
@@ -418,6 +419,7 @@ void CodeDocumentPrivate::reformatBlocks(int from, int charsRemoved, int charsAd
 
     formatChanges.clear();
     reformatting = wasReformatting;
+    passParseCode = -1;
     // A pass the parser asks for runs inside this one; a parser whose passes kept asking
     // for another must not exhaust the stack.
     const bool chained = (reparsePending || rehighlightPending) && chainedPasses < s_maxChainedPasses;
