@@ -337,3 +337,25 @@ TEST_P(UnitsThroughTheWindow, TellOnlyTheAuthorsErrorsAndSaveUnchanged)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, UnitsThroughTheWindow, ::testing::Range(0, s_shards));
+
+// A state file opened on its own comes into a project of the newest engine version, and
+// tells what it tells in its character (Foxy-N.cns uses triggers of that version).
+TEST_F(UnitsThroughTheWindow, AStateFileOpenedAloneTellsOnlyItsAuthorsErrors)
+{
+    const QString unit = QStringLiteral("chars/Foxy/Foxy-N.cns");
+    const QString root = m_folder.filePath(QStringLiteral("alone")) + QLatin1Char('/');
+    QDir().mkpath(root + QStringLiteral("chars/Foxy"));
+    ASSERT_TRUE(QFile::copy(KVTest::corpusPath(unit), root + unit));
+    ASSERT_TRUE(window->navigateTo(root + unit, 0u, 0u, false));
+    KV::Project* project = window->currentProject();
+    ASSERT_TRUE(project);
+    QStringList expected;
+    for (const QString& line : listedMessages(QStringLiteral("engines/mugen/tests/data/corpusmessages.txt")))
+        if (line.startsWith(unit + QLatin1Char(':')))
+            expected << line;
+    QStringList rows = issueRows(*project, root);
+    rows.sort();
+    expected.sort();
+    EXPECT_EQ(rows.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(statusText(QStringLiteral("Syntax error count")).toStdString(), "Syntax error count: 0");
+}

@@ -1,3 +1,5 @@
+#include "support/kvtest.h"
+
 #include "kv/core/regexp.h"
 #include "kv/code/textcodecs.h"
 
@@ -68,6 +70,32 @@ TEST_F(TextCodecsTest, DetectionOrder)
         KV::TextCodecs::stringFromData(c.bytes, &index);
         EXPECT_EQ(QTextCodec::codecForName(KV::TextCodecs::name(index).toLatin1()),
                   QTextCodec::codecForName(c.codec)) << c.what << " gave " << KV::TextCodecs::name(index).toStdString();
+    }
+}
+
+// The detector takes Chinese lines among ASCII for UTF-8, and a GBK file for Shift-JIS, which
+// then reads the closing "]" of "[State 1027, ...]" as half of a character.
+TEST_F(TextCodecsTest, MisdetectedChineseIsReadInTheEncodingThatKeepsEveryByte)
+{
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        QString line;
+    };
+    const QString header = QStringLiteral("[State 1027, \u649e\u5899\u58f0\u97f3]");
+    const Case cases[] = {
+        {"a GBK line the detector calls UTF-8",
+         QByteArray("velset = 0, 0\n\n[State 1027, \xd7\xb2\xc7\xbd\xc9\xf9\xd2\xf4]\ntype = PlaySnd\n"), header},
+        {"a GBK file the detector calls Shift-JIS",
+         KVTest::readFile(KVTest::corpusPath(QStringLiteral("chars/Foxy/Foxy-N.cns"))), header},
+    };
+    for (const Case& c : cases) {
+        int index = -1;
+        const QString text = KV::TextCodecs::stringFromData(c.bytes, &index);
+        EXPECT_EQ(KV::TextCodecs::name(index), QStringLiteral("GBK")) << c.what;
+        EXPECT_TRUE(text.contains(c.line + QLatin1Char('\n'))) << c.what;
+        EXPECT_EQ(KV::TextCodecs::stringToData(text, index), c.bytes) << c.what;
     }
 }
 

@@ -379,6 +379,9 @@ QMap<int, QString> MEngine::singleFileFilters() const
 
 KV::ProjectFile* MEngine::createFile(int fileType, KV::Project* project)
 {
-    MCodeDocument* main = project ? dynamic_cast<MCodeDocument*>(project->file(MProject::MainFile)) : nullptr;
-    return MProject::createFile(fileType, main);
+    // The project of a stray file holds its main document without listing it.
+    KV::ProjectFile* mainFile = project ? project->file(MProject::MainFile) : nullptr;
+    if (project && !mainFile)
+        mainFile = project->mainFile();
+    return MProject::createFile(fileType, dynamic_cast<MCodeDocument*>(mainFile));
 }

@@ -119,9 +119,15 @@ TEST(NewProject, AnUnregisteredMainDocumentIsNoMember)
     EXPECT_TRUE(project->mainDocument());
 }
 
-TEST(NewProject, CreatedFilesTakeTheMainDocumentsKindAndVersion)
+// Also in the project the window makes for a file outside every open project, whose main
+// document is no member.
+class CreatedFiles : public ::testing::TestWithParam<unsigned>
 {
-    Project project(create(MProject::Character, MProject::NewEmpty));
+};
+
+TEST_P(CreatedFiles, TakeTheMainDocumentsKindAndVersion)
+{
+    Project project(create(MProject::Character, GetParam()));
     ASSERT_TRUE(project);
     const struct
     {
@@ -145,5 +151,10 @@ TEST(NewProject, CreatedFilesTakeTheMainDocumentsKindAndVersion)
     EXPECT_EQ(int(static_cast<MCodeDocument*>(loose)->root().fileType()), int(MCodeFile::StateFile));
     loose->release();
 }
+
+INSTANTIATE_TEST_SUITE_P(NewProject, CreatedFiles,
+                         ::testing::Values(unsigned(MProject::NewEmpty),
+                                           unsigned(MProject::NewHighlight | MProject::NewModel | MProject::NewEmpty
+                                                    | MProject::NewUnregisteredMain)));
 
 } // namespace

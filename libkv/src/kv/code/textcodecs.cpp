@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace KV {
 namespace {
@@ -249,16 +250,10 @@ void appendCharacters(QString& text, QTextCodec* codec, bool ascii, const char* 
     }
 }
 
-// The whole text when it encodes back to `data`; otherwise line by line, so that only the
-// lines with bytes outside the encoding (another code page, stray bytes) pay for the
-// character by character walk.
-QString decodedWithoutLoss(QTextCodec* codec, const QByteArray& data, int skipped)
+// Line by line, so that only the lines with bytes outside the encoding (another code page,
+// stray bytes) pay for the character by character walk.
+QString decodedByLines(QTextCodec* codec, const QString& whole, const char* bytes, int size)
 {
-    const char* bytes = data.constData() + skipped;
-    const int size = data.size() - skipped;
-    const QString whole = decoded(codec, bytes, size);
-    if (roundTrips(codec, whole, bytes, size))
-        return whole;
     const bool ascii = keepsAscii(codec);
     QString text;
     text.reserve(whole.size());
@@ -273,6 +268,56 @@ QString decodedWithoutLoss(QTextCodec* codec, const QByteArray& data, int skippe
         start = end;
     }
     return text;
+}
+
+// The double-byte encodings of the registry, in its order. The detector takes short or
+// mixed legacy text for the wrong one of them (GBK for Shift-JIS, a few bytes for UTF-8),
+// and the wrong one swallows the ASCII byte after a lead byte, a header's closing "]".
+const char* const s_doubleByteCodecs[] = {"GBK", "Big5", "Shift_JIS", "windows-949"};
+
+// UTF-8 or one of the double-byte encodings: those the detector confuses. A single-byte
+// encoding that loses a stray byte keeps it escaped instead.
+bool isMultiByte(const QTextCodec* codec)
+{
+    if (codec->mibEnum() == 106)
+        return true;
+    return std::any_of(std::begin(s_doubleByteCodecs), std::end(s_doubleByteCodecs),
+                       [&](const char* name) { return QTextCodec::codecForName(name) == codec; });
+}
+
+// The first double-byte encoding other than `codec` that reads `bytes` back unchanged.
+QTextCodec* losslessDoubleByteCodec(const QTextCodec* codec, const char* bytes, int size, QString* text)
+{
+    if (!isMultiByte(codec))
+        return nullptr;
+    for (const char* name : s_doubleByteCodecs) {
+        QTextCodec* other = QTextCodec::codecForName(name);
+        if (!other || other == codec)
+            continue;
+        *text = decoded(other, bytes, size);
+        if (roundTrips(other, *text, bytes, size))
+            return other;
+    }
+    return nullptr;
+}
+
+// Decodes `data` after `skipped` bytes without losing one. A detected encoding that cannot
+// read the bytes back gives way to a double-byte one that can; `*codec` is the one used.
+QString decodedWithoutLoss(QTextCodec** codec, bool detected, const QByteArray& data, int skipped)
+{
+    const char* bytes = data.constData() + skipped;
+    const int size = data.size() - skipped;
+    const QString whole = decoded(*codec, bytes, size);
+    if (roundTrips(*codec, whole, bytes, size))
+        return whole;
+    if (detected) {
+        QString text;
+        if (QTextCodec* other = losslessDoubleByteCodec(*codec, bytes, size, &text)) {
+            *codec = other;
+            return text;
+        }
+    }
+    return decodedByLines(*codec, whole, bytes, size);
 }
 
 bool isValidUtf8(const QByteArray& data)
@@ -359,14 +404,18 @@ QTextCodec* TextCodecs::get(const QByteArray& data)
 QString TextCodecs::stringFromData(const QByteArray& data, int* index)
 {
     QTextCodec* codec = codecAt(*index);
+    const bool detected = !codec && !hasByteOrderMark(data);
     if (!codec)
         codec = get(data);
-    *index = TextCodecs::index(codec->name().constData());
-    if (isWide(codec))
+    if (isWide(codec)) {
+        *index = TextCodecs::index(codec->name().constData());
         return codec->toUnicode(data);
+    }
     // The UTF-8 mark is not part of the text; the document writes it back on its own.
     const bool mark = codec->mibEnum() == 106 && data.startsWith("\xef\xbb\xbf");
-    return decodedWithoutLoss(codec, data, mark ? 3 : 0);
+    const QString text = decodedWithoutLoss(&codec, detected, data, mark ? 3 : 0);
+    *index = TextCodecs::index(codec->name().constData());
+    return text;
 }
 
 QByteArray TextCodecs::stringToData(const QString& text, int index)

@@ -39,7 +39,9 @@ public:
     // Decodes `data`. `*index` is a row to decode with, or negative (or outside the list)
     // to detect the encoding; on return it holds the row used. Nothing is lost: bytes the
     // encoding has no character for (stray bytes, lines in another code page) are kept as
-    // characters U+DC00 plus the byte, which stringToData writes back as those bytes.
+    // characters U+DC00 plus the byte, which stringToData writes back as those bytes. A
+    // detected UTF-8 or double-byte encoding that would need such bytes gives way to the
+    // first double-byte encoding (GBK, Big5, Shift-JIS, Korean) that reads them all.
     static QString stringFromData(const QByteArray& data, int* index);
     // The detected encoding: byte-order mark, charset detection, trial UTF-8, the default
     // codec, the locale. Never null.
