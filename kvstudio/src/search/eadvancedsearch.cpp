@@ -73,8 +73,15 @@ EAdvancedSearch::EAdvancedSearch(const KV::Interface& application, QWidget* pare
     : QWidget(parent), m_delegate(new HTMLDelegate), m_run(application)
 {
     m_pages = new QStackedLayout(this);
-    m_pages->addWidget(buildForm());
-    m_pages->addWidget(buildResults());
+}
+
+// Made on the first show: a form made hidden at start is styled twice before the window maps.
+void EAdvancedSearch::build()
+{
+    if (m_scope)
+        return;
+    QWidget* form = buildForm();
+    QWidget* results = buildResults();
     connect(m_searchText, &QLineEdit::returnPressed, m_search, &QPushButton::click);
     connect(m_replaceText, &QLineEdit::returnPressed, m_replace, &QPushButton::click);
     connect(m_search, &QPushButton::clicked, this, &EAdvancedSearch::searchClicked);
@@ -96,13 +103,49 @@ EAdvancedSearch::EAdvancedSearch(const KV::Interface& application, QWidget* pare
     for (QWidget* field : {static_cast<QWidget*>(m_labels[3]), static_cast<QWidget*>(m_directory),
                            static_cast<QWidget*>(m_browse)})
         connect(this, &EAdvancedSearch::browseVisible, field, &QWidget::setVisible);
+    // Filled before the lists first show: they take their width from their entries then.
+    retranslate();
+    m_pages->addWidget(form);
+    m_pages->addWidget(results);
 }
 
 EAdvancedSearch::~EAdvancedSearch()
 {
-    m_tree->setModel(nullptr);
-    m_tree->setItemDelegate(nullptr);
+    if (m_tree) {
+        m_tree->setModel(nullptr);
+        m_tree->setItemDelegate(nullptr);
+    }
     delete m_delegate;
+}
+
+QComboBox* EAdvancedSearch::scopeList()
+{
+    build();
+    return m_scope;
+}
+
+QLineEdit* EAdvancedSearch::searchText()
+{
+    build();
+    return m_searchText;
+}
+
+QLineEdit* EAdvancedSearch::directory()
+{
+    build();
+    return m_directory;
+}
+
+QComboBox* EAdvancedSearch::filePatterns()
+{
+    build();
+    return m_filePattern;
+}
+
+QLabel* EAdvancedSearch::countLabel()
+{
+    build();
+    return m_count;
 }
 
 QWidget* EAdvancedSearch::buildForm()
@@ -196,6 +239,10 @@ QWidget* EAdvancedSearch::buildResults()
 
 void EAdvancedSearch::retranslate()
 {
+    if (!m_scope) {
+        engineSwitched();
+        return;
+    }
     const char* const labels[] = {"Scope:", "Search for:", "Type:", "Directory:", "File pattern:",
                                   "Exclusion pattern:"};
     for (int i = 0; i < 6; ++i)
@@ -222,6 +269,9 @@ void EAdvancedSearch::retranslate()
 
 void EAdvancedSearch::engineSwitched()
 {
+    updateFont();
+    if (!m_scope)
+        return;
     m_type->clear();
     m_type->addItem(text("By string"));
     const EInterface* window = EInterface::instance();
@@ -238,6 +288,10 @@ void EAdvancedSearch::engineSwitched()
         m_filePattern->setCurrentIndex(0);
         m_exclusion->setCurrentIndex(0);
     }
+}
+
+void EAdvancedSearch::updateFont()
+{
     const KV::Interface* application = KV::Interface::instance();
     s_defFont = QFont(application ? application->option(QLatin1String(KVS::Names::fontName), QVariant()).toString()
                                   : QString(),
@@ -279,6 +333,7 @@ bool EAdvancedSearch::runSearch(bool replace)
 
 void EAdvancedSearch::searchClicked()
 {
+    build();
     if (!runSearch(false))
         return;
     emit replaceVisible(false);
@@ -287,6 +342,7 @@ void EAdvancedSearch::searchClicked()
 
 void EAdvancedSearch::replaceClicked()
 {
+    build();
     // An engine's fixes are made at once: there is nothing to choose.
     if (!runSearch(true) || m_type->currentIndex() != 0)
         return;
@@ -305,6 +361,7 @@ void EAdvancedSearch::againClicked()
 
 void EAdvancedSearch::clearClicked()
 {
+    build();
     m_run.results().clear();
     m_pages->setCurrentIndex(0);
     m_searchText->selectAll();
@@ -363,6 +420,7 @@ void EAdvancedSearch::typeChanged(int value)
 
 void EAdvancedSearch::showEvent(QShowEvent* event)
 {
+    build();
     QWidget::showEvent(event);
     if (m_pages->currentIndex() == 0) {
         m_searchText->selectAll();

@@ -35,11 +35,12 @@ public:
     static const QFont& defaultFont();
 
     EResults& results() { return m_run.results(); }
-    QComboBox* scopeList() const { return m_scope; }
-    QLineEdit* searchText() const { return m_searchText; }
-    QLineEdit* directory() const { return m_directory; }
-    QComboBox* filePatterns() const { return m_filePattern; }
-    QLabel* countLabel() const { return m_count; }
+    // The form's fields, made first if the form has not been shown.
+    QComboBox* scopeList();
+    QLineEdit* searchText();
+    QLineEdit* directory();
+    QComboBox* filePatterns();
+    QLabel* countLabel();
 
 signals:
     void fieldsVisible(bool visible);
@@ -47,22 +48,29 @@ signals:
     void browseVisible(bool visible);
 
 public slots:
-    void doReplace();
-    void dirBrowse();
-    void resultDblClicked(const QModelIndex& index);
-    void againClicked();
-    void clearClicked();
-    void scopeChanged(int value);
-    void typeChanged(int value);
+    // Also before the first show: the form is made first.
     void searchClicked();
     void replaceClicked();
+    void clearClicked();
 
 protected:
     void showEvent(QShowEvent* event) override;
 
+private slots:
+    // From the form's own fields and buttons.
+    void doReplace();
+    void dirBrowse();
+    void resultDblClicked(const QModelIndex& index);
+    void againClicked();
+    void scopeChanged(int value);
+    void typeChanged(int value);
+
 private:
+    void build();
     QWidget* buildForm();
     QWidget* buildResults();
+    // The results' font, from the options.
+    void updateFont();
     // What the form asks for.
     SearchRun::Options options() const;
     // Searches with the form's options, a folder search with a progress dialog; false

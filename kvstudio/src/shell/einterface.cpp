@@ -444,9 +444,12 @@ void EInterface::initWorkspace()
     connect(m_bottomTabs, &QTabBar::tabBarClicked, this, &EInterface::botTabClicked);
     connect(m_bottomToggle, &QToolButton::clicked, this, &EInterface::botToggleClicked);
 
+    // A page in the panel's layout would be styled while hidden, and again with the sheet:
+    // it goes in on the panel's first show (fillBottomPanel).
     auto addPage = [&](QWidget* page) {
         m_bottomTabs->addTab(QString());
-        bottomStack->addWidget(page);
+        page->hide();
+        m_bottomPages << page;
     };
     m_issuesView = new EIssuesView(m_bottomPanel);
     connect(m_issuesView, &QAbstractItemView::doubleClicked, this, &EInterface::issueDblClicked);

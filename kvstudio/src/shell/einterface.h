@@ -312,6 +312,8 @@ private:
     void initToolBars();
     void initPanels();
     void initWorkspace();
+    // Puts the bottom panel's pages into it, before its first show.
+    void fillBottomPanel();
     void initWelcome();
     void rebuildRecentProjects();
     // Steps of applyConfig.
@@ -442,6 +444,8 @@ private:
     QStackedLayout* m_editorArea = nullptr;
     QWidget* m_bottomPanel = nullptr;
     QStackedLayout* m_bottomStack = nullptr;
+    // Pages not yet in the panel: it has not been shown.
+    QList<QWidget*> m_bottomPages;
     QTabBar* m_bottomTabs = nullptr;
     QToolButton* m_bottomToggle = nullptr;
     QPlainTextEdit* m_engineOutput = nullptr;

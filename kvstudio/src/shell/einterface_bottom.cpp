@@ -21,8 +21,19 @@ enum BottomTab { IssuesTab = 0, AdvancedSearchTab = 1, EngineOutputTab = 2, Debu
 
 } // namespace
 
+void EInterface::fillBottomPanel()
+{
+    if (m_bottomPages.isEmpty())
+        return;
+    for (QWidget* page : qAsConst(m_bottomPages))
+        m_bottomStack->addWidget(page);
+    m_bottomPages.clear();
+    m_bottomStack->setCurrentIndex(m_bottomTabs->currentIndex());
+}
+
 void EInterface::botTabChanged(int index)
 {
+    fillBottomPanel();
     m_bottomStack->setCurrentIndex(index);
     m_bottomPanel->show();
     updateBottomIcon();
@@ -36,6 +47,7 @@ void EInterface::botTabClicked(int index)
 
 void EInterface::botToggleClicked()
 {
+    fillBottomPanel();
     m_bottomPanel->setVisible(m_bottomPanel->isHidden());
     updateBottomIcon();
 }

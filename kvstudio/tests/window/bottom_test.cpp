@@ -1,6 +1,7 @@
 #include "window/testeditor.h"
 #include "window/windowtest.h"
 
+#include "search/eadvancedsearch.h"
 #include "shell/names.h"
 #include "widgets/eissuesview.h"
 
@@ -11,6 +12,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLayout>
 #include <QStandardItemModel>
 #include <QFile>
 #include <QFileInfo>
@@ -137,6 +141,37 @@ TEST_F(BottomPanelTest, SummaryWithoutErrors)
     ASSERT_EQ(errors, 0);
     EXPECT_EQ(tabs()->tabToolTip(0), warnings > 0 ? QStringLiteral("%1 warnings found!").arg(warnings)
                                                   : QStringLiteral("No issues found!"));
+}
+
+// The pages go into the panel, and the search form is made, on the panel's first show:
+// what they were given before, a language switch among it, is there when they show.
+TEST_F(BottomPanelTest, PagesMadeOnTheFirstShowHoldWhatCameBefore)
+{
+    KV::Project* project = openRyuu();
+    ASSERT_TRUE(project);
+    EAdvancedSearch* search = window->advancedSearch();
+    ASSERT_TRUE(search);
+    auto* issues = window->findChild<EIssuesView*>();
+    ASSERT_TRUE(issues);
+    EXPECT_TRUE(search->findChildren<QWidget*>().isEmpty()) << "no form before the first show";
+    EXPECT_EQ(panel()->layout()->count(), 0) << "no page in the panel before its first show";
+    window->retranslate();
+
+    tabs()->setCurrentIndex(1);
+    ASSERT_FALSE(panel()->isHidden());
+    EXPECT_TRUE(search->isVisible());
+    QStringList labels;
+    for (const QLabel* label : search->findChildren<QLabel*>())
+        labels << label->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("Scope:"))) << labels.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(search->scopeList()->count(), 5);
+    EXPECT_GT(search->filePatterns()->count(), 1) << "the engine's patterns";
+
+    window->showIssues();
+    EXPECT_TRUE(issues->isVisible());
+    EXPECT_EQ(issues->model(), project->messages());
+    window->showDebugger();
+    EXPECT_TRUE(window->findChild<QWidget*>(QStringLiteral("debug_call_stack"))->isVisible());
 }
 
 TEST(IssuesView, TheMessageColumnTakesTheWidth)
