@@ -49,8 +49,12 @@ bool MNumberedHeaders::read(const KV::CodeNode* node, Kind kind, int number)
 {
     // A header read may be new, moved or renumbered: the next pass end looks again.
     m_dirty = true;
-    const KV::CodeNode* first = m_first[kind].value(number);
-    const bool repeats = first && first != node;
+    // A number not met yet takes this header as its first: a load reads its headers in line
+    // order, so its repeats are told at once instead of at the pass end's look.
+    const KV::CodeNode*& first = m_first[kind][number];
+    if (!first)
+        first = node;
+    const bool repeats = first != node;
     if (repeats)
         m_reported.insert(node);
     else

@@ -36,7 +36,8 @@ public:
 private:
     explicit MNumberedHeaders(KV::RootCode& root);
 
-    // The first header of each number, by kind, as of the last look at every header.
+    // The first header of each number, by kind, as of the last look at every header and the
+    // reads since.
     QHash<int, const KV::CodeNode*> m_first[2];
     // The headers last reported as repeats (released ones are dropped at the next look).
     QSet<const KV::CodeNode*> m_reported;

@@ -4,16 +4,21 @@
 
 namespace KV {
 
-CodeBlockData::CodeBlockData(CodeDocumentPrivate* owner, const QTextBlock& block)
-    : d(new CodeBlockDataPrivate)
+CodeBlockData::CodeBlockData(CodeBlockDataPrivate* data) : d(data)
 {
-    d->owner = owner;
-    d->block = block;
 }
 
-CodeBlockData::~CodeBlockData()
+CodeBlockData::~CodeBlockData() = default;
+
+CodeLineData::CodeLineData(CodeDocumentPrivate* owner, const QTextBlock& block) : CodeBlockData(&m_line)
 {
-    d->owner->destroyBlockData(d.get());
+    m_line.owner = owner;
+    m_line.block = block;
+}
+
+CodeLineData::~CodeLineData()
+{
+    m_line.owner->destroyBlockData(&m_line);
 }
 
 CodeNode* CodeBlockData::codeNode() const
@@ -67,7 +72,7 @@ CodeBlockData* CodeBlockData::blockData(const QTextBlock& block, CodeDocumentPri
         return nullptr;
     if (CodeBlockData* data = testBlockData(block))
         return data;
-    auto* data = new CodeBlockData(owner, block);
+    auto* data = new CodeLineData(owner, block);
     const_cast<QTextBlock&>(block).setUserData(data);
     return data;
 }

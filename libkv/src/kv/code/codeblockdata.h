@@ -8,8 +8,6 @@
 #include <QTextBlockUserData>
 #include <QVector>
 
-#include <memory>
-
 namespace KV {
 
 class CodeBlockDataPrivate;
@@ -38,7 +36,6 @@ public:
         unsigned position = 0;
     };
 
-    CodeBlockData(CodeDocumentPrivate* owner, const QTextBlock& block);
     ~CodeBlockData() override;
     CodeBlockData(const CodeBlockData&) = delete;
     CodeBlockData& operator=(const CodeBlockData&) = delete;
@@ -59,12 +56,16 @@ public:
     // The line's data, or null.
     static CodeBlockData* testBlockData(const QTextBlock& block);
 
+protected:
+    // The private part is made with the data, in the same allocation (`CodeLineData`).
+    explicit CodeBlockData(CodeBlockDataPrivate* data);
+
 private:
     friend class CodeDocument;
     friend class CodeDocumentLayout;
     friend class CodeDocumentPrivate;
 
-    std::unique_ptr<CodeBlockDataPrivate> d;
+    CodeBlockDataPrivate* const d;
 };
 
 } // namespace KV

@@ -48,6 +48,20 @@ public:
     QVector<CodeBlockData::Parenthesis> parentheses;
 };
 
+// A line's data and its private part in one allocation: a long text's lines make and free
+// half as many.
+class CodeLineData final : public CodeBlockData
+{
+public:
+    CodeLineData(CodeDocumentPrivate* owner, const QTextBlock& block);
+    ~CodeLineData() override;
+    CodeLineData(const CodeLineData&) = delete;
+    CodeLineData& operator=(const CodeLineData&) = delete;
+
+private:
+    CodeBlockDataPrivate m_line;
+};
+
 class CodeDocumentPrivate : public Messages, public CodeParserSyntax
 {
     Q_OBJECT
@@ -171,6 +185,8 @@ public:
     QTextBlock currentBlock;
     bool rehighlightGuard = false;
     bool reformatting = false;
+    // The document's "parseCode" option as read in the current pass, -1 before it is read.
+    int passParseCode = -1;
     bool reparsePending = false;
     bool rehighlightPending = false;
     // Passes the parser asked for that run inside the current one.
@@ -189,6 +205,7 @@ public:
     const QString* settingText = nullptr;
     int settingOffset = 0;
     QTextBlock settingBlock;
+    QString settingLine;
 
     // Carried from one line to the next within a pass, so that finding the preceding node
     // does not walk back over every earlier line.

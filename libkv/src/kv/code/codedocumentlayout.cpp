@@ -72,12 +72,12 @@ void CodeDocumentLayout::forgetLayout(QTextBlock block)
     block.clearLayout();
     // Counted again when laid out, maybe with another font or margin.
     if (const CodeBlockData* data = CodeBlockData::testBlockData(block))
-        forget(data->d.get());
+        forget(data->d);
 }
 
 void CodeDocumentLayout::showFormats(const QTextBlock& block, const QVector<QTextLayout::FormatRange>& formats)
 {
-    CodeBlockDataPrivate* data = CodeBlockData::blockData(block, m_owner)->d.get();
+    CodeBlockDataPrivate* data = CodeBlockData::blockData(block, m_owner)->d;
     data->pendingRuns.clear();
     data->formatsPending = false;
     block.layout()->setFormats(formats);
@@ -91,7 +91,7 @@ void CodeDocumentLayout::setFormats(const QTextBlock& block, const LineFormats& 
         showFormats(block, formats.ranges());
         return;
     }
-    CodeBlockDataPrivate* data = CodeBlockData::blockData(block, m_owner)->d.get();
+    CodeBlockDataPrivate* data = CodeBlockData::blockData(block, m_owner)->d;
     formats.runs(&data->pendingRuns);
     data->formatsPending = true;
     if (data->formatsInLayout) {
@@ -193,7 +193,7 @@ void CodeDocumentLayout::layoutBlock(const QTextBlock& block)
     const int linesBefore = doc->lineCount();
     const_cast<QTextBlock&>(block).setLineCount(block.isVisible() ? layout->lineCount() : 0);
     const qreal widestBefore = widest();
-    count(CodeBlockData::blockData(block, m_owner)->d.get(), width);
+    count(CodeBlockData::blockData(block, m_owner)->d, width);
     if (linesBefore != doc->lineCount() || widestBefore != widest())
         emit documentSizeChanged(documentSize());
 }

@@ -387,6 +387,7 @@ void CodeDocumentPrivate::reformatBlocks(int from, int charsRemoved, int charsAd
     beginNotify();
     const bool wasReformatting = reformatting;
     reformatting = true;
+    passParseCode = -1;
     const bool highlight = document->hasSyntaxHighlight();
 
     QTextBlock last = document->findBlock(from + charsAdded + (charsRemoved > 0 ? 1 : 0));
@@ -418,6 +419,7 @@ void CodeDocumentPrivate::reformatBlocks(int from, int charsRemoved, int charsAd
 
     formatChanges.clear();
     reformatting = wasReformatting;
+    passParseCode = -1;
     // A pass the parser asks for runs inside this one; a parser whose passes kept asking
     // for another must not exhaust the stack.
     const bool chained = (reparsePending || rehighlightPending) && chainedPasses < s_maxChainedPasses;
@@ -513,6 +515,7 @@ void CodeDocumentPrivate::setText(const QString& text)
     settingBlock = QTextBlock();
     document->setPlainText(text);
     settingBlock = QTextBlock();
+    settingLine = QString();
 }
 
 namespace {
@@ -550,10 +553,11 @@ QString CodeDocumentPrivate::lineText(const QTextBlock& block)
     const int end = lineEnd(*settingText, settingOffset, &next);
     if (end - settingOffset != block.length() - 1)
         return stopSetting(block);
-    QString line = settingText->mid(settingOffset, end - settingOffset);
+    // The same buffer for every line, unless a reader kept the last one.
+    settingLine.setUnicode(settingText->constData() + settingOffset, end - settingOffset);
     settingOffset = next;
     settingBlock = block.next();
-    return line;
+    return settingLine;
 }
 
 QString CodeDocumentPrivate::stopSetting(const QTextBlock& block)
@@ -583,7 +587,7 @@ void CodeDocumentPrivate::highlightBlock(const QString& text, bool highlight)
 {
     if (!parser)
         return;
-    CodeBlockDataPrivate* data = CodeBlockData::blockData(currentBlock, this)->d.get();
+    CodeBlockDataPrivate* data = CodeBlockData::blockData(currentBlock, this)->d;
     currentData = data;
     clearMessages(data);
     data->parentheses.clear();
@@ -745,7 +749,7 @@ void CodeDocumentPrivate::reparseSilently(const QTextBlock& first, const QTextBl
         return;
     CodeNode* preceding = previousCodeNode(first, nullptr);
     for (QTextBlock b = first; b.isValid() && b != end; b = b.next()) {
-        CodeBlockDataPrivate* data = CodeBlockData::blockData(b, this)->d.get();
+        CodeBlockDataPrivate* data = CodeBlockData::blockData(b, this)->d;
         preceding = reparseBlock(b.text(), b, data, preceding, nullptr);
     }
 }

@@ -16,6 +16,16 @@ CodeDocument* CodeDocumentRoot::document() const
     return m_document;
 }
 
+bool CodeDocumentRoot::canParseCode() const
+{
+    CodeDocumentPrivate* d = m_document->d.get();
+    if (!d || !d->reformatting)
+        return RootCode::canParseCode();
+    if (d->passParseCode < 0)
+        d->passParseCode = RootCode::canParseCode() ? 1 : 0;
+    return d->passParseCode == 1;
+}
+
 bool CodeDocumentRoot::isOpen() const
 {
     const CodeDocumentPrivate* d = m_document->d.get();

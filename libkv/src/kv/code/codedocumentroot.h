@@ -18,6 +18,8 @@ public:
     CodeDocumentRoot(CodeDocument* document, quint32 fileType);
 
     CodeDocument* document() const override;
+    // Read once per formatting pass: no option changes during one.
+    bool canParseCode() const override;
     bool isOpen() const;
 
     void beginInsert(const ParentCode* parent, int row) override;

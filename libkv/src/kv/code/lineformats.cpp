@@ -80,7 +80,9 @@ QVector<QTextLayout::FormatRange> LineFormats::ranges(const Runs& runs) const
 
 void LineFormats::runs(Runs* out) const
 {
-    out->clear();
+    // Found on the stack and copied at their number: a line of many runs grows the kept
+    // array once, not once per doubling.
+    QVarLengthArray<Run, 64> found;
     const int length = m_characters.size();
     int i = 0;
     while (i < length) {
@@ -92,8 +94,10 @@ void LineFormats::runs(Runs* out) const
         const quint16 number = m_characters.at(i);
         while (i < length && m_characters.at(i) == number)
             ++i;
-        out->append({start, i - start, number});
+        found.append({start, i - start, number});
     }
+    out->clear();
+    out->append(found.constData(), found.size());
 }
 
 } // namespace KV

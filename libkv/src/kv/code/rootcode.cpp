@@ -42,8 +42,15 @@ int lineOf(const CodeNode* node)
 
 int RootCode::childIndex(CodeNode* node) const
 {
-    // A child is listed once, and the children in line order: a node on a line is found by
-    // its line number.
+    // A child is listed once. A load adds its nodes last and a document's end drops them
+    // first: those two are found without asking any line for its number.
+    if (m_children.isEmpty())
+        return -1;
+    if (m_children.last() == node)
+        return m_children.size() - 1;
+    if (m_children.first() == node)
+        return 0;
+    // The children are in line order: a node on a line is found by its line number.
     const int line = lineOf(node);
     if (line >= 0) {
         int low = 0;

@@ -38,7 +38,7 @@ public:
     // The model index of a node's row; invalid for the root itself.
     QModelIndex parentIndex(const ParentCode* node) const;
     // True without a document, else the document's option "parseCode".
-    bool canParseCode() const;
+    virtual bool canParseCode() const;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& index) const override;
