@@ -19,6 +19,7 @@ QStringList IconManager::m_icons;
 QString IconManager::m_current;
 QMap<QString, QString> IconManager::m_globalPngs;
 QMap<QString, QIcon> IconManager::m_icos;
+QHash<QString, QIcon> IconManager::m_files;
 
 namespace {
 
@@ -69,11 +70,20 @@ void IconManager::loadIconSet(const QString& path, QMap<QString, QString>& map)
                           texts->trText(1).arg(reader.errorString()).arg(reader.lineNumber()).arg(reader.columnNumber()));
 }
 
+QIcon IconManager::fileIcon(const QString& path)
+{
+    auto found = m_files.find(path);
+    if (found == m_files.end())
+        found = m_files.insert(path, QIcon(path));
+    return *found;
+}
+
 void IconManager::apply(const QString& name)
 {
     m_current.clear();
     m_globalPngs.clear();
     m_icos.clear();
+    m_files.clear();
     if (!m_icons.contains(name))
         return;
     m_current = name;
@@ -83,7 +93,7 @@ void IconManager::apply(const QString& name)
         return;
     for (QAction* action : qAsConst(ActionManager::m_globalActions)) {
         const QString file = m_globalPngs.value(ActionManager::iconFromGlobalAction(action));
-        action->setIcon(file.isEmpty() ? QIcon() : QIcon(dir + QLatin1Char('/') + file));
+        action->setIcon(file.isEmpty() ? QIcon() : fileIcon(dir + QLatin1Char('/') + file));
     }
 }
 
@@ -115,7 +125,7 @@ QIcon IconManager::icon(const QString& name) const
     }
     QIcon result;
     if (!file.isEmpty())
-        result = QIcon(setsFolder(basePath(global)) + m_current + QLatin1Char('/') + file);
+        result = fileIcon(setsFolder(basePath(global)) + m_current + QLatin1Char('/') + file);
     m_icos.insert(name, result);
     return result;
 }
@@ -125,7 +135,7 @@ QIcon IconManager::globalIcon(const QString& name)
     const QString file = m_globalPngs.value(name);
     if (file.isEmpty())
         return QIcon();
-    return QIcon(setsFolder(basePath(false)) + m_current + QLatin1Char('/') + file);
+    return fileIcon(setsFolder(basePath(false)) + m_current + QLatin1Char('/') + file);
 }
 
 } // namespace KVS

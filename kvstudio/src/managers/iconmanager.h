@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QIcon>
 #include <QMap>
 #include <QStringList>
@@ -26,7 +27,7 @@ public:
 
     // Cached; an empty icon when no set has the name.
     QIcon icon(const QString& name) const;
-    // From the global set only, not cached.
+    // From the global set only, not cached by name.
     static QIcon globalIcon(const QString& name);
     static QString basePath(bool global);
     // Adds the "icon" elements of an "iconset.xml" to `map`.
@@ -40,6 +41,10 @@ private:
     static QString m_current;
     static QMap<QString, QString> m_globalPngs;
     static QMap<QString, QIcon> m_icos;
+    // One icon per image file, so that a file several actions name is decoded once.
+    static QHash<QString, QIcon> m_files;
+
+    static QIcon fileIcon(const QString& path);
 
     QMap<QString, QString> m_pngs;
 };
