@@ -2,6 +2,7 @@
 
 #include "managers/toolbaritems.h"
 
+#include <QAction>
 #include <QToolBar>
 
 namespace KVS {
@@ -15,7 +16,13 @@ void ToolBarManager::setItems(ToolBarItems* items, bool append)
     } else {
         if (items)
             m_toolBar->setIconSize(QSize(items->iconSize(), items->iconSize()));
+        // The separators are the toolbar's own actions: clear() only takes them off.
+        const QList<QAction*> shown = m_toolBar->actions();
         m_toolBar->clear();
+        for (QAction* action : shown) {
+            if (action->isSeparator() && action->parent() == m_toolBar)
+                delete action;
+        }
     }
     if (items) {
         for (QAction* action : items->actions()) {

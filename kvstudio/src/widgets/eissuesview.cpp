@@ -1,5 +1,7 @@
 #include "eissuesview.h"
 
+#include "kv/widgets/staleselections.h"
+
 #include <QHeaderView>
 #include <QResizeEvent>
 
@@ -11,6 +13,12 @@ EIssuesView::EIssuesView(QWidget* parent) : QTableView(parent)
     verticalHeader()->setDefaultSectionSize(24);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setShowGrid(false);
+}
+
+void EIssuesView::setModel(QAbstractItemModel* model)
+{
+    QTableView::setModel(model);
+    KV::dropStaleSelections(this);
 }
 
 void EIssuesView::resizeEvent(QResizeEvent* event)

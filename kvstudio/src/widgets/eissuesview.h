@@ -11,6 +11,8 @@ class EIssuesView : public QTableView
 public:
     explicit EIssuesView(QWidget* parent);
 
+    void setModel(QAbstractItemModel* model) override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 };

@@ -1,5 +1,7 @@
 #include "etreeview.h"
 
+#include "kv/widgets/staleselections.h"
+
 EmptyModel* EmptyModel::instance()
 {
     static EmptyModel model;
@@ -65,6 +67,7 @@ void ETreeView::setModel(QAbstractItemModel* model)
         disconnect(old, &QAbstractItemModel::rowsRemoved, this, &ETreeView::afterRowsChanged);
     }
     QTreeView::setModel(model ? model : EmptyModel::instance());
+    KV::dropStaleSelections(this);
     // Other models (the debugger's variables) are shown without the kept expanded items.
     KV::TreeModel* tree = treeModel();
     if (!tree)

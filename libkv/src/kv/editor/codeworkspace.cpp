@@ -14,6 +14,7 @@
 #include "kv/snippets/snippetmanager.h"
 #include "kv/widgets/control.h"
 #include "kv/widgets/menu.h"
+#include "kv/widgets/staleselections.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -355,6 +356,7 @@ void CodeWorkspace::setDocument(CodeDocument* doc)
 {
     d->messageBox->setModel(doc && doc->fileMessages() ? static_cast<QAbstractItemModel*>(doc->fileMessages())
                                                        : emptyMessages());
+    KV::dropStaleSelections(d->messageBox->view());
     if (CodeDocument* shown = d->document()) {
         const CodeEditor::LinePos pos = d->editor->currentLine();
         shown->setObjectName(QStringLiteral("%1,%2,%3").arg(pos.line).arg(pos.column).arg(pos.scroll));
