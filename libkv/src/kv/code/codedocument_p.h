@@ -15,6 +15,8 @@
 #include <QTextCursor>
 #include <QVector>
 
+#include <cstddef>
+
 namespace KV {
 
 class Archive;
@@ -57,6 +59,9 @@ public:
     ~CodeLineData() override;
     CodeLineData(const CodeLineData&) = delete;
     CodeLineData& operator=(const CodeLineData&) = delete;
+    // From a pool of the document's lines: see codeblockdata.cpp.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* data);
 
 private:
     CodeBlockDataPrivate m_line;

@@ -135,7 +135,8 @@ void CodeDocumentLayout::documentChanged(int from, int charsRemoved, int charsAd
                 return;
             }
         }
-    } else {
+    } else if (!m_owner->settingText) {
+        // A load's lines are all new: none is laid out, counted or hidden yet.
         for (QTextBlock block = first; block.isValid(); block = block.next()) {
             forgetLayout(block);
             if (block.isVisible() ? block.lineCount() == 0 : block.lineCount() > 0) {
