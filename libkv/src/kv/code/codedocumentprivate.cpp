@@ -526,6 +526,10 @@ int lineEnd(const QString& text, int from, int* next)
     const int length = text.size();
     for (int i = from; i < length; ++i) {
         const QChar c = text.at(i);
+        // Every separator lies at or below '\r' or at or above U+2029: most characters are
+        // passed over at once.
+        if (c.unicode() > '\r' && c.unicode() < QChar::ParagraphSeparator)
+            continue;
         // The last two mark the start and end of a frame.
         if (c == QLatin1Char('\n') || c == QChar::ParagraphSeparator || c == QChar(0xfdd0) || c == QChar(0xfdd1)) {
             *next = i + 1;
