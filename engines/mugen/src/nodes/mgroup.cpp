@@ -19,6 +19,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <typeinfo>
 
 namespace {
 
@@ -442,8 +443,11 @@ bool MGroup::isTypeLine(const KV::CodeNode* node) const
     // from such a line itself.
     if (!isTypedBlock(key()))
         return false;
-    const auto* value = dynamic_cast<const MValue*>(node);
-    return value && (value->key() & KeyMask) == Key::Type;
+    // MValue is final, so its type alone tells: cheaper than a cast through the node classes,
+    // which every line of a block would pay.
+    if (!node || typeid(*node) != typeid(MValue))
+        return false;
+    return (static_cast<const MValue*>(node)->key() & KeyMask) == Key::Type;
 }
 
 void MGroup::insertChild(KV::CodeNode* node, unsigned int row)
@@ -505,30 +509,45 @@ const MGroupInfo* MGroup::info() const
     return answer(m_info);
 }
 
-QVector<quint32> MGroup::missingRequired() const
+template <class Missing>
+bool MGroup::forEachMissing(Missing missing) const
 {
-    QVector<quint32> missing;
     // Only controllers and commands have parameters the engine cannot do without; the
     // large screen blocks are not walked for each line.
     const bool checked = ((key() & Class::State) && key() != Block::StateDef) || key() == Block::Command;
     const MGroupInfo* set = checked ? info() : nullptr;
     if (!set)
-        return missing;
+        return true;
     for (const quint32 id : requiredOf(set)) {
         const bool present = std::any_of(values().cbegin(), values().cend(), [id](const KV::ValueCode* v) {
             const auto* value = static_cast<const MValue*>(v);
             // A value's key drops the class bits its word's id may carry.
             return value->isEnabled() && (value->key() & NumberMask) == (id & NumberMask);
         });
-        if (!present)
-            missing.append(id);
+        if (!present && !missing(id))
+            return false;
     }
+    return true;
+}
+
+QVector<quint32> MGroup::missingRequired() const
+{
+    QVector<quint32> missing;
+    forEachMissing([&missing](quint32 id) {
+        missing.append(id);
+        return true;
+    });
     return missing;
 }
 
 bool MGroup::headerOutdated() const
 {
-    return missingRequired() != m_reportedMissing;
+    // Compared as they are found: the document asks after every line of a block.
+    int reported = 0;
+    const bool same = forEachMissing([this, &reported](quint32 id) {
+        return reported < m_reportedMissing.size() && m_reportedMissing.at(reported++) == id;
+    });
+    return !same || reported != m_reportedMissing.size();
 }
 
 void MGroup::valueChanged(const QVariant& value)

@@ -121,6 +121,10 @@ private:
     const MGroupInfo* lookUpInfo() const;
     // Whether `node` is a type line of this block and the block is of a typed kind.
     bool isTypeLine(const KV::CodeNode* node) const;
+    // Calls `missing` with each id missingRequired() gives, in order, while it returns
+    // true; false once it returned false.
+    template <class Missing>
+    bool forEachMissing(Missing missing) const;
 
     quint32 m_headerKey;
     quint32 m_headerForm;

@@ -12,7 +12,7 @@ struct MParamInfo;
 
 // A parameter line of a definition file: key, " = " and value. Its fields follow the text:
 // the setters rewrite the line and the parser refreshes the node from the new text.
-class MValue : public KV::ValueCode
+class MValue final : public KV::ValueCode
 {
 public:
     // Bits 30-31 of a key word: how the index (bits 21-29) is written.

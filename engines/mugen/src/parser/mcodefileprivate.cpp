@@ -476,25 +476,27 @@ uint MCodeFilePrivate::keywordToInt(const QString& word) const
 
 uint MCodeFilePrivate::patternKeyword(const QString& word, quint64& index) const
 {
-    QString prefix;
-    QString suffix;
+    // The word's letters with a "*" where its digits start, put together in one buffer: a
+    // state file asks for every indexed key ("trigger1").
+    QString pattern;
+    pattern.reserve(word.size() + 1);
     index = 0;
     bool digits = false;
     for (QChar c : word) {
         if (c.isDigit()) {
+            if (!digits)
+                pattern += QLatin1Char('*');
             digits = true;
             // Saturates above the largest index, which is all callers need to know.
             if (index <= MaxIndex)
                 index = index * 10 + uint(c.digitValue());
-        } else if (digits) {
-            suffix += c;
         } else {
-            prefix += c;
+            pattern += c;
         }
     }
     if (!digits)
         return InvalidKeyInt;
-    return keywordIds.value(prefix + QLatin1Char('*') + suffix, InvalidKeyInt);
+    return keywordIds.value(pattern, InvalidKeyInt);
 }
 
 bool MCodeFilePrivate::indexOutOfRange(const QString& word) const

@@ -46,6 +46,8 @@ MCodeLexer::MCodeLexer(const QString& text, MParserSyntax* syntax)
     , syntax(syntax)
     , begin(cur)
 {
+    // A lexer is made for every line: only the end mark, not the whole buffer, is set.
+    tokenText[0] = 0;
 }
 
 QString MCodeLexer::text(int from, int length) const

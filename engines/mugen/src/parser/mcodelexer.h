@@ -39,7 +39,8 @@ public:
     int pos = 0;
     int tokenStart = 0;
     int tokenEnd = 0;
-    ushort tokenText[MaxTokenText + 1] = {};
+    // Ends in a 0 after the token's last character; nothing past that is set.
+    ushort tokenText[MaxTokenText + 1];
     MParserSyntax* syntax;
 
 private:
