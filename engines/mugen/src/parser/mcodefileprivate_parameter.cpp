@@ -98,28 +98,29 @@ MValue* MCodeFilePrivate::parseParameter(const MGroup* block, const QTextBlock& 
 
     uint nodeKey = key & ~ClassMask;
     parameterNumber = key & NumberMask;
-    QList<QVariant> values{nodeKey, QVariant::fromValue(static_cast<void*>(const_cast<MParamInfo*>(param)))};
+    // Only the value is read into a list: a new node takes it alone, and the key, record and
+    // enabled state join it only for a node read again.
+    QList<QVariant> value;
     const bool charactersBlock = blockId == Block::Characters;
-    const bool parsed = parseValue(*param, defaults, kind, root->canParseCode(), charactersBlock, nodeKey, values);
+    const bool parsed = parseValue(*param, defaults, kind, root->canParseCode(), charactersBlock, nodeKey, value);
     evaluating = false;
     // Components beyond a complete list are passed over; what follows an expression
     // otherwise, and anything after a trigger, is part of what the engine evaluates.
     leftoverRefused = param->evaluated() && (token != MToken::Comma || isTrigger(blockId, key & NumberMask));
     if (!parsed)
         return nullptr;
-    if (values.size() != 3)
+    if (value.size() != 1)
         return nullptr;
-    values[0] = nodeKey;
 
     if (oldNode && oldNode->type() == KV::CodeNode::Value
         && static_cast<MValue*>(oldNode)->key() == nodeKey) {
-        values.append(enabled);
-        oldNode->valueChanged(values);
+        oldNode->valueChanged(QList<QVariant>{
+            nodeKey, QVariant::fromValue(static_cast<void*>(const_cast<MParamInfo*>(param))), value.first(), enabled});
         if (nodeKey == Key::Type)
             announceBlockChange(oldNode->parent());
         return static_cast<MValue*>(oldNode);
     }
-    return KV::CodeParser::allocateNode<MValue>(line, preceding, uint(param->type), values[2], nodeKey,
+    return KV::CodeParser::allocateNode<MValue>(line, preceding, uint(param->type), value.first(), nodeKey,
                                                param, enabled);
 }
 
