@@ -59,7 +59,7 @@ public:
     ~CodeLineData() override;
     CodeLineData(const CodeLineData&) = delete;
     CodeLineData& operator=(const CodeLineData&) = delete;
-    // From a pool of the document's lines: see codeblockdata.cpp.
+    // From a pool the lines of every document share: see codeblockdata.cpp.
     static void* operator new(std::size_t size);
     static void operator delete(void* data);
 
