@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringView>
 #include <QVector>
 #include <QList>
 #include <QVariant>
@@ -98,6 +99,7 @@ public:
     QMap<uint, QString> keywordNames;
     quint32 nextStateKeyword = 132;
     quint32 nextKeyword = 195;
+    QString lowerWord;
 
     QMap<uint, MTrigger*> triggers;
     QMap<uint, QVector<uint>> consts;
@@ -107,6 +109,9 @@ public:
     QString registerKeyword(const QString& word, uint id);
     uint keywordInt(const QString& word, bool stateClass);
     uint keywordToInt(const QString& word) const;
+    // The word as QString::toLower gives it, in a buffer kept for the next word, so that a
+    // keyword lookup allocates nothing. Valid until the next call.
+    const QString& lowered(QStringView word);
     // Whether the (lower-case) word is a numbered word whose index does not fit a key.
     bool indexOutOfRange(const QString& word) const;
     QString intToKeyword(uint id) const;
@@ -203,7 +208,7 @@ private:
     void parseOperatorNumber(bool required);
     void matchNumber();
     void parseTriggerWord(const MTrigger& trigger);
-    uint triggerNumber(const QString& name) const;
+    uint triggerNumber(const QString& name);
     bool tooDeep();
     bool parseIndex(uint& key);
     void parsePrefix(const MParamInfo& param);

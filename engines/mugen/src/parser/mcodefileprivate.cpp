@@ -458,6 +458,22 @@ uint MCodeFilePrivate::keywordInt(const QString& word, bool stateClass)
     return id;
 }
 
+const QString& MCodeFilePrivate::lowered(QStringView word)
+{
+    lowerWord.resize(int(word.size()));
+    QChar* out = lowerWord.data();
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        const ushort c = word[i].unicode();
+        if (c > 127) {
+            // Beyond ASCII a case mapping may change the length.
+            lowerWord = word.toString().toLower();
+            break;
+        }
+        out[i] = QChar(c >= 'A' && c <= 'Z' ? ushort(c + ('a' - 'A')) : c);
+    }
+    return lowerWord;
+}
+
 uint MCodeFilePrivate::keywordToInt(const QString& word) const
 {
     if (word.isEmpty())

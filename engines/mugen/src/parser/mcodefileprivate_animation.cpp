@@ -78,7 +78,7 @@ KV::CodeNode* MCodeFilePrivate::parseAnimationLine(const QTextBlock& block, KV::
         return nullptr;
 
     const QString word = tokenText();
-    const uint key = keywordToInt(word.toLower());
+    const uint key = keywordToInt(lowered(word));
     // The engine passes over what it cannot read of an animation line.
     if (key == InvalidKey) {
         warningOnToken(MParserSyntax::Keyword, msg("Unknown identifier '%1' for animation").arg(word));
@@ -116,7 +116,7 @@ KV::CodeNode* MCodeFilePrivate::parseAnimationLine(const QTextBlock& block, KV::
     }
     if (number == Word::Interpolate) {
         const QString what = tokenText();
-        const uint kind = numberOf(keywordIds.value(what.toLower(), InvalidKey));
+        const uint kind = numberOf(keywordIds.value(lowered(what), InvalidKey));
         KV::CodeNode* node = nullptr;
         if (kind == Word::Blend || kind == Word::Scale || kind == Word::Angle || kind == Word::Offset) {
             syntaxOK(MParserSyntax::Keyword);

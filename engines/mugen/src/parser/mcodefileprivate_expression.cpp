@@ -192,7 +192,7 @@ void MCodeFilePrivate::parseValueExp(const MOptionalValue& mode, bool nil, MExpC
     }
 
     const QString word = tokenText();
-    const uint m = numberOf(keywordToInt(word.toLower()));
+    const uint m = numberOf(keywordToInt(lowered(word)));
     switch (m) {
     case Word::Root:
     case Word::Parent:
@@ -226,9 +226,9 @@ void MCodeFilePrivate::parseValueExp(const MOptionalValue& mode, bool nil, MExpC
     parseTriggerExp(mode, nil, context, m, name, triggerNumber(name));
 }
 
-uint MCodeFilePrivate::triggerNumber(const QString& name) const
+uint MCodeFilePrivate::triggerNumber(const QString& name)
 {
-    const QString word = name.toLower();
+    const QString& word = lowered(name);
     uint id = keywordToInt(word);
     // A projectile ID after the trigger name (ProjHit1234) may exceed a keyword index.
     if (id == InvalidKeyInt) {
@@ -284,7 +284,7 @@ void MCodeFilePrivate::parseOperatorNumber(bool required)
 
 void MCodeFilePrivate::parseTriggerWord(const MTrigger& trigger)
 {
-    const uint id = keywordIds.value(tokenText().toLower(), InvalidKeyInt);
+    const uint id = keywordIds.value(lowered(lexer->tokenView()), InvalidKeyInt);
     if (id == InvalidKeyInt || token != MToken::Identifier) {
         match(MToken::Identifier, MParserSyntax::Foreground, true);
         return;
@@ -402,7 +402,7 @@ void MCodeFilePrivate::parseTriggerArgs(const MTrigger& trigger, unsigned int nu
 void MCodeFilePrivate::parseTriggerConst(unsigned int trigger)
 {
     if (syntax) {
-        const uint id = keywordIds.value(tokenText().toLower(), InvalidKeyInt);
+        const uint id = keywordIds.value(lowered(lexer->tokenView()), InvalidKeyInt);
         if (consts.value(trigger).contains(id))
             syntaxOK(MParserSyntax::KeywordValue);
         else

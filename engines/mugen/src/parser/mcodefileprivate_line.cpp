@@ -250,7 +250,7 @@ KV::CodeNode* MCodeFilePrivate::parseDisabledLine(const QString& text, const QTe
         if (id != Block::Characters)
             next();
         node = owner->parseParameter(group, block, oldNode, preceding, text, key,
-                                     keywordToInt(key.toLower()), uint(keyStart), uint(keyEnd),
+                                     keywordToInt(lowered(key)), uint(keyStart), uint(keyEnd),
                                      false);
     }
     lexer = nullptr;
@@ -300,7 +300,7 @@ KV::CodeNode* MCodeFilePrivate::parseHeaderWord(const QTextBlock& block, KV::Cod
     if (fileType() == MCodeFile::StoryboardFile && word.startsWith(QLatin1String("BG"), Qt::CaseInsensitive))
         id = storyboardBackground(word);
     else
-        id = keywordIds.value(word.toLower(), InvalidKey);
+        id = keywordIds.value(lowered(word), InvalidKey);
 
     KV::CodeNode* node = nullptr;
     switch (id) {
@@ -361,7 +361,7 @@ KV::CodeNode* MCodeFilePrivate::parseHeaderWord(const QTextBlock& block, KV::Cod
         word += QLatin1Char(' ') + tokenText();
         next();
     }
-    id = keywordIds.value(word.toLower(), InvalidKey);
+    id = keywordIds.value(lowered(word), InvalidKey);
     if (id == InvalidKey) {
         token = MToken::Identifier;
         return nullptr;
@@ -578,7 +578,7 @@ KV::CodeNode* MCodeFilePrivate::parseBlockLine(const QString& text, const QTextB
     const QString key = tokenText();
     const int keyStart = lexer->tokenStart;
     const int keyEnd = lexer->tokenEnd;
-    const uint keyId = token == MToken::Identifier ? keywordToInt(key.toLower()) : InvalidKey;
+    const uint keyId = token == MToken::Identifier ? keywordToInt(lowered(key)) : InvalidKey;
 
     if (id == Block::InfoboxText) {
         const int first = lexer->tokenStart;

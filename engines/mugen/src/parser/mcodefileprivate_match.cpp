@@ -236,7 +236,7 @@ void MCodeFilePrivate::parseKeyword(const MParamInfo* param, bool store, QList<Q
 
 uint MCodeFilePrivate::keywordValue(const MParamInfo& param, const QString& word)
 {
-    const uint id = keywordIds.value(word.toLower(), InvalidKeyInt);
+    const uint id = keywordIds.value(lowered(word), InvalidKeyInt);
     // A record without a list takes every registered word.
     if (id != InvalidKeyInt && (param.list.isEmpty() || param.list.contains(id))) {
         syntaxOK(MParserSyntax::KeywordValue);

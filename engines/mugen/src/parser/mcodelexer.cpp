@@ -107,6 +107,13 @@ QString MCodeLexer::tokenString() const
     return QString(reinterpret_cast<const QChar*>(tokenText), tokenLength);
 }
 
+QStringView MCodeLexer::tokenView() const
+{
+    if (!longText.isEmpty())
+        return longText;
+    return QStringView(tokenText, tokenLength);
+}
+
 MToken MCodeLexer::single(MToken token)
 {
     tokenEnd = pos;

@@ -6,6 +6,7 @@
 #include "parser/mtoken.h"
 
 #include <QString>
+#include <QStringView>
 
 // Cuts one line of the definition-file language into tokens, reading the text in place.
 // The text must stay alive and unchanged while the lexer reads it.
@@ -30,6 +31,8 @@ public:
     float tokenFloat() const;
     // The whole text of the current token, also past the buffer's 512 characters.
     QString tokenString() const;
+    // The same characters, read where they lie: valid until the next token.
+    QStringView tokenView() const;
 
     // Characters of the text from column `from`, at most `length` of them (all with -1).
     QString text(int from, int length = -1) const;
