@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QWidget>
 
 namespace {
@@ -15,7 +16,10 @@ HeldStyleChanges::HeldStyleChanges(QObject* parent) : QObject(parent) {}
 
 HeldStyleChanges* HeldStyleChanges::instance()
 {
-    static HeldStyleChanges* const held = new HeldStyleChanges(QCoreApplication::instance());
+    // The application owns it; a later application makes its own.
+    static QPointer<HeldStyleChanges> held;
+    if (!held)
+        held = new HeldStyleChanges(QCoreApplication::instance());
     return held;
 }
 
