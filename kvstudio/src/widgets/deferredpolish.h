@@ -7,7 +7,8 @@ class QWidget;
 // Qt polishes every new widget at the next turn of the event loop, shown or not. Widgets
 // made during this object's life that are hidden when it ends (the panels and pages of
 // editors not current) are polished when they first show instead; showing a widget
-// polishes its children with it.
+// polishes its children with it. The style-change notices of hidden, unpolished widgets
+// wait for their polish too (HeldStyleChanges).
 class DeferredPolish
 {
 public:

@@ -279,6 +279,12 @@ TEST(PlayerTriggers, PlayerReadsGiveWhatTheHandlersGive)
                              "!animtime", "abs(vel x) < const(movement.stand.friction.threshold)",
                              "floor(vel y) + ceil(fvar(2))", "selfanimexist(anim + 3)", "var(3) <= 0",
                              "vel y = -2 && vel x >= 1", "!vel y || !ctrl",
+                             // Conditions of every form: reads, their comparisons and
+                             // negations, floats and bottoms among them, commands noted.
+                             "!(time = 3) && !(anim != 5)", "!(vel y >= 0) || !(vel x <= 1) || !ctrl",
+                             "p2life > 0 && p2stateno != 0 || life < 0", "ctrl && alive", "time <= 3 || time > 3",
+                             "command = \"x\" && time >= 0", "command != \"y\" || command = \"x\"",
+                             "movetype = A || statetype != C && p2statetype = S && p2movetype != H",
                              // Redirections: found, not found, arguments out of range or not
                              // literal, and triggers the player found does not read.
                              "enemy, authorname != \"Elecbyte\"", "enemy, authorname = \"x\" || 1",

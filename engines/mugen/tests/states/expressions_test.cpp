@@ -3,6 +3,7 @@
 #include "states/statetestsupport.h"
 
 #include "engine/states/expressioncompiler.h"
+#include "engine/states/mexpressiontree.h"
 #include "engine/states/mlineinfo.h"
 #include "engine/states/mstack.h"
 #include "engine/support/criticalerror.h"
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -303,6 +305,40 @@ TEST(Expressions, TreesRunAsTheirTokens)
         EXPECT_EQ(std::memcmp(&runs[0].f, &runs[1].f, sizeof(float)), 0) << text;
         EXPECT_EQ(runs[0].warnings, runs[1].warnings) << text;
         EXPECT_EQ(runs[0].assigned, runs[1].assigned) << text;
+        scope.destroy();
+    }
+}
+
+// Reads compared with int literals, their truths and their negations, joined by && and ||
+// without an || under an &&, are conditions, which the evaluator takes in one step; every
+// other program keeps only its tree.
+TEST(Expressions, TreesKnowTheirConditions)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"time = 0", 1},
+        {"!animtime", 1},
+        {"!(stateno != 200)", 1},
+        {"time = 0 && statetype = S", 2},
+        {"vel y > 0 || !ctrl", 2},
+        {"anim = 190 || anim = 191 || anim = 192", 3},
+        {"time = 1 && ctrl || anim = 5 && !alive", 4},
+        {"time = 0 && (anim = 1 || anim = 2)", 0},
+        {"!(time = 0 && ctrl)", 0},
+        {"var(3) = 0", 0},
+        {"time + 1 = 2", 0},
+        {"time = 1.5", 0},
+        {"time = anim", 0},
+        {"enemy, time = 0 && ctrl", 0},
+        {"time = [1, 3]", 0},
+        {"1 && 2", 0},
+    };
+    for (const auto& [text, terms] : cases) {
+        StateTest::Context info(0xE0000100u);
+        MInstructionScope scope = MInstructionScope::ofInt(-1);
+        ASSERT_EQ(Engine::parseExpressionScope(&info, text, scope, nullptr, Engine::ExpressionAny), 1) << text;
+        ASSERT_NE(scope.tree, nullptr) << text;
+        EXPECT_EQ(scope.tree->termCount(), terms) << text;
+        EXPECT_EQ(scope.tree->conditionForm() != 0, terms != 0) << text;
         scope.destroy();
     }
 }

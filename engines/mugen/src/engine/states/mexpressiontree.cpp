@@ -60,6 +60,104 @@ NodeShape shapeOf(const MExpressionNode& node, const MExpressionNode* built)
     }
 }
 
+bool isOperator(const MExpressionNode& node, int op) { return node.kind == TokenOperator && node.op == op; }
+
+// The comparison that is true where op is false, as the evaluator compares floats: ">=" is
+// "not <", and "<=" is "not >".
+int negation(int op)
+{
+    switch (op) {
+    case OpEqual:
+        return OpNotEqual;
+    case OpNotEqual:
+        return OpEqual;
+    case OpGreater:
+        return OpLessEqual;
+    case OpLess:
+        return OpGreaterEqual;
+    case OpGreaterEqual:
+        return OpLess;
+    default: // OpLessEqual
+        return OpGreater;
+    }
+}
+
+// The terms of a condition, collected from its tree in token order. Its operators evaluate
+// both operands, so every term is read; an || under an && has no such form.
+class ConditionTerms
+{
+public:
+    explicit ConditionTerms(const MExpressionNode* nodes)
+        : m_nodes(nodes)
+    {
+    }
+    // False for a tree of another form, or a lone read, whose value is its own.
+    bool collect(int root) { return m_nodes[root].kind == TokenOperator && disjunction(root); }
+    int count() const { return m_count; }
+    const MConditionTerm* terms() const { return m_terms; }
+    int form() const
+    {
+        return conditionFormOf(m_count, m_terms[0].endsConjunction, m_terms[0].op,
+                               m_count > 1 ? m_terms[1].op : OpEqual);
+    }
+
+private:
+    bool disjunction(int index)
+    {
+        const MExpressionNode& node = m_nodes[index];
+        if (isOperator(node, OpOr))
+            return disjunction(node.operands[0]) && disjunction(node.operands[1]);
+        if (!conjunction(index))
+            return false;
+        m_terms[m_count - 1].endsConjunction = true;
+        return true;
+    }
+    bool conjunction(int index)
+    {
+        const MExpressionNode& node = m_nodes[index];
+        if (isOperator(node, OpAnd))
+            return conjunction(node.operands[0]) && conjunction(node.operands[1]);
+        MConditionTerm term{};
+        if (!termOf(index, term))
+            return false;
+        m_terms[m_count++] = term;
+        return true;
+    }
+    // A read, a read compared with an int literal, or a "!" of a term.
+    bool termOf(int index, MConditionTerm& term) const
+    {
+        const MExpressionNode& node = m_nodes[index];
+        if (isOperator(node, OpNot)) {
+            if (!termOf(node.operands[0], term))
+                return false;
+            term.op = static_cast<unsigned char>(negation(term.op));
+            return true;
+        }
+        if (node.shape >= ShapeReadEqual && node.shape <= ShapeReadLessEqual) {
+            read(node.operands[0], term);
+            term.literal = node.value.i;
+            term.op = static_cast<unsigned char>(node.op);
+            return true;
+        }
+        if (node.shape != ShapeRead)
+            return false;
+        read(short(index), term);
+        term.op = OpNotEqual;
+        return true;
+    }
+    void read(short index, MConditionTerm& term) const
+    {
+        term.node = index;
+        term.read = static_cast<short>(m_nodes[index].op);
+        term.token = m_nodes[index].token;
+    }
+
+    const MExpressionNode* m_nodes;
+    // A tree has fewer reads than tokens.
+    MConditionTerm m_terms[MStack::Size];
+    int m_count = 0;
+};
+
 } // namespace
 
 MExpressionTree* MExpressionTree::build(const MInstructionValue* values, const unsigned char* kinds, int length)
@@ -119,15 +217,22 @@ MExpressionTree* MExpressionTree::build(const MInstructionValue* values, const u
     }
     if (depth != 1)
         return nullptr;
-    void* block = MMemory::alloc(sizeof(MExpressionTree) + sizeof(MExpressionNode) * std::size_t(count));
+    ConditionTerms condition(built);
+    const int termCount = condition.collect(count - 1) ? condition.count() : 0;
+    void* block = MMemory::alloc(sizeof(MExpressionTree) + sizeof(MExpressionNode) * std::size_t(count)
+                                 + sizeof(MConditionTerm) * std::size_t(termCount));
     if (!block)
         return nullptr;
     auto* tree = new (block) MExpressionTree;
     tree->m_count = count;
+    tree->m_termCount = termCount;
+    tree->m_form = termCount ? condition.form() : 0;
     tree->m_height = height;
     tree->m_length = length;
     for (int i = 0; i < count; ++i)
         tree->writableNodes()[i] = built[i];
+    for (int i = 0; i < termCount; ++i)
+        tree->writableTerms()[i] = condition.terms()[i];
     return tree;
 }
 

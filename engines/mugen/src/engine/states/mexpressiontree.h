@@ -66,6 +66,30 @@ struct MExpressionNode
     short operands[3];
 };
 
+// One read of a condition: a trigger without a redirection or arguments, compared with an
+// int literal by a comparison operator (its truth: "!=" 0).
+struct MConditionTerm
+{
+    int literal;
+    // The trigger id and the read's node.
+    short read;
+    short node;
+    unsigned char token;
+    unsigned char op;
+    // The last term of a conjunction: the condition holds when any conjunction does.
+    bool endsConjunction;
+};
+
+// How a condition is evaluated, by its terms: one term, two joined by && or by ||, with the
+// operators of both, or any more in a loop; 0 for a program of another form.
+constexpr int ConditionForms = 80;
+constexpr int conditionFormOf(int terms, bool either, int firstOp, int secondOp)
+{
+    return terms == 1 ? firstOp
+        : terms == 2  ? 7 + (either ? 36 : 0) + (firstOp - OpEqual) * 6 + (secondOp - OpEqual)
+                      : ConditionForms - 1;
+}
+
 // A token program arranged as the tree of its operations, built once when the program is
 // stored, so that the evaluator takes the tokens by recursion instead of dispatching each
 // one. The nodes are in token order, after the tree in the same block; the last one is the
@@ -85,11 +109,19 @@ public:
     // The length of the program the tree was built for: a program cut or grown since runs as
     // tokens.
     int length() const { return m_length; }
+    // A program of reads compared with int literals, joined by && and ||: its form and terms,
+    // in token order, each conjunction a run of them.
+    int conditionForm() const { return m_form; }
+    const MConditionTerm* terms() const { return reinterpret_cast<const MConditionTerm*>(nodes() + m_count); }
+    int termCount() const { return m_termCount; }
 
 private:
     MExpressionNode* writableNodes() { return reinterpret_cast<MExpressionNode*>(this + 1); }
+    MConditionTerm* writableTerms() { return reinterpret_cast<MConditionTerm*>(writableNodes() + m_count); }
 
     int m_count;
+    int m_termCount;
+    int m_form;
     int m_height;
     int m_length;
 };

@@ -8,11 +8,13 @@
 #include "engine/support/criticalerror.h"
 #include "engine/support/mmemory.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 namespace Engine {
 
@@ -215,7 +217,7 @@ inline __attribute__((always_inline)) int intOperation(int op, int l, int r)
 }
 
 // A comparison, a logic operator, +, - or * on float operands.
-Evaluated floatOperation(int op, float l, float r)
+inline Evaluated floatOperation(int op, float l, float r)
 {
     switch (op) {
     case OpEqual:
@@ -631,6 +633,103 @@ inline __attribute__((always_inline)) Evaluated runTree(const Context& context, 
     return evaluated;
 }
 
+// A term whose read gave nothing: its trigger's handler, on the stack where the tree would run
+// it in an outermost evaluation.
+__attribute__((noinline)) Evaluated handledTerm(const Context& context, const MLineInfo* line,
+                                                const MInstructionScope& scope, const MConditionTerm& term)
+{
+    const TreeRun tree{context, line, scope, scope.tree->nodes(), g_stateBindings.playerReads, -1};
+    return triggerOnStack(tree, tree.node(term.node), nullptr);
+}
+
+inline Evaluated termValue(const Context& context, const MLineInfo* line, const MInstructionScope& scope,
+                           const MConditionTerm& term)
+{
+    const TriggerRead read = g_stateBindings.playerReads[term.read];
+    const Evaluated value = read ? read(*scope.values[term.token].trigger, context.object, nullptr) : Evaluated::none();
+    return value.result != MInstructionScope::None ? value : handledTerm(context, line, scope, term);
+}
+
+// The term's comparison as the tree compares a read with an int literal: a float read as
+// floats, a bottom as an int.
+inline __attribute__((always_inline)) bool termHolds(int op, const Evaluated& value, int literal)
+{
+    return value.isFloat() ? floatOperation(op, value.value.f, float(literal)).value.i != 0
+                           : intOperation(op, value.value.i, literal) != 0;
+}
+
+using ConditionRun = bool (*)(const Context& context, const MLineInfo* line, const MInstructionScope& scope);
+
+// The forms of a condition in an outermost evaluation with the player's reads; each ends with
+// the stack empty, as the tree does.
+template <int Op>
+bool oneTerm(const Context& context, const MLineInfo* line, const MInstructionScope& scope)
+{
+    const MConditionTerm& term = scope.tree->terms()[0];
+    const bool holds = termHolds(Op, termValue(context, line, scope, term), term.literal);
+    s_stack.setTop(-1);
+    return holds;
+}
+
+template <bool Either, int FirstOp, int SecondOp>
+bool twoTerms(const Context& context, const MLineInfo* line, const MInstructionScope& scope)
+{
+    const MConditionTerm* terms = scope.tree->terms();
+    const bool first = termHolds(FirstOp, termValue(context, line, scope, terms[0]), terms[0].literal);
+    const bool second = termHolds(SecondOp, termValue(context, line, scope, terms[1]), terms[1].literal);
+    s_stack.setTop(-1);
+    return Either ? first || second : first && second;
+}
+
+bool anyTerms(const Context& context, const MLineInfo* line, const MInstructionScope& scope)
+{
+    const MConditionTerm* term = scope.tree->terms();
+    const MConditionTerm* const end = term + scope.tree->termCount();
+    bool any = false;
+    bool all = true;
+    for (; term != end; ++term) {
+        all = termHolds(term->op, termValue(context, line, scope, *term), term->literal) && all;
+        any = any || (all && term->endsConjunction);
+        all = all || term->endsConjunction;
+    }
+    s_stack.setTop(-1);
+    return any;
+}
+
+template <int Form>
+constexpr ConditionRun conditionRun()
+{
+    constexpr int Pair = (Form - 7) % 36;
+    if constexpr (Form == 0)
+        return nullptr;
+    else if constexpr (Form <= OpLessEqual)
+        return oneTerm<Form>;
+    else if constexpr (Form < ConditionForms - 1)
+        return twoTerms<(Form - 7 >= 36), OpEqual + Pair / 6, OpEqual + Pair % 6>;
+    else
+        return anyTerms;
+}
+
+template <std::size_t... Form>
+constexpr std::array<ConditionRun, ConditionForms> conditionRuns(std::index_sequence<Form...>)
+{
+    return {conditionRun<int(Form)>()...};
+}
+
+constexpr std::array<ConditionRun, ConditionForms> s_conditionRuns =
+    conditionRuns(std::make_index_sequence<ConditionForms>());
+
+// The evaluator of a condition's form where it applies: a tree kept beside its program, in an
+// outermost evaluation with the player's reads.
+inline ConditionRun conditionRunOf(const MInstructionScope& scope, const Context& context)
+{
+    const MExpressionTree* tree = scope.tree;
+    if (!tree || tree->length() != scope.length || !tree->conditionForm() || s_depth != 0 || !context.player
+        || !computesTriggers() || !g_stateBindings.playerReads)
+        return nullptr;
+    return s_conditionRuns[std::size_t(tree->conditionForm())];
+}
+
 // A lone trigger: read from the player, or exactly one value more on the stack.
 __attribute__((noinline)) Evaluated runTrigger(const Context& context, const MLineInfo* line, const MTrigger& trigger)
 {
@@ -680,6 +779,14 @@ inline __attribute__((always_inline)) Evaluated evaluate(const MInstructionScope
     }
 }
 
+// Every form of a program, a condition included.
+inline Evaluated evaluateAny(const MInstructionScope& scope, const Context& context, const MLineInfo* line)
+{
+    if (const ConditionRun condition = conditionRunOf(scope, context))
+        return Evaluated::ofBool(condition(context, line, scope));
+    return evaluate(scope, context, line);
+}
+
 } // namespace
 
 void MInstructionScope::setInt(int v)
@@ -725,7 +832,7 @@ MInstructionScope MInstructionScope::ofFloat(float v)
 MInstructionScope::Result MInstructionScope::execute(const ExecContext& context, int& intValue, float& floatValue,
                                                      const MLineInfo* line) const
 {
-    const Evaluated evaluated = evaluate(*this, context, line);
+    const Evaluated evaluated = evaluateAny(*this, context, line);
     if (evaluated.result == Float)
         floatValue = evaluated.value.f;
     else if (evaluated.result != None)
@@ -735,7 +842,7 @@ MInstructionScope::Result MInstructionScope::execute(const ExecContext& context,
 
 int MInstructionScope::executeAsInt(const ExecContext& context, const MLineInfo* line, bool warnTruncation) const
 {
-    const Evaluated evaluated = evaluate(*this, context, line);
+    const Evaluated evaluated = evaluateAny(*this, context, line);
     const float f = evaluated.value.f;
     switch (evaluated.result) {
     case Int:
@@ -756,7 +863,7 @@ int MInstructionScope::executeAsInt(const ExecContext& context, const MLineInfo*
 
 float MInstructionScope::executeAsFloat(const ExecContext& context, const MLineInfo* line) const
 {
-    const Evaluated evaluated = evaluate(*this, context, line);
+    const Evaluated evaluated = evaluateAny(*this, context, line);
     switch (evaluated.result) {
     case Int:
         return float(evaluated.value.i);
@@ -771,6 +878,8 @@ float MInstructionScope::executeAsFloat(const ExecContext& context, const MLineI
 
 bool MInstructionScope::executeAsBool(const ExecContext& context, const MLineInfo* line) const
 {
+    if (const ConditionRun condition = conditionRunOf(*this, context))
+        return condition(context, line, *this);
     const Evaluated evaluated = evaluate(*this, context, line);
     if (evaluated.result == Float)
         return evaluated.value.f != 0.0f;
