@@ -98,7 +98,7 @@ public:
     int form() const
     {
         return conditionFormOf(m_count, m_terms[0].endsConjunction, m_terms[0].op,
-                               m_count > 1 ? m_terms[1].op : OpEqual);
+                               m_count > 1 ? int(m_terms[1].op) : int(OpEqual));
     }
 
 private:
