@@ -76,18 +76,23 @@ void DebugSession::setViews(QTreeView* callStack, QTreeView* breakpoints, QTreeV
         watch->setModel(&m_watches[view]);
         watch->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(watch, &QWidget::customContextMenuRequested, this, &DebugSession::debugWatchCtxMenu);
+        if (m_watches[view].rowCount() > 0)
+            watch->resizeColumnToContents(0);
     }
-    makeMenus();
+    if (m_callStack.rowCount() > 0)
+        callStack->resizeColumnToContents(1);
+    if (BreakpointManager* list = this->breakpoints(); list && list->rowCount() > 0)
+        resizeBreakpointColumn();
 }
 
-void DebugSession::makeMenus()
+void DebugSession::makeMenus(QWidget* owner)
 {
     const KV::Translator* texts = m_window.texts();
     auto make = [&](const char* name, unsigned textId, const char* slot, const char* enabledBy) {
         return m_application.action(allowAll, QString::fromLatin1(name), texts, textId, false, this, slot, enabledBy,
                                     true);
     };
-    m_breakpointMenu = new KV::Menu(m_breakpointsView);
+    m_breakpointMenu = new KV::Menu(owner);
     if (QAction* add = m_application.action("debug_breakpoint_add"))
         m_breakpointMenu->addAction(add);
     m_breakpointMenu->addAction(make("breakpoint_edit", 79, SLOT(editBreakpoint()), SIGNAL(breakEnable(bool))));
@@ -97,7 +102,7 @@ void DebugSession::makeMenus()
     m_breakpointMenu->addAction(m_disableEntry);
     m_breakpointMenu->addAction(make("breakpoint_remove", 82, SLOT(removeBreakpoint()), SIGNAL(breakEnable(bool))));
     m_breakpointMenu->addAction(make("breakpoint_remove_all", 83, SLOT(removeAllBreakpoints()), nullptr));
-    m_watchMenu = new KV::Menu(m_watchViews[0]);
+    m_watchMenu = new KV::Menu(owner);
     m_watchMenu->addAction(make("watch_remove", 86, SLOT(watchRemove()), SIGNAL(watchEnable(bool))));
     m_watchMenu->addAction(make("watch_remove_all", 87, SLOT(watchRemoveAll()), nullptr));
     emit breakEnable(false);

@@ -52,7 +52,10 @@ public:
                  std::unique_ptr<FrameClock> clock = nullptr);
     ~DebugSession() override;
 
-    // The bottom panel's call-stack, breakpoint and watch views get their models and menus.
+    // The breakpoint and watch menus and their actions, children of `owner`.
+    void makeMenus(QWidget* owner);
+    // The bottom panel's call-stack, breakpoint and watch views get their models. They may
+    // come after a run began: what the models hold already is shown as it would have been.
     void setViews(QTreeView* callStack, QTreeView* breakpoints, QTreeView* watch0, QTreeView* watch1);
     // Makes the debug panel and follows the shared code editor's mark-area clicks.
     void start(KV::CodeEditor* codeEditor);
@@ -144,7 +147,6 @@ private:
     // else the current engine's emulator or debugger.
     std::unique_ptr<BreakpointDlg> breakpointDialog() const;
     void resizeBreakpointColumn();
-    void makeMenus();
 
     KV::Interface& m_application;
     DebugWindow& m_window;

@@ -23,7 +23,7 @@ public:
     virtual KV::ParentProject* currentParentProject() const = 0;
     // Selects the bottom panel's page, opening the panel.
     virtual void showBottomTab(int index) = 0;
-    virtual QPlainTextEdit* engineOutput() const = 0;
+    virtual QPlainTextEdit* engineOutput() = 0;
     // `line` from 0; with `markLine` the code editor marks it as the current line.
     virtual bool navigateTo(const QString& path, unsigned line, unsigned column, bool markLine) = 0;
     // Prepares an external run of the current parent project; false when it may not start.

@@ -85,7 +85,6 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTextCharFormat>
-#include <QPlainTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -446,44 +445,17 @@ void EInterface::initWorkspace()
 
     // A page in the panel's layout would be styled while hidden, and again with the sheet:
     // it goes in on the panel's first show (fillBottomPanel).
-    auto addPage = [&](QWidget* page) {
-        m_bottomTabs->addTab(QString());
-        page->hide();
-        m_bottomPages << page;
-    };
     m_issuesView = new EIssuesView(m_bottomPanel);
     connect(m_issuesView, &QAbstractItemView::doubleClicked, this, &EInterface::issueDblClicked);
-    addPage(m_issuesView);
     m_advancedSearch = new EAdvancedSearch(*this, m_bottomPanel);
-    addPage(m_advancedSearch);
-    // Plain text: a log the engine writes by the thousand lines stays cheap to show.
-    m_engineOutput = new QPlainTextEdit(m_bottomPanel);
-    m_engineOutput->setObjectName(QStringLiteral("engine_output"));
-    m_engineOutput->setReadOnly(true);
-    addPage(m_engineOutput);
-    auto pairPage = [&](QWidget* first, QWidget* second) {
-        auto* page = new QWidget(m_bottomPanel);
-        auto* layout = new QHBoxLayout(page);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        first->setParent(page);
-        second->setParent(page);
-        layout->addWidget(first);
-        layout->addWidget(second);
-        return page;
-    };
-    auto undecorated = [] {
-        auto* view = new QTreeView;
-        view->setRootIsDecorated(false);
-        return view;
-    };
-    QTreeView* callStack = undecorated();
-    auto* breakpoints = new QTreeView;
-    addPage(pairPage(callStack, breakpoints));
-    QTreeView* watches[2] = {undecorated(), undecorated()};
-    addPage(pairPage(watches[0], watches[1]));
-    m_debug->setViews(callStack, breakpoints, watches[0], watches[1]);
-    // Connected once the pages are in: the first tab would show the panel and look up its
+    for (QWidget* page : {static_cast<QWidget*>(m_issuesView), static_cast<QWidget*>(m_advancedSearch)}) {
+        page->hide();
+        m_bottomPages << page;
+    }
+    for (int tab = 0; tab < 5; ++tab)
+        m_bottomTabs->addTab(QString());
+    m_debug->makeMenus(this);
+    // Connected once the tabs are in: the first tab would show the panel and look up its
     // toggle's icon before any icon set is loaded. The toggle gets its icon with the
     // configuration (applyConfig).
     connect(m_bottomTabs, &QTabBar::currentChanged, this, &EInterface::botTabChanged);

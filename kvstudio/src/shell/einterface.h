@@ -145,7 +145,8 @@ public:
     KV::ParentProject* currentParentProject() const override { return m_currentParent; }
     // Shows a bottom page: selects its tab, or opens the panel on it.
     void showBottomTab(int index) override;
-    QPlainTextEdit* engineOutput() const override { return m_engineOutput; }
+    // Made with the debugger's pages on first use.
+    QPlainTextEdit* engineOutput() override;
     bool prepareRun(KV::ParentProject::ProcessInfo& info) override;
     bool engineRunning() const override;
     void cleanPaths(QStringList& paths) override;
@@ -314,6 +315,9 @@ private:
     void initWorkspace();
     // Puts the bottom panel's pages into it, before its first show.
     void fillBottomPanel();
+    // The engine output, debugger and watch pages: few starts use them, and every widget
+    // made before the first show is styled and polished with the window.
+    void makeRunPages();
     void initWelcome();
     void rebuildRecentProjects();
     // Steps of applyConfig.

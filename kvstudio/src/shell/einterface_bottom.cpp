@@ -1,6 +1,7 @@
 // The bottom panel: its pages, the issues of the current project and their summary.
 #include "einterface.h"
 
+#include "debugger/debugsession.h"
 #include "managers/iconmanager.h"
 #include "managers/presetmanager.h"
 #include "shell/eengine.h"
@@ -11,9 +12,12 @@
 #include "kv/project/project.h"
 #include "kv/project/projectfile.h"
 
+#include <QBoxLayout>
+#include <QPlainTextEdit>
 #include <QStackedLayout>
 #include <QTabBar>
 #include <QToolButton>
+#include <QTreeView>
 
 namespace {
 
@@ -21,8 +25,48 @@ enum BottomTab { IssuesTab = 0, AdvancedSearchTab = 1, EngineOutputTab = 2, Debu
 
 } // namespace
 
+QPlainTextEdit* EInterface::engineOutput()
+{
+    if (!m_engineOutput)
+        makeRunPages();
+    return m_engineOutput;
+}
+
+void EInterface::makeRunPages()
+{
+    // Plain text: a log the engine writes by the thousand lines stays cheap to show.
+    m_engineOutput = new QPlainTextEdit(m_bottomPanel);
+    m_engineOutput->setObjectName(QStringLiteral("engine_output"));
+    m_engineOutput->setReadOnly(true);
+    auto pairPage = [this](QTreeView* first, QTreeView* second) {
+        auto* page = new QWidget(m_bottomPanel);
+        auto* layout = new QHBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        return page;
+    };
+    auto undecorated = [] {
+        auto* view = new QTreeView;
+        view->setRootIsDecorated(false);
+        return view;
+    };
+    QTreeView* callStack = undecorated();
+    auto* breakpoints = new QTreeView;
+    QTreeView* watches[2] = {undecorated(), undecorated()};
+    for (QWidget* page : {static_cast<QWidget*>(m_engineOutput), pairPage(callStack, breakpoints),
+                          pairPage(watches[0], watches[1])}) {
+        page->hide();
+        m_bottomPages << page;
+    }
+    m_debug->setViews(callStack, breakpoints, watches[0], watches[1]);
+}
+
 void EInterface::fillBottomPanel()
 {
+    if (!m_engineOutput)
+        makeRunPages();
     if (m_bottomPages.isEmpty())
         return;
     for (QWidget* page : qAsConst(m_bottomPages))

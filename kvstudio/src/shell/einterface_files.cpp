@@ -160,7 +160,7 @@ void EInterface::initRun()
     m_run = new ExternalRun(
         *this, [this](KV::Engine& engine, unsigned last) { return chooseEngineProgram(engine, last); },
         [this] { return debuggerRunning(); }, this);
-    connect(m_run, &ExternalRun::finished, m_engineOutput, &QPlainTextEdit::setPlainText);
+    connect(m_run, &ExternalRun::finished, this, [this](const QString& text) { engineOutput()->setPlainText(text); });
 }
 
 void EInterface::fileRun()

@@ -150,7 +150,7 @@ class Window : public KVS::DebugWindow
 public:
     KV::ParentProject* currentParentProject() const override { return parent; }
     void showBottomTab(int index) override { tabs.push_back(index); }
-    QPlainTextEdit* engineOutput() const override { return &output; }
+    QPlainTextEdit* engineOutput() override { return &output; }
     bool navigateTo(const QString& path, unsigned line, unsigned, bool markLine) override
     {
         navigations << QStringLiteral("%1:%2:%3").arg(path).arg(line).arg(markLine);
@@ -171,7 +171,7 @@ public:
 
     KV::ParentProject* parent = nullptr;
     std::vector<int> tabs;
-    mutable QPlainTextEdit output;
+    QPlainTextEdit output;
     QStringList navigations;
     KV::ParentProject::ProcessInfo run;
     bool prepares = true;

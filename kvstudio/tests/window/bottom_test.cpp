@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLayout>
+#include <QPlainTextEdit>
 #include <QStandardItemModel>
 #include <QFile>
 #include <QFileInfo>
@@ -172,6 +173,38 @@ TEST_F(BottomPanelTest, PagesMadeOnTheFirstShowHoldWhatCameBefore)
     EXPECT_EQ(issues->model(), project->messages());
     window->showDebugger();
     EXPECT_TRUE(window->findChild<QWidget*>(QStringLiteral("debug_call_stack"))->isVisible());
+}
+
+// The engine output, debugger and watch pages are made when first asked for or shown; their
+// commands are there, disabled, from the start.
+TEST_F(BottomPanelTest, RunPagesAreMadeWhenFirstNeeded)
+{
+    EXPECT_FALSE(window->findChild<QPlainTextEdit*>(QStringLiteral("engine_output")));
+    EXPECT_FALSE(window->findChild<QWidget*>(QStringLiteral("debug_call_stack")));
+    for (const char* name : {"breakpoint_edit", "breakpoint_remove", "watch_remove"}) {
+        QAction* command = window->action(name);
+        ASSERT_TRUE(command) << name;
+        EXPECT_FALSE(command->isEnabled()) << name;
+    }
+    QPlainTextEdit* output = window->engineOutput();
+    ASSERT_TRUE(output);
+    EXPECT_EQ(output->objectName(), QStringLiteral("engine_output"));
+    EXPECT_EQ(window->engineOutput(), output) << "made once";
+    ASSERT_TRUE(window->findChild<QWidget*>(QStringLiteral("debug_watch2")));
+    EXPECT_EQ(panel()->layout()->count(), 0) << "no page in the panel before its first show";
+
+    const struct
+    {
+        int tab;
+        const char* page;
+    } pages[] = {{2, "engine_output"}, {3, "debug_breakpoints"}, {4, "debug_watch1"}, {0, nullptr}};
+    for (const auto& page : pages) {
+        tabs()->setCurrentIndex(page.tab);
+        if (page.page)
+            EXPECT_TRUE(window->findChild<QWidget*>(QLatin1String(page.page))->isVisible()) << page.page;
+    }
+    EXPECT_TRUE(window->findChild<EIssuesView*>()->isVisible());
+    EXPECT_EQ(panel()->layout()->count(), 5);
 }
 
 TEST(IssuesView, TheMessageColumnTakesTheWidth)
