@@ -1,6 +1,7 @@
 #include "stylesheetmanager.h"
 
 #include "shell/application.h"
+#include "widgets/heldstylechanges.h"
 
 #include "kv/core/interface.h"
 #include "kv/core/regexp.h"
@@ -91,7 +92,10 @@ void StylesheetManager::apply(const QString& name)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
     const QString text = QTextStream(&file).readAll();
+    HeldStyleChanges* held = HeldStyleChanges::instance();
+    held->hold();
     qApp->setStyleSheet(prepare(text, name));
+    held->release();
 }
 
 } // namespace KVS
