@@ -193,6 +193,7 @@ TEST_F(BottomPanelTest, RunPagesAreMadeWhenFirstNeeded)
     ASSERT_TRUE(window->findChild<QWidget*>(QStringLiteral("debug_watch2")));
     EXPECT_EQ(panel()->layout()->count(), 0) << "no page in the panel before its first show";
 
+    ASSERT_TRUE(openRyuu());
     const struct
     {
         int tab;
