@@ -734,15 +734,16 @@ constexpr std::array<ConditionRun, ConditionForms> conditionRuns(std::index_sequ
 constexpr std::array<ConditionRun, ConditionForms> s_conditionRuns =
     conditionRuns(std::make_index_sequence<ConditionForms>());
 
-// The evaluator of a condition's form where it applies: a tree kept beside its program, in an
-// outermost evaluation with the player's reads.
-inline ConditionRun conditionRunOf(const MInstructionScope& scope, const Context& context)
+// A tree kept beside its program: a program cut or grown since runs without it.
+inline bool hasTree(const MInstructionScope& scope) { return scope.tree && scope.tree->length() == scope.length; }
+
+// The evaluator of a tree's condition form where it applies: in an outermost evaluation with
+// the player's reads.
+inline ConditionRun conditionRunOf(const MExpressionTree& tree, const Context& context)
 {
-    const MExpressionTree* tree = scope.tree;
-    if (!tree || tree->length() != scope.length || !tree->conditionForm() || s_depth != 0 || !context.player
-        || !computesTriggers() || !g_stateBindings.playerReads)
+    if (!tree.conditionForm() || s_depth != 0 || !context.player || !computesTriggers() || !g_stateBindings.playerReads)
         return nullptr;
-    return s_conditionRuns[std::size_t(tree->conditionForm())];
+    return s_conditionRuns[std::size_t(tree.conditionForm())];
 }
 
 // A lone trigger that the player has no read for: the redirected read, or exactly one value
@@ -761,13 +762,10 @@ __attribute__((noinline)) Evaluated runTrigger(const Context& context, const MLi
     return finish(context, line, entryTop);
 }
 
-// Every form of a program; a literal costs no call.
-inline __attribute__((always_inline)) Evaluated evaluate(const MInstructionScope& scope, const Context& context,
-                                                         const MLineInfo* line)
+// Every form of a program without a tree; a literal costs no call.
+inline __attribute__((always_inline)) Evaluated evaluateWithoutTree(const MInstructionScope& scope,
+                                                                    const Context& context, const MLineInfo* line)
 {
-    // A tree is kept only beside a token program of its length.
-    if (scope.tree && scope.tree->length() == scope.length)
-        return runTree(context, line, scope);
     Evaluated evaluated;
     evaluated.value.raw = 0;
     if (scope.length != -1) {
@@ -799,16 +797,19 @@ inline __attribute__((always_inline)) Evaluated evaluate(const MInstructionScope
 // Every form of a program, a condition included.
 inline Evaluated evaluateAny(const MInstructionScope& scope, const Context& context, const MLineInfo* line)
 {
-    if (const ConditionRun condition = conditionRunOf(scope, context))
+    if (!hasTree(scope))
+        return evaluateWithoutTree(scope, context, line);
+    if (const ConditionRun condition = conditionRunOf(*scope.tree, context))
         return Evaluated::ofBool(condition(context, line, scope));
-    return evaluate(scope, context, line);
+    return runTree(context, line, scope);
 }
 
-// The truth of a program of another form than a condition's; out of line, so that a
-// condition is called without a frame of its caller's.
+// The truth of a program with its tree (not a condition's) or without one; out of line, so
+// that a condition is called without a frame of its caller's.
+template <bool Tree>
 __attribute__((noinline)) bool truthOf(const MInstructionScope& scope, const Context& context, const MLineInfo* line)
 {
-    const Evaluated evaluated = evaluate(scope, context, line);
+    const Evaluated evaluated = Tree ? runTree(context, line, scope) : evaluateWithoutTree(scope, context, line);
     if (evaluated.result == MInstructionScope::Float)
         return evaluated.value.f != 0.0f;
     if (evaluated.result == MInstructionScope::None)
@@ -907,9 +908,11 @@ float MInstructionScope::executeAsFloat(const ExecContext& context, const MLineI
 
 bool MInstructionScope::executeAsBool(const ExecContext& context, const MLineInfo* line) const
 {
-    if (const ConditionRun condition = conditionRunOf(*this, context))
+    if (!hasTree(*this))
+        return truthOf<false>(*this, context, line);
+    if (const ConditionRun condition = conditionRunOf(*tree, context))
         return condition(context, line, *this);
-    return truthOf(*this, context, line);
+    return truthOf<true>(*this, context, line);
 }
 
 void MInstructionScope::destroy()
