@@ -147,15 +147,15 @@ private:
         term.op = static_cast<unsigned char>(compared ? node.op : OpNotEqual);
         return true;
     }
-    // A trigger without a redirection and arguments, or with one int literal argument that
-    // is not a function's.
+    // A trigger without a redirection or arguments, or with one int literal argument that is
+    // not a function's.
     bool isRead(int index)
     {
         const MExpressionNode& node = m_nodes[index];
         if (node.shape == ShapeRead)
             return true;
         if (node.shape != ShapeTrigger || node.op < 0 || node.operandCount != 1
-            || m_nodes[node.operands[0]].kind != TokenInt || m_nodes[node.operands[0]].shape != ShapeLiteral)
+            || m_nodes[node.operands[0]].kind != TokenInt)
             return false;
         m_argument = true;
         return true;
