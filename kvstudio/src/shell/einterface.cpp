@@ -227,7 +227,8 @@ EInterface::~EInterface()
 {
     // The children outlive this part of the window: nothing of theirs may reach it.
     for (QObject* sender : std::initializer_list<QObject*>{m_projectTabs, m_fileTabs, m_bottomTabs, m_bottomToggle,
-                                                           m_leftPanel, m_editorActions, m_quickFind, m_clipboard})
+                                                           m_leftPanel, m_editorActions, m_quickFind, m_clipboard,
+                                                           m_run})
         if (sender)
             disconnect(sender, nullptr, this, nullptr);
     // The current editor lets go of its file before the projects release their files.
