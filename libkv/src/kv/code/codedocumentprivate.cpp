@@ -474,11 +474,16 @@ void CodeDocumentPrivate::noteStaleLines(CodeNode* header, const QTextBlock& las
 
 void CodeDocumentPrivate::noteOutdatedHeader(CodeNode* header)
 {
+    // Already the last noted: whether it is still out of date is asked once, at the end.
+    if (!outdatedHeaders.isEmpty() && header == lastOutdatedHeader && header->serial() == lastOutdatedSerial)
+        return;
     if (!isGroup(header) || !header->block().isValid() || !static_cast<GroupCode*>(header)->headerOutdated())
         return;
     const int line = header->block().blockNumber();
     if (outdatedHeaders.isEmpty() || outdatedHeaders.last() != line)
         outdatedHeaders.append(line);
+    lastOutdatedHeader = header;
+    lastOutdatedSerial = header->serial();
 }
 
 void CodeDocumentPrivate::takeOutdatedHeaders()
