@@ -706,7 +706,7 @@ void CodeDocumentPrivate::applyFormatChanges()
     auto* lines = qobject_cast<CodeDocumentLayout*>(document->documentLayout());
     // Nothing is being composed in a document no editor shows, and its lines need no layout.
     if (lines && !lines->isViewed()) {
-        lines->setFormats(currentBlock, formatChanges);
+        lines->keepFormats(currentBlock, formatChanges);
         return;
     }
     QVector<QTextLayout::FormatRange> ranges = formatChanges.ranges();
