@@ -82,8 +82,8 @@ const CodecGroup s_groups[] = {
 // build the list.
 int s_defCodec = 0;
 
-// The names of each group, split once for the whole list: splitting them for every codec
-// cost more than creating the codecs.
+// The names of each group, split once for the whole list: splitting them again for every
+// codec took about as long as Qt's lookups of all the codecs.
 using GroupNames = QVector<QList<QByteArray>>;
 
 GroupNames splitGroupNames()
