@@ -3,8 +3,8 @@
 #include "kv/core/ktranslator.h"
 
 #include <QList>
-#include <QVector>
 #include <QTextCodec>
+#include <QVector>
 
 #include <uchardet/uchardet.h>
 
@@ -113,7 +113,7 @@ const CodecGroup* groupOf(const GroupNames& groupNames, const QList<QByteArray>&
     return nullptr;
 }
 
-// Building every codec takes tens of milliseconds: the list is made on first use.
+// Qt's lookups of every codec take milliseconds: the list is made on first use.
 QList<CodecInfo> availableCodecs()
 {
     const GroupNames groupNames = splitGroupNames();
