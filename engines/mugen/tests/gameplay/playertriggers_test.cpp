@@ -285,6 +285,11 @@ TEST(PlayerTriggers, PlayerReadsGiveWhatTheHandlersGive)
                              "p2life > 0 && p2stateno != 0 || life < 0", "ctrl && alive", "time <= 3 || time > 3",
                              "command = \"x\" && time >= 0", "command != \"y\" || command = \"x\"",
                              "movetype = A || statetype != C && p2statetype = S && p2movetype != H",
+                             // Alone, a read with a literal argument: in range or not, read or
+                             // left to the handler, int or float.
+                             "var(3) = 42", "!var(3)", "fvar(2) > 1", "fvar(40) != 0", "var(-1) >= 0",
+                             "selfanimexist(200) = 1", "!selfanimexist(201)", "animelemtime(2) = 1",
+                             "sysvar(1) > 5", "const240p(10) > 5", "animexist(201) = 0", "numprojid(1) = 0",
                              // Redirections: found, not found, arguments out of range or not
                              // literal, and triggers the player found does not read.
                              "enemy, authorname != \"Elecbyte\"", "enemy, authorname = \"x\" || 1",

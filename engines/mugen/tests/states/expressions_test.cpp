@@ -310,8 +310,9 @@ TEST(Expressions, TreesRunAsTheirTokens)
 }
 
 // Reads compared with int literals, their truths and their negations, joined by && and ||
-// without an || under an &&, are conditions, which the evaluator takes in one step; every
-// other program keeps only its tree.
+// without an || under an &&, are conditions, which the evaluator takes in one step, and so
+// is one such read with an int literal argument alone; every other program keeps only its
+// tree.
 TEST(Expressions, TreesKnowTheirConditions)
 {
     const std::pair<const char*, int> cases[] = {
@@ -324,7 +325,15 @@ TEST(Expressions, TreesKnowTheirConditions)
         {"time = 1 && ctrl || anim = 5 && !alive", 4},
         {"time = 0 && (anim = 1 || anim = 2)", 0},
         {"!(time = 0 && ctrl)", 0},
-        {"var(3) = 0", 0},
+        {"var(3) = 0", 1},
+        {"!fvar(2)", 1},
+        {"selfanimexist(200) != 0", 1},
+        {"var(3) = 0 && time = 0", 0},
+        {"time = 0 || var(3) = 0", 0},
+        {"var(2.5) = 0", 0},
+        {"var(time) = 0", 0},
+        {"abs(time) = 0", 0},
+        {"enemy, var(3) = 0", 0},
         {"time + 1 = 2", 0},
         {"time = 1.5", 0},
         {"time = anim", 0},

@@ -91,14 +91,18 @@ public:
         : m_nodes(nodes)
     {
     }
-    // False for a tree of another form, or a lone read, whose value is its own.
-    bool collect(int root) { return m_nodes[root].kind == TokenOperator && disjunction(root); }
+    // False for a tree of another form, or a lone read, whose value is its own. A read with an
+    // argument is a condition only alone, so that the forms of several terms pass none.
+    bool collect(int root)
+    {
+        return m_nodes[root].kind == TokenOperator && disjunction(root) && (!m_argument || m_count == 1);
+    }
     int count() const { return m_count; }
     const MConditionTerm* terms() const { return m_terms; }
     int form() const
     {
         return conditionFormOf(m_count, m_terms[0].endsConjunction, m_terms[0].op,
-                               m_count > 1 ? int(m_terms[1].op) : int(OpEqual));
+                               m_count > 1 ? int(m_terms[1].op) : int(OpEqual), m_argument);
     }
 
 private:
@@ -124,7 +128,7 @@ private:
         return true;
     }
     // A read, a read compared with an int literal, or a "!" of a term.
-    bool termOf(int index, MConditionTerm& term) const
+    bool termOf(int index, MConditionTerm& term)
     {
         const MExpressionNode& node = m_nodes[index];
         if (isOperator(node, OpNot)) {
@@ -133,16 +137,27 @@ private:
             term.op = static_cast<unsigned char>(negation(term.op));
             return true;
         }
-        if (node.shape >= ShapeReadEqual && node.shape <= ShapeReadLessEqual) {
-            read(node.operands[0], term);
-            term.literal = node.value.i;
-            term.op = static_cast<unsigned char>(node.op);
-            return true;
-        }
-        if (node.shape != ShapeRead)
+        const bool compared = (node.shape == ShapeLiteralOperand && node.op >= OpEqual && node.op <= OpLessEqual)
+            || (node.shape >= ShapeReadEqual && node.shape <= ShapeReadLessEqual);
+        const int readIndex = compared ? node.operands[0] : index;
+        if (!isRead(readIndex))
             return false;
-        read(short(index), term);
-        term.op = OpNotEqual;
+        read(short(readIndex), term);
+        term.literal = compared ? node.value.i : 0;
+        term.op = static_cast<unsigned char>(compared ? node.op : OpNotEqual);
+        return true;
+    }
+    // A trigger without a redirection or arguments, or with one int literal argument that is
+    // not a function's.
+    bool isRead(int index)
+    {
+        const MExpressionNode& node = m_nodes[index];
+        if (node.shape == ShapeRead)
+            return true;
+        if (node.shape != ShapeTrigger || node.op < 0 || node.operandCount != 1
+            || m_nodes[node.operands[0]].kind != TokenInt)
+            return false;
+        m_argument = true;
         return true;
     }
     void read(short index, MConditionTerm& term) const
@@ -156,6 +171,7 @@ private:
     // A tree has fewer reads than tokens.
     MConditionTerm m_terms[MStack::Size];
     int m_count = 0;
+    bool m_argument = false;
 };
 
 } // namespace

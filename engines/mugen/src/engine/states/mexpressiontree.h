@@ -66,8 +66,9 @@ struct MExpressionNode
     short operands[3];
 };
 
-// One read of a condition: a trigger without a redirection or arguments, compared with an
-// int literal by a comparison operator (its truth: "!=" 0).
+// One read of a condition: a trigger without a redirection or arguments (or, alone in its
+// condition, with one int literal argument), compared with an int literal by a comparison
+// operator (its truth: "!=" 0).
 struct MConditionTerm
 {
     int literal;
@@ -81,13 +82,16 @@ struct MConditionTerm
 };
 
 // How a condition is evaluated, by its terms: one term, two joined by && or by ||, with the
-// operators of both, or any more in a loop; 0 for a program of another form.
-constexpr int ConditionForms = 80;
-constexpr int conditionFormOf(int terms, bool either, int firstOp, int secondOp)
+// operators of both, any more in a loop, or one term with an argument; 0 for a program of
+// another form.
+constexpr int ConditionLoopForm = 79;
+constexpr int ConditionForms = ConditionLoopForm + 1 + OpLessEqual;
+constexpr int conditionFormOf(int terms, bool either, int firstOp, int secondOp, bool argument)
 {
-    return terms == 1 ? firstOp
+    return argument   ? ConditionLoopForm + firstOp
+        : terms == 1  ? firstOp
         : terms == 2  ? 7 + (either ? 36 : 0) + (firstOp - OpEqual) * 6 + (secondOp - OpEqual)
-                      : ConditionForms - 1;
+                      : ConditionLoopForm;
 }
 
 // A token program arranged as the tree of its operations, built once when the program is

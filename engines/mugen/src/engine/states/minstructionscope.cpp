@@ -636,18 +636,20 @@ inline __attribute__((always_inline)) Evaluated runTree(const Context& context, 
 // A term whose read gave nothing: its trigger's handler, on the stack where the tree would run
 // it in an outermost evaluation.
 __attribute__((noinline)) Evaluated handledTerm(const Context& context, const MLineInfo* line,
-                                                const MInstructionScope& scope, const MConditionTerm& term)
+                                                const MInstructionScope& scope, const MConditionTerm& term,
+                                                const Evaluated* arguments)
 {
     const TreeRun tree{context, line, scope, scope.tree->nodes(), g_stateBindings.playerReads, -1};
-    return triggerOnStack(tree, tree.node(term.node), nullptr);
+    return triggerOnStack(tree, tree.node(term.node), arguments);
 }
 
 inline Evaluated termValue(const Context& context, const MLineInfo* line, const MInstructionScope& scope,
-                           const MConditionTerm& term)
+                           const MConditionTerm& term, const Evaluated* arguments = nullptr)
 {
     const TriggerRead read = g_stateBindings.playerReads[term.read];
-    const Evaluated value = read ? read(*scope.values[term.token].trigger, context.object, nullptr) : Evaluated::none();
-    return value.result != MInstructionScope::None ? value : handledTerm(context, line, scope, term);
+    const Evaluated value =
+        read ? read(*scope.values[term.token].trigger, context.object, arguments) : Evaluated::none();
+    return value.result != MInstructionScope::None ? value : handledTerm(context, line, scope, term, arguments);
 }
 
 // The term's comparison as the tree compares a read with an int literal: a float read as
@@ -667,6 +669,17 @@ bool oneTerm(const Context& context, const MLineInfo* line, const MInstructionSc
 {
     const MConditionTerm& term = scope.tree->terms()[0];
     const bool holds = termHolds(Op, termValue(context, line, scope, term), term.literal);
+    s_stack.setTop(-1);
+    return holds;
+}
+
+// A read with its int literal argument, as the tree passes the literal.
+template <int Op>
+bool argumentTerm(const Context& context, const MLineInfo* line, const MInstructionScope& scope)
+{
+    const MConditionTerm& term = scope.tree->terms()[0];
+    const Evaluated argument = literal(scope.tree->node(scope.tree->node(term.node).operands[0]));
+    const bool holds = termHolds(Op, termValue(context, line, scope, term, &argument), term.literal);
     s_stack.setTop(-1);
     return holds;
 }
@@ -704,10 +717,12 @@ constexpr ConditionRun conditionRun()
         return nullptr;
     else if constexpr (Form <= OpLessEqual)
         return oneTerm<Form>;
-    else if constexpr (Form < ConditionForms - 1)
+    else if constexpr (Form < ConditionLoopForm)
         return twoTerms<(Form - 7 >= 36), OpEqual + Pair / 6, OpEqual + Pair % 6>;
-    else
+    else if constexpr (Form == ConditionLoopForm)
         return anyTerms;
+    else
+        return argumentTerm<Form - ConditionLoopForm>;
 }
 
 template <std::size_t... Form>
@@ -719,26 +734,23 @@ constexpr std::array<ConditionRun, ConditionForms> conditionRuns(std::index_sequ
 constexpr std::array<ConditionRun, ConditionForms> s_conditionRuns =
     conditionRuns(std::make_index_sequence<ConditionForms>());
 
-// The evaluator of a condition's form where it applies: a tree kept beside its program, in an
-// outermost evaluation with the player's reads.
-inline ConditionRun conditionRunOf(const MInstructionScope& scope, const Context& context)
+// A tree kept beside its program: a program cut or grown since runs without it.
+inline bool hasTree(const MInstructionScope& scope) { return scope.tree && scope.tree->length() == scope.length; }
+
+// The evaluator of a tree's condition form where it applies: in an outermost evaluation with
+// the player's reads.
+inline ConditionRun conditionRunOf(const MExpressionTree& tree, const Context& context)
 {
-    const MExpressionTree* tree = scope.tree;
-    if (!tree || tree->length() != scope.length || !tree->conditionForm() || s_depth != 0 || !context.player
-        || !computesTriggers() || !g_stateBindings.playerReads)
+    if (!tree.conditionForm() || s_depth != 0 || !context.player || !computesTriggers() || !g_stateBindings.playerReads)
         return nullptr;
-    return s_conditionRuns[std::size_t(tree->conditionForm())];
+    return s_conditionRuns[std::size_t(tree.conditionForm())];
 }
 
-// A lone trigger: read from the player, or exactly one value more on the stack.
+// A lone trigger that the player has no read for: the redirected read, or exactly one value
+// more on the stack.
 __attribute__((noinline)) Evaluated runTrigger(const Context& context, const MLineInfo* line, const MTrigger& trigger)
 {
     const bool noArguments = MTrigger::argumentCount(trigger.id) == 0;
-    if (trigger.redirection == RedirNone && noArguments) {
-        const Evaluated read = readFromPlayer(trigger.id, trigger, context, nullptr);
-        if (read.result != MInstructionScope::None)
-            return read;
-    }
     DepthGuard guard;
     if (trigger.redirection != RedirNone && noArguments && g_stateBindings.redirectedRead) {
         const Evaluated read = g_stateBindings.redirectedRead(trigger, context, line);
@@ -750,13 +762,10 @@ __attribute__((noinline)) Evaluated runTrigger(const Context& context, const MLi
     return finish(context, line, entryTop);
 }
 
-// Every form of a program; a literal costs no call.
-inline __attribute__((always_inline)) Evaluated evaluate(const MInstructionScope& scope, const Context& context,
-                                                         const MLineInfo* line)
+// Every form of a program without a tree; a literal costs no call.
+inline __attribute__((always_inline)) Evaluated evaluateWithoutTree(const MInstructionScope& scope,
+                                                                    const Context& context, const MLineInfo* line)
 {
-    // A tree is kept only beside a token program of its length.
-    if (scope.tree && scope.tree->length() == scope.length)
-        return runTree(context, line, scope);
     Evaluated evaluated;
     evaluated.value.raw = 0;
     if (scope.length != -1) {
@@ -771,8 +780,14 @@ inline __attribute__((always_inline)) Evaluated evaluate(const MInstructionScope
         evaluated.value = scope.value;
         evaluated.result = scope.kind[0] == TokenInt ? MInstructionScope::Int : MInstructionScope::Float;
         return evaluated;
-    case TokenTrigger:
-        return runTrigger(context, line, *scope.value.trigger);
+    case TokenTrigger: {
+        // A trigger without a redirection or arguments is read from the player without a call more.
+        const MTrigger& trigger = *scope.value.trigger;
+        const Evaluated read = trigger.redirection == RedirNone && MTrigger::argumentCount(trigger.id) == 0
+            ? readFromPlayer(trigger.id, trigger, context, nullptr)
+            : Evaluated::none();
+        return read.result != MInstructionScope::None ? read : runTrigger(context, line, trigger);
+    }
     default:
         evaluated.result = MInstructionScope::None;
         return evaluated;
@@ -782,9 +797,24 @@ inline __attribute__((always_inline)) Evaluated evaluate(const MInstructionScope
 // Every form of a program, a condition included.
 inline Evaluated evaluateAny(const MInstructionScope& scope, const Context& context, const MLineInfo* line)
 {
-    if (const ConditionRun condition = conditionRunOf(scope, context))
+    if (!hasTree(scope))
+        return evaluateWithoutTree(scope, context, line);
+    if (const ConditionRun condition = conditionRunOf(*scope.tree, context))
         return Evaluated::ofBool(condition(context, line, scope));
-    return evaluate(scope, context, line);
+    return runTree(context, line, scope);
+}
+
+// The truth of a program with its tree (not a condition's) or without one; out of line, so
+// that a condition is called without a frame of its caller's.
+template <bool Tree>
+__attribute__((noinline)) bool truthOf(const MInstructionScope& scope, const Context& context, const MLineInfo* line)
+{
+    const Evaluated evaluated = Tree ? runTree(context, line, scope) : evaluateWithoutTree(scope, context, line);
+    if (evaluated.result == MInstructionScope::Float)
+        return evaluated.value.f != 0.0f;
+    if (evaluated.result == MInstructionScope::None)
+        execCtxMalformedExp(context, line);
+    return evaluated.value.i != 0;
 }
 
 } // namespace
@@ -878,14 +908,11 @@ float MInstructionScope::executeAsFloat(const ExecContext& context, const MLineI
 
 bool MInstructionScope::executeAsBool(const ExecContext& context, const MLineInfo* line) const
 {
-    if (const ConditionRun condition = conditionRunOf(*this, context))
+    if (!hasTree(*this))
+        return truthOf<false>(*this, context, line);
+    if (const ConditionRun condition = conditionRunOf(*tree, context))
         return condition(context, line, *this);
-    const Evaluated evaluated = evaluate(*this, context, line);
-    if (evaluated.result == Float)
-        return evaluated.value.f != 0.0f;
-    if (evaluated.result == None)
-        execCtxMalformedExp(context, line);
-    return evaluated.value.i != 0;
+    return truthOf<true>(*this, context, line);
 }
 
 void MInstructionScope::destroy()
