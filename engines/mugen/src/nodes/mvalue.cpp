@@ -80,11 +80,11 @@ MValue::MValue(const QTextBlock& block, KV::CodeNode* preceding, quint32 kind, c
       m_paramInfo(paramInfo),
       m_enabled(enabled)
 {
-    // The block took this line in before its fields were set.
-    if (parent() && parent()->type() == Group) {
-        if (auto* block = dynamic_cast<MGroup*>(parent()))
-            block->valueAdded(this);
-    }
+    // The block took this line in before its fields were set. Every block of an engine
+    // document is an MGroup (the parser makes them all), so no dynamic_cast, which cost
+    // each line about 250 instructions.
+    if (parent() && parent()->type() == Group)
+        static_cast<MGroup*>(parent())->valueAdded(this);
 }
 
 MValue::~MValue()

@@ -262,8 +262,7 @@ bool MCodeFile::FragmentReader::parseFloatVec(QList<QVariant>& out, const QList<
     return m_parser.parseFloatVec(out, defaults, count, modes);
 }
 
-void MCodeFile::FragmentReader::parseKeyword(const MParamInfo* param, bool store,
-                                             QList<QVariant>& out)
+void MCodeFile::FragmentReader::parseKeyword(const MParamInfo* param, bool store, QVariant& out)
 {
     m_parser.parseKeyword(param, store, out);
 }
@@ -281,9 +280,9 @@ void MCodeFile::FragmentReader::parseHitAttr(unsigned char* attr)
 
 bool MCodeFile::FragmentReader::parseValue(const MParamInfo& param, const QList<QVariant>& defaults,
                                            int fileType, bool canParseCode, bool charactersBlock,
-                                           uint& key, QList<QVariant>& values)
+                                           uint& key, QVariant& value)
 {
-    return m_parser.parseValue(param, defaults, fileType, canParseCode, charactersBlock, key, values);
+    return m_parser.parseValue(param, defaults, fileType, canParseCode, charactersBlock, key, value);
 }
 
 void MCodeFile::FragmentReader::parseLogicExp(MOptionalValue mode, bool nil, MExpContext context)

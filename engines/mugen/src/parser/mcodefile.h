@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QObject>
 #include <QStringList>
+#include <QStringView>
 #include <QVariant>
 #include <QVector>
 
@@ -120,10 +121,11 @@ public:
 
     // The value of a parameter line whose name the lexer has just read (in the select
     // file's character list: stands on). Null when nothing was stored or the parameter is
-    // unknown; `oldNode` when it was refreshed.
+    // unknown; `oldNode` when it was refreshed. `keyText` is the name's characters in
+    // `lineText`.
     MValue* parseParameter(const MGroup* block, const QTextBlock& line, KV::CodeNode* oldNode,
                            KV::CodeNode* precedingNode, const QString& lineText,
-                           const QString& keyText, unsigned int key, unsigned int keyStart,
+                           QStringView keyText, unsigned int key, unsigned int keyStart,
                            unsigned int keyEnd, bool enabled);
 
 private:
@@ -160,12 +162,13 @@ public:
                      const MOptionalValue* modes);
     bool parseFloatVec(QList<QVariant>& out, const QList<QVariant>& defaults, unsigned count,
                        const MOptionalValue* modes);
-    void parseKeyword(const MParamInfo* param, bool store, QList<QVariant>& out);
+    // The id read goes to `out`, which stays as it was when nothing is stored.
+    void parseKeyword(const MParamInfo* param, bool store, QVariant& out);
     bool parseHitFlags(const char* letters, const MHitFlags* values, unsigned char count,
                        unsigned char& flags);
     void parseHitAttr(unsigned char* attr);
     bool parseValue(const MParamInfo& param, const QList<QVariant>& defaults, int fileType,
-                    bool canParseCode, bool charactersBlock, uint& key, QList<QVariant>& values);
+                    bool canParseCode, bool charactersBlock, uint& key, QVariant& value);
     void parseLogicExp(MOptionalValue mode, bool nil, MExpContext context);
 
 private:

@@ -134,7 +134,8 @@ public:
                      const MOptionalValue* modes);
     bool parseFloatVec(QList<QVariant>& out, const QList<QVariant>& defaults, unsigned int count,
                        const MOptionalValue* modes);
-    void parseKeyword(const MParamInfo* param, bool store, QList<QVariant>& out);
+    // The id read goes to `out`, which stays as it was when nothing is stored.
+    void parseKeyword(const MParamInfo* param, bool store, QVariant& out);
     // The id a keyword value stands for, reporting a word the record does not take;
     // InvalidKeyInt when the value is unusable.
     uint keywordValue(const MParamInfo& param, const QString& word);
@@ -144,18 +145,18 @@ public:
     void parseHitAttr(unsigned char* attr);
 
     // The value of a parameter line after its name: index, "=", prefix letter and the
-    // value by the record's type. `values` holds the key and the record and gains the
-    // stored value; `key` gains the index of an indexed parameter. False when the line
+    // value by the record's type. `value` takes the stored value and is left as it was
+    // when none is stored; `key` gains the index of an indexed parameter. False when the line
     // cannot give a value (an index beyond the key's room).
     bool parseValue(const MParamInfo& param, const QList<QVariant>& defaults, int fileType,
-                    bool canParseCode, bool charactersBlock, uint& key, QList<QVariant>& values);
+                    bool canParseCode, bool charactersBlock, uint& key, QVariant& value);
 
     // Lines, headers and parameter lines.
     KV::CodeNode* parseLine(const QString& text, const QTextBlock& block, KV::CodeNode* oldNode,
                             KV::CodeNode* preceding, KV::RootCode& root, MParserSyntax* sink);
     MValue* parseParameter(const MGroup* block, const QTextBlock& line, KV::CodeNode* oldNode,
                            KV::CodeNode* precedingNode, const QString& lineText,
-                           const QString& keyText, uint key, uint keyStart, uint keyEnd,
+                           QStringView keyText, uint key, uint keyStart, uint keyEnd,
                            bool enabled);
     // The built-in record of a parameter of the block, with the defaults of its left-out
     // components; null sends the parameter to the descriptor. May set the document's kind

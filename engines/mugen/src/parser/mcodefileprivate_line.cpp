@@ -244,9 +244,10 @@ KV::CodeNode* MCodeFilePrivate::parseDisabledLine(const QString& text, const QTe
     MValue* node = nullptr;
     const uint id = group->subType();
     if (id == Block::Characters || token == MToken::Identifier) {
-        const QString key = tokenText();
         const int keyStart = lexer->tokenStart;
         const int keyEnd = lexer->tokenEnd;
+        // Read where it lies: the lexer moves on before the name is used.
+        const QStringView key = QStringView(text).mid(keyStart, keyEnd - keyStart);
         if (id != Block::Characters)
             next();
         node = owner->parseParameter(group, block, oldNode, preceding, text, key,
@@ -575,9 +576,10 @@ KV::CodeNode* MCodeFilePrivate::parseBlockLine(const QString& text, const QTextB
 
     MGroup* group = static_cast<MGroup*>(header);
     const uint id = group->subType();
-    const QString key = tokenText();
     const int keyStart = lexer->tokenStart;
     const int keyEnd = lexer->tokenEnd;
+    // Read where it lies: the lexer moves on before the name is used.
+    const QStringView key = QStringView(text).mid(keyStart, keyEnd - keyStart);
     const uint keyId = token == MToken::Identifier ? keywordToInt(lowered(key)) : InvalidKey;
 
     if (id == Block::InfoboxText) {

@@ -222,7 +222,7 @@ bool MCodeFilePrivate::parseFloatVec(QList<QVariant>& out, const QList<QVariant>
     return parseVec<float>(out, defaults, count, modes);
 }
 
-void MCodeFilePrivate::parseKeyword(const MParamInfo* param, bool store, QList<QVariant>& out)
+void MCodeFilePrivate::parseKeyword(const MParamInfo* param, bool store, QVariant& out)
 {
     if (token != MToken::Identifier) {
         match(MToken::Identifier, MParserSyntax::KeywordValue, true);
@@ -230,7 +230,7 @@ void MCodeFilePrivate::parseKeyword(const MParamInfo* param, bool store, QList<Q
     }
     const uint id = keywordValue(*param, tokenText());
     if (id != InvalidKeyInt && store)
-        out.append(QVariant(id));
+        out = QVariant(id);
     next();
 }
 

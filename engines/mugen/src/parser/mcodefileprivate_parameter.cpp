@@ -38,7 +38,7 @@ bool isTrigger(uint blockId, uint number)
 
 MValue* MCodeFile::parseParameter(const MGroup* block, const QTextBlock& line, KV::CodeNode* oldNode,
                                   KV::CodeNode* precedingNode, const QString& lineText,
-                                  const QString& keyText, unsigned int key, unsigned int keyStart,
+                                  QStringView keyText, unsigned int key, unsigned int keyStart,
                                   unsigned int keyEnd, bool enabled)
 {
     return d->parseParameter(block, line, oldNode, precedingNode, lineText, keyText, key, keyStart,
@@ -47,7 +47,7 @@ MValue* MCodeFile::parseParameter(const MGroup* block, const QTextBlock& line, K
 
 MValue* MCodeFilePrivate::parseParameter(const MGroup* block, const QTextBlock& line,
                                          KV::CodeNode* oldNode, KV::CodeNode* precedingNode,
-                                         const QString& lineText, const QString& keyText,
+                                         const QString& lineText, QStringView keyText,
                                          uint key, uint keyStart, uint keyEnd, bool enabled)
 {
     const uint blockId = block->subType();
@@ -73,7 +73,7 @@ MValue* MCodeFilePrivate::parseParameter(const MGroup* block, const QTextBlock& 
     }
     if (!param) {
         // The engine passes over a parameter it does not know.
-        if (syntax && key == InvalidKeyInt && indexOutOfRange(keyText.toLower())) {
+        if (syntax && key == InvalidKeyInt && indexOutOfRange(keyText.toString().toLower())) {
             warning(MParserSyntax::Keyword, msg("Index out of range '%1'").arg(keyText), int(keyStart),
                     int(keyEnd));
         } else if (syntax && blockId != (Class::State | Controller::Null)
@@ -98,9 +98,9 @@ MValue* MCodeFilePrivate::parseParameter(const MGroup* block, const QTextBlock& 
 
     uint nodeKey = key & ~ClassMask;
     parameterNumber = key & NumberMask;
-    // Only the value is read into a list: a new node takes it alone, and the key, record and
-    // enabled state join it only for a node read again.
-    QList<QVariant> value;
+    // A new node takes the value alone; the key, record and enabled state join it only for a
+    // node read again.
+    QVariant value;
     const bool charactersBlock = blockId == Block::Characters;
     const bool parsed = parseValue(*param, defaults, kind, root->canParseCode(), charactersBlock, nodeKey, value);
     evaluating = false;
@@ -109,18 +109,18 @@ MValue* MCodeFilePrivate::parseParameter(const MGroup* block, const QTextBlock& 
     leftoverRefused = param->evaluated() && (token != MToken::Comma || isTrigger(blockId, key & NumberMask));
     if (!parsed)
         return nullptr;
-    if (value.size() != 1)
+    if (!value.isValid())
         return nullptr;
 
     if (oldNode && oldNode->type() == KV::CodeNode::Value
         && static_cast<MValue*>(oldNode)->key() == nodeKey) {
         oldNode->valueChanged(QList<QVariant>{
-            nodeKey, QVariant::fromValue(static_cast<void*>(const_cast<MParamInfo*>(param))), value.first(), enabled});
+            nodeKey, QVariant::fromValue(static_cast<void*>(const_cast<MParamInfo*>(param))), value, enabled});
         if (nodeKey == Key::Type)
             announceBlockChange(oldNode->parent());
         return static_cast<MValue*>(oldNode);
     }
-    return KV::CodeParser::allocateNode<MValue>(line, preceding, uint(param->type), value.first(), nodeKey,
+    return KV::CodeParser::allocateNode<MValue>(line, preceding, uint(param->type), value, nodeKey,
                                                param, enabled);
 }
 

@@ -140,7 +140,7 @@ void MCodeFilePrivate::parseExpressions(const MParamInfo& param, int count, MExp
 
 bool MCodeFilePrivate::parseValue(const MParamInfo& param, const QList<QVariant>& defaults,
                                   int fileType, bool canParseCode, bool charactersBlock, uint& key,
-                                  QList<QVariant>& values)
+                                  QVariant& value)
 {
     bool indexFits = true;
     if (param.flags & MParamInfo::IndexedFlag)
@@ -155,9 +155,9 @@ bool MCodeFilePrivate::parseValue(const MParamInfo& param, const QList<QVariant>
     const MExpContext context =
         (fileType == 0 || fileType == 9 || fileType == 10) ? StateContext : BGCtrlContext;
     const bool nilAllowed = param.flags & MParamInfo::NilFlag;
-    auto store = [&](const QVariant& value) {
+    auto store = [&](const QVariant& read) {
         if (canParseCode)
-            values.append(value);
+            value = read;
     };
 
     switch (param.type) {
@@ -202,14 +202,14 @@ bool MCodeFilePrivate::parseValue(const MParamInfo& param, const QList<QVariant>
         break;
     case ValueType::Int:
         if (token == MToken::Integer && canParseCode)
-            values.append(lexer->tokenInt());
+            value = lexer->tokenInt();
         else if (param.optional[0] == MOptionalValue::Default && !defaults.isEmpty())
             store(defaults.first());
         match(MToken::Integer, MParserSyntax::Number, true);
         break;
     case ValueType::Float:
         if ((token == MToken::Integer || token == MToken::Float) && canParseCode)
-            values.append(lexer->tokenFloat());
+            value = lexer->tokenFloat();
         else if (param.optional[0] == MOptionalValue::Default && !defaults.isEmpty())
             store(defaults.first());
         match(token == MToken::Integer ? MToken::Integer : MToken::Float, MParserSyntax::Number, true);
@@ -237,7 +237,7 @@ bool MCodeFilePrivate::parseValue(const MParamInfo& param, const QList<QVariant>
         break;
     }
     case ValueType::Keyword:
-        parseKeyword(&param, canParseCode, values);
+        parseKeyword(&param, canParseCode, value);
         break;
     case ValueType::KeywordVec: {
         QList<QVariant> list;
@@ -277,26 +277,26 @@ bool MCodeFilePrivate::parseValue(const MParamInfo& param, const QList<QVariant>
         if (count == 3 && commaFor(param, 1, 3))
             parseLogicExp(param.optional[1], nilAllowed, context);
         if (commaFor(param, count - 1, count))
-            parseKeyword(&param, canParseCode, values);
+            parseKeyword(&param, canParseCode, value);
         break;
     }
     case ValueType::IFloat3: {
-        MIntFloat3 value;
+        MIntFloat3 read;
         bool valid = true;
         if (token == MToken::Integer || param.optional[0] == MOptionalValue::Required) {
-            value.i = lexer->tokenInt();
+            read.i = lexer->tokenInt();
             valid = match(MToken::Integer, MParserSyntax::Number, true);
         } else if (param.optional[0] == MOptionalValue::Default && !defaults.isEmpty()) {
-            value.i = defaults.first().toInt();
+            read.i = defaults.first().toInt();
         }
         if (token == MToken::Comma || param.optional[1] == MOptionalValue::Required)
             valid = match(MToken::Comma, MParserSyntax::Foreground, true) && valid;
         QList<QVariant> floats;
         if (parseFloatVec(floats, defaults.mid(1), 3, param.optional + 1) && floats.size() == 3) {
             for (int i = 0; i < 3; ++i)
-                value.f[i] = floats[i].toFloat();
+                read.f[i] = floats[i].toFloat();
             if (valid)
-                store(QVariant::fromValue(value));
+                store(QVariant::fromValue(read));
         }
         break;
     }
@@ -328,12 +328,12 @@ bool MCodeFilePrivate::parseValue(const MParamInfo& param, const QList<QVariant>
         break;
     }
     case ValueType::Version:
-        values.append(readVersion());
+        value = readVersion();
         break;
     case ValueType::LocalCoord: {
         const QVariant point = readLocalCoord();
         if (point.isValid())
-            values.append(point);
+            value = point;
         break;
     }
     case ValueType::CharEntry:

@@ -18,8 +18,8 @@ void readEverything(ParseState& s, const QString& line)
         param.flags = type == 18 ? quint32(MParamInfo::MaxFlag | 4 << 8) : 0;
         s.begin(line);
         uint key = 1;
-        QList<QVariant> values;
-        s.reader->parseValue(param, {}, 10, true, false, key, values);
+        QVariant value;
+        s.reader->parseValue(param, {}, 10, true, false, key, value);
         while (s.reader->token() != MToken::EndOfLine)
             s.reader->next();
     }

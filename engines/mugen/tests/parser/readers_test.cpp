@@ -68,7 +68,7 @@ TEST(Readers, Keywords)
     const struct {
         const char* text;
         const MParamInfo* param;
-        QList<QVariant> out;
+        QVariant out;
         const char* message;
     } cases[] = {
         {"Add", &listed, {133u}, nullptr},
@@ -81,8 +81,9 @@ TEST(Readers, Keywords)
     };
     for (const auto& c : cases) {
         s.begin(QString::fromLatin1(c.text));
-        QList<QVariant> out;
+        QVariant out;
         s.reader->parseKeyword(c.param, true, out);
+        EXPECT_EQ(out.isValid(), c.out.isValid()) << c.text;
         EXPECT_EQ(out, c.out) << c.text;
         EXPECT_EQ(s.syntax.messages(), c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList())
             << c.text;

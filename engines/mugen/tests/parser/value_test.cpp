@@ -30,7 +30,7 @@ struct Result
 {
     bool fits;
     uint key;
-    QList<QVariant> values;
+    QVariant value;
     QStringList messages;
 };
 
@@ -41,7 +41,7 @@ Result parse(const MParamInfo& p, const char* text, const QList<QVariant>& defau
     s.begin(QString::fromLatin1(text));
     Result r;
     r.key = 59;
-    r.fits = s.reader->parseValue(p, defaults, fileType, true, false, r.key, r.values);
+    r.fits = s.reader->parseValue(p, defaults, fileType, true, false, r.key, r.value);
     r.messages = s.syntax.messages();
     return r;
 }
@@ -54,7 +54,7 @@ TEST(Values, Table)
     const struct {
         const char* text;
         const MParamInfo param;
-        QList<QVariant> values;
+        QVariant value;
         QStringList messages;
     } cases[] = {
         {"= 5", int3, {QVariant(QList<QVariant>{5, NoInt, NoInt})}, {}},
@@ -85,12 +85,13 @@ TEST(Values, Table)
     };
     for (const auto& c : cases) {
         const Result r = parse(c.param, c.text);
-        const QList<QVariant> values = r.values;
         if (c.param.type == 38) {
-            ASSERT_EQ(values.size(), 1) << c.text;
-            EXPECT_EQ(values[0].value<MHitAttr>().bytes[1], 17) << c.text;
+            ASSERT_TRUE(r.value.isValid()) << c.text;
+            EXPECT_EQ(r.value.value<MHitAttr>().bytes[1], 17) << c.text;
         } else {
-            EXPECT_EQ(values, c.values) << c.text;
+            // Nothing stored is told apart from an empty value that was.
+            EXPECT_EQ(r.value.isValid(), c.value.isValid()) << c.text;
+            EXPECT_EQ(r.value, c.value) << c.text;
         }
         EXPECT_EQ(r.messages, c.messages) << c.text;
         EXPECT_TRUE(r.fits);
@@ -120,13 +121,13 @@ TEST(Values, PrefixLetters)
     ParseState s;
     s.begin(QStringLiteral("= S5"));
     uint key = 1;
-    QList<QVariant> values;
-    s.reader->parseValue(sparkno, {}, 10, true, false, key, values);
+    QVariant value;
+    s.reader->parseValue(sparkno, {}, 10, true, false, key, value);
     EXPECT_TRUE(s.syntax.reports.contains(QStringLiteral("ok 9 2-3")));
     EXPECT_TRUE(s.syntax.messages().isEmpty());
     s.begin(QStringLiteral("=  5"));
-    values.clear();
-    s.reader->parseValue(sparkno, {}, 10, true, false, key, values);
+    value.clear();
+    s.reader->parseValue(sparkno, {}, 10, true, false, key, value);
     EXPECT_TRUE(s.syntax.messages().isEmpty());
     EXPECT_EQ(s.reader->token(), MToken::EndOfLine);
 }
@@ -135,11 +136,11 @@ TEST(Values, IntFloat3)
 {
     const MParamInfo p = record(37, {M::Required, M::Required, M::Default, M::Default});
     const Result r = parse(p, "= 2, 1.5", {0, 0, 7, 9});
-    ASSERT_EQ(r.values.size(), 1);
-    const MIntFloat3 v = r.values[0].value<MIntFloat3>();
+    ASSERT_TRUE(r.value.isValid());
+    const MIntFloat3 v = r.value.value<MIntFloat3>();
     EXPECT_EQ(v.i, 2);
     EXPECT_FLOAT_EQ(v.f[0], 1.5f);
-    EXPECT_EQ(r.values[0].value<MIntFloat3>().f[1], 7);
+    EXPECT_EQ(v.f[1], 7);
 }
 
 TEST(Values, NothingStoredWithoutParseCode)
@@ -147,9 +148,9 @@ TEST(Values, NothingStoredWithoutParseCode)
     ParseState s;
     s.begin(QStringLiteral("= 5"));
     uint key = 1;
-    QList<QVariant> values;
-    s.reader->parseValue(record(14), {}, 10, false, false, key, values);
-    EXPECT_TRUE(values.isEmpty());
+    QVariant value;
+    s.reader->parseValue(record(14), {}, 10, false, false, key, value);
+    EXPECT_FALSE(value.isValid());
 }
 
 } // namespace

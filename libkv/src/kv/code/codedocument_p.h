@@ -224,6 +224,10 @@ public:
     QVector<QPair<int, int>> staleLines;
     // Header lines whose report on their block went out of date during the pass.
     QVector<int> outdatedHeaders;
+    // The header of the last of them, by its node and the node's serial: the lines after it
+    // in its block note it again and need not ask it.
+    const CodeNode* lastOutdatedHeader = nullptr;
+    quint64 lastOutdatedSerial = 0;
 
 signals:
     void saveFinished(Archive* archive, QIODevice* device, const QString& fileName, uint flags,

@@ -85,12 +85,8 @@ void CodeDocumentLayout::showFormats(const QTextBlock& block, const QVector<QTex
     document()->markContentsDirty(block.position(), block.length());
 }
 
-void CodeDocumentLayout::setFormats(const QTextBlock& block, const LineFormats& formats)
+void CodeDocumentLayout::keepFormats(const QTextBlock& block, const LineFormats& formats)
 {
-    if (isViewed()) {
-        showFormats(block, formats.ranges());
-        return;
-    }
     CodeBlockDataPrivate* data = CodeBlockData::blockData(block, m_owner)->d;
     formats.runs(&data->pendingRuns);
     data->formatsPending = true;

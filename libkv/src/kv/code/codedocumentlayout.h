@@ -31,10 +31,10 @@ public:
     void ensureBlockLayout(const QTextBlock& block) const;
     // A laid-out line leaves the document.
     void forget(CodeBlockDataPrivate* data);
-    // The highlighting of a line just highlighted: at once in its layout while an editor
-    // shows the document, else kept as its runs until the line is laid out, so that a
-    // cursor's edits (which ask the layout for the line) resolve no formats nobody sees.
-    void setFormats(const QTextBlock& block, const LineFormats& formats);
+    // The highlighting of a line just highlighted while no editor shows the document: kept
+    // as its runs until the line is laid out, so that a cursor's edits (which ask the layout
+    // for the line) resolve no formats nobody sees.
+    void keepFormats(const QTextBlock& block, const LineFormats& formats);
     // The highlighting of a line of a document an editor shows, at once in its layout.
     void showFormats(const QTextBlock& block, const QVector<QTextLayout::FormatRange>& formats);
     // An editor shows the document.

@@ -474,11 +474,16 @@ void CodeDocumentPrivate::noteStaleLines(CodeNode* header, const QTextBlock& las
 
 void CodeDocumentPrivate::noteOutdatedHeader(CodeNode* header)
 {
+    // Already the last noted: whether it is still out of date is asked once, at the end.
+    if (!outdatedHeaders.isEmpty() && header == lastOutdatedHeader && header->serial() == lastOutdatedSerial)
+        return;
     if (!isGroup(header) || !header->block().isValid() || !static_cast<GroupCode*>(header)->headerOutdated())
         return;
     const int line = header->block().blockNumber();
     if (outdatedHeaders.isEmpty() || outdatedHeaders.last() != line)
         outdatedHeaders.append(line);
+    lastOutdatedHeader = header;
+    lastOutdatedSerial = header->serial();
 }
 
 void CodeDocumentPrivate::takeOutdatedHeaders()
@@ -701,7 +706,7 @@ void CodeDocumentPrivate::applyFormatChanges()
     auto* lines = qobject_cast<CodeDocumentLayout*>(document->documentLayout());
     // Nothing is being composed in a document no editor shows, and its lines need no layout.
     if (lines && !lines->isViewed()) {
-        lines->setFormats(currentBlock, formatChanges);
+        lines->keepFormats(currentBlock, formatChanges);
         return;
     }
     QVector<QTextLayout::FormatRange> ranges = formatChanges.ranges();
