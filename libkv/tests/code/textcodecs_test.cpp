@@ -38,6 +38,19 @@ TEST_F(TextCodecsTest, IndexesAreTheSameAfterEveryBuildOfTheList)
     EXPECT_EQ(first, second);
 }
 
+// The rows, each as all its names, in the order the list had when it was first made with this
+// system's Qt and ICU: indexes stored in configurations and documents count on that order.
+TEST_F(TextCodecsTest, RowsKeepTheOrderStoredIndexesCountOn)
+{
+    const QByteArray file = KVTest::readFile(KVTest::sourcePath(QStringLiteral("libkv/tests/data/textcodecrows.txt")));
+    ASSERT_FALSE(file.isEmpty());
+    const QStringList expected = QString::fromLatin1(file).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList rows;
+    for (int i = 0; i < KV::TextCodecs::count(); ++i)
+        rows << KV::TextCodecs::aliases(i);
+    EXPECT_EQ(rows, expected);
+}
+
 TEST_F(TextCodecsTest, IndexesOutsideTheListAreRefused)
 {
     KV::TextCodecs::setDefaultCodec(KV::TextCodecs::count() + 5);

@@ -299,7 +299,17 @@ TEST(PlayerTriggers, PlayerReadsGiveWhatTheHandlersGive)
                              "target(4), life", "target(-2), statetype = S", "partner(1), life", "root, ctrl",
                              "parent, life", "playerid(57), p2stateno", "playerid(99), life",
                              "playerid(-1), life", "enemy(var(3) - 1), life",
-                             "enemy, p2name = \"kfm\"", "enemy, vel x", "enemy, var(3)", "bg(3), pos x"})
+                             "enemy, p2name = \"kfm\"", "enemy, vel x", "enemy, var(3)", "bg(3), pos x",
+                             // Comparisons of two computed operands: ints, floats, mixed and
+                             // bottoms, each operator.
+                             "time = anim - 2", "vel x != vel y", "life > vel y", "vel x < life",
+                             "fvar(2) >= vel x", "vel y <= time", "enemy(1), life = time",
+                             "vel y != enemy(1), life", "enemy(1), life > enemy(1), life",
+                             // A read with one computed argument: read or left to the handler,
+                             // in range or not, a float or a bottom argument.
+                             "var(anim - 197)", "fvar(time - 1) > 1", "var(time + 60)", "var(vel x)",
+                             "var(enemy(1), life) + 0", "selfanimexist(anim) = 1", "animelemtime(time - 1)",
+                             "numprojid(time) = 0", "enemy, selfanimexist(anim)"})
         texts.push_back(text);
     for (const std::string& text : texts) {
         rig.takeLog();

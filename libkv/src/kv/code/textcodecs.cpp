@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QTextCodec>
+#include <QVector>
 
 #include <uchardet/uchardet.h>
 
@@ -16,7 +17,8 @@ namespace {
 
 struct CodecInfo
 {
-    int mib;
+    // Kept, so that a row's codec is not looked up by MIB again: Qt walks all its codecs for that.
+    QTextCodec* codec;
     int displayGroup;
     int languages;
     QList<QByteArray> names;
@@ -80,27 +82,41 @@ const CodecGroup s_groups[] = {
 // build the list.
 int s_defCodec = 0;
 
-bool groupHasName(const CodecGroup& group, const QByteArray& name)
+// The names of each group, split once for the whole list: splitting them again for every
+// codec took about as long as Qt's lookups of all the codecs.
+using GroupNames = QVector<QList<QByteArray>>;
+
+GroupNames splitGroupNames()
 {
-    const QList<QByteArray> names = QByteArray(group.names).split(',');
+    GroupNames names;
+    names.reserve(int(std::size(s_groups)));
+    for (const CodecGroup& group : s_groups)
+        names.append(QByteArray(group.names).split(','));
+    return names;
+}
+
+bool hasName(const QList<QByteArray>& names, const QByteArray& name)
+{
     return std::any_of(names.begin(), names.end(),
                        [&](const QByteArray& n) { return qstricmp(n.constData(), name.constData()) == 0; });
 }
 
-const CodecGroup* groupOf(const QList<QByteArray>& names)
+// The first group that holds one of the names.
+const CodecGroup* groupOf(const GroupNames& groupNames, const QList<QByteArray>& names)
 {
-    for (const CodecGroup& group : s_groups) {
+    for (int group = 0; group < groupNames.size(); ++group) {
         for (const QByteArray& name : names) {
-            if (groupHasName(group, name))
-                return &group;
+            if (hasName(groupNames.at(group), name))
+                return &s_groups[group];
         }
     }
     return nullptr;
 }
 
-// Building every codec takes tens of milliseconds: the list is made on first use.
+// Qt's lookups of every codec take milliseconds: the list is made on first use.
 QList<CodecInfo> availableCodecs()
 {
+    const GroupNames groupNames = splitGroupNames();
     QList<CodecInfo> codecs;
     for (int mib : QTextCodec::availableMibs()) {
         QTextCodec* codec = QTextCodec::codecForMib(mib);
@@ -108,8 +124,8 @@ QList<CodecInfo> availableCodecs()
             continue;
         QList<QByteArray> names{codec->name()};
         names += codec->aliases();
-        const CodecGroup* group = groupOf(names);
-        codecs.append({mib, group ? group->displayGroup : s_unknownGroup,
+        const CodecGroup* group = groupOf(groupNames, names);
+        codecs.append({codec, group ? group->displayGroup : s_unknownGroup,
                        group ? group->languages : s_unknownGroup, names});
     }
     // Stable, so that rows of one group keep Qt's order and indexes stored in configurations
@@ -129,7 +145,7 @@ QList<CodecInfo>& codecList()
 
 QTextCodec* codecAt(int index)
 {
-    return TextCodecs::isValid(index) ? QTextCodec::codecForMib(codecList().at(index).mib) : nullptr;
+    return TextCodecs::isValid(index) ? codecList().at(index).codec : nullptr;
 }
 
 // uchardet names Korean Windows text "UHC", a name Qt does not know.

@@ -41,6 +41,8 @@ NodeShape operatorShape(const MExpressionNode& node, const MExpressionNode* buil
             return NodeShape(ShapeReadEqual + (node.op - OpEqual));
         return ShapeReadLiteralOperand;
     }
+    if (node.op >= OpEqual && node.op <= OpLessEqual)
+        return NodeShape(ShapeEqual + (node.op - OpEqual));
     return node.op == OpAnd ? ShapeAnd : node.op == OpOr ? ShapeOr : ShapeBinary;
 }
 
@@ -52,7 +54,9 @@ NodeShape shapeOf(const MExpressionNode& node, const MExpressionNode* built)
             return ShapeTrigger;
         if (node.operandCount == 0)
             return ShapeRead;
-        return node.op >= TrigSin && node.op <= TrigCeil ? ShapeFunction : ShapeTrigger;
+        if (node.op >= TrigSin && node.op <= TrigCeil)
+            return ShapeFunction;
+        return node.operandCount == 1 ? ShapeReadArgument : ShapeTrigger;
     case TokenOperator:
         return operatorShape(node, built);
     default:
@@ -154,8 +158,7 @@ private:
         const MExpressionNode& node = m_nodes[index];
         if (node.shape == ShapeRead)
             return true;
-        if (node.shape != ShapeTrigger || node.op < 0 || node.operandCount != 1
-            || m_nodes[node.operands[0]].kind != TokenInt)
+        if (node.shape != ShapeReadArgument || m_nodes[node.operands[0]].kind != TokenInt)
             return false;
         m_argument = true;
         return true;

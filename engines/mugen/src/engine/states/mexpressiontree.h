@@ -11,10 +11,20 @@ enum NodeShape : unsigned char {
     ShapeRead,
     // A one-argument function (Sin to Ceil) without a redirection.
     ShapeFunction,
+    // A trigger without a redirection and with one argument: read from the player where the
+    // game can.
+    ShapeReadArgument,
     ShapeTrigger,
     ShapeNot,
     ShapeUnary,
     ShapeBinary,
+    // A ShapeBinary of a comparison, one each in the order of their operators.
+    ShapeEqual,
+    ShapeNotEqual,
+    ShapeGreater,
+    ShapeLess,
+    ShapeGreaterEqual,
+    ShapeLessEqual,
     ShapeAnd,
     ShapeOr,
     // A plain int operator whose right operand is an int literal, kept in the node's value;

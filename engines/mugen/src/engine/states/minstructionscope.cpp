@@ -506,6 +506,14 @@ Evaluated triggerNode(const TreeRun& run, const MExpressionNode& node)
     return read.result != MInstructionScope::None ? read : triggerOnStack(run, node, arguments);
 }
 
+// As triggerNode, without the loop and the array of three arguments.
+Evaluated readArgumentNode(const TreeRun& run, const MExpressionNode& node)
+{
+    const Evaluated argument = operand(run, node, 0);
+    const Evaluated read = readOf(run, node, &argument);
+    return read.result != MInstructionScope::None ? read : triggerOnStack(run, node, &argument);
+}
+
 // The redirected read runs where the trigger's handler would, so that the evaluation of the
 // redirection's argument finds the stack as with the tokens.
 Evaluated redirectedNode(const TreeRun& run, const MExpressionNode& node)
@@ -592,10 +600,17 @@ const NodeFunction s_shapes[] = {
     literalNode,
     readNode,
     functionNode,
+    readArgumentNode,
     triggerNode,
     notNode,
     unaryNode,
     binaryNode<0>,
+    binaryNode<OpEqual>,
+    binaryNode<OpNotEqual>,
+    binaryNode<OpGreater>,
+    binaryNode<OpLess>,
+    binaryNode<OpGreaterEqual>,
+    binaryNode<OpLessEqual>,
     binaryNode<OpAnd>,
     binaryNode<OpOr>,
     literalOperandNode<false>,

@@ -6,13 +6,6 @@
 
 namespace Engine {
 
-MPlayer* MPlayerList::at(int slot) const
-{
-    if (slot < 1 || slot > MaxSlots)
-        return nullptr;
-    return m_slots[slot].get();
-}
-
 void MPlayerList::setSlot(int slot, MPlayer* player)
 {
     if (slot < 1 || slot > MaxSlots)

@@ -24,8 +24,9 @@ public:
     void removeAll() override;
     void addAll() override;
 
-    // The slot's record (1-based), null outside 1 to MaxSlots or when empty.
-    MPlayer* at(int slot) const;
+    // The slot's record (1-based), null outside 1 to MaxSlots or when empty. Inline, since
+    // the redirections look through the slots on every evaluation.
+    MPlayer* at(int slot) const { return slot < 1 || slot > MaxSlots ? nullptr : m_slots[slot].get(); }
     // Takes ownership of the record for the slot; the old one is released.
     void setSlot(int slot, MPlayer* player);
     // Releases the slot's record.

@@ -142,7 +142,8 @@ bool MTriggerEvaluation::prepareArguments()
     return true;
 }
 
-bool MTriggerEvaluation::resolve()
+// Inline, so that a redirected read finds its player without a call more.
+inline __attribute__((always_inline)) bool MTriggerEvaluation::resolve()
 {
     // Most redirections have no argument or a literal one.
     const MInstructionScope& scope = m_trigger.redirectionArgument;
@@ -172,7 +173,7 @@ bool MTriggerEvaluation::resolveBackgroundRedirection(int argument)
     return m_target != nullptr;
 }
 
-bool MTriggerEvaluation::resolvePlayerRedirection(int argument)
+inline __attribute__((always_inline)) bool MTriggerEvaluation::resolvePlayerRedirection(int argument)
 {
     switch (m_trigger.redirection) {
     case RedirParent:
@@ -257,7 +258,7 @@ MPlayer* MTriggerEvaluation::findPartner(int n) const
     return nullptr;
 }
 
-MPlayer* MTriggerEvaluation::findEnemy(int n) const
+inline __attribute__((always_inline)) MPlayer* MTriggerEvaluation::findEnemy(int n) const
 {
     MPlayerList* list = playerList();
     for (int slot = list ? list->first : 1; m_self->team != 0 && list && slot <= list->last; ++slot) {
