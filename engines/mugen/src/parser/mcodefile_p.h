@@ -126,7 +126,7 @@ public:
     bool match(MToken expected, MParserSyntax::TokenType type, bool advance);
     bool match(MToken expected, unsigned index, unsigned count, MParserSyntax::TokenType type,
                bool advance);
-    void matchRedirection(MExpContext context, const QString& word);
+    void matchRedirection(MExpContext context, QStringView word);
     bool checkVersioning(MParserSyntax::TokenType type, const MVersionedInfo& item, int start);
 
     // Vector, keyword and hit value readers.
@@ -173,8 +173,9 @@ public:
     void parsePlusMinusExp(const MOptionalValue& mode, bool nil, MExpContext context);
     void parseTimesOverModExp(const MOptionalValue& mode, bool nil, MExpContext context);
     void parseValueExp(const MOptionalValue& mode, bool nil, MExpContext context);
+    // `name` is the current token's text, a view the next token overwrites.
     void parseTriggerExp(const MOptionalValue& mode, bool nil, MExpContext context,
-                         unsigned int redirection, const QString& name, unsigned int trigger);
+                         unsigned int redirection, QStringView name, unsigned int trigger);
     void parseTriggerConst(unsigned int trigger);
     bool matchCmdKey();
     void readDescriptor(const QString& path, QStringList& errors);
@@ -209,7 +210,7 @@ private:
     void parseOperatorNumber(bool required);
     void matchNumber();
     void parseTriggerWord(const MTrigger& trigger);
-    uint triggerNumber(const QString& name);
+    uint triggerNumber(QStringView name);
     bool tooDeep();
     bool parseIndex(uint& key);
     void parsePrefix(const MParamInfo& param);

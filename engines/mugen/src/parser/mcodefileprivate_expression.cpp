@@ -191,7 +191,8 @@ void MCodeFilePrivate::parseValueExp(const MOptionalValue& mode, bool nil, MExpC
         break;
     }
 
-    const QString word = tokenText();
+    // Read in place: the word is used up before the next token is read.
+    const QStringView word = lexer->tokenView();
     const uint m = numberOf(keywordToInt(lowered(word)));
     switch (m) {
     case Word::Root:
@@ -222,11 +223,11 @@ void MCodeFilePrivate::parseValueExp(const MOptionalValue& mode, bool nil, MExpC
         parseTriggerExp(mode, nil, context, 0, word, triggerNumber(word));
         return;
     }
-    const QString name = tokenText();
+    const QStringView name = lexer->tokenView();
     parseTriggerExp(mode, nil, context, m, name, triggerNumber(name));
 }
 
-uint MCodeFilePrivate::triggerNumber(const QString& name)
+uint MCodeFilePrivate::triggerNumber(QStringView name)
 {
     const QString& word = lowered(name);
     uint id = keywordToInt(word);
@@ -239,7 +240,7 @@ uint MCodeFilePrivate::triggerNumber(const QString& name)
 }
 
 void MCodeFilePrivate::parseTriggerExp(const MOptionalValue& mode, bool nil, MExpContext context,
-                                       unsigned int redirection, const QString& name,
+                                       unsigned int redirection, QStringView name,
                                        unsigned int trigger)
 {
     const MTrigger* record = triggers.value(trigger);
@@ -250,7 +251,7 @@ void MCodeFilePrivate::parseTriggerExp(const MOptionalValue& mode, bool nil, MEx
             if (valid) {
                 if (syntax)
                     syntax->link(new MDocsLink(unsigned(lexer->tokenStart), unsigned(lexer->tokenEnd), "trigger",
-                                               MDocsLink::getID(tokenText()), version));
+                                               MDocsLink::getID(name.toString()), version));
                 syntaxOK(MParserSyntax::Function);
             } else
                 errorOnToken(MParserSyntax::Function, msg("Trigger '%1' isn't valid in this context").arg(name));

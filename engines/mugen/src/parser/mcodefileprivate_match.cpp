@@ -139,7 +139,7 @@ bool MCodeFilePrivate::match(MToken expected, unsigned index, unsigned count,
     return false;
 }
 
-void MCodeFilePrivate::matchRedirection(MExpContext context, const QString& word)
+void MCodeFilePrivate::matchRedirection(MExpContext context, QStringView word)
 {
     if (context == BGCtrlContext)
         errorOnToken(MParserSyntax::Function,
