@@ -201,8 +201,9 @@ TEST_F(BottomPanelTest, RunPagesAreMadeWhenFirstNeeded)
     } pages[] = {{2, "engine_output"}, {3, "debug_breakpoints"}, {4, "debug_watch1"}, {0, nullptr}};
     for (const auto& page : pages) {
         tabs()->setCurrentIndex(page.tab);
-        if (page.page)
+        if (page.page) {
             EXPECT_TRUE(window->findChild<QWidget*>(QLatin1String(page.page))->isVisible()) << page.page;
+        }
     }
     EXPECT_TRUE(window->findChild<EIssuesView*>()->isVisible());
     EXPECT_EQ(panel()->layout()->count(), 5);
