@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kv/code/codeparsersyntax.h"
+#include "kv/kvglobal.h"
 
 #include <QTextCharFormat>
 #include <QTextLayout>
@@ -12,7 +13,7 @@ namespace KV {
 // The formats the highlighting of one line gives its characters. A character holds the
 // number of its format among the distinct ones of the document, so that filling and
 // setting copy no formats and a line's runs can be kept without them.
-class LineFormats
+class KV_EXPORT LineFormats
 {
 public:
     // A run of equal formats, by the number of its format.
