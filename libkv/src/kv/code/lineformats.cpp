@@ -7,6 +7,27 @@
 
 namespace KV {
 
+namespace {
+
+int endOf(const LineFormats::Run& run)
+{
+    return run.start + run.length;
+}
+
+// Unformatted runs go and touching runs of one format join, as a character scan has it.
+template <class Runs>
+void appendJoined(Runs& runs, const LineFormats::Run& run)
+{
+    if (run.number == 0)
+        return;
+    if (!runs.isEmpty() && endOf(runs.last()) == run.start && runs.last().number == run.number)
+        runs.last().length += run.length;
+    else
+        runs.append(run);
+}
+
+} // namespace
+
 LineFormats::LineFormats()
     : m_formats(1)
 {
@@ -15,12 +36,13 @@ LineFormats::LineFormats()
 
 void LineFormats::reset(int length)
 {
-    m_characters.fill(0, qMax(length, 0));
+    m_length = qMax(length, 0);
+    m_runs.clear();
 }
 
 void LineFormats::clear()
 {
-    m_characters.clear();
+    reset(0);
     std::fill(std::begin(m_tokenNumbers), std::end(m_tokenNumbers), -1);
 }
 
@@ -47,16 +69,62 @@ void LineFormats::setToken(int start, int count, CodeParserSyntax::TokenType typ
 
 void LineFormats::fill(int start, int count, const QTextCharFormat& format, qint32* number)
 {
-    if (start < 0 || start >= m_characters.size())
+    if (start < 0 || start >= m_length)
         return;
-    const int end = qMin(start + count, m_characters.size());
+    const int end = qMin(start + count, m_length);
     if (end <= start)
         return;
     qint32 own = -1;
     qint32& n = number ? *number : own;
     if (n < 0)
         n = numberOf(format);
-    std::fill(m_characters.begin() + start, m_characters.begin() + end, quint16(n));
+    place({start, end - start, n});
+}
+
+void LineFormats::place(const Run& run)
+{
+    // Tokens mostly come in line order: a run past the last one only joins or follows it.
+    if (m_runs.isEmpty() || endOf(m_runs.last()) <= run.start) {
+        appendJoined(m_runs, run);
+        return;
+    }
+    // The runs [first, last) meet the new one: what they have outside it stays, and the
+    // runs either side may join it.
+    const int end = endOf(run);
+    const auto before = [&run](const Run& r) { return endOf(r) <= run.start; };
+    const int first = int(std::partition_point(m_runs.cbegin(), m_runs.cend(), before) - m_runs.cbegin());
+    int last = first;
+    while (last < m_runs.size() && m_runs.at(last).start < end)
+        ++last;
+    QVarLengthArray<Run, 5> pieces;
+    if (first > 0)
+        pieces.append(m_runs.at(first - 1));
+    if (first < last && m_runs.at(first).start < run.start) {
+        const Run& head = m_runs.at(first);
+        pieces.append({head.start, run.start - head.start, head.number});
+    }
+    pieces.append(run);
+    if (first < last && endOf(m_runs.at(last - 1)) > end) {
+        const Run& tail = m_runs.at(last - 1);
+        pieces.append({end, endOf(tail) - end, tail.number});
+    }
+    if (last < m_runs.size())
+        pieces.append(m_runs.at(last));
+    replace(qMax(first - 1, 0), qMin(last + 1, m_runs.size()), pieces.constData(), pieces.size());
+}
+
+void LineFormats::replace(int from, int to, const Run* runs, int count)
+{
+    // The runs [from, to) make way for `runs`, which join as the kept ones do.
+    QVarLengthArray<Run, 5> joined;
+    for (int i = 0; i < count; ++i)
+        appendJoined(joined, runs[i]);
+    const int kept = to - from;
+    if (joined.size() > kept)
+        m_runs.insert(to, joined.size() - kept, Run{});
+    else if (joined.size() < kept)
+        m_runs.remove(from + joined.size(), kept - joined.size());
+    std::copy(joined.cbegin(), joined.cend(), m_runs.begin() + from);
 }
 
 QVector<QTextLayout::FormatRange> LineFormats::ranges() const
@@ -80,24 +148,10 @@ QVector<QTextLayout::FormatRange> LineFormats::ranges(const Runs& runs) const
 
 void LineFormats::runs(Runs* out) const
 {
-    // Found on the stack and copied at their number: a line of many runs grows the kept
-    // array once, not once per doubling.
-    QVarLengthArray<Run, 64> found;
-    const int length = m_characters.size();
-    int i = 0;
-    while (i < length) {
-        while (i < length && m_characters.at(i) == 0)
-            ++i;
-        if (i == length)
-            break;
-        const int start = i;
-        const quint16 number = m_characters.at(i);
-        while (i < length && m_characters.at(i) == number)
-            ++i;
-        found.append({start, i - start, number});
-    }
+    // Copied at their number: a line of many runs grows the kept array once, not once per
+    // doubling.
     out->clear();
-    out->append(found.constData(), found.size());
+    out->append(m_runs.constData(), m_runs.size());
 }
 
 } // namespace KV

@@ -10,9 +10,9 @@
 
 namespace KV {
 
-// The formats the highlighting of one line gives its characters. A character holds the
-// number of its format among the distinct ones of the document, so that filling and
-// setting copy no formats and a line's runs can be kept without them.
+// The formats the highlighting of one line gives its characters, kept as runs of the
+// number of their format among the distinct ones of the document, so that setting copies
+// no formats and a line's runs can be kept without them.
 class KV_EXPORT LineFormats
 {
 public:
@@ -45,8 +45,13 @@ public:
 private:
     quint16 numberOf(const QTextCharFormat& format);
     void fill(int start, int count, const QTextCharFormat& format, qint32* number);
+    void place(const Run& run);
+    void replace(int from, int to, const Run* runs, int count);
 
-    QVector<quint16> m_characters;
+    int m_length = 0;
+    // In line order, none empty or unformatted, no two of one format touching: what a scan
+    // of the characters would find.
+    QVarLengthArray<Run, 64> m_runs;
     // The distinct formats met so far; the first is the empty one.
     QVector<QTextCharFormat> m_formats;
     // The number of each token type's format in this pass, -1 before it is used.
