@@ -94,14 +94,20 @@ struct MConditionTerm
 // How a condition is evaluated, by its terms: one term, two joined by && or by ||, with the
 // operators of both, any more in a loop, or one term with an argument; 0 for a program of
 // another form.
-constexpr int ConditionLoopForm = 79;
+// A one-term form is its operator's number, so the comparisons must start at 1.
+static_assert(OpEqual == 1, "one-term condition forms are numbered by their operator");
+constexpr int ConditionComparisons = OpLessEqual - OpEqual + 1;
+constexpr int ConditionPairForm = 1 + ConditionComparisons;
+constexpr int ConditionPairsPerJoin = ConditionComparisons * ConditionComparisons;
+constexpr int ConditionLoopForm = ConditionPairForm + 2 * ConditionPairsPerJoin;
 constexpr int ConditionForms = ConditionLoopForm + 1 + OpLessEqual;
 constexpr int conditionFormOf(int terms, bool either, int firstOp, int secondOp, bool argument)
 {
-    return argument   ? ConditionLoopForm + firstOp
-        : terms == 1  ? firstOp
-        : terms == 2  ? 7 + (either ? 36 : 0) + (firstOp - OpEqual) * 6 + (secondOp - OpEqual)
-                      : ConditionLoopForm;
+    return argument  ? ConditionLoopForm + firstOp
+        : terms == 1 ? firstOp
+        : terms == 2 ? ConditionPairForm + (either ? ConditionPairsPerJoin : 0)
+                + (firstOp - OpEqual) * ConditionComparisons + (secondOp - OpEqual)
+                     : ConditionLoopForm;
 }
 
 // A token program arranged as the tree of its operations, built once when the program is

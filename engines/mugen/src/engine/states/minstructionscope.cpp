@@ -727,13 +727,14 @@ bool anyTerms(const Context& context, const MLineInfo* line, const MInstructionS
 template <int Form>
 constexpr ConditionRun conditionRun()
 {
-    constexpr int Pair = (Form - 7) % 36;
+    constexpr int Pair = (Form - ConditionPairForm) % ConditionPairsPerJoin;
     if constexpr (Form == 0)
         return nullptr;
     else if constexpr (Form <= OpLessEqual)
         return oneTerm<Form>;
     else if constexpr (Form < ConditionLoopForm)
-        return twoTerms<(Form - 7 >= 36), OpEqual + Pair / 6, OpEqual + Pair % 6>;
+        return twoTerms<(Form - ConditionPairForm >= ConditionPairsPerJoin), OpEqual + Pair / ConditionComparisons,
+                        OpEqual + Pair % ConditionComparisons>;
     else if constexpr (Form == ConditionLoopForm)
         return anyTerms;
     else
