@@ -90,6 +90,7 @@
 #include <QTreeView>
 #include <QUrl>
 #include <QWidgetAction>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -182,7 +183,6 @@ EInterface::EInterface() : m_progressProvider(new EProgressProvider(this))
     layout->addWidget(m_projectTabs);
     layout->addWidget(m_welcome);
     layout->addWidget(m_editorToolBar);
-    layout->addWidget(m_mainArea, 1);
 }
 
 void EInterface::initToolWindows()
@@ -482,7 +482,10 @@ void EInterface::initWorkspace()
     column->addWidget(m_bottomPanel);
     m_bottomPanel->hide();
 
-    m_mainArea = new QWidget(this);
+    // A window of its own until the window's first frame is out (completeWindow): the
+    // window's first show polishes its whole widget tree, this part's too, though hidden.
+    m_mainArea = new QWidget(this, Qt::Window);
+    m_mainArea->hide();
     auto* area = new QHBoxLayout(m_mainArea);
     area->setContentsMargins(0, 0, 0, 0);
     area->setSpacing(0);
@@ -746,18 +749,16 @@ void EInterface::start()
     KVS::PresetManager::update();
     KVS::IconManager::update();
     loadConfig();
-    m_codeWorkspace = new KV::CodeWorkspace(*this);
-    addWorkspaceWidget(m_codeWorkspace->widget());
-    m_graphicsWorkspace = std::make_unique<KV::GraphicsWorkspace>(*this);
-    addWorkspaceWidget(m_graphicsWorkspace->widget());
-    m_organizer = std::make_unique<KV::OrganizerEditor>(*this);
-    m_debug->start(m_codeWorkspace->editor());
-    m_soundWorkspace = std::make_unique<KV::SoundWorkspace>(*this);
-    addWorkspaceWidget(m_soundWorkspace->widget());
     applyConfig();
     emptyInterface();
     updateToolsMenu();
     show();
+    // The rest is made once the first frame is out, unless something asks for it before.
+    // Every widget asks to be polished when made: the main area's would be before that frame.
+    for (QWidget* part : m_mainArea->findChildren<QWidget*>())
+        QCoreApplication::removePostedEvents(part, QEvent::PolishRequest);
+    QCoreApplication::removePostedEvents(m_mainArea, QEvent::PolishRequest);
+    windowHandle()->installEventFilter(this);
     KVS::ConfigManager* store = KVS::ConfigManager::instance();
     const QRect geometry(store->values[QLatin1String(KVS::Names::windowLeft)].toInt(),
                          store->values[QLatin1String(KVS::Names::windowTop)].toInt(),
@@ -772,6 +773,43 @@ void EInterface::start()
     setWindowState(Qt::WindowStates(store->values[QLatin1String(KVS::Names::windowState)].toInt()));
     if (store->values[QLatin1String(KVS::Names::autoUpdate)].toBool())
         UpdateCheck::tellUser(*this, true, this);
+}
+
+void EInterface::makeWorkspaces()
+{
+    if (m_codeWorkspace)
+        return;
+    m_codeWorkspace = new KV::CodeWorkspace(*this);
+    addWorkspaceWidget(m_codeWorkspace->widget());
+    m_graphicsWorkspace = std::make_unique<KV::GraphicsWorkspace>(*this);
+    addWorkspaceWidget(m_graphicsWorkspace->widget());
+    m_organizer = std::make_unique<KV::OrganizerEditor>(*this);
+    m_debug->start(m_codeWorkspace->editor());
+    m_soundWorkspace = std::make_unique<KV::SoundWorkspace>(*this);
+    addWorkspaceWidget(m_soundWorkspace->widget());
+    // As the configuration's last apply would have left them.
+    for (KV::Workspace* workspace : defaultWorkspaces()) {
+        workspace->retranslate();
+        workspace->reconfig();
+    }
+    for (KV::ExtraEditor* extra : defaultExtraEditors()) {
+        extra->retranslate();
+        extra->reconfig();
+    }
+}
+
+void EInterface::completeWindow()
+{
+    makeWorkspaces();
+    if (!m_mainArea->isWindow())
+        return;
+    // Still hidden: the layout takes it in without showing it.
+    static_cast<QBoxLayout*>(m_central->layout())->addWidget(m_mainArea, 1);
+    rebuildRecentProjects();
+    // Polished now, while the user looks at the first frame, rather than at the first open.
+    m_mainArea->ensurePolished();
+    for (QWidget* part : m_mainArea->findChildren<QWidget*>())
+        part->ensurePolished();
 }
 
 void EInterface::loadConfig()
@@ -947,7 +985,10 @@ void EInterface::emptyInterface()
         label->hide();
     m_progressBar->hide();
     m_mainArea->hide();
-    rebuildRecentProjects();
+    // Before, completeWindow makes them: a command link button's first icon costs a search
+    // of the icon theme.
+    if (!m_mainArea->isWindow())
+        rebuildRecentProjects();
     m_welcome->show();
     emit enableInterface(false);
     // Without a project nothing can be debugged: the Debug menu says so from the start.
@@ -1057,6 +1098,11 @@ void EInterface::unblock()
 
 bool EInterface::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == windowHandle() && event->type() == QEvent::Expose) {
+        watched->removeEventFilter(this);
+        // Queued: the first frame is painted while this expose is handled.
+        QMetaObject::invokeMethod(this, &EInterface::completeWindow, Qt::QueuedConnection);
+    }
     if (watched == m_progressBar && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !m_jobsMenu->isEmpty()) {
         const QPoint corner = m_progressBar->mapToGlobal(QPoint(0, 0));
@@ -1423,6 +1469,12 @@ KV::Workspace* EInterface::currentWorkspace() const
 
 KV::Workspace* EInterface::defaultWorkspace(DefaultWorkspaces which)
 {
+    completeWindow();
+    return madeWorkspace(which);
+}
+
+KV::Workspace* EInterface::madeWorkspace(DefaultWorkspaces which) const
+{
     switch (which) {
     case WorkspaceCode:
         return m_codeWorkspace;
@@ -1435,31 +1487,37 @@ KV::Workspace* EInterface::defaultWorkspace(DefaultWorkspaces which)
     }
 }
 
-QList<KV::Workspace*> EInterface::defaultWorkspaces()
-{
-    QList<KV::Workspace*> made;
-    for (DefaultWorkspaces which : {WorkspaceCode, WorkspaceGraphics, WorkspaceSound})
-        if (KV::Workspace* workspace = defaultWorkspace(which))
-            made << workspace;
-    return made;
-}
-
-QList<KV::ExtraEditor*> EInterface::defaultExtraEditors()
-{
-    QList<KV::ExtraEditor*> made;
-    for (DefaultExtraEditors which : {ExtraEditorOrganizer, ExtraEditorDebug})
-        if (KV::ExtraEditor* extra = defaultExtraEditor(which))
-            made << extra;
-    return made;
-}
-
-KV::ExtraEditor* EInterface::defaultExtraEditor(DefaultExtraEditors which)
+KV::ExtraEditor* EInterface::madeExtraEditor(DefaultExtraEditors which) const
 {
     switch (which) {
     case ExtraEditorOrganizer: return m_organizer.get();
     case ExtraEditorDebug: return m_debug->panel();
     default: return nullptr;
     }
+}
+
+QList<KV::Workspace*> EInterface::defaultWorkspaces() const
+{
+    QList<KV::Workspace*> made;
+    for (DefaultWorkspaces which : {WorkspaceCode, WorkspaceGraphics, WorkspaceSound})
+        if (KV::Workspace* workspace = madeWorkspace(which))
+            made << workspace;
+    return made;
+}
+
+QList<KV::ExtraEditor*> EInterface::defaultExtraEditors() const
+{
+    QList<KV::ExtraEditor*> made;
+    for (DefaultExtraEditors which : {ExtraEditorOrganizer, ExtraEditorDebug})
+        if (KV::ExtraEditor* extra = madeExtraEditor(which))
+            made << extra;
+    return made;
+}
+
+KV::ExtraEditor* EInterface::defaultExtraEditor(DefaultExtraEditors which)
+{
+    completeWindow();
+    return madeExtraEditor(which);
 }
 
 void EInterface::initDebug()

@@ -351,8 +351,16 @@ private:
     // While a debug run exists the debug panel stands in for a missing side editor.
     bool debuggerRunning() const;
     // The shared workspaces and side editors made so far, in the order of their indexes.
-    QList<KV::Workspace*> defaultWorkspaces();
-    QList<KV::ExtraEditor*> defaultExtraEditors();
+    QList<KV::Workspace*> defaultWorkspaces() const;
+    QList<KV::ExtraEditor*> defaultExtraEditors() const;
+    // Null until made.
+    KV::Workspace* madeWorkspace(DefaultWorkspaces which) const;
+    KV::ExtraEditor* madeExtraEditor(DefaultExtraEditors which) const;
+    // The shared workspaces and side editors, configured as the last apply left the window.
+    void makeWorkspaces();
+    // What the welcome page hides: the workspaces and the main area, taken into the window
+    // and polished. Right after the first frame, or when something needs it before.
+    void completeWindow();
     void loadConfig();
     void saveConfig();
     void initToolWindows();
@@ -391,7 +399,7 @@ private:
     KV::Editor* m_currentEditor = nullptr;
     KV::ExtraEditor* m_currentExtraEditor = nullptr;
     KV::Workspace* m_currentWorkspace = nullptr;
-    // The shared code workspace (workspace 0), made by start().
+    // The shared code workspace (workspace 0), made by completeWindow().
     KV::CodeWorkspace* m_codeWorkspace = nullptr;
     KV::ParentProject* m_currentParent = nullptr;
     QList<KV::Project*> m_projects;
@@ -430,11 +438,11 @@ private:
     std::unique_ptr<KVS::ToolBarManager> m_mainToolBarManager;
     std::unique_ptr<KVS::ToolBarManager> m_extraToolBarManager;
     std::unique_ptr<KVS::ToolBarManager> m_editorToolBarManager;
-    // The shared graphics pane (workspace 1), made by start().
+    // The shared graphics pane (workspace 1), made by completeWindow().
     std::unique_ptr<KV::GraphicsWorkspace> m_graphicsWorkspace;
-    // The shared organizer (extra editor 0), made by start().
+    // The shared organizer (extra editor 0), made by completeWindow().
     std::unique_ptr<KV::OrganizerEditor> m_organizer;
-    // The shared sound pane (workspace 2), made by start().
+    // The shared sound pane (workspace 2), made by completeWindow().
     std::unique_ptr<KV::SoundWorkspace> m_soundWorkspace;
     QTabBar* m_projectTabs = nullptr;
     EPanelWidget* m_leftPanel = nullptr;

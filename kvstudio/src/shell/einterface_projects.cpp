@@ -297,6 +297,7 @@ void EInterface::updateProjStatus()
     for (QLabel* label : m_statusLabels)
         label->show();
     m_welcome->hide();
+    completeWindow();
     m_mainArea->show();
     emit enableInterface(true);
 }

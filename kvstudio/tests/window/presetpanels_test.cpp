@@ -6,6 +6,7 @@
 #include "shell/names.h"
 #include "widgets/panel.h"
 
+#include "kv/codeeditor/codeeditor.h"
 #include "kv/editor/editor.h"
 #include "kv/editor/extraeditor.h"
 #include "kv/editor/fileeditor.h"
@@ -16,13 +17,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCommandLinkButton>
 #include <QDir>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QSpinBox>
 #include <QStackedLayout>
+#include <QTabBar>
+#include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <utility>
 #include <vector>
@@ -299,6 +304,68 @@ TEST_F(WindowTest, APanelShownAfterTheOpeningHasTheStyleSheetsLook)
     expectStyledAsPolishedAtOnce<QDoubleSpinBox>(*panel);
     expectStyledAsPolishedAtOnce<QComboBox>(*panel);
     expectStyledAsPolishedAtOnce<QCheckBox>(*panel);
+}
+
+// What the welcome page hides at start: before the first frame none of it is made or
+// polished, nor is the icon of a recent-project button looked up.
+void expectHiddenPartsNotMade(EInterface& window)
+{
+    auto* explorer = window.findChild<QTreeView*>(QStringLiteral("project_explorer"));
+    ASSERT_TRUE(explorer);
+    EXPECT_FALSE(explorer->testAttribute(Qt::WA_WState_Polished));
+    EXPECT_NE(explorer->window(), &window);
+    EXPECT_TRUE(window.findChildren<KV::CodeEditor*>().isEmpty());
+    EXPECT_TRUE(window.findChildren<QCommandLinkButton*>().isEmpty());
+}
+
+// Once made, they are in the window, polished, and show with the sheet's look and the
+// project's contents when a project opens.
+void expectHiddenPartsMade(EInterface& window)
+{
+    auto* explorer = window.findChild<QTreeView*>(QStringLiteral("project_explorer"));
+    EXPECT_TRUE(explorer->testAttribute(Qt::WA_WState_Polished));
+    EXPECT_EQ(explorer->window(), &window);
+    EXPECT_FALSE(window.findChildren<KV::CodeEditor*>().isEmpty());
+    EXPECT_FALSE(window.findChildren<QCommandLinkButton*>().isEmpty()) << "the recent projects";
+}
+
+void expectOpenedInHiddenParts(EInterface& window)
+{
+    QApplication::processEvents();
+    auto* explorer = window.findChild<QTreeView*>(QStringLiteral("project_explorer"));
+    ASSERT_TRUE(explorer->model());
+    EXPECT_GT(explorer->model()->rowCount(), 0);
+    EXPECT_TRUE(window.findChild<QTabBar*>(QStringLiteral("bottom_tabs"))->isVisible());
+    expectStyledAsPolishedAtOnce<QTabBar>(window);
+}
+
+TEST_F(WindowTest, TheHiddenPartsAreMadeRightAfterTheFirstFrame)
+{
+    expectHiddenPartsNotMade(*window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto* explorer = window->findChild<QTreeView*>(QStringLiteral("project_explorer"));
+    for (int round = 0; round < 200 && explorer->window() != window.get(); ++round)
+        QTest::qWait(10);
+    expectHiddenPartsMade(*window);
+    ASSERT_TRUE(openRyuu());
+    expectOpenedInHiddenParts(*window);
+}
+
+TEST_F(WindowTest, TheHiddenPartsAreMadeWhenAskedForBeforeTheFirstFrame)
+{
+    expectHiddenPartsNotMade(*window);
+    EXPECT_TRUE(window->defaultWorkspace(KV::Interface::WorkspaceCode));
+    expectHiddenPartsMade(*window);
+    ASSERT_TRUE(openRyuu());
+    expectOpenedInHiddenParts(*window);
+}
+
+TEST_F(WindowTest, TheHiddenPartsAreMadeWhenAProjectOpensBeforeTheFirstFrame)
+{
+    expectHiddenPartsNotMade(*window);
+    ASSERT_TRUE(openRyuu());
+    expectHiddenPartsMade(*window);
+    expectOpenedInHiddenParts(*window);
 }
 
 // The stage in the main window with each preset: what the user meets, saved for a look.
