@@ -779,6 +779,8 @@ void EInterface::makeWorkspaces()
 {
     if (m_codeWorkspace)
         return;
+    // Their controls are global, also when an engine asks for them while it builds its panes.
+    const CurrentEngineScope global(this, nullptr);
     m_codeWorkspace = new KV::CodeWorkspace(*this);
     addWorkspaceWidget(m_codeWorkspace->widget());
     m_graphicsWorkspace = std::make_unique<KV::GraphicsWorkspace>(*this);
@@ -1099,9 +1101,11 @@ void EInterface::unblock()
 bool EInterface::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == windowHandle() && event->type() == QEvent::Expose) {
+        // The window paints its first frame while it handles the expose; the rest comes after.
         watched->removeEventFilter(this);
-        // Queued: the first frame is painted while this expose is handled.
-        QMetaObject::invokeMethod(this, &EInterface::completeWindow, Qt::QueuedConnection);
+        QCoreApplication::sendEvent(watched, event);
+        completeWindow();
+        return true;
     }
     if (watched == m_progressBar && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !m_jobsMenu->isEmpty()) {

@@ -139,6 +139,8 @@ void EInterface::refreshProjectTab()
 
 void EInterface::showProject(KV::Project* next)
 {
+    // The engine's preset places the shared workspaces' controls.
+    completeWindow();
     // A debug run belongs to the project it started on.
     m_debug->debugStop();
     disconnectEditor();
@@ -297,7 +299,6 @@ void EInterface::updateProjStatus()
     for (QLabel* label : m_statusLabels)
         label->show();
     m_welcome->hide();
-    completeWindow();
     m_mainArea->show();
     emit enableInterface(true);
 }
