@@ -809,6 +809,7 @@ void EInterface::completeWindow()
     static_cast<QBoxLayout*>(m_central->layout())->addWidget(m_mainArea, 1);
     rebuildRecentProjects();
     // Polished now, while the user looks at the first frame, rather than at the first open.
+    // Each one: a widget a size hint polished before passes over its children.
     m_mainArea->ensurePolished();
     for (QWidget* part : m_mainArea->findChildren<QWidget*>())
         part->ensurePolished();
