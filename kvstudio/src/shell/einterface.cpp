@@ -781,6 +781,7 @@ void EInterface::makeWorkspaces()
         return;
     // Their controls are global, also when an engine asks for them while it builds its panes.
     const CurrentEngineScope global(this, nullptr);
+    const int actionsBefore = KVS::ActionManager::globalActions().size();
     m_codeWorkspace = new KV::CodeWorkspace(*this);
     addWorkspaceWidget(m_codeWorkspace->widget());
     m_graphicsWorkspace = std::make_unique<KV::GraphicsWorkspace>(*this);
@@ -789,7 +790,10 @@ void EInterface::makeWorkspaces()
     m_debug->start(m_codeWorkspace->editor());
     m_soundWorkspace = std::make_unique<KV::SoundWorkspace>(*this);
     addWorkspaceWidget(m_soundWorkspace->widget());
-    // As the configuration's last apply would have left them.
+    // As the configuration's last apply would have left them: their actions came after the
+    // icon set.
+    for (QAction* made : KVS::ActionManager::globalActions().mid(actionsBefore))
+        made->setIcon(KVS::IconManager::globalIcon(KVS::ActionManager::iconFromGlobalAction(made)));
     for (KV::Workspace* workspace : defaultWorkspaces()) {
         workspace->retranslate();
         workspace->reconfig();

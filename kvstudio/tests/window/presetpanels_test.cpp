@@ -14,6 +14,7 @@
 #include "support/kvtest.h"
 #include "support/messageboxcloser.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -327,6 +328,9 @@ void expectHiddenPartsMade(EInterface& window)
     EXPECT_EQ(explorer->window(), &window);
     EXPECT_FALSE(window.findChildren<KV::CodeEditor*>().isEmpty());
     EXPECT_FALSE(window.findChildren<QCommandLinkButton*>().isEmpty()) << "the recent projects";
+    QAction* snippet = window.action("code_snippet_insert");
+    ASSERT_TRUE(snippet);
+    EXPECT_FALSE(snippet->icon().isNull()) << "the icon set came before the action";
 }
 
 void expectOpenedInHiddenParts(EInterface& window)
