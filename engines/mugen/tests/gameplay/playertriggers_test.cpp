@@ -332,6 +332,43 @@ TEST(PlayerTriggers, PlayerReadsGiveWhatTheHandlersGive)
     }
 }
 
+// A condition trusts a read without arguments to give a value, with no way back to the
+// handler: every such read of the catalogue gives one.
+TEST(PlayerTriggers, ReadsWithoutArgumentsAlwaysGiveAValue)
+{
+    TriggerRig rig;
+    const Engine::TriggerRead* reads = Engine::g_stateBindings.playerReads;
+    ASSERT_NE(reads, nullptr);
+    std::set<int> checked;
+    for (const Case& c : s_catalogue) {
+        Engine::MInstructionScope scope;
+        if (!rig.compile(c.text, scope))
+            continue;
+        std::vector<const Engine::MTrigger*> triggers;
+        if (scope.isSingle() && scope.singleKind() == Engine::TokenTrigger)
+            triggers.push_back(scope.value.trigger);
+        for (int i = 0; i < scope.length; ++i) {
+            if (scope.kinds[i] == Engine::TokenTrigger)
+                triggers.push_back(scope.values[i].trigger);
+        }
+        for (const Engine::MTrigger* record : triggers) {
+            const Engine::MTrigger& trigger = *record;
+            const Engine::TriggerRead read = reads[trigger.id];
+            if (!read || trigger.redirection != Engine::RedirNone || Engine::MTrigger::argumentCount(trigger.id) != 0)
+                continue;
+            EXPECT_NE(read(trigger, rig.kfm, nullptr).result, Engine::MInstructionScope::None) << c.text;
+            checked.insert(trigger.id);
+        }
+        scope.destroy();
+    }
+    rig.takeLog();
+    for (int id = 0; id < Engine::TriggerIdCount; ++id) {
+        if (reads[id] && Engine::MTrigger::argumentCount(id) == 0) {
+            EXPECT_EQ(checked.count(id), 1u) << id;
+        }
+    }
+}
+
 // An evaluation with the warning it writes, or none.
 struct Warned
 {

@@ -683,7 +683,12 @@ template <int Op>
 bool oneTerm(const Context& context, const MLineInfo* line, const MInstructionScope& scope)
 {
     const MConditionTerm& term = scope.tree->terms()[0];
-    const bool holds = termHolds(Op, termValue(context, line, scope, term), term.literal);
+    const TriggerRead read = g_stateBindings.playerReads[term.read];
+    // A read without arguments always gives a value: only the literal outlives its call.
+    const int literal = term.literal;
+    const Evaluated value = read ? read(*scope.values[term.token].trigger, context.object, nullptr)
+                                 : handledTerm(context, line, scope, term, nullptr);
+    const bool holds = termHolds(Op, value, literal);
     s_stack.setTop(-1);
     return holds;
 }
