@@ -658,13 +658,23 @@ __attribute__((noinline)) Evaluated handledTerm(const Context& context, const ML
     return triggerOnStack(tree, tree.node(term.node), arguments);
 }
 
+// A term's read, which without arguments always gives a value, or its handler's value.
 inline Evaluated termValue(const Context& context, const MLineInfo* line, const MInstructionScope& scope,
-                           const MConditionTerm& term, const Evaluated* arguments = nullptr)
+                           const MConditionTerm& term)
+{
+    const TriggerRead read = g_stateBindings.playerReads[term.read];
+    return read ? read(*scope.values[term.token].trigger, context.object, nullptr)
+                : handledTerm(context, line, scope, term, nullptr);
+}
+
+// With its argument a read may still leave the term to the handler.
+inline Evaluated argumentTermValue(const Context& context, const MLineInfo* line, const MInstructionScope& scope,
+                                   const MConditionTerm& term, const Evaluated* argument)
 {
     const TriggerRead read = g_stateBindings.playerReads[term.read];
     const Evaluated value =
-        read ? read(*scope.values[term.token].trigger, context.object, arguments) : Evaluated::none();
-    return value.result != MInstructionScope::None ? value : handledTerm(context, line, scope, term, arguments);
+        read ? read(*scope.values[term.token].trigger, context.object, argument) : Evaluated::none();
+    return value.result != MInstructionScope::None ? value : handledTerm(context, line, scope, term, argument);
 }
 
 // The term's comparison as the tree compares a read with an int literal: a float read as
@@ -683,12 +693,8 @@ template <int Op>
 bool oneTerm(const Context& context, const MLineInfo* line, const MInstructionScope& scope)
 {
     const MConditionTerm& term = scope.tree->terms()[0];
-    const TriggerRead read = g_stateBindings.playerReads[term.read];
-    // A read without arguments always gives a value: only the literal outlives its call.
-    const int literal = term.literal;
-    const Evaluated value = read ? read(*scope.values[term.token].trigger, context.object, nullptr)
-                                 : handledTerm(context, line, scope, term, nullptr);
-    const bool holds = termHolds(Op, value, literal);
+    // Only the term outlives the read's call.
+    const bool holds = termHolds(Op, termValue(context, line, scope, term), term.literal);
     s_stack.setTop(-1);
     return holds;
 }
@@ -699,7 +705,7 @@ bool argumentTerm(const Context& context, const MLineInfo* line, const MInstruct
 {
     const MConditionTerm& term = scope.tree->terms()[0];
     const Evaluated argument = literal(scope.tree->node(scope.tree->node(term.node).operands[0]));
-    const bool holds = termHolds(Op, termValue(context, line, scope, term, &argument), term.literal);
+    const bool holds = termHolds(Op, argumentTermValue(context, line, scope, term, &argument), term.literal);
     s_stack.setTop(-1);
     return holds;
 }
