@@ -685,12 +685,14 @@ inline __attribute__((always_inline)) bool termHolds(int op, const Evaluated& va
                            : intOperation(op, value.value.i, literal) != 0;
 }
 
-using ConditionRun = bool (*)(const Context& context, const MLineInfo* line, const MInstructionScope& scope);
+// The scope first, in the order executeAsBool receives its arguments, so that it jumps to the
+// form without moving them.
+using ConditionRun = bool (*)(const MInstructionScope& scope, const Context& context, const MLineInfo* line);
 
 // The forms of a condition in an outermost evaluation with the player's reads; each ends with
 // the stack empty, as the tree does.
 template <int Op>
-bool oneTerm(const Context& context, const MLineInfo* line, const MInstructionScope& scope)
+bool oneTerm(const MInstructionScope& scope, const Context& context, const MLineInfo* line)
 {
     const MConditionTerm& term = scope.tree->terms()[0];
     // Only the term outlives the read's call.
@@ -701,7 +703,7 @@ bool oneTerm(const Context& context, const MLineInfo* line, const MInstructionSc
 
 // A read with its int literal argument, as the tree passes the literal.
 template <int Op>
-bool argumentTerm(const Context& context, const MLineInfo* line, const MInstructionScope& scope)
+bool argumentTerm(const MInstructionScope& scope, const Context& context, const MLineInfo* line)
 {
     const MConditionTerm& term = scope.tree->terms()[0];
     const Evaluated argument = literal(scope.tree->node(scope.tree->node(term.node).operands[0]));
@@ -711,7 +713,7 @@ bool argumentTerm(const Context& context, const MLineInfo* line, const MInstruct
 }
 
 template <bool Either, int FirstOp, int SecondOp>
-bool twoTerms(const Context& context, const MLineInfo* line, const MInstructionScope& scope)
+bool twoTerms(const MInstructionScope& scope, const Context& context, const MLineInfo* line)
 {
     const MConditionTerm* terms = scope.tree->terms();
     const bool first = termHolds(FirstOp, termValue(context, line, scope, terms[0]), terms[0].literal);
@@ -720,7 +722,7 @@ bool twoTerms(const Context& context, const MLineInfo* line, const MInstructionS
     return Either ? first || second : first && second;
 }
 
-bool anyTerms(const Context& context, const MLineInfo* line, const MInstructionScope& scope)
+bool anyTerms(const MInstructionScope& scope, const Context& context, const MLineInfo* line)
 {
     const MConditionTerm* term = scope.tree->terms();
     const MConditionTerm* const end = term + scope.tree->termCount();
@@ -764,13 +766,16 @@ constexpr std::array<ConditionRun, ConditionForms> s_conditionRuns =
 // A tree kept beside its program: a program cut or grown since runs without it.
 inline bool hasTree(const MInstructionScope& scope) { return scope.tree && scope.tree->length() == scope.length; }
 
-// The evaluator of a tree's condition form where it applies: in an outermost evaluation with
-// the player's reads.
-inline ConditionRun conditionRunOf(const MExpressionTree& tree, const Context& context)
+// Whether a tree runs by its condition form: it has one, in an outermost evaluation with the
+// player's reads.
+inline bool runsAsCondition(const MExpressionTree& tree, const Context& context)
 {
-    if (!tree.conditionForm() || s_depth != 0 || !context.player || !computesTriggers() || !g_stateBindings.playerReads)
-        return nullptr;
-    return s_conditionRuns[std::size_t(tree.conditionForm())];
+    return tree.conditionForm() && s_depth == 0 && context.player && computesTriggers() && g_stateBindings.playerReads;
+}
+
+inline bool conditionHolds(const MInstructionScope& scope, const Context& context, const MLineInfo* line)
+{
+    return s_conditionRuns[std::size_t(scope.tree->conditionForm())](scope, context, line);
 }
 
 // A lone trigger that the player has no read for: the redirected read, or exactly one value
@@ -826,8 +831,8 @@ inline Evaluated evaluateAny(const MInstructionScope& scope, const Context& cont
 {
     if (!hasTree(scope))
         return evaluateWithoutTree(scope, context, line);
-    if (const ConditionRun condition = conditionRunOf(*scope.tree, context))
-        return Evaluated::ofBool(condition(context, line, scope));
+    if (runsAsCondition(*scope.tree, context))
+        return Evaluated::ofBool(conditionHolds(scope, context, line));
     return runTree(context, line, scope);
 }
 
@@ -937,8 +942,8 @@ bool MInstructionScope::executeAsBool(const ExecContext& context, const MLineInf
 {
     if (!hasTree(*this))
         return truthOf<false>(*this, context, line);
-    if (const ConditionRun condition = conditionRunOf(*tree, context))
-        return condition(context, line, *this);
+    if (runsAsCondition(*tree, context))
+        return conditionHolds(*this, context, line);
     return truthOf<true>(*this, context, line);
 }
 
