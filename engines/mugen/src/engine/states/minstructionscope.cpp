@@ -778,13 +778,21 @@ inline bool conditionHolds(const MInstructionScope& scope, const Context& contex
     return s_conditionRuns[std::size_t(scope.tree->conditionForm())](scope, context, line);
 }
 
-// A lone trigger that the player has no read for: the redirected read, or exactly one value
-// more on the stack.
+// A redirection argument that is an int literal or none: resolving it evaluates nothing, so
+// its read needs no guard of the stack.
+inline bool evaluatesNothing(const MInstructionScope& argument)
+{
+    return argument.isEmpty() || (argument.isSingle() && argument.singleKind() == TokenInt);
+}
+
+// A lone trigger that the player has no read for: the redirected read of a computed
+// redirection (the others were read before the call), or exactly one value more on the stack.
 __attribute__((noinline)) Evaluated runTrigger(const Context& context, const MLineInfo* line, const MTrigger& trigger)
 {
     const bool noArguments = MTrigger::argumentCount(trigger.id) == 0;
     DepthGuard guard;
-    if (trigger.redirection != RedirNone && noArguments && g_stateBindings.redirectedRead) {
+    if (trigger.redirection != RedirNone && noArguments && !evaluatesNothing(trigger.redirectionArgument)
+        && g_stateBindings.redirectedRead) {
         const Evaluated read = g_stateBindings.redirectedRead(trigger, context, line);
         if (read.result != MInstructionScope::None)
             return read;
@@ -792,6 +800,19 @@ __attribute__((noinline)) Evaluated runTrigger(const Context& context, const MLi
     const int entryTop = s_stack.top();
     executeTrigger(trigger, context, line);
     return finish(context, line, entryTop);
+}
+
+// A lone trigger without arguments read without a call more: from the player without a
+// redirection, or from the player a literal redirection names; none for every other.
+inline Evaluated readAlone(const MTrigger& trigger, const Context& context, const MLineInfo* line)
+{
+    if (MTrigger::argumentCount(trigger.id) != 0)
+        return Evaluated::none();
+    if (trigger.redirection == RedirNone)
+        return readFromPlayer(trigger.id, trigger, context, nullptr);
+    return evaluatesNothing(trigger.redirectionArgument) && g_stateBindings.redirectedRead
+        ? g_stateBindings.redirectedRead(trigger, context, line)
+        : Evaluated::none();
 }
 
 // Every form of a program without a tree; a literal costs no call.
@@ -813,11 +834,8 @@ inline __attribute__((always_inline)) Evaluated evaluateWithoutTree(const MInstr
         evaluated.result = scope.kind[0] == TokenInt ? MInstructionScope::Int : MInstructionScope::Float;
         return evaluated;
     case TokenTrigger: {
-        // A trigger without a redirection or arguments is read from the player without a call more.
         const MTrigger& trigger = *scope.value.trigger;
-        const Evaluated read = trigger.redirection == RedirNone && MTrigger::argumentCount(trigger.id) == 0
-            ? readFromPlayer(trigger.id, trigger, context, nullptr)
-            : Evaluated::none();
+        const Evaluated read = readAlone(trigger, context, line);
         return read.result != MInstructionScope::None ? read : runTrigger(context, line, trigger);
     }
     default:
