@@ -491,10 +491,11 @@ inline Evaluated readOf(const TreeRun& run, const MExpressionNode& node, const E
     return read ? read(run.trigger(node), run.context.object, arguments) : Evaluated::none();
 }
 
+// A read without arguments always gives a value, so both ways are the node's last call.
 inline Evaluated readNode(const TreeRun& run, const MExpressionNode& node)
 {
-    const Evaluated read = readOf(run, node, nullptr);
-    return read.result != MInstructionScope::None ? read : triggerOnStack(run, node, nullptr);
+    const TriggerRead read = run.reads ? run.reads[node.op] : nullptr;
+    return read ? read(run.trigger(node), run.context.object, nullptr) : triggerOnStack(run, node, nullptr);
 }
 
 Evaluated triggerNode(const TreeRun& run, const MExpressionNode& node)
