@@ -55,7 +55,7 @@ NodeShape shapeOf(const MExpressionNode& node, const MExpressionNode* built)
         if (node.operandCount == 0)
             return ShapeRead;
         if (node.op >= TrigSin && node.op <= TrigCeil)
-            return ShapeFunction;
+            return node.op == TrigAbs ? ShapeAbs : ShapeFunction;
         return node.operandCount == 1 ? ShapeReadArgument : ShapeTrigger;
     case TokenOperator:
         return operatorShape(node, built);

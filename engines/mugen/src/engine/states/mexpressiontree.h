@@ -9,8 +9,9 @@ enum NodeShape : unsigned char {
     ShapeLiteral,
     // A trigger without a redirection or arguments: read from the player where the game can.
     ShapeRead,
-    // A one-argument function (Sin to Ceil) without a redirection.
+    // A one-argument function (Sin to Ceil) without a redirection, and the same of Abs.
     ShapeFunction,
+    ShapeAbs,
     // A trigger without a redirection and with one argument: read from the player where the
     // game can.
     ShapeReadArgument,

@@ -535,6 +535,13 @@ Evaluated functionNode(const TreeRun& run, const MExpressionNode& node)
     return computesTriggers() ? functionValue(run.context, node.op, argument) : triggerOnStack(run, node, &argument);
 }
 
+// As functionNode, with Abs computed without a call.
+Evaluated absNode(const TreeRun& run, const MExpressionNode& node)
+{
+    const Evaluated argument = operand(run, node, 0);
+    return computesTriggers() ? absoluteValue(argument) : triggerOnStack(run, node, &argument);
+}
+
 Evaluated intervalNode(const TreeRun& run, const MExpressionNode& node)
 {
     Evaluated operands[3];
@@ -601,6 +608,7 @@ const NodeFunction s_shapes[] = {
     literalNode,
     readNode,
     functionNode,
+    absNode,
     readArgumentNode,
     triggerNode,
     notNode,
