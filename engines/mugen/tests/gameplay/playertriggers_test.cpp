@@ -309,7 +309,18 @@ TEST(PlayerTriggers, PlayerReadsGiveWhatTheHandlersGive)
                              // in range or not, a float or a bottom argument.
                              "var(anim - 197)", "fvar(time - 1) > 1", "var(time + 60)", "var(vel x)",
                              "var(enemy(1), life) + 0", "selfanimexist(anim) = 1", "animelemtime(time - 1)",
-                             "numprojid(time) = 0", "enemy, selfanimexist(anim)"})
+                             "numprojid(time) = 0", "enemy, selfanimexist(anim)",
+                             // Abs of ints, floats, bottoms and the int that has no opposite.
+                             "abs(time - 5)", "abs(vel y) > 1", "abs(fvar(2))", "abs(enemy(1), life) + 0",
+                             "abs(0 - 2147483647 - 1)",
+                             // A read plus or minus an int literal: ints that wrap, floats.
+                             "time + 3 = 5", "anim - 3", "life + 2147483647", "time - 2147483647 - 2",
+                             "vel y + 1", "vel x - 1 > 0",
+                             // Alone, redirections that evaluate nothing and ones that do,
+                             // nested in an evaluation too.
+                             "enemy, life", "enemynear(3), life", "enemy(0), name = \"kfm\"",
+                             "enemy(enemynear, ctrl), life", "cond(1, enemy, life, 0)",
+                             "ifelse(time, enemy(1), life, enemynear, stateno)"})
         texts.push_back(text);
     for (const std::string& text : texts) {
         rig.takeLog();

@@ -39,7 +39,7 @@ NodeShape operatorShape(const MExpressionNode& node, const MExpressionNode* buil
             return ShapeLiteralOperand;
         if (node.op >= OpEqual && node.op <= OpLessEqual)
             return NodeShape(ShapeReadEqual + (node.op - OpEqual));
-        return ShapeReadLiteralOperand;
+        return node.op == OpAdd ? ShapeReadAdd : node.op == OpSubtract ? ShapeReadSubtract : ShapeReadLiteralOperand;
     }
     if (node.op >= OpEqual && node.op <= OpLessEqual)
         return NodeShape(ShapeEqual + (node.op - OpEqual));

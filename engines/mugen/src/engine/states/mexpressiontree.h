@@ -32,6 +32,9 @@ enum NodeShape : unsigned char {
     // the second also with a ShapeRead on the left.
     ShapeLiteralOperand,
     ShapeReadLiteralOperand,
+    // A ShapeReadLiteralOperand of + and of -.
+    ShapeReadAdd,
+    ShapeReadSubtract,
     // A ShapeReadLiteralOperand of a comparison, one each in the order of their operators.
     ShapeReadEqual,
     ShapeReadNotEqual,

@@ -624,6 +624,8 @@ const NodeFunction s_shapes[] = {
     binaryNode<OpOr>,
     literalOperandNode<false>,
     literalOperandNode<true>,
+    literalOperandNode<true, OpAdd>,
+    literalOperandNode<true, OpSubtract>,
     literalOperandNode<true, OpEqual>,
     literalOperandNode<true, OpNotEqual>,
     literalOperandNode<true, OpGreater>,
