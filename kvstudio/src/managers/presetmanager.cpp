@@ -164,19 +164,51 @@ void PresetManager::apply(const QString& name)
         }
     }
     m_destroyer->destroyAll();
-    {
-        Script script(Script::PresetBindings, m_destroyer);
-        if (KV::Engine* engine = application->currentEngine())
-            script.fromFile(presetFile(engine->resourcePath(), name));
-        m_iconManager.apply(&m_actionManager);
-        updateTabOrder();
-    }
+    m_applied = name;
+    run(name);
+    m_iconManager.apply(&m_actionManager);
+}
+
+void PresetManager::run(const QString& name)
+{
+    Script script(Script::PresetBindings, m_destroyer);
+    if (KV::Engine* engine = KV::Interface::instance()->currentEngine())
+        script.fromFile(presetFile(engine->resourcePath(), name));
+    updateTabOrder();
+}
+
+void PresetManager::hold(Panel* panel)
+{
+    m_held.insert(panel);
+}
+
+void PresetManager::layOut(Panel* panel)
+{
+    if (!m_held.remove(panel) || m_applied.isNull() || !KV::Interface::instance())
+        return;
+    const DeferredPolish hiddenPolished;
+    m_alone = panel;
+    run(m_applied);
+    m_alone = nullptr;
+}
+
+ToolBarItems* PresetManager::filledToolBar(const QString& name) const
+{
+    return m_alone ? nullptr : toolBar(name);
+}
+
+Panel* PresetManager::filled(Panel* panel) const
+{
+    if (m_alone)
+        return panel == m_alone ? panel : nullptr;
+    return m_held.contains(panel) ? nullptr : panel;
 }
 
 void PresetManager::reset()
 {
     qDeleteAll(m_controls);
     m_controls.clear();
+    m_held.clear();
     resetAll(m_globalCtrls);
     m_actionManager.reset();
     m_destroyer->destroyAll();

@@ -6,6 +6,7 @@
 
 #include <QMap>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -72,10 +73,26 @@ public:
     Panel* editorPanel(const QString& name) const { return m_editorPanels.value(name); }
     Panel* extraPanel(const QString& name) const { return m_extraPanels.value(name); }
 
+    // The panel's editor makes its controls when it is first shown: until layOut(panel) the
+    // preset passes it by, as if the engine had no such panel.
+    void hold(Panel* panel);
+    // Runs the preset applied last for `panel` alone (no toolbars, no other panel), once
+    // its editor has made the controls; a held panel no longer waits.
+    void layOut(Panel* panel);
+    // What the running preset fills: null for a held panel, and while one panel is laid out
+    // alone, null for every toolbar and every other panel.
+    ToolBarItems* filledToolBar(const QString& name) const;
+    Panel* filledEditorPanel(const QString& name) const { return filled(editorPanel(name)); }
+    Panel* filledExtraPanel(const QString& name) const { return filled(extraPanel(name)); }
+
     ActionManager* actionManager() { return &m_actionManager; }
     IconManager* iconManager() { return &m_iconManager; }
 
 private:
+    Panel* filled(Panel* panel) const;
+    // Runs the engine's preset `name`, its objects kept until the next apply or reset.
+    void run(const QString& name);
+
     static QStringList m_presets;
     static QMap<QString, EControl*> m_globalCtrls;
 
@@ -85,6 +102,10 @@ private:
     // engine outlives a main window.
     QMap<QString, QPointer<Panel>> m_editorPanels;
     QMap<QString, QPointer<Panel>> m_extraPanels;
+    QSet<Panel*> m_held;
+    // The preset applied last; null before the first.
+    QString m_applied;
+    Panel* m_alone = nullptr;
     ActionManager m_actionManager;
     IconManager m_iconManager;
     ScriptObjectDestroyer* m_destroyer;

@@ -206,7 +206,9 @@ void EEngine::initInterface()
     for (KV::ExtraEditor* extraEditor : qAsConst(extraEditors)) {
         const QString name = QString::fromLatin1(extraEditor->name());
         m_extraEditors.insert(name, extraEditor);
-        m_presets->addExtraPanel(name, extraPanels);
+        KVS::Panel* panel = m_presets->addExtraPanel(name, extraPanels);
+        if (panel && !extraEditor->hasControls())
+            m_presets->hold(panel);
     }
     for (KV::Workspace* workspace : qAsConst(m_workspaces)) {
         if (window)
@@ -227,7 +229,9 @@ void EEngine::addEditor(KV::Editor* editor)
     EInterface* window = EInterface::instance();
     const QString name = QString::fromLatin1(editor->name());
     m_editors.insert(name, editor);
-    m_presets->addEditorPanel(name, window ? window->editorPanelStack() : nullptr);
+    KVS::Panel* panel = m_presets->addEditorPanel(name, window ? window->editorPanelStack() : nullptr);
+    if (panel && !editor->hasControls())
+        m_presets->hold(panel);
     m_presets->addToolBar(name);
     QAction* action = editor->action();
     if (!action)

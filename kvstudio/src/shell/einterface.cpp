@@ -1296,6 +1296,19 @@ bool EInterface::saveFileAs(KV::ProjectFile* file, int fileType)
     return true;
 }
 
+// Editors are shown only for the current engine, so their panels are its.
+void EInterface::controlsMade(const KV::Editor& editor)
+{
+    if (KVS::PresetManager* presets = m_currentEngine ? m_currentEngine->presetManager() : nullptr)
+        presets->layOut(presets->editorPanel(QString::fromLatin1(editor.name())));
+}
+
+void EInterface::controlsMade(const KV::ExtraEditor& extra)
+{
+    if (KVS::PresetManager* presets = m_currentEngine ? m_currentEngine->presetManager() : nullptr)
+        presets->layOut(presets->extraPanel(QString::fromLatin1(extra.name())));
+}
+
 unsigned EInterface::projectCount() const
 {
     return unsigned(m_projects.size());

@@ -170,6 +170,8 @@ public:
     KV::ExtraEditor* extraEditor(const char* name) const override;
     void navigateTo(const QString& path, int fileType, unsigned line, unsigned column) override;
     bool saveFileAs(KV::ProjectFile* file, int fileType) override;
+    void controlsMade(const KV::Editor& editor) override;
+    void controlsMade(const KV::ExtraEditor& extra) override;
     unsigned projectCount() const override;
     KV::Project* projectAt(unsigned index) const override;
     KV::Project* currentProject() const override;

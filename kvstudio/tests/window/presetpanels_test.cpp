@@ -247,6 +247,39 @@ TEST_F(PresetPanels, SwitchingPresetsRebuildsThePanels)
     }
 }
 
+// Opening a stage and a character shows neither the background editor nor its controller
+// side editor: their controls wait for their first showing. The preset chosen meanwhile then
+// lays them out.
+TEST_F(PresetPanels, EditorsNotShownYetMakeTheirControlsWhenFirstShown)
+{
+    const PanelCase& backgrounds = panelCases().at(5);
+    const PanelCase& controllers = panelCases().at(6);
+    ASSERT_STREQ(backgrounds.editor, "backgrounds");
+    ASSERT_STREQ(controllers.extra, "controllers");
+    KVS::Panel* panels[] = {presets()->editorPanel(QStringLiteral("backgrounds")),
+                            presets()->extraPanel(QStringLiteral("controllers"))};
+    applyPreset("Trellis");
+    for (const PanelCase* c : {&backgrounds, &controllers}) {
+        KVS::Panel* panel = panels[c == &controllers];
+        ASSERT_TRUE(panel) << (c->extra ? c->extra : c->editor);
+        EXPECT_FALSE(panel->layout()) << (c->extra ? c->extra : c->editor);
+        for (const char* name : c->controls)
+            EXPECT_FALSE(window->control(QLatin1String(name))) << name << " made before it was shown";
+    }
+    EXPECT_EQ(show(backgrounds), panels[0]);
+    expectFilled("Trellis", backgrounds, panels[0]);
+    EXPECT_TRUE(qobject_cast<QBoxLayout*>(panels[0]->layout()));
+    EXPECT_GT(placed(panels[0], "bgs_x_lb"), 1) << "laid out by Trellis";
+    EXPECT_EQ(show(controllers), panels[1]);
+    expectFilled("Trellis", controllers, panels[1]);
+    // Made once: a later preset lays out the same controls.
+    QWidget* name = window->control(QStringLiteral("bgs_name"));
+    applyPreset("Neo");
+    EXPECT_EQ(show(backgrounds), panels[0]);
+    EXPECT_EQ(window->control(QStringLiteral("bgs_name")), name);
+    expectFilled("Neo", backgrounds, panels[0]);
+}
+
 // The other order of opening: the character first, then the stage, whose editors take over.
 TEST_F(WindowTest, AStageOpenedAfterACharacterShowsInItsEditors)
 {

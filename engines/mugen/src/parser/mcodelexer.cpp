@@ -88,13 +88,19 @@ void MCodeLexer::clearToken()
     longText.clear();
 }
 
-void MCodeLexer::append(ushort c)
+// Inline, with the rare long token apart: every character of a token comes through here.
+inline void MCodeLexer::append(ushort c)
 {
     if (tokenLength < MaxTokenText) {
         tokenText[tokenLength++] = c;
         tokenText[tokenLength] = 0;
         return;
     }
+    appendLong(c);
+}
+
+void MCodeLexer::appendLong(ushort c)
+{
     if (longText.isEmpty())
         longText = QString(reinterpret_cast<const QChar*>(tokenText), MaxTokenText);
     longText += QChar(c);

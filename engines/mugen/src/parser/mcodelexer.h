@@ -49,6 +49,8 @@ public:
 private:
     void clearToken();
     void append(ushort c);
+    // Past the buffer: the characters go on in `longText`.
+    void appendLong(ushort c);
     MToken single(MToken token);
     MToken bracket(MToken token, ushort c, bool opening);
     MToken readIdentifier();

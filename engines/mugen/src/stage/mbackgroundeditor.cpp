@@ -95,7 +95,7 @@ MBackgroundEditor::MBackgroundEditor(KV::GraphicsWorkspace* workspace, MControll
     m_view.setStageInfoHolder(&m_stageInfo);
     if (m_interface) {
         createActions();
-        createControls();
+        deferControls();
     }
     connect(&m_defGroup, &QActionGroup::triggered, this, &MBackgroundEditor::defsChanged);
 }
@@ -172,6 +172,11 @@ void MBackgroundEditor::activate()
         connect(organizer, &KV::OrganizerEditor::itemClicked, this, &MBackgroundEditor::setPos, Qt::UniqueConnection);
     m_active = true;
     m_view.activate();
+    // New controls show the file and definition already there.
+    if (makeControls()) {
+        showWindowModes();
+        updateSelector();
+    }
 }
 
 void MBackgroundEditor::deactivate()
@@ -231,14 +236,7 @@ void MBackgroundEditor::setCurrentFile(KV::ProjectFile* file)
         m_controllerEditor->setControllers(m_view.backgrounds() ? m_view.backgrounds()->controllers() : nullptr);
     m_currentFile = m_view.backgrounds();
     if (changed) {
-        if (m_view.backgrounds() && m_interface) {
-            static const int longModes[] = {172, 173, 174, -1};
-            static const int shortModes[] = {172, 173, -1};
-            ++m_fillDepth;
-            m_interface->changeControlTranslation(QStringLiteral("bgs_window_mode"),
-                                                  isVersion11() ? longModes : shortModes);
-            --m_fillDepth;
-        }
+        showWindowModes();
         updateDefMenu();
     } else {
         updateOrganizer();
@@ -249,6 +247,17 @@ void MBackgroundEditor::setCurrentFile(KV::ProjectFile* file)
     if (m_interface->option(QStringLiteral("show_organizer"), QVariant()).toBool())
         side = m_interface->defaultExtraEditor(KV::Interface::ExtraEditorOrganizer);
     m_interface->switchExtraEditor(side, 0);
+}
+
+void MBackgroundEditor::showWindowModes()
+{
+    if (!m_view.backgrounds() || !m_interface)
+        return;
+    static const int longModes[] = {172, 173, 174, -1};
+    static const int shortModes[] = {172, 173, -1};
+    ++m_fillDepth;
+    m_interface->changeControlTranslation(QStringLiteral("bgs_window_mode"), isVersion11() ? longModes : shortModes);
+    --m_fillDepth;
 }
 
 void MBackgroundEditor::updateDefMenu()

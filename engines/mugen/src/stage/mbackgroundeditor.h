@@ -211,11 +211,16 @@ public slots:
     void pauseChanged(bool on);
     void stopChanged(bool on);
 
+protected:
+    // Made when the editor is first shown: a start that shows no stage does not pay for them.
+    void createControls() override;
+
 private:
     void createActions();
-    void createControls();
     void makeCurrent();
     bool isVersion11() const;
+    // The window modes that the shown file's engine version knows.
+    void showWindowModes();
     // The shown definition's element at `index`; null when there is none.
     MBackground* elementAt(int index) const;
     // The same for an edit made in the preview, which only tick 0 takes: at another tick

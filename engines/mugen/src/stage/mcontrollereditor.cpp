@@ -78,7 +78,7 @@ MControllerEditor::MControllerEditor()
     if (!m_interface)
         return;
     declareActions();
-    declareControls();
+    deferControls();
 }
 
 MControllerEditor::~MControllerEditor()
@@ -134,7 +134,7 @@ void MControllerEditor::declareActions()
         backgrounds->addMenu(m_menu);
 }
 
-void MControllerEditor::declareControls()
+void MControllerEditor::createControls()
 {
     const KV::Translator* texts = MTranslator::instance();
     KV::Interface* iface = m_interface;
@@ -265,6 +265,14 @@ void MControllerEditor::engineSwitched(bool active)
     const bool shown = action && action->isVisible();
     emit defEnabled(shown);
     emit enabled(shown);
+}
+
+void MControllerEditor::activate()
+{
+    m_active = true;
+    // New controls show the controllers already there.
+    if (makeControls())
+        updateRange();
 }
 
 void MControllerEditor::setControllers(MBackgroundControllers* controllers)

@@ -29,6 +29,7 @@ public:
     QString displayName() const override;
     bool isModified() const override;
     void engineSwitched(bool active) override;
+    void activate() override;
     void retranslate() override;
     void release() override;
 
@@ -128,6 +129,10 @@ public slots:
     void floatValue2Changed(double value) { floatValueChanged(1, value); }
     void floatValue3Changed(double value) { floatValueChanged(2, value); }
 
+protected:
+    // Made when the side editor is first shown: a start that shows no stage does not pay for them.
+    void createControls() override;
+
 private:
     enum ValueWidget {
         BoolWidget,
@@ -147,7 +152,6 @@ private:
     };
 
     void declareActions();
-    void declareControls();
     int definitionCount() const;
     int controllerCount() const;
     bool hasCurrentController() const;

@@ -309,7 +309,18 @@ TEST(PlayerTriggers, PlayerReadsGiveWhatTheHandlersGive)
                              // in range or not, a float or a bottom argument.
                              "var(anim - 197)", "fvar(time - 1) > 1", "var(time + 60)", "var(vel x)",
                              "var(enemy(1), life) + 0", "selfanimexist(anim) = 1", "animelemtime(time - 1)",
-                             "numprojid(time) = 0", "enemy, selfanimexist(anim)"})
+                             "numprojid(time) = 0", "enemy, selfanimexist(anim)",
+                             // Abs of ints, floats, bottoms and the int that has no opposite.
+                             "abs(time - 5)", "abs(vel y) > 1", "abs(fvar(2))", "abs(enemy(1), life) + 0",
+                             "abs(0 - 2147483647 - 1)",
+                             // A read plus or minus an int literal: ints that wrap, floats.
+                             "time + 3 = 5", "anim - 3", "life + 2147483647", "time - 2147483647 - 2",
+                             "vel y + 1", "vel x - 1 > 0",
+                             // Alone, redirections that evaluate nothing and ones that do,
+                             // nested in an evaluation too.
+                             "enemy, life", "enemynear(3), life", "enemy(0), name = \"kfm\"",
+                             "enemy(enemynear, ctrl), life", "cond(1, enemy, life, 0)",
+                             "ifelse(time, enemy(1), life, enemynear, stateno)"})
         texts.push_back(text);
     for (const std::string& text : texts) {
         rig.takeLog();
@@ -328,6 +339,43 @@ TEST(PlayerTriggers, PlayerReadsGiveWhatTheHandlersGive)
             EXPECT_EQ(read.i, other.i) << text;
             EXPECT_EQ(std::memcmp(&read.f, &other.f, sizeof(float)), 0) << text;
             EXPECT_EQ(readLog, otherLog) << text;
+        }
+    }
+}
+
+// A condition trusts a read without arguments to give a value, with no way back to the
+// handler: every such read of the catalogue gives one.
+TEST(PlayerTriggers, ReadsWithoutArgumentsAlwaysGiveAValue)
+{
+    TriggerRig rig;
+    const Engine::TriggerRead* reads = Engine::g_stateBindings.playerReads;
+    ASSERT_NE(reads, nullptr);
+    std::set<int> checked;
+    for (const Case& c : s_catalogue) {
+        Engine::MInstructionScope scope;
+        if (!rig.compile(c.text, scope))
+            continue;
+        std::vector<const Engine::MTrigger*> triggers;
+        if (scope.isSingle() && scope.singleKind() == Engine::TokenTrigger)
+            triggers.push_back(scope.value.trigger);
+        for (int i = 0; i < scope.length; ++i) {
+            if (scope.kinds[i] == Engine::TokenTrigger)
+                triggers.push_back(scope.values[i].trigger);
+        }
+        for (const Engine::MTrigger* record : triggers) {
+            const Engine::MTrigger& trigger = *record;
+            const Engine::TriggerRead read = reads[trigger.id];
+            if (!read || trigger.redirection != Engine::RedirNone || Engine::MTrigger::argumentCount(trigger.id) != 0)
+                continue;
+            EXPECT_NE(read(trigger, rig.kfm, nullptr).result, Engine::MInstructionScope::None) << c.text;
+            checked.insert(trigger.id);
+        }
+        scope.destroy();
+    }
+    rig.takeLog();
+    for (int id = 0; id < Engine::TriggerIdCount; ++id) {
+        if (reads[id] && Engine::MTrigger::argumentCount(id) == 0) {
+            EXPECT_EQ(checked.count(id), 1u) << id;
         }
     }
 }

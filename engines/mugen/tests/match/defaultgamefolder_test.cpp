@@ -104,7 +104,10 @@ std::string scripted(MatchRig& rig, bool jumps)
 std::string knockOut(MatchRig& rig)
 {
     rig.computerControlled(8);
+    // Both generators: the game's own is seeded from the clock at start, and the characters'
+    // Random draws from it, so an unseeded run can take another path to the knock-out.
     Engine::g_system->matchRng.seed(7919);
+    Engine::g_system->rng.seed(7919);
     std::string failure = runUntil(rig, [] { return Engine::g_system->roundState == MGameSystem::RoundFight; }, 600,
                                    "the fight");
     if (!failure.empty())
@@ -209,7 +212,10 @@ TEST(DefaultGameFolderScreens, TitleSelectVersusFightAndVictory)
     game.endGameFlow();
     ASSERT_TRUE(rig.startMatch("raptor", "ryuu", c_stage)) << rig.failure();
     rig.computerControlled(8);
+    // Both generators: the game's own is seeded from the clock at start, and the characters'
+    // Random draws from it, so an unseeded run can take another path to the knock-out.
     Engine::g_system->matchRng.seed(7919);
+    Engine::g_system->rng.seed(7919);
     ASSERT_EQ(runUntil(rig, [] { return sparks() > 0; }, 60 * 60, "spark"), "");
     // The spark a few frames on, grown.
     ASSERT_TRUE(rig.runFrames(2)) << rig.failure();

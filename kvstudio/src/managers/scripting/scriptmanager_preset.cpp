@@ -236,7 +236,7 @@ void Script::registerPreset(KV::LuaTable& table)
         if (name == QLatin1String("start"))
             return PresetManager::startToolBar();
         PresetManager* presets = currentPresets();
-        return presets ? presets->toolBar(name) : nullptr;
+        return presets ? presets->filledToolBar(name) : nullptr;
     });
     table.usertype<ToolBarItems>("ToolBar")
         .property("iconSize", &ToolBarItems::iconSize, &ToolBarItems::setIconSize)
@@ -256,11 +256,11 @@ void Script::registerPreset(KV::LuaTable& table)
 
     table.setFunction("panel", [](const QString& name) -> Panel* {
         PresetManager* presets = currentPresets();
-        return presets ? presets->editorPanel(name) : nullptr;
+        return presets ? presets->filledEditorPanel(name) : nullptr;
     });
     table.setFunction("extraPanel", [](const QString& name) -> Panel* {
         PresetManager* presets = currentPresets();
-        return presets ? presets->extraPanel(name) : nullptr;
+        return presets ? presets->filledExtraPanel(name) : nullptr;
     });
 
     table.usertype<Panel>("Panel").base<QWidget>().property(

@@ -21,6 +21,7 @@ namespace KV {
 
 class Archive;
 class CodeDocument;
+class CodeDocumentLayout;
 class CodeNodeFile;
 class CodeParser;
 class JobStats;
@@ -192,6 +193,11 @@ public:
     bool reformatting = false;
     // The document's "parseCode" option as read in the current pass, -1 before it is read.
     int passParseCode = -1;
+    // The layout of the current pass, and whether it only keeps the formats of the lines:
+    // asked once a pass, since asking costs a signal lookup and no editor comes or goes
+    // while a pass runs.
+    CodeDocumentLayout* passLines = nullptr;
+    bool passKeepsFormats = false;
     bool reparsePending = false;
     bool rehighlightPending = false;
     // Passes the parser asked for that run inside the current one.

@@ -94,7 +94,10 @@ void CodeDocumentLayout::keepFormats(const QTextBlock& block, const LineFormats&
         block.layout()->clearFormats();
         data->formatsInLayout = false;
     }
-    forgetLayout(block);
+    // As forgetLayout, with the line's data at hand.
+    QTextBlock line = block;
+    line.clearLayout();
+    forget(data);
 }
 
 QVector<QTextLayout::FormatRange> CodeDocumentLayout::formats(const QTextBlock& block) const

@@ -388,6 +388,8 @@ void CodeDocumentPrivate::reformatBlocks(int from, int charsRemoved, int charsAd
     const bool wasReformatting = reformatting;
     reformatting = true;
     passParseCode = -1;
+    passLines = qobject_cast<CodeDocumentLayout*>(document->documentLayout());
+    passKeepsFormats = passLines && !passLines->isViewed();
     const bool highlight = document->hasSyntaxHighlight();
 
     QTextBlock last = document->findBlock(from + charsAdded + (charsRemoved > 0 ? 1 : 0));
@@ -416,6 +418,8 @@ void CodeDocumentPrivate::reformatBlocks(int from, int charsRemoved, int charsAd
     outdatedHeaders.clear();
     passNextBlock = QTextBlock();
     passPreceding = passFound = passSection = nullptr;
+    passLines = nullptr;
+    passKeepsFormats = false;
 
     formatChanges.clear();
     reformatting = wasReformatting;
@@ -518,7 +522,12 @@ void CodeDocumentPrivate::setText(const QString& text)
     const QScopedValueRollback<const QString*> guard(settingText, &text);
     settingOffset = 0;
     settingBlock = QTextBlock();
+    // Qt moves every cursor of the document along each line it inserts: the document's own
+    // sits the load out, and goes where a load leaves every cursor, at the end.
+    cursor = QTextCursor();
     document->setPlainText(text);
+    cursor = QTextCursor(document);
+    cursor.movePosition(QTextCursor::End);
     settingBlock = QTextBlock();
     settingLine = QString();
 }
@@ -703,9 +712,9 @@ void CodeDocumentPrivate::foldingIndent(CodeBlockDataPrivate* data, CodeNode* no
 
 void CodeDocumentPrivate::applyFormatChanges()
 {
-    auto* lines = qobject_cast<CodeDocumentLayout*>(document->documentLayout());
+    CodeDocumentLayout* lines = passLines;
     // Nothing is being composed in a document no editor shows, and its lines need no layout.
-    if (lines && !lines->isViewed()) {
+    if (passKeepsFormats) {
         lines->keepFormats(currentBlock, formatChanges);
         return;
     }

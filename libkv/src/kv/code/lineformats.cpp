@@ -7,27 +7,6 @@
 
 namespace KV {
 
-namespace {
-
-int endOf(const LineFormats::Run& run)
-{
-    return run.start + run.length;
-}
-
-// Unformatted runs go and touching runs of one format join, as a character scan has it.
-template <class Runs>
-void appendJoined(Runs& runs, const LineFormats::Run& run)
-{
-    if (run.number == 0)
-        return;
-    if (!runs.isEmpty() && endOf(runs.last()) == run.start && runs.last().number == run.number)
-        runs.last().length += run.length;
-    else
-        runs.append(run);
-}
-
-} // namespace
-
 LineFormats::LineFormats()
     : m_formats(1)
 {
@@ -62,32 +41,8 @@ void LineFormats::set(int start, int count, const QTextCharFormat& format)
     fill(start, count, format, nullptr);
 }
 
-void LineFormats::setToken(int start, int count, CodeParserSyntax::TokenType type, const QTextCharFormat& format)
+void LineFormats::placeAmong(const Run& run)
 {
-    fill(start, count, format, &m_tokenNumbers[type]);
-}
-
-void LineFormats::fill(int start, int count, const QTextCharFormat& format, qint32* number)
-{
-    if (start < 0 || start >= m_length)
-        return;
-    const int end = qMin(start + count, m_length);
-    if (end <= start)
-        return;
-    qint32 own = -1;
-    qint32& n = number ? *number : own;
-    if (n < 0)
-        n = numberOf(format);
-    place({start, end - start, n});
-}
-
-void LineFormats::place(const Run& run)
-{
-    // Tokens mostly come in line order: a run past the last one only joins or follows it.
-    if (m_runs.isEmpty() || endOf(m_runs.last()) <= run.start) {
-        appendJoined(m_runs, run);
-        return;
-    }
     // The runs [first, last) meet the new one: what they have outside it stays, and the
     // runs either side may join it.
     const int end = endOf(run);

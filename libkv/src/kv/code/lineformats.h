@@ -43,9 +43,15 @@ public:
     QVector<QTextLayout::FormatRange> ranges(const Runs& runs) const;
 
 private:
+    static int endOf(const Run& run) { return run.start + run.length; }
+    // Unformatted runs go and touching runs of one format join, as a character scan has it.
+    template <class Array>
+    static void appendJoined(Array& runs, const Run& run);
     quint16 numberOf(const QTextCharFormat& format);
     void fill(int start, int count, const QTextCharFormat& format, qint32* number);
     void place(const Run& run);
+    // A run that begins before the end of the last one.
+    void placeAmong(const Run& run);
     void replace(int from, int to, const Run* runs, int count);
 
     int m_length = 0;
@@ -57,5 +63,46 @@ private:
     // The number of each token type's format in this pass, -1 before it is used.
     qint32 m_tokenNumbers[CodeParserSyntax::TokenTypeCount];
 };
+
+// Inline: every token of every line comes through here.
+
+template <class Array>
+void LineFormats::appendJoined(Array& runs, const Run& run)
+{
+    if (run.number == 0)
+        return;
+    if (!runs.isEmpty() && endOf(runs.last()) == run.start && runs.last().number == run.number)
+        runs.last().length += run.length;
+    else
+        runs.append(run);
+}
+
+inline void LineFormats::setToken(int start, int count, CodeParserSyntax::TokenType type, const QTextCharFormat& format)
+{
+    fill(start, count, format, &m_tokenNumbers[type]);
+}
+
+inline void LineFormats::fill(int start, int count, const QTextCharFormat& format, qint32* number)
+{
+    if (start < 0 || start >= m_length)
+        return;
+    const int end = qMin(start + count, m_length);
+    if (end <= start)
+        return;
+    qint32 own = -1;
+    qint32& n = number ? *number : own;
+    if (n < 0)
+        n = numberOf(format);
+    place({start, end - start, n});
+}
+
+inline void LineFormats::place(const Run& run)
+{
+    // Tokens mostly come in line order: a run past the last one only joins or follows it.
+    if (m_runs.isEmpty() || endOf(m_runs.last()) <= run.start)
+        appendJoined(m_runs, run);
+    else
+        placeAmong(run);
+}
 
 } // namespace KV

@@ -50,4 +50,8 @@ bool Interface::saveFileAs(ProjectFile*, int)
     return false;
 }
 
+void Interface::controlsMade(const Editor&) {}
+
+void Interface::controlsMade(const ExtraEditor&) {}
+
 } // namespace KV

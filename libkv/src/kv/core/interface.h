@@ -136,6 +136,10 @@ public:
     // Adds `action` to `menu` (when both are given) and registers a tool-button control
     // showing it.
     virtual QWidget* actionControl(const QString& name, QAction* action, Menu* menu);
+    // An editor's (or side editor's) controls were made at its first showing, after the preset
+    // laid out the panels: the window lays them into its panel. This base has no panels.
+    virtual void controlsMade(const Editor& editor);
+    virtual void controlsMade(const ExtraEditor& extra);
 
     // The menu bar's menu with this object name, created when there is none.
     virtual Menu* menu(const char* name) = 0;

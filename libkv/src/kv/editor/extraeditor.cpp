@@ -22,6 +22,19 @@ void ExtraEditor::deactivate()
 
 void ExtraEditor::reconfig() {}
 
+bool ExtraEditor::makeControls()
+{
+    if (!m_controlsWaiting)
+        return false;
+    m_controlsWaiting = false;
+    createControls();
+    if (m_interface)
+        m_interface->controlsMade(*this);
+    return true;
+}
+
+void ExtraEditor::createControls() {}
+
 void ExtraEditor::retranslate() {}
 
 void ExtraEditor::contentsChanged()

@@ -35,13 +35,27 @@ public:
 
     Interface* interface() const { return m_interface; }
     bool isActive() const { return m_active; }
+    // False while controls that wait for the editor's first showing are not made.
+    bool hasControls() const { return !m_controlsWaiting; }
 
 signals:
     void modified();
 
 protected:
+    // The controls wait for makeControls(): an editor that a start does not show costs
+    // nothing until it is shown.
+    void deferControls() { m_controlsWaiting = true; }
+    // Makes the waiting controls (createControls()) and has the interface lay them into the
+    // editor's panel; false when none were waiting.
+    bool makeControls();
+    // Declares the controls that wait; nothing here.
+    virtual void createControls();
+
     Interface* m_interface;
     bool m_active = false;
+
+private:
+    bool m_controlsWaiting = false;
 };
 
 } // namespace KV

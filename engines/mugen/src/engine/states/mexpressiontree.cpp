@@ -39,7 +39,7 @@ NodeShape operatorShape(const MExpressionNode& node, const MExpressionNode* buil
             return ShapeLiteralOperand;
         if (node.op >= OpEqual && node.op <= OpLessEqual)
             return NodeShape(ShapeReadEqual + (node.op - OpEqual));
-        return ShapeReadLiteralOperand;
+        return node.op == OpAdd ? ShapeReadAdd : node.op == OpSubtract ? ShapeReadSubtract : ShapeReadLiteralOperand;
     }
     if (node.op >= OpEqual && node.op <= OpLessEqual)
         return NodeShape(ShapeEqual + (node.op - OpEqual));
@@ -55,7 +55,7 @@ NodeShape shapeOf(const MExpressionNode& node, const MExpressionNode* built)
         if (node.operandCount == 0)
             return ShapeRead;
         if (node.op >= TrigSin && node.op <= TrigCeil)
-            return ShapeFunction;
+            return node.op == TrigAbs ? ShapeAbs : ShapeFunction;
         return node.operandCount == 1 ? ShapeReadArgument : ShapeTrigger;
     case TokenOperator:
         return operatorShape(node, built);

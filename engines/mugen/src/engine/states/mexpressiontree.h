@@ -9,8 +9,9 @@ enum NodeShape : unsigned char {
     ShapeLiteral,
     // A trigger without a redirection or arguments: read from the player where the game can.
     ShapeRead,
-    // A one-argument function (Sin to Ceil) without a redirection.
+    // A one-argument function (Sin to Ceil) without a redirection, and the same of Abs.
     ShapeFunction,
+    ShapeAbs,
     // A trigger without a redirection and with one argument: read from the player where the
     // game can.
     ShapeReadArgument,
@@ -31,6 +32,9 @@ enum NodeShape : unsigned char {
     // the second also with a ShapeRead on the left.
     ShapeLiteralOperand,
     ShapeReadLiteralOperand,
+    // A ShapeReadLiteralOperand of + and of -.
+    ShapeReadAdd,
+    ShapeReadSubtract,
     // A ShapeReadLiteralOperand of a comparison, one each in the order of their operators.
     ShapeReadEqual,
     ShapeReadNotEqual,

@@ -491,10 +491,11 @@ inline Evaluated readOf(const TreeRun& run, const MExpressionNode& node, const E
     return read ? read(run.trigger(node), run.context.object, arguments) : Evaluated::none();
 }
 
+// A read without arguments always gives a value, so both ways are the node's last call.
 inline Evaluated readNode(const TreeRun& run, const MExpressionNode& node)
 {
-    const Evaluated read = readOf(run, node, nullptr);
-    return read.result != MInstructionScope::None ? read : triggerOnStack(run, node, nullptr);
+    const TriggerRead read = run.reads ? run.reads[node.op] : nullptr;
+    return read ? read(run.trigger(node), run.context.object, nullptr) : triggerOnStack(run, node, nullptr);
 }
 
 Evaluated triggerNode(const TreeRun& run, const MExpressionNode& node)
@@ -532,6 +533,13 @@ Evaluated functionNode(const TreeRun& run, const MExpressionNode& node)
 {
     const Evaluated argument = operand(run, node, 0);
     return computesTriggers() ? functionValue(run.context, node.op, argument) : triggerOnStack(run, node, &argument);
+}
+
+// As functionNode, with Abs computed without a call.
+Evaluated absNode(const TreeRun& run, const MExpressionNode& node)
+{
+    const Evaluated argument = operand(run, node, 0);
+    return computesTriggers() ? absoluteValue(argument) : triggerOnStack(run, node, &argument);
 }
 
 Evaluated intervalNode(const TreeRun& run, const MExpressionNode& node)
@@ -600,6 +608,7 @@ const NodeFunction s_shapes[] = {
     literalNode,
     readNode,
     functionNode,
+    absNode,
     readArgumentNode,
     triggerNode,
     notNode,
@@ -615,6 +624,8 @@ const NodeFunction s_shapes[] = {
     binaryNode<OpOr>,
     literalOperandNode<false>,
     literalOperandNode<true>,
+    literalOperandNode<true, OpAdd>,
+    literalOperandNode<true, OpSubtract>,
     literalOperandNode<true, OpEqual>,
     literalOperandNode<true, OpNotEqual>,
     literalOperandNode<true, OpGreater>,
@@ -658,13 +669,23 @@ __attribute__((noinline)) Evaluated handledTerm(const Context& context, const ML
     return triggerOnStack(tree, tree.node(term.node), arguments);
 }
 
+// A term's read, which without arguments always gives a value, or its handler's value.
 inline Evaluated termValue(const Context& context, const MLineInfo* line, const MInstructionScope& scope,
-                           const MConditionTerm& term, const Evaluated* arguments = nullptr)
+                           const MConditionTerm& term)
+{
+    const TriggerRead read = g_stateBindings.playerReads[term.read];
+    return read ? read(*scope.values[term.token].trigger, context.object, nullptr)
+                : handledTerm(context, line, scope, term, nullptr);
+}
+
+// With its argument a read may still leave the term to the handler.
+inline Evaluated argumentTermValue(const Context& context, const MLineInfo* line, const MInstructionScope& scope,
+                                   const MConditionTerm& term, const Evaluated* argument)
 {
     const TriggerRead read = g_stateBindings.playerReads[term.read];
     const Evaluated value =
-        read ? read(*scope.values[term.token].trigger, context.object, arguments) : Evaluated::none();
-    return value.result != MInstructionScope::None ? value : handledTerm(context, line, scope, term, arguments);
+        read ? read(*scope.values[term.token].trigger, context.object, argument) : Evaluated::none();
+    return value.result != MInstructionScope::None ? value : handledTerm(context, line, scope, term, argument);
 }
 
 // The term's comparison as the tree compares a read with an int literal: a float read as
@@ -675,14 +696,17 @@ inline __attribute__((always_inline)) bool termHolds(int op, const Evaluated& va
                            : intOperation(op, value.value.i, literal) != 0;
 }
 
-using ConditionRun = bool (*)(const Context& context, const MLineInfo* line, const MInstructionScope& scope);
+// The scope first, in the order executeAsBool receives its arguments, so that it jumps to the
+// form without moving them.
+using ConditionRun = bool (*)(const MInstructionScope& scope, const Context& context, const MLineInfo* line);
 
 // The forms of a condition in an outermost evaluation with the player's reads; each ends with
 // the stack empty, as the tree does.
 template <int Op>
-bool oneTerm(const Context& context, const MLineInfo* line, const MInstructionScope& scope)
+bool oneTerm(const MInstructionScope& scope, const Context& context, const MLineInfo* line)
 {
     const MConditionTerm& term = scope.tree->terms()[0];
+    // Only the term outlives the read's call.
     const bool holds = termHolds(Op, termValue(context, line, scope, term), term.literal);
     s_stack.setTop(-1);
     return holds;
@@ -690,17 +714,17 @@ bool oneTerm(const Context& context, const MLineInfo* line, const MInstructionSc
 
 // A read with its int literal argument, as the tree passes the literal.
 template <int Op>
-bool argumentTerm(const Context& context, const MLineInfo* line, const MInstructionScope& scope)
+bool argumentTerm(const MInstructionScope& scope, const Context& context, const MLineInfo* line)
 {
     const MConditionTerm& term = scope.tree->terms()[0];
     const Evaluated argument = literal(scope.tree->node(scope.tree->node(term.node).operands[0]));
-    const bool holds = termHolds(Op, termValue(context, line, scope, term, &argument), term.literal);
+    const bool holds = termHolds(Op, argumentTermValue(context, line, scope, term, &argument), term.literal);
     s_stack.setTop(-1);
     return holds;
 }
 
 template <bool Either, int FirstOp, int SecondOp>
-bool twoTerms(const Context& context, const MLineInfo* line, const MInstructionScope& scope)
+bool twoTerms(const MInstructionScope& scope, const Context& context, const MLineInfo* line)
 {
     const MConditionTerm* terms = scope.tree->terms();
     const bool first = termHolds(FirstOp, termValue(context, line, scope, terms[0]), terms[0].literal);
@@ -709,7 +733,7 @@ bool twoTerms(const Context& context, const MLineInfo* line, const MInstructionS
     return Either ? first || second : first && second;
 }
 
-bool anyTerms(const Context& context, const MLineInfo* line, const MInstructionScope& scope)
+bool anyTerms(const MInstructionScope& scope, const Context& context, const MLineInfo* line)
 {
     const MConditionTerm* term = scope.tree->terms();
     const MConditionTerm* const end = term + scope.tree->termCount();
@@ -753,22 +777,33 @@ constexpr std::array<ConditionRun, ConditionForms> s_conditionRuns =
 // A tree kept beside its program: a program cut or grown since runs without it.
 inline bool hasTree(const MInstructionScope& scope) { return scope.tree && scope.tree->length() == scope.length; }
 
-// The evaluator of a tree's condition form where it applies: in an outermost evaluation with
-// the player's reads.
-inline ConditionRun conditionRunOf(const MExpressionTree& tree, const Context& context)
+// Whether a tree runs by its condition form: it has one, in an outermost evaluation with the
+// player's reads.
+inline bool runsAsCondition(const MExpressionTree& tree, const Context& context)
 {
-    if (!tree.conditionForm() || s_depth != 0 || !context.player || !computesTriggers() || !g_stateBindings.playerReads)
-        return nullptr;
-    return s_conditionRuns[std::size_t(tree.conditionForm())];
+    return tree.conditionForm() && s_depth == 0 && context.player && computesTriggers() && g_stateBindings.playerReads;
 }
 
-// A lone trigger that the player has no read for: the redirected read, or exactly one value
-// more on the stack.
+inline bool conditionHolds(const MInstructionScope& scope, const Context& context, const MLineInfo* line)
+{
+    return s_conditionRuns[std::size_t(scope.tree->conditionForm())](scope, context, line);
+}
+
+// A redirection argument that is an int literal or none: resolving it evaluates nothing, so
+// its read needs no guard of the stack.
+inline bool evaluatesNothing(const MInstructionScope& argument)
+{
+    return argument.isEmpty() || (argument.isSingle() && argument.singleKind() == TokenInt);
+}
+
+// A lone trigger that the player has no read for: the redirected read of a computed
+// redirection (the others were read before the call), or exactly one value more on the stack.
 __attribute__((noinline)) Evaluated runTrigger(const Context& context, const MLineInfo* line, const MTrigger& trigger)
 {
     const bool noArguments = MTrigger::argumentCount(trigger.id) == 0;
     DepthGuard guard;
-    if (trigger.redirection != RedirNone && noArguments && g_stateBindings.redirectedRead) {
+    if (trigger.redirection != RedirNone && noArguments && !evaluatesNothing(trigger.redirectionArgument)
+        && g_stateBindings.redirectedRead) {
         const Evaluated read = g_stateBindings.redirectedRead(trigger, context, line);
         if (read.result != MInstructionScope::None)
             return read;
@@ -776,6 +811,19 @@ __attribute__((noinline)) Evaluated runTrigger(const Context& context, const MLi
     const int entryTop = s_stack.top();
     executeTrigger(trigger, context, line);
     return finish(context, line, entryTop);
+}
+
+// A lone trigger without arguments read without a call more: from the player without a
+// redirection, or from the player a literal redirection names; none for every other.
+inline Evaluated readAlone(const MTrigger& trigger, const Context& context, const MLineInfo* line)
+{
+    if (MTrigger::argumentCount(trigger.id) != 0)
+        return Evaluated::none();
+    if (trigger.redirection == RedirNone)
+        return readFromPlayer(trigger.id, trigger, context, nullptr);
+    return evaluatesNothing(trigger.redirectionArgument) && g_stateBindings.redirectedRead
+        ? g_stateBindings.redirectedRead(trigger, context, line)
+        : Evaluated::none();
 }
 
 // Every form of a program without a tree; a literal costs no call.
@@ -797,11 +845,8 @@ inline __attribute__((always_inline)) Evaluated evaluateWithoutTree(const MInstr
         evaluated.result = scope.kind[0] == TokenInt ? MInstructionScope::Int : MInstructionScope::Float;
         return evaluated;
     case TokenTrigger: {
-        // A trigger without a redirection or arguments is read from the player without a call more.
         const MTrigger& trigger = *scope.value.trigger;
-        const Evaluated read = trigger.redirection == RedirNone && MTrigger::argumentCount(trigger.id) == 0
-            ? readFromPlayer(trigger.id, trigger, context, nullptr)
-            : Evaluated::none();
+        const Evaluated read = readAlone(trigger, context, line);
         return read.result != MInstructionScope::None ? read : runTrigger(context, line, trigger);
     }
     default:
@@ -815,8 +860,8 @@ inline Evaluated evaluateAny(const MInstructionScope& scope, const Context& cont
 {
     if (!hasTree(scope))
         return evaluateWithoutTree(scope, context, line);
-    if (const ConditionRun condition = conditionRunOf(*scope.tree, context))
-        return Evaluated::ofBool(condition(context, line, scope));
+    if (runsAsCondition(*scope.tree, context))
+        return Evaluated::ofBool(conditionHolds(scope, context, line));
     return runTree(context, line, scope);
 }
 
@@ -926,8 +971,8 @@ bool MInstructionScope::executeAsBool(const ExecContext& context, const MLineInf
 {
     if (!hasTree(*this))
         return truthOf<false>(*this, context, line);
-    if (const ConditionRun condition = conditionRunOf(*tree, context))
-        return condition(context, line, *this);
+    if (runsAsCondition(*tree, context))
+        return conditionHolds(*this, context, line);
     return truthOf<true>(*this, context, line);
 }
 

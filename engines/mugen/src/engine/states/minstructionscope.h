@@ -116,6 +116,8 @@ struct MInstructionScope
     Result execute(const ExecContext& context, int& intValue, float& floatValue, const MLineInfo* line) const;
     int executeAsInt(const ExecContext& context, const MLineInfo* line, bool warnTruncation) const;
     float executeAsFloat(const ExecContext& context, const MLineInfo* line) const;
+    // True for an int or a bottom other than 0 and a float other than 0.0; a program that
+    // gives no value is malformed.
     bool executeAsBool(const ExecContext& context, const MLineInfo* line) const;
 
     // Releases the arrays and triggers; the scope is left empty, so a second call does nothing.

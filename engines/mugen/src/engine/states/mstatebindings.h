@@ -13,7 +13,8 @@ using TriggerHandler = void (*)(const MTrigger& trigger, const MInstructionScope
                                 const MLineInfo* line);
 // Computes a trigger without a redirection on the evaluating player, from its argument
 // values, and returns its value; a result of none leaves it to the trigger's handler (a
-// warning to give, a record to look for).
+// warning to give, a record to look for). A read of a trigger without arguments always gives
+// a value, so that a condition's read needs no way back to the handler.
 using TriggerRead = MTriggerArgument (*)(const MTrigger& trigger, void* player,
                                          const MTriggerArgument* arguments);
 // Computes a trigger with a player redirection and no arguments on the player it names, its

@@ -7,7 +7,6 @@
 #include "engine/support/mmemory.h"
 
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -77,13 +76,6 @@ Argument function(const Context& context, int id, const Argument& a)
         }
         return Argument::ofFloat(std::log(x));
     }
-}
-
-Argument absolute(const Argument& a)
-{
-    if (a.isFloat())
-        return Argument::ofFloat(std::fabs(a.value.f));
-    return Argument::ofInt(a.value.i < 0 ? int(0u - std::uint32_t(a.value.i)) : a.value.i);
 }
 
 // Floor and Ceil of a float: NaN has no integer, and values from 2^31 up are clamped.
@@ -183,10 +175,10 @@ bool executePureTrigger(const MTrigger& trigger, const MInstructionScope::ExecCo
 
 MTriggerArgument functionValue(const MInstructionScope::ExecContext& context, int id, const MTriggerArgument& argument)
 {
+    if (id == TrigAbs)
+        return absoluteValue(argument);
     if (argument.result == MInstructionScope::Bottom)
         return Argument::bottom();
-    if (id == TrigAbs)
-        return absolute(argument);
     if (id == TrigFloor || id == TrigCeil)
         return rounding(context, id, argument);
     return function(context, id, argument);

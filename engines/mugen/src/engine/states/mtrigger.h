@@ -4,6 +4,9 @@
 #include "engine/states/mstack.h"
 #include "engine/states/mstatebindings.h"
 
+#include <cmath>
+#include <cstdint>
+
 namespace Engine {
 
 // Trigger ids of the catalogue that the compiler and evaluator name.
@@ -208,6 +211,16 @@ bool executePureTrigger(const MTrigger& trigger, const MInstructionScope::ExecCo
 
 // A one-argument function (Sin to Ceil) of its argument value, as executePureTrigger gives it.
 MTriggerArgument functionValue(const MInstructionScope::ExecContext& context, int id, const MTriggerArgument& argument);
+
+// Abs of its argument value, as functionValue gives it; inline, for the lines that compare it.
+inline MTriggerArgument absoluteValue(const MTriggerArgument& argument)
+{
+    if (argument.result == MInstructionScope::Bottom)
+        return MTriggerArgument::bottom();
+    if (argument.isFloat())
+        return MTriggerArgument::ofFloat(std::fabs(argument.value.f));
+    return MTriggerArgument::ofInt(argument.value.i < 0 ? int(0u - std::uint32_t(argument.value.i)) : argument.value.i);
+}
 
 // Game type 1 computes no trigger, but every trigger still gives one value: bottom.
 void computeNoTrigger(const MTrigger& trigger);

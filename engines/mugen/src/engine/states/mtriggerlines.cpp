@@ -85,17 +85,7 @@ bool MTriggerLines::parse(MExecContextInfo* info, MTextFile* file)
 bool MTriggerLines::lineHolds(const MInstructionScope& scope, const MInstructionScope::ExecContext& context,
                               const MLineInfo* line)
 {
-    int i = 0;
-    float f = 0.0f;
-    switch (scope.execute(context, i, f, line)) {
-    case MInstructionScope::Int:
-    case MInstructionScope::Bottom:
-        return i != 0;
-    case MInstructionScope::Float:
-        return f != 0.0f;
-    default:
-        execCtxMalformedExp(context, line);
-    }
+    return scope.executeAsBool(context, line);
 }
 
 bool MTriggerLines::execute(const MInstructionScope::ExecContext& context, const MLineInfo* line, bool noLines) const
