@@ -18,17 +18,6 @@ void Editor::deactivate()
 
 void Editor::reconfig() {}
 
-bool Editor::makeControls()
-{
-    if (!m_controlsWaiting)
-        return false;
-    m_controlsWaiting = false;
-    createControls();
-    if (m_interface)
-        m_interface->controlsMade(*this);
-    return true;
-}
-
 void Editor::createControls() {}
 
 void Editor::projectSwitched(Project*) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kv/core/object.h"
+#include "kv/editor/waitingcontrols.h"
 #include "kv/project/projectfile.h"
 
 #include <QList>
@@ -48,7 +49,7 @@ public:
     Interface* interface() const { return m_interface; }
     bool isActive() const { return m_active; }
     // False while controls that wait for the editor's first showing are not made.
-    bool hasControls() const { return !m_controlsWaiting; }
+    bool hasControls() const { return !m_controls.waiting(); }
 
 signals:
     // Emitted by the main window when the switcher action is shown or hidden.
@@ -59,10 +60,10 @@ signals:
 protected:
     // The controls wait for makeControls(): an editor that a start does not show costs
     // nothing until it is shown.
-    void deferControls() { m_controlsWaiting = true; }
+    void deferControls() { m_controls.defer(); }
     // Makes the waiting controls (createControls()) and has the interface lay them into the
     // editor's panel; false when none were waiting.
-    bool makeControls();
+    bool makeControls() { return m_controls.make(*this, &Editor::createControls, m_interface); }
     // Declares the controls that wait; nothing here.
     virtual void createControls();
 
@@ -70,7 +71,7 @@ protected:
     bool m_active = false;
 
 private:
-    bool m_controlsWaiting = false;
+    WaitingControls m_controls;
 };
 
 } // namespace KV

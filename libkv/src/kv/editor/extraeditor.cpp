@@ -22,17 +22,6 @@ void ExtraEditor::deactivate()
 
 void ExtraEditor::reconfig() {}
 
-bool ExtraEditor::makeControls()
-{
-    if (!m_controlsWaiting)
-        return false;
-    m_controlsWaiting = false;
-    createControls();
-    if (m_interface)
-        m_interface->controlsMade(*this);
-    return true;
-}
-
 void ExtraEditor::createControls() {}
 
 void ExtraEditor::retranslate() {}
