@@ -30,6 +30,8 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -84,6 +86,12 @@ const std::vector<PanelCase>& panelCases()
           "stage_scale_y"}},
         {"chars/ryuu/ryuu.cmd", 6, "commands", "organizer",
          {"org_list", "org_up", "org_down", "org_up_10", "org_down_10", "org_top", "org_bottom", "org_auto"}},
+        {"chars/ryuu/ryuu.sff", 1, "sprites", nullptr,
+         {"spr_sel", "spr_sel_lb", "spr_prev", "spr_next", "spr_name", "spr_grp", "spr_num", "spr_xaxis", "spr_yaxis",
+          "spr_dec_load", "spr_trans_color", "spr_switch_pal", "spr_info_lb", "spr_onion_skin", "spr_onion_sel",
+          "spr_onion_lb"}},
+        {"chars/ryuu/ryuu.sff", 1, "sprites", "palettes",
+         {"pal_sel", "pal_sel_lb", "pal_prev", "pal_next", "pal_grp", "pal_num", "pal_view"}},
     };
     return cases;
 }
@@ -247,37 +255,67 @@ TEST_F(PresetPanels, SwitchingPresetsRebuildsThePanels)
     }
 }
 
-// Opening a stage and a character shows neither the background editor nor its controller
-// side editor: their controls wait for their first showing. The preset chosen meanwhile then
-// lays them out.
+// Opening a stage and a character shows only the character's definitions: the controls of
+// the other graphic editors and of their side editors wait for their first showing. The
+// preset chosen meanwhile then lays them out.
 TEST_F(PresetPanels, EditorsNotShownYetMakeTheirControlsWhenFirstShown)
 {
-    const PanelCase& backgrounds = panelCases().at(5);
-    const PanelCase& controllers = panelCases().at(6);
-    ASSERT_STREQ(backgrounds.editor, "backgrounds");
-    ASSERT_STREQ(controllers.extra, "controllers");
-    KVS::Panel* panels[] = {presets()->editorPanel(QStringLiteral("backgrounds")),
-                            presets()->extraPanel(QStringLiteral("controllers"))};
+    struct Waiting
+    {
+        const char* editor;
+        const char* extra;
+        // A control the first showing makes, the same widget after another preset.
+        const char* kept;
+        // The selector's label and the position it shows in the file opened before, or null.
+        const char* label;
+        const char* position;
+    };
+    const Waiting waiting[] = {{"backgrounds", nullptr, "bgs_name", nullptr, nullptr},
+                               {"backgrounds", "controllers", "bgctrls_name", nullptr, nullptr},
+                               {"animations", nullptr, "anim_number", "anim_sel_lb", "1 / 98"},
+                               {"sprites", nullptr, "spr_name", "spr_sel_lb", "1 / 157"},
+                               {"sprites", "palettes", "pal_grp", "pal_sel_lb", "1 / 11"}};
+    const auto caseOf = [](const Waiting& w) -> const PanelCase& {
+        for (const PanelCase& c : panelCases())
+            if (std::string(c.editor) == w.editor && std::string(c.extra ? c.extra : "") == (w.extra ? w.extra : ""))
+                return c;
+        return panelCases().front();
+    };
+    const auto panelOf = [this](const Waiting& w) {
+        return w.extra ? presets()->extraPanel(QLatin1String(w.extra)) : presets()->editorPanel(QLatin1String(w.editor));
+    };
     applyPreset("Trellis");
-    for (const PanelCase* c : {&backgrounds, &controllers}) {
-        KVS::Panel* panel = panels[c == &controllers];
-        ASSERT_TRUE(panel) << (c->extra ? c->extra : c->editor);
-        EXPECT_FALSE(panel->layout()) << (c->extra ? c->extra : c->editor);
-        for (const char* name : c->controls)
+    for (const Waiting& w : waiting) {
+        const char* where = w.extra ? w.extra : w.editor;
+        ASSERT_EQ(caseOf(w).editor, std::string(w.editor)) << where;
+        KVS::Panel* panel = panelOf(w);
+        ASSERT_TRUE(panel) << where;
+        EXPECT_FALSE(panel->layout()) << where;
+        for (const char* name : caseOf(w).controls)
             EXPECT_FALSE(window->control(QLatin1String(name))) << name << " made before it was shown";
     }
-    EXPECT_EQ(show(backgrounds), panels[0]);
-    expectFilled("Trellis", backgrounds, panels[0]);
-    EXPECT_TRUE(qobject_cast<QBoxLayout*>(panels[0]->layout()));
-    EXPECT_GT(placed(panels[0], "bgs_x_lb"), 1) << "laid out by Trellis";
-    EXPECT_EQ(show(controllers), panels[1]);
-    expectFilled("Trellis", controllers, panels[1]);
+    std::vector<QWidget*> kept;
+    for (const Waiting& w : waiting) {
+        KVS::Panel* panel = panelOf(w);
+        EXPECT_EQ(show(caseOf(w)), panel) << w.editor;
+        expectFilled("Trellis", caseOf(w), panel);
+        if (w.label) {
+            auto* label = qobject_cast<QLabel*>(window->control(QLatin1String(w.label)));
+            ASSERT_TRUE(label) << w.label;
+            EXPECT_EQ(label->text(), QLatin1String(w.position)) << w.label;
+        }
+        kept.push_back(window->control(QLatin1String(w.kept)));
+    }
+    EXPECT_TRUE(qobject_cast<QBoxLayout*>(panelOf(waiting[0])->layout()));
+    EXPECT_GT(placed(panelOf(waiting[0]), "bgs_x_lb"), 1) << "laid out by Trellis";
     // Made once: a later preset lays out the same controls.
-    QWidget* name = window->control(QStringLiteral("bgs_name"));
     applyPreset("Neo");
-    EXPECT_EQ(show(backgrounds), panels[0]);
-    EXPECT_EQ(window->control(QStringLiteral("bgs_name")), name);
-    expectFilled("Neo", backgrounds, panels[0]);
+    for (std::size_t i = 0; i < std::size(waiting); ++i) {
+        const Waiting& w = waiting[i];
+        EXPECT_EQ(show(caseOf(w)), panelOf(w)) << w.editor;
+        EXPECT_EQ(window->control(QLatin1String(w.kept)), kept[i]) << w.kept;
+        expectFilled("Neo", caseOf(w), panelOf(w));
+    }
 }
 
 // The other order of opening: the character first, then the stage, whose editors take over.

@@ -62,10 +62,8 @@ MAnimFileEditor::MAnimFileEditor(KV::CodeWorkspace* code, KV::GraphicsWorkspace*
     m_info->size = QSizeF(-1, -1);
     m_info->sprite = nullptr;
     connect(this, &KV::Editor::visible, this, &MAnimFileEditor::transEnabled);
-    if (m_interface) {
+    if (m_interface)
         declareActions();
-        declareControls();
-    }
 }
 
 MAnimFileEditor::~MAnimFileEditor() = default;
@@ -98,8 +96,9 @@ void MAnimFileEditor::declareActions()
             m_interface->control(action->objectName(), KV::Control::actionButton(action));
 }
 
-void MAnimFileEditor::declareControls()
+void MAnimFileEditor::createControls()
 {
+    KV::AnimationEditor::createControls();
     using KV::Control;
     using KV::WidgetControl;
     const MTranslator* texts = MTranslator::instance();

@@ -93,7 +93,8 @@ private:
     // The choice of the transparency combo a blend reads as.
     static int transparencyChoice(const KV::FrameCode::Blend& blend);
     void declareActions();
-    void declareControls();
+    // The engine's frame fields, after the core's.
+    void createControls() override;
     MGraphicsRenderer* engineRenderer() const;
     MAnimation* animation() const;
     MFrame* frame() const;

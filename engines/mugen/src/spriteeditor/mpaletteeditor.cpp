@@ -29,17 +29,27 @@ MPaletteEditor::MPaletteEditor()
         connect(this, &MPaletteEditor::setColorCount, grid, &KV::PaletteWidget::setColorCount);
     if (!m_interface)
         return;
-    using KV::Control;
-    using KV::WidgetControl;
     using Table = KV::ActionTable;
     KV::Interface& ui = *m_interface;
-    const KV::Translator* texts = MTranslator::instance();
-    const Table table(ui, allowSpr, texts, this);
+    const Table table(ui, allowSpr, MTranslator::instance(), this);
     const char* on = SIGNAL(enabled(bool));
     const QList<QAction*> count =
         table.make({{Table::ControlOnly, "pal_switch_count", 36, false, SLOT(switchCount()), on}}, nullptr);
     if (KV::Menu* menu = ui.menu("palettes"))
         menu->insertActions(ui.action("pal_remap"), count);
+    // Made with the other actions, so that the preset gives them their icons.
+    table.make({{Table::ControlOnly, "pal_prev_grp", 40, false, SLOT(prevGrp()), on},
+                {Table::ControlOnly, "pal_next_grp", 41, false, SLOT(nextGrp()), on}},
+               nullptr);
+}
+
+void MPaletteEditor::createControls()
+{
+    KV::PaletteEditor::createControls();
+    using KV::Control;
+    using KV::WidgetControl;
+    KV::Interface& ui = *m_interface;
+    const KV::Translator* texts = MTranslator::instance();
     const auto label = [&](const char* name, unsigned textId) {
         ui.control(QLatin1String(name),
                    WidgetControl::Text::make(WidgetControl::make(Control::Label), texts, textId).declaration());
@@ -52,9 +62,6 @@ MPaletteEditor::MPaletteEditor()
     spinBox("pal_grp", SLOT(grpChanged(int)), SIGNAL(setGroup(int)));
     label("pal_num_lb", 39);
     spinBox("pal_num", SLOT(numChanged(int)), SIGNAL(setNumber(int)));
-    table.make({{Table::ControlOnly, "pal_prev_grp", 40, false, SLOT(prevGrp()), on},
-                {Table::ControlOnly, "pal_next_grp", 41, false, SLOT(nextGrp()), on}},
-               nullptr);
 }
 
 void MPaletteEditor::release()

@@ -33,5 +33,7 @@ public slots:
     void numChanged(int value);
 
 private:
+    // The group and number fields, after the core's controls.
+    void createControls() override;
     MPalette* current() const;
 };

@@ -123,10 +123,8 @@ MSpriteFileEditor::MSpriteFileEditor(KV::GraphicsWorkspace* workspace, KV::Palet
     connect(m_renderer.get(), &KV::GraphicsRenderer::itemReleased, this, &MSpriteFileEditor::itemReleased);
     connect(m_renderer.get(), &KV::GraphicsRenderer::cursorChanged, this, &MSpriteFileEditor::cursorChanged);
     connect(this, &KV::Editor::visible, this, &MSpriteFileEditor::visibilityChanged);
-    if (!m_interface)
-        return;
-    declareActions();
-    declareControls();
+    if (m_interface)
+        declareActions();
 }
 
 MSpriteFileEditor::~MSpriteFileEditor() = default;
@@ -171,16 +169,33 @@ void MSpriteFileEditor::declareActions()
         {{Table::ControlOnly, "pal_pick_color", 37, true, SLOT(pickColor(bool)), on, &m_pickColorAction}}, nullptr);
     if (KV::Menu* palettes = m_interface->menu("palettes"))
         palettes->insertActions(m_interface->action("pal_apply_sprite"), picker);
+    // The panel's buttons, made with the other actions so that the preset gives them their icons.
+    table.make({{Table::ControlOnly, "spr_prev_grp", 82, false, SLOT(prevGrp()), on},
+                {Table::ControlOnly, "spr_next_grp", 83, false, SLOT(nextGrp()), on},
+                {Table::ControlOnly, "spr_pos_left", 84, false, SLOT(axisLeft()), on},
+                {Table::ControlOnly, "spr_pos_up", 85, false, SLOT(axisUp()), on},
+                {Table::ControlOnly, "spr_pos_right", 86, false, SLOT(axisRight()), on},
+                {Table::ControlOnly, "spr_pos_down", 87, false, SLOT(axisDown()), on}},
+               nullptr);
+    table.make({{Table::ControlOnly, "spr_align_topleft", 92, false, SLOT(alignTopLeft()), shown},
+                {Table::ControlOnly, "spr_align_topright", 93, false, SLOT(alignTopRight()), shown},
+                {Table::ControlOnly, "spr_align_bottomleft", 94, false, SLOT(alignBotLeft()), shown},
+                {Table::ControlOnly, "spr_align_bottomright", 95, false, SLOT(alignBotRight()), shown},
+                {Table::ControlOnly, "spr_align_topcenter", 96, false, SLOT(alignTopCenter()), shown},
+                {Table::ControlOnly, "spr_align_bottomcenter", 97, false, SLOT(alignBotCenter()), shown},
+                {Table::ControlOnly, "spr_align_centercenter", 98, false, SLOT(alignCenterCenter()), shown},
+                {Table::ControlOnly, "spr_align_centerleft", 99, false, SLOT(alignCenterLeft()), shown},
+                {Table::ControlOnly, "spr_align_centerright", 100, false, SLOT(alignCenterRight()), shown}},
+               nullptr);
 }
 
-void MSpriteFileEditor::declareControls()
+void MSpriteFileEditor::createControls()
 {
+    KV::SpriteEditor::createControls();
     using KV::Control;
     using KV::WidgetControl;
-    using Table = KV::ActionTable;
     KV::Interface& ui = *m_interface;
     const KV::Translator* texts = MTranslator::instance();
-    const Table table(ui, allowSpr, texts, this);
     const char* on = SIGNAL(enabled(bool));
     const auto label = [&](const char* name, unsigned textId) {
         ui.control(QLatin1String(name), WidgetControl::Text::make(WidgetControl::make(Control::Label), texts, textId)
@@ -212,13 +227,6 @@ void MSpriteFileEditor::declareControls()
     spinBox("spr_xaxis", SLOT(xChanged(int)), SIGNAL(setX(int)), -32768, 32767);
     label("spr_yaxis_lb", 81);
     spinBox("spr_yaxis", SLOT(yChanged(int)), SIGNAL(setY(int)), -32768, 32767);
-    table.make({{Table::ControlOnly, "spr_prev_grp", 82, false, SLOT(prevGrp()), on},
-                {Table::ControlOnly, "spr_next_grp", 83, false, SLOT(nextGrp()), on},
-                {Table::ControlOnly, "spr_pos_left", 84, false, SLOT(axisLeft()), on},
-                {Table::ControlOnly, "spr_pos_up", 85, false, SLOT(axisUp()), on},
-                {Table::ControlOnly, "spr_pos_right", 86, false, SLOT(axisRight()), on},
-                {Table::ControlOnly, "spr_pos_down", 87, false, SLOT(axisDown()), on}},
-               nullptr);
     checkBox("spr_dec_load", 88, SLOT(decLoadChanged(bool)), SIGNAL(setDecLoad(bool)), on);
     auto* transparency = qobject_cast<QAbstractButton*>(
         checkBox("spr_trans_color", 89, SLOT(transChanged(bool)), SIGNAL(setTrans(bool)), nullptr));
@@ -231,22 +239,14 @@ void MSpriteFileEditor::declareControls()
                                                     .declaration());
     ui.control(QStringLiteral("spr_onion_lb"),
                WidgetControl::make(Control::Label, this, nullptr, SIGNAL(setOnionText(QString))).declaration());
-    const char* shown = SIGNAL(visible(bool));
-    table.make({{Table::ControlOnly, "spr_align_topleft", 92, false, SLOT(alignTopLeft()), shown},
-                {Table::ControlOnly, "spr_align_topright", 93, false, SLOT(alignTopRight()), shown},
-                {Table::ControlOnly, "spr_align_bottomleft", 94, false, SLOT(alignBotLeft()), shown},
-                {Table::ControlOnly, "spr_align_bottomright", 95, false, SLOT(alignBotRight()), shown},
-                {Table::ControlOnly, "spr_align_topcenter", 96, false, SLOT(alignTopCenter()), shown},
-                {Table::ControlOnly, "spr_align_bottomcenter", 97, false, SLOT(alignBotCenter()), shown},
-                {Table::ControlOnly, "spr_align_centercenter", 98, false, SLOT(alignCenterCenter()), shown},
-                {Table::ControlOnly, "spr_align_centerleft", 99, false, SLOT(alignCenterLeft()), shown},
-                {Table::ControlOnly, "spr_align_centerright", 100, false, SLOT(alignCenterRight()), shown}},
-               nullptr);
     if (transparency) {
         ++m_updating;
         transparency->setChecked(ui.option(transparencyOption, QVariant()).toBool());
         --m_updating;
     }
+    // The name field follows the version of the archive already shown.
+    if (const MSprites* shown = archive())
+        emit enableBeta(shown->version() == version101);
 }
 
 MSprites* MSpriteFileEditor::archive() const

@@ -117,7 +117,8 @@ public slots:
 
 private:
     void declareActions();
-    void declareControls();
+    // The sprite's fields and the onion skin, after the core's controls.
+    void createControls() override;
     void makeCurrent();
     MSprites* archive() const;
     MSprite* current() const;

@@ -284,10 +284,16 @@ TEST(AnimFileEditorDeclarations, ActionsControlsAndMenuInOrder)
     const QStringList own = {"anim_new", "anim_open", "anim_save", "anim_saveas_utf8", "anim_saveas",
                              "anim_frameall_trans", "anim_box_default"};
     EXPECT_EQ(actions.mid(actions.indexOf(QStringLiteral("anim_new")), own.size()), own);
-    const QStringList controls = rig.ui.controlNames.mid(rig.ui.controlNames.indexOf(QStringLiteral("anim_new")));
+    // The commands' buttons come with the actions; the fields, made when the editor is first
+    // shown, follow the core's.
+    const QStringList& names = rig.ui.controlNames;
+    const QStringList buttons = {"anim_new",    "anim_open",        "anim_save",          "anim_saveas_utf8",
+                                 "anim_saveas", "anim_box_default", "anim_frameall_trans"};
+    EXPECT_EQ(names.mid(names.indexOf(QStringLiteral("anim_new")), buttons.size()), buttons);
+    EXPECT_EQ(names.indexOf(QStringLiteral("anim_onion_lb")) + 1, names.indexOf(QStringLiteral("anim_number_lb")));
+    const QStringList controls = names.mid(names.indexOf(QStringLiteral("anim_number_lb")));
     const QStringList expected = {
-        "anim_new", "anim_open", "anim_save", "anim_saveas_utf8", "anim_saveas", "anim_box_default",
-        "anim_frameall_trans", "anim_number_lb", "anim_number", "anim_name_lb", "anim_name", "anim_frame_grp_lb",
+        "anim_number_lb", "anim_number", "anim_name_lb", "anim_name", "anim_frame_grp_lb",
         "anim_frame_grp", "anim_frame_num_lb", "anim_frame_num", "anim_frame_trans_lb", "anim_frame_trans",
         "anim_frame_transsrc_lb", "anim_frame_transsrc", "anim_frame_transdst_lb", "anim_frame_transdst",
         "anim_frame_loop", "anim_frame_intp", "anim_frame_intp_offset", "anim_frame_intp_blend",

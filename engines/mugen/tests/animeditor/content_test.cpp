@@ -218,18 +218,22 @@ TEST(AnimationEditorControls, TablesInOrderAndTheFlipCombo)
                               QStringLiteral("anim_optimize"),
                               QStringLiteral("anim_import_proj")};
     EXPECT_EQ(rig.ui.actionNames.mid(rig.ui.actionNames.indexOf(QStringLiteral("anim_editcode")), menu.size()), menu);
-    const QStringList controls = rig.ui.controlNames.mid(rig.ui.controlNames.indexOf(QStringLiteral("anim_sel")));
+    // The buttons come with the actions; the fields, made when the editor is first shown, after.
+    const QStringList& names = rig.ui.controlNames;
+    const QStringList buttons = {"anim_pos_left",  "anim_pos_up",     "anim_pos_right",
+                                 "anim_pos_down",  "anim_onion_find", "anim_prev_anim",
+                                 "anim_next_anim", "anim_prev_frame", "anim_next_frame"};
+    EXPECT_EQ(names.mid(names.indexOf(QStringLiteral("anim_pos_left")), buttons.size()), buttons);
+    const QStringList controls = names.mid(names.indexOf(QStringLiteral("anim_sel")));
     const QStringList expected = {
         "anim_sel", "anim_sel_lb", "anim_frame_lb", "anim_frame_sel", "anim_frame_sel_lb", "anim_frame_xaxis_lb",
         "anim_frame_xaxis", "anim_frame_yaxis_lb", "anim_frame_yaxis", "anim_frame_flip_lb", "anim_frame_flip",
         "anim_frame_xscale_lb", "anim_frame_xscale", "anim_frame_yscale_lb", "anim_frame_yscale",
-        "anim_frame_angle_lb", "anim_frame_angle", "anim_pos_left", "anim_pos_up", "anim_pos_right",
-        "anim_pos_down", "anim_frame_time_lb", "anim_frame_time", "anim_onion_skin", "anim_onion_sel",
-        "anim_onion_framesel", "anim_onion_lb", "anim_onion_find", "anim_prev_anim", "anim_next_anim",
-        "anim_prev_frame", "anim_next_frame"};
+        "anim_frame_angle_lb", "anim_frame_angle", "anim_frame_time_lb", "anim_frame_time", "anim_onion_skin",
+        "anim_onion_sel", "anim_onion_framesel", "anim_onion_lb"};
     EXPECT_EQ(controls, expected);
     // Without exporters and importers their actions do not exist; the sprite pane's four
-    // follow the controls.
+    // come last.
     EXPECT_EQ(rig.action("anim_export"), nullptr);
     EXPECT_EQ(rig.action("anim_import"), nullptr);
     EXPECT_EQ(rig.ui.actionNames.mid(rig.ui.actionNames.indexOf(QStringLiteral("anim_thumb_add"))),

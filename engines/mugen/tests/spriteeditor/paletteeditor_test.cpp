@@ -23,6 +23,8 @@ TEST(MPaletteEditor, FieldsColourCountAndGroups)
     ASSERT_TRUE(first && second);
     AnimEditorTest::EditorInterface ui;
     MPaletteEditor editor;
+    // Its fields are made when it is first shown.
+    editor.activate();
     editor.setPalettes(sprites.paletteList());
     editor.setCurrentPalette(second);
     EXPECT_EQ(ui.widget<QSpinBox>("pal_grp")->value(), 2);

@@ -85,6 +85,8 @@ AnimationEditor::AnimationEditor(CodeWorkspace* codeWorkspace, GraphicsWorkspace
     if (graphicsWorkspace)
         connect(graphicsWorkspace, &GraphicsWorkspace::extraAxisChanged, d.get(),
                 &AnimationEditorPrivate::extraAxisChanged);
+    if (m_interface)
+        deferControls();
 }
 
 AnimationEditor::~AnimationEditor() = default;
@@ -129,12 +131,20 @@ void AnimationEditor::activate()
         // comes with the first move over the picture.
         showGraphicsStatus(QString());
     }
+    // New controls show the list, animation and frame already there.
+    if (makeControls())
+        update();
     if (d->editorData)
         d->onionSkinChanged(d->editorData->onionSkin);
     if (m_interface) {
         const bool native = m_interface->option(QStringLiteral("native_painting"), QVariant()).toBool();
         m_interface->setStatusText(2, tr("Renderer: %1").arg(Renderer::name(native)));
     }
+}
+
+void AnimationEditor::createControls()
+{
+    d->createControls();
 }
 
 void AnimationEditor::deactivate()

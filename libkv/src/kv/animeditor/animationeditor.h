@@ -112,6 +112,9 @@ private slots:
     void cursorChanged(QPoint pos) override;
 
 protected:
+    // The fields and selectors of the panel; engines add theirs after these.
+    void createControls() override;
+
     GraphicsWorkspace* graphicsWorkspace;
 
 private:

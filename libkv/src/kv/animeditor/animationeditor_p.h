@@ -59,6 +59,8 @@ public:
     // Leaves nothing of the old list: selection, sprite, boxes, onion sprite.
     void forgetList();
     TimeLineWidget* timeLine() const;
+    // The panel's fields and selectors, made when the editor is first shown.
+    void createControls();
 
     AnimationEditor* editor;
     ThumbnailsEditor* thumbnails;
@@ -181,7 +183,6 @@ signals:
 
 private:
     void createActions();
-    void createControls();
     // A field slot's write of the current frame: under the lock, then outside the code
     // view `showField` (when given) updates the info record, the engine's view follows
     // with `notifyEngine` and the renderer repaints; then the refresh (`reselect`, false).

@@ -95,10 +95,8 @@ AnimationEditorPrivate::AnimationEditorPrivate(AnimationEditor* editor, Thumbnai
     connect(renderer, &GraphicsRenderer::itemMoved, editor, &AnimationEditor::itemMoved);
     connect(renderer, &GraphicsRenderer::itemReleased, editor, &AnimationEditor::itemReleased);
     connect(renderer, &GraphicsRenderer::cursorChanged, editor, &AnimationEditor::cursorChanged);
-    if (iface) {
+    if (iface)
         createActions();
-        createControls();
-    }
 }
 
 AnimationEditorPrivate::~AnimationEditorPrivate()
@@ -156,13 +154,30 @@ void AnimationEditorPrivate::createActions()
                iface->menu("animations"));
     playback.add(Playing, play);
     playback.add(Stopped, stop);
+    // The panel's buttons and the sprite explorer's commands are made with the others, so
+    // that the preset gives them their icons.
+    table.make({{ActionTable::ControlOnly, "anim_pos_left", 137, false, SLOT(axisLeft()), frameOn},
+                {ActionTable::ControlOnly, "anim_pos_up", 138, false, SLOT(axisUp()), frameOn},
+                {ActionTable::ControlOnly, "anim_pos_right", 139, false, SLOT(axisRight()), frameOn},
+                {ActionTable::ControlOnly, "anim_pos_down", 140, false, SLOT(axisDown()), frameOn}},
+               nullptr);
+    table.make({{ActionTable::ControlOnly, "anim_onion_find", 177, false, SLOT(findOnionAnim())},
+                {ActionTable::ControlOnly, "anim_prev_anim", 172, false, SLOT(prevAnim()), on},
+                {ActionTable::ControlOnly, "anim_next_anim", 173, false, SLOT(nextAnim()), on},
+                {ActionTable::ControlOnly, "anim_prev_frame", 174, false, SLOT(prevFrame()), frameOn},
+                {ActionTable::ControlOnly, "anim_next_frame", 175, false, SLOT(nextFrame()), frameOn},
+                {ActionTable::ActionOnly, "anim_thumb_add", 285, false, SLOT(addSel()), on, &thumbnailActions[0]},
+                {ActionTable::ActionOnly, "anim_thumb_add_all", 286, false, SLOT(addAll()), on, &thumbnailActions[1]},
+                {ActionTable::ActionOnly, "anim_thumb_new", 287, false, SLOT(newAnim()), on, &thumbnailActions[2]},
+                {ActionTable::ActionOnly, "anim_thumb_new_all", 288, false, SLOT(newAnimAll()), on,
+                 &thumbnailActions[3]}},
+               nullptr);
 }
 
 void AnimationEditorPrivate::createControls()
 {
     Interface* iface = editor->interface();
     const Translator* texts = KTranslator::instance();
-    const ActionTable table(*iface, s_animEditors, texts, this);
     const auto label = [&](const char* name, const char* setter, const char* enable, unsigned textId) {
         const WidgetControl head = WidgetControl::make(Control::Label, this, nullptr, setter, enable);
         if (textId)
@@ -186,8 +201,6 @@ void AnimationEditorPrivate::createControls()
         iface->control(QLatin1String(name), WidgetControl::DoubleSpinBox::make(head, 0.0, maximum, step).declaration());
     };
     const char* extra = SIGNAL(frameEnabledExtra(bool));
-    const char* on = SIGNAL(enabled(bool));
-    const char* frameOn = SIGNAL(frameEnabled(bool));
 
     widget("anim_sel", Control::ScrollBar, SLOT(selPosChanged(int)), SIGNAL(setSelPos(int)), SIGNAL(noFile(bool)));
     label("anim_sel_lb", SIGNAL(setPosText(QString)), nullptr, 0);
@@ -210,13 +223,6 @@ void AnimationEditorPrivate::createControls()
     doubleSpinBox("anim_frame_yscale", SLOT(frameScaleYChanged(double)), SIGNAL(setFrameScaleY(double)), 100.0, 0.1);
     label("anim_frame_angle_lb", nullptr, extra, 170);
     doubleSpinBox("anim_frame_angle", SLOT(frameAngleChanged(double)), SIGNAL(setFrameAngle(double)), 360.0, 1.0);
-
-    table.make({{ActionTable::ControlOnly, "anim_pos_left", 137, false, SLOT(axisLeft()), frameOn},
-                {ActionTable::ControlOnly, "anim_pos_up", 138, false, SLOT(axisUp()), frameOn},
-                {ActionTable::ControlOnly, "anim_pos_right", 139, false, SLOT(axisRight()), frameOn},
-                {ActionTable::ControlOnly, "anim_pos_down", 140, false, SLOT(axisDown()), frameOn}},
-               nullptr);
-
     label("anim_frame_time_lb", nullptr, nullptr, 171);
     spinBox("anim_frame_time", SLOT(frameTimeChanged(int)), SIGNAL(setFrameTime(int)));
     const WidgetControl onionHead = WidgetControl::make(Control::CheckBox, this, SLOT(onionSkinChanged(bool)),
@@ -226,18 +232,6 @@ void AnimationEditorPrivate::createControls()
     widget("anim_onion_framesel", Control::ScrollBar, SLOT(onionFrameSelPosChanged(int)),
            SIGNAL(setOnionFrameSelPos(int)), SIGNAL(noFile(bool)));
     label("anim_onion_lb", SIGNAL(setOnionText(QString)), nullptr, 0);
-
-    table.make({{ActionTable::ControlOnly, "anim_onion_find", 177, false, SLOT(findOnionAnim())},
-                {ActionTable::ControlOnly, "anim_prev_anim", 172, false, SLOT(prevAnim()), on},
-                {ActionTable::ControlOnly, "anim_next_anim", 173, false, SLOT(nextAnim()), on},
-                {ActionTable::ControlOnly, "anim_prev_frame", 174, false, SLOT(prevFrame()), frameOn},
-                {ActionTable::ControlOnly, "anim_next_frame", 175, false, SLOT(nextFrame()), frameOn},
-                {ActionTable::ActionOnly, "anim_thumb_add", 285, false, SLOT(addSel()), on, &thumbnailActions[0]},
-                {ActionTable::ActionOnly, "anim_thumb_add_all", 286, false, SLOT(addAll()), on, &thumbnailActions[1]},
-                {ActionTable::ActionOnly, "anim_thumb_new", 287, false, SLOT(newAnim()), on, &thumbnailActions[2]},
-                {ActionTable::ActionOnly, "anim_thumb_new_all", 288, false, SLOT(newAnimAll()), on,
-                 &thumbnailActions[3]}},
-               nullptr);
 }
 
 QString AnimationEditorPrivate::name() const

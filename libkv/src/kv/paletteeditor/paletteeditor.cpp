@@ -18,6 +18,8 @@ namespace KV {
 PaletteEditor::PaletteEditor() : d(std::make_unique<PaletteEditorPrivate>(this))
 {
     connect(d.get(), &PaletteEditorPrivate::enabled, this, &PaletteEditor::enabled);
+    if (m_interface)
+        deferControls();
 }
 
 PaletteEditor::~PaletteEditor() = default;
@@ -35,6 +37,19 @@ QString PaletteEditor::displayName() const
 bool PaletteEditor::isModified() const
 {
     return false;
+}
+
+void PaletteEditor::activate()
+{
+    ExtraEditor::activate();
+    // New controls show the palette already there.
+    if (makeControls())
+        d->updateRange();
+}
+
+void PaletteEditor::createControls()
+{
+    d->createControls();
 }
 
 void PaletteEditor::paletteChanged(Palette*)

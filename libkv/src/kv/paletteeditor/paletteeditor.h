@@ -30,6 +30,7 @@ public:
     const char* name() const override;
     QString displayName() const override;
     bool isModified() const override;
+    void activate() override;
     void engineSwitched(bool on) override;
     void retranslate() override;
 
@@ -58,6 +59,10 @@ public:
 signals:
     void enabled(bool on);
     void currentPaletteChanged();
+
+protected:
+    // The selector and the palette view; engines add their fields after these.
+    void createControls() override;
 
 private:
     friend class PaletteEditorPrivate;

@@ -25,6 +25,8 @@ public:
     explicit PaletteEditorPrivate(PaletteEditor* editor);
     ~PaletteEditorPrivate() override;
 
+    // The selector and the palette view, made when the editor is first shown.
+    void createControls();
     Interface* iface() const;
     QWidget* window() const;
     // Makes the "sprites" editor current first; false when the command cannot run.

@@ -73,20 +73,25 @@ PaletteEditorPrivate::PaletteEditorPrivate(PaletteEditor* editor)
                       {ActionTable::InMenu, "pal_set_color", 122, false, SLOT(setColor()), on},
                       {ActionTable::InMenu, "pal_apply_sprite", 123, false, SLOT(setSprPal()), on}},
                      menu);
-        interface->control(QStringLiteral("pal_sel"),
-                           WidgetControl::make(Control::ScrollBar, this, SLOT(selPosChanged(int)), SIGNAL(setSelPos(int)))
-                               .declaration());
-        interface->control(QStringLiteral("pal_sel_lb"),
-                           WidgetControl::make(Control::Label, this, nullptr, SIGNAL(setPosText(QString))).declaration());
         sprites.make({{ActionTable::ControlOnly, "pal_prev", 124, false, SLOT(prevPal()), on},
                       {ActionTable::ControlOnly, "pal_next", 125, false, SLOT(nextPal()), on},
                       {ActionTable::ControlOnly, "org_palette", 110, true, SLOT(palOrg()), nullptr, &orgAction}},
                      nullptr);
-        interface->control(QStringLiteral("pal_view"), widget.get());
     }
     connect(widget.get(), &PaletteWidget::changed, this, &PaletteEditorPrivate::changed);
     connect(widget.get(), &PaletteWidget::colorMoved, this, &PaletteEditorPrivate::colorMoved);
     connect(widget.get(), &PaletteWidget::colorDblClick, this, &PaletteEditorPrivate::colorDblClicked);
+}
+
+void PaletteEditorPrivate::createControls()
+{
+    Interface* interface = iface();
+    interface->control(QStringLiteral("pal_sel"),
+                       WidgetControl::make(Control::ScrollBar, this, SLOT(selPosChanged(int)), SIGNAL(setSelPos(int)))
+                           .declaration());
+    interface->control(QStringLiteral("pal_sel_lb"),
+                       WidgetControl::make(Control::Label, this, nullptr, SIGNAL(setPosText(QString))).declaration());
+    interface->control(QStringLiteral("pal_view"), widget.get());
 }
 
 PaletteEditorPrivate::~PaletteEditorPrivate()

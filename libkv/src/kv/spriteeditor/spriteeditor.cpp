@@ -35,6 +35,8 @@ SpriteEditor::SpriteEditor(GraphicsWorkspace* workspace, PaletteEditor* paletteE
 {
     connect(d.get(), &SpriteEditorPrivate::enabled, this, &SpriteEditor::enabled);
     reconfig();
+    if (m_interface)
+        deferControls();
 }
 
 SpriteEditor::~SpriteEditor() = default;
@@ -76,6 +78,14 @@ void SpriteEditor::activate()
     setRenderer();
     m_interface->setStatusText(
         2, tr("Renderer: %1").arg(Renderer::name(m_interface->option(QStringLiteral("native_painting"), false).toBool())));
+    // New controls show the set and sprite already there.
+    if (makeControls())
+        spriteCountChanged();
+}
+
+void SpriteEditor::createControls()
+{
+    d->declareControls();
 }
 
 void SpriteEditor::deactivate()

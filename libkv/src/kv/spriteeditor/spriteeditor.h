@@ -96,6 +96,10 @@ signals:
     // A sprite of the set is selected.
     void enabled(bool on);
 
+protected:
+    // The selector and the image mode's layer controls; engines add theirs after these.
+    void createControls() override;
+
 private:
     friend class SpriteEditorPrivate;
     GraphicsWorkspace* m_workspace;

@@ -56,6 +56,8 @@ public:
     void chooseTool(QAction* action);
     // Writes the failed files of a command into one warning.
     void reportFailure(const QString& title, const QStringList& files) const;
+    // The selector, the layer fields and list, made when the editor is first shown.
+    void declareControls();
 
     SpriteEditor* q;
     PaletteEditor* paletteEditor;
@@ -134,7 +136,6 @@ public slots:
 private:
     void declare();
     void declareMenuActions();
-    void declareControls();
     void declareTools();
     // Merges the layers into one at row 0; `all` removes hidden layers too.
     void mergeLayers(bool all);

@@ -74,7 +74,6 @@ ImageCanvas& SpriteEditorPrivate::canvas() const
 void SpriteEditorPrivate::declare()
 {
     declareMenuActions();
-    declareControls();
     declareTools();
     Menu* menu = iface().menu("sprites");
     ActionTable table(iface(), s_spriteEditors, KTranslator::instance(), this);
