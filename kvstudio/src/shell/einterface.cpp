@@ -382,7 +382,9 @@ void EInterface::initPanels()
 
     m_leftPanel = new EPanelWidget(m_central);
     m_leftPanel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
-    m_leftStack = new QStackedLayout;
+    // Sized by the page shown: the editor panels are laid out on first showing, and each
+    // scrolls over its own height whichever were shown before.
+    m_leftStack = new EShownPageStack(nullptr);
     m_leftPanel->setLayout(m_leftStack);
     auto* holdingPage = new QWidget(m_leftPanel);
     m_leftStack->addWidget(holdingPage);

@@ -3,7 +3,8 @@
 #include <QStackedLayout>
 
 // A stacked layout as large as its shown page: the hidden pages ask for no room, so a
-// wide page the user does not look at never widens the window.
+// wide page the user does not look at never widens the window, nor does a tall one leave
+// an empty tail to scroll over below a short one.
 class EShownPageStack : public QStackedLayout
 {
     Q_OBJECT
@@ -13,4 +14,6 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSize() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 };

@@ -1,4 +1,5 @@
 #include "widgets/epanelwidget.h"
+#include "widgets/eshownpagestack.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QSignalSpy>
 #include <QStackedLayout>
 #include <QTabBar>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +124,41 @@ TEST(SidePanel, LayoutGoesToTheContentAndTheCurrentPageSetsItsHeight)
     EXPECT_EQ(holder->minimumSizeHint().height(), tall->minimumSizeHint().height());
     EXPECT_EQ(holder->sizeHint().height(), tall->sizeHint().height());
     EXPECT_EQ(holder->sizeHint().width(), 240);
+}
+
+// A page of wrapped text, its height following its width.
+QWidget* wrappedPage(int words)
+{
+    auto* page = new QWidget;
+    auto* text = new QLabel(QStringLiteral("wrapped ").repeated(words), page);
+    text->setWordWrap(true);
+    (new QVBoxLayout(page))->addWidget(text);
+    return page;
+}
+
+// Below a short page whose height follows its width, a taller hidden one leaves no empty
+// tail to scroll over.
+TEST(SidePanel, TheShownPageAloneSetsHowFarItScrolls)
+{
+    EPanelWidget panel(nullptr);
+    auto* stack = new EShownPageStack(nullptr);
+    panel.setLayout(stack);
+    QWidget* small = wrappedPage(2);
+    QWidget* tall = wrappedPage(400);
+    ASSERT_TRUE(small->hasHeightForWidth());
+    stack->addWidget(small);
+    stack->addWidget(tall);
+    panel.resize(300, 400);
+    panel.show();
+    QScrollBar* bar = panel.findChild<QScrollArea*>()->verticalScrollBar();
+    for (int page : {0, 1, 0}) {
+        stack->setCurrentIndex(page);
+        QApplication::processEvents();
+        if (page == 0)
+            EXPECT_EQ(bar->maximum(), 0) << "the short page fits";
+        else
+            EXPECT_GT(bar->maximum(), 0) << "the wrapped text scrolls";
+    }
 }
 
 TEST(SidePanel, FixedWidthHoldsTheContentMarginsAndAScrollBar)
