@@ -252,6 +252,7 @@ EInterface::~EInterface()
     interfaceObj = nullptr;
     setGlobalInterface(nullptr);
 
+    KVS::IconManager::dropWaiting();
     KVS::PresetManager::releaseGlobal();
 }
 
@@ -748,6 +749,7 @@ void EInterface::start()
 {
     KVS::PresetManager::update();
     KVS::IconManager::update();
+    KVS::IconManager::hold();
     loadConfig();
     applyConfig();
     emptyInterface();
@@ -806,6 +808,7 @@ void EInterface::makeWorkspaces()
 
 void EInterface::completeWindow()
 {
+    KVS::IconManager::release();
     makeWorkspaces();
     if (!m_mainArea->isWindow())
         return;
