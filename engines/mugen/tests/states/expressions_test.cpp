@@ -348,11 +348,12 @@ TEST(Expressions, TreesKnowTheirConditions)
         ASSERT_NE(scope.tree, nullptr) << text;
         EXPECT_EQ(scope.tree->termCount(), terms) << text;
         EXPECT_EQ(scope.tree->conditionForm() != 0, terms != 0) << text;
-        EXPECT_EQ(scope.tree->truthForm(), scope.tree->conditionForm()) << text;
+        if (terms)
+            EXPECT_EQ(scope.tree->truthForm(), scope.tree->conditionForm()) << text;
         scope.destroy();
     }
     // One read "=" to several literals, joined by ||, has a form of its own; a lone read with
-    // an argument has only a truth form, as its value is its own.
+    // an argument and a comparison of computed operands have only a truth form.
     const struct
     {
         const char* text;
@@ -369,6 +370,11 @@ TEST(Expressions, TreesKnowTheirConditions)
         {"var(3)", false, false, true},
         {"selfanimexist(anim + 3)", false, false, true},
         {"var(time + 1.5)", false, false, true},
+        {"time = anim", false, false, true},
+        {"abs(vel x) < const(movement.stand.friction.threshold)", false, false, true},
+        {"time = 1.5", false, false, true},
+        {"time = [1, 3]", false, false, false},
+        {"time + anim", false, false, false},
         {"abs(time)", false, false, false},
         {"enemy, var(3)", false, false, false},
     };

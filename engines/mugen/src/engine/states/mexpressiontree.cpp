@@ -265,7 +265,9 @@ MExpressionTree* MExpressionTree::build(const MInstructionValue* values, const u
     auto* tree = new (block) MExpressionTree;
     tree->m_count = count;
     tree->m_termCount = termCount;
-    tree->m_truthForm = termCount ? condition.form() : 0;
+    const MExpressionNode& root = built[count - 1];
+    const bool compared = root.shape >= ShapeEqual && root.shape <= ShapeLessEqual;
+    tree->m_truthForm = termCount ? condition.form() : compared ? ComparedOperandsForm + (root.op - OpEqual) : 0;
     tree->m_form = valued ? tree->m_truthForm : 0;
     tree->m_height = height;
     tree->m_length = length;

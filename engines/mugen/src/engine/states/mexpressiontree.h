@@ -107,7 +107,10 @@ constexpr int ConditionPairsPerJoin = ConditionComparisons * ConditionComparison
 constexpr int ConditionLoopForm = ConditionPairForm + 2 * ConditionPairsPerJoin;
 enum TermArgument { ArgumentNone, ArgumentLiteral, ArgumentComputed };
 constexpr int ConditionEqualsAnyForm = ConditionLoopForm + 2 * ConditionComparisons + 1;
-constexpr int ConditionForms = ConditionEqualsAnyForm + 1;
+// The truth forms of a comparison of two operands the tree computes, one each in the order
+// of their operators: no condition, but its truth is its int result.
+constexpr int ComparedOperandsForm = ConditionEqualsAnyForm + 1;
+constexpr int ConditionForms = ComparedOperandsForm + ConditionComparisons;
 constexpr int conditionFormOf(int terms, bool either, int firstOp, int secondOp, TermArgument argument,
                               bool equalsAny)
 {
@@ -141,8 +144,9 @@ public:
     // A program of reads compared with int literals, joined by && and ||: its form and terms,
     // in token order, each conjunction a run of them.
     int conditionForm() const { return m_form; }
-    // The form that gives the program's truth: its condition form, or that of a lone read with
-    // an argument, whose value is its own but whose truth is that of "!=" 0.
+    // The form that gives the program's truth: its condition form, that of a lone read with an
+    // argument, whose value is its own but whose truth is that of "!=" 0, or that of a
+    // comparison of two computed operands.
     int truthForm() const { return m_truthForm; }
     const MConditionTerm* terms() const { return reinterpret_cast<const MConditionTerm*>(nodes() + m_count); }
     int termCount() const { return m_termCount; }

@@ -777,6 +777,16 @@ bool equalsAny(const MInstructionScope& scope, const Context& context, const MLi
     return any;
 }
 
+// A comparison gives an int: its truth is the value's.
+template <int Op>
+bool comparedOperands(const MInstructionScope& scope, const Context& context, const MLineInfo* line)
+{
+    const TreeRun tree{context, line, scope, scope.tree->nodes(), g_stateBindings.playerReads, -1};
+    const bool holds = binaryNode<Op>(tree, scope.tree->root()).value.i != 0;
+    s_stack.setTop(-1);
+    return holds;
+}
+
 template <int Form>
 constexpr ConditionRun conditionRun()
 {
@@ -794,8 +804,10 @@ constexpr ConditionRun conditionRun()
         return argumentTerm<Form - ConditionLoopForm, false>;
     else if constexpr (Form < ConditionEqualsAnyForm)
         return argumentTerm<Form - ConditionLoopForm - ConditionComparisons, true>;
-    else
+    else if constexpr (Form == ConditionEqualsAnyForm)
         return equalsAny;
+    else
+        return comparedOperands<OpEqual + Form - ComparedOperandsForm>;
 }
 
 template <std::size_t... Form>
