@@ -231,6 +231,9 @@ EInterface::~EInterface()
                                                            m_run})
         if (sender)
             disconnect(sender, nullptr, this, nullptr);
+    // What a close left of the presets goes while the actions' window exists.
+    for (EEngine* engine : qAsConst(*EEngine::list()))
+        engine->releasePreset();
     // The current editor lets go of its file before the projects release their files.
     disconnectEditor();
     // Before the progress jobs go: a file's save that still runs reports to its job.
@@ -238,7 +241,7 @@ EInterface::~EInterface()
     m_projects.clear();
     for (KV::Project* project : projects) {
         if (project)
-            m_lifecycle->release(project);
+            m_lifecycle->release(project, false);
     }
     // After the editors that show their files in it.
     if (m_currentWorkspace == m_codeWorkspace)
@@ -1044,8 +1047,10 @@ void EInterface::closeEvent(QCloseEvent* event)
             return;
         }
     }
+    m_closing = true;
     while (!m_projects.isEmpty())
         closeProject(m_projects.last(), false);
+    m_closing = false;
     saveConfig();
     event->accept();
 }
