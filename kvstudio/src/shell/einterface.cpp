@@ -985,7 +985,9 @@ void EInterface::emptyInterface()
     m_currentEditor = nullptr;
     m_currentExtraEditor = nullptr;
     m_currentWorkspace = nullptr;
-    m_mainToolBarManager->setItems(KVS::PresetManager::startToolBar(), false);
+    // A closing window is not shown again: its welcome page would be laid out for nothing.
+    if (!m_closing)
+        m_mainToolBarManager->setItems(KVS::PresetManager::startToolBar(), false);
     m_projectTabs->setVisible(!m_projects.isEmpty());
     m_editorToolBar->hide();
     m_extraToolBar->hide();
@@ -995,11 +997,13 @@ void EInterface::emptyInterface()
         label->hide();
     m_progressBar->hide();
     m_mainArea->hide();
-    // Before, completeWindow makes them: a command link button's first icon costs a search
-    // of the icon theme.
-    if (!m_mainArea->isWindow())
-        rebuildRecentProjects();
-    m_welcome->show();
+    if (!m_closing) {
+        // Before, completeWindow makes them: a command link button's first icon costs a
+        // search of the icon theme.
+        if (!m_mainArea->isWindow())
+            rebuildRecentProjects();
+        m_welcome->show();
+    }
     emit enableInterface(false);
     // Without a project nothing can be debugged: the Debug menu says so from the start.
     m_debug->debugEnable();
