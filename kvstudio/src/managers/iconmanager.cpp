@@ -10,8 +10,12 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QMessageBox>
 #include <QXmlStreamReader>
+
+#include <algorithm>
+#include <utility>
 
 namespace KVS {
 
@@ -20,6 +24,8 @@ QString IconManager::m_current;
 QMap<QString, QString> IconManager::m_globalPngs;
 QMap<QString, QIcon> IconManager::m_icos;
 QHash<QString, QIcon> IconManager::m_files;
+bool IconManager::m_held = false;
+QVector<QPointer<QAction>> IconManager::m_waiting;
 
 namespace {
 
@@ -32,6 +38,17 @@ KV::Engine* currentEngine()
 {
     const KV::Interface* application = KV::Interface::instance();
     return application ? application->currentEngine() : nullptr;
+}
+
+// Whether a widget of the main window, not hidden there, shows the action; menus show
+// their icons only once opened.
+bool shownInMainWindow(const QAction& action)
+{
+    const QWidget* window = Application::mainWindow();
+    const QList<QWidget*> widgets = action.associatedWidgets();
+    return window && std::any_of(widgets.cbegin(), widgets.cend(), [window](const QWidget* widget) {
+               return !qobject_cast<const QMenu*>(widget) && widget->window() == window && widget->isVisibleTo(window);
+           });
 }
 
 } // namespace
@@ -84,17 +101,56 @@ void IconManager::apply(const QString& name)
     m_globalPngs.clear();
     m_icos.clear();
     m_files.clear();
+    m_waiting.clear();
     if (!m_icons.contains(name))
         return;
     m_current = name;
-    const QString dir = setsFolder(Application::resourceFolder()) + name;
-    loadIconSet(dir + QStringLiteral("/iconset.xml"), m_globalPngs);
+    loadIconSet(setsFolder(Application::resourceFolder()) + name + QStringLiteral("/iconset.xml"), m_globalPngs);
     if (m_globalPngs.isEmpty())
         return;
     for (QAction* action : qAsConst(ActionManager::m_globalActions)) {
-        const QString file = m_globalPngs.value(ActionManager::iconFromGlobalAction(action));
-        action->setIcon(file.isEmpty() ? QIcon() : fileIcon(dir + QLatin1Char('/') + file));
+        if (m_held && !shownInMainWindow(*action))
+            m_waiting << action;
+        else
+            applyGlobal(action);
     }
+}
+
+void IconManager::applyGlobal(QAction* action)
+{
+    const QString file = m_globalPngs.value(ActionManager::iconFromGlobalAction(action));
+    action->setIcon(file.isEmpty()
+                        ? QIcon()
+                        : fileIcon(setsFolder(Application::resourceFolder()) + m_current + QLatin1Char('/') + file));
+}
+
+void IconManager::hold()
+{
+    m_held = true;
+}
+
+void IconManager::release()
+{
+    m_held = false;
+    const QVector<QPointer<QAction>> waiting = std::exchange(m_waiting, {});
+    for (QAction* action : waiting)
+        if (action)
+            applyGlobal(action);
+}
+
+void IconManager::dropWaiting()
+{
+    m_held = false;
+    m_waiting.clear();
+}
+
+void IconManager::applyWaiting(QAction* action)
+{
+    const int at = m_waiting.indexOf(action);
+    if (at < 0)
+        return;
+    m_waiting.remove(at);
+    applyGlobal(action);
 }
 
 void IconManager::apply(ActionManager* actions)

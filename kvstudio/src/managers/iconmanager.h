@@ -3,7 +3,11 @@
 #include <QHash>
 #include <QIcon>
 #include <QMap>
+#include <QPointer>
 #include <QStringList>
+#include <QVector>
+
+class QAction;
 
 namespace KVS {
 
@@ -19,8 +23,16 @@ public:
 
     // Lists the icon sets of the resource folder.
     static void update();
-    // Makes `name` the current set and sets the icons of every global action.
+    // Makes `name` the current set and sets the icons of every global action; while held,
+    // only of those the main window shows, the others' wait for the release.
     static void apply(const QString& name);
+    // Decoding an image costs: before the window's first frame only the icons it shows.
+    static void hold();
+    static void release();
+    // The window goes before its first frame: nothing waits any more.
+    static void dropWaiting();
+    // A waiting action about to be shown gets its icon now.
+    static void applyWaiting(QAction* action);
     // Loads the current engine's copy of the current set and sets the icons of the
     // action manager's actions.
     void apply(ActionManager* actions);
@@ -44,7 +56,11 @@ private:
     // One icon per image file, so that a file several actions name is decoded once.
     static QHash<QString, QIcon> m_files;
 
+    static bool m_held;
+    static QVector<QPointer<QAction>> m_waiting;
+
     static QIcon fileIcon(const QString& path);
+    static void applyGlobal(QAction* action);
 
     QMap<QString, QString> m_pngs;
 };

@@ -1,5 +1,6 @@
 #include "toolbarmanager.h"
 
+#include "managers/iconmanager.h"
 #include "managers/toolbaritems.h"
 
 #include <QAction>
@@ -26,10 +27,12 @@ void ToolBarManager::setItems(ToolBarItems* items, bool append)
     }
     if (items) {
         for (QAction* action : items->actions()) {
-            if (action)
+            if (action) {
+                IconManager::applyWaiting(action);
                 m_toolBar->addAction(action);
-            else
+            } else {
                 m_toolBar->addSeparator();
+            }
         }
     }
     // The toolbar's own flag, not whether its window is on screen yet.

@@ -187,6 +187,7 @@ void EEngine::initInterface()
 {
     if (m_useCount++ > 0)
         return;
+    releasePreset();
     const DeferredPolish hiddenPolished;
     m_editors.clear();
     m_extraEditors.clear();
@@ -244,7 +245,7 @@ void EEngine::addEditor(KV::Editor* editor)
     }
 }
 
-void EEngine::releaseInterface()
+void EEngine::releaseInterface(bool windowCloses)
 {
     if (--m_useCount > 0)
         return;
@@ -258,6 +259,16 @@ void EEngine::releaseInterface()
     for (auto it = m_workspaces.rbegin(); it != m_workspaces.rend(); ++it)
         (*it)->release();
     m_workspaces.clear();
+    m_presetLeft = true;
+    if (!windowCloses)
+        releasePreset();
+}
+
+void EEngine::releasePreset()
+{
+    if (!m_presetLeft)
+        return;
+    m_presetLeft = false;
     m_presets->reset();
 }
 
@@ -344,14 +355,14 @@ void EEngine::engineChanged(bool active)
     m_presets->actionManager()->engineChanged(active);
 }
 
-void EEngine::releaseProject(KV::Project* project)
+void EEngine::releaseProject(KV::Project* project, bool windowCloses)
 {
     if (auto* page = qobject_cast<KV::EmulatorEditor*>(m_editors.value(QStringLiteral("emulator"))))
         page->setEmulator(nullptr);
     if (m_useCount == 1)
         setProject(nullptr);
     project->release();
-    releaseInterface();
+    releaseInterface(windowCloses);
 }
 
 template <typename Visit>

@@ -108,14 +108,18 @@ public:
     void setProject(KV::Project* project);
     // This engine became, or stopped being, the engine of the current project.
     void engineChanged(bool active);
-    // Releases a project of this engine and, with the last one, the engine's panes.
-    void releaseProject(KV::Project* project);
+    // Releases a project of this engine and, with the last one, the engine's panes. When
+    // the window closes, the preset's controls and actions stay until releasePreset() or
+    // the next initInterface(): the program ends, and taking them down would only slow it.
+    void releaseProject(KV::Project* project, bool windowCloses);
     // Builds the engine's panes with its first project; counted.
     void initInterface();
     // Registers one editor of the engine's panes by its name, its switch action hidden;
     // released with the panes.
     void addEditor(KV::Editor* editor);
-    void releaseInterface();
+    void releaseInterface(bool windowCloses);
+    // Takes down the preset's controls and actions that a closing window left.
+    void releasePreset();
     void retranslate();
     void reconfig();
 
@@ -129,6 +133,8 @@ private:
     KV::Engine* m_engine = nullptr;
     QString m_name;
     int m_useCount = 0;
+    // The panes went with a closing window, their preset not yet.
+    bool m_presetLeft = false;
     QMap<QString, KV::Editor*> m_editors;
     QMap<QString, KV::ExtraEditor*> m_extraEditors;
     QVector<KV::Workspace*> m_workspaces;

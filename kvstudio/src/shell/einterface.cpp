@@ -231,6 +231,9 @@ EInterface::~EInterface()
                                                            m_run})
         if (sender)
             disconnect(sender, nullptr, this, nullptr);
+    // What a close left of the presets goes while the actions' window exists.
+    for (EEngine* engine : qAsConst(*EEngine::list()))
+        engine->releasePreset();
     // The current editor lets go of its file before the projects release their files.
     disconnectEditor();
     // Before the progress jobs go: a file's save that still runs reports to its job.
@@ -238,7 +241,7 @@ EInterface::~EInterface()
     m_projects.clear();
     for (KV::Project* project : projects) {
         if (project)
-            m_lifecycle->release(project);
+            m_lifecycle->release(project, false);
     }
     // After the editors that show their files in it.
     if (m_currentWorkspace == m_codeWorkspace)
@@ -252,6 +255,7 @@ EInterface::~EInterface()
     interfaceObj = nullptr;
     setGlobalInterface(nullptr);
 
+    KVS::IconManager::dropWaiting();
     KVS::PresetManager::releaseGlobal();
 }
 
@@ -750,6 +754,7 @@ void EInterface::start()
 {
     KVS::PresetManager::update();
     KVS::IconManager::update();
+    KVS::IconManager::hold();
     loadConfig();
     applyConfig();
     emptyInterface();
@@ -808,6 +813,7 @@ void EInterface::makeWorkspaces()
 
 void EInterface::completeWindow()
 {
+    KVS::IconManager::release();
     makeWorkspaces();
     if (!m_mainArea->isWindow())
         return;
@@ -984,7 +990,9 @@ void EInterface::emptyInterface()
     m_currentEditor = nullptr;
     m_currentExtraEditor = nullptr;
     m_currentWorkspace = nullptr;
-    m_mainToolBarManager->setItems(KVS::PresetManager::startToolBar(), false);
+    // A closing window is not shown again: its welcome page would be laid out for nothing.
+    if (!m_closing)
+        m_mainToolBarManager->setItems(KVS::PresetManager::startToolBar(), false);
     m_projectTabs->setVisible(!m_projects.isEmpty());
     m_editorToolBar->hide();
     m_extraToolBar->hide();
@@ -994,11 +1002,13 @@ void EInterface::emptyInterface()
         label->hide();
     m_progressBar->hide();
     m_mainArea->hide();
-    // Before, completeWindow makes them: a command link button's first icon costs a search
-    // of the icon theme.
-    if (!m_mainArea->isWindow())
-        rebuildRecentProjects();
-    m_welcome->show();
+    if (!m_closing) {
+        // Before, completeWindow makes them: a command link button's first icon costs a
+        // search of the icon theme.
+        if (!m_mainArea->isWindow())
+            rebuildRecentProjects();
+        m_welcome->show();
+    }
     emit enableInterface(false);
     // Without a project nothing can be debugged: the Debug menu says so from the start.
     m_debug->debugEnable();
@@ -1046,8 +1056,10 @@ void EInterface::closeEvent(QCloseEvent* event)
             return;
         }
     }
+    m_closing = true;
     while (!m_projects.isEmpty())
         closeProject(m_projects.last(), false);
+    m_closing = false;
     saveConfig();
     event->accept();
 }

@@ -482,6 +482,8 @@ private:
     ProjectLifecycle* m_lifecycle = nullptr;
     ExternalRun* m_run = nullptr;
     KVS::DebugSession* m_debug = nullptr;
+    // Set while the window's close closes the projects: the window is not shown again.
+    bool m_closing = false;
     // Set while a modal dialog is open over the window and 250 ms after.
     static bool s_blocked;
 };

@@ -263,7 +263,7 @@ void EInterface::closeProject(KV::Project* project, bool ask)
             labelProjectTabs();
         }
         if (project)
-            m_lifecycle->release(project);
+            m_lifecycle->release(project, m_closing);
     }
     if (m_projects.isEmpty()) {
         const Qt::ToolBarArea extraArea = toolBarArea(m_extraToolBar);

@@ -173,11 +173,11 @@ bool ProjectLifecycle::mayClose(KV::Project& project) const
     return !engine || engine->canDiscardChanges(&project);
 }
 
-void ProjectLifecycle::release(KV::Project* project)
+void ProjectLifecycle::release(KV::Project* project, bool windowCloses)
 {
     disconnect(project, &KV::Project::nameChanged, this, nullptr);
     if (EEngine* engine = EEngine::fromProject(project))
-        engine->releaseProject(project);
+        engine->releaseProject(project, windowCloses);
     else
         project->release();
 }

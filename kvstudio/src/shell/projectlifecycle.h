@@ -51,8 +51,8 @@ public:
                              unsigned flags) override;
     // False when an editor of the project's engine keeps its changes (each is asked).
     bool mayClose(KV::Project& project) const;
-    // Releases the project through its engine.
-    void release(KV::Project* project);
+    // Releases the project through its engine; `windowCloses` as EEngine::releaseProject.
+    void release(KV::Project* project, bool windowCloses);
 
     // Saves the parent project where it is; false, saving nothing, when its archive is
     // read-only and holds every file of its open projects, so that only Save As can.

@@ -39,7 +39,7 @@ protected:
     void TearDown() override
     {
         if (engine)
-            engine->releaseInterface();
+            engine->releaseInterface(false);
     }
 
     KVS::PresetManager* presets() const { return engine->presetManager(); }
@@ -85,10 +85,21 @@ TEST_F(EnginePreset, ReleasingTheInterfaceDeletesTheEnginesControls)
 {
     bool deleted = false;
     presets()->addControl(QStringLiteral("organizer_edit"), new TestControl(true, &deleted));
-    engine->releaseInterface();
+    engine->releaseInterface(false);
     EXPECT_TRUE(deleted);
     EXPECT_EQ(presets()->control(QStringLiteral("organizer_edit")), nullptr);
     engine->initInterface();
+}
+
+// The program ends after a closing window: its controls go only if the interface is made again.
+TEST_F(EnginePreset, AClosingWindowLeavesTheControlsToTheNextInterface)
+{
+    bool deleted = false;
+    presets()->addControl(QStringLiteral("organizer_edit"), new TestControl(true, &deleted));
+    engine->releaseInterface(true);
+    EXPECT_FALSE(deleted);
+    engine->initInterface();
+    EXPECT_TRUE(deleted) << "a new interface starts without the old controls";
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include <QStackedLayout>
 #include <QTabBar>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -388,6 +389,11 @@ void expectHiddenPartsNotMade(EInterface& window)
     EXPECT_NE(explorer->window(), &window);
     EXPECT_TRUE(window.findChildren<KV::CodeEditor*>().isEmpty());
     EXPECT_TRUE(window.findChildren<QCommandLinkButton*>().isEmpty());
+    // The icons the first frame shows are there; those of the closed menus come after it.
+    auto* toolBar = window.findChild<QToolBar*>(QStringLiteral("main"));
+    ASSERT_TRUE(toolBar);
+    for (QAction* shown : toolBar->actions())
+        EXPECT_TRUE(shown->isSeparator() || !shown->icon().isNull()) << qPrintable(shown->text());
 }
 
 // Once made, they are in the window, polished, and show with the sheet's look and the
@@ -402,6 +408,9 @@ void expectHiddenPartsMade(EInterface& window)
     QAction* snippet = window.action("code_snippet_insert");
     ASSERT_TRUE(snippet);
     EXPECT_FALSE(snippet->icon().isNull()) << "the icon set came before the action";
+    QAction* undo = window.action(KVS::Names::editUndo);
+    ASSERT_TRUE(undo);
+    EXPECT_FALSE(undo->icon().isNull()) << "a menu's icon waits only for the first frame";
 }
 
 void expectOpenedInHiddenParts(EInterface& window)

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -246,21 +247,33 @@ TEST(PlayerTriggers, EveryCatalogueTriggerGivesItsValue)
 
 // The reads straight from the player, and from the player a redirection finds, give what the
 // triggers' handlers give, warnings included, alone and inside expressions, and the
-// expression's tree gives what its token program gives.
+// expression's tree gives what its token program gives; so does the truth of each.
 TEST(PlayerTriggers, PlayerReadsGiveWhatTheHandlersGive)
 {
     TriggerRig rig;
-    const auto asTokens = [&rig](const char* text) {
+    const Engine::MInstructionScope::ExecContext context{rig.kfm, 1, Engine::MPlayer::contextWarning};
+    const auto asTokens = [&rig, &context](const char* text) {
         Engine::MInstructionScope scope;
         Evaluated value{Engine::MInstructionScope::None, 0, 0.0f};
         if (!rig.compile(text, scope))
             return value;
         Engine::MInstructionScope tokens = scope;
         tokens.tree = nullptr;
-        const Engine::MInstructionScope::ExecContext context{rig.kfm, 1, Engine::MPlayer::contextWarning};
         value.result = tokens.execute(context, value.i, value.f, nullptr);
         scope.destroy();
         return value;
+    };
+    // The truth and the log it wrote, from the tree or from the tokens.
+    const auto holds = [&rig, &context](const char* text, bool tokens) {
+        Engine::MInstructionScope scope;
+        if (!rig.compile(text, scope))
+            return std::pair(false, std::string());
+        Engine::MInstructionScope program = scope;
+        if (tokens)
+            program.tree = nullptr;
+        const bool truth = program.executeAsBool(context, nullptr);
+        scope.destroy();
+        return std::pair(truth, rig.takeLog());
     };
     const Engine::TriggerRead* reads = Engine::g_stateBindings.playerReads;
     const Engine::RedirectedRead redirectedRead = Engine::g_stateBindings.redirectedRead;
@@ -320,7 +333,16 @@ TEST(PlayerTriggers, PlayerReadsGiveWhatTheHandlersGive)
                              // nested in an evaluation too.
                              "enemy, life", "enemynear(3), life", "enemy(0), name = \"kfm\"",
                              "enemy(enemynear, ctrl), life", "cond(1, enemy, life, 0)",
-                             "ifelse(time, enemy(1), life, enemynear, stateno)"})
+                             "ifelse(time, enemy(1), life, enemynear, stateno)",
+                             // One read "=" to each of several literals, joined by ||: reads
+                             // of the player alone (taken once), of an enemy, of a float, of
+                             // the game.
+                             "anim = 190 || anim = 191 || anim = 192", "time = 1 || time = 2 || time = 3 || time = 0",
+                             "p2life = 0 || p2life = 1 || p2life = 1000", "vel y = -2 || vel y = 0 || vel y = 2",
+                             "roundstate = 1 || roundstate = 2 || roundstate = 3",
+                             // Alone, reads with computed arguments, in range or not.
+                             "var(time)", "var(time - 70)", "!var(anim - 197)", "fvar(time - 1) != 0",
+                             "selfanimexist(anim + 3)", "selfanimexist(vel y)"})
         texts.push_back(text);
     for (const std::string& text : texts) {
         rig.takeLog();
@@ -340,6 +362,17 @@ TEST(PlayerTriggers, PlayerReadsGiveWhatTheHandlersGive)
             EXPECT_EQ(std::memcmp(&read.f, &other.f, sizeof(float)), 0) << text;
             EXPECT_EQ(readLog, otherLog) << text;
         }
+        // A program that gives no value has no truth: it ends the emulation.
+        if (read.result == Engine::MInstructionScope::None)
+            continue;
+        const auto readTruth = holds(text.c_str(), false);
+        Engine::g_stateBindings.playerReads = nullptr;
+        Engine::g_stateBindings.redirectedRead = nullptr;
+        const auto handledTruth = holds(text.c_str(), false);
+        Engine::g_stateBindings.playerReads = reads;
+        Engine::g_stateBindings.redirectedRead = redirectedRead;
+        EXPECT_EQ(readTruth, handledTruth) << text;
+        EXPECT_EQ(readTruth, holds(text.c_str(), true)) << text;
     }
 }
 

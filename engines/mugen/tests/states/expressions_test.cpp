@@ -330,8 +330,8 @@ TEST(Expressions, TreesKnowTheirConditions)
         {"selfanimexist(200) != 0", 1},
         {"var(3) = 0 && time = 0", 0},
         {"time = 0 || var(3) = 0", 0},
-        {"var(2.5) = 0", 0},
-        {"var(time) = 0", 0},
+        {"var(2.5) = 0", 1},
+        {"var(time) = 0", 1},
         {"abs(time) = 0", 0},
         {"enemy, var(3) = 0", 0},
         {"time + 1 = 2", 0},
@@ -348,6 +348,45 @@ TEST(Expressions, TreesKnowTheirConditions)
         ASSERT_NE(scope.tree, nullptr) << text;
         EXPECT_EQ(scope.tree->termCount(), terms) << text;
         EXPECT_EQ(scope.tree->conditionForm() != 0, terms != 0) << text;
+        if (terms)
+            EXPECT_EQ(scope.tree->truthForm(), scope.tree->conditionForm()) << text;
+        scope.destroy();
+    }
+    // One read "=" to several literals, joined by ||, has a form of its own; a lone read with
+    // an argument and a comparison of computed operands have only a truth form.
+    const struct
+    {
+        const char* text;
+        bool equalsAny;
+        bool valued;
+        bool truth;
+    } forms[] = {
+        {"anim = 190 || anim = 191 || anim = 192", true, true, true},
+        {"time = 0 || time = 1 || time = 2 || time = 3", true, true, true},
+        {"anim = 190 || anim = 191", false, true, true},
+        {"anim = 190 || time = 191 || anim = 192", false, true, true},
+        {"anim = 190 || anim != 191 || anim = 192", false, true, true},
+        {"anim = 190 || anim = 191 && anim = 192", false, true, true},
+        {"var(3)", false, false, true},
+        {"selfanimexist(anim + 3)", false, false, true},
+        {"var(time + 1.5)", false, false, true},
+        {"time = anim", false, false, true},
+        {"abs(vel x) < const(movement.stand.friction.threshold)", false, false, true},
+        {"time = 1.5", false, false, true},
+        {"time = [1, 3]", false, false, false},
+        {"time + anim", false, false, false},
+        {"abs(time)", false, false, false},
+        {"enemy, var(3)", false, false, false},
+    };
+    for (const auto& form : forms) {
+        StateTest::Context info(0xE0000100u);
+        MInstructionScope scope = MInstructionScope::ofInt(-1);
+        ASSERT_EQ(Engine::parseExpressionScope(&info, form.text, scope, nullptr, Engine::ExpressionAny), 1)
+            << form.text;
+        ASSERT_NE(scope.tree, nullptr) << form.text;
+        EXPECT_EQ(scope.tree->truthForm() == Engine::ConditionEqualsAnyForm, form.equalsAny) << form.text;
+        EXPECT_EQ(scope.tree->conditionForm() != 0, form.valued) << form.text;
+        EXPECT_EQ(scope.tree->truthForm() != 0, form.truth) << form.text;
         scope.destroy();
     }
 }

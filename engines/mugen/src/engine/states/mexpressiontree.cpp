@@ -101,15 +101,34 @@ public:
     {
         return m_nodes[root].kind == TokenOperator && disjunction(root) && (!m_argument || m_count == 1);
     }
+    // A lone read with an argument, as the term of its truth.
+    bool collectLoneRead(int root)
+    {
+        MConditionTerm term{};
+        if (m_nodes[root].kind != TokenTrigger || !termOf(root, term) || !m_argument)
+            return false;
+        m_terms[m_count++] = term;
+        return true;
+    }
     int count() const { return m_count; }
     const MConditionTerm* terms() const { return m_terms; }
     int form() const
     {
         return conditionFormOf(m_count, m_terms[0].endsConjunction, m_terms[0].op,
-                               m_count > 1 ? int(m_terms[1].op) : int(OpEqual), m_argument);
+                               m_count > 1 ? int(m_terms[1].op) : int(OpEqual), m_argument, equalsAny());
     }
 
 private:
+    // More than two terms of one read, each "=" to its literal and a conjunction of its own.
+    bool equalsAny() const
+    {
+        for (int i = 0; i < m_count; ++i) {
+            const MConditionTerm& term = m_terms[i];
+            if (term.op != OpEqual || !term.endsConjunction || term.read != m_terms[0].read)
+                return false;
+        }
+        return m_count > 2;
+    }
     bool disjunction(int index)
     {
         const MExpressionNode& node = m_nodes[index];
@@ -151,16 +170,16 @@ private:
         term.op = static_cast<unsigned char>(compared ? node.op : OpNotEqual);
         return true;
     }
-    // A trigger without a redirection or arguments, or with one int literal argument that is
-    // not a function's.
+    // A trigger without a redirection or arguments, or with one argument that is not a
+    // function's.
     bool isRead(int index)
     {
         const MExpressionNode& node = m_nodes[index];
         if (node.shape == ShapeRead)
             return true;
-        if (node.shape != ShapeReadArgument || m_nodes[node.operands[0]].kind != TokenInt)
+        if (node.shape != ShapeReadArgument)
             return false;
-        m_argument = true;
+        m_argument = m_nodes[node.operands[0]].kind == TokenInt ? ArgumentLiteral : ArgumentComputed;
         return true;
     }
     void read(short index, MConditionTerm& term) const
@@ -174,7 +193,7 @@ private:
     // A tree has fewer reads than tokens.
     MConditionTerm m_terms[MStack::Size];
     int m_count = 0;
-    bool m_argument = false;
+    TermArgument m_argument = ArgumentNone;
 };
 
 } // namespace
@@ -237,7 +256,8 @@ MExpressionTree* MExpressionTree::build(const MInstructionValue* values, const u
     if (depth != 1)
         return nullptr;
     ConditionTerms condition(built);
-    const int termCount = condition.collect(count - 1) ? condition.count() : 0;
+    const bool valued = condition.collect(count - 1);
+    const int termCount = valued || condition.collectLoneRead(count - 1) ? condition.count() : 0;
     void* block = MMemory::alloc(sizeof(MExpressionTree) + sizeof(MExpressionNode) * std::size_t(count)
                                  + sizeof(MConditionTerm) * std::size_t(termCount));
     if (!block)
@@ -245,7 +265,10 @@ MExpressionTree* MExpressionTree::build(const MInstructionValue* values, const u
     auto* tree = new (block) MExpressionTree;
     tree->m_count = count;
     tree->m_termCount = termCount;
-    tree->m_form = termCount ? condition.form() : 0;
+    const MExpressionNode& root = built[count - 1];
+    const bool compared = root.shape >= ShapeEqual && root.shape <= ShapeLessEqual;
+    tree->m_truthForm = termCount ? condition.form() : compared ? ComparedOperandsForm + (root.op - OpEqual) : 0;
+    tree->m_form = valued ? tree->m_truthForm : 0;
     tree->m_height = height;
     tree->m_length = length;
     for (int i = 0; i < count; ++i)

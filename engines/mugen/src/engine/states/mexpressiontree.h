@@ -81,8 +81,8 @@ struct MExpressionNode
 };
 
 // One read of a condition: a trigger without a redirection or arguments (or, alone in its
-// condition, with one int literal argument), compared with an int literal by a comparison
-// operator (its truth: "!=" 0).
+// condition, with one argument), compared with an int literal by a comparison operator (its
+// truth: "!=" 0).
 struct MConditionTerm
 {
     int literal;
@@ -96,18 +96,26 @@ struct MConditionTerm
 };
 
 // How a condition is evaluated, by its terms: one term, two joined by && or by ||, with the
-// operators of both, any more in a loop, or one term with an argument; 0 for a program of
-// another form.
+// operators of both, any more in a loop, one term with an int literal argument or with one
+// the tree computes, or more than two terms of one read, each "=" to its literal, joined by
+// ||; 0 for a program of another form.
 // A one-term form is its operator's number, so the comparisons must start at 1.
 static_assert(OpEqual == 1, "one-term condition forms are numbered by their operator");
 constexpr int ConditionComparisons = OpLessEqual - OpEqual + 1;
 constexpr int ConditionPairForm = 1 + ConditionComparisons;
 constexpr int ConditionPairsPerJoin = ConditionComparisons * ConditionComparisons;
 constexpr int ConditionLoopForm = ConditionPairForm + 2 * ConditionPairsPerJoin;
-constexpr int ConditionForms = ConditionLoopForm + 1 + OpLessEqual;
-constexpr int conditionFormOf(int terms, bool either, int firstOp, int secondOp, bool argument)
+enum TermArgument { ArgumentNone, ArgumentLiteral, ArgumentComputed };
+constexpr int ConditionEqualsAnyForm = ConditionLoopForm + 2 * ConditionComparisons + 1;
+// The truth forms of a comparison of two operands the tree computes, one each in the order
+// of their operators: no condition, but its truth is its int result.
+constexpr int ComparedOperandsForm = ConditionEqualsAnyForm + 1;
+constexpr int ConditionForms = ComparedOperandsForm + ConditionComparisons;
+constexpr int conditionFormOf(int terms, bool either, int firstOp, int secondOp, TermArgument argument,
+                              bool equalsAny)
 {
-    return argument  ? ConditionLoopForm + firstOp
+    return equalsAny ? ConditionEqualsAnyForm
+        : argument   ? ConditionLoopForm + (argument - ArgumentLiteral) * ConditionComparisons + firstOp
         : terms == 1 ? firstOp
         : terms == 2 ? ConditionPairForm + (either ? ConditionPairsPerJoin : 0)
                 + (firstOp - OpEqual) * ConditionComparisons + (secondOp - OpEqual)
@@ -136,6 +144,10 @@ public:
     // A program of reads compared with int literals, joined by && and ||: its form and terms,
     // in token order, each conjunction a run of them.
     int conditionForm() const { return m_form; }
+    // The form that gives the program's truth: its condition form, that of a lone read with an
+    // argument, whose value is its own but whose truth is that of "!=" 0, or that of a
+    // comparison of two computed operands.
+    int truthForm() const { return m_truthForm; }
     const MConditionTerm* terms() const { return reinterpret_cast<const MConditionTerm*>(nodes() + m_count); }
     int termCount() const { return m_termCount; }
 
@@ -146,6 +158,7 @@ private:
     int m_count;
     int m_termCount;
     int m_form;
+    int m_truthForm;
     int m_height;
     int m_length;
 };

@@ -712,12 +712,22 @@ bool oneTerm(const MInstructionScope& scope, const Context& context, const MLine
     return holds;
 }
 
-// A read with its int literal argument, as the tree passes the literal.
-template <int Op>
+// The argument a tree computes, as the tree of an outermost evaluation with the player's
+// reads computes it.
+inline Evaluated computed(const MInstructionScope& scope, const Context& context, const MLineInfo* line,
+                          const MExpressionNode& node)
+{
+    const TreeRun tree{context, line, scope, scope.tree->nodes(), g_stateBindings.playerReads, -1};
+    return evaluateNode(tree, node);
+}
+
+// A read with its argument: an int literal, as the tree passes it, or one the tree computes.
+template <int Op, bool Computed>
 bool argumentTerm(const MInstructionScope& scope, const Context& context, const MLineInfo* line)
 {
     const MConditionTerm& term = scope.tree->terms()[0];
-    const Evaluated argument = literal(scope.tree->node(scope.tree->node(term.node).operands[0]));
+    const MExpressionNode& node = scope.tree->node(scope.tree->node(term.node).operands[0]);
+    const Evaluated argument = Computed ? computed(scope, context, line, node) : literal(node);
     const bool holds = termHolds(Op, argumentTermValue(context, line, scope, term, &argument), term.literal);
     s_stack.setTop(-1);
     return holds;
@@ -748,6 +758,35 @@ bool anyTerms(const MInstructionScope& scope, const Context& context, const MLin
     return any;
 }
 
+// Every term is read, as the tree reads it, but a repeatable read gives its value again
+// without a call.
+bool equalsAny(const MInstructionScope& scope, const Context& context, const MLineInfo* line)
+{
+    const MConditionTerm* term = scope.tree->terms();
+    const MConditionTerm* const end = term + scope.tree->termCount();
+    const bool* repeatable = g_stateBindings.repeatableReads;
+    const bool once = repeatable && repeatable[term->read] && g_stateBindings.playerReads[term->read];
+    Evaluated value = termValue(context, line, scope, *term);
+    bool any = termHolds(OpEqual, value, term->literal);
+    while (++term != end) {
+        if (!once)
+            value = termValue(context, line, scope, *term);
+        any = termHolds(OpEqual, value, term->literal) || any;
+    }
+    s_stack.setTop(-1);
+    return any;
+}
+
+// A comparison gives an int: its truth is the value's.
+template <int Op>
+bool comparedOperands(const MInstructionScope& scope, const Context& context, const MLineInfo* line)
+{
+    const TreeRun tree{context, line, scope, scope.tree->nodes(), g_stateBindings.playerReads, -1};
+    const bool holds = binaryNode<Op>(tree, scope.tree->root()).value.i != 0;
+    s_stack.setTop(-1);
+    return holds;
+}
+
 template <int Form>
 constexpr ConditionRun conditionRun()
 {
@@ -761,8 +800,14 @@ constexpr ConditionRun conditionRun()
                         OpEqual + Pair % ConditionComparisons>;
     else if constexpr (Form == ConditionLoopForm)
         return anyTerms;
+    else if constexpr (Form <= ConditionLoopForm + ConditionComparisons)
+        return argumentTerm<Form - ConditionLoopForm, false>;
+    else if constexpr (Form < ConditionEqualsAnyForm)
+        return argumentTerm<Form - ConditionLoopForm - ConditionComparisons, true>;
+    else if constexpr (Form == ConditionEqualsAnyForm)
+        return equalsAny;
     else
-        return argumentTerm<Form - ConditionLoopForm>;
+        return comparedOperands<OpEqual + Form - ComparedOperandsForm>;
 }
 
 template <std::size_t... Form>
@@ -777,16 +822,16 @@ constexpr std::array<ConditionRun, ConditionForms> s_conditionRuns =
 // A tree kept beside its program: a program cut or grown since runs without it.
 inline bool hasTree(const MInstructionScope& scope) { return scope.tree && scope.tree->length() == scope.length; }
 
-// Whether a tree runs by its condition form: it has one, in an outermost evaluation with the
-// player's reads.
-inline bool runsAsCondition(const MExpressionTree& tree, const Context& context)
+// Whether a tree runs by its form (the condition form for a value, the truth form for a
+// truth): it has one, in an outermost evaluation with the player's reads.
+inline bool runsAsCondition(int form, const Context& context)
 {
-    return tree.conditionForm() && s_depth == 0 && context.player && computesTriggers() && g_stateBindings.playerReads;
+    return form && s_depth == 0 && context.player && computesTriggers() && g_stateBindings.playerReads;
 }
 
-inline bool conditionHolds(const MInstructionScope& scope, const Context& context, const MLineInfo* line)
+inline bool conditionHolds(int form, const MInstructionScope& scope, const Context& context, const MLineInfo* line)
 {
-    return s_conditionRuns[std::size_t(scope.tree->conditionForm())](scope, context, line);
+    return s_conditionRuns[std::size_t(form)](scope, context, line);
 }
 
 // A redirection argument that is an int literal or none: resolving it evaluates nothing, so
@@ -860,8 +905,9 @@ inline Evaluated evaluateAny(const MInstructionScope& scope, const Context& cont
 {
     if (!hasTree(scope))
         return evaluateWithoutTree(scope, context, line);
-    if (runsAsCondition(*scope.tree, context))
-        return Evaluated::ofBool(conditionHolds(scope, context, line));
+    const int form = scope.tree->conditionForm();
+    if (runsAsCondition(form, context))
+        return Evaluated::ofBool(conditionHolds(form, scope, context, line));
     return runTree(context, line, scope);
 }
 
@@ -971,8 +1017,9 @@ bool MInstructionScope::executeAsBool(const ExecContext& context, const MLineInf
 {
     if (!hasTree(*this))
         return truthOf<false>(*this, context, line);
-    if (runsAsCondition(*tree, context))
-        return conditionHolds(*this, context, line);
+    const int form = tree->truthForm();
+    if (runsAsCondition(form, context))
+        return conditionHolds(form, *this, context, line);
     return truthOf<true>(*this, context, line);
 }
 

@@ -46,6 +46,10 @@ struct MStateBindings
     // The reads of the common triggers of the evaluating player by trigger id, TriggerIdCount
     // of them, null for the others; each gives what the id's handler would push.
     const TriggerRead* playerReads = nullptr;
+    // By trigger id, TriggerIdCount of them: true where the player's read changes nothing and
+    // gives a value of the player alone, not of its trigger, so that reading it again within
+    // one evaluation gives the same value.
+    const bool* repeatableReads = nullptr;
     RedirectedRead redirectedRead = nullptr;
     // Stores an assigned value (operator 20 to 25) whose index is in range.
     void (*assignVariable)(const MInstructionScope::ExecContext& context, int op, int index,

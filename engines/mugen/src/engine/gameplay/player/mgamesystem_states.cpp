@@ -80,6 +80,7 @@ void MGameSystem::bindStateLanguage(bool bound)
     g_stateBindings.bgControllerName = controllerName;
     g_stateBindings.gameTriggers = MTriggerEvaluation::handlers();
     g_stateBindings.playerReads = MTriggerEvaluation::reads();
+    g_stateBindings.repeatableReads = MTriggerEvaluation::repeatableReads();
     g_stateBindings.redirectedRead = MTriggerEvaluation::readRedirected;
     g_stateBindings.assignVariable = assignVariable;
     g_stateBindings.gameVariableCount = gameVariableCount;

@@ -25,6 +25,9 @@ public:
     static const TriggerHandler* handlers();
     // The reads of the common triggers of the evaluating player, by id (null for the others).
     static const TriggerRead* reads();
+    // Which of those reads give the same value again within one evaluation (see
+    // MStateBindings::repeatableReads).
+    static const bool* repeatableReads();
     // A trigger with a player redirection and no arguments that the player found gives as
     // its own read; none, with nothing resolved, for any other (see RedirectedRead).
     static MTriggerArgument readRedirected(const MTrigger& trigger, const Context& context, const MLineInfo* line);

@@ -354,6 +354,18 @@ const TriggerRead* MTriggerEvaluation::reads()
     return table.data();
 }
 
+// The plain reads: a field or a count of the player, whatever the trigger.
+const bool* MTriggerEvaluation::repeatableReads()
+{
+    static const std::array<bool, TriggerIdCount> table = [] {
+        std::array<bool, TriggerIdCount> repeatable{};
+        for (const PlayerRead& read : s_reads)
+            repeatable[std::size_t(read.id)] = true;
+        return repeatable;
+    }();
+    return table.data();
+}
+
 const TriggerRead* MTriggerEvaluation::targetReads()
 {
     static const std::array<TriggerRead, TriggerIdCount> table = [] {
