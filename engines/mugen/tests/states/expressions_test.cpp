@@ -348,8 +348,9 @@ TEST(Expressions, TreesKnowTheirConditions)
         ASSERT_NE(scope.tree, nullptr) << text;
         EXPECT_EQ(scope.tree->termCount(), terms) << text;
         EXPECT_EQ(scope.tree->conditionForm() != 0, terms != 0) << text;
-        if (terms)
+        if (terms) {
             EXPECT_EQ(scope.tree->truthForm(), scope.tree->conditionForm()) << text;
+        }
         scope.destroy();
     }
     // One read "=" to several literals, joined by ||, has a form of its own; a lone read with
